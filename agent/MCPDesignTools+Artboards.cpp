@@ -244,7 +244,7 @@ MCPToolResult designRenameArtboard(const MCPToolCall &call)
         return textResult(
             QStringLiteral("The artboard is already named %1. Nothing was changed.").arg(quotedName(*name)));
 
-    const auto coordinator = std::dynamic_pointer_cast<UndoCoordinator>(viewModel.undoCoordinator());
+    const auto coordinator = viewModel.undoCoordinator();
     if (coordinator)
         ArtboardListEdits(*coordinator).renameArtboards({ renamed->id() }, *name);
     else

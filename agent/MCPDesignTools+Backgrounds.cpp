@@ -4,10 +4,8 @@
 #include "agent/MCPDesignTools+ImageImport.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "render/PanoramaMath.h"
@@ -39,50 +37,17 @@ std::vector<std::shared_ptr<VXArtboard>> rowBaseArtboards(const VXArtboard &artb
     return bases;
 }
 
-void applyStyles(VXCanvasViewModel &viewModel, const BackgroundEdits::StyleMap &styles)
-{
-    for (auto it = styles.begin(); it != styles.end(); ++it) {
-        if (const auto artboard = viewModel.artboard(it.key())) {
-            artboard->setBackgroundStyle(it.value());
-            UndoViewModelBridge(viewModel).syncAndAnnounce(*artboard);
-        }
-    }
-}
-
-// Writes `apply` and registers the step that writes `inverse`, for coordinators other
-// than the window's own.
-void restoreStyles(const std::weak_ptr<UndoCoordinating> &undo, const std::weak_ptr<VXCanvasViewModel> &model,
-    const BackgroundEdits::StyleMap &apply, const QString &action, const BackgroundEdits::StyleMap &inverse)
-{
-    const auto coordinator = undo.lock();
-    const auto viewModel = model.lock();
-    if (!coordinator || !viewModel)
-        return;
-    applyStyles(*viewModel, apply);
-    coordinator->registerUndoStep(
-        action, [undo, model, apply, action, inverse] { restoreStyles(undo, model, inverse, action, apply); });
-}
-
 void registerBackgroundStep(const std::shared_ptr<VXCanvasViewModel> &viewModel, const QString &action,
     const BackgroundEdits::StyleMap &before, const BackgroundEdits::StyleMap &after)
 {
-    const auto undo = viewModel->undoCoordinator();
-    if (!undo)
+    const auto coordinator = viewModel->undoCoordinator();
+    if (!coordinator || !coordinator->viewModel())
         return;
-    if (const auto coordinator = std::dynamic_pointer_cast<UndoCoordinator>(undo)) {
-        if (!coordinator->viewModel())
-            return;
-        const std::weak_ptr<UndoCoordinator> weak = coordinator;
-        coordinator->registerUndoStep(action, [weak, before, action, after] {
-            if (const auto c = weak.lock())
-                BackgroundEdits(*c).restoreBackgroundStates(before, action, after);
-        });
-        return;
-    }
-    const std::weak_ptr<UndoCoordinating> weakUndo = undo;
-    const std::weak_ptr<VXCanvasViewModel> weakModel = viewModel;
-    undo->registerUndoStep(action,
-        [weakUndo, weakModel, before, action, after] { restoreStyles(weakUndo, weakModel, before, action, after); });
+    const std::weak_ptr<UndoCoordinator> weak = coordinator;
+    coordinator->registerUndoStep(action, [weak, before, action, after] {
+        if (const auto c = weak.lock())
+            BackgroundEdits(*c).restoreBackgroundStates(before, action, after);
+    });
 }
 
 std::optional<QByteArray> jpegPreview(const QString &path, int maxPixelSize)

@@ -67,7 +67,7 @@ QCoro::Task<MCPToolResult> designSetDeviceScreenshot(MCPToolCall call)
     if (role == VXScreenRole::cover && device->assetName() != QLatin1String("iPhoneDuo"))
         co_return failure(QStringLiteral("This device does not have a cover screen."));
 
-    const auto coordinator = std::dynamic_pointer_cast<UndoCoordinator>(viewModel->undoCoordinator());
+    const auto coordinator = viewModel->undoCoordinator();
     if (const auto clear = call.arguments.find("clear");
         clear != call.arguments.end() && clear->is_boolean() && clear->get<bool>()) {
         if (coordinator)

@@ -2,7 +2,6 @@
 #include "agent/MCPDesignTools+Devices.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -19,7 +18,6 @@ namespace {
 // Agents send and read degrees; this divisor is the one their numbers were made with.
 constexpr float radiansDivisor = 3.1415925f;
 const QString defaultAsset = QStringLiteral("iPhone15ProMax");
-const QString editDeviceAction = QStringLiteral("Edit Device");
 
 QString canonicalAssetName(const QString &name)
 {
@@ -40,37 +38,13 @@ Float3 singlePrecision(const MCPArguments::Vector3 &v)
     return { float(v.x), float(v.y), float(v.z) };
 }
 
-// Puts `state` (a copy) in place of the device with its id and registers the way back.
-void swapDevice(const std::weak_ptr<UndoCoordinating> &undo, const std::weak_ptr<VXArtboard> &board,
-    const std::shared_ptr<VXModelInstance> &state, const std::shared_ptr<VXModelInstance> &inverse)
-{
-    const auto coordinator = undo.lock();
-    const auto artboard = board.lock();
-    if (!coordinator || !artboard)
-        return;
-    auto models = artboard->models();
-    const auto it = std::ranges::find_if(models, [&](const auto &d) { return d->id() == state->id(); });
-    if (it == models.end())
-        return;
-    *it = state->duplicate();
-    artboard->setModels(std::move(models));
-    coordinator->registerUndoStep(
-        editDeviceAction, [undo, board, inverse, state] { swapDevice(undo, board, inverse, state); });
-}
-
 // One step that swaps the device between its two states, through the window's own
-// device edit when it has one.
-void registerEditDevice(const std::shared_ptr<UndoCoordinating> &undo, const std::shared_ptr<VXArtboard> &artboard,
+// device edit.
+void registerEditDevice(const std::shared_ptr<UndoCoordinator> &undo, const std::shared_ptr<VXArtboard> &artboard,
     const std::shared_ptr<VXModelInstance> &before, const std::shared_ptr<VXModelInstance> &after)
 {
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undo.get())) {
-        DevicePoseEdits(*coordinator).editDevice(artboard->id(), before, after);
-        return;
-    }
-    const std::weak_ptr<UndoCoordinating> weakUndo = undo;
-    const std::weak_ptr<VXArtboard> board = artboard;
-    undo->registerUndoStep(
-        editDeviceAction, [weakUndo, board, before, after] { swapDevice(weakUndo, board, before, after); });
+    if (undo)
+        DevicePoseEdits(*undo).editDevice(artboard->id(), before, after);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ nlohmann::json stringArray(const QStringList &list)
 void applyUndoably(GlimmetDocument &document, const std::function<void(VXCanvasViewModel &)> &edit)
 {
     VXCanvasViewModel &viewModel = *document.viewModel();
-    if (const auto coordinator = std::dynamic_pointer_cast<UndoCoordinator>(viewModel.undoCoordinator()))
+    if (const auto coordinator = viewModel.undoCoordinator())
         ArtboardSizeEdits(*coordinator).registerBasicStateEdit(applyTemplateAction, edit);
     else
         edit(viewModel);

@@ -2,8 +2,8 @@
 
 #include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,7 +33,7 @@ bool GlimEditCommands::performOnClipboard(VXCanvasViewModel &viewModel, DeviceCo
     return handled;
 }
 
-void GlimEditCommands::copyArtboardsToClipboard(UndoCoordinating &coordinator, VXCanvasViewModel &)
+void GlimEditCommands::copyArtboardsToClipboard(UndoCoordinator &coordinator, VXCanvasViewModel &)
 {
     auto pasteboard = std::make_unique<QMimeData>();
     coordinator.copySelectedArtboards(*pasteboard);
@@ -42,7 +42,7 @@ void GlimEditCommands::copyArtboardsToClipboard(UndoCoordinating &coordinator, V
         QGuiApplication::clipboard()->setMimeData(pasteboard.release());
 }
 
-void GlimEditCommands::pasteArtboardsFromClipboard(UndoCoordinating &coordinator, VXCanvasViewModel &)
+void GlimEditCommands::pasteArtboardsFromClipboard(UndoCoordinator &coordinator, VXCanvasViewModel &)
 {
     if (const QMimeData *current = QGuiApplication::clipboard()->mimeData())
         coordinator.pasteArtboards(*current);
@@ -80,7 +80,7 @@ bool GlimEditCommands::performOnDevice(DeviceCommand command)
 }
 
 void GlimEditCommands::perform(const char *method, DeviceCommand command,
-    const std::function<void(UndoCoordinating &, VXCanvasViewModel &)> &fallback)
+    const std::function<void(UndoCoordinator &, VXCanvasViewModel &)> &fallback)
 {
     if (sendToResponder(method) || !m_viewModel || performOnDevice(command))
         return;

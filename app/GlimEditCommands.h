@@ -6,7 +6,7 @@
 #include <memory>
 
 class QWidget;
-class UndoCoordinating;
+class UndoCoordinator;
 class VXCanvasViewModel;
 
 // Cut, Copy, Paste, Select All and Duplicate of the Edit menu. A text control with the
@@ -21,15 +21,15 @@ public:
     struct CanvasActions {
         // Whether the view model handled the command (a device is active).
         std::function<bool(VXCanvasViewModel &, DeviceCommand)> performDeviceCommand = performOnClipboard;
-        std::function<void(UndoCoordinating &, VXCanvasViewModel &)> copySelectedArtboards = copyArtboardsToClipboard;
-        std::function<void(UndoCoordinating &, VXCanvasViewModel &)> pasteArtboards = pasteArtboardsFromClipboard;
+        std::function<void(UndoCoordinator &, VXCanvasViewModel &)> copySelectedArtboards = copyArtboardsToClipboard;
+        std::function<void(UndoCoordinator &, VXCanvasViewModel &)> pasteArtboards = pasteArtboardsFromClipboard;
     };
     [[nodiscard]] static CanvasActions &canvasActions();
     // The device command on the view model, reading and writing the system clipboard.
     static bool performOnClipboard(VXCanvasViewModel &viewModel, DeviceCommand command);
     // The selected artboards onto the system clipboard, and pasted back from it.
-    static void copyArtboardsToClipboard(UndoCoordinating &coordinator, VXCanvasViewModel &viewModel);
-    static void pasteArtboardsFromClipboard(UndoCoordinating &coordinator, VXCanvasViewModel &viewModel);
+    static void copyArtboardsToClipboard(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel);
+    static void pasteArtboardsFromClipboard(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel);
 
     // `viewModel` is the focused document window's, none without one; `focus` is the
     // widget with the keyboard focus.
@@ -50,7 +50,7 @@ private:
     bool sendToResponder(const char *method);
     bool performOnDevice(DeviceCommand command);
     void perform(const char *method, DeviceCommand command,
-        const std::function<void(UndoCoordinating &, VXCanvasViewModel &)> &fallback);
+        const std::function<void(UndoCoordinator &, VXCanvasViewModel &)> &fallback);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     QWidget *m_focus;

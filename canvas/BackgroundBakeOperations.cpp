@@ -1,8 +1,8 @@
 #include "canvas/BackgroundBakeOperations.h"
 
 #include "canvas/DynamicBackgroundBaking.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
@@ -31,7 +31,7 @@ struct BakeRun {
     std::shared_ptr<DynamicBackgroundBaking> baker;
     QString designID;
     DynamicBackgroundRecipe recipe;
-    std::weak_ptr<UndoCoordinating> undoCoordinator;
+    std::weak_ptr<UndoCoordinator> undoCoordinator;
     bool hasCoordinator = false;
     QString actionName;
     QString folder;
@@ -61,7 +61,7 @@ void registerUndo(const BakeRun &run)
         if (run.result.contains(state.artboardID))
             before.push_back(state);
     }
-    const std::weak_ptr<UndoCoordinating> weak = coordinator;
+    const std::weak_ptr<UndoCoordinator> weak = coordinator;
     coordinator->registerUndoStep(run.actionName, [weak, before, name = run.actionName] {
         if (const auto undo = weak.lock())
             undo->restoreDynamicBackgroundStates(before, name);
@@ -174,7 +174,7 @@ void BackgroundBakeOperations::restoreDynamicBackgroundStates(const std::vector<
 
 void BackgroundBakeOperations::bakeDynamicBackground(const std::shared_ptr<DynamicBackgroundBaking> &baker,
     const QString &designID, const DynamicBackgroundRecipe &recipe, const QList<QUuid> &artboardIDs,
-    const std::shared_ptr<UndoCoordinating> &undoCoordinator, const QString &actionName, bool expandToRows,
+    const std::shared_ptr<UndoCoordinator> &undoCoordinator, const QString &actionName, bool expandToRows,
     const std::optional<QString> &destinationFolder, std::function<void(BakeResult)> done)
 {
     const QList<QUuid> ids = expandToRows ? expandedToPanoramaRows(artboardIDs) : artboardIDs;

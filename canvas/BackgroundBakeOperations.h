@@ -15,7 +15,7 @@
 #include <vector>
 
 class DynamicBackgroundBaking;
-class UndoCoordinating;
+class UndoCoordinator;
 class VXArtboard;
 class VXCanvasViewModel;
 
@@ -37,7 +37,7 @@ public:
     // undo step under the action name before the error is reported.
     void bakeDynamicBackground(const std::shared_ptr<DynamicBackgroundBaking> &baker, const QString &designID,
         const DynamicBackgroundRecipe &recipe, const QList<QUuid> &artboardIDs,
-        const std::shared_ptr<UndoCoordinating> &undoCoordinator, const QString &actionName, bool expandToRows,
+        const std::shared_ptr<UndoCoordinator> &undoCoordinator, const QString &actionName, bool expandToRows,
         const std::optional<QString> &destinationFolder, std::function<void(BakeResult)> done);
     // Every listed artboard, a base artboard in a panorama row standing for the whole row.
     [[nodiscard]] QList<QUuid> expandedToPanoramaRows(const QList<QUuid> &artboardIDs) const;

@@ -77,8 +77,7 @@ void CanvasInlineTextCommit::commit(const Edit &edit)
         return;
     }
     const bool isVariant = artboard->variation().has_value();
-    const auto coordinator = editingCoordinator(
-        std::dynamic_pointer_cast<UndoCoordinator>(m_viewModel.undoCoordinator()), m_viewModel.shared_from_this());
+    const auto coordinator = editingCoordinator(m_viewModel.undoCoordinator(), m_viewModel.shared_from_this());
     TextEdits edits(*coordinator);
     if (isVariant) {
         edits.recordVariantTextEdit(edit.artboardID, edit.textBlockID, text);

@@ -7,8 +7,8 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelTransforms.h"
 

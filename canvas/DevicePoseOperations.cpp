@@ -2,9 +2,9 @@
 
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/DevicePoseWillApply.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -75,12 +75,12 @@ void epilogue(VXCanvasViewModel &viewModel, const VXArtboard &artboard)
 
 // Undo puts the earlier pose back and offers the redo, also when the device already shows
 // that pose (turned by a change without a step); a device that is gone or swapped ends it.
-void registerPoseStep(const std::shared_ptr<UndoCoordinating> &coordinator,
+void registerPoseStep(const std::shared_ptr<UndoCoordinator> &coordinator,
     const std::weak_ptr<VXCanvasViewModel> &viewModel, const QString &name, const DeviceSelection &device,
     const QString &assetName, bool applyHinge, Float3 rotation, std::optional<float> hinge, Float3 otherRotation,
     std::optional<float> otherHinge)
 {
-    const std::weak_ptr<UndoCoordinating> weak = coordinator;
+    const std::weak_ptr<UndoCoordinator> weak = coordinator;
     coordinator->registerUndoStep(
         name, [weak, viewModel, name, device, assetName, applyHinge, rotation, hinge, otherRotation, otherHinge] {
             const auto undo = weak.lock();
@@ -129,7 +129,7 @@ bool DevicePoseOperations::setDevicePose(std::optional<float> hingeAngleDeg, con
 }
 
 bool DevicePoseOperations::applyPosePreset(
-    const QString &presetID, const DeviceSelection &device, const std::shared_ptr<UndoCoordinating> &undoCoordinator)
+    const QString &presetID, const DeviceSelection &device, const std::shared_ptr<UndoCoordinator> &undoCoordinator)
 {
     {
         const auto [artboard, model] = findDevice(m_viewModel, device);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class UndoCoordinating;
+class UndoCoordinator;
 class VXCanvasViewModel;
 
 // Named poses of devices and the turn of the foldable to a captured screenshot.
@@ -24,7 +24,7 @@ public:
 
     // Turns the device into the preset as one undo step; false when nothing changed.
     bool applyPosePreset(const QString &presetID, const DeviceSelection &device,
-        const std::shared_ptr<UndoCoordinating> &undoCoordinator);
+        const std::shared_ptr<UndoCoordinator> &undoCoordinator);
     // The guarded setter of a device's rotation (radians) and, with applyHinge, its hinge.
     // True when either changed.
     bool setDevicePose(std::optional<float> hingeAngleDeg, const DeviceSelection &device, const QString &assetName,

@@ -6,8 +6,8 @@
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/ShapeBlockState.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -49,11 +49,11 @@ VXImageBlock copiedBlock(const VXImageBlock &source, QString role, qint64 index)
 }
 
 // Registers an insertion whose undo removes the block and whose redo puts it back.
-void registerInsertion(const std::shared_ptr<UndoCoordinating> &coordinator, const VXImageBlock &block, qint64 index,
+void registerInsertion(const std::shared_ptr<UndoCoordinator> &coordinator, const VXImageBlock &block, qint64 index,
     const QUuid &artboardID, const QString &actionName)
 {
     coordinator->insertImageBlock(block, index, artboardID);
-    const std::weak_ptr<UndoCoordinating> weak = coordinator;
+    const std::weak_ptr<UndoCoordinator> weak = coordinator;
     coordinator->registerUndoStep(actionName, [weak, block, index, artboardID, actionName] {
         if (const auto undo = weak.lock())
             undo->undoImageBlockInsertion(block, index, artboardID, actionName);
@@ -254,7 +254,7 @@ void ImageBlockOperations::commitImageResize(
         if (old == frame)
             return;
         coordinator->setImageFrame(artboardID, blockID, frame);
-        const std::weak_ptr<UndoCoordinating> weak = coordinator;
+        const std::weak_ptr<UndoCoordinator> weak = coordinator;
         const QString name = QStringLiteral("Resize Image");
         coordinator->registerUndoStep(name, [weak, artboardID, blockID, name, old, frame] {
             if (const auto undo = weak.lock())
@@ -318,7 +318,7 @@ void ImageBlockOperations::reorderImageBlocks(const QUuid &artboardID, const QLi
         return;
     if (const auto coordinator = m_viewModel.undoCoordinator()) {
         coordinator->applyImageOrder(artboardID, order);
-        const std::weak_ptr<UndoCoordinating> weak = coordinator;
+        const std::weak_ptr<UndoCoordinator> weak = coordinator;
         coordinator->registerUndoStep(QStringLiteral("Reorder Images"), [weak, artboardID, current, order] {
             if (const auto undo = weak.lock())
                 undo->revertImageOrder(artboardID, current, order);

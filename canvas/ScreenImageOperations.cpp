@@ -5,8 +5,8 @@
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/CalloutScreenQuarterTurns.h"
@@ -199,7 +199,7 @@ void ScreenImageOperations::finishLinkedFolderRefresh(
     if (!coordinator || after == before)
         return;
     // The undo manager keeps the step; holding the coordinator strongly would keep it alive.
-    const std::weak_ptr<UndoCoordinating> weakCoordinator = coordinator;
+    const std::weak_ptr<UndoCoordinator> weakCoordinator = coordinator;
     coordinator->registerUndoStep(
         QStringLiteral("Link Screenshots"), [weakCoordinator, before = std::move(before), after = std::move(after)] {
             if (auto undo = weakCoordinator.lock())

@@ -4,8 +4,8 @@
 #include "canvas/ImageBlockGeometry.h"
 #include "canvas/ShapeBaking.h"
 #include "canvas/ShapeBlockState.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
@@ -101,7 +101,7 @@ QCoro::Task<std::optional<QUuid>> ShapeBlockOperations::addShape(VXShapeKind kin
     block.shape->bakedAssetName = url.fileName();
     if (const auto coordinator = self->undoCoordinator()) {
         coordinator->insertImageBlock(block, block.index, artboardID);
-        const std::weak_ptr<UndoCoordinating> undo = coordinator;
+        const std::weak_ptr<UndoCoordinator> undo = coordinator;
         const QString name = QStringLiteral("Add Shape");
         coordinator->registerUndoStep(name, [undo, block, artboardID, name] {
             if (const auto c = undo.lock())
@@ -204,7 +204,7 @@ void ShapeBlockOperations::endShapeInteraction(const QUuid &artboardID, const QU
     if (block && coordinator) {
         const ShapeBlockState before = ShapeBlockState::of(start->block);
         if (!ShapeBlockState::of(*block).matches(before)) {
-            const std::weak_ptr<UndoCoordinating> undo = coordinator;
+            const std::weak_ptr<UndoCoordinator> undo = coordinator;
             coordinator->registerUndoStep(actionName, [undo, artboardID, blockID, before, actionName] {
                 if (const auto c = undo.lock())
                     c->restoreShapeBlockState(artboardID, blockID, before, actionName);

@@ -2,11 +2,11 @@
 
 #include "canvas/CanvasContextAction.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 #include "canvas/undo/TextStyleEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"

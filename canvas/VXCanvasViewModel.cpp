@@ -43,7 +43,7 @@ struct VXCanvasViewModel::Private {
     std::optional<ScreenshotFolderBinding> screenshotFolderBinding;
     std::shared_ptr<LanguageLayerManager> languageManager;
     std::shared_ptr<TranslationEnqueuing> translationQueue;
-    std::weak_ptr<UndoCoordinating> undoCoordinator;
+    std::weak_ptr<UndoCoordinator> undoCoordinator;
     VXDetailSection inspectorActiveSection = VXDetailSection::basics;
     std::optional<QUuid> activeImageBlockID;
     std::optional<QUuid> activeTextBlockID;
@@ -449,12 +449,12 @@ void VXCanvasViewModel::setTranslationQueue(std::shared_ptr<TranslationEnqueuing
     d->translationQueue = std::move(queue);
 }
 
-std::shared_ptr<UndoCoordinating> VXCanvasViewModel::undoCoordinator() const
+std::shared_ptr<UndoCoordinator> VXCanvasViewModel::undoCoordinator() const
 {
     return d->undoCoordinator.lock();
 }
 
-void VXCanvasViewModel::setUndoCoordinator(const std::shared_ptr<UndoCoordinating> &coordinator)
+void VXCanvasViewModel::setUndoCoordinator(const std::shared_ptr<UndoCoordinator> &coordinator)
 {
     d->undoCoordinator = coordinator;
 }

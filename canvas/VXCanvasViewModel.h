@@ -34,7 +34,7 @@ class TemplateFormatMismatch;
 class ShapeBaking;
 class ThumbnailQueuePausing;
 class TranslationEnqueuing;
-class UndoCoordinating;
+class UndoCoordinator;
 class VariantArtboardError;
 class VXArtboard;
 
@@ -169,8 +169,8 @@ public:
     [[nodiscard]] const std::shared_ptr<TranslationEnqueuing> &translationQueue() const;
     void setTranslationQueue(std::shared_ptr<TranslationEnqueuing> queue);
     // The window's undo front end, held weakly; none while no canvas is shown.
-    [[nodiscard]] std::shared_ptr<UndoCoordinating> undoCoordinator() const;
-    void setUndoCoordinator(const std::shared_ptr<UndoCoordinating> &coordinator);
+    [[nodiscard]] std::shared_ptr<UndoCoordinator> undoCoordinator() const;
+    void setUndoCoordinator(const std::shared_ptr<UndoCoordinator> &coordinator);
 
     // A shape block as it stood when a direct manipulation began.
     struct ShapeInteractionStart {

@@ -58,7 +58,7 @@ void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> 
         return;
     std::shared_ptr<UndoCoordinator> coordinator = m_services.undoCoordinator;
     if (!coordinator)
-        coordinator = std::dynamic_pointer_cast<UndoCoordinator>(viewModel->undoCoordinator());
+        coordinator = viewModel->undoCoordinator();
     const std::weak_ptr<TranslationEnqueuing> queue = m_services.translationQueue;
     const auto cancel = [queue](const QString &language) {
         if (const auto q = queue.lock())

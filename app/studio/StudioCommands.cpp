@@ -3,8 +3,8 @@
 #include "app/GlimEditCommands.h"
 #include "canvas/ArtboardOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>

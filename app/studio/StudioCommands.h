@@ -8,7 +8,7 @@
 #include <vector>
 
 class QWidget;
-class UndoCoordinating;
+class UndoCoordinator;
 class VXCanvasViewModel;
 
 // The menu commands that act on the focused studio window: New Artboard and Save
@@ -34,7 +34,7 @@ public:
     // What the focused studio window publishes; all empty when no studio window is focused.
     struct Focus {
         std::shared_ptr<VXCanvasViewModel> viewModel;
-        std::shared_ptr<UndoCoordinating> undo;
+        std::shared_ptr<UndoCoordinator> undo;
         StudioPresentationActions presentation;
     };
 

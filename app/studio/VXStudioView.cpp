@@ -27,7 +27,6 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/TranslationArtboardJobSucceeded.h"
 #include "canvas/TranslationEngine.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/ResizePromptContent.h"
 #include "canvas/ui/VXAddArtboardButton.h"
@@ -375,12 +374,12 @@ void VXStudioView::observeViewModel()
 }
 
 void VXStudioView::setUndoCoordinator(
-    std::shared_ptr<UndoCoordinating> coordinator, std::function<void(QWidget *window)> bindToWindowUndoManager)
+    std::shared_ptr<UndoCoordinator> coordinator, std::function<void(QWidget *window)> bindToWindowUndoManager)
 {
     m_undoCoordinator = std::move(coordinator);
     m_bindUndo = std::move(bindToWindowUndoManager);
     m_viewModel->setUndoCoordinator(m_undoCoordinator);
-    m_inspectorPane->setUndoCoordinator(std::dynamic_pointer_cast<UndoCoordinator>(m_undoCoordinator));
+    m_inspectorPane->setUndoCoordinator(m_undoCoordinator);
     if (m_appeared)
         bindUndoCoordinatorToWindow();
 }
@@ -810,7 +809,7 @@ void VXStudioView::handleArtboardDidRender(const QUuid &artboardID)
 
 std::shared_ptr<UndoCoordinator> VXStudioView::undoFrontEnd() const
 {
-    return std::dynamic_pointer_cast<UndoCoordinator>(m_undoCoordinator);
+    return m_undoCoordinator;
 }
 
 void VXStudioView::watchResizePlan()

@@ -44,7 +44,6 @@ class StudioWorkspaceSurface;
 class TranslationToastSummarizer;
 class StudioSelectionPane;
 class StudioSidebarAddButton;
-class UndoCoordinating;
 class UndoCoordinator;
 class VXCanvasViewModel;
 struct Notification;
@@ -91,9 +90,9 @@ public:
 
     // The window's undo front end, made by the application for this window, and the step
     // that binds it to the window's undo manager whenever the window becomes active.
-    void setUndoCoordinator(std::shared_ptr<UndoCoordinating> coordinator,
+    void setUndoCoordinator(std::shared_ptr<UndoCoordinator> coordinator,
         std::function<void(QWidget *window)> bindToWindowUndoManager = {});
-    [[nodiscard]] const std::shared_ptr<UndoCoordinating> &undoCoordinator() const { return m_undoCoordinator; }
+    [[nodiscard]] const std::shared_ptr<UndoCoordinator> &undoCoordinator() const { return m_undoCoordinator; }
     [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const { return m_viewModel; }
     [[nodiscard]] VXCanvasExperimental *canvas() const { return m_canvas; }
     [[nodiscard]] bool isFramedWorkspace() const { return m_framed; }
@@ -211,7 +210,7 @@ private:
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<RenderEngineAPI> m_engine;
     Environment m_environment;
-    std::shared_ptr<UndoCoordinating> m_undoCoordinator;
+    std::shared_ptr<UndoCoordinator> m_undoCoordinator;
     std::function<void(QWidget *)> m_bindUndo;
     bool m_framed = true;
 

@@ -1,7 +1,7 @@
 #include "appstore/metadata/AppStoreMetadataStore.h"
 
 #include "appstore/metadata/AppStoreMetadataEntryUpdated.h"
-#include "canvas/UndoCoordinating.h"
+#include "canvas/undo/UndoCoordinator.h"
 
 #include <QCoreApplication>
 #include <set>
@@ -83,7 +83,7 @@ int AppStoreMetadataStore::revision(AppStoreMetadataField field, const std::opti
 }
 
 void AppStoreMetadataStore::importText(const QString &text, AppStoreMetadataField field,
-    const std::optional<QString> &key, const std::shared_ptr<UndoCoordinating> &coordinator)
+    const std::optional<QString> &key, const std::shared_ptr<UndoCoordinator> &coordinator)
 {
     AppStoreMetadataEntry updated = entry(key);
     QString &current = updated.*AppStoreMetadataFields::member(field);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class UndoCoordinating;
+class UndoCoordinator;
 
 // The document's App Store texts with what the editors and the import need beside them:
 // a change counter per language and field, and the App Store Connect app and platform of
@@ -45,7 +45,7 @@ public:
     // through the window's undo front end; undo and redo run back through here. The same
     // text registers nothing. The step holds the front end weakly.
     void importText(const QString &text, AppStoreMetadataField field, const std::optional<QString> &key,
-        const std::shared_ptr<UndoCoordinating> &coordinator);
+        const std::shared_ptr<UndoCoordinator> &coordinator);
 
     [[nodiscard]] const std::optional<FetchSource> &fetchSource() const { return m_fetchSource; }
     void setFetchSource(std::optional<FetchSource> source) { m_fetchSource = std::move(source); }

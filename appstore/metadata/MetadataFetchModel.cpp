@@ -378,7 +378,7 @@ void MetadataFetchModel::reviewCurrentText(const AppStoreMetadataStore &store)
     setError(std::nullopt);
 }
 
-bool MetadataFetchModel::apply(AppStoreMetadataStore &store, const std::shared_ptr<UndoCoordinating> &coordinator,
+bool MetadataFetchModel::apply(AppStoreMetadataStore &store, const std::shared_ptr<UndoCoordinator> &coordinator,
     bool translationBusy, int credentialsRevision)
 {
     if (m_isLoading || !m_preview || m_appID.isEmpty() || m_versionID.isEmpty())

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-class UndoCoordinating;
+class UndoCoordinator;
 
 // One request to import an App Store text: which field of which language.
 struct MetadataFetchRequest {
@@ -99,7 +99,7 @@ public:
 
     void reviewCurrentText(const AppStoreMetadataStore &store);
     // True when the local text was replaced (one undo step "Import " and the field's title).
-    bool apply(AppStoreMetadataStore &store, const std::shared_ptr<UndoCoordinating> &coordinator, bool translationBusy,
+    bool apply(AppStoreMetadataStore &store, const std::shared_ptr<UndoCoordinator> &coordinator, bool translationBusy,
         int credentialsRevision);
 
     // The request's field of the store's entry of its language.

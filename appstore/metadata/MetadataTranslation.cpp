@@ -3,7 +3,7 @@
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/TranslationJobFailed.h"
-#include "canvas/UndoCoordinating.h"
+#include "canvas/undo/UndoCoordinator.h"
 
 #include <QCoreApplication>
 #include <utility>
@@ -23,7 +23,7 @@ const AppStoreMetadataField entryFields[] { AppStoreMetadataField::description, 
 
 // Writes the texts into the code's entry and registers the step that writes back the ones
 // they replaced, which registers its own inverse in turn.
-void writeTexts(const std::shared_ptr<AppStoreMetadataStore> &store, const std::weak_ptr<UndoCoordinating> &coordinator,
+void writeTexts(const std::shared_ptr<AppStoreMetadataStore> &store, const std::weak_ptr<UndoCoordinator> &coordinator,
     const QString &code, const FieldTexts &texts, const QString &actionName)
 {
     AppStoreMetadataEntry entry = store->entry(code);
@@ -46,7 +46,7 @@ void writeTexts(const std::shared_ptr<AppStoreMetadataStore> &store, const std::
 // Writes what came back for the fields, where it is not empty and differs, as one step;
 // answers whether anything was written.
 bool applyResults(const std::shared_ptr<AppStoreMetadataStore> &store,
-    const std::weak_ptr<UndoCoordinating> &coordinator, const QString &code,
+    const std::weak_ptr<UndoCoordinator> &coordinator, const QString &code,
     const std::vector<AppStoreMetadataField> &fields, const QStringList &results, const QString &actionName)
 {
     const AppStoreMetadataEntry entry = store->entry(code);
@@ -247,7 +247,7 @@ void MetadataTranslation::applyEntryTranslation(const QStringList &results, cons
         m_inputs.syncDisplayedEntry();
 }
 
-std::weak_ptr<UndoCoordinating> MetadataTranslation::coordinator() const
+std::weak_ptr<UndoCoordinator> MetadataTranslation::coordinator() const
 {
     return m_inputs.undoCoordinator ? m_inputs.undoCoordinator() : nullptr;
 }

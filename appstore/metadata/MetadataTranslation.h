@@ -12,7 +12,7 @@
 
 class AppStoreMetadataStore;
 class TranslationEnqueuing;
-class UndoCoordinating;
+class UndoCoordinator;
 struct TranslationJobFailed;
 
 // The App Store texts pane's translations: one field or a whole entry from the source
@@ -40,7 +40,7 @@ public:
         std::function<void()> changed;
         // The document's undo front end, which takes the steps of the translations; none
         // writes them without a step.
-        std::function<std::shared_ptr<UndoCoordinating>()> undoCoordinator;
+        std::function<std::shared_ptr<UndoCoordinator>()> undoCoordinator;
     };
 
     [[nodiscard]] static std::shared_ptr<MetadataTranslation> make(Inputs inputs);
@@ -77,7 +77,7 @@ private:
 
     void applyFieldTranslation(const QStringList &results, const QString &language, AppStoreMetadataField field);
     void applyEntryTranslation(const QStringList &results, const QString &language);
-    [[nodiscard]] std::weak_ptr<UndoCoordinating> coordinator() const;
+    [[nodiscard]] std::weak_ptr<UndoCoordinator> coordinator() const;
     [[nodiscard]] bool enqueue(const QString &language, const QStringList &strings, const QString &label,
         std::function<void(const QStringList &)> apply);
     [[nodiscard]] QString baseFieldText(AppStoreMetadataField field) const;

@@ -2,7 +2,7 @@
 
 #include "appstore/AppASCSettings.h"
 #include "canvas/TranslationEnqueuing.h"
-#include "canvas/UndoCoordinating.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/UserDefaults.h"
 #include "ui/InkButtonStyle.h"

@@ -16,7 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class TranslationEnqueuing;
-class UndoCoordinating;
+class UndoCoordinator;
 
 // The sheet that replaces one App Store text of one language with the text an app
 // version holds on App Store Connect: app, platform and version pickers, the two texts
@@ -30,7 +30,7 @@ public:
         AppASCSettings *asc = nullptr;
         std::shared_ptr<TranslationEnqueuing> translationQueue;
         // The window's undo front end; none means nothing can be replaced.
-        std::shared_ptr<UndoCoordinating> undoCoordinator;
+        std::shared_ptr<UndoCoordinator> undoCoordinator;
         // Opens the settings window at its Integrations tab.
         std::function<void()> openIntegrations;
         // The reads; the live App Store Connect service when unset.

@@ -70,7 +70,7 @@ VXMetadataPane::VXMetadataPane(Environment environment, QWidget *parent)
     inputs.changed = [this] { scheduleRefresh(); };
     inputs.undoCoordinator = [this] {
         return m_environment.viewModel ? m_environment.viewModel->undoCoordinator()
-                                       : std::shared_ptr<UndoCoordinating>();
+                                       : std::shared_ptr<UndoCoordinator>();
     };
     m_translation = MetadataTranslation::make(std::move(inputs));
     m_shownLanguage = activeLanguage();
@@ -401,7 +401,7 @@ void VXMetadataPane::requestImport(AppStoreMetadataField field)
     sheetEnvironment.asc = m_environment.asc;
     sheetEnvironment.translationQueue = m_environment.translationQueue;
     sheetEnvironment.undoCoordinator
-        = m_environment.viewModel ? m_environment.viewModel->undoCoordinator() : std::shared_ptr<UndoCoordinating>();
+        = m_environment.viewModel ? m_environment.viewModel->undoCoordinator() : std::shared_ptr<UndoCoordinator>();
     sheetEnvironment.openIntegrations = m_environment.openIntegrations;
     sheetEnvironment.service = m_environment.fetchService;
     auto *sheet = new VXMetadataFetchSheet(request, m_environment.store, std::move(sheetEnvironment), this);

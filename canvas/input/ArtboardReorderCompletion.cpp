@@ -1,10 +1,10 @@
 #include "canvas/input/ArtboardReorderCompletion.h"
 
-#include "canvas/UndoCoordinating.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/undo/UndoCoordinator.h"
 
 bool ArtboardReorderCompletion::finish(std::shared_ptr<CanvasArtboardReorderSession> &held,
-    const std::shared_ptr<CanvasArtboardReorderSession> &finished, UndoCoordinating *coordinator,
+    const std::shared_ptr<CanvasArtboardReorderSession> &finished, UndoCoordinator *coordinator,
     const std::function<void(const QUuid &)> &selectArtboard)
 {
     if (!held || held != finished)

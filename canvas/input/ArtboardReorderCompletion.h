@@ -5,7 +5,7 @@
 #include <memory>
 
 class CanvasArtboardReorderSession;
-class UndoCoordinating;
+class UndoCoordinator;
 
 // The end of a title drag, once its tiles have settled: a changed order becomes one
 // undo step, the dragged artboard is selected, and the canvas lets the session go.
@@ -18,6 +18,6 @@ public:
     // undo coordinator the order is not written. A cancelled drag changes nothing but is
     // still let go. True when the session was let go.
     static bool finish(std::shared_ptr<CanvasArtboardReorderSession> &held,
-        const std::shared_ptr<CanvasArtboardReorderSession> &finished, UndoCoordinating *coordinator,
+        const std::shared_ptr<CanvasArtboardReorderSession> &finished, UndoCoordinator *coordinator,
         const std::function<void(const QUuid &)> &selectArtboard);
 };

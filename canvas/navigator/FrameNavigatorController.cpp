@@ -4,7 +4,6 @@
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -385,7 +384,7 @@ void FrameNavigatorController::beginRenamingSelection()
 void FrameNavigatorController::commitRename(const QString &name, const QUuid &artboardID)
 {
     const auto coordinator = m_inputs.undoCoordinator();
-    if (auto *undo = dynamic_cast<UndoCoordinator *>(coordinator.get()))
+    if (auto *undo = coordinator.get())
         ArtboardListEdits(*undo).renameArtboard(artboardID, name);
     else
         ArtboardOperations(*m_viewModel).renameArtboard(artboardID, name);

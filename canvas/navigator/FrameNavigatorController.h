@@ -14,7 +14,7 @@
 #include <set>
 
 class LanguageLayerManager;
-class UndoCoordinating;
+class UndoCoordinator;
 class VXCanvasViewModel;
 class AssetPurpose;
 
@@ -34,7 +34,7 @@ public:
         std::function<void()> onOpenMetadata = [] {};
         std::function<void()> onOpenScreenshots = [] {};
         // The focused window's coordinator; none: the view model's operations, without undo.
-        std::function<std::shared_ptr<UndoCoordinating>()> undoCoordinator = [] { return nullptr; };
+        std::function<std::shared_ptr<UndoCoordinator>()> undoCoordinator = [] { return nullptr; };
         // The next turn of the main loop, and a deadline after a delay.
         std::function<void(std::function<void()>)> post;
         std::function<void(std::chrono::milliseconds, std::function<void()>)> postAfter;

@@ -79,7 +79,7 @@ std::shared_ptr<VXArtboard> CanvasBlockDrags::singleSelectedArtboard() const
 
 UndoCoordinator *CanvasBlockDrags::undoCoordinator() const
 {
-    return dynamic_cast<UndoCoordinator *>(m_viewModel->undoCoordinator().get());
+    return m_viewModel->undoCoordinator().get();
 }
 
 std::optional<QUuid> CanvasBlockDrags::draggedImageBlockID() const

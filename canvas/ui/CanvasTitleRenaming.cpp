@@ -122,7 +122,7 @@ void CanvasTitleRenaming::cancel()
 
 void CanvasTitleRenaming::rename(const QUuid &artboardID, const QString &name)
 {
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(m_host.undoCoordinator()))
+    if (auto *coordinator = m_host.undoCoordinator())
         ArtboardListEdits(*coordinator).renameArtboard(artboardID, name);
     else
         ArtboardOperations(*m_viewModel).renameArtboard(artboardID, name);

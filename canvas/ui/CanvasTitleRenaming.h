@@ -12,7 +12,7 @@
 class CanvasArtboardLabelEditor;
 class QWheelEvent;
 class QWidget;
-class UndoCoordinating;
+class UndoCoordinator;
 class VXArtboard;
 class VXCanvasViewModel;
 struct CanvasViewState;
@@ -25,7 +25,7 @@ class CanvasTitleRenaming
 public:
     struct Host {
         std::function<QRectF(const VXArtboard &)> tileRect;
-        std::function<UndoCoordinating *()> undoCoordinator;
+        std::function<UndoCoordinator *()> undoCoordinator;
         // The inline text edit ends before a rename begins.
         std::function<void()> commitTextEditing;
         std::function<bool()> isDark;

@@ -17,7 +17,7 @@ class CanvasArtboardReorderSession;
 class CanvasBoardPainter;
 class QPainter;
 class Scheduler;
-class UndoCoordinating;
+class UndoCoordinator;
 class VXArtboard;
 struct CanvasViewState;
 
@@ -31,7 +31,7 @@ public:
     struct Host {
         std::function<QRectF(const VXArtboard &)> tileRect;
         std::function<ArtboardImageStore *()> imageStore;
-        std::function<UndoCoordinating *()> undoCoordinator;
+        std::function<UndoCoordinator *()> undoCoordinator;
         std::function<void(const QUuid &)> selectArtboard;
         // A drag dropped while the button is down: the rest of its press moves nothing.
         std::function<void()> ignoreRestOfPress;

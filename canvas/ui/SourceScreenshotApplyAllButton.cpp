@@ -1,8 +1,8 @@
 #include "canvas/ui/SourceScreenshotApplyAllButton.h"
 
 #include "canvas/LocalizedScreenOperations.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/Observation.h"
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 SourceScreenshotApplyAllButton::SourceScreenshotApplyAllButton(std::shared_ptr<VXCanvasViewModel> viewModel,
-    std::shared_ptr<UndoCoordinating> undo, QUuid artboardID, QUuid modelID, VXScreenRole role, QWidget *parent)
+    std::shared_ptr<UndoCoordinator> undo, QUuid artboardID, QUuid modelID, VXScreenRole role, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
     , m_undo(std::move(undo))

@@ -11,7 +11,7 @@
 
 class QPushButton;
 class RichTipModifier;
-class UndoCoordinating;
+class UndoCoordinator;
 class VXCanvasViewModel;
 
 // The device inspector's "Apply to All Localizations": copies a base device's screenshot
@@ -25,7 +25,7 @@ class SourceScreenshotApplyAllButton : public QWidget
 public:
     static inline const QString actionName = QStringLiteral("Apply Screenshot to Localizations");
 
-    SourceScreenshotApplyAllButton(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinating> undo,
+    SourceScreenshotApplyAllButton(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
         QUuid artboardID, QUuid modelID, VXScreenRole role, QWidget *parent = nullptr);
 
     // The base device's screenshot of the display, if any.
@@ -41,7 +41,7 @@ public:
 
 private:
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
-    std::shared_ptr<UndoCoordinating> m_undo;
+    std::shared_ptr<UndoCoordinator> m_undo;
     QUuid m_artboardID;
     QUuid m_modelID;
     VXScreenRole m_role;

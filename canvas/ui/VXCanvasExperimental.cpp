@@ -66,7 +66,7 @@ constexpr int frameIntervalMs = 16;
 } // namespace
 
 VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> viewModel,
-    std::shared_ptr<UndoCoordinating> undoCoordinator, bool isAddingArtboard,
+    std::shared_ptr<UndoCoordinator> undoCoordinator, bool isAddingArtboard,
     std::function<void(const QUuid &)> onAddArtboardToGroup, std::shared_ptr<Scheduler> scheduler, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
@@ -97,8 +97,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this] { return QRectF(QPointF(), QSizeF(size())); },
             [this](const QUuid &id) { return m_state.visibleArtboardIDs.contains(id); },
             [this] { return m_titleReorder->isRunning() || m_textEditing->isEditing(); }, [this] { return engine(); },
-            [this] { return dynamic_cast<UndoCoordinator *>(this->undoCoordinator()); },
-            [this] { m_state.camera.stopAnimations(); }, [this](Qt::CursorShape shape) { setCursor(shape); } });
+            [this] { return this->undoCoordinator(); }, [this] { m_state.camera.stopAnimations(); },
+            [this](Qt::CursorShape shape) { setCursor(shape); } });
     m_titleReorder = std::make_unique<CanvasTitleReorder>(m_state, m_scheduler,
         CanvasTitleReorder::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return imageStore(); }, [this] { return this->undoCoordinator(); },
@@ -401,7 +401,7 @@ void VXCanvasExperimental::reactToModel()
 
 void VXCanvasExperimental::watchUndoManager()
 {
-    auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator());
+    auto *coordinator = undoCoordinator();
     const auto manager = coordinator ? coordinator->undoManager() : nullptr;
     if (manager == m_watchedUndoManager.lock())
         return;
@@ -1417,7 +1417,7 @@ void VXCanvasExperimental::bindInput()
     };
 }
 
-UndoCoordinating *VXCanvasExperimental::undoCoordinator() const
+UndoCoordinator *VXCanvasExperimental::undoCoordinator() const
 {
     if (m_undoCoordinator)
         return m_undoCoordinator.get();

@@ -55,7 +55,7 @@ class QMenu;
 class QPainter;
 class RenderEngineAPI;
 class Scheduler;
-class UndoCoordinating;
+class UndoCoordinator;
 class UndoManager;
 class VXArtboard;
 class VXCanvasViewModel;
@@ -73,10 +73,9 @@ class VXCanvasExperimental : public QWidget
 public:
     // The scheduler's clock drives the camera and the entrances; its timers the
     // follow-ups (the end of a wheel scroll, of a pinch).
-    VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> viewModel,
-        std::shared_ptr<UndoCoordinating> undoCoordinator, bool isAddingArtboard,
-        std::function<void(const QUuid &)> onAddArtboardToGroup, std::shared_ptr<Scheduler> scheduler = {},
-        QWidget *parent = nullptr);
+    VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undoCoordinator,
+        bool isAddingArtboard, std::function<void(const QUuid &)> onAddArtboardToGroup,
+        std::shared_ptr<Scheduler> scheduler = {}, QWidget *parent = nullptr);
     ~VXCanvasExperimental() override;
 
     // The window's engine; without one the view model's engine serves.
@@ -274,13 +273,13 @@ private:
     void updateFrameTimer();
     void syncChrome();
     void bindInput();
-    [[nodiscard]] UndoCoordinating *undoCoordinator() const;
+    [[nodiscard]] UndoCoordinator *undoCoordinator() const;
     void updateDeviceMoveTarget();
     // The add tiles, drawn here in place of their own paint.
     void paintAddButtons(QPainter &p);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
-    std::shared_ptr<UndoCoordinating> m_undoCoordinator;
+    std::shared_ptr<UndoCoordinator> m_undoCoordinator;
     bool m_isAddingArtboard = false;
     std::function<void(const QUuid &)> m_onAddArtboardToGroup;
     std::shared_ptr<Scheduler> m_scheduler;

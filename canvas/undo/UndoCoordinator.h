@@ -1,6 +1,5 @@
 #pragma once
 
-#include "canvas/UndoCoordinating.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CoalescedEdits.h"
@@ -8,10 +7,15 @@
 #include "canvas/undo/ShadowEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
+#include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
+#include "model/devices/VXScreenRole.h"
 #include "platform/Cancellable.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -19,12 +23,24 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+class QMimeData;
 class Scheduler;
 class UndoManager;
 class VXArtboard;
-struct VXImageBlock;
 class VXCanvasViewModel;
+class VXModelInstance;
+struct DynamicBackgroundState;
+struct ImageBlockFrame;
+struct ImageRef;
+struct LocalizedScreenTarget;
+struct ScreenImageSnapshot;
+struct ShapeBlockState;
+struct TextBlockStyleSnapshot;
+struct VXImageBlock;
+struct VXTextBlock;
 
 // The undo front end of one document window. Every undoable edit passes through it: an
 // operation of one of its families (ArtboardListEdits, BackgroundEdits, ...) captures the
@@ -33,7 +49,7 @@ class VXCanvasViewModel;
 // model and the undo manager are held weakly too. Repeated edits of one thing are merged
 // and committed 0.7 s after the last change, or earlier by flushPendingEdits().
 // Main thread only; hold it in a shared_ptr (make()).
-class UndoCoordinator final : public UndoCoordinating, public std::enable_shared_from_this<UndoCoordinator>
+class UndoCoordinator final : public std::enable_shared_from_this<UndoCoordinator>
 {
     struct Passkey {
         explicit Passkey() = default;
@@ -59,7 +75,7 @@ public:
     UndoCoordinator(Passkey, const std::shared_ptr<VXCanvasViewModel> &viewModel, Services services);
     // Drops the pending merged edits without committing them and takes this coordinator's
     // steps off the bound manager.
-    ~UndoCoordinator() override;
+    ~UndoCoordinator();
     UndoCoordinator(const UndoCoordinator &) = delete;
     UndoCoordinator &operator=(const UndoCoordinator &) = delete;
 
@@ -82,7 +98,7 @@ public:
 
     // One step: the handler undoes the edit and registers its own inverse. Pending merged
     // edits are committed first (outside an undo or a redo), so they stay in order.
-    void registerUndoStep(const QString &actionName, std::function<void()> undo) override;
+    void registerUndoStep(const QString &actionName, std::function<void()> undo);
     // A step that runs only while this coordinator and its view model live.
     using Step = std::function<void(UndoCoordinator &, VXCanvasViewModel &)>;
     void registerStep(const QString &actionName, Step step);
@@ -93,7 +109,7 @@ public:
     void registerSwapStep(const QString &actionName, T apply, T inverse,
         std::function<bool(UndoCoordinator &, VXCanvasViewModel &, const T &)> write);
     // Makes the next registration a step of its own.
-    void breakUndoGroup() override;
+    void breakUndoGroup();
     // Commits every pending merged edit: text, text style, background, shadow, callout styles and moves.
     void flushPendingEdits();
 
@@ -133,57 +149,90 @@ public:
     bool updateImageBlock(
         const QUuid &artboardID, const QUuid &blockID, const std::function<void(VXImageBlock &)> &change) const;
 
-    // UndoCoordinating
+    // The document verbs of the window's menus and views; each call is one named step.
+    // "Add Screenshot"; the new artboard, or none when nothing was added.
     std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
-        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID) override;
-    std::shared_ptr<VXArtboard> addCustomArtboard(
-        QSize pixelSize, const std::optional<QUuid> &anchorArtboardID) override;
-    std::shared_ptr<VXArtboard> addCreativeAssetArtboards(AssetPurpose purpose) override;
-    void addDevice(const QString &assetName, const QUuid &artboardID) override;
+        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID);
+    // "Add Screenshot" of a pixel size that follows no preset, placed beside the anchor.
+    std::shared_ptr<VXArtboard> addCustomArtboard(QSize pixelSize, const std::optional<QUuid> &anchorArtboardID);
+    // "Create Blank" of the optional App Store artwork ("Add Header", ...): the purpose's
+    // artboard with its starter layout, or the one already there, selected.
+    std::shared_ptr<VXArtboard> addCreativeAssetArtboards(AssetPurpose purpose);
+    // "Add Device".
+    void addDevice(const QString &assetName, const QUuid &artboardID);
+    // Inserts a copy of the device into the artboard as one step under the action name;
+    // the removal is its undo. With selectDevice the new device becomes the active one.
     void insertDevice(
-        const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice) override;
-    void duplicateArtboards(const QList<QUuid> &artboardIDs) override;
-    void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName) override;
-    void reorderArtboards(const QList<QUuid> &order, const QList<QUuid> &previousOrder) override;
-    void pasteDevice(const QMimeData &pasteboard, const QUuid &artboardID) override;
-    bool copyDevice(const QUuid &modelID, const QUuid &artboardID, QMimeData &pasteboard) override;
-    void deleteDevice(const QUuid &modelID, const QUuid &artboardID) override;
-    void copySelectedArtboards(QMimeData &pasteboard) override;
-    void pasteArtboards(const QMimeData &pasteboard) override;
+        const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice);
+    // "Duplicate": the artboards with their language variants.
+    void duplicateArtboards(const QList<QUuid> &artboardIDs);
+    // Each base artboard with its variants; a localization variant is refused with a toast.
+    void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName);
+    // "Reorder Screenshots": applies the order; undo restores the previous one.
+    void reorderArtboards(const QList<QUuid> &order, const QList<QUuid> &previousOrder);
+    // Device steps of the Edit menu. The pasteboard holds "app.glimmet.device.v1".
+    // copyDevice is no undo step: false when the pasteboard was not written.
+    void pasteDevice(const QMimeData &pasteboard, const QUuid &artboardID);
+    bool copyDevice(const QUuid &modelID, const QUuid &artboardID, QMimeData &pasteboard);
+    void deleteDevice(const QUuid &modelID, const QUuid &artboardID);
+    // The selected artboards onto the pasteboard as "app.glimmet.artboards.v2" (no step);
+    // pasting them back is one "Paste" step.
+    void copySelectedArtboards(QMimeData &pasteboard);
+    void pasteArtboards(const QMimeData &pasteboard);
+    // The base device's screen image of the role on the targets, as one step under the
+    // action name; the number of devices changed.
     int applyScreenshotToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
-        const std::vector<LocalizedScreenTarget> &targets, const QString &actionName) override;
-    int pasteArtboardStyle(const std::vector<std::pair<QUuid, QUuid>> &pairs) override;
-    void duplicateDevice(const QUuid &modelID, const QUuid &artboardID) override;
-    void insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID) override;
+        const std::vector<LocalizedScreenTarget> &targets, const QString &actionName);
+    // "Copy Style": each (source, target) pair's style onto the target as one step; the
+    // number of artboards changed.
+    int pasteArtboardStyle(const std::vector<std::pair<QUuid, QUuid>> &pairs);
+    void duplicateDevice(const QUuid &modelID, const QUuid &artboardID);
+    // Image and shape blocks. insertImageBlock only inserts; undoImageBlockInsertion
+    // removes the block again and registers its re-insertion under the action name.
+    void insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID);
     void undoImageBlockInsertion(
-        const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName) override;
-    void deleteImageBlock(const QUuid &blockID, const QUuid &artboardID, const QString &actionName) override;
-    void replaceImage(
-        const QUuid &blockID, const QUuid &artboardID, const ImageRef &ref, const QString &actionName) override;
+        const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName);
+    void deleteImageBlock(const QUuid &blockID, const QUuid &artboardID, const QString &actionName);
+    void replaceImage(const QUuid &blockID, const QUuid &artboardID, const ImageRef &ref, const QString &actionName);
     // Writes the states and registers the step that writes the ones they replaced.
-    void restoreDynamicBackgroundStates(
-        const std::vector<DynamicBackgroundState> &states, const QString &actionName) override;
+    void restoreDynamicBackgroundStates(const std::vector<DynamicBackgroundState> &states, const QString &actionName);
+    // Sets every listed screen; "Link Screenshots" is registered only when the lists differ.
     void linkScreenshots(
-        const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override;
+        const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore);
+    // A screen image already changed on the device of every listed artboard, as the
+    // screen-image step ("Add Screen Image", "Change Screen Image", ...).
     void registerScreenImageChange(const QList<QUuid> &artboardIDs, const QUuid &modelID, VXScreenRole role,
-        const std::optional<QUrl> &from, const std::optional<QUrl> &to) override;
+        const std::optional<QUrl> &from, const std::optional<QUrl> &to);
+    // A canvas block resize: the position, width and recipe aspect as one step under the
+    // action name.
     void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double xPct,
-        double yPct, double scalePct, double aspect) override;
-    // Shape, image and text block verbs (UndoCoordinator+Blocks.cpp).
+        double yPct, double scalePct, double aspect);
+    // Shape, image and text block verbs (UndoCoordinator+Blocks.cpp). Each write re-renders
+    // and announces a base artboard. editShapeBlock registers one step under the action
+    // name only when the mutation changed the block's ShapeBlockState.
     void editShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
-        const std::function<void(VXImageBlock &)> &mutation) override;
-    void restoreShapeBlockState(const QUuid &artboardID, const QUuid &blockID, const ShapeBlockState &state,
-        const QString &actionName) override;
+        const std::function<void(VXImageBlock &)> &mutation);
+    // Undo handlers: write the state (the frame) and register the inverse step.
+    void restoreShapeBlockState(
+        const QUuid &artboardID, const QUuid &blockID, const ShapeBlockState &state, const QString &actionName);
     void restoreImageFrame(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
-        const ImageBlockFrame &apply, const ImageBlockFrame &other) override;
-    void setImageFrame(const QUuid &artboardID, const QUuid &blockID, const ImageBlockFrame &frame) override;
-    void applyImageOrder(const QUuid &artboardID, const QList<QUuid> &order) override;
-    void revertImageOrder(const QUuid &artboardID, const QList<QUuid> &before, const QList<QUuid> &after) override;
+        const ImageBlockFrame &apply, const ImageBlockFrame &other);
+    // Writes the frame without a step.
+    void setImageFrame(const QUuid &artboardID, const QUuid &blockID, const ImageBlockFrame &frame);
+    // Stacking order: applyImageOrder registers nothing; revertImageOrder applies `before`
+    // and registers the step back to `after` ("Reorder Images").
+    void applyImageOrder(const QUuid &artboardID, const QList<QUuid> &order);
+    void revertImageOrder(const QUuid &artboardID, const QList<QUuid> &before, const QList<QUuid> &after);
+    // "Add Text Block": at `position` in index order (clamped), or last with `append`; the
+    // translations give a base artboard's named variants their copy.
     void addTextBlock(const QUuid &artboardID, const VXTextBlock &block, qsizetype position, bool append,
-        const QHash<QUuid, QString> &translations) override;
-    void deleteTextBlock(const QUuid &artboardID, const QUuid &blockID) override;
+        const QHash<QUuid, QString> &translations);
+    // "Delete Text Block"; undo brings the variants' copies back too.
+    void deleteTextBlock(const QUuid &artboardID, const QUuid &blockID);
+    // A copied style onto each (source, target) block target, scaled between paired size
+    // groups, as one step under the action name.
     void applyCopiedTextStyle(const QString &actionName, const std::vector<std::pair<QUuid, QUuid>> &targets,
-        const TextBlockStyleSnapshot &style, const VXArtboard &source) override;
+        const TextBlockStyleSnapshot &style, const VXArtboard &source);
 
 private:
     [[nodiscard]] std::shared_ptr<UndoManager> resolveManager() const;

@@ -204,7 +204,7 @@ TEST_F(DocumentRootTest, ExportsWaitForTheShapesTheWindowBakes)
     ASSERT_TRUE(pipeline->shapeBakeWait);
 
     // Blue now, and exported at once.
-    const auto coordinator = std::dynamic_pointer_cast<UndoCoordinator>(viewModel->undoCoordinator());
+    const auto coordinator = viewModel->undoCoordinator();
     ASSERT_TRUE(coordinator);
     coordinator->editShapeBlock(artboard->id(), shape.id, QStringLiteral("Fill Color"), [](VXImageBlock &block) {
         block.shape->fill = VXShapeColor { 0, 0, 1, 1 };

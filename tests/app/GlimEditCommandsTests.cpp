@@ -1,10 +1,13 @@
 #include "TestArtboards.h"
 #include "app/GlimEditCommands.h"
+#include "canvas/ArtboardRowOperations.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/LocalizedScreenTarget.h"
-#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,59 +17,15 @@
 
 namespace {
 
-class RecordingCoordinator final : public UndoCoordinating
-{
-public:
-    QStringList calls;
-
-    void breakUndoGroup() override { }
-    void registerUndoStep(const QString &, std::function<void()>) override { }
-    std::shared_ptr<VXArtboard> addArtboard(
-        const std::optional<QString> &, const std::optional<QString> &, const std::optional<QUuid> &) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<VXArtboard> addCustomArtboard(QSize, const std::optional<QUuid> &) override { return nullptr; }
-    std::shared_ptr<VXArtboard> addCreativeAssetArtboards(AssetPurpose) override { return nullptr; }
-    void addDevice(const QString &, const QUuid &) override { }
-    void duplicateArtboards(const QList<QUuid> &ids) override
-    {
-        calls.append(QStringLiteral("duplicate %1").arg(ids.size()));
-    }
-    void deleteArtboards(const QList<QUuid> &ids, const QString &actionName) override
-    {
-        calls.append(QStringLiteral("delete %1 %2").arg(ids.size()).arg(actionName));
-    }
-    void linkScreenshots(const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &) override {
-    }
-    void reorderArtboards(const QList<QUuid> &, const QList<QUuid> &) override { }
-    void insertDevice(const VXModelInstance &, const QUuid &, const QString &, bool) override { }
-    void insertImageBlock(const VXImageBlock &, qint64, const QUuid &) override { }
-    void undoImageBlockInsertion(const VXImageBlock &, qint64, const QUuid &, const QString &) override { }
-    void deleteImageBlock(const QUuid &, const QUuid &, const QString &) override { }
-    void replaceImage(const QUuid &, const QUuid &, const ImageRef &, const QString &) override { }
-    void restoreDynamicBackgroundStates(const std::vector<DynamicBackgroundState> &, const QString &) override { }
-    void resizeShapeBlock(const QUuid &, const QUuid &, const QString &, double, double, double, double) override { }
-    void pasteDevice(const QMimeData &, const QUuid &) override { }
-    bool copyDevice(const QUuid &, const QUuid &, QMimeData &) override { return false; }
-    void deleteDevice(const QUuid &, const QUuid &) override { }
-    void duplicateDevice(const QUuid &, const QUuid &) override { }
-    void copySelectedArtboards(QMimeData &) override { }
-    void pasteArtboards(const QMimeData &) override { }
-    int pasteArtboardStyle(const std::vector<std::pair<QUuid, QUuid>> &) override { return 0; }
-    int applyScreenshotToLocalizations(const QUuid &, const QUuid &, VXScreenRole,
-        const std::vector<LocalizedScreenTarget> &, const QString &) override
-    {
-        return 0;
-    }
-};
-
-// A window's view model with two artboards, one selected, and canvas actions that log.
+// A window's view model with two artboards, one selected, its real coordinator and undo
+// manager, and canvas actions that log.
 class EditCommandsTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew();
-    std::shared_ptr<RecordingCoordinator> coordinator = std::make_shared<RecordingCoordinator>();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(document->viewModel(), { scheduler, {}, {} });
     bool deviceActive = false;
     QStringList canvas;
     GlimEditCommands::CanvasActions savedActions = GlimEditCommands::canvasActions();
@@ -75,7 +34,12 @@ protected:
     {
         auto &vm = *document->viewModel();
         addArtboards(vm, 2);
-        vm.assignSelection({ VXSelection::artboard(vm.artboards().front()->id()) });
+        // Numbered and laid out as a saved document is, so that a relayout moves nothing.
+        for (size_t i = 0; i < vm.artboards().size(); ++i)
+            vm.artboards()[i]->setSequenceIndex(qint64(i) + 1);
+        ArtboardRowOperations(vm).layoutArtboardRows();
+        selectFirst();
+        coordinator->bindUndoManager(manager);
         vm.setUndoCoordinator(coordinator);
 
         auto &actions = GlimEditCommands::canvasActions();
@@ -85,14 +49,26 @@ protected:
             return deviceActive;
         };
         actions.copySelectedArtboards
-            = [this](UndoCoordinating &, VXCanvasViewModel &) { canvas.append(QStringLiteral("copy artboards")); };
+            = [this](UndoCoordinator &, VXCanvasViewModel &) { canvas.append(QStringLiteral("copy artboards")); };
         actions.pasteArtboards
-            = [this](UndoCoordinating &, VXCanvasViewModel &) { canvas.append(QStringLiteral("paste artboards")); };
+            = [this](UndoCoordinator &, VXCanvasViewModel &) { canvas.append(QStringLiteral("paste artboards")); };
     }
     void TearDown() override
     {
         GlimEditCommands::canvasActions() = savedActions;
         document->close();
+    }
+    void selectFirst()
+    {
+        auto &vm = *document->viewModel();
+        vm.assignSelection({ VXSelection::artboard(vm.artboards().front()->id()) });
+    }
+    // Fails unless the document is still `before` and no step was recorded.
+    void expectUnchanged(const DocumentState &before)
+    {
+        scheduler->runPending();
+        EXPECT_DOCUMENT(*document->viewModel(), before);
+        EXPECT_FALSE(manager->canUndo());
     }
 };
 
@@ -100,6 +76,7 @@ protected:
 
 TEST_F(EditCommandsTest, ATextFieldWithTheFocusTakesTheCommandsFirst)
 {
+    const DocumentState before = DocumentState::of(*document->viewModel());
     QLineEdit field(QStringLiteral("Plan your week"));
     field.selectAll();
     GlimEditCommands commands(document->viewModel(), &field);
@@ -110,11 +87,12 @@ TEST_F(EditCommandsTest, ATextFieldWithTheFocusTakesTheCommandsFirst)
     commands.paste();
     EXPECT_EQ(field.text(), QStringLiteral("Plan your week"));
     EXPECT_TRUE(canvas.isEmpty());
-    EXPECT_TRUE(coordinator->calls.isEmpty());
+    expectUnchanged(before);
 }
 
 TEST_F(EditCommandsTest, ActiveDeviceBeforeSelectedArtboards)
 {
+    const DocumentState before = DocumentState::of(*document->viewModel());
     // A focused widget without the editing slots is no target.
     QLabel label;
     deviceActive = true;
@@ -126,23 +104,38 @@ TEST_F(EditCommandsTest, ActiveDeviceBeforeSelectedArtboards)
     EXPECT_EQ(canvas,
         (QStringList { QStringLiteral("device 2"), QStringLiteral("device 3"), QStringLiteral("device 1"),
             QStringLiteral("device 4") }));
-    EXPECT_TRUE(coordinator->calls.isEmpty());
+    expectUnchanged(before);
 
     canvas.clear();
     deviceActive = false;
     commands.copy();
     commands.paste();
-    commands.cut();
+    expectUnchanged(before);
+    auto &vm = *document->viewModel();
+    const QUuid selected = vm.artboards().front()->id();
     commands.duplicate();
+    scheduler->runPending();
+    EXPECT_EQ(vm.artboards().size(), 3u);
+    EXPECT_EQ(manager->undoActionName(), QStringLiteral("Duplicate"));
+    manager->undo();
+    EXPECT_DOCUMENT(vm, before);
+
+    selectFirst();
+    commands.cut();
+    scheduler->runPending();
+    ASSERT_EQ(vm.artboards().size(), 1u);
+    EXPECT_NE(vm.artboards().front()->id(), selected);
+    EXPECT_EQ(manager->undoActionName(), QStringLiteral("Delete Screenshot"));
+    manager->undo();
+    EXPECT_DOCUMENT(vm, before);
     EXPECT_EQ(canvas,
         (QStringList {
             QStringLiteral("copy artboards"), QStringLiteral("paste artboards"), QStringLiteral("copy artboards") }));
-    EXPECT_EQ(coordinator->calls,
-        (QStringList { QStringLiteral("delete 1 Delete Screenshot"), QStringLiteral("duplicate 1") }));
 }
 
 TEST_F(EditCommandsTest, WithoutAFocusedDocumentWindowOnlyTextControlsAct)
 {
+    const DocumentState before = DocumentState::of(*document->viewModel());
     GlimEditCommands commands(nullptr, nullptr);
     commands.copy();
     commands.cut();
@@ -150,7 +143,7 @@ TEST_F(EditCommandsTest, WithoutAFocusedDocumentWindowOnlyTextControlsAct)
     commands.duplicate();
     commands.selectAll();
     EXPECT_TRUE(canvas.isEmpty());
-    EXPECT_TRUE(coordinator->calls.isEmpty());
+    expectUnchanged(before);
     EXPECT_TRUE(commands.isDuplicateEnabled());
 }
 

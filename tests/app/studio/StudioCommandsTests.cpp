@@ -5,6 +5,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/NotificationCenter.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
 
 #include <QLineEdit>
 
@@ -20,7 +21,7 @@ protected:
         StudioCommands::Focus focus;
         if (withViewModel) {
             focus.viewModel = viewModel;
-            focus.undo = undo;
+            focus.undo = coordinator;
         }
         if (withActions) {
             focus.presentation.newArtboard = [this] { ran << "newArtboard"; };
@@ -108,14 +109,25 @@ TEST_F(StudioCommandsTest, PresentationAndSelectionCommandsActOnTheFocusedWindow
 TEST_F(StudioCommandsTest, DeleteEditsTextInAFieldElseDeletesTheSelectionAsOneStep)
 {
     addArtboards(2);
+    arrangeAsSaved();
+    coordinator->bindUndoManager(manager);
+    const DocumentState before = DocumentState::of(*viewModel);
+    const QUuid kept = viewModel->artboards()[1]->id();
     select(0);
     QLineEdit field("name");
     StudioCommands::performDelete(focus(true, true), &field);
+    scheduler->runPending();
     EXPECT_EQ(field.text(), "nam");
-    EXPECT_TRUE(undo->calls.isEmpty());
+    EXPECT_DOCUMENT(*viewModel, before);
+    EXPECT_FALSE(manager->canUndo());
 
     StudioCommands::performDelete(focus(true, true), nullptr);
-    EXPECT_EQ(undo->calls, QStringList { "deleteArtboards 1 Delete Screenshot" });
+    scheduler->runPending();
+    ASSERT_EQ(viewModel->artboards().size(), 1u);
+    EXPECT_EQ(viewModel->artboards().front()->id(), kept);
+    EXPECT_EQ(manager->undoActionName(), "Delete Screenshot");
+    manager->undo();
+    EXPECT_DOCUMENT(*viewModel, before);
 }
 
 TEST_F(StudioCommandsTest, DeleteRemovesTheActiveDeviceBeforeTheArtboard)
@@ -124,11 +136,19 @@ TEST_F(StudioCommandsTest, DeleteRemovesTheActiveDeviceBeforeTheArtboard)
     const auto artboard = viewModel->artboards().front();
     artboard->setModels(DeviceOperations::defaultDeviceList());
     ASSERT_FALSE(artboard->models().empty());
+    const QUuid removed = artboard->models().front()->id();
     select(0);
     viewModel->setInspectorActiveSection(VXDetailSection::transform);
-    viewModel->setUndoCoordinator(undo);
+    viewModel->setUndoCoordinator(coordinator);
+    coordinator->bindUndoManager(manager);
+    const DocumentState before = DocumentState::of(*viewModel);
 
     StudioCommands::performDelete(focus(true, true), nullptr);
-    EXPECT_EQ(
-        undo->calls, QStringList { "deleteDevice " + artboard->models().front()->id().toString(QUuid::WithoutBraces) });
+    scheduler->runPending();
+    ASSERT_EQ(viewModel->artboards().size(), 1u);
+    EXPECT_EQ(artboard->models().size(), before.artboards.front().values.models.size() - 1);
+    EXPECT_TRUE(std::ranges::none_of(artboard->models(), [&](const auto &d) { return d->id() == removed; }));
+    EXPECT_EQ(manager->undoActionName(), "Delete Device");
+    manager->undo();
+    EXPECT_DOCUMENT(*viewModel, before);
 }

@@ -24,8 +24,6 @@ namespace {
 class StudioResizeTest : public StudioFixture
 {
 protected:
-    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
-    std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
     std::unique_ptr<QMainWindow> window;
     VXStudioView *studio = nullptr;
     bool bindsManager = true;

@@ -17,6 +17,7 @@
 #include "render/ArtboardDidRender.h"
 #include "render/RenderingUnavailable.h"
 #include "templates/CanvasViewModelService.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
@@ -34,6 +35,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -67,7 +70,8 @@ protected:
         environment.languageManager = std::make_shared<LanguageLayerManager>();
         environment.framedWorkspace = true;
         studio = new VXStudioView(viewModel, engine, environment, window.get());
-        studio->setUndoCoordinator(undo);
+        coordinator->bindUndoManager(manager);
+        studio->setUndoCoordinator(coordinator);
         window->setCentralWidget(studio);
         window->resize(1400, 900);
         window->show();
@@ -248,7 +252,8 @@ TEST_F(VXStudioViewTest, APanelWithholdsTheDocumentFromTheMenusAndClosesWithTheS
 
 TEST_F(VXStudioViewTest, OneArtboardAddIsInFlightUntilABoardHasRendered)
 {
-    undo->addArtboardResult = viewModel->artboards().front();
+    arrangeAsSaved();
+    const DocumentState before = DocumentState::of(*viewModel);
     studio->showMetadataEditor();
     EXPECT_TRUE(shown("studio.metadataEditor"));
     const QUuid group = viewModel->artboards()[0]->id();
@@ -257,17 +262,30 @@ TEST_F(VXStudioViewTest, OneArtboardAddIsInFlightUntilABoardHasRendered)
     EXPECT_TRUE(studio->isAddingArtboard());
     EXPECT_FALSE(studio->focus().presentation.newArtboard);
     studio->handleNavigatorAddArtboard(group);
-    // The artboard follows no catalog preset: the new one takes its pixel size.
-    EXPECT_EQ(undo->calls, QStringList { "addCustomArtboard 1206x2622" });
+    scheduler->runPending();
+    // The artboard follows no catalog preset: the new one takes its pixel size, once.
+    ASSERT_EQ(viewModel->artboards().size(), 4u);
+    const auto added = std::ranges::find_if(viewModel->artboards(), [&](const auto &a) {
+        return std::ranges::none_of(before.artboards, [&](const auto &b) { return b.id == a->id(); });
+    });
+    ASSERT_NE(added, viewModel->artboards().end());
+    EXPECT_FALSE((*added)->sizePresetID());
+    EXPECT_EQ(std::lround((*added)->size().x * 800), 1206);
+    EXPECT_EQ(std::lround((*added)->size().y * 800), 2622);
+    EXPECT_EQ(manager->undoActionName(), "Add Screenshot");
     // Any board's render ends the add, of this document or another.
     NotificationCenter::defaultCenter().post(
         ArtboardDidRender::notificationName(), nullptr, ArtboardDidRender { QUuid::createUuid() }.userInfo());
     EXPECT_FALSE(studio->isAddingArtboard());
 
-    // An add that produces nothing ends at once.
-    undo->addArtboardResult = nullptr;
+    manager->undo();
+    EXPECT_DOCUMENT(*viewModel, before);
+
+    // An add that produces nothing (a size past the largest artboard) ends at once.
+    viewModel->artboards()[0]->setSize({ 30, 30 });
     studio->handleNavigatorAddArtboard(group);
     EXPECT_FALSE(studio->isAddingArtboard());
+    EXPECT_EQ(viewModel->artboards().size(), 3u);
 }
 
 TEST_F(VXStudioViewTest, TheMenuBarActsOnTheStudioInItsWindow)
@@ -328,16 +346,20 @@ TEST_F(VXStudioViewTest, ADraggedInspectorWidthIsAdoptedOnceTheReportsSettle)
 
 TEST_F(VXStudioViewTest, AChooserPickAddsOnceAfterThePanelHasClosed)
 {
-    undo->addArtboardResult = viewModel->artboards().front();
+    arrangeAsSaved();
+    const DocumentState before = DocumentState::of(*viewModel);
     studio->openArtboardChooser();
     studio->addPresetFromChooser("app_store_iphone");
     // The second pick arrives after the chooser closed and is dropped.
     studio->addPresetFromChooser("app_store_ipad");
     EXPECT_FALSE(studio->isShowingArtboardChooser());
     scheduler->advance(Clock::fromSeconds(0.21));
-    EXPECT_TRUE(undo->calls.isEmpty());
+    EXPECT_DOCUMENT(*viewModel, before);
     scheduler->advance(Clock::fromSeconds(0.01));
-    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    ASSERT_EQ(viewModel->artboards().size(), 4u);
+    EXPECT_EQ(std::ranges::count(viewModel->artboards(), std::optional<QString>(QStringLiteral("app_store_iphone")),
+                  &VXArtboard::sizePresetID),
+        1);
     EXPECT_TRUE(studio->isAddingArtboard());
     // The whole chooser is unavailable while the add is in flight.
     studio->openArtboardChooser();
@@ -471,13 +493,22 @@ TEST_F(VXStudioViewTest, TheCanvasColumnSwitchesBetweenCanvasMetadataAndCreative
     EXPECT_TRUE(shown("studio.creativeEmptyState"));
     // The project settings show in creative mode even with artboards selected.
     EXPECT_TRUE(shown("studio.projectSettings"));
+    arrangeAsSaved();
+    const DocumentState before = DocumentState::of(*viewModel);
     find<QPushButton>("studio.creativeEmptyState.createBlank")->click();
-    EXPECT_EQ(undo->calls, QStringList { "addCreativeAssetArtboards header" });
+    scheduler->runPending();
+    ASSERT_EQ(viewModel->artboards().size(), 4u);
+    EXPECT_EQ(std::ranges::count(
+                  viewModel->artboards(), std::optional<QString>(QStringLiteral("header")), &VXArtboard::assetPurpose),
+        1);
     EXPECT_FALSE(studio->pendingCreative());
+    const DocumentState created = DocumentState::of(*viewModel);
     studio->beginCreativeAsset("searchResults");
     find<QPushButton>("studio.creativeEmptyState.cancel")->click();
     EXPECT_TRUE(shown("studio.canvas"));
-    EXPECT_EQ(undo->calls.size(), 1);
+    EXPECT_DOCUMENT(*viewModel, created);
+    manager->undo();
+    EXPECT_DOCUMENT(*viewModel, before);
 }
 
 TEST_F(VXStudioViewTest, TranslationSuccessesArriveAsOneSummaryToast)

@@ -39,7 +39,7 @@ protected:
         fake.localizations.push_back({ "loc19", "v19", "de-DE", QString("Beschreibung"), QString(""), QString("") });
         store->setEntry(AppStoreMetadataEntry { "Alt", "", "" }, QString("de-DE"));
     }
-    std::unique_ptr<VXMetadataFetchSheet> sheet(std::shared_ptr<UndoCoordinating> undoCoordinator)
+    std::unique_ptr<VXMetadataFetchSheet> sheet(std::shared_ptr<UndoCoordinator> undoCoordinator)
     {
         MetadataFetchRequest request;
         request.field = AppStoreMetadataField::description;

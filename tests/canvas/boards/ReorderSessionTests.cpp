@@ -283,7 +283,7 @@ protected:
         session->tick(0, true);
         return session;
     }
-    bool finish(const std::shared_ptr<Session> &session, UndoCoordinating *undo)
+    bool finish(const std::shared_ptr<Session> &session, UndoCoordinator *undo)
     {
         return ArtboardReorderCompletion::finish(held, session, undo, [this](const QUuid &id) { selected << id; });
     }

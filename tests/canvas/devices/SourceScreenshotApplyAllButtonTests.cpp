@@ -30,7 +30,7 @@ public:
         int artboard, VXScreenRole role = VXScreenRole::primary, bool withUndo = true)
     {
         auto made = std::make_unique<SourceScreenshotApplyAllButton>(viewModel,
-            withUndo ? std::shared_ptr<UndoCoordinating>(coordinator) : nullptr, at(artboard)->id(),
+            withUndo ? std::shared_ptr<UndoCoordinator>(coordinator) : nullptr, at(artboard)->id(),
             device(artboard)->id(), role, &parent);
         QApplication::processEvents();
         return made;

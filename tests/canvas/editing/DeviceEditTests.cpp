@@ -3,7 +3,10 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/devices/VXModelTransforms.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ChangeRecorder.h"
 
 #include <QImage>
@@ -238,7 +241,8 @@ TEST_F(DeviceEditTest, CalloutStylesReachBaseArtboardsWithTheirFloorsAndComeBack
 class DeviceCommandTest : public DeviceEditTest
 {
 protected:
-    std::shared_ptr<FakeUndoCoordinator> coordinator = std::make_shared<FakeUndoCoordinator>();
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
     QMimeData pasteboard;
     int willBegin = 0;
     Cancellable willBeginToken = CanvasDeviceEditWillBegin::observe(vm.get(), [this] { ++willBegin; });
@@ -248,6 +252,7 @@ protected:
     void SetUp() override
     {
         DeviceEditTest::SetUp();
+        coordinator->bindUndoManager(manager);
         vm->setUndoCoordinator(coordinator);
         vm->assignSelection(selecting({ board->id() }));
         vm->setInspectorActiveSection(VXDetailSection::transform);
@@ -256,41 +261,69 @@ protected:
         savedServices = CanvasServices::install(services);
     }
     void TearDown() override { CanvasServices::install(savedServices); }
-    QString key(const QUuid &id) const { return id.toString(QUuid::WithoutBraces); }
+    bool holdsDevice() const { return pasteboard.formats().contains(DeviceOperations::devicePasteboardType()); }
+    bool boardHas(const QUuid &modelID) const
+    {
+        return std::ranges::any_of(board->models(), [&](const auto &d) { return d->id() == modelID; });
+    }
 };
 
-TEST_F(DeviceCommandTest, CommandsGoToTheCoordinatorForTheActiveOrFirstDevice)
+TEST_F(DeviceCommandTest, CommandsActOnTheActiveOrFirstDeviceAndUndoRestoresIt)
 {
     auto second = device();
     board->setModels({ phone, second });
-    vm->setActiveDeviceSelection(DeviceSelection { other->id(), second->id() });
     struct Case {
         DeviceCommand command;
-        QStringList calls;
+        size_t devices;
+        bool keepsPhone;
+        QString step; // empty: no undo step
+        bool copies;
     };
     const std::vector<Case> cases {
-        { DeviceCommand::deleteDevice, { "deleteDevice " + key(phone->id()) } },
-        { DeviceCommand::duplicate, { "duplicateDevice " + key(phone->id()) } },
-        { DeviceCommand::copy, { "copyDevice " + key(phone->id()) } },
-        { DeviceCommand::cut, { "copyDevice " + key(phone->id()), "deleteDevice " + key(phone->id()) } },
+        { DeviceCommand::deleteDevice, 1, false, "Delete Device", false },
+        { DeviceCommand::duplicate, 3, true, "Duplicate Device", false },
+        { DeviceCommand::copy, 2, true, {}, true },
+        { DeviceCommand::cut, 1, false, "Delete Device", true },
     };
     for (const auto &c : cases) {
-        coordinator->calls.clear();
+        SCOPED_TRACE(int(c.command));
+        // The active device is on another artboard: the selected one's first device acts.
+        vm->setActiveDeviceSelection(DeviceSelection { other->id(), second->id() });
+        pasteboard.clear();
         willBegin = 0;
+        const DocumentState before = DocumentState::of(*vm);
         EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(c.command, pasteboard));
-        EXPECT_EQ(coordinator->calls, c.calls);
+        scheduler->runPending();
+        EXPECT_EQ(board->models().size(), c.devices);
+        EXPECT_EQ(boardHas(phone->id()), c.keepsPhone);
+        EXPECT_TRUE(boardHas(second->id()));
+        EXPECT_EQ(holdsDevice(), c.copies);
         EXPECT_EQ(willBegin, 1);
+        if (c.step.isEmpty()) {
+            EXPECT_FALSE(manager->canUndo());
+        } else {
+            EXPECT_EQ(manager->undoActionName(), c.step);
+            manager->undo();
+            EXPECT_FALSE(manager->canUndo());
+        }
+        EXPECT_DOCUMENT(*vm, before);
     }
     EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(DeviceCommandTest, AFailedCopyBeepsAndCutDeletesNothing)
 {
-    coordinator->copySucceeds = false;
+    // A screen image whose file is gone cannot travel on the pasteboard.
+    QTemporaryDir dir;
+    phone->setScreenImageURL(QUrl::fromLocalFile(dir.filePath("gone.png")));
+    const DocumentState before = DocumentState::of(*vm);
     for (const auto command : { DeviceCommand::cut, DeviceCommand::copy })
         EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard));
+    scheduler->runPending();
     EXPECT_EQ(beeps, 2);
-    EXPECT_EQ(coordinator->calls.filter("deleteDevice").size(), 0);
+    EXPECT_FALSE(holdsDevice());
+    EXPECT_DOCUMENT(*vm, before);
+    EXPECT_FALSE(manager->canUndo());
 }
 
 TEST_F(DeviceCommandTest, PasteNeedsADeviceOnThePasteboardButNotTheDevicesTab)
@@ -299,10 +332,16 @@ TEST_F(DeviceCommandTest, PasteNeedsADeviceOnThePasteboardButNotTheDevicesTab)
     EXPECT_FALSE(DeviceOperations(*vm).performDeviceCommand(DeviceCommand::paste, pasteboard));
     EXPECT_FALSE(DeviceOperations(*vm).performDeviceCommand(DeviceCommand::copy, pasteboard));
     EXPECT_EQ(willBegin, 0);
-    pasteboard.setData(DeviceOperations::devicePasteboardType(), "{}");
+    ASSERT_TRUE(coordinator->copyDevice(phone->id(), board->id(), pasteboard));
+    const DocumentState before = DocumentState::of(*vm);
     EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(DeviceCommand::paste, pasteboard));
-    EXPECT_EQ(coordinator->calls, QStringList { "pasteDevice " + key(board->id()) });
     EXPECT_EQ(willBegin, 1);
+    scheduler->runPending();
+    ASSERT_EQ(board->models().size(), 2u);
+    EXPECT_EQ(board->models()[1]->assetName(), phone->assetName());
+    EXPECT_EQ(manager->undoActionName(), "Paste Device");
+    manager->undo();
+    EXPECT_DOCUMENT(*vm, before);
 }
 
 TEST_F(DeviceCommandTest, AcceptedCommandsThatDoNothingStillAnswerTrue)
@@ -321,12 +360,15 @@ TEST_F(DeviceCommandTest, AcceptedCommandsThatDoNothingStillAnswerTrue)
     for (const auto &[name, arrange] : states) {
         SCOPED_TRACE(name);
         SetUp();
-        coordinator->calls.clear();
         willBegin = 0;
         arrange();
+        const DocumentState before = DocumentState::of(*vm);
         for (const auto command : { DeviceCommand::deleteDevice, DeviceCommand::cut, DeviceCommand::duplicate })
             EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard));
-        EXPECT_TRUE(coordinator->calls.isEmpty());
+        scheduler->runPending();
+        EXPECT_DOCUMENT(*vm, before);
+        EXPECT_FALSE(manager->canUndo());
+        EXPECT_FALSE(holdsDevice());
         EXPECT_EQ(willBegin, 3);
         TearDown();
     }

@@ -2,7 +2,6 @@
 
 #include "../viewmodel/FakeRenderEngine.h"
 #include "../viewmodel/FakeThumbnailQueue.h"
-#include "../viewmodel/FakeUndoCoordinator.h"
 #include "../viewmodel/VM1Support.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/ArtboardSizePreset.h"

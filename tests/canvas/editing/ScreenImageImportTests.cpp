@@ -3,10 +3,13 @@
 #include "canvas/CalloutCropTracker.h"
 #include "canvas/DroppedFileOperations.h"
 #include "canvas/ScreenImageOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/devices/VXCallout.h"
 #include "platform/FileLocations.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -378,10 +381,19 @@ TEST_F(DroppedFileTest, APngOrHeicOnAnArtboardShowsOnItsDevice)
 TEST_F(DroppedFileTest, ADeviceLessScreenshotGetsAGenericDeviceAsOneUndoStep)
 {
     board->setModels({});
-    const auto coordinator = std::make_shared<FakeUndoCoordinator>();
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
     vm->setUndoCoordinator(coordinator);
+    const DocumentState before = DocumentState::of(*vm);
     DroppedFileOperations(*vm).addGenericDevice({ png("g.png", 100, 300) }, board->id());
-    EXPECT_EQ(coordinator->calls, QStringList { "insertDevice Generic Add Device" });
+    scheduler->runPending();
+    ASSERT_EQ(board->models().size(), 1u);
+    EXPECT_EQ(board->models()[0]->assetName(), "Generic");
+    EXPECT_EQ(manager->undoActionName(), "Add Device");
+    manager->undo();
+    EXPECT_DOCUMENT(*vm, before);
+    EXPECT_FALSE(manager->canUndo());
 
     vm->setUndoCoordinator(nullptr);
     DroppedFileOperations(*vm).addGenericDevice({ png("g2.png", 100, 300) }, board->id());

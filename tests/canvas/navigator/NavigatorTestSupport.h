@@ -62,7 +62,7 @@ protected:
         inputs.onOpenMetadata = [this] { calls << QStringLiteral("openMetadata"); };
         inputs.onOpenScreenshots = [this] { calls << QStringLiteral("openScreenshots"); };
         inputs.onAddCreative = [this](const QString &purpose) { calls << QStringLiteral("addCreative ") + purpose; };
-        inputs.undoCoordinator = [this] { return std::static_pointer_cast<UndoCoordinating>(coordinator); };
+        inputs.undoCoordinator = [this] { return coordinator; };
         inputs.post = [this](std::function<void()> work) { turns.push_back(std::move(work)); };
         inputs.postAfter = [this](std::chrono::milliseconds delay, std::function<void()> work) {
             delayed.push_back(scheduler->schedule(delay, std::move(work)));

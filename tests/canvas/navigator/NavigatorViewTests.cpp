@@ -38,7 +38,7 @@ protected:
         inputs.canAddArtboard = [this] { return canAdd; };
         inputs.onAddArtboardToGroup
             = [this](const QUuid &anchor) { calls << QStringLiteral("add after ") + anchor.toString(); };
-        inputs.undoCoordinator = [this] { return std::static_pointer_cast<UndoCoordinating>(coordinator); };
+        inputs.undoCoordinator = [this] { return coordinator; };
         view = new VXFrameNavigator(vm, languages, std::move(inputs), window.get());
         view->resize(300, 700);
         window->show();

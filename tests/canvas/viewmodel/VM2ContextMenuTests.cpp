@@ -6,6 +6,7 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/SelectionOperations.h"
 #include "model/devices/VXModelTransforms.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
 
 namespace {
 QStringList titles(const std::vector<CanvasContextAction> &actions)
@@ -116,29 +117,45 @@ TEST_F(VM2Test, ShortcutsFollowSelectionFocusAndDeviceCommands)
 TEST_F(VM2Test, SeveralSelectedArtboardsActTogetherThroughTheUndoCoordinator)
 {
     auto boards = VXCanvasViewModel::ArtboardList { base(), base(), base(), base() };
+    for (size_t i = 0; i < boards.size(); ++i)
+        boards[i]->setSequenceIndex(qint64(i) + 1);
     auto vm = open(boards);
-    vm->setUndoCoordinator(undo);
+    coordinate(vm);
     vm->assignSelection(selectionOf({ boards[0], boards[1], boards[2] }));
+    const DocumentState before = DocumentState::of(*vm);
+    const auto present = [&](const std::shared_ptr<VXArtboard> &board) { return vm->artboard(board->id()) != nullptr; };
 
     const auto onSelected = ContextMenuOperations(*vm).contextMenuActions(boards[1]->id());
     EXPECT_EQ(titles(onSelected), QStringList({ "Duplicate", "Copy Style to", "Delete 3 Artboards" }));
-    onSelected[0].perform();
-    onSelected[2].perform();
-    EXPECT_EQ(undo->calls, QStringList({ "duplicateArtboards 3", "deleteArtboards 3 Delete Screenshot" }));
-
-    undo->calls.clear();
     const auto onOther = ContextMenuOperations(*vm).contextMenuActions(boards[3]->id());
     EXPECT_EQ(titles(onOther), QStringList({ "Copy Style to", "Delete Artboard" }));
     EXPECT_FALSE(onOther[1].shortcut);
+
+    onSelected[0].perform();
+    scheduler->runPending();
+    EXPECT_EQ(vm->artboards().size(), 7u);
+    EXPECT_EQ(manager->undoActionName(), "Duplicate");
+    onSelected[2].perform();
+    scheduler->runPending();
+    EXPECT_EQ(vm->artboards().size(), 4u);
+    EXPECT_EQ(std::ranges::count_if(boards, present), 1);
+    EXPECT_EQ(manager->undoActionName(), "Delete Screenshot");
     onOther[1].perform();
-    EXPECT_EQ(undo->calls, QStringList({ "deleteArtboards 1 Delete Screenshot" }));
+    scheduler->runPending();
+    EXPECT_EQ(vm->artboards().size(), 3u);
+    EXPECT_FALSE(present(boards[3]));
+
+    for (int step = 0; step < 3; ++step)
+        manager->undo();
+    EXPECT_FALSE(manager->canUndo());
+    EXPECT_DOCUMENT(*vm, before);
 }
 
 TEST_F(VM2Test, AddDeviceListsEveryKnownModelOnce)
 {
     auto board = base();
     auto vm = open({ board });
-    vm->setUndoCoordinator(undo);
+    coordinate(vm);
 
     const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
     ASSERT_EQ(menu[0].title, "Add Device");
@@ -154,15 +171,19 @@ TEST_F(VM2Test, AddDeviceListsEveryKnownModelOnce)
         EXPECT_FALSE(devices[i].submenu);
     }
     devices.back().perform();
-    EXPECT_EQ(undo->calls,
-        QStringList(
-            { QStringLiteral("addDevice %1 %2").arg(known.back(), board->id().toString(QUuid::WithoutBraces)) }));
+    scheduler->runPending();
+    ASSERT_EQ(board->models().size(), 1u);
+    EXPECT_EQ(board->models().front()->assetName(), known.back());
+    EXPECT_EQ(manager->undoActionName(), "Add Device");
+    manager->undo();
+    EXPECT_TRUE(board->models().empty());
 }
 
 TEST_F(VM2Test, CanvasMenuOnlyWhileTheSourceLanguageIsShown)
 {
     auto vm = open({ base() });
-    vm->setUndoCoordinator(undo);
+    coordinate(vm);
+    const DocumentState before = DocumentState::of(*vm);
     EXPECT_EQ(titles(ContextMenuOperations(*vm).canvasContextMenuActions()), QStringList({ "Add Artboard" }));
 
     auto layers = std::make_shared<LanguageLayerManager>();
@@ -171,7 +192,11 @@ TEST_F(VM2Test, CanvasMenuOnlyWhileTheSourceLanguageIsShown)
     ASSERT_EQ(titles(menu), QStringList({ "Add Artboard" }));
     EXPECT_EQ(menu[0].systemImage, "plus.rectangle");
     menu[0].perform();
-    EXPECT_EQ(undo->calls, QStringList({ "addArtboard" }));
+    scheduler->runPending();
+    EXPECT_EQ(vm->artboards().size(), 2u);
+    EXPECT_EQ(manager->undoActionName(), "Add Screenshot");
+    manager->undo();
+    EXPECT_DOCUMENT(*vm, before);
 
     layers->setActiveLanguage(QStringLiteral("fr"));
     EXPECT_TRUE(ContextMenuOperations(*vm).canvasContextMenuActions().empty());
@@ -181,14 +206,15 @@ TEST_F(VM2Test, MenuActionsDoNotKeepAClosedDocumentAlive)
 {
     auto board = base();
     auto vm = open({ board });
-    vm->setUndoCoordinator(undo);
+    coordinate(vm);
     const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
     std::weak_ptr<VXCanvasViewModel> weak = vm;
     vm.reset();
     EXPECT_TRUE(weak.expired());
     for (const auto &action : menu)
         action.perform();
-    EXPECT_TRUE(undo->calls.isEmpty());
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
 }
 
 TEST(VM2ContextTarget, EqualityAndHashFollowCaseAndIdentifiers)

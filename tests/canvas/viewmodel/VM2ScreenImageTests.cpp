@@ -87,7 +87,7 @@ protected:
     {
         auto vm = open(std::move(artboards));
         vm->setScreenshotFolderBinding(folder());
-        vm->setUndoCoordinator(undo);
+        coordinate(vm);
         return vm;
     }
     std::shared_ptr<FakeFolderScanner::Script> script = std::make_shared<FakeFolderScanner::Script>();
@@ -155,7 +155,7 @@ TEST_F(VM2Test, SnapshotsWalkArtboardsDevicesThenRoles)
 TEST_F(VM2FolderTest, WithoutALinkedFolderNothingStarts)
 {
     auto vm = open({ base({ device() }) });
-    vm->setUndoCoordinator(undo);
+    coordinate(vm);
     const size_t pending = scheduler->pendingCount();
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
     EXPECT_EQ(scheduler->pendingCount(), pending);
@@ -174,10 +174,6 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
     auto first = base({ a, b });
     auto second = base({ c });
     auto vm = linked({ first, second });
-    const auto manager = std::make_shared<UndoManager>(scheduler);
-    const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
-    coordinator->bindUndoManager(manager);
-    vm->setUndoCoordinator(coordinator);
 
     script->match = [&](VXCanvasViewModel &model) {
         ScreenImageOperations(model).setScreenImage(file("a.png"), a->id(), first->id(), VXScreenRole::primary);
@@ -222,10 +218,6 @@ TEST_F(VM2FolderTest, UndoingARefreshLeavesTheDisplaysItDidNotAssign)
     auto b = device();
     auto board = base({ a, b });
     auto vm = linked({ board });
-    const auto manager = std::make_shared<UndoManager>(scheduler);
-    const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
-    coordinator->bindUndoManager(manager);
-    vm->setUndoCoordinator(coordinator);
     script->reportAtOnce = false;
     script->match = [&](VXCanvasViewModel &model) {
         ScreenImageOperations(model).setScreenImage(file("a.png"), a->id(), board->id(), VXScreenRole::primary);
@@ -235,7 +227,7 @@ TEST_F(VM2FolderTest, UndoingARefreshLeavesTheDisplaysItDidNotAssign)
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, false);
     scheduler->runPending();
     ASSERT_TRUE(script->pending);
-    ScreenImageEdits(*coordinator).setScreenImage(board->id(), b->id(), file("mine.png"), VXScreenRole::primary);
+    ScreenImageEdits(*undo).setScreenImage(board->id(), b->id(), file("mine.png"), VXScreenRole::primary);
     scheduler->runPending();
     std::exchange(script->pending, {})(script->result);
     scheduler->runPending();
@@ -260,7 +252,6 @@ TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)
         { { { { QStringLiteral("de-DE"), {} } }, 1 }, "1 image linked" },
     };
     for (const Case &c : cases) {
-        undo->calls.clear();
         auto vm = linked({ base({ device() }) });
         script->result = { QStringLiteral("Folder authorization needed"), c.details, {}, {} };
         ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
@@ -269,7 +260,8 @@ TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)
         ASSERT_TRUE(vm->criticalAlert());
         EXPECT_EQ(vm->criticalAlert()->title(), QString::fromLatin1(c.title));
         EXPECT_EQ(vm->screenshotFolderBinding()->lastScanSummary, QStringLiteral("Folder authorization needed"));
-        EXPECT_TRUE(undo->calls.isEmpty());
+        scheduler->runPending();
+        EXPECT_FALSE(manager->canUndo());
     }
 }
 
@@ -292,7 +284,6 @@ TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
     EXPECT_FALSE(vm->screenshotFolderBinding()) << "a binding removed during the scan stays removed";
     EXPECT_TRUE(vm->criticalAlert());
 
-    undo->calls.clear();
     vm = linked({ base({ device() }) });
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
     scheduler->runPending();
@@ -301,7 +292,8 @@ TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
     vm.reset();
     EXPECT_TRUE(weak.expired()) << "the scan holds the view model only weakly";
     std::exchange(script->pending, {})(script->result);
-    EXPECT_TRUE(undo->calls.isEmpty());
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
 }
 
 TEST_F(VM2FolderTest, RefreshDuringAProgressiveLoadWaitsForEveryArtboard)
