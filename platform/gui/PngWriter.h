@@ -14,8 +14,9 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 // PNG encoding with settings chosen for speed: one row filter a band of rows (none for
 // flat artwork, Up for smooth tones, told apart from a sample of rows) instead of the
 // adaptive search over every filter for every row, and the bands deflated by libdeflate
-// on several threads at once into one stream. Opaque images are written as RGB without alpha; others as straight
-// (not premultiplied) RGBA. Thread-safe: every call works on its own encoder.
+// on several threads at once into one stream. Opaque images are written as RGB without
+// alpha; others as straight (not premultiplied) RGBA. Thread-safe: every call works on
+// its own encoder.
 class PngWriter
 {
 public:
