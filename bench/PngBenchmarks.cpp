@@ -6,13 +6,17 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// A full-size phone board as the compositor leaves it: gradient background, headline,
-// a device with a screenshot of rows of interface.
-QImage sampleBoard()
+enum class Backdrop { gradient, glow };
+
+// A full-size phone board as the compositor leaves it: a background (a vertical gradient,
+// or soft glows of colour as the generated backgrounds have), headline, a device with a
+// screenshot of rows of interface.
+QImage sampleBoard(Backdrop backdrop)
 {
     QImage image(1290, 2796, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -20,6 +24,24 @@ QImage sampleBoard()
     gradient.setColorAt(0, QColor(30, 60, 200));
     gradient.setColorAt(1, QColor(200, 40, 120));
     painter.fillRect(image.rect(), gradient);
+    if (backdrop == Backdrop::glow) {
+        const struct {
+            QPointF centre;
+            qreal radius;
+            QColor colour;
+        } glows[] = {
+            { { 250, 500 }, 700, QColor(255, 230, 250, 200) },
+            { { 1100, 400 }, 600, QColor(250, 200, 150, 180) },
+            { { 640, 1900 }, 900, QColor(150, 190, 250, 200) },
+            { { 200, 2600 }, 500, QColor(200, 150, 250, 160) },
+        };
+        for (const auto &glow : glows) {
+            QRadialGradient radial(glow.centre, glow.radius);
+            radial.setColorAt(0, glow.colour);
+            radial.setColorAt(1, QColor(glow.colour.red(), glow.colour.green(), glow.colour.blue(), 0));
+            painter.fillRect(image.rect(), radial);
+        }
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QColor(20, 20, 20));
     painter.drawRoundedRect(QRectF(150, 700, 990, 2000), 120, 120);
@@ -47,7 +69,13 @@ QImage sampleBoard()
 
 const QImage &board()
 {
-    static const QImage image = sampleBoard();
+    static const QImage image = sampleBoard(Backdrop::gradient);
+    return image;
+}
+
+const QImage &glowBoard()
+{
+    static const QImage image = sampleBoard(Backdrop::glow);
     return image;
 }
 
@@ -75,6 +103,18 @@ void BM_EncodeBoardWithPngWriter(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_EncodeBoardWithPngWriter)->Apply(timed);
+
+void BM_EncodeGlowBoardWithPngWriter(benchmark::State &state)
+{
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto encoded = PngWriter::encode(glowBoard());
+        bytes = std::get<QByteArray>(encoded).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodeGlowBoardWithPngWriter)->Apply(timed);
 
 // The writer at other levels than its default, to see what each step of level costs and saves.
 void BM_EncodeBoardWithPngWriterAtLevel(benchmark::State &state)
@@ -127,6 +167,13 @@ void BM_EncodeBoardWithQImageWriterRgb32(benchmark::State &state)
     encodeWithQImageWriter(state, rgb);
 }
 BENCHMARK(BM_EncodeBoardWithQImageWriterRgb32)->Apply(timed);
+
+void BM_EncodeGlowBoardWithQImageWriterRgb888(benchmark::State &state)
+{
+    static const QImage rgb = glowBoard().convertToFormat(QImage::Format_RGB888);
+    encodeWithQImageWriter(state, rgb);
+}
+BENCHMARK(BM_EncodeGlowBoardWithQImageWriterRgb888)->Apply(timed);
 
 // What the App Store path adds on top of encoding: compositing over white before, and
 // checking the bytes after.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <libdeflate.h>
 #include <limits>
@@ -76,7 +77,22 @@ struct Scanlines {
         const int width = source->width();
         unsigned alpha = 0xff;
         if (layout == Layout::bgra) {
-            for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            int x = 0;
+            // Four pixels a step, as whole words: bytes one at a time cost twice as long.
+            uint32_t opaque = 0xffffffffu;
+            for (; x + 4 <= width; x += 4, in += 16, out += 12) {
+                uint32_t p[4];
+                std::memcpy(p, in, sizeof p);
+                opaque &= p[0] & p[1] & p[2] & p[3];
+                const uint32_t words[3] = {
+                    (p[0] >> 16 & 0xff) | (p[0] & 0xff00) | (p[0] & 0xff) << 16 | (p[1] >> 16 & 0xff) << 24,
+                    (p[1] >> 8 & 0xff) | (p[1] & 0xff) << 8 | (p[2] >> 16 & 0xff) << 16 | (p[2] >> 8 & 0xff) << 24,
+                    (p[2] & 0xff) | (p[3] >> 16 & 0xff) << 8 | (p[3] & 0xff00) << 8 | (p[3] & 0xff) << 24,
+                };
+                std::memcpy(out, words, sizeof words);
+            }
+            alpha &= opaque >> 24;
+            for (; x < width; ++x, in += 4, out += 3) {
                 out[0] = in[2];
                 out[1] = in[1];
                 out[2] = in[0];
@@ -112,59 +128,120 @@ struct CompressorDeleter {
     void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
 };
 
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+
 // What one thread reuses from band to band. Left uninitialised: fresh pages cost a
 // fault each when first touched, so only those written are touched.
 struct BandWork {
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    Compressor flatCompressor;
+    Compressor smoothCompressor;
     std::unique_ptr<unsigned char[]> filtered;
     size_t filteredSize = 0;
     std::unique_ptr<unsigned char[]> output;
     size_t outputSize = 0;
     std::vector<unsigned char> previous;
-    std::vector<unsigned char> current;
     DeflateBlockWalker walker;
 };
 
-// Filters the band's rows with the fixed Up filter against the row in `work.previous`,
-// then deflates them. Stops early once any band has met a pixel that is not opaque in
-// an image written as RGB.
+// A guess at what a band costs deflated with no filter and with the Up filter, from
+// every fourth row. A byte deflate can copy (the same as the byte one pixel to the left
+// or one row up in what it codes) costs nothing; any other costs 8 bits unfiltered and
+// about as many bits as its size with Up, where small steps between rows code short.
+struct FilterCosts {
+    uint64_t none = 0;
+    uint64_t up = 0;
+    bool sampled = false;
+
+    // `row` with the two rows above it, as samples.
+    void add(const unsigned char *row, const unsigned char *above, const unsigned char *twoAbove, size_t bytes,
+        size_t pixelBytes)
+    {
+        // Branch-free and summed in 16 bits a stretch at a time, so that the compiler can
+        // run it over many bytes at once.
+        constexpr size_t stretch = 4096;
+        for (size_t start = pixelBytes; start < bytes; start += stretch) {
+            const size_t end = std::min(bytes, start + stretch);
+            uint16_t noneMisses = 0;
+            uint16_t upBits = 0;
+            for (size_t i = start; i < end; ++i) {
+                const auto step = static_cast<unsigned char>(row[i] - above[i]);
+                const auto leftStep = static_cast<unsigned char>(row[i - pixelBytes] - above[i - pixelBytes]);
+                const auto stepAbove = static_cast<unsigned char>(above[i] - twoAbove[i]);
+                noneMisses += uint16_t((row[i] != row[i - pixelBytes]) & (row[i] != above[i]));
+                const auto size = static_cast<unsigned char>((step & 0x80) != 0 ? 0u - step : step);
+                const auto bits = static_cast<unsigned char>(
+                    1 + (size > 0) + (size > 1) + (size > 3) + (size > 7) + (size > 15) + (size > 31) + (size > 63));
+                upBits += uint16_t(((step != leftStep) & (step != stepAbove)) != 0 ? bits : 0);
+            }
+            none += uint64_t(noneMisses) * 8;
+            up += upBits;
+        }
+        sampled = true;
+    }
+};
+
+// Fills the band's rows, unfiltered, then filters them in place with Up where that
+// should deflate smaller, and deflates them: flat artwork (runs and repeats of exact
+// colours) without a filter at the flat level, which finds those repeats quickly;
+// smooth tones, whose small steps between rows code short, with Up at the full level.
+// Stops early once any band has met a pixel that is not opaque in an image written as RGB.
 void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic<bool> &translucent)
 {
     const size_t rowBytes = lines.rowBytes();
     const size_t lineBytes = rowBytes + 1;
-    band.length = size_t(band.endRow - band.firstRow) * lineBytes;
+    const auto pixelBytes = size_t(lines.channels);
+    const int rows = band.endRow - band.firstRow;
+    band.length = size_t(rows) * lineBytes;
     if (band.length > work.filteredSize) {
         work.filtered = std::make_unique_for_overwrite<unsigned char[]>(band.length);
         work.filteredSize = band.length;
     }
-    unsigned char *line = work.filtered.get();
-    for (int y = band.firstRow; y < band.endRow; ++y, line += lineBytes) {
-        if (!lines.row(y, work.current.data()) || translucent.load(std::memory_order_relaxed)) {
+    unsigned char *const first = work.filtered.get();
+    // The row above the band, unfiltered: its own band checks its pixels.
+    if (band.firstRow > 0)
+        lines.row(band.firstRow - 1, work.previous.data());
+    else
+        std::fill(work.previous.begin(), work.previous.end(), 0);
+    FilterCosts costs;
+    for (int k = 0; k < rows; ++k) {
+        unsigned char *line = first + size_t(k) * lineBytes;
+        if (!lines.row(band.firstRow + k, line + 1) || translucent.load(std::memory_order_relaxed)) {
             translucent.store(true, std::memory_order_relaxed);
             return;
         }
-        line[0] = PNG_FILTER_VALUE_UP;
-        for (size_t i = 0; i < rowBytes; ++i)
-            line[i + 1] = static_cast<unsigned char>(work.current[i] - work.previous[i]);
-        work.previous.swap(work.current);
+        line[0] = PNG_FILTER_VALUE_NONE;
+        if (k % 4 == 2)
+            costs.add(line + 1, line + 1 - lineBytes, line + 1 - 2 * lineBytes, rowBytes, pixelBytes);
     }
-    band.adler = libdeflate_adler32(1, work.filtered.get(), band.length);
-    const size_t bound = libdeflate_deflate_compress_bound(work.compressor.get(), band.length);
+    // Bands too short to sample keep the filter that suits most images.
+    const bool up = !costs.sampled || costs.up < costs.none;
+    if (up) {
+        for (int k = rows - 1; k >= 0; --k) {
+            unsigned char *line = first + size_t(k) * lineBytes;
+            const unsigned char *above = k > 0 ? line + 1 - lineBytes : work.previous.data();
+            line[0] = PNG_FILTER_VALUE_UP;
+            for (size_t i = 0; i < rowBytes; ++i)
+                line[i + 1] = static_cast<unsigned char>(line[i + 1] - above[i]);
+        }
+    }
+    band.adler = libdeflate_adler32(1, first, band.length);
+    libdeflate_compressor *compressor = up ? work.smoothCompressor.get() : work.flatCompressor.get();
+    const size_t bound = libdeflate_deflate_compress_bound(compressor, band.length);
     if (bound > work.outputSize) {
         work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
         work.outputSize = bound;
     }
-    const size_t size = libdeflate_deflate_compress(
-        work.compressor.get(), work.filtered.get(), band.length, work.output.get(), bound);
+    const size_t size = libdeflate_deflate_compress(compressor, first, band.length, work.output.get(), bound);
     band.deflated.assign(work.output.get(), work.output.get() + size);
     band.ok = size > 0 && (band.last || work.walker.endWithoutFinalBlock(band.deflated));
 }
 
 enum class DeflateResult { ok, translucent, failed };
 
-// The image's bands deflated on several threads at once, each thread taking a run of
-// neighbouring bands so that it reads every row once.
-DeflateResult deflateImage(const Scanlines &lines, int level, std::vector<Band> &bands, uint32_t &adler)
+// The image's bands deflated on several threads at once, each taking the next band
+// not yet taken, since flat and smooth bands take unequal times.
+DeflateResult deflateImage(
+    const Scanlines &lines, int flatLevel, int smoothLevel, std::vector<Band> &bands, uint32_t &adler)
 {
     const int height = lines.source->height();
     const size_t lineBytes = lines.rowBytes() + 1;
@@ -184,19 +261,16 @@ DeflateResult deflateImage(const Scanlines &lines, int level, std::vector<Band> 
         bands[size_t(i)].last = i == count - 1;
     }
     std::atomic<bool> translucent = false;
-    runParts(workers, [&](int worker) {
-        const int first = int(qint64(count) * worker / workers);
-        const int end = int(qint64(count) * (worker + 1) / workers);
+    std::atomic<int> next = 0;
+    runParts(workers, [&](int) {
         BandWork work;
-        work.compressor.reset(libdeflate_alloc_compressor(level));
-        if (!work.compressor)
+        work.flatCompressor.reset(libdeflate_alloc_compressor(flatLevel));
+        work.smoothCompressor.reset(libdeflate_alloc_compressor(smoothLevel));
+        if (!work.flatCompressor || !work.smoothCompressor)
             return;
-        work.previous.assign(lines.rowBytes(), 0);
-        work.current.resize(lines.rowBytes());
-        // The run's first row is filtered against the row before it, which its own run checks.
-        if (bands[size_t(first)].firstRow > 0)
-            lines.row(bands[size_t(first)].firstRow - 1, work.previous.data());
-        for (int i = first; i < end && !translucent.load(std::memory_order_relaxed); ++i)
+        work.previous.resize(lines.rowBytes());
+        for (int i = next.fetch_add(1); i < count && !translucent.load(std::memory_order_relaxed);
+             i = next.fetch_add(1))
             deflateBand(lines, bands[size_t(i)], work, translucent);
     });
     if (translucent)
@@ -320,7 +394,8 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::emptyImage;
     if (qint64(image.width()) * 4 > std::numeric_limits<png_uint_32>::max() / 2)
         return PngWriteError::tooLarge;
-    const int level = std::clamp(options.compressionLevel, 0, 12);
+    const int smoothLevel = std::clamp(options.compressionLevel, 0, 12);
+    const int flatLevel = std::clamp(options.flatCompressionLevel, 0, 12);
 
     // RGB first when allowed: the bands find out whether the image is opaque as they go,
     // so an opaque image is read once. A translucent one is written again as RGBA.
@@ -330,12 +405,12 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::encodingFailed;
     std::vector<Band> bands;
     uint32_t adler = 1;
-    DeflateResult result = deflateImage(lines, level, bands, adler);
+    DeflateResult result = deflateImage(lines, flatLevel, smoothLevel, bands, adler);
     if (result == DeflateResult::translucent) {
         lines = rgbaScanlines(source, source);
         if (source.isNull())
             return PngWriteError::encodingFailed;
-        result = deflateImage(lines, level, bands, adler);
+        result = deflateImage(lines, flatLevel, smoothLevel, bands, adler);
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;

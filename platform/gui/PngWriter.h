@@ -11,18 +11,23 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 
 [[nodiscard]] QString description(PngWriteError error);
 
-// PNG encoding with settings chosen for speed: one fixed row filter (Up) instead of the
-// adaptive search, and bands of rows deflated by libdeflate on several threads at once
-// into one stream. Opaque images are written as RGB without alpha; others as straight
-// (not premultiplied) RGBA. Thread-safe: every call works on its own encoder.
+// PNG encoding with settings chosen for speed: one row filter a band of rows (none for
+// flat artwork, Up for smooth tones, told apart from a sample of rows) instead of the
+// adaptive search over every filter for every row, and the bands deflated by libdeflate
+// on several threads at once into one stream. Opaque images are written as RGB without
+// alpha; others as straight (not premultiplied) RGBA. Thread-safe: every call works on
+// its own encoder.
 class PngWriter
 {
 public:
     struct Options {
-        // libdeflate level 0–12. At 6 rendered boards come out about 3 % smaller than
-        // zlib's level 4 made them, in less time; 9 took nearly twice as long and saved
-        // nothing on them.
+        // libdeflate level 0–12 for bands of smooth tones. At 6 they come out about 3 %
+        // smaller than zlib's level 4 made them, in less time; 9 took nearly twice as
+        // long and saved nothing on them.
         int compressionLevel = 6;
+        // The level for bands of flat artwork, whose exact repeats the fastest level
+        // already finds: higher ones took longer for a few percent.
+        int flatCompressionLevel = 1;
         // Drop the alpha channel when every pixel is opaque.
         bool writeOpaqueAsRgb = true;
     };

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <vector>
@@ -205,6 +208,102 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
         EXPECT_EQ(libpngSize, source.size());
         EXPECT_TRUE(libpngPixels == rgbaBytes(source));
     }
+}
+
+// The filter byte of every row, read back from the image data.
+std::vector<int> rowFilters(const QByteArray &png, int width, int height, int pixelBytes)
+{
+    QByteArray stream;
+    for (qsizetype at = png.indexOf("IDAT"); at >= 4; at = png.indexOf("IDAT", at + 4)) {
+        const auto *length = reinterpret_cast<const unsigned char *>(png.constData() + at - 4);
+        stream += png.mid(at + 4, qsizetype(length[0]) << 24 | length[1] << 16 | length[2] << 8 | length[3]);
+    }
+    const size_t lineBytes = size_t(width) * size_t(pixelBytes) + 1;
+    std::vector<unsigned char> lines(lineBytes * size_t(height));
+    uLongf size = uLongf(lines.size());
+    if (uncompress(lines.data(), &size, reinterpret_cast<const Bytef *>(stream.constData()), uLong(stream.size()))
+            != Z_OK
+        || size != lines.size())
+        return {};
+    std::vector<int> filters;
+    for (int y = 0; y < height; ++y)
+        filters.push_back(lines[size_t(y) * lineBytes]);
+    return filters;
+}
+
+// Interface as a board shows it: rows of rounded bars with a line of text on each, over
+// a gradient from top to bottom.
+QImage flatArtwork(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, height);
+    gradient.setColorAt(0, QColor(30, 60, 200));
+    gradient.setColorAt(1, QColor(200, 40, 120));
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(26);
+    painter.setFont(font);
+    for (int row = 0; row * 50 + 40 < height; ++row) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromHsv(row * 9 % 360, 90, 235));
+        painter.drawRoundedRect(QRectF(40, row * 50 + 5, width - 80, 40), 10, 10);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(60, row * 50 + 35), QStringLiteral("Groceries · Tuesday 12:45 · 3 items left"));
+    }
+    return image;
+}
+
+// Soft tones as a blurred photo has them: a few colours blended smoothly over the whole.
+QImage smoothTones(int width, int height)
+{
+    QImage small(24, 18, QImage::Format_RGB32);
+    uint32_t seed = 2463534242u;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            small.setPixel(x, y, qRgb(int(seed & 0xff), int((seed >> 8) & 0xff), int((seed >> 16) & 0xff)));
+        }
+    return small.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Each band of rows gets the filter that suits it: none where flat artwork's exact
+// repeats deflate best as they are, Up for smooth tones, whose small steps from row to
+// row do. Both in one image decode to the very same pixels.
+TEST(PngWriter, FlatAndSmoothBandsTakeTheirOwnFilter)
+{
+    QImage source(900, 2400, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&source);
+        painter.drawImage(0, 0, flatArtwork(source.width(), source.height() / 2));
+        painter.drawImage(0, source.height() / 2, smoothTones(source.width(), source.height() / 2));
+    }
+    const QByteArray bytes = encoded(source);
+    EXPECT_TRUE(sameRgbPixels(QImage::fromData(bytes, "PNG"), source));
+    QSize libpngSize;
+    EXPECT_TRUE(decodeWithLibpng(bytes, libpngSize) == rgbaBytes(source));
+
+    const std::vector<int> filters = rowFilters(bytes, source.width(), source.height(), 3);
+    ASSERT_EQ(filters.size(), size_t(source.height()));
+    const auto count = [&](int first, int end, int filter) {
+        return std::count(filters.begin() + first, filters.begin() + end, filter);
+    };
+    const int half = source.height() / 2;
+    // Unfiltered, smooth tones deflate to about twice the size.
+    EXPECT_GT(count(half, source.height(), PNG_FILTER_VALUE_UP), half * 9 / 10);
+    EXPECT_GT(count(0, half, PNG_FILTER_VALUE_NONE), 0);
+}
+
+// Flat artwork, most of a board, comes out no larger than Qt's writer makes it, although
+// that one tries every filter on every row at a slower level.
+TEST(PngWriter, FlatArtworkIsNoLargerThanQtWritesIt)
+{
+    const QImage source = flatArtwork(1000, 2000);
+    EXPECT_LE(encoded(source).size(), encodeWithQt(source.convertToFormat(QImage::Format_RGB888), "PNG").size());
 }
 
 // Level 0 stores the bands as they are; every other level codes them its own way.
