@@ -205,15 +205,21 @@ TEST_F(AppDelegateTest, TheSystemThemeFollowsTheDesktopWhileRunning)
         signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
                << QVariant::fromValue(QDBusVariant(QVariant(1u)));
         bus.send(signal);
-        // Past the bus and back.
-        for (int i = 0; i < 50; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A round trip on the sender's connection, then one on the program's: the bus has
+        // passed the signal on before the second answer, so it waits in the event queue.
+        const QString daemon = QStringLiteral("org.freedesktop.DBus");
+        EXPECT_TRUE(bus.interface()->isServiceRegistered(daemon).value());
+        EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(daemon).value());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
     };
     const QColor dark = AppearanceCoordinator::darkPalette().color(QPalette::Window);
     const QColor light = AppearanceCoordinator::lightPalette().color(QPalette::Window);
 
     preferences->setTheme(UserPreferences::Theme::system);
     delegate->applicationDidFinishLaunching();
+    // A round trip on the program's connection: its subscription is in place.
+    ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
     QWidget window;
     EXPECT_EQ(window.palette().color(QPalette::Window), light);
     desktop = DesktopColorScheme::dark;
