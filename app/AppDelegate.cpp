@@ -42,6 +42,12 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList &documentPaths
     m_launched = true;
 
     AppearanceCoordinator::apply(m_preferences.theme());
+    // The system theme follows the desktop while the program runs, not only at launch.
+    m_desktopScheme = std::make_unique<DesktopColorSchemeWatcher>();
+    QObject::connect(m_desktopScheme.get(), &DesktopColorSchemeWatcher::changed, m_desktopScheme.get(), [this] {
+        if (m_preferences.theme() == UserPreferences::Theme::system)
+            AppearanceCoordinator::apply(UserPreferences::Theme::system);
+    });
     if (reloadFontCatalog)
         reloadFontCatalog();
     pruneAgentStaging(

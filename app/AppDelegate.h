@@ -3,6 +3,7 @@
 #include "platform/Cancellable.h"
 #include "platform/MemoryPressureSource.h"
 #include "platform/Scheduler.h"
+#include "platform/gui/DesktopColorScheme.h"
 
 #include <QDateTime>
 #include <QList>
@@ -92,6 +93,7 @@ private:
     UserPreferences &m_preferences;
     std::shared_ptr<Scheduler> m_scheduler;
     std::unique_ptr<MemoryPressureSource> m_memoryPressureSource;
+    std::unique_ptr<DesktopColorSchemeWatcher> m_desktopScheme;
     QString m_memoryPressurePath = MemoryPressureSource::defaultPath;
     Cancellable m_updateCheck;
     bool m_launched = false;

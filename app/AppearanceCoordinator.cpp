@@ -1,6 +1,7 @@
 #include "app/AppearanceCoordinator.h"
 
 #include "platform/MainThread.h"
+#include "ui/MenuFrameStyle.h"
 
 #include <QApplication>
 #include <QColor>
@@ -94,6 +95,8 @@ QPalette AppearanceCoordinator::palette(UserPreferences::Theme theme)
 void AppearanceCoordinator::apply(UserPreferences::Theme theme)
 {
     GM_ASSERT_MAIN_THREAD();
+    // Before the palette: a new style would bring its own.
+    MenuFrameStyle::install();
     const QPalette chosen = palette(theme);
     QApplication::setPalette(chosen);
     // Widgets hear of a new application palette through posted events; delivering them now

@@ -7,6 +7,7 @@
 #include "canvas/ui/VXAddArtboardButton.h"
 #include "platform/UserDefaults.h"
 #include "ui/StudioChrome.h"
+#include "ui/ThemedPaletteColor.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -38,13 +39,8 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     setMinimumWidth(StudioColumnLayout::navigatorMinimumWidth);
     setMaximumWidth(StudioColumnLayout::navigatorMaximumWidth);
     setAutoFillBackground(true);
-    const auto scheme = palette().color(QPalette::Window).lightness() >= 128 ? StudioChrome::ColorScheme::light
-                                                                             : StudioChrome::ColorScheme::dark;
-    if (const auto backdrop = backdropColor(framed, scheme)) {
-        QPalette flat = palette();
-        flat.setColor(QPalette::Window, *backdrop);
-        setPalette(flat);
-    }
+    ThemedPaletteColor::attach(
+        this, [framed](StudioChrome::ColorScheme scheme) { return backdropColor(framed, scheme); });
 
     auto *localizations = new QWidget(this);
     localizations->setObjectName(QStringLiteral("studio.localizationsPane"));

@@ -62,6 +62,7 @@
 #include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
+#include "ui/ThemedPaletteColor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -288,11 +289,12 @@ QWidget *VXStudioView::buildInspectorColumn()
     m_inspectorColumn->setMinimumWidth(StudioColumnLayout::inspectorMinimumWidth);
     m_inspectorColumn->setMaximumWidth(StudioColumnLayout::inspectorMaximumWidth);
     m_inspectorColumn->setAutoFillBackground(true);
-    if (!m_framed && !isDark(*this)) {
-        QPalette palette = m_inspectorColumn->palette();
-        palette.setColor(QPalette::Window, StudioChrome::lightChromeColor());
-        m_inspectorColumn->setPalette(palette);
-    }
+    // Looked up again whenever the theme changes, so a switch never leaves the column in
+    // the colours it was built with.
+    ThemedPaletteColor::attach(m_inspectorColumn, [framed = m_framed](StudioChrome::ColorScheme scheme) {
+        return !framed && scheme == StudioChrome::ColorScheme::light ? std::optional(StudioChrome::lightChromeColor())
+                                                                     : std::nullopt;
+    });
     m_inspectorContent = new QStackedWidget(m_inspectorColumn);
     m_projectSettings = new VXMetadataInfoView(m_viewModel, { m_environment.scheduler, {}, {} }, m_inspectorContent);
     m_inspectorContent->addWidget(m_projectSettings);

@@ -1,5 +1,8 @@
 #include "backgrounds/ui/PickerStyle.h"
 
+#include "ui/ThemedPaletteColor.h"
+
+#include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QProgressBar>
@@ -49,9 +52,15 @@ QLabel *PickerStyle::label(const QString &text, TextStyle style, bool semibold, 
     auto *label = new QLabel(text, parent);
     label->setFont(font(label, style, semibold));
     if (isSecondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, secondary(label));
-        label->setPalette(palette);
+        // From the application's palette at each theme change, not copied once.
+        ThemedPaletteColor::attach(
+            label,
+            [](StudioChrome::ColorScheme) {
+                QColor color = QApplication::palette().color(QPalette::WindowText);
+                color.setAlphaF(0.55f);
+                return std::optional(color);
+            },
+            QPalette::WindowText);
     }
     return label;
 }

@@ -96,8 +96,8 @@ QString capitalizedWords(const QString &text)
     return result;
 }
 
-// The name of a language code such as "de-DE" ("German (Germany)"), or nothing
-// when its language is unknown.
+// The name of the language of a code: "German" for "de-DE", since a list title carries
+// the language alone; nothing when its language is unknown.
 std::optional<QString> languageDisplayName(const QString &code)
 {
     static const QRegularExpression separators(QStringLiteral("[-_]"));
@@ -107,25 +107,7 @@ std::optional<QString> languageDisplayName(const QString &code)
     const QLocale::Language language = QLocale::codeToLanguage(subtags.first());
     if (language == QLocale::AnyLanguage || language == QLocale::C)
         return std::nullopt;
-
-    QStringList qualifiers;
-    for (qsizetype i = 1; i < subtags.size(); ++i) {
-        const QString &subtag = subtags.at(i);
-        if (subtag.size() == 4) {
-            if (const auto script = QLocale::codeToScript(subtag); script != QLocale::AnyScript) {
-                qualifiers << QLocale::scriptToString(script);
-                continue;
-            }
-        }
-        if (const auto territory = QLocale::codeToTerritory(subtag); territory != QLocale::AnyTerritory)
-            qualifiers << QLocale::territoryToString(territory);
-        else
-            qualifiers << subtag.toUpper();
-    }
-    QString name = QLocale::languageToString(language);
-    if (!qualifiers.isEmpty())
-        name += QStringLiteral(" (") + qualifiers.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return name;
+    return QLocale::languageToString(language);
 }
 
 bool containsRoleIgnoringCase(const QStringList &loweredRoles, const QString &role)

@@ -1,5 +1,7 @@
 #include "platform/gui/DesktopColorScheme.h"
 
+#include "platform/gui/PortalSettingsReceiver.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -28,4 +30,22 @@ DesktopColorScheme readDesktopColorScheme(const QString &service)
     default:
         return DesktopColorScheme::noPreference;
     }
+}
+
+DesktopColorSchemeWatcher::DesktopColorSchemeWatcher(QObject *parent, const QString &service)
+    : QObject(parent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    // Bound to the portal's name, so no other peer on the bus can switch the theme.
+    auto *receiver = new PortalSettingsReceiver(
+        [this](const QString &group, const QString &key) {
+            if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
+                Q_EMIT changed();
+        },
+        this);
+    bus.connect(service, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), receiver,
+        SLOT(settingChanged(QDBusMessage)));
 }

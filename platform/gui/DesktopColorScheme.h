@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 // The desktop's light or dark preference, as the freedesktop settings portal tells it
@@ -10,3 +11,17 @@ enum class DesktopColorScheme { noPreference, dark, light };
 // portal is never started for this.
 [[nodiscard]] DesktopColorScheme readDesktopColorScheme(
     const QString &service = QStringLiteral("org.freedesktop.portal.Desktop"));
+
+// Tells when the desktop's light or dark preference changes, as the settings portal
+// announces it; silent when there is no session bus. Only the portal's own signal counts.
+class DesktopColorSchemeWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopColorSchemeWatcher(
+        QObject *parent = nullptr, const QString &service = QStringLiteral("org.freedesktop.portal.Desktop"));
+
+Q_SIGNALS:
+    void changed();
+};

@@ -9,6 +9,10 @@
 #include "render/OverlayTextureFactory.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -182,6 +186,57 @@ TEST_F(AppDelegateTest, LaunchRunsOnceOpensDocumentsOrShowsWelcome)
     EXPECT_EQ(scheduler->pendingCount(), 0U);
     EXPECT_EQ(reports, 0);
     UpdateController::shared().setReporter({});
+}
+
+// With the system theme, the windows follow the desktop when it turns light or dark while
+// the program runs; a chosen theme stays, and a stranger on the bus switches nothing.
+TEST_F(AppDelegateTest, TheSystemThemeFollowsTheDesktopWhileRunning)
+{
+    const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
+    QDBusConnection portal = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+    QDBusConnection stranger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stranger"));
+    if (!portal.isConnected() || !portal.registerService(portalName))
+        GTEST_SKIP() << "no session bus of our own here (run under dbus-run-session)";
+    DesktopColorScheme desktop = DesktopColorScheme::light;
+    AppearanceCoordinator::setDesktopSchemeSource([&desktop] { return desktop; });
+    const auto announce = [](QDBusConnection &bus) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(QVariant(1u)));
+        bus.send(signal);
+        // A round trip on the sender's connection, then one on the program's: the bus has
+        // passed the signal on before the second answer, so it waits in the event queue.
+        const QString daemon = QStringLiteral("org.freedesktop.DBus");
+        EXPECT_TRUE(bus.interface()->isServiceRegistered(daemon).value());
+        EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(daemon).value());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    const QColor dark = AppearanceCoordinator::darkPalette().color(QPalette::Window);
+    const QColor light = AppearanceCoordinator::lightPalette().color(QPalette::Window);
+
+    preferences->setTheme(UserPreferences::Theme::system);
+    delegate->applicationDidFinishLaunching();
+    // A round trip on the program's connection: its subscription is in place.
+    ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
+    QWidget window;
+    EXPECT_EQ(window.palette().color(QPalette::Window), light);
+    desktop = DesktopColorScheme::dark;
+    announce(stranger);
+    EXPECT_EQ(window.palette().color(QPalette::Window), light) << "only the portal speaks for the desktop";
+    announce(portal);
+    EXPECT_EQ(window.palette().color(QPalette::Window), dark);
+
+    preferences->setTheme(UserPreferences::Theme::light);
+    AppearanceCoordinator::apply(UserPreferences::Theme::light);
+    announce(portal);
+    EXPECT_EQ(window.palette().color(QPalette::Window), light) << "a chosen theme stays";
+
+    portal.unregisterService(portalName);
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
+    AppearanceCoordinator::setDesktopSchemeSource({});
 }
 
 TEST_F(AppDelegateTest, LaunchWithNothingOpenShowsWelcome)

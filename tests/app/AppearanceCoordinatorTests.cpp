@@ -120,6 +120,29 @@ TEST_P(PaletteContrast, DisabledItemsDifferClearlyFromEnabledOnes)
         << "enabled " << enabledInk.name().toStdString() << ", disabled " << disabledInk.name().toStdString();
 }
 
+// A context menu stands apart from the window it opens over: its surface differs from the
+// window's colour, a frame runs round it and a shadow line along its lower edge.
+TEST_P(PaletteContrast, MenusHaveAFrameAndAShadowOverTheWindow)
+{
+    AppearanceCoordinator::apply(GetParam());
+    QMenu menu;
+    menu.addAction(QStringLiteral("Rename"));
+    menu.addAction(QStringLiteral("Duplicate"));
+    menu.ensurePolished();
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = image.devicePixelRatio();
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const QColor surface = image.pixelColor(image.width() / 2, int(3 * ratio));
+    const QColor frame = image.pixelColor(image.width() / 2, 0);
+    const QColor shadow = image.pixelColor(image.width() / 2, image.height() - 1 - int(ratio));
+    EXPECT_GE(contrast(surface, window), 1.08)
+        << "surface " << surface.name().toStdString() << " over " << window.name().toStdString();
+    EXPECT_GE(contrast(frame, window), 1.4) << "frame " << frame.name().toStdString();
+    EXPECT_GE(contrast(frame, surface), 1.4) << "frame " << frame.name().toStdString();
+    EXPECT_LT(shadow.lightness(), surface.lightness()) << "shadow " << shadow.name().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPalettes, PaletteContrast,
     ::testing::Values(UserPreferences::Theme::light, UserPreferences::Theme::dark),
     [](const auto &info) { return info.param == UserPreferences::Theme::light ? "light" : "dark"; });

@@ -7,10 +7,12 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -233,7 +235,21 @@ TEST_F(DocumentControllerTest, TheOpenChooserOpensAProjectOnDoubleClickOrOpen)
             QMouseEvent up(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
             QApplication::sendEvent(list->viewport(), &up);
         } else {
-            dialog.accept();
+            // One click on the project and a press of Open, as the user does.
+            const QPoint at = list->visualRect(item).center();
+            QMouseEvent press(
+                QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(list->viewport(), &press);
+            QMouseEvent release(
+                QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
+            QApplication::sendEvent(list->viewport(), &release);
+            QApplication::processEvents();
+            auto *buttons = dialog.findChild<QDialogButtonBox *>();
+            ASSERT_TRUE(buttons);
+            QPushButton *open = buttons->button(QDialogButtonBox::Open);
+            ASSERT_TRUE(open);
+            EXPECT_TRUE(open->isEnabled());
+            open->click();
         }
         QApplication::processEvents();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);

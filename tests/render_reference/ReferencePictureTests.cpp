@@ -1,7 +1,9 @@
 // Pictures drawn through the real export path at full size, compared with the reference
 // pictures in tests/data/reference. scripts/update-reference-pictures writes them anew.
 #include "canvas/GlimmetDocument.h"
+#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
@@ -314,6 +316,43 @@ TEST_F(ReferencePictures, TheFirstBoardOfEveryShippedTemplate)
             half, QStringLiteral("template/") + slug(QFileInfo(package).completeBaseName()), { 8, 0.01 }));
         document->close();
     }
+}
+
+// A new Apple Watch screenshot of every size: its starter texts sit above the watch's band,
+// none is printed across it.
+TEST_F(ReferencePictures, ANewAppleWatchScreenshotsTextsSitAboveTheBand)
+{
+    const auto document = GlimmetDocument::makeNew();
+    int presets = 0;
+    for (const auto &preset : ArtboardSizePreset::all()) {
+        if (!preset.id.startsWith(QStringLiteral("app_store_apple_watch")))
+            continue;
+        SCOPED_TRACE(preset.id.toStdString());
+        ++presets;
+        const auto artboard = ScreenshotCreationOperations(*document->viewModel())
+                                  .createArtboard(preset, std::nullopt, std::nullopt, false, false);
+        ASSERT_TRUE(artboard);
+        ASSERT_EQ(artboard->models().size(), 1u);
+        const QList<QImage> pictures = exportBoards({ artboard });
+        ASSERT_EQ(pictures.size(), 1);
+        const QImage picture = pictures[0].convertToFormat(QImage::Format_RGB32);
+        for (const VXTextBlock &block : artboard->textBlocks()) {
+            SCOPED_TRACE(block.role.toStdString());
+            const QRect box = drawnBox(*artboard, block, picture.size()).intersected(picture.rect());
+            ASSERT_FALSE(box.isEmpty());
+            EXPECT_GT(inkInside(picture, box), box.height() * 2) << "the text is drawn";
+            // The starter texts are grey on a light ground; the band is coloured or dark.
+            int band = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    band += c.hsvSaturation() > 60 || c.lightness() < 100;
+                }
+            EXPECT_LE(band, box.width() * box.height() / 200) << "band pixels behind the text";
+        }
+    }
+    EXPECT_GE(presets, 2);
+    document->close();
 }
 
 // A headline that wraps in the shipped faces pushes what lies below it further down: no

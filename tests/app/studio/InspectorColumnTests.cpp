@@ -1,3 +1,4 @@
+#include "app/AppearanceCoordinator.h"
 #include "app/DocumentRoot.h"
 #include "app/ShellHooks.h"
 #include "app/studio/StudioColumnLayout.h"
@@ -16,11 +17,13 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QWheelEvent>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -33,6 +36,40 @@ public:
 };
 
 namespace {
+
+double luminance(const QColor &color)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How far the text of a grabbed area stands out: the contrast of its most distant pixel
+// against the area's commonest colour, its background.
+double inkContrast(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double strongest = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        strongest = std::max(strongest, contrast(QColor(it.key()), QColor(background)));
+    return strongest;
+}
 
 // A document of two iPhone screenshots, each with a device and two text blocks, in its
 // window with the inspector column at the narrowest width the splitter allows.
@@ -234,4 +271,49 @@ TEST_F(InspectorColumnTest, ASwatchClickKeepsTheScrollPositionAndAnotherTabStart
     EXPECT_NE(first()->backgroundStyle(), background);
     show(VXDetailSection::text);
     EXPECT_EQ(scroll()->verticalScrollBar()->value(), 0);
+}
+
+// A theme chosen while the window is open reaches every label of the inspector: none keeps
+// the colour of the theme the window was built in.
+TEST_F(InspectorColumnTest, EveryInspectorLabelReadsAfterATheThemeSwitch)
+{
+    using Theme = UserPreferences::Theme;
+    for (const auto [built, chosen] :
+        { std::pair { Theme::dark, Theme::light }, std::pair { Theme::light, Theme::dark } }) {
+        SCOPED_TRACE(built == Theme::dark ? "dark, then light" : "light, then dark");
+        TearDown();
+        AppearanceCoordinator::apply(built);
+        SetUp();
+        AppearanceCoordinator::apply(chosen);
+        settle();
+        // The navigator's labels, then each tab of the inspector.
+        for (const auto section : { std::optional<VXDetailSection>(), std::optional(VXDetailSection::basics),
+                 std::optional(VXDetailSection::transform), std::optional(VXDetailSection::appearance),
+                 std::optional(VXDetailSection::text), std::optional(VXDetailSection::images) }) {
+            SCOPED_TRACE(section ? int(*section) : -1);
+            if (section)
+                show(*section);
+            auto *column = window->findChild<QWidget *>(
+                section ? QStringLiteral("studio.inspectorColumn") : QStringLiteral("studio.navigatorColumn"));
+            ASSERT_TRUE(column);
+            const QImage image = column->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = image.devicePixelRatio();
+            int checked = 0;
+            for (QLabel *label : column->findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(column) || label->text().trimmed().isEmpty() || label->width() < 8
+                    || label->height() < 6)
+                    continue;
+                // Only what the scroll area shows of it.
+                const QRect shown = label->visibleRegion().boundingRect();
+                const QRect at(label->mapTo(column, shown.topLeft()) * ratio, shown.size() * ratio);
+                const QRect area = at.intersected(image.rect());
+                if (area.width() < 8 || area.height() < 6)
+                    continue;
+                ++checked;
+                EXPECT_GE(inkContrast(image, area), 2.0) << label->text().toStdString();
+            }
+            EXPECT_GT(checked, 0);
+        }
+    }
+    AppearanceCoordinator::apply(Theme::system);
 }

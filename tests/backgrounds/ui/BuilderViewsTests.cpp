@@ -6,6 +6,7 @@
 #include "backgrounds/ui/BuilderPropRow.h"
 #include "backgrounds/ui/DynamicBackgroundBuilderSheet.h"
 #include "backgrounds/ui/DynamicBackgroundPreviewStrip.h"
+#include "backgrounds/ui/PickerStyle.h"
 #include "platform/FileLocations.h"
 #include "tests/backgrounds/ui/FakeBaker.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
@@ -208,4 +209,30 @@ TEST_F(BuilderTest, PropertyRowsShowAndSetTheirValue)
     EXPECT_EQ(view.valueLabel()->text(), DynamicBackgroundRowValues::valueText(prop, prop.range.upper));
     model->resetAll();
     EXPECT_EQ(view.slider()->value(), BuilderPropRow::position(prop, prop.defaultValue));
+}
+
+// A secondary label takes the theme's text colour again when the theme changes while it is
+// shown: it never keeps the other theme's, which would vanish on the new background.
+TEST(PickerStyleLabel, ASecondaryLabelFollowsAThemeSwitch)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2D));
+    dark.setColor(QPalette::WindowText, QColor(0xEB, 0xEB, 0xF0));
+    QPalette light = saved;
+    light.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
+    light.setColor(QPalette::WindowText, QColor(0x1D, 0x1D, 0x1F));
+    QApplication::setPalette(dark);
+    QWidget window;
+    QLabel *label = PickerStyle::label(QStringLiteral("Dynamic Backgrounds"), PickerStyle::TextStyle::caption);
+    label->setParent(&window);
+    window.show();
+    EXPECT_GT(label->palette().color(QPalette::WindowText).lightness(), 200);
+    QApplication::setPalette(light);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    QApplication::processEvents();
+    const QColor shown = label->palette().color(QPalette::WindowText);
+    EXPECT_LT(shown.lightness(), 60) << shown.name().toStdString();
+    EXPECT_NEAR(shown.alphaF(), 0.55, 0.01);
+    QApplication::setPalette(saved);
 }

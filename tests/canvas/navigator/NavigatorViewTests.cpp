@@ -225,6 +225,17 @@ TEST_F(NavigatorViewTest, HoverFillsFadeInAndOutOverATenthOfASecondUnlessMotionI
     }
 }
 
+// A variant's row names its language once, without the region in a second pair of brackets.
+TEST_F(NavigatorViewTest, AVariantRowNamesItsLanguage)
+{
+    const auto home = iphone(QStringLiteral("Launch"), 1);
+    const auto german = variant(home, QStringLiteral("de-DE"));
+    show({ home, german });
+    languages->setActiveLanguage(QStringLiteral("de-DE"));
+    settle();
+    EXPECT_EQ(row(german).data().toString(), QStringLiteral("1. Launch (German)"));
+}
+
 TEST_F(NavigatorViewTest, AMissingTranslationOffersTheSource)
 {
     const auto home = iphone(QStringLiteral("Home"), 1);

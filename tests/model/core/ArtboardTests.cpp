@@ -132,7 +132,9 @@ TEST(Artboard, DisplayNameAndTitle)
     board->setVariation(VXVariation { VXVariationKind::tone, "bold and bright" });
     EXPECT_EQ(board->displayTitle(), "3. Hero (Bold And Bright)");
     board->setVariation(kGerman);
-    EXPECT_EQ(board->displayTitle(), "3. Hero (German (Germany))");
+    EXPECT_EQ(board->displayTitle(), "3. Hero (German)") << "the language alone, without its region";
+    board->setVariation(VXVariation { VXVariationKind::language, "zh-Hant" });
+    EXPECT_EQ(board->displayTitle(), "3. Hero (Chinese)");
     board->setVariation(VXVariation { VXVariationKind::language, "ja" });
     EXPECT_EQ(board->displayTitle(), "3. Hero (Japanese)");
     board->setVariation(VXVariation { VXVariationKind::language, "xq-zz" });

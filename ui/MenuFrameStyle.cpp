@@ -1,0 +1,88 @@
+#include "ui/MenuFrameStyle.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor mixed(const QColor &a, const QColor &b, double amount)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * amount),
+        float(a.greenF() + (b.greenF() - a.greenF()) * amount), float(a.blueF() + (b.blueF() - a.blueF()) * amount));
+}
+
+} // namespace
+
+MenuFrameStyle::MenuFrameStyle(QStyle *base)
+    : QProxyStyle(base)
+{
+}
+
+void MenuFrameStyle::install()
+{
+    if (qobject_cast<MenuFrameStyle *>(QApplication::style()))
+        return;
+    QApplication::setStyle(new MenuFrameStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+MenuFrameStyle::Colors MenuFrameStyle::colors(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    if (isDark(palette)) {
+        // A dark desktop lifts its menus above the window: lighter, with a light rim.
+        const QColor surface = mixed(window, Qt::white, 0.08);
+        return { surface, mixed(window, Qt::white, 0.28), mixed(window, Qt::black, 0.6) };
+    }
+    return { palette.color(QPalette::Base), mixed(window, Qt::black, 0.3), mixed(window, Qt::black, 0.18) };
+}
+
+int MenuFrameStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // Room for the frame and, inside it, the shadow line.
+    if (metric == PM_MenuPanelWidth)
+        return 2;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void MenuFrameStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    if (element != PE_PanelMenu && element != PE_FrameMenu)
+        return QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const Colors colours = colors(option->palette);
+    const QRect r = option->rect;
+    painter->save();
+    if (element == PE_PanelMenu)
+        painter->fillRect(r, colours.surface);
+    painter->setPen(Qt::NoPen);
+    // The shadow falls below and to the trailing side, just inside the frame.
+    painter->fillRect(QRect(r.left() + 2, r.bottom() - 1, r.width() - 3, 1), colours.shadow);
+    painter->fillRect(QRect(r.right() - 1, r.top() + 2, 1, r.height() - 3), colours.shadow);
+    painter->setPen(colours.frame);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(r.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void MenuFrameStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    // Items that are not highlighted sit on the menu's own surface, not the window's.
+    if (element == CE_MenuItem || element == CE_MenuEmptyArea) {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            if (!(item->state & State_Selected) || item->menuItemType == QStyleOptionMenuItem::Separator)
+                painter->fillRect(option->rect, colors(option->palette).surface);
+        } else {
+            painter->fillRect(option->rect, colors(option->palette).surface);
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
