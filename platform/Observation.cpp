@@ -1,5 +1,7 @@
 #include "platform/Observation.h"
 
+#include "platform/ObservationEachTracking.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -113,14 +115,15 @@ Cancellable ObservationRegistrar::observe(std::vector<ObservationKey> keys, Hand
     return addObserver(m_state, std::move(keys), std::move(handler));
 }
 
-Cancellable ObservationTracking::track(
-    const std::function<void()> &apply, std::function<void()> onChange, ObservationRegistrar::Phase phase)
+namespace {
+
+// Runs `apply` in a tracking scope of its own; its reads also count for an enclosing scope.
+AccessList readsOf(const std::function<void()> &apply)
 {
     AccessList accessed;
     AccessList *outer = std::exchange(t_scope, &accessed);
     apply();
     t_scope = outer;
-    // The reads also count for an enclosing scope.
     if (outer) {
         for (const auto &record : accessed.records) {
             auto state = record.state.lock();
@@ -130,6 +133,34 @@ Cancellable ObservationTracking::track(
                 outer->record(state, key);
         }
     }
+    return accessed;
+}
+
+} // namespace
+
+Cancellable ObservationEachTracking::track(const std::function<void()> &apply,
+    std::function<void(ObservationKey key)> onChange, ObservationRegistrar::Phase phase)
+{
+    const AccessList accessed = readsOf(apply);
+    auto tokens = std::make_shared<std::vector<Cancellable>>();
+    auto callback = std::make_shared<std::function<void(ObservationKey)>>(std::move(onChange));
+    for (const auto &record : accessed.records) {
+        auto state = record.state.lock();
+        if (!state)
+            continue;
+        tokens->push_back(
+            addObserver(state, record.keys, [phase, callback](ObservationKey key, ObservationRegistrar::Phase p) {
+                if (p == phase)
+                    (*callback)(key);
+            }));
+    }
+    return Cancellable([tokens] { tokens->clear(); });
+}
+
+Cancellable ObservationTracking::track(
+    const std::function<void()> &apply, std::function<void()> onChange, ObservationRegistrar::Phase phase)
+{
+    const AccessList accessed = readsOf(apply);
 
     auto tokens = std::make_shared<std::vector<Cancellable>>();
     auto fired = std::make_shared<std::atomic<bool>>(false);

@@ -34,6 +34,7 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
+#include "platform/ObservationEachTracking.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
 #include "render/ArtboardImageStore.h"
@@ -46,6 +47,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -329,6 +331,12 @@ QRectF VXCanvasExperimental::tileScreenRect(const VXArtboard &artboard) const
 
 void VXCanvasExperimental::scheduleEvaluation()
 {
+    m_changeSinceReaction = ModelChange::any;
+    queueEvaluation();
+}
+
+void VXCanvasExperimental::queueEvaluation()
+{
     if (m_evaluationScheduled)
         return;
     m_evaluationScheduled = true;
@@ -336,16 +344,72 @@ void VXCanvasExperimental::scheduleEvaluation()
         this, [this] { evaluate(); }, Qt::QueuedConnection);
 }
 
+void VXCanvasExperimental::noteModelChange(ObservationKey key)
+{
+    // A rename, as an agent's, owes the canvas its title alone.
+    if (key != "name")
+        m_changeSinceReaction = ModelChange::any;
+    else if (m_changeSinceReaction == ModelChange::none)
+        m_changeSinceReaction = ModelChange::names;
+    queueEvaluation();
+}
+
 void VXCanvasExperimental::evaluateNow()
 {
+    m_changeSinceReaction = ModelChange::any;
     evaluate();
 }
 
 void VXCanvasExperimental::evaluate()
 {
     m_evaluationScheduled = false;
-    m_modelWatch = ObservationTracking::track(
-        [this] { reactToModel(); }, [this] { scheduleEvaluation(); }, ObservationRegistrar::Phase::DidSet);
+    m_namesOnlyReaction = std::exchange(m_changeSinceReaction, ModelChange::none) == ModelChange::names;
+    m_modelWatch.cancel();
+    m_modelWatch = ObservationEachTracking::track([this] { reactToModel(); },
+        [this](ObservationKey key) { noteModelChange(key); }, ObservationRegistrar::Phase::DidSet);
+}
+
+void VXCanvasExperimental::repaintForReaction()
+{
+    QHash<QUuid, QString> titles;
+    for (const auto &artboard : m_viewModel->artboards())
+        titles.insert(artboard->id(), CanvasGeometry::titleLabelText(*artboard));
+    std::vector<QUuid> order;
+    for (const auto &group : artboardGroups()) {
+        for (const auto &artboard : group.artboards)
+            order.push_back(artboard->id());
+    }
+    const bool titlesOnly = m_namesOnlyReaction && order == m_reactedOrder && titles.size() == m_reactedTitles.size();
+    if (titlesOnly) {
+        QRegion damage;
+        for (const auto &artboard : m_viewModel->artboards()) {
+            const QString before = m_reactedTitles.value(artboard->id());
+            const QString after = titles.value(artboard->id());
+            if (before != after)
+                damage += titleDamage(*artboard, before, after);
+        }
+        update(damage);
+    } else {
+        update();
+    }
+    m_reactedTitles = std::move(titles);
+    m_reactedOrder = std::move(order);
+}
+
+QRect VXCanvasExperimental::titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const
+{
+    // As the painter lays titles out: the grip, the label and the selection capsule, with
+    // room for either label and for antialiasing.
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const QRectF tile = geometry.tileScreenRect(artboard);
+    QFont titleFont = font();
+    titleFont.setPointSizeF(std::max(13 * m_state.camera.scale(), 10.0));
+    titleFont.setWeight(QFont::Medium);
+    const QFontMetricsF metrics(titleFont, this);
+    const double advance = std::max(metrics.horizontalAdvance(before), metrics.horizontalAdvance(after));
+    const double y = tile.top() - 6;
+    const double h = metrics.height();
+    return QRectF(tile.left() - 8, y - h - 8, advance * 1.1 + 48, h + 16).toAlignedRect();
 }
 
 void VXCanvasExperimental::reactToModel()
@@ -396,7 +460,7 @@ void VXCanvasExperimental::reactToModel()
     syncChrome();
     m_panHint->schedulePromptIfNeeded();
     updateFrameTimer();
-    update();
+    repaintForReaction();
 }
 
 void VXCanvasExperimental::watchUndoManager()
@@ -1061,7 +1125,8 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     EntranceFrame entrance;
     const double now = m_state.camera.now();
-    m_paintWatch = ObservationTracking::track(
+    m_paintWatch.cancel();
+    m_paintWatch = ObservationEachTracking::track(
         [&] {
             const auto &artboards = m_viewModel->artboards();
             const auto &selection = m_viewModel->selection();
@@ -1092,7 +1157,12 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_drags->paintDragPreviews(p);
             m_blocks->paintGhost(p);
         },
-        [this] { update(); }, ObservationRegistrar::Phase::DidSet);
+        [this](ObservationKey key) {
+            // A changed title is repainted by the model's reaction, which reads every title.
+            if (key != "name")
+                update();
+        },
+        ObservationRegistrar::Phase::DidSet);
     paintAddButtons(p);
     queueSpritesAhead();
     if (engine())

@@ -254,8 +254,14 @@ private:
     [[nodiscard]] bool isDark() const;
 
     void scheduleEvaluation();
+    void queueEvaluation();
+    void noteModelChange(ObservationKey key);
     void evaluate();
     void reactToModel();
+    // Repaints what the change since the last reaction owes: the changed titles when only
+    // artboard names changed, else everything.
+    void repaintForReaction();
+    [[nodiscard]] QRect titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const;
     void watchUndoManager();
     void syncVisibleBoards();
     void registerVisibleBoards();
@@ -295,6 +301,13 @@ private:
     bool m_spritesAheadQueued = false;
     bool m_appeared = false;
     bool m_evaluationScheduled = false;
+    // What changed since the last reaction: nothing, artboard names alone, or anything.
+    enum class ModelChange { none, names, any };
+    ModelChange m_changeSinceReaction = ModelChange::any;
+    bool m_namesOnlyReaction = false;
+    // Each artboard's title at the last reaction, and the boards in their groups' order.
+    QHash<QUuid, QString> m_reactedTitles;
+    std::vector<QUuid> m_reactedOrder;
     std::optional<QString> m_lastGroupID;
     std::optional<DeviceSelection> m_lastDeviceSelection;
     // The language layer shown at the last reaction (the inner none: the source layer).

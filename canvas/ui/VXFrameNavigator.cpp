@@ -592,8 +592,10 @@ void VXFrameNavigator::observe()
         m_controller->presentationChanged();
     if (selectionChanged)
         m_controller->canvasSelectionChanged();
-    if (sectionsChanged || nodesChanged || languageChanged || selectionChanged || groupChanged || titlesChanged)
+    if (sectionsChanged || nodesChanged || languageChanged || selectionChanged || groupChanged)
         rebuild();
+    else if (titlesChanged)
+        rebuild(true);
 }
 
 void VXFrameNavigator::studioStateChanged()
@@ -602,7 +604,7 @@ void VXFrameNavigator::studioStateChanged()
     rebuild();
 }
 
-void VXFrameNavigator::rebuild()
+void VXFrameNavigator::rebuild(bool titlesOnly)
 {
     // The structure: headers, then the rows of expanded sections. The nodes are those the
     // last observation read; each is looked up once.
@@ -747,6 +749,10 @@ void VXFrameNavigator::rebuild()
                     row->setText(texts.value(at));
             }
         }
+        // A renamed row repaints itself; the rest of the list, its frames and its
+        // selection stand.
+        if (titlesOnly)
+            return;
     }
     updateOpenSections();
     m_emptyState->setVisible(m_sections.empty());

@@ -76,7 +76,8 @@ private:
     friend class NavigatorRowDelegate;
 
     void observe();
-    void rebuild();
+    // `titlesOnly`: only row titles may have changed since the last rebuild.
+    void rebuild(bool titlesOnly = false);
     void applySelectionToList();
     void listSelectionChanged();
     void updateRowFrames();

@@ -63,7 +63,7 @@ void TextStyleEdits::applyTextStyleChange(
     }
     for (const QUuid &id : touched) {
         if (const auto artboard = m_coordinator.findArtboard(id))
-            m_coordinator.syncAndPublish(*artboard);
+            m_coordinator.syncBlocksAndPublish(*artboard);
     }
     m_coordinator.registerStep(actionName,
         [before = std::move(before), actionName, after = std::move(after)](UndoCoordinator &c, VXCanvasViewModel &) {
@@ -83,7 +83,7 @@ void TextStyleEdits::restoreTextStyleSnapshots(
     }
     for (const QUuid &id : touched) {
         if (const auto artboard = m_coordinator.findArtboard(id))
-            m_coordinator.syncAndPublish(*artboard);
+            m_coordinator.syncBlocksAndPublish(*artboard);
     }
     // Registered also when nothing was found, so the step stays on the stacks.
     m_coordinator.registerStep(actionName, [inverse, actionName, apply](UndoCoordinator &c, VXCanvasViewModel &) {
@@ -97,7 +97,7 @@ void TextStyleEdits::restoreTextStyleSnapshot(const QUuid &artboardID, const QUu
     const auto artboard = m_coordinator.findArtboard(artboardID);
     if (!artboard || !updateBlock(*artboard, blockID, [&](VXTextBlock &b) { snapshot.applyTo(b); }))
         return;
-    m_coordinator.syncAndPublish(*artboard);
+    m_coordinator.syncBlocksAndPublish(*artboard);
     m_coordinator.registerStep(
         actionName, [artboardID, blockID, redoSnapshot, actionName, snapshot](UndoCoordinator &c, VXCanvasViewModel &) {
             TextStyleEdits(c).restoreTextStyleSnapshot(artboardID, blockID, redoSnapshot, actionName, snapshot);
@@ -142,7 +142,7 @@ void TextStyleEdits::recordTextStyleEdit(
     const TextBlockStyleSnapshot before = TextBlockStyleSnapshot::of(*block);
     updateBlock(*artboard, blockID, change);
     const TextBlockStyleSnapshot after = TextBlockStyleSnapshot::of(*findStyledTextBlock(*artboard, blockID));
-    m_coordinator.syncAndPublish(*artboard);
+    m_coordinator.syncBlocksAndPublish(*artboard);
     const Key key { artboardID, blockID, actionName };
     m_coordinator.styleEdits().record(key, before, after, m_coordinator.startMergeTimer([key](UndoCoordinator &c) {
         TextStyleEdits(c).commitTextStyleEdit(key.artboardID, key.blockID, key.actionName);

@@ -288,6 +288,15 @@ void UndoCoordinator::syncAndPublish(const VXArtboard &artboard) const
         UndoViewModelBridge(*viewModel).syncAndAnnounce(artboard);
 }
 
+void UndoCoordinator::syncBlocksAndPublish(const VXArtboard &artboard) const
+{
+    syncBoardBlocks(artboard);
+    if (!artboard.variation()) {
+        if (const auto viewModel = this->viewModel())
+            viewModel->artboardChangeSubject().send(artboard.id());
+    }
+}
+
 void UndoCoordinator::syncAndPublishAlways(const VXArtboard &artboard) const
 {
     if (const auto viewModel = this->viewModel())

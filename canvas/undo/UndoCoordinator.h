@@ -142,6 +142,8 @@ public:
     void syncBoardBlocks(const VXArtboard &artboard) const;
     // Syncs, then announces a base artboard on the view model's change stream.
     void syncAndPublish(const VXArtboard &artboard) const;
+    // The same after an edit of the artboard's blocks alone: the board keeps its render.
+    void syncBlocksAndPublish(const VXArtboard &artboard) const;
     // Syncs and announces the artboard, variant or not.
     void syncAndPublishAlways(const VXArtboard &artboard) const;
     // Writes one image block through `change`, then syncs and publishes; false when the

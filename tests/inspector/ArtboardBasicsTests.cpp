@@ -1,8 +1,13 @@
 #include "canvas/SelectionOperations.h"
+#include "canvas/undo/ArtboardListEdits.h"
 #include "inspector/basics/ArtboardBasicsController.h"
+#include "inspector/basics/ui/VXInspectorBasics.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace {
 
@@ -191,4 +196,35 @@ TEST_F(ArtboardBasicsTest, WithoutAnUndoCoordinatorTheEditsStillHappen)
     EXPECT_EQ(pixels(0).second, 1000);
     EXPECT_TRUE(at(0)->spanDevicesEnabled());
     EXPECT_FALSE(coordinator->canUndo());
+}
+
+// A refresh for a change elsewhere, as an agent renaming another artboard, leaves the tab as
+// it stands: its pickers were refilled and its fields set again each time, which laid the
+// tab out and repainted it, and moved the cursor of a name being typed.
+TEST_F(ArtboardBasicsTest, ARefreshForAnotherArtboardsRenameLeavesTheTabAsItStands)
+{
+    QWidget window;
+    auto *tab = new VXInspectorBasics(viewModel, coordinator, { at(2)->id() }, {}, &window);
+    window.show();
+    const QString name = tab->nameField()->text();
+    ASSERT_FALSE(name.isEmpty());
+    tab->nameField()->setCursorPosition(1);
+    const int preset = tab->presetPicker()->currentIndex();
+    const int camera = tab->cameraPicker()->currentIndex();
+    int refills = 0;
+    for (QComboBox *picker : { tab->presetPicker(), tab->cameraPicker() })
+        QObject::connect(picker->model(), &QAbstractItemModel::rowsRemoved, &window, [&] { ++refills; });
+
+    ArtboardListEdits(*coordinator).renameArtboard(at(3)->id(), QStringLiteral("Elsewhere"));
+    tab->refresh();
+    EXPECT_EQ(refills, 0);
+    EXPECT_EQ(tab->nameField()->cursorPosition(), 1);
+    EXPECT_EQ(tab->presetPicker()->currentIndex(), preset);
+    EXPECT_EQ(tab->cameraPicker()->currentIndex(), camera);
+
+    // Its own artboard's new name still shows.
+    ArtboardListEdits(*coordinator).renameArtboard(at(2)->id(), QStringLiteral("Browse"));
+    tab->refresh();
+    EXPECT_EQ(tab->nameField()->text(), QStringLiteral("Browse"));
+    EXPECT_EQ(refills, 0);
 }

@@ -1,4 +1,5 @@
 #include "platform/Observation.h"
+#include "platform/ObservationEachTracking.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -84,6 +85,26 @@ TEST(Observation, TrackingFiresOnceForPropertiesRead)
     a.setValue(1); // the watch has fired already
     b.setOther(5);
     EXPECT_EQ(changes, 1);
+}
+
+TEST(Observation, TrackingEachChangeTellsEveryKeyReadUntilItsTokenEnds)
+{
+    Box a, b;
+    std::vector<std::string> keys;
+    auto watch = ObservationEachTracking::track(
+        [&] {
+            (void)a.value();
+            (void)b.other();
+        },
+        [&](ObservationKey key) { keys.emplace_back(key); }, ObservationRegistrar::Phase::DidSet);
+    a.setOther(3); // not read
+    b.setOther(4);
+    a.setValue(1);
+    b.setOther(4); // no change
+    EXPECT_EQ(keys, (std::vector<std::string> { "other", "value" }));
+    watch.cancel();
+    a.setValue(2);
+    EXPECT_EQ(keys.size(), 2u);
 }
 
 TEST(Observation, TrackingEndsWithItsTokenAndSurvivesObjectDestruction)

@@ -60,9 +60,11 @@ QLineEdit *sizeField(QHBoxLayout *row, const QString &axis, const QString &name)
 void showBasicsText(QLineEdit *field, const std::optional<QString> &text, bool mixed, const QString &placeholder)
 {
     field->setPlaceholderText(mixed ? QStringLiteral("Mixed") : placeholder);
-    if (text)
-        field->setText(*text);
-    else if (!field->hasFocus())
+    if (text) {
+        // The same text set again would still move the cursor of a field being typed in.
+        if (field->text() != *text)
+            field->setText(*text);
+    } else if (!field->hasFocus())
         field->clear();
 }
 
@@ -170,21 +172,32 @@ VXInspectorBasics::VXInspectorBasics(std::shared_ptr<VXCanvasViewModel> viewMode
 
 void VXInspectorBasics::fillPresets()
 {
-    m_filling = true;
-    m_preset->clear();
-    const bool mixed = m_controller.isPresetMixed();
-    if (mixed)
-        m_preset->addItem(QStringLiteral("Mixed"), ArtboardBasicsController::mixedPresetTag);
+    struct Entry {
+        QString label;
+        QString tag;
+        bool disabled;
+    };
+    std::vector<Entry> entries;
+    if (m_controller.isPresetMixed())
+        entries.push_back({ QStringLiteral("Mixed"), ArtboardBasicsController::mixedPresetTag, true });
     for (const ArtboardSizePreset &preset : ArtboardSizePreset::all())
-        m_preset->addItem(preset.label, preset.id);
-    m_preset->addItem(QStringLiteral("Custom"), ArtboardBasicsController::customPresetTag);
-    auto *items = qobject_cast<QStandardItemModel *>(m_preset->model());
-    for (int i = 0; i < m_preset->count(); ++i) {
-        const QString tag = m_preset->itemData(i).toString();
-        const bool disabled = tag == ArtboardBasicsController::mixedPresetTag
-            || (tag != ArtboardBasicsController::customPresetTag && m_controller.isPresetBlocked(tag));
-        if (items && disabled)
-            items->item(i)->setEnabled(false);
+        entries.push_back({ preset.label, preset.id, m_controller.isPresetBlocked(preset.id) });
+    entries.push_back({ QStringLiteral("Custom"), ArtboardBasicsController::customPresetTag, false });
+    QString signature;
+    for (const Entry &entry : entries)
+        signature += entry.label + u'\t' + entry.tag + (entry.disabled ? u'-' : u'+') + u'\n';
+
+    m_filling = true;
+    if (signature != m_presetEntries) {
+        m_presetEntries = signature;
+        m_preset->clear();
+        for (const Entry &entry : entries)
+            m_preset->addItem(entry.label, entry.tag);
+        auto *items = qobject_cast<QStandardItemModel *>(m_preset->model());
+        for (int i = 0; i < int(entries.size()); ++i) {
+            if (items && entries[size_t(i)].disabled)
+                items->item(i)->setEnabled(false);
+        }
     }
     m_preset->setCurrentIndex(m_preset->findData(m_controller.presetSelection()));
     m_filling = false;
@@ -203,12 +216,15 @@ void VXInspectorBasics::refresh()
     fillPresets();
 
     m_filling = true;
-    m_camera->clear();
     const auto projection = m_controller.sharedCameraProjection();
-    if (!projection)
-        m_camera->addItem(QStringLiteral("Mixed"));
-    m_camera->addItem(QStringLiteral("Orthographic"), int(VXCameraProjection::orthographic));
-    m_camera->addItem(QStringLiteral("Perspective"), int(VXCameraProjection::perspective));
+    if (m_cameraMixed != !projection) {
+        m_cameraMixed = !projection;
+        m_camera->clear();
+        if (!projection)
+            m_camera->addItem(QStringLiteral("Mixed"));
+        m_camera->addItem(QStringLiteral("Orthographic"), int(VXCameraProjection::orthographic));
+        m_camera->addItem(QStringLiteral("Perspective"), int(VXCameraProjection::perspective));
+    }
     m_camera->setCurrentIndex(projection ? m_camera->findData(int(*projection)) : 0);
     m_filling = false;
 

@@ -57,5 +57,8 @@ private:
     TemplateLibrarySection *m_library = nullptr;
     // The library's inputs when it last followed them.
     QString m_libraryInputs;
+    // What the pickers were last filled with: a refill repaints the tab and lays it out again.
+    QString m_presetEntries;
+    std::optional<bool> m_cameraMixed;
     bool m_filling = false;
 };

@@ -101,9 +101,11 @@ void VXInspectorArtboard::refresh()
     const VXDetailSection section = m_viewModel->inspectorActiveSection();
     const QList<QUuid> ids = m_controller.selectedIDs();
     m_tabBar->refresh();
-    m_headerSymbol->setPixmap(SymbolIcon::icon(
-        VXDetailSections::symbolName(section), m_headerSymbol->palette().color(QPalette::PlaceholderText))
-                                  .pixmap(20, 20));
+    const QColor ink = m_headerSymbol->palette().color(QPalette::PlaceholderText);
+    if (const std::pair drawn { section, ink.rgba() }; m_headerSymbolDrawn != drawn) {
+        m_headerSymbolDrawn = drawn;
+        m_headerSymbol->setPixmap(SymbolIcon::icon(VXDetailSections::symbolName(section), ink).pixmap(20, 20));
+    }
     m_headerTitle->setText(VXDetailSections::title(section));
     m_copyMenu->setVisible(section == VXDetailSection::appearance);
     m_copyAction->setEnabled(m_controller.canCopyBackgroundToAll());

@@ -44,6 +44,8 @@ private:
     ScrollPositionKeeper *m_scrollKeeper = nullptr;
     QVBoxLayout *m_column;
     QLabel *m_headerSymbol;
+    // The section and ink the header's symbol was drawn for: a new pixmap relays the header out.
+    std::optional<std::pair<VXDetailSection, QRgb>> m_headerSymbolDrawn;
     QLabel *m_headerTitle;
     QToolButton *m_copyMenu;
     QAction *m_copyAction;

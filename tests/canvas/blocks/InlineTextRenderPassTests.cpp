@@ -3,6 +3,7 @@
 #include "canvas/CanvasTextGhost.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +134,31 @@ TEST_F(InlineTextRenderPassTest, RenamingAnArtboardDrawsNothingAgain)
     EXPECT_TRUE(drawnFrames().isEmpty());
     EXPECT_EQ(core->withState([&](RenderEngineState &state) { return state.registered.value(artboard->id())->name; }),
         QStringLiteral("Onboarding"));
+}
+
+// A typed size is drawn over the standing render: synced as a whole, the board owed a
+// render and two settle passes before its composite showed the new size.
+TEST_F(InlineTextRenderPassTest, ATextStyleEditAndItsUndoCompositeWithoutARenderPass)
+{
+    const QImage shownBefore = engine->artboardImageStore().image(artboard->id());
+    TextStyleEdits(*coordinator)
+        .recordTextStyleEdit(
+            artboard->id(), blockID, QStringLiteral("Change Size"), [](VXTextBlock &block) { block.sizePt = 56; });
+    finishComposites();
+    EXPECT_TRUE(drawnFrames().isEmpty());
+    EXPECT_EQ(artboard->textBlocks().front().sizePt, 56);
+    ASSERT_EQ(overlays.size(), 1u);
+    ASSERT_TRUE(overlays.back().has_value());
+    EXPECT_NE(engine->artboardImageStore().image(artboard->id()).cacheKey(), shownBefore.cacheKey());
+
+    // The typing pause ends the step.
+    scheduler->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(manager->canUndo());
+    manager->undo();
+    finishComposites();
+    EXPECT_TRUE(drawnFrames().isEmpty());
+    EXPECT_EQ(artboard->textBlocks().front().sizePt, 48);
+    EXPECT_EQ(overlays.size(), 2u);
 }
 
 TEST_F(InlineTextRenderPassTest, StartingAndCommittingATextEditCompositesWithoutARenderPass)

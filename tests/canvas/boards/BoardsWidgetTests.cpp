@@ -8,6 +8,7 @@
 #include "canvas/ui/CanvasForwardingLineEdit.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -173,6 +175,63 @@ TEST_F(BoardsWidgetTest, AClickOnATitleSelectsAtMouseUpWithoutAReorder)
     EXPECT_FALSE(canvas->reorderSession());
     EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
     EXPECT_FALSE(manager->canUndo());
+}
+
+// Collects what a widget is asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// A rename from elsewhere, as an agent's, repaints the renamed board's title alone: each
+// one repainted the whole canvas (and the window's border over it). Any other change
+// still repaints the canvas.
+TEST_F(BoardsWidgetTest, ARenameFromElsewhereRepaintsOnlyThatTitle)
+{
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[1]->id()) });
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const auto titleRect = [this](int board) {
+        for (const auto &target : canvas->titleTargets()) {
+            if (target.id == boards[board]->id())
+                return target.screenRect.toAlignedRect();
+        }
+        return QRect();
+    };
+    ASSERT_FALSE(titleRect(1).isEmpty());
+    PaintedRegion recorder(canvas.get());
+    ArtboardListEdits(*coordinator).renameArtboard(boards[1]->id(), QStringLiteral("A much longer title"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(boards[1]->name(), QStringLiteral("A much longer title"));
+    // The new title and the selection capsule around it.
+    EXPECT_TRUE((QRegion(titleRect(1).adjusted(-4, -3, 12, 3)) - recorder.painted).isEmpty());
+    EXPECT_FALSE(recorder.painted.intersects(titleRect(0)));
+    EXPECT_LT(recorder.painted.boundingRect().height(), 60);
+
+    // Back to the short name: the longer label's place is repainted too.
+    const QRect longer = titleRect(1);
+    recorder.painted = {};
+    ArtboardListEdits(*coordinator).renameArtboard(boards[1]->id(), QStringLiteral("Home"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE((QRegion(longer) - recorder.painted).isEmpty());
+
+    recorder.painted = {};
+    boards[2]->setPosition({ 3.8f, 0.2f, 0 });
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(recorder.painted.boundingRect(), canvas->rect());
 }
 
 TEST_F(BoardsWidgetTest, ADoubleClickedTitleIsRenamedInPlace)

@@ -2,6 +2,7 @@
 #include "canvas/ui/NavigatorHeaderAddButton.h"
 #include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/VXFrameNavigator.h"
+#include "canvas/undo/ArtboardListEdits.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVariantAnimation>
@@ -144,6 +146,41 @@ TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
     field->setText(QStringLiteral("Other"));
     press(field, Qt::Key_Escape);
     EXPECT_EQ(home->name(), QStringLiteral("Welcome"));
+}
+
+// Collects what a widget is asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// A rename from elsewhere (an agent, the canvas) repaints the renamed row alone: each one
+// repainted every row of the list.
+TEST_F(NavigatorViewTest, ARenameFromElsewhereRepaintsOnlyTheRenamedRow)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    const auto list = iphone(QStringLiteral("List"), 2);
+    const auto more = iphone(QStringLiteral("More"), 3);
+    show({ home, list, more });
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    settle();
+    PaintedRegion recorder(view->list()->viewport());
+    ArtboardListEdits(*coordinator).renameArtboard(list->id(), QStringLiteral("Browse"));
+    settle();
+    EXPECT_EQ(row(list).data().toString(), QStringLiteral("2. Browse"));
+    const QRect renamed = view->list()->visualRect(row(list));
+    ASSERT_TRUE(recorder.painted.intersects(renamed));
+    EXPECT_TRUE((recorder.painted - QRegion(renamed)).isEmpty()) << recorder.painted.boundingRect().height();
 }
 
 TEST_F(NavigatorViewTest, DeleteAndBackspaceEachDeleteTheSelectedArtboardAsOneStep)
