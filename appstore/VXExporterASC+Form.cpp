@@ -63,7 +63,7 @@ void VXExporterASC::onAppear()
                     onCredentialsChanged();
             });
     }
-    auto apps = loadApps(false);
+    auto apps = m_catalog.loadApps(false);
     (void)apps;
     removeUploadStagingFolders(86'400);
 }
@@ -104,7 +104,7 @@ QCoro::Task<> VXExporterASC::refreshAfterCredentialsChange()
     if (hasCompleteCredentials()) {
         resetForNewCredentials();
         appendStatus(QStringLiteral("Refreshing App Store Connect apps\u2026"));
-        auto loading = loadApps(true);
+        auto loading = m_catalog.loadApps(true);
         co_await loading;
         co_return;
     }
@@ -319,7 +319,7 @@ void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
     if (AppASCSettings *asc = m_environment.asc)
         asc->setDefaultBundleID(bundleID);
     refreshAppIcon(id);
-    auto reload = reloadPlatformsAndVersions();
+    auto reload = m_catalog.reloadPlatformsAndVersions();
     (void)reload;
 }
 
@@ -336,7 +336,7 @@ void VXExporterASC::refreshAppIcon(const QString &appID)
         return;
     CancellationToken token;
     setAppIconTask(token);
-    auto loading = loadAppIcon(appID, token);
+    auto loading = m_catalog.loadAppIcon(appID, token);
     (void)loading;
 }
 
@@ -361,7 +361,7 @@ bool VXExporterASC::isPlatformSelectable(Platform platform) const
 void VXExporterASC::onSelectPlatform(Platform platform)
 {
     setPublishPlatform(platform);
-    auto reload = loadVersions(true);
+    auto reload = m_catalog.loadVersions(true);
     (void)reload;
 }
 

@@ -217,43 +217,6 @@ void VXExporterASC::logVersionLoadError(const std::exception_ptr &error)
     appendStatus(QStringLiteral("Failed to load versions: ") + ascErrorDescription(error));
 }
 
-QCoro::Task<> VXExporterASC::loadAppIcon(QString appID, CancellationToken token)
-{
-    AppASCSettings *asc = m_environment.asc;
-    if (!asc)
-        co_return;
-    QString jwt;
-    try {
-        jwt = asc->makeJWT(asc->activeAccountID().value_or(QString()), AppASCSettings::tokenLifetime);
-    } catch (...) {
-        co_return;
-    }
-    std::optional<QUrl> address;
-    ASCHttpResponse response;
-    // The sheet may close while the icon loads.
-    const std::weak_ptr<bool> alive = m_alive;
-    try {
-        const ASCAPIClient client = makeClient();
-        auto finding = client.fetchAppIconToken(appID, 512, jwt, token);
-        address = co_await finding;
-        if (!address || !alive.lock())
-            co_return;
-        ASCHttpRequest request;
-        request.url = *address;
-        auto reading = client.readSession->send(request, token);
-        response = co_await reading;
-    } catch (...) {
-        co_return;
-    }
-    if (!alive.lock() || token.isCancelled() || response.status < 200 || response.status > 299)
-        co_return;
-    const QByteArray &bytes = response.body;
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
-        co_return;
-    storeAppIcon(image, appID);
-}
-
 void VXExporterASC::storeAppIcon(const QImage &image, const QString &appID)
 {
     QHash<QString, QImage> cache = appIconCache();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstore/ASCAPIClient.h"
+#include "appstore/ASCAppCatalogLoader.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/PublishPhase.h"
 #include "canvas/export/ExportPipelinePort.h"
@@ -90,6 +91,9 @@ public:
     VXExporterASC(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
         Binding isPublishing, Environment environment, std::shared_ptr<Clock> clock,
         std::function<void(double)> dockProgress = {});
+    // Its loader and runs hold on to it.
+    VXExporterASC(const VXExporterASC &) = delete;
+    VXExporterASC &operator=(const VXExporterASC &) = delete;
 
     [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const { return m_viewModel; }
     [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const { return m_engine; }
@@ -298,8 +302,6 @@ public:
     void logVersionsLoaded(QList<ASCAPIClient::VersionItem> versions);
     void logVersionLoadFailure(const ASCAPIError &error);
     void logVersionLoadError(const std::exception_ptr &error);
-    // Fetches the app's icon at 512 pixels; every failure leaves the icon missing.
-    QCoro::Task<> loadAppIcon(QString appID, CancellationToken token);
     void storeAppIcon(const QImage &image, const QString &appID);
     [[nodiscard]] static bool localeOrder(const QString &a, const QString &b);
     [[nodiscard]] bool isLocaleSelected(const QString &key) const;
@@ -335,12 +337,13 @@ public:
     static inline const QString appStoreConnectSite = QStringLiteral("https://appstoreconnect.apple.com");
 
     void setFormServices(FormServices services);
+    // The app, platform and version lists and the icon, as App Store Connect answers them.
+    [[nodiscard]] ASCAppCatalogLoader &catalog() { return m_catalog; }
     [[nodiscard]] const std::shared_ptr<Clock> &clock() const { return m_clock; }
 
     // The sheet came on screen: bundle ID, languages and platform, then the app list and
     // the staging clean-up; follows credential changes from then on.
     void onAppear();
-    QCoro::Task<> loadApps(bool force);
     [[nodiscard]] Platform preferredPlatform(const QSet<Platform> &platforms) const
     {
         return platformOptions(platforms);
@@ -388,11 +391,6 @@ public:
     void selectApp(std::optional<QString> appID);
     void onSelectApp(const std::optional<QString> &appID);
     void refreshAppIcon(const QString &appID);
-    QCoro::Task<> reloadPlatformsAndVersions();
-    // Each load applies its result only while the app and platform it started for are
-    // still the chosen ones.
-    QCoro::Task<> loadPlatforms();
-    QCoro::Task<> loadVersions(bool force);
 
     // The platform row.
     [[nodiscard]] QString platformMenuLabel() const;
@@ -408,7 +406,6 @@ public:
     [[nodiscard]] QString versionMenuTitle() const;
     [[nodiscard]] bool isVersionMenuEnabled() const;
     [[nodiscard]] bool showsVersionHint() const;
-    QCoro::Task<> createVersion();
 
     // The localization and upload rows.
     // "German (de)", "Portuguese (br)", "Chinese (hans)".
@@ -426,6 +423,8 @@ public:
     [[nodiscard]] QString publishButtonTitle() const;
 
 private:
+    friend class ASCAppCatalogLoader;
+
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runMetadataStage(
         PublishLanguage language, QString accountID, PublishTally *tally, CancellationToken token);
@@ -456,8 +455,6 @@ private:
         bool complete = false;
     };
     mutable std::optional<CredentialsCheck> m_credentialsCheck;
-    int m_platformLoads = 0;
-    int m_versionLoads = 0;
 
 private:
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
@@ -496,6 +493,7 @@ private:
     std::function<void()> m_cancelPreviewRender;
     std::optional<CancellationToken> m_appIconTask;
     QList<StatusEntry> m_statusLog;
+    ASCAppCatalogLoader m_catalog { *this };
 
 public:
     // --- The Apple Watch path (VXExporterASC+Watch.cpp) ---
