@@ -36,9 +36,10 @@ class RenderEngineAPI;
 class VXArtboard;
 class VXCanvasViewModel;
 
-// The state of the App Store Connect publish sheet, without its views: what the form,
-// the publish run and the Apple Watch path read and write, with the records they share.
-// Views observe it through its registrar. Main thread.
+// The state of the App Store Connect publish sheet, without its views: the form's choices,
+// the lists loaded for it (ASCAppCatalogLoader), the progress and outcome that a publish run
+// (ASCPublishRun) writes, and the status log. Views observe it through its registrar.
+// Main thread.
 class VXExporterASC
 {
 public:
@@ -228,7 +229,7 @@ public:
     // The Publish button: starts the run unless one is going. The cancel action.
     void startPublish();
     void cancelPublish();
-    // The run itself, its start checks included.
+    // One run (ASCPublishRun) on `token`, its start checks included.
     QCoro::Task<> publishAction(CancellationToken token);
 
     // Status lines: "prefix: message"; the entry form keeps the newest 500.
@@ -254,16 +255,6 @@ public:
     [[nodiscard]] ASCAPIClient::UploadEvents uploadStageCallback(
         const QString &label, std::shared_ptr<int> done, std::shared_ptr<int> total);
 
-    // Rendering for upload: one language's artboards into `folder`, read back as images.
-    QCoro::Task<std::vector<ASCAPIClient::ASCImage>> renderForUpload(
-        Artboards artboards, QString folder, QString label, CancellationToken token);
-
-    // The metadata failure's status line; answers the text the run records.
-    QString reportMetadataFailure(const ASCAPIError &error, const QString &label);
-
-    // The end of a run that went through all its languages.
-    void recordPublishOutcome(const PublishTally &tally);
-    void writePublishSummary(const PublishTally &tally);
     [[nodiscard]] QString publishScopeText() const;
     [[nodiscard]] static QString durationText(double seconds);
 
@@ -424,16 +415,8 @@ public:
 
 private:
     friend class ASCAppCatalogLoader;
+    friend class ASCPublishRun;
 
-    // False when the run was cancelled inside the stage.
-    QCoro::Task<bool> runMetadataStage(
-        PublishLanguage language, QString accountID, PublishTally *tally, CancellationToken token);
-    QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt, CancellationToken token);
-    // False when the run was cancelled inside the stage.
-    QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
-        QDateTime renderStart, QString accountID, PublishTally *tally, CancellationToken token);
-    void failLanguage(const QString &displayName, int listSize, int confirmed, PublishTally &tally);
-    void finishPublishing();
     [[nodiscard]] ASCAPIClient makeClient() const;
     [[nodiscard]] std::optional<QString> baseLanguageCode() const;
     [[nodiscard]] ExportPipelinePort pipeline() const;
@@ -494,16 +477,6 @@ private:
     std::optional<CancellationToken> m_appIconTask;
     QList<StatusEntry> m_statusLog;
     ASCAppCatalogLoader m_catalog { *this };
-
-public:
-    // --- The Apple Watch path (VXExporterASC+Watch.cpp) ---
-
-    // A Watch run with images: renders each target language's first ten Watch artboards
-    // into the private staging folder, replaces the version's Watch screenshots through the
-    // asset library, then sends the texts when the mode includes them. Never throws; every
-    // ending, a cancellation of `token` included, leaves an outcome.
-    QCoro::Task<> publishAppleWatch(
-        QString versionID, AppASCSettings *settings, QString accountID, CancellationToken token);
 };
 
 [[nodiscard]] size_t qHash(VXExporterASC::Platform platform, size_t seed = 0);

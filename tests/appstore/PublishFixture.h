@@ -2,6 +2,7 @@
 
 #include "LibraryFixture.h"
 #include "appstore/ASCKeychainStore.h"
+#include "appstore/ASCPublishRun.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/AppStoreServices.h"
 #include "appstore/UploadStagingFolder.h"
