@@ -3,6 +3,7 @@
 #include "appstore/ASCAPIError.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/VXExporterASCPrivate.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadApps(bool force)
     if (!m_sheet.ascApps().isEmpty() && !force)
         co_return;
     m_sheet.setIsLoadingApps(true);
-    const std::weak_ptr<bool> alive = m_sheet.m_alive;
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     std::vector<ASCAPIClient::AppItem> apps;
     std::exception_ptr failure;
     try {
@@ -81,7 +82,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadApps(bool force)
 QCoro::Task<> ASCAppCatalogLoader::reloadPlatformsAndVersions()
 {
     const std::optional<QString> app = m_sheet.selectedAppID();
-    const std::weak_ptr<bool> alive = m_sheet.m_alive;
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     auto platforms = loadPlatforms();
     co_await platforms;
     // Another app was chosen meanwhile: its own reload lists its versions.
@@ -104,7 +105,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadPlatforms()
     // Loading while any detection is under way, a dropped one included.
     ++m_platformLoads;
     m_sheet.setIsLoadingPlatforms(true);
-    const std::weak_ptr<bool> alive = m_sheet.m_alive;
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     const auto current
         = [this, app, platform] { return m_sheet.selectedAppID() == app && m_sheet.publishPlatform() == platform; };
     const auto finish = [this] { m_sheet.setIsLoadingPlatforms(--m_platformLoads > 0); };
@@ -209,7 +210,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadVersions(bool force)
     const VXExporterASC::Platform platform = m_sheet.publishPlatform();
     ++m_versionLoads;
     m_sheet.setIsLoadingVersions(true);
-    const std::weak_ptr<bool> alive = m_sheet.m_alive;
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     std::vector<ASCAPIClient::VersionItem> versions;
     std::exception_ptr failure;
     try {
@@ -252,8 +253,8 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
         m_sheet.appendStatus(QStringLiteral("Create cancelled."));
         m_sheet.setIsCreatingVersion(false);
     };
-    const std::optional<QString> entered = m_sheet.m_formServices.promptForNewVersion
-        ? m_sheet.m_formServices.promptForNewVersion(suggestion, baseline)
+    const std::optional<QString> entered = m_sheet.d->formServices.promptForNewVersion
+        ? m_sheet.d->formServices.promptForNewVersion(suggestion, baseline)
         : std::nullopt;
     if (!entered) {
         cancelled();
@@ -261,8 +262,8 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
     }
     QString version = entered->trimmed();
     if (baseline && compareVersionStrings(version, *baseline) <= 0) {
-        const bool useSuggestion = m_sheet.m_formServices.confirmSuggestedVersion
-            && m_sheet.m_formServices.confirmSuggestedVersion(*baseline, suggestion);
+        const bool useSuggestion = m_sheet.d->formServices.confirmSuggestedVersion
+            && m_sheet.d->formServices.confirmSuggestedVersion(*baseline, suggestion);
         if (!useSuggestion) {
             cancelled();
             co_return;
@@ -272,7 +273,7 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
     AppASCSettings *asc = m_sheet.environment().asc;
     const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
     const VXExporterASC::Platform platform = m_sheet.publishPlatform();
-    const std::weak_ptr<bool> alive = m_sheet.m_alive;
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     ASCAPIClient::VersionItem created;
     std::exception_ptr failure;
     try {
@@ -317,7 +318,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadAppIcon(QString appID, CancellationToken 
     std::optional<QUrl> address;
     ASCHttpResponse response;
     // The sheet may close while the icon loads.
-    const std::weak_ptr<bool> alive = m_sheet.m_alive;
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     try {
         const ASCAPIClient client = m_sheet.makeClient();
         auto finding = client.fetchAppIconToken(appID, 512, jwt, token);

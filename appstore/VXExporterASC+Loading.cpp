@@ -1,6 +1,7 @@
 #include "appstore/AppASCSettings.h"
 #include "appstore/NumericTextOrder.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/VXExporterASCPrivate.h"
 
 #include <QImage>
 #include <algorithm>
@@ -106,7 +107,7 @@ VXExporterASC::Platform VXExporterASC::platformOptions(const QSet<Platform> &pla
 
 void VXExporterASC::logAppsLoaded(const std::optional<QString> &accountID, QList<ASCAPIClient::AppItem> apps)
 {
-    const std::optional<QString> active = m_environment.asc ? m_environment.asc->activeAccountID() : std::nullopt;
+    const std::optional<QString> active = d->environment.asc ? d->environment.asc->activeAccountID() : std::nullopt;
     // The user switched accounts while the list loaded.
     if (accountID != active)
         return;
@@ -122,7 +123,7 @@ void VXExporterASC::restoreAppSelection()
     const auto &apps = ascApps();
     if (selected && std::any_of(apps.begin(), apps.end(), [&](const auto &app) { return app.id == *selected; }))
         return;
-    AppASCSettings *asc = m_environment.asc;
+    AppASCSettings *asc = d->environment.asc;
     if (asc && asc->rememberTargetApp()) {
         const QString bundleID = asc->defaultBundleID();
         if (!bundleID.isEmpty()) {
@@ -148,7 +149,7 @@ void VXExporterASC::logAppLoadFailure(const std::exception_ptr &error)
 
 void VXExporterASC::resetForNewCredentials()
 {
-    setPublishBundleID(m_environment.asc ? m_environment.asc->defaultBundleID() : QString());
+    setPublishBundleID(d->environment.asc ? d->environment.asc->defaultBundleID() : QString());
     setAscApps({});
     setAscVersions({});
     setSelectedAppID(std::nullopt);

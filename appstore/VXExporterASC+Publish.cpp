@@ -6,6 +6,7 @@
 #include "appstore/AppStoreServices.h"
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/VXExporterASCPrivate.h"
 #include "appstore/metadata/AppStoreMetadataField.h"
 #include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "appstore/metadata/AppStoreMetadataText.h"
@@ -49,7 +50,7 @@ bool ascIsPublishCancellation(const std::exception_ptr &error)
 
 void VXExporterASC::setPublishConnection(PublishConnection connection)
 {
-    m_connection = std::move(connection);
+    d->connection = std::move(connection);
 }
 
 bool VXExporterASC::includesImages() const
@@ -123,21 +124,21 @@ VXExporterASC::PublishLanguage VXExporterASC::publishLanguage(const std::optiona
 std::optional<QString> VXExporterASC::baseLanguageCode() const
 {
     // The document keeps its source language; the language manager mirrors it in a window.
-    if (m_viewModel && m_viewModel->baseLanguageCode())
-        return m_viewModel->baseLanguageCode();
-    if (m_environment.languageManager)
-        return m_environment.languageManager->baseLanguageCode();
+    if (d->viewModel && d->viewModel->baseLanguageCode())
+        return d->viewModel->baseLanguageCode();
+    if (d->environment.languageManager)
+        return d->environment.languageManager->baseLanguageCode();
     return std::nullopt;
 }
 
 ASCAPIClient VXExporterASC::makeClient() const
 {
-    return m_connection.makeClient ? m_connection.makeClient() : ASCAPIClient::makeDefault(Scheduler::mainThread());
+    return d->connection.makeClient ? d->connection.makeClient() : ASCAPIClient::makeDefault(Scheduler::mainThread());
 }
 
 ExportPipelinePort VXExporterASC::pipeline() const
 {
-    return m_connection.pipeline.exportArtboards ? m_connection.pipeline : ExportPipelinePort::forEngine(m_engine);
+    return d->connection.pipeline.exportArtboards ? d->connection.pipeline : ExportPipelinePort::forEngine(d->engine);
 }
 
 void VXExporterASC::appendStatus(const QString &prefix, const QString &message)
@@ -152,7 +153,7 @@ void VXExporterASC::runOnMainActor(std::function<void(VXExporterASC &)> update)
         update(*this);
         return;
     }
-    const std::weak_ptr<bool> alive = m_alive;
+    const std::weak_ptr<bool> alive = d->alive;
     QMetaObject::invokeMethod(
         application,
         [this, alive, update = std::move(update)] {
@@ -168,8 +169,8 @@ void VXExporterASC::refreshPublishFraction(int extraRendered, int extraUploaded)
 {
     if (!includesImages()) {
         setPublishFraction(std::nullopt);
-        if (m_dockProgress)
-            m_dockProgress(0);
+        if (d->dockProgress)
+            d->dockProgress(0);
         return;
     }
     const auto part = [](const std::optional<Progress> &progress, int extra) {
@@ -179,8 +180,8 @@ void VXExporterASC::refreshPublishFraction(int extraRendered, int extraUploaded)
     };
     const double value = 0.3 * part(renderProgress(), extraRendered) + 0.7 * part(uploadProgress(), extraUploaded);
     advancePublishFraction(value);
-    if (m_dockProgress)
-        m_dockProgress(publishFraction().value_or(0));
+    if (d->dockProgress)
+        d->dockProgress(publishFraction().value_or(0));
 }
 
 void VXExporterASC::advanceUploadProgress(int count)
@@ -239,8 +240,8 @@ QCoro::Task<> VXExporterASC::applyWatchEvent(
         }
         refreshPublishFraction(0, 0);
         setPublishFraction(std::min(publishFraction().value_or(0), 0.99));
-        if (m_dockProgress)
-            m_dockProgress(*publishFraction());
+        if (d->dockProgress)
+            d->dockProgress(*publishFraction());
         break;
     }
     case Kind::verifying:
@@ -332,7 +333,7 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
 
 AppStoreMetadataEntry VXExporterASC::metadataEntry(const PublishLanguage &language) const
 {
-    const AppStoreMetadataStoring *store = m_environment.appStoreMetadata;
+    const AppStoreMetadataStoring *store = d->environment.appStoreMetadata;
     if (!store)
         return {};
     const QString trimmed = language.key ? language.key->trimmed() : QString();

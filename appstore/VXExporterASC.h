@@ -1,7 +1,6 @@
 #pragma once
 
 #include "appstore/ASCAPIClient.h"
-#include "appstore/ASCAppCatalogLoader.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/PublishPhase.h"
 #include "canvas/export/ExportPipelinePort.h"
@@ -28,6 +27,7 @@
 #include <vector>
 
 class AppASCSettings;
+class ASCAppCatalogLoader;
 struct ExportProgress;
 class AppStoreMetadataStoring;
 class Clock;
@@ -93,15 +93,16 @@ public:
         Binding isPublishing, Environment environment, std::shared_ptr<Clock> clock,
         std::function<void(double)> dockProgress = {});
     // Its loader and runs hold on to it.
+    ~VXExporterASC();
     VXExporterASC(const VXExporterASC &) = delete;
     VXExporterASC &operator=(const VXExporterASC &) = delete;
 
-    [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const { return m_viewModel; }
-    [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const { return m_engine; }
-    [[nodiscard]] const Environment &environment() const { return m_environment; }
+    [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const;
+    [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
+    [[nodiscard]] const Environment &environment() const;
     [[nodiscard]] bool isPublishing() const;
     void setIsPublishing(bool publishing);
-    [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
+    [[nodiscard]] ObservationRegistrar &registrar() const;
 
     [[nodiscard]] const QString &publishBundleID() const;
     void setPublishBundleID(QString value);
@@ -215,7 +216,7 @@ public:
     enum class CreativePlacement { header, searchResults, universal };
 
     void setPublishConnection(PublishConnection connection);
-    [[nodiscard]] const PublishConnection &publishConnection() const { return m_connection; }
+    [[nodiscard]] const PublishConnection &publishConnection() const;
 
     [[nodiscard]] bool includesImages() const;
     [[nodiscard]] bool includesMetadata() const;
@@ -329,8 +330,8 @@ public:
 
     void setFormServices(FormServices services);
     // The app, platform and version lists and the icon, as App Store Connect answers them.
-    [[nodiscard]] ASCAppCatalogLoader &catalog() { return m_catalog; }
-    [[nodiscard]] const std::shared_ptr<Clock> &clock() const { return m_clock; }
+    [[nodiscard]] ASCAppCatalogLoader &catalog();
+    [[nodiscard]] const std::shared_ptr<Clock> &clock() const;
 
     // The sheet came on screen: bundle ID, languages and platform, then the app list and
     // the staging clean-up; follows credential changes from then on.
@@ -422,69 +423,16 @@ private:
     [[nodiscard]] ExportPipelinePort pipeline() const;
     [[nodiscard]] const Artboards &allArtboards() const;
 
-    PublishConnection m_connection;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // The form's own bookkeeping.
-    FormServices m_formServices;
-    Cancellable m_credentialsObservation;
-    Cancellable m_appObservation;
-    bool m_watchingApp = false;
-    bool m_watchingCredentials = false;
-    // Whether the active account is complete, read from the keychain once per
-    // account and credentials revision: the form asks on every refresh.
-    struct CredentialsCheck {
-        std::optional<QString> accountID;
-        int revision = 0;
-        bool complete = false;
-    };
-    mutable std::optional<CredentialsCheck> m_credentialsCheck;
-
-private:
-    std::shared_ptr<VXCanvasViewModel> m_viewModel;
-    std::shared_ptr<RenderEngineAPI> m_engine;
-    Binding m_isPublishing;
-    Environment m_environment;
-    std::shared_ptr<Clock> m_clock;
-    std::function<void(double)> m_dockProgress;
-    mutable ObservationRegistrar m_registrar;
-
-    QString m_publishBundleID {};
-    QString m_publishVersionString {};
-    Platform m_publishPlatform = Platform::iOS;
-    QSet<QString> m_selectedLocaleKeys { baseLocaleKey };
-    std::optional<Progress> m_uploadProgress {};
-    UploadMode m_uploadMode = UploadMode::images;
-    std::optional<Progress> m_renderProgress {};
-    PublishPhase m_publishPhase {};
-    std::optional<double> m_publishFraction {};
-    bool m_cancelRequested = false;
-    std::optional<PublishOutcome> m_publishOutcome {};
-    double m_animatedTally = 0;
-    std::optional<QString> m_selectedAppID {};
-    bool m_isLoadingApps = false;
-    bool m_isLoadingPlatforms = false;
-    bool m_isLoadingVersions = false;
-    bool m_isCreatingVersion = false;
-    std::optional<QString> m_selectedVersionID {};
-    QSet<Platform> m_supportedPlatforms {};
-    bool m_pendingCredentialsRefresh = false;
-    QImage m_appIcon {};
-    QHash<QString, QImage> m_appIconCache {};
-    QList<ASCAPIClient::AppItem> m_ascApps;
-    QList<ASCAPIClient::VersionItem> m_ascVersions;
-    std::optional<CancellationToken> m_publishTask;
-    std::function<void()> m_cancelPreviewRender;
-    std::optional<CancellationToken> m_appIconTask;
-    QList<StatusEntry> m_statusLog;
-    ASCAppCatalogLoader m_catalog { *this };
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 [[nodiscard]] size_t qHash(VXExporterASC::Platform platform, size_t seed = 0);
 
-// "app_store_header", "app_store_search_results" or "app_store_creative_universal" for an
-// artboard of its own size whose stated purpose is that artwork; none otherwise.
 // A cancellation, also when the client wrapped it as a network failure.
 [[nodiscard]] bool ascIsPublishCancellation(const std::exception_ptr &error);
+// "app_store_header", "app_store_search_results" or "app_store_creative_universal" for an
+// artboard of its own size whose stated purpose is that artwork; none otherwise.
 [[nodiscard]] std::optional<QString> creativeAssetDisplayType(const VXArtboard &artboard);
 // A rendered artboard as the client uploads it: its pixel size, purpose and display type.
 [[nodiscard]] ASCAPIClient::ASCImage ascImageForArtboard(const VXArtboard &artboard, QString fileName, QByteArray data);

@@ -1,5 +1,6 @@
 #include "appstore/ui/VXExporterASCForm.h"
 
+#include "appstore/ASCAppCatalogLoader.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/ui/PublishCallToAction.h"

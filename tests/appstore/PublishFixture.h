@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryFixture.h"
+#include "appstore/ASCAppCatalogLoader.h"
 #include "appstore/ASCKeychainStore.h"
 #include "appstore/ASCPublishRun.h"
 #include "appstore/AppASCSettings.h"
