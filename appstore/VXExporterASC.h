@@ -185,7 +185,7 @@ public:
     [[nodiscard]] static bool appOrder(const ASCAPIClient::AppItem &a, const ASCAPIClient::AppItem &b);
     [[nodiscard]] static bool versionOrder(const ASCAPIClient::VersionItem &a, const ASCAPIClient::VersionItem &b);
 
-    // --- The publish run ---
+    // --- What a publish run (ASCPublishRun) reads and writes ---
 
     using Artboards = std::vector<std::shared_ptr<VXArtboard>>;
     // What a run reaches outside the sheet. Each is optional: the render falls back to
