@@ -100,7 +100,9 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     // screenshots or has this run finish the publish.
     const std::vector<ASCLibraryRecoveryJournal> interrupted
         = ASCLibraryRecovery::interrupted(request.localizationID, first.placementType, first.groupID);
+    std::vector<ASCLibraryRecoveryJournal::Lock> held;
     for (const ASCLibraryRecoveryJournal &earlier : interrupted) {
+        held.push_back(earlier.lock());
         auto naming = ASCLibraryRecovery::locale(earlier, client, token);
         const QString text = ASCLibraryRecovery::description(earlier, co_await naming);
         InterruptedChoice choice = InterruptedChoice::finishPublishing;
@@ -132,6 +134,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     journal.original = previous;
     journal.phase = QStringLiteral("prepared");
     journal.save();
+    held.push_back(journal.lock());
 
     // 4. The images into the library.
     QStringList placementImageIDs;
@@ -246,16 +249,32 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     }
 
     // 7. Nobody changed the group meanwhile.
-    if (request.beforeReplacing) {
-        auto rechecking = request.beforeReplacing(token);
-        co_await rechecking;
+    std::exception_ptr unchecked;
+    try {
+        if (request.beforeReplacing) {
+            auto rechecking = request.beforeReplacing(token);
+            co_await rechecking;
+        }
+        auto rereading = client->placements(request.localizationID, first.placementType, first.groupID, token);
+        const std::vector<Placement> current = co_await rereading;
+        if (current != previous)
+            throw ASCLibraryFailure(QStringLiteral("Placements changed in App Store Connect during upload. Uploaded "
+                                                   "images are in Asset Library; no existing placement was replaced."));
+        token.throwIfCancelled();
+    } catch (...) {
+        unchecked = std::current_exception();
     }
-    auto rereading = client->placements(request.localizationID, first.placementType, first.groupID, token);
-    const std::vector<Placement> current = co_await rereading;
-    if (current != previous)
-        throw ASCLibraryFailure(QStringLiteral("Placements changed in App Store Connect during upload. Uploaded images "
-                                               "are in Asset Library; no existing placement was replaced."));
-    token.throwIfCancelled();
+    if (unchecked) {
+        // A cancelled run closes its journal: nothing was touched, and nothing is to be recovered.
+        if (publisherIsCancellation(unchecked, token)) {
+            journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
+            try {
+                journal.save();
+            } catch (...) {
+            }
+        }
+        std::rethrow_exception(unchecked);
+    }
 
     // 8. The replacement; from here a failure restores.
     std::exception_ptr failure;

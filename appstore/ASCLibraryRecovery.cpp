@@ -43,6 +43,9 @@ std::vector<ASCLibraryRecoveryJournal> ASCLibraryRecovery::interrupted()
         // The file's name is the journal's identity; a copy under another name is not it.
         if (journal->fileURL() != entry.filePath())
             continue;
+        // A run that still holds its journal, in another instance of the program, is not interrupted.
+        if (journal->isLocked())
+            continue;
         found.push_back(std::move(*journal));
     }
     std::stable_sort(
@@ -108,6 +111,10 @@ QCoro::Task<> ASCLibraryRecovery::offer(
     for (const ASCLibraryRecoveryJournal &journal : interrupted()) {
         if (token.isCancelled())
             co_return;
+        // Held while asked and restored, so another instance does not offer the same one.
+        const ASCLibraryRecoveryJournal::Lock held = journal.lock();
+        if (!held.isHeld())
+            continue;
         auto naming = locale(journal, client, token);
         const QString text = description(journal, co_await naming);
         if (!ask || !ask(text))

@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -119,6 +124,61 @@ void ASCLibraryRecoveryJournal::save() const
 {
     journalMakeFolder(folder());
     journalWriteAtomically(fileURL(), encoded());
+}
+
+ASCLibraryRecoveryJournal::Lock::Lock(Lock &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+ASCLibraryRecoveryJournal::Lock &ASCLibraryRecoveryJournal::Lock::operator=(Lock &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+// The file stays behind: removing it while another process may have it open would let two
+// of them lock different files of the same name.
+ASCLibraryRecoveryJournal::Lock::~Lock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString ASCLibraryRecoveryJournal::lockURL() const
+{
+    return folder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".lock");
+}
+
+ASCLibraryRecoveryJournal::Lock ASCLibraryRecoveryJournal::lock() const
+{
+    Lock held;
+    const QByteArray path = QFile::encodeName(lockURL());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return held;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return held;
+    }
+    held.m_fd = fd;
+    return held;
+}
+
+bool ASCLibraryRecoveryJournal::isLocked() const
+{
+    const QByteArray path = QFile::encodeName(lockURL());
+    // No lock file: no run ever held it, or it was written before locks existed.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
 }
 
 bool ASCLibraryImageRecoveryRecord::isValidFingerprint(const QString &fingerprint)

@@ -22,6 +22,25 @@ struct ASCLibraryRecoveryJournal {
     QDateTime startedAt;
     QStringList uploadedImageIDs;
 
+    // An advisory lock beside the journal, held by the run that writes it so that another
+    // instance of the program does not take a running replacement for an interrupted one.
+    // The system drops it when the process ends, a killed one included.
+    class Lock
+    {
+    public:
+        Lock() = default;
+        Lock(Lock &&other) noexcept;
+        Lock &operator=(Lock &&other) noexcept;
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+        ~Lock();
+        [[nodiscard]] bool isHeld() const { return m_fd >= 0; }
+
+    private:
+        friend struct ASCLibraryRecoveryJournal;
+        int m_fd = -1;
+    };
+
     // "Glimmet/Asset Library Recovery" in the user's Application Support folder.
     [[nodiscard]] static QString folder();
     // The folder, then the upper-case id and ".json"; creates nothing.
@@ -31,6 +50,13 @@ struct ASCLibraryRecoveryJournal {
     [[nodiscard]] static std::optional<ASCLibraryRecoveryJournal> decode(const QByteArray &bytes);
     // Creates the folder and replaces the file atomically; throws std::runtime_error.
     void save() const;
+    // The journal's lock file: the folder, then the upper-case id and ".lock".
+    [[nodiscard]] QString lockURL() const;
+    // Takes the lock without waiting; the answer is not held when another run holds it or
+    // the folder does not exist yet.
+    [[nodiscard]] Lock lock() const;
+    // Whether a live run, in this process or another, holds the lock.
+    [[nodiscard]] bool isLocked() const;
 };
 
 // UTC, whole seconds, "Z".

@@ -237,6 +237,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     const auto uploadedStore = std::make_shared<std::map<QString, std::vector<ASCLibraryClient::UploadedImage>>>();
     std::vector<ASCLibraryRecoveryJournal> journals;
     std::vector<ASCLibraryRecoveryJournal> interrupted;
+    std::vector<ASCLibraryRecoveryJournal::Lock> held;
     std::vector<Inventory> affected;
     bool restoring = false;
     std::exception_ptr failure;
@@ -370,6 +371,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                         log(ASCLibraryRecovery::description(earlier, record.locale)
                             + QStringLiteral(" This publish finishes it."));
                     interrupted.push_back(earlier);
+                    held.push_back(earlier.lock());
                 }
                 ASCLibraryRecoveryJournal journal;
                 journal.startedAt = client->wallNow();
@@ -384,6 +386,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                     journal.uploadedImageIDs.append(image.id);
                 journal.phase = QStringLiteral("watch-images-ready");
                 journal.save();
+                held.push_back(journal.lock());
                 journals.push_back(journal);
             }
         }
@@ -457,8 +460,18 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     if (failure) {
         result.error = watchDescription(failure);
         result.cancelled = token.isCancelled() || ascIsCancellation(failure);
-        if (!restoring)
+        if (!restoring) {
+            // Stopped before the swap, a cancellation included: the journals are closed, so
+            // that no start-up offers to restore placements that were never touched.
+            for (auto &journal : journals) {
+                journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
+                try {
+                    journal.save();
+                } catch (...) {
+                }
+            }
             co_return result;
+        }
         // On a token of its own, so a cancelled run still restores.
         auto restoringTask = restorePlacements(uploadedStore, affected, client, versionID, CancellationToken());
         const bool restored = co_await restoringTask;

@@ -1,5 +1,6 @@
 #include "appstore/NumericTextOrder.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/VXExporterASCPrivate.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
@@ -48,7 +49,7 @@ const QList<VXExporterASC::CreativePlacement> &allCreativePlacements()
 const VXExporterASC::Artboards &VXExporterASC::allArtboards() const
 {
     static const Artboards none;
-    return m_viewModel ? m_viewModel->artboards() : none;
+    return d->viewModel ? d->viewModel->artboards() : none;
 }
 
 bool VXExporterASC::sequenceOrder(const VXArtboard &a, const VXArtboard &b)

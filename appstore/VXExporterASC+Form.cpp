@@ -3,6 +3,7 @@
 #include "appstore/AppStoreServices.h"
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/VXExporterASCPrivate.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
@@ -35,35 +36,35 @@ QString counted(qsizetype count, const QString &singular, bool plural = true)
 
 void VXExporterASC::setFormServices(FormServices services)
 {
-    m_formServices = std::move(services);
+    d->formServices = std::move(services);
 }
 
 // --- Lifecycle ---
 
 void VXExporterASC::onAppear()
 {
-    AppASCSettings *asc = m_environment.asc;
+    AppASCSettings *asc = d->environment.asc;
     setPublishBundleID(asc ? asc->defaultBundleID() : QString());
     if (selectedLocaleKeys().isEmpty())
         setSelectedLocaleKeys({ baseLocaleKey });
     setPublishPlatform(preferredPlatform(supportedPlatforms()));
-    if (!m_watchingApp) {
-        m_watchingApp = true;
-        m_appObservation
-            = m_registrar.observe({ selectedAppKey }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
+    if (!d->watchingApp) {
+        d->watchingApp = true;
+        d->appObservation
+            = d->registrar.observe({ selectedAppKey }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
                   if (phase == ObservationRegistrar::Phase::DidSet)
-                      onSelectApp(m_selectedAppID);
+                      onSelectApp(d->selectedAppID);
               });
     }
-    if (asc && !m_watchingCredentials) {
-        m_watchingCredentials = true;
-        m_credentialsObservation = asc->registrar().observe(
+    if (asc && !d->watchingCredentials) {
+        d->watchingCredentials = true;
+        d->credentialsObservation = asc->registrar().observe(
             { credentialsRevisionKey }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
                 if (phase == ObservationRegistrar::Phase::DidSet)
                     onCredentialsChanged();
             });
     }
-    auto apps = loadApps(false);
+    auto apps = d->catalog.loadApps(false);
     (void)apps;
     removeUploadStagingFolders(86'400);
 }
@@ -82,7 +83,7 @@ QStringList VXExporterASC::nonBaseLanguageKeys() const
 
 int VXExporterASC::removeUploadStagingFolders(double maxAgeSeconds)
 {
-    const QDateTime cutoff = m_clock->wallNow().addMSecs(-qint64(maxAgeSeconds * 1000));
+    const QDateTime cutoff = d->clock->wallNow().addMSecs(-qint64(maxAgeSeconds * 1000));
     const int removed = removeUploadStagingFoldersOlderThan(cutoff);
     if (removed > 0)
         appendStatus(QStringLiteral("Cleaned up ") + counted(removed, QStringLiteral("old staging folder")) + u'.');
@@ -104,7 +105,7 @@ QCoro::Task<> VXExporterASC::refreshAfterCredentialsChange()
     if (hasCompleteCredentials()) {
         resetForNewCredentials();
         appendStatus(QStringLiteral("Refreshing App Store Connect apps\u2026"));
-        auto loading = loadApps(true);
+        auto loading = d->catalog.loadApps(true);
         co_await loading;
         co_return;
     }
@@ -144,8 +145,8 @@ QString VXExporterASC::statusLogText() const
 void VXExporterASC::copyStatusLog()
 {
     const QString text = statusLogText();
-    if (m_formServices.copyText) {
-        m_formServices.copyText(text);
+    if (d->formServices.copyText) {
+        d->formServices.copyText(text);
         return;
     }
     // Only a GUI application has a clipboard.
@@ -158,7 +159,7 @@ void VXExporterASC::copyStatusLog()
 
 void VXExporterASC::clearStatusLog()
 {
-    m_registrar.withMutation("statusLog", [this] { m_statusLog.clear(); });
+    d->registrar.withMutation("statusLog", [this] { d->statusLog.clear(); });
 }
 
 void VXExporterASC::syncAnimatedTally()
@@ -173,8 +174,8 @@ void VXExporterASC::openRecoveryRecords()
     // Opened even when it cannot be made: the file manager says why.
     QDir().mkpath(folder);
     const QUrl url = QUrl::fromLocalFile(folder);
-    if (m_formServices.openURL)
-        m_formServices.openURL(url);
+    if (d->formServices.openURL)
+        d->formServices.openURL(url);
     else
         QDesktopServices::openUrl(url);
 }
@@ -196,8 +197,8 @@ void VXExporterASC::openAppStoreConnect()
     const auto url = appStoreConnectURL();
     if (!url)
         return;
-    if (m_formServices.openURL)
-        m_formServices.openURL(*url);
+    if (d->formServices.openURL)
+        d->formServices.openURL(*url);
     else
         QDesktopServices::openUrl(*url);
 }
@@ -206,22 +207,22 @@ void VXExporterASC::openAppStoreConnect()
 
 bool VXExporterASC::hasCompleteCredentials() const
 {
-    AppASCSettings *asc = m_environment.asc;
+    AppASCSettings *asc = d->environment.asc;
     if (!asc)
         return false;
     const std::optional<QString> account = asc->activeAccountID();
     const int revision = asc->credentialsRevision();
-    if (!m_credentialsCheck || m_credentialsCheck->accountID != account || m_credentialsCheck->revision != revision)
-        m_credentialsCheck
-            = CredentialsCheck { account, revision, asc->hasCompleteCredentials(account.value_or(QString())) };
-    return m_credentialsCheck->complete;
+    if (!d->credentialsCheck || d->credentialsCheck->accountID != account || d->credentialsCheck->revision != revision)
+        d->credentialsCheck
+            = Private::CredentialsCheck { account, revision, asc->hasCompleteCredentials(account.value_or(QString())) };
+    return d->credentialsCheck->complete;
 }
 
 QString VXExporterASC::accountStatusText() const
 {
     if (!hasCompleteCredentials())
         return QStringLiteral("Credentials missing");
-    AppASCSettings *asc = m_environment.asc;
+    AppASCSettings *asc = d->environment.asc;
     const QList<ASCAccount> accounts = asc->accounts();
     if (accounts.size() < 2)
         return QStringLiteral("Connected to App Store Connect");
@@ -285,18 +286,18 @@ bool VXExporterASC::showsIPhoneSizeWarning() const
 
 void VXExporterASC::selectApp(std::optional<QString> appID)
 {
-    const bool observed = m_watchingApp;
-    const bool changed = assignObserved(m_registrar, selectedAppKey, m_selectedAppID, std::move(appID));
+    const bool observed = d->watchingApp;
+    const bool changed = assignObserved(d->registrar, selectedAppKey, d->selectedAppID, std::move(appID));
     // Without the sheet's own watch (before it appeared) the choice still takes effect.
     if (changed && !observed)
-        onSelectApp(m_selectedAppID);
+        onSelectApp(d->selectedAppID);
 }
 
 void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
 {
     const ASCAPIClient::AppItem *chosen = nullptr;
     if (appID) {
-        for (const auto &app : m_ascApps) {
+        for (const auto &app : d->ascApps) {
             if (app.id == *appID) {
                 chosen = &app;
                 break;
@@ -308,7 +309,7 @@ void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
         setAscVersions({});
         setSelectedVersionID(std::nullopt);
         setSupportedPlatforms({});
-        if (const auto &task = m_appIconTask)
+        if (const auto &task = d->appIconTask)
             task->cancel();
         setAppIcon(QImage());
         return;
@@ -316,16 +317,16 @@ void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
     const QString id = chosen->id;
     const QString bundleID = chosen->bundleId;
     setPublishBundleID(bundleID);
-    if (AppASCSettings *asc = m_environment.asc)
+    if (AppASCSettings *asc = d->environment.asc)
         asc->setDefaultBundleID(bundleID);
     refreshAppIcon(id);
-    auto reload = reloadPlatformsAndVersions();
+    auto reload = d->catalog.reloadPlatformsAndVersions();
     (void)reload;
 }
 
 void VXExporterASC::refreshAppIcon(const QString &appID)
 {
-    if (const auto &task = m_appIconTask)
+    if (const auto &task = d->appIconTask)
         task->cancel();
     if (appIconCache().contains(appID)) {
         setAppIcon(appIconCache().value(appID));
@@ -336,7 +337,7 @@ void VXExporterASC::refreshAppIcon(const QString &appID)
         return;
     CancellationToken token;
     setAppIconTask(token);
-    auto loading = loadAppIcon(appID, token);
+    auto loading = d->catalog.loadAppIcon(appID, token);
     (void)loading;
 }
 
@@ -361,7 +362,7 @@ bool VXExporterASC::isPlatformSelectable(Platform platform) const
 void VXExporterASC::onSelectPlatform(Platform platform)
 {
     setPublishPlatform(platform);
-    auto reload = loadVersions(true);
+    auto reload = d->catalog.loadVersions(true);
     (void)reload;
 }
 

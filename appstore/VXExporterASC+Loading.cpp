@@ -1,6 +1,7 @@
 #include "appstore/AppASCSettings.h"
 #include "appstore/NumericTextOrder.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/VXExporterASCPrivate.h"
 
 #include <QImage>
 #include <algorithm>
@@ -106,7 +107,7 @@ VXExporterASC::Platform VXExporterASC::platformOptions(const QSet<Platform> &pla
 
 void VXExporterASC::logAppsLoaded(const std::optional<QString> &accountID, QList<ASCAPIClient::AppItem> apps)
 {
-    const std::optional<QString> active = m_environment.asc ? m_environment.asc->activeAccountID() : std::nullopt;
+    const std::optional<QString> active = d->environment.asc ? d->environment.asc->activeAccountID() : std::nullopt;
     // The user switched accounts while the list loaded.
     if (accountID != active)
         return;
@@ -122,7 +123,7 @@ void VXExporterASC::restoreAppSelection()
     const auto &apps = ascApps();
     if (selected && std::any_of(apps.begin(), apps.end(), [&](const auto &app) { return app.id == *selected; }))
         return;
-    AppASCSettings *asc = m_environment.asc;
+    AppASCSettings *asc = d->environment.asc;
     if (asc && asc->rememberTargetApp()) {
         const QString bundleID = asc->defaultBundleID();
         if (!bundleID.isEmpty()) {
@@ -148,7 +149,7 @@ void VXExporterASC::logAppLoadFailure(const std::exception_ptr &error)
 
 void VXExporterASC::resetForNewCredentials()
 {
-    setPublishBundleID(m_environment.asc ? m_environment.asc->defaultBundleID() : QString());
+    setPublishBundleID(d->environment.asc ? d->environment.asc->defaultBundleID() : QString());
     setAscApps({});
     setAscVersions({});
     setSelectedAppID(std::nullopt);
@@ -215,43 +216,6 @@ void VXExporterASC::logVersionLoadFailure(const ASCAPIError &error)
 void VXExporterASC::logVersionLoadError(const std::exception_ptr &error)
 {
     appendStatus(QStringLiteral("Failed to load versions: ") + ascErrorDescription(error));
-}
-
-QCoro::Task<> VXExporterASC::loadAppIcon(QString appID, CancellationToken token)
-{
-    AppASCSettings *asc = m_environment.asc;
-    if (!asc)
-        co_return;
-    QString jwt;
-    try {
-        jwt = asc->makeJWT(asc->activeAccountID().value_or(QString()), AppASCSettings::tokenLifetime);
-    } catch (...) {
-        co_return;
-    }
-    std::optional<QUrl> address;
-    ASCHttpResponse response;
-    // The sheet may close while the icon loads.
-    const std::weak_ptr<bool> alive = m_alive;
-    try {
-        const ASCAPIClient client = makeClient();
-        auto finding = client.fetchAppIconToken(appID, 512, jwt, token);
-        address = co_await finding;
-        if (!address || !alive.lock())
-            co_return;
-        ASCHttpRequest request;
-        request.url = *address;
-        auto reading = client.readSession->send(request, token);
-        response = co_await reading;
-    } catch (...) {
-        co_return;
-    }
-    if (!alive.lock() || token.isCancelled() || response.status < 200 || response.status > 299)
-        co_return;
-    const QByteArray &bytes = response.body;
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
-        co_return;
-    storeAppIcon(image, appID);
 }
 
 void VXExporterASC::storeAppIcon(const QImage &image, const QString &appID)

@@ -1,6 +1,7 @@
 #include "appstore/VXExporterASC.h"
 
 #include "appstore/NumericTextOrder.h"
+#include "appstore/VXExporterASCPrivate.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 
@@ -127,25 +128,63 @@ QString VXExporterASC::deviceName(Platform platform)
 VXExporterASC::VXExporterASC(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
     Binding isPublishing, Environment environment, std::shared_ptr<Clock> clock,
     std::function<void(double)> dockProgress)
-    : m_viewModel(std::move(viewModel))
-    , m_engine(std::move(engine))
-    , m_isPublishing(std::move(isPublishing))
-    , m_environment(std::move(environment))
-    , m_clock(std::move(clock))
-    , m_dockProgress(std::move(dockProgress))
+    : d(std::make_unique<Private>(*this))
 {
+    d->viewModel = std::move(viewModel);
+    d->engine = std::move(engine);
+    d->isPublishing = std::move(isPublishing);
+    d->environment = std::move(environment);
+    d->clock = std::move(clock);
+    d->dockProgress = std::move(dockProgress);
+}
+
+VXExporterASC::~VXExporterASC() = default;
+
+const std::shared_ptr<VXCanvasViewModel> &VXExporterASC::viewModel() const
+{
+    return d->viewModel;
+}
+
+const std::shared_ptr<RenderEngineAPI> &VXExporterASC::engine() const
+{
+    return d->engine;
+}
+
+const VXExporterASC::Environment &VXExporterASC::environment() const
+{
+    return d->environment;
+}
+
+ObservationRegistrar &VXExporterASC::registrar() const
+{
+    return d->registrar;
+}
+
+const VXExporterASC::PublishConnection &VXExporterASC::publishConnection() const
+{
+    return d->connection;
+}
+
+ASCAppCatalogLoader &VXExporterASC::catalog()
+{
+    return d->catalog;
+}
+
+const std::shared_ptr<Clock> &VXExporterASC::clock() const
+{
+    return d->clock;
 }
 
 bool VXExporterASC::isPublishing() const
 {
-    return m_isPublishing.get && m_isPublishing.get();
+    return d->isPublishing.get && d->isPublishing.get();
 }
 
 void VXExporterASC::setIsPublishing(bool publishing)
 {
     const bool changed = isPublishing() != publishing;
-    if (m_isPublishing.set)
-        m_isPublishing.set(publishing);
+    if (d->isPublishing.set)
+        d->isPublishing.set(publishing);
     // A credentials change that came during the run is handled once it is over.
     if (changed)
         runPendingCredentialsRefresh(publishing);
@@ -153,312 +192,312 @@ void VXExporterASC::setIsPublishing(bool publishing)
 
 const QString &VXExporterASC::publishBundleID() const
 {
-    m_registrar.access(publishBundleIDKey);
-    return m_publishBundleID;
+    d->registrar.access(publishBundleIDKey);
+    return d->publishBundleID;
 }
 
 void VXExporterASC::setPublishBundleID(QString value)
 {
-    assignObserved(m_registrar, publishBundleIDKey, m_publishBundleID, std::move(value));
+    assignObserved(d->registrar, publishBundleIDKey, d->publishBundleID, std::move(value));
 }
 
 const QString &VXExporterASC::publishVersionString() const
 {
-    m_registrar.access(publishVersionStringKey);
-    return m_publishVersionString;
+    d->registrar.access(publishVersionStringKey);
+    return d->publishVersionString;
 }
 
 void VXExporterASC::setPublishVersionString(QString value)
 {
-    assignObserved(m_registrar, publishVersionStringKey, m_publishVersionString, std::move(value));
+    assignObserved(d->registrar, publishVersionStringKey, d->publishVersionString, std::move(value));
 }
 
 VXExporterASC::Platform VXExporterASC::publishPlatform() const
 {
-    m_registrar.access(publishPlatformKey);
-    return m_publishPlatform;
+    d->registrar.access(publishPlatformKey);
+    return d->publishPlatform;
 }
 
 void VXExporterASC::setPublishPlatform(Platform value)
 {
-    assignObserved(m_registrar, publishPlatformKey, m_publishPlatform, std::move(value));
+    assignObserved(d->registrar, publishPlatformKey, d->publishPlatform, std::move(value));
 }
 
 const QSet<QString> &VXExporterASC::selectedLocaleKeys() const
 {
-    m_registrar.access(selectedLocaleKeysKey);
-    return m_selectedLocaleKeys;
+    d->registrar.access(selectedLocaleKeysKey);
+    return d->selectedLocaleKeys;
 }
 
 void VXExporterASC::setSelectedLocaleKeys(QSet<QString> value)
 {
-    assignObserved(m_registrar, selectedLocaleKeysKey, m_selectedLocaleKeys, std::move(value));
+    assignObserved(d->registrar, selectedLocaleKeysKey, d->selectedLocaleKeys, std::move(value));
 }
 
 const std::optional<VXExporterASC::Progress> &VXExporterASC::uploadProgress() const
 {
-    m_registrar.access(uploadProgressKey);
-    return m_uploadProgress;
+    d->registrar.access(uploadProgressKey);
+    return d->uploadProgress;
 }
 
 void VXExporterASC::setUploadProgress(std::optional<Progress> value)
 {
-    assignObserved(m_registrar, uploadProgressKey, m_uploadProgress, std::move(value));
+    assignObserved(d->registrar, uploadProgressKey, d->uploadProgress, std::move(value));
 }
 
 VXExporterASC::UploadMode VXExporterASC::uploadMode() const
 {
-    m_registrar.access(uploadModeKey);
-    return m_uploadMode;
+    d->registrar.access(uploadModeKey);
+    return d->uploadMode;
 }
 
 void VXExporterASC::setUploadMode(UploadMode value)
 {
-    assignObserved(m_registrar, uploadModeKey, m_uploadMode, std::move(value));
+    assignObserved(d->registrar, uploadModeKey, d->uploadMode, std::move(value));
 }
 
 const std::optional<VXExporterASC::Progress> &VXExporterASC::renderProgress() const
 {
-    m_registrar.access(renderProgressKey);
-    return m_renderProgress;
+    d->registrar.access(renderProgressKey);
+    return d->renderProgress;
 }
 
 void VXExporterASC::setRenderProgress(std::optional<Progress> value)
 {
-    assignObserved(m_registrar, renderProgressKey, m_renderProgress, std::move(value));
+    assignObserved(d->registrar, renderProgressKey, d->renderProgress, std::move(value));
 }
 
 const PublishPhase &VXExporterASC::publishPhase() const
 {
-    m_registrar.access(publishPhaseKey);
-    return m_publishPhase;
+    d->registrar.access(publishPhaseKey);
+    return d->publishPhase;
 }
 
 void VXExporterASC::setPublishPhase(PublishPhase value)
 {
-    assignObserved(m_registrar, publishPhaseKey, m_publishPhase, std::move(value));
+    assignObserved(d->registrar, publishPhaseKey, d->publishPhase, std::move(value));
 }
 
 const std::optional<double> &VXExporterASC::publishFraction() const
 {
-    m_registrar.access(publishFractionKey);
-    return m_publishFraction;
+    d->registrar.access(publishFractionKey);
+    return d->publishFraction;
 }
 
 void VXExporterASC::setPublishFraction(std::optional<double> value)
 {
-    assignObserved(m_registrar, publishFractionKey, m_publishFraction, std::move(value));
+    assignObserved(d->registrar, publishFractionKey, d->publishFraction, std::move(value));
 }
 
 bool VXExporterASC::cancelRequested() const
 {
-    m_registrar.access(cancelRequestedKey);
-    return m_cancelRequested;
+    d->registrar.access(cancelRequestedKey);
+    return d->cancelRequested;
 }
 
 void VXExporterASC::setCancelRequested(bool value)
 {
-    assignObserved(m_registrar, cancelRequestedKey, m_cancelRequested, std::move(value));
+    assignObserved(d->registrar, cancelRequestedKey, d->cancelRequested, std::move(value));
 }
 
 const std::optional<VXExporterASC::PublishOutcome> &VXExporterASC::publishOutcome() const
 {
-    m_registrar.access(publishOutcomeKey);
-    return m_publishOutcome;
+    d->registrar.access(publishOutcomeKey);
+    return d->publishOutcome;
 }
 
 void VXExporterASC::setPublishOutcome(std::optional<PublishOutcome> value)
 {
-    assignObserved(m_registrar, publishOutcomeKey, m_publishOutcome, std::move(value));
+    assignObserved(d->registrar, publishOutcomeKey, d->publishOutcome, std::move(value));
 }
 
 double VXExporterASC::animatedTally() const
 {
-    m_registrar.access(animatedTallyKey);
-    return m_animatedTally;
+    d->registrar.access(animatedTallyKey);
+    return d->animatedTally;
 }
 
 void VXExporterASC::setAnimatedTally(double value)
 {
-    assignObserved(m_registrar, animatedTallyKey, m_animatedTally, std::move(value));
+    assignObserved(d->registrar, animatedTallyKey, d->animatedTally, std::move(value));
 }
 
 const std::optional<QString> &VXExporterASC::selectedAppID() const
 {
-    m_registrar.access(selectedAppIDKey);
-    return m_selectedAppID;
+    d->registrar.access(selectedAppIDKey);
+    return d->selectedAppID;
 }
 
 void VXExporterASC::setSelectedAppID(std::optional<QString> value)
 {
-    assignObserved(m_registrar, selectedAppIDKey, m_selectedAppID, std::move(value));
+    assignObserved(d->registrar, selectedAppIDKey, d->selectedAppID, std::move(value));
 }
 
 bool VXExporterASC::isLoadingApps() const
 {
-    m_registrar.access(isLoadingAppsKey);
-    return m_isLoadingApps;
+    d->registrar.access(isLoadingAppsKey);
+    return d->isLoadingApps;
 }
 
 void VXExporterASC::setIsLoadingApps(bool value)
 {
-    assignObserved(m_registrar, isLoadingAppsKey, m_isLoadingApps, std::move(value));
+    assignObserved(d->registrar, isLoadingAppsKey, d->isLoadingApps, std::move(value));
 }
 
 bool VXExporterASC::isLoadingPlatforms() const
 {
-    m_registrar.access(isLoadingPlatformsKey);
-    return m_isLoadingPlatforms;
+    d->registrar.access(isLoadingPlatformsKey);
+    return d->isLoadingPlatforms;
 }
 
 void VXExporterASC::setIsLoadingPlatforms(bool value)
 {
-    assignObserved(m_registrar, isLoadingPlatformsKey, m_isLoadingPlatforms, std::move(value));
+    assignObserved(d->registrar, isLoadingPlatformsKey, d->isLoadingPlatforms, std::move(value));
 }
 
 bool VXExporterASC::isLoadingVersions() const
 {
-    m_registrar.access(isLoadingVersionsKey);
-    return m_isLoadingVersions;
+    d->registrar.access(isLoadingVersionsKey);
+    return d->isLoadingVersions;
 }
 
 void VXExporterASC::setIsLoadingVersions(bool value)
 {
-    assignObserved(m_registrar, isLoadingVersionsKey, m_isLoadingVersions, std::move(value));
+    assignObserved(d->registrar, isLoadingVersionsKey, d->isLoadingVersions, std::move(value));
 }
 
 bool VXExporterASC::isCreatingVersion() const
 {
-    m_registrar.access(isCreatingVersionKey);
-    return m_isCreatingVersion;
+    d->registrar.access(isCreatingVersionKey);
+    return d->isCreatingVersion;
 }
 
 void VXExporterASC::setIsCreatingVersion(bool value)
 {
-    assignObserved(m_registrar, isCreatingVersionKey, m_isCreatingVersion, std::move(value));
+    assignObserved(d->registrar, isCreatingVersionKey, d->isCreatingVersion, std::move(value));
 }
 
 const std::optional<QString> &VXExporterASC::selectedVersionID() const
 {
-    m_registrar.access(selectedVersionIDKey);
-    return m_selectedVersionID;
+    d->registrar.access(selectedVersionIDKey);
+    return d->selectedVersionID;
 }
 
 void VXExporterASC::setSelectedVersionID(std::optional<QString> value)
 {
-    assignObserved(m_registrar, selectedVersionIDKey, m_selectedVersionID, std::move(value));
+    assignObserved(d->registrar, selectedVersionIDKey, d->selectedVersionID, std::move(value));
 }
 
 const QSet<VXExporterASC::Platform> &VXExporterASC::supportedPlatforms() const
 {
-    m_registrar.access(supportedPlatformsKey);
-    return m_supportedPlatforms;
+    d->registrar.access(supportedPlatformsKey);
+    return d->supportedPlatforms;
 }
 
 void VXExporterASC::setSupportedPlatforms(QSet<Platform> value)
 {
-    assignObserved(m_registrar, supportedPlatformsKey, m_supportedPlatforms, std::move(value));
+    assignObserved(d->registrar, supportedPlatformsKey, d->supportedPlatforms, std::move(value));
 }
 
 bool VXExporterASC::pendingCredentialsRefresh() const
 {
-    m_registrar.access(pendingCredentialsRefreshKey);
-    return m_pendingCredentialsRefresh;
+    d->registrar.access(pendingCredentialsRefreshKey);
+    return d->pendingCredentialsRefresh;
 }
 
 void VXExporterASC::setPendingCredentialsRefresh(bool value)
 {
-    assignObserved(m_registrar, pendingCredentialsRefreshKey, m_pendingCredentialsRefresh, std::move(value));
+    assignObserved(d->registrar, pendingCredentialsRefreshKey, d->pendingCredentialsRefresh, std::move(value));
 }
 
 const QImage &VXExporterASC::appIcon() const
 {
-    m_registrar.access(appIconKey);
-    return m_appIcon;
+    d->registrar.access(appIconKey);
+    return d->appIcon;
 }
 
 void VXExporterASC::setAppIcon(QImage value)
 {
-    assignObserved(m_registrar, appIconKey, m_appIcon, std::move(value));
+    assignObserved(d->registrar, appIconKey, d->appIcon, std::move(value));
 }
 
 const QHash<QString, QImage> &VXExporterASC::appIconCache() const
 {
-    m_registrar.access(appIconCacheKey);
-    return m_appIconCache;
+    d->registrar.access(appIconCacheKey);
+    return d->appIconCache;
 }
 
 void VXExporterASC::setAppIconCache(QHash<QString, QImage> value)
 {
-    assignObserved(m_registrar, appIconCacheKey, m_appIconCache, std::move(value));
+    assignObserved(d->registrar, appIconCacheKey, d->appIconCache, std::move(value));
 }
 
 const QList<ASCAPIClient::AppItem> &VXExporterASC::ascApps() const
 {
-    m_registrar.access(ascAppsKey);
-    return m_ascApps;
+    d->registrar.access(ascAppsKey);
+    return d->ascApps;
 }
 
 void VXExporterASC::setAscApps(QList<ASCAPIClient::AppItem> apps)
 {
     std::stable_sort(apps.begin(), apps.end(), appOrder);
-    assignObserved(m_registrar, ascAppsKey, m_ascApps, std::move(apps));
+    assignObserved(d->registrar, ascAppsKey, d->ascApps, std::move(apps));
 }
 
 const QList<ASCAPIClient::VersionItem> &VXExporterASC::ascVersions() const
 {
-    m_registrar.access(ascVersionsKey);
-    return m_ascVersions;
+    d->registrar.access(ascVersionsKey);
+    return d->ascVersions;
 }
 
 void VXExporterASC::setAscVersions(QList<ASCAPIClient::VersionItem> versions)
 {
     std::stable_sort(versions.begin(), versions.end(), versionOrder);
-    assignObserved(m_registrar, ascVersionsKey, m_ascVersions, std::move(versions));
+    assignObserved(d->registrar, ascVersionsKey, d->ascVersions, std::move(versions));
 }
 
 const std::optional<CancellationToken> &VXExporterASC::publishTask() const
 {
-    m_registrar.access(publishTaskKey);
-    return m_publishTask;
+    d->registrar.access(publishTaskKey);
+    return d->publishTask;
 }
 
 void VXExporterASC::setPublishTask(std::optional<CancellationToken> task)
 {
-    m_registrar.withMutation(publishTaskKey, [&] { m_publishTask = std::move(task); });
+    d->registrar.withMutation(publishTaskKey, [&] { d->publishTask = std::move(task); });
 }
 
 const std::function<void()> &VXExporterASC::cancelPreviewRender() const
 {
-    m_registrar.access(cancelPreviewRenderKey);
-    return m_cancelPreviewRender;
+    d->registrar.access(cancelPreviewRenderKey);
+    return d->cancelPreviewRender;
 }
 
 void VXExporterASC::setCancelPreviewRender(std::function<void()> cancel)
 {
-    m_registrar.withMutation(cancelPreviewRenderKey, [&] { m_cancelPreviewRender = std::move(cancel); });
+    d->registrar.withMutation(cancelPreviewRenderKey, [&] { d->cancelPreviewRender = std::move(cancel); });
 }
 
 const std::optional<CancellationToken> &VXExporterASC::appIconTask() const
 {
-    m_registrar.access(appIconTaskKey);
-    return m_appIconTask;
+    d->registrar.access(appIconTaskKey);
+    return d->appIconTask;
 }
 
 void VXExporterASC::setAppIconTask(std::optional<CancellationToken> task)
 {
-    m_registrar.withMutation(appIconTaskKey, [&] { m_appIconTask = std::move(task); });
+    d->registrar.withMutation(appIconTaskKey, [&] { d->appIconTask = std::move(task); });
 }
 
 const QList<VXExporterASC::StatusEntry> &VXExporterASC::statusLog() const
 {
-    m_registrar.access(statusLogKey);
-    return m_statusLog;
+    d->registrar.access(statusLogKey);
+    return d->statusLog;
 }
 
 void VXExporterASC::appendStatus(const QString &text)
 {
-    appendStatus(StatusEntry { QUuid::createUuid(), m_clock->wallNow(), text });
+    appendStatus(StatusEntry { QUuid::createUuid(), d->clock->wallNow(), text });
 }
 
 void VXExporterASC::appendStatus(StatusEntry entry)
@@ -469,22 +508,22 @@ void VXExporterASC::appendStatus(StatusEntry entry)
         runOnMainActor([entry = std::move(entry)](VXExporterASC &sheet) { sheet.appendStatus(entry); });
         return;
     }
-    m_registrar.withMutation(statusLogKey, [&] {
-        m_statusLog.append(std::move(entry));
-        if (m_statusLog.size() > statusLogLimit)
-            m_statusLog.remove(0, m_statusLog.size() - statusLogLimit);
+    d->registrar.withMutation(statusLogKey, [&] {
+        d->statusLog.append(std::move(entry));
+        if (d->statusLog.size() > statusLogLimit)
+            d->statusLog.remove(0, d->statusLog.size() - statusLogLimit);
     });
 }
 
 void VXExporterASC::advancePublishFraction(double estimate)
 {
-    const double next = std::min(std::max(m_publishFraction.value_or(0.0), estimate), 0.99);
+    const double next = std::min(std::max(d->publishFraction.value_or(0.0), estimate), 0.99);
     setPublishFraction(next);
 }
 
 void VXExporterASC::resetAfterPublish()
 {
-    if (!m_publishOutcome)
+    if (!d->publishOutcome)
         setIsPublishing(false);
     setUploadProgress(std::nullopt);
     setRenderProgress(std::nullopt);
@@ -492,8 +531,8 @@ void VXExporterASC::resetAfterPublish()
     setPublishPhase(PublishPhase {});
     setPublishFraction(std::nullopt);
     setCancelRequested(false);
-    if (m_dockProgress)
-        m_dockProgress(0);
+    if (d->dockProgress)
+        d->dockProgress(0);
 }
 
 void VXExporterASC::dismissOutcome()

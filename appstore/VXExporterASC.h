@@ -27,6 +27,7 @@
 #include <vector>
 
 class AppASCSettings;
+class ASCAppCatalogLoader;
 struct ExportProgress;
 class AppStoreMetadataStoring;
 class Clock;
@@ -35,9 +36,10 @@ class RenderEngineAPI;
 class VXArtboard;
 class VXCanvasViewModel;
 
-// The state of the App Store Connect publish sheet, without its views: what the form,
-// the publish run and the Apple Watch path read and write, with the records they share.
-// Views observe it through its registrar. Main thread.
+// The state of the App Store Connect publish sheet, without its views: the form's choices,
+// the lists loaded for it (ASCAppCatalogLoader), the progress and outcome that a publish run
+// (ASCPublishRun) writes, and the status log. Views observe it through its registrar.
+// Main thread.
 class VXExporterASC
 {
 public:
@@ -90,13 +92,17 @@ public:
     VXExporterASC(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
         Binding isPublishing, Environment environment, std::shared_ptr<Clock> clock,
         std::function<void(double)> dockProgress = {});
+    // Its loader and runs hold on to it.
+    ~VXExporterASC();
+    VXExporterASC(const VXExporterASC &) = delete;
+    VXExporterASC &operator=(const VXExporterASC &) = delete;
 
-    [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const { return m_viewModel; }
-    [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const { return m_engine; }
-    [[nodiscard]] const Environment &environment() const { return m_environment; }
+    [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const;
+    [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
+    [[nodiscard]] const Environment &environment() const;
     [[nodiscard]] bool isPublishing() const;
     void setIsPublishing(bool publishing);
-    [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
+    [[nodiscard]] ObservationRegistrar &registrar() const;
 
     [[nodiscard]] const QString &publishBundleID() const;
     void setPublishBundleID(QString value);
@@ -179,7 +185,7 @@ public:
     [[nodiscard]] static bool appOrder(const ASCAPIClient::AppItem &a, const ASCAPIClient::AppItem &b);
     [[nodiscard]] static bool versionOrder(const ASCAPIClient::VersionItem &a, const ASCAPIClient::VersionItem &b);
 
-    // --- The publish run ---
+    // --- What a publish run (ASCPublishRun) reads and writes ---
 
     using Artboards = std::vector<std::shared_ptr<VXArtboard>>;
     // What a run reaches outside the sheet. Each is optional: the render falls back to
@@ -210,7 +216,7 @@ public:
     enum class CreativePlacement { header, searchResults, universal };
 
     void setPublishConnection(PublishConnection connection);
-    [[nodiscard]] const PublishConnection &publishConnection() const { return m_connection; }
+    [[nodiscard]] const PublishConnection &publishConnection() const;
 
     [[nodiscard]] bool includesImages() const;
     [[nodiscard]] bool includesMetadata() const;
@@ -224,7 +230,7 @@ public:
     // The Publish button: starts the run unless one is going. The cancel action.
     void startPublish();
     void cancelPublish();
-    // The run itself, its start checks included.
+    // One run (ASCPublishRun) on `token`, its start checks included.
     QCoro::Task<> publishAction(CancellationToken token);
 
     // Status lines: "prefix: message"; the entry form keeps the newest 500.
@@ -250,16 +256,6 @@ public:
     [[nodiscard]] ASCAPIClient::UploadEvents uploadStageCallback(
         const QString &label, std::shared_ptr<int> done, std::shared_ptr<int> total);
 
-    // Rendering for upload: one language's artboards into `folder`, read back as images.
-    QCoro::Task<std::vector<ASCAPIClient::ASCImage>> renderForUpload(
-        Artboards artboards, QString folder, QString label, CancellationToken token);
-
-    // The metadata failure's status line; answers the text the run records.
-    QString reportMetadataFailure(const ASCAPIError &error, const QString &label);
-
-    // The end of a run that went through all its languages.
-    void recordPublishOutcome(const PublishTally &tally);
-    void writePublishSummary(const PublishTally &tally);
     [[nodiscard]] QString publishScopeText() const;
     [[nodiscard]] static QString durationText(double seconds);
 
@@ -298,8 +294,6 @@ public:
     void logVersionsLoaded(QList<ASCAPIClient::VersionItem> versions);
     void logVersionLoadFailure(const ASCAPIError &error);
     void logVersionLoadError(const std::exception_ptr &error);
-    // Fetches the app's icon at 512 pixels; every failure leaves the icon missing.
-    QCoro::Task<> loadAppIcon(QString appID, CancellationToken token);
     void storeAppIcon(const QImage &image, const QString &appID);
     [[nodiscard]] static bool localeOrder(const QString &a, const QString &b);
     [[nodiscard]] bool isLocaleSelected(const QString &key) const;
@@ -335,12 +329,13 @@ public:
     static inline const QString appStoreConnectSite = QStringLiteral("https://appstoreconnect.apple.com");
 
     void setFormServices(FormServices services);
-    [[nodiscard]] const std::shared_ptr<Clock> &clock() const { return m_clock; }
+    // The app, platform and version lists and the icon, as App Store Connect answers them.
+    [[nodiscard]] ASCAppCatalogLoader &catalog();
+    [[nodiscard]] const std::shared_ptr<Clock> &clock() const;
 
     // The sheet came on screen: bundle ID, languages and platform, then the app list and
     // the staging clean-up; follows credential changes from then on.
     void onAppear();
-    QCoro::Task<> loadApps(bool force);
     [[nodiscard]] Platform preferredPlatform(const QSet<Platform> &platforms) const
     {
         return platformOptions(platforms);
@@ -388,11 +383,6 @@ public:
     void selectApp(std::optional<QString> appID);
     void onSelectApp(const std::optional<QString> &appID);
     void refreshAppIcon(const QString &appID);
-    QCoro::Task<> reloadPlatformsAndVersions();
-    // Each load applies its result only while the app and platform it started for are
-    // still the chosen ones.
-    QCoro::Task<> loadPlatforms();
-    QCoro::Task<> loadVersions(bool force);
 
     // The platform row.
     [[nodiscard]] QString platformMenuLabel() const;
@@ -408,7 +398,6 @@ public:
     [[nodiscard]] QString versionMenuTitle() const;
     [[nodiscard]] bool isVersionMenuEnabled() const;
     [[nodiscard]] bool showsVersionHint() const;
-    QCoro::Task<> createVersion();
 
     // The localization and upload rows.
     // "German (de)", "Portuguese (br)", "Chinese (hans)".
@@ -426,94 +415,24 @@ public:
     [[nodiscard]] QString publishButtonTitle() const;
 
 private:
-    // False when the run was cancelled inside the stage.
-    QCoro::Task<bool> runMetadataStage(
-        PublishLanguage language, QString accountID, PublishTally *tally, CancellationToken token);
-    QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt, CancellationToken token);
-    // False when the run was cancelled inside the stage.
-    QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
-        QDateTime renderStart, QString accountID, PublishTally *tally, CancellationToken token);
-    void failLanguage(const QString &displayName, int listSize, int confirmed, PublishTally &tally);
-    void finishPublishing();
+    friend class ASCAppCatalogLoader;
+    friend class ASCPublishRun;
+
     [[nodiscard]] ASCAPIClient makeClient() const;
     [[nodiscard]] std::optional<QString> baseLanguageCode() const;
     [[nodiscard]] ExportPipelinePort pipeline() const;
     [[nodiscard]] const Artboards &allArtboards() const;
 
-    PublishConnection m_connection;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // The form's own bookkeeping.
-    FormServices m_formServices;
-    Cancellable m_credentialsObservation;
-    Cancellable m_appObservation;
-    bool m_watchingApp = false;
-    bool m_watchingCredentials = false;
-    // Whether the active account is complete, read from the keychain once per
-    // account and credentials revision: the form asks on every refresh.
-    struct CredentialsCheck {
-        std::optional<QString> accountID;
-        int revision = 0;
-        bool complete = false;
-    };
-    mutable std::optional<CredentialsCheck> m_credentialsCheck;
-    int m_platformLoads = 0;
-    int m_versionLoads = 0;
-
-private:
-    std::shared_ptr<VXCanvasViewModel> m_viewModel;
-    std::shared_ptr<RenderEngineAPI> m_engine;
-    Binding m_isPublishing;
-    Environment m_environment;
-    std::shared_ptr<Clock> m_clock;
-    std::function<void(double)> m_dockProgress;
-    mutable ObservationRegistrar m_registrar;
-
-    QString m_publishBundleID {};
-    QString m_publishVersionString {};
-    Platform m_publishPlatform = Platform::iOS;
-    QSet<QString> m_selectedLocaleKeys { baseLocaleKey };
-    std::optional<Progress> m_uploadProgress {};
-    UploadMode m_uploadMode = UploadMode::images;
-    std::optional<Progress> m_renderProgress {};
-    PublishPhase m_publishPhase {};
-    std::optional<double> m_publishFraction {};
-    bool m_cancelRequested = false;
-    std::optional<PublishOutcome> m_publishOutcome {};
-    double m_animatedTally = 0;
-    std::optional<QString> m_selectedAppID {};
-    bool m_isLoadingApps = false;
-    bool m_isLoadingPlatforms = false;
-    bool m_isLoadingVersions = false;
-    bool m_isCreatingVersion = false;
-    std::optional<QString> m_selectedVersionID {};
-    QSet<Platform> m_supportedPlatforms {};
-    bool m_pendingCredentialsRefresh = false;
-    QImage m_appIcon {};
-    QHash<QString, QImage> m_appIconCache {};
-    QList<ASCAPIClient::AppItem> m_ascApps;
-    QList<ASCAPIClient::VersionItem> m_ascVersions;
-    std::optional<CancellationToken> m_publishTask;
-    std::function<void()> m_cancelPreviewRender;
-    std::optional<CancellationToken> m_appIconTask;
-    QList<StatusEntry> m_statusLog;
-
-public:
-    // --- The Apple Watch path (VXExporterASC+Watch.cpp) ---
-
-    // A Watch run with images: renders each target language's first ten Watch artboards
-    // into the private staging folder, replaces the version's Watch screenshots through the
-    // asset library, then sends the texts when the mode includes them. Never throws; every
-    // ending, a cancellation of `token` included, leaves an outcome.
-    QCoro::Task<> publishAppleWatch(
-        QString versionID, AppASCSettings *settings, QString accountID, CancellationToken token);
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 [[nodiscard]] size_t qHash(VXExporterASC::Platform platform, size_t seed = 0);
 
-// "app_store_header", "app_store_search_results" or "app_store_creative_universal" for an
-// artboard of its own size whose stated purpose is that artwork; none otherwise.
 // A cancellation, also when the client wrapped it as a network failure.
 [[nodiscard]] bool ascIsPublishCancellation(const std::exception_ptr &error);
+// "app_store_header", "app_store_search_results" or "app_store_creative_universal" for an
+// artboard of its own size whose stated purpose is that artwork; none otherwise.
 [[nodiscard]] std::optional<QString> creativeAssetDisplayType(const VXArtboard &artboard);
 // A rendered artboard as the client uploads it: its pixel size, purpose and display type.
 [[nodiscard]] ASCAPIClient::ASCImage ascImageForArtboard(const VXArtboard &artboard, QString fileName, QByteArray data);

@@ -1,5 +1,6 @@
 #include "appstore/ui/VXExporterASCForm.h"
 
+#include "appstore/ASCAppCatalogLoader.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/ui/PublishCallToAction.h"
@@ -435,7 +436,7 @@ void VXExporterASCForm::fillVersionMenu()
     }
     m_versionMenu->addSeparator();
     QAction *create = m_versionMenu->addAction(QStringLiteral("Create New Version\u2026"), this, [this] {
-        auto creating = m_sheet->createVersion();
+        auto creating = m_sheet->catalog().createVersion();
         (void)creating;
     });
     create->setObjectName(QStringLiteral("publishSheet.createVersion"));
@@ -443,7 +444,7 @@ void VXExporterASCForm::fillVersionMenu()
     if (create->isEnabled())
         create->setToolTip(QStringLiteral("Create a new version in App Store Connect."));
     QAction *refresh = m_versionMenu->addAction(QStringLiteral("Refresh"), this, [this] {
-        auto loading = m_sheet->loadVersions(true);
+        auto loading = m_sheet->catalog().loadVersions(true);
         (void)loading;
     });
     refresh->setObjectName(QStringLiteral("publishSheet.refreshVersions"));

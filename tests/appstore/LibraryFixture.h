@@ -7,6 +7,7 @@
 #include "tests/support/FakeAscCatalogs.h"
 
 #include <QDir>
+#include <QFile>
 
 // A library client aimed at the fake: every pause is recorded and moves the manual clock
 // at once, so retry and confirmation waits cost no real time.
@@ -71,4 +72,20 @@ protected:
         return int(fake.requests(method, path).size());
     }
     [[nodiscard]] QUrl api(const QString &path) const { return library.url(path); }
+    // The phase of every recovery journal on disk, in file-name order.
+    [[nodiscard]] static QStringList journalPhases()
+    {
+        QStringList phases;
+        const QDir dir(ASCLibraryRecoveryJournal::folder());
+        for (const QString &name : dir.entryList({ QStringLiteral("*.json") }, QDir::Files)) {
+            if (name.startsWith(QLatin1String("image-")) || name.startsWith(QLatin1String("retry-")))
+                continue;
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const auto journal = ASCLibraryRecoveryJournal::decode(file.readAll());
+            phases.append(journal ? journal->phase : QStringLiteral("(unreadable)"));
+        }
+        return phases;
+    }
 };

@@ -103,7 +103,9 @@ protected:
 
     // Runs the publishing program and kills it with SIGKILL once the fake has carried out
     // request `nth` of `method` on a path starting with `path`; true when it was killed there.
-    bool publishUntilKilled(const QByteArray &method, const QString &path, int nth)
+    // `beforeKill` runs there while the program still lives.
+    bool publishUntilKilled(
+        const QByteArray &method, const QString &path, int nth, const std::function<void()> &beforeKill = {})
     {
         QProcess child;
         int seen = 0;
@@ -111,6 +113,8 @@ protected:
         fake.afterEffect = [&](const Fake::Request &request) {
             if (killed || request.method != method || !request.path.startsWith(path) || ++seen != nth)
                 return;
+            if (beforeKill)
+                beforeKill();
             ::kill(pid_t(child.processId()), SIGKILL);
             killed = true;
         };
@@ -215,6 +219,50 @@ TEST_F(RecoveryTest, TheNextPublishToTheGroupRestoresOrFinishesAnInterruptedOne)
     EXPECT_EQ(asked, "Publishing the screenshots for G in en-US was interrupted.");
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), reservationsBefore);
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+}
+
+// A second instance of the program, started while the first is in the middle of its swap,
+// does not offer that replacement; once the first is gone, the next start does.
+TEST_F(RecoveryTest, AReplacementStillRunningIsNotOfferedAsInterrupted)
+{
+    std::optional<std::size_t> whileRunning;
+    ASSERT_TRUE(publishUntilKilled("DELETE", "/v1/appAssetLibraryPlacements/p2", 1,
+        [&] { whileRunning = ASCLibraryRecovery::interrupted().size(); }));
+    EXPECT_EQ(whileRunning, 0u);
+    const auto afterwards = ASCLibraryRecovery::interrupted();
+    ASSERT_EQ(afterwards.size(), 1u);
+    EXPECT_EQ(afterwards.front().phase, "replacing-placements");
+
+    // While one start-up offers it, another does not ask about it too.
+    const ASCLibraryRecoveryJournal::Lock held = afterwards.front().lock();
+    ASSERT_TRUE(held.isHeld());
+    int asked = 0;
+    finished(ASCLibraryRecovery::offer(
+        shared,
+        [&](const QString &) {
+            ++asked;
+            return true;
+        },
+        {}, token));
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(placedImages(), (QStringList { "A", "B" }));
+}
+
+// A run cancelled after its images are in the library but before the swap touched nothing,
+// and leaves no journal that a start-up would offer to restore.
+TEST_F(RecoveryTest, ARunCancelledJustBeforeItsSwapLeavesItsJournalClosed)
+{
+    CancellationToken run;
+    Publisher::Request request = recoveryRequest();
+    request.beforeReplacing = [run](CancellationToken) -> QCoro::Task<> {
+        run.cancel();
+        co_return;
+    };
+    EXPECT_THROW(finished(Publisher(shared).publish(std::move(request), run)), CancellationError);
+    EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
+    EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 0);
+    EXPECT_EQ(journalPhases(), QStringList { "upload-incomplete-existing-placements-preserved" });
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
 }
 

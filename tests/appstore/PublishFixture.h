@@ -1,7 +1,9 @@
 #pragma once
 
 #include "LibraryFixture.h"
+#include "appstore/ASCAppCatalogLoader.h"
 #include "appstore/ASCKeychainStore.h"
+#include "appstore/ASCPublishRun.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/AppStoreServices.h"
 #include "appstore/UploadStagingFolder.h"

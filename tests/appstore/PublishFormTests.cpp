@@ -288,7 +288,7 @@ TEST_F(PublishFormTest, VersionsAreSuggestedAndCheckedAgainstTheLatestLiveOne)
         };
         sheet->setFormServices(services);
         EXPECT_TRUE(sheet->canCreateVersion());
-        finished(sheet->createVersion());
+        finished(sheet->catalog().createVersion());
         EXPECT_EQ(shownLive, c.latestLive);
         EXPECT_EQ(shownCheck, c.check);
         EXPECT_EQ(log().back(), c.line);
@@ -338,7 +338,7 @@ TEST_F(PublishFormTest, PlatformDetectionReadsVersionsBuildsAndWatchSizedArtboar
     };
     for (const Case &c : cases) {
         c.set();
-        finished(sheet->loadPlatforms());
+        finished(sheet->catalog().loadPlatforms());
         EXPECT_EQ(log().back(), c.line) << c.name.toStdString();
         EXPECT_FALSE(sheet->isLoadingPlatforms());
     }
@@ -346,7 +346,7 @@ TEST_F(PublishFormTest, PlatformDetectionReadsVersionsBuildsAndWatchSizedArtboar
     EXPECT_EQ(sheet->supportedPlatforms(), QSet<Sheet::Platform> { Sheet::Platform::macOS });
     EXPECT_FALSE(sheet->isPlatformSelectable(Sheet::Platform::iOS));
     fake.fault("GET", "/v1/apps/app/appStoreVersions", { FakeAppStoreConnect::error(404, "NOT_FOUND", "Gone") });
-    finished(sheet->loadPlatforms());
+    finished(sheet->catalog().loadPlatforms());
     EXPECT_TRUE(log().back().startsWith("Failed to load platforms: ")) << log().back().toStdString();
     EXPECT_TRUE(sheet->supportedPlatforms().isEmpty());
     EXPECT_EQ(sheet->publishPlatform(), Sheet::Platform::macOS);
@@ -403,7 +403,7 @@ TEST_F(PublishFormTest, OpeningTheSheetLoadsAppsAndRestoresTheRememberedOne)
     EXPECT_TRUE(log().contains("Loaded 1 editable versions (device: iPhone)."));
     // Loading again without force asks nothing.
     const auto asked = fake.requests("GET", "/v1/apps").size();
-    finished(sheet->loadApps(false));
+    finished(sheet->catalog().loadApps(false));
     EXPECT_EQ(fake.requests("GET", "/v1/apps").size(), asked);
 
     // A credentials change during a run waits for the run's end.
@@ -577,17 +577,17 @@ TEST_F(PublishFormTest, ChoosingAnAppRemembersItAndReusesItsIcon)
 
 TEST_F(PublishFormTest, AFailedVersionLoadKeepsTheListAndTheChoice)
 {
-    finished(sheet->loadVersions(true));
+    finished(sheet->catalog().loadVersions(true));
     ASSERT_EQ(sheet->selectedVersionID(), QString("ver"));
     fake.fault("GET", "/v1/apps/app/appStoreVersions", { FakeAppStoreConnect::error(404, "NOT_FOUND", "Gone") });
-    finished(sheet->loadVersions(true));
+    finished(sheet->catalog().loadVersions(true));
     EXPECT_TRUE(log().back().startsWith("Failed to load versions: ")) << log().back().toStdString();
     EXPECT_EQ(sheet->selectedVersionID(), QString("ver"));
     EXPECT_EQ(sheet->ascVersions().size(), 1);
     EXPECT_FALSE(sheet->isLoadingVersions());
     // Without force, loaded versions are kept as they are.
     const auto asked = fake.log().size();
-    finished(sheet->loadVersions(false));
+    finished(sheet->catalog().loadVersions(false));
     EXPECT_EQ(fake.log().size(), asked);
 }
 

@@ -267,7 +267,7 @@ TEST_F(PublishFormWidgetTest, ClosingTheSheetWhileItLoadsLeavesTheLoadsNothingTo
     open();
     // The icon and the platforms of the chosen app, and a new app list, are under way.
     state->selectApp(QString("app"));
-    auto reload = state->loadApps(true);
+    auto reload = state->catalog().loadApps(true);
     (void)reload;
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !fake.requests("GET", "/v1/apps").empty(); }));
     ASSERT_TRUE(state->isLoadingApps());

@@ -112,7 +112,7 @@ TEST_F(PublishListsTest, RenderedImagesCarryTheArtboardsSizePurposeAndDisplayTyp
     const auto header = board("Header", QString("app_store_header"), { 4320, 1080 });
     const auto screen = board("Screen", QString("app_store_iphone"), { 1290, 2796 });
     const QString folder = makeUploadStagingFolder() + "/en-US";
-    const auto images = finished(sheet->renderForUpload({ screen, header }, folder, "en-US", token));
+    const auto images = finished(ASCPublishRun(*sheet, token).renderForUpload({ screen, header }, folder, "en-US"));
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].width, 1290);
     EXPECT_EQ(images[0].height, 2796);
@@ -138,7 +138,7 @@ TEST_F(PublishListsTest, RenderedImagesCarryTheArtboardsSizePurposeAndDisplayTyp
         co_return paths;
     };
     sheet->setPublishConnection(connection);
-    EXPECT_FALSE(failure(sheet->renderForUpload({ screen }, folder, "en-US", token)).isEmpty());
+    EXPECT_FALSE(failure(ASCPublishRun(*sheet, token).renderForUpload({ screen }, folder, "en-US")).isEmpty());
     removeUploadStagingFolder(QFileInfo(folder).path());
 }
 

@@ -394,7 +394,9 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
         SCOPED_TRACE(c.name);
         notifications.clear();
         sheet->setUploadMode(c.mode);
-        sheet->recordPublishOutcome(c.tally);
+        ASCPublishRun run(*sheet, {});
+        run.tally() = c.tally;
+        run.recordOutcome();
         ASSERT_TRUE(sheet->publishOutcome());
         EXPECT_EQ(sheet->publishOutcome()->title, c.title);
         EXPECT_EQ(sheet->publishOutcome()->message, c.message);
@@ -435,7 +437,9 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
     for (const Case &c : cases) {
         const auto before = sheet->statusLog().size();
         sheet->setUploadMode(c.mode);
-        sheet->writePublishSummary(c.tally);
+        ASCPublishRun run(*sheet, {});
+        run.tally() = c.tally;
+        run.writeSummary();
         EXPECT_EQ(log().mid(before), c.lines);
     }
 }

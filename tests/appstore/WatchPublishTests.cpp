@@ -107,8 +107,8 @@ TEST_F(WatchSheetPublishTest, ASelectionThatCannotBePublishedStopsTheRunBeforeAn
             ASSERT_TRUE(blocker);
             EXPECT_EQ(blocker->kind, Sheet::PublishBlockerKind::missingArtwork);
             publishing = true;
-            finished(sheet->publishAppleWatch(
-                "ver", settings.get(), settings->activeAccountID().value_or(""), CancellationToken()));
+            finished(ASCPublishRun(*sheet, {})
+                         .publishAppleWatch("ver", settings.get(), settings->activeAccountID().value_or("")));
             sheet->resetAfterPublish();
         } else {
             publish();

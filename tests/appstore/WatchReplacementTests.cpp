@@ -183,20 +183,6 @@ protected:
         }
         return ids;
     }
-    [[nodiscard]] QStringList journalPhases() const
-    {
-        QStringList phases;
-        QDir dir(ASCLibraryRecoveryJournal::folder());
-        for (const QString &name : dir.entryList({ "*.json" }, QDir::Files)) {
-            if (name.startsWith("image-") || name.startsWith("retry-"))
-                continue;
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                phases.append(
-                    QString::fromStdString(Json::parse(f.readAll().toStdString())["phase"].get<std::string>()));
-        }
-        return phases;
-    }
 };
 
 TEST_F(WatchRunTest, TwoLanguagesAreReplacedVerifiedAndJournalled)
@@ -332,6 +318,28 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
     EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
+
+    // Cancelled once the journals are written but before the swap: nothing is touched and the
+    // journals are closed, so no start-up offers to restore them.
+    SetUp();
+    fake.server().clearLog();
+    CancellationToken early;
+    int versionReads = 0;
+    fake.afterEffect = [&](const FakeAppStoreConnect::Request &request) {
+        if (request.method == "GET" && request.path == "/v1/appStoreVersions/ver" && ++versionReads == 2)
+            early.cancel();
+    };
+    const Watch::Result stopped = run(selection(), early);
+    fake.afterEffect = {};
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(versionReads, 2);
+    EXPECT_TRUE(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty());
+    EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
+    EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
+    EXPECT_EQ(journalPhases(),
+        (QStringList {
+            "upload-incomplete-existing-placements-preserved", "upload-incomplete-existing-placements-preserved" }));
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
 }
 
 // The removal took effect but its answer was lost; sent again, it finds nothing to remove.

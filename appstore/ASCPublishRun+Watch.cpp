@@ -1,5 +1,6 @@
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCPublishRun.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/AppStoreServices.h"
@@ -67,8 +68,7 @@ void checkStagedFile(const QString &path, const QString &folder)
 
 } // namespace
 
-QCoro::Task<> VXExporterASC::publishAppleWatch(
-    QString versionID, AppASCSettings *settings, QString accountID, CancellationToken token)
+QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings *settings, QString accountID)
 {
     const QString pngMessage
         = watchText("Apple Watch screenshots must be PNG images with supported portrait dimensions.");
@@ -89,14 +89,14 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
         // Every language is checked before anything renders or is sent.
         QSet<QString> seenLocales;
         QSet<Watch::Size> sizes;
-        for (const std::optional<QString> &key : targetLocaleKeys()) {
-            const QString code = key ? *key : baseLanguageCode().value_or(QStringLiteral("en-US"));
+        for (const std::optional<QString> &key : m_sheet.targetLocaleKeys()) {
+            const QString code = key ? *key : m_sheet.baseLanguageCode().value_or(QStringLiteral("en-US"));
             const std::optional<QString> locale = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(code));
             if (!locale || seenLocales.contains(*locale))
                 throw Watch::Failure(
                     watchText("Each selected language must map to a different App Store Connect localization."));
             seenLocales.insert(*locale);
-            Artboards artboards = eligibleArtboards(key, Platform::watchOS);
+            Artboards artboards = m_sheet.eligibleArtboards(key, Platform::watchOS);
             if (artboards.empty())
                 throw Watch::Failure(
                     watchText("Add Apple Watch screenshots for ") + *locale + watchText(" before replacing them."));
@@ -127,12 +127,12 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
 
         for (const WatchLanguageTarget &target : targets)
             total += int(std::min(target.artboards.size(), watchScreenshotsPerLanguage));
-        setRenderProgress(Progress { 0, total });
-        setUploadProgress(Progress { 0, total });
+        m_sheet.setRenderProgress(Progress { 0, total });
+        m_sheet.setUploadProgress(Progress { 0, total });
 
         std::vector<std::pair<QString, std::vector<Watch::File>>> batches;
         for (const WatchLanguageTarget &target : targets) {
-            token.throwIfCancelled();
+            m_token.throwIfCancelled();
             const Artboards batch(target.artboards.begin(),
                 target.artboards.begin()
                     + std::ptrdiff_t(std::min(target.artboards.size(), watchScreenshotsPerLanguage)));
@@ -142,21 +142,22 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
                 || !FileLocations::ensurePrivateDirectory(folder))
                 throw std::runtime_error("The private folder for the rendered screenshots could not be made.");
 
-            setPublishPhase(PublishPhase::Rendering { target.locale, 0, batchSize });
+            m_sheet.setPublishPhase(PublishPhase::Rendering { target.locale, 0, batchSize });
             VXLiveExportPipeline::Artboards list(batch.begin(), batch.end());
             VXLiveExportPipeline::ExportOptions options;
             options.includeBackground = true;
             options.includeTextAndImages = true;
             options.scale = 1.0;
-            options.languageCode = baseLanguageCode();
+            options.languageCode = m_sheet.baseLanguageCode();
             const QString locale = target.locale;
-            options.progress = [this, locale, batchSize](
-                                   const ExportProgress &report) { setRenderingPhase(report, locale, batchSize); };
+            options.progress = [sheet = &m_sheet, locale, batchSize](const ExportProgress &report) {
+                sheet->setRenderingPhase(report, locale, batchSize);
+            };
             options.context = VXLiveExportPipeline::Artboards(target.artboards.begin(), target.artboards.end());
             options.notifyOnCompletion = false;
             options.forceOpaque = true;
-            options.cancellation = token;
-            const ExportPipelinePort port = pipeline();
+            options.cancellation = m_token;
+            const ExportPipelinePort port = m_sheet.pipeline();
             auto exporting = port.exportArtboards(list, folder, options);
             const QStringList paths = co_await exporting;
             if (paths.size() != batchSize)
@@ -167,30 +168,31 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
                 files.push_back(Watch::File::fromURL(path));
             }
             batches.emplace_back(target.locale, std::move(files));
-            if (const auto rendered = renderProgress())
-                setRenderProgress(Progress { rendered->current + batchSize, rendered->total });
-            refreshPublishFraction(0, 0);
-            appendStatus(target.locale + QStringLiteral(": Staged and validated ") + QString::number(batchSize)
+            if (const auto rendered = m_sheet.renderProgress())
+                m_sheet.setRenderProgress(Progress { rendered->current + batchSize, rendered->total });
+            m_sheet.refreshPublishFraction(0, 0);
+            m_sheet.appendStatus(target.locale + QStringLiteral(": Staged and validated ") + QString::number(batchSize)
                 + QStringLiteral(" Watch screenshots."));
         }
 
-        setPublishPhase(PublishPhase::Preparing {});
-        const ASCAPIClient client = makeClient();
+        m_sheet.setPublishPhase(PublishPhase::Preparing {});
+        const ASCAPIClient client = m_sheet.makeClient();
         const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(makeToken);
-        library->onWait = [this](const QString &line) { appendStatus(line); };
+        library->onWait = [sheet = &m_sheet](const QString &line) { sheet->appendStatus(line); };
         const auto uploaded = std::make_shared<QHash<QString, int>>();
         auto replacing = ASCWatchLibraryReplacement::replace(
-            versionID, selectedAppID(), std::move(batches), library, client,
-            [this, uploaded](Watch::Event event) { return applyWatchEvent(std::move(event), uploaded); },
-            [this](const QString &line) { appendStatus(line); }, token);
+            versionID, m_sheet.selectedAppID(), std::move(batches), library, client,
+            [sheet = &m_sheet, uploaded](
+                Watch::Event event) { return sheet->applyWatchEvent(std::move(event), uploaded); },
+            [sheet = &m_sheet](const QString &line) { sheet->appendStatus(line); }, m_token);
         result = co_await replacing;
 
-        if (!result.error && !result.cancelled && includesMetadata()) {
+        if (!result.error && !result.cancelled && m_sheet.includesMetadata()) {
             for (const WatchLanguageTarget &target : targets) {
-                token.throwIfCancelled();
-                setPublishPhase(PublishPhase::Metadata { target.locale });
+                m_token.throwIfCancelled();
+                m_sheet.setPublishPhase(PublishPhase::Metadata { target.locale });
                 AppStoreMetadataEntry entry;
-                if (const AppStoreMetadataStoring *store = m_environment.appStoreMetadata)
+                if (const AppStoreMetadataStoring *store = m_sheet.environment().appStoreMetadata)
                     entry = store->entry(target.languageKey);
                 const AppStoreMetadataEntry prepared = entry.preparedForUpload();
                 if (prepared.description.isEmpty() && prepared.promotionalText.isEmpty() && prepared.whatsNew.isEmpty())
@@ -206,19 +208,19 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
                 std::exception_ptr failure;
                 try {
                     const QString jwt = makeToken();
-                    const ASCAPIClient texter = makeClient();
-                    auto ensuring = texter.ensureVersionLocalization(versionID, target.locale, jwt, token);
+                    const ASCAPIClient texter = m_sheet.makeClient();
+                    auto ensuring = texter.ensureVersionLocalization(versionID, target.locale, jwt, m_token);
                     const QString localizationID = co_await ensuring;
-                    auto updating = texter.updateVersionLocalization(localizationID, texts, jwt, token);
+                    auto updating = texter.updateVersionLocalization(localizationID, texts, jwt, m_token);
                     co_await updating;
                 } catch (...) {
                     failure = std::current_exception();
                 }
                 if (!failure) {
-                    appendStatus(target.locale + QStringLiteral(": Updated metadata."));
+                    m_sheet.appendStatus(target.locale + QStringLiteral(": Updated metadata."));
                     continue;
                 }
-                if (token.isCancelled() || ascIsPublishCancellation(failure))
+                if (m_token.isCancelled() || ascIsPublishCancellation(failure))
                     std::rethrow_exception(failure);
                 try {
                     std::rethrow_exception(failure);
@@ -234,7 +236,7 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
     }
 
     if (stop) {
-        if (token.isCancelled() || ascIsPublishCancellation(stop)) {
+        if (m_token.isCancelled() || ascIsPublishCancellation(stop)) {
             result.cancelled = true;
             result.error = watchText("Publishing was cancelled. Some screenshot changes may already have completed.");
         } else {
@@ -245,7 +247,7 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
     const AppStoreServices &services = AppStoreServices::current();
     const int replaced = result.replacedScreenshotCount();
     if (replaced >= 1) {
-        setAnimatedTally(double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
+        m_sheet.setAnimatedTally(double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
         if (services.addUploadedDesigns)
             services.addUploadedDesigns(replaced);
     }
@@ -263,17 +265,17 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
                               "Publish success title. Short and celebratory; 'golden' is a light bakery "
                               "pun, adapt for warmth rather than literally")
                                   : watchText("Apple Watch publish incomplete");
-    setPublishOutcome(PublishOutcome { success, title, message, replaced });
-    appendStatus(message);
+    m_sheet.setPublishOutcome(PublishOutcome { success, title, message, replaced });
+    m_sheet.appendStatus(message);
     if (success) {
-        setPublishFraction(1.0);
+        m_sheet.setPublishFraction(1.0);
         if (services.postUploadComplete)
-            services.postUploadComplete(replaced, publishVersionString(), QStringLiteral("Apple Watch"));
+            services.postUploadComplete(replaced, m_sheet.publishVersionString(), QStringLiteral("Apple Watch"));
         AppAnalytics::capture(QStringLiteral("asc_publish_completed"),
             { { QStringLiteral("screenshot_count"), QString::number(replaced) },
                 { QStringLiteral("locale_count"), QString::number(result.verified.size()) },
                 { QStringLiteral("includes_metadata"),
-                    includesMetadata() ? QStringLiteral("true") : QStringLiteral("false") } });
+                    m_sheet.includesMetadata() ? QStringLiteral("true") : QStringLiteral("false") } });
     } else if (!result.cancelled && services.postUploadFailed) {
         services.postUploadFailed(message);
     }

@@ -1,6 +1,9 @@
+#include "appstore/ASCAppCatalogLoader.h"
+
 #include "appstore/ASCAPIError.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/VXExporterASCPrivate.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
@@ -39,24 +42,29 @@ std::optional<VXExporterASC::Platform> detectedPlatform(const QString &raw)
 
 } // namespace
 
-QCoro::Task<> VXExporterASC::loadApps(bool force)
+ASCAppCatalogLoader::ASCAppCatalogLoader(VXExporterASC &sheet)
+    : m_sheet(sheet)
 {
-    AppASCSettings *asc = m_environment.asc;
+}
+
+QCoro::Task<> ASCAppCatalogLoader::loadApps(bool force)
+{
+    AppASCSettings *asc = m_sheet.environment().asc;
     if (!asc)
         co_return;
     const std::optional<QString> account = asc->activeAccountID();
     const QString accountID = account.value_or(QString());
     if (!asc->hasCompleteCredentials(accountID))
         co_return;
-    if (!ascApps().isEmpty() && !force)
+    if (!m_sheet.ascApps().isEmpty() && !force)
         co_return;
-    setIsLoadingApps(true);
-    const std::weak_ptr<bool> alive = m_alive;
+    m_sheet.setIsLoadingApps(true);
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     std::vector<ASCAPIClient::AppItem> apps;
     std::exception_ptr failure;
     try {
         const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-        const ASCAPIClient client = makeClient();
+        const ASCAPIClient client = m_sheet.makeClient();
         auto listing = client.listApps(jwt, CancellationToken(), 200);
         apps = co_await listing;
     } catch (...) {
@@ -65,41 +73,42 @@ QCoro::Task<> VXExporterASC::loadApps(bool force)
     if (!alive.lock())
         co_return;
     if (failure)
-        logAppLoadFailure(failure);
+        m_sheet.logAppLoadFailure(failure);
     else
-        logAppsLoaded(account, QList<ASCAPIClient::AppItem>(apps.begin(), apps.end()));
-    setIsLoadingApps(false);
+        m_sheet.logAppsLoaded(account, QList<ASCAPIClient::AppItem>(apps.begin(), apps.end()));
+    m_sheet.setIsLoadingApps(false);
 }
 
-QCoro::Task<> VXExporterASC::reloadPlatformsAndVersions()
+QCoro::Task<> ASCAppCatalogLoader::reloadPlatformsAndVersions()
 {
-    const std::optional<QString> app = selectedAppID();
-    const std::weak_ptr<bool> alive = m_alive;
+    const std::optional<QString> app = m_sheet.selectedAppID();
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     auto platforms = loadPlatforms();
     co_await platforms;
     // Another app was chosen meanwhile: its own reload lists its versions.
-    if (!alive.lock() || m_selectedAppID != app)
+    if (!alive.lock() || m_sheet.selectedAppID() != app)
         co_return;
     auto versions = loadVersions(true);
     co_await versions;
 }
 
-QCoro::Task<> VXExporterASC::loadPlatforms()
+QCoro::Task<> ASCAppCatalogLoader::loadPlatforms()
 {
-    AppASCSettings *asc = m_environment.asc;
-    const std::optional<QString> app = selectedAppID();
+    AppASCSettings *asc = m_sheet.environment().asc;
+    const std::optional<QString> app = m_sheet.selectedAppID();
     const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
     if (!app || !asc || !asc->hasCompleteCredentials(accountID)) {
-        setSupportedPlatforms({});
+        m_sheet.setSupportedPlatforms({});
         co_return;
     }
-    const Platform platform = publishPlatform();
+    const VXExporterASC::Platform platform = m_sheet.publishPlatform();
     // Loading while any detection is under way, a dropped one included.
     ++m_platformLoads;
-    setIsLoadingPlatforms(true);
-    const std::weak_ptr<bool> alive = m_alive;
-    const auto current = [this, app, platform] { return m_selectedAppID == app && m_publishPlatform == platform; };
-    const auto finish = [this] { setIsLoadingPlatforms(--m_platformLoads > 0); };
+    m_sheet.setIsLoadingPlatforms(true);
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
+    const auto current
+        = [this, app, platform] { return m_sheet.selectedAppID() == app && m_sheet.publishPlatform() == platform; };
+    const auto finish = [this] { m_sheet.setIsLoadingPlatforms(--m_platformLoads > 0); };
 
     std::vector<ASCAPIClient::VersionItem> iosVersions;
     QSet<QString> found;
@@ -108,7 +117,7 @@ QCoro::Task<> VXExporterASC::loadPlatforms()
     std::exception_ptr failure;
     try {
         jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-        client = makeClient();
+        client = m_sheet.makeClient();
         auto listing = client.listVersions(*app, QStringLiteral("IOS"), jwt, CancellationToken(), 200);
         iosVersions = co_await listing;
     } catch (...) {
@@ -118,7 +127,7 @@ QCoro::Task<> VXExporterASC::loadPlatforms()
         co_return;
     if (failure || !current()) {
         if (failure && current())
-            logPlatformLoadFailure(failure);
+            m_sheet.logPlatformLoadFailure(failure);
         finish();
         co_return;
     }
@@ -151,7 +160,7 @@ QCoro::Task<> VXExporterASC::loadPlatforms()
         if (!alive.lock())
             co_return;
         if (buildFailure)
-            appendStatus(QStringLiteral("Couldn't check the app's builds for an Apple Watch app: ")
+            m_sheet.appendStatus(QStringLiteral("Couldn't check the app's builds for an Apple Watch app: ")
                 + ascErrorDescription(buildFailure));
         if (!watchEvidence) {
             std::stable_sort(iosVersions.begin(), iosVersions.end(), [](const auto &a, const auto &b) {
@@ -171,43 +180,43 @@ QCoro::Task<> VXExporterASC::loadPlatforms()
         }
     }
 
-    QSet<Platform> platforms;
+    QSet<VXExporterASC::Platform> platforms;
     for (const QString &raw : std::as_const(found)) {
         if (const auto detected = detectedPlatform(raw))
             platforms.insert(*detected);
     }
-    if (platforms.contains(Platform::iOS)) {
-        platforms.insert(Platform::iPadOS);
-        const auto &artboards = allArtboards();
+    if (platforms.contains(VXExporterASC::Platform::iOS)) {
+        platforms.insert(VXExporterASC::Platform::iPadOS);
+        const auto &artboards = m_sheet.allArtboards();
         const bool watchArtboard = std::any_of(
             artboards.begin(), artboards.end(), [](const auto &artboard) { return hasWatchScreenshotSize(*artboard); });
         if (watchEvidence || watchArtboard)
-            platforms.insert(Platform::watchOS);
+            platforms.insert(VXExporterASC::Platform::watchOS);
     }
     if (current())
-        logSupportedDevices(platforms);
+        m_sheet.logSupportedDevices(platforms);
     finish();
 }
 
-QCoro::Task<> VXExporterASC::loadVersions(bool force)
+QCoro::Task<> ASCAppCatalogLoader::loadVersions(bool force)
 {
-    AppASCSettings *asc = m_environment.asc;
-    const std::optional<QString> app = selectedAppID();
+    AppASCSettings *asc = m_sheet.environment().asc;
+    const std::optional<QString> app = m_sheet.selectedAppID();
     const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
     if (!app || !asc || !asc->hasCompleteCredentials(accountID))
         co_return;
-    if (!ascVersions().isEmpty() && !force)
+    if (!m_sheet.ascVersions().isEmpty() && !force)
         co_return;
-    const Platform platform = publishPlatform();
+    const VXExporterASC::Platform platform = m_sheet.publishPlatform();
     ++m_versionLoads;
-    setIsLoadingVersions(true);
-    const std::weak_ptr<bool> alive = m_alive;
+    m_sheet.setIsLoadingVersions(true);
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     std::vector<ASCAPIClient::VersionItem> versions;
     std::exception_ptr failure;
     try {
         const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-        const ASCAPIClient client = makeClient();
-        auto listing = client.listVersions(*app, rawValue(platform), jwt, CancellationToken(), 200);
+        const ASCAPIClient client = m_sheet.makeClient();
+        auto listing = client.listVersions(*app, VXExporterASC::rawValue(platform), jwt, CancellationToken(), 200);
         versions = co_await listing;
     } catch (...) {
         failure = std::current_exception();
@@ -215,63 +224,65 @@ QCoro::Task<> VXExporterASC::loadVersions(bool force)
     if (!alive.lock())
         co_return;
     // A list that arrives for an app or platform no longer chosen is dropped.
-    if (m_selectedAppID == app && m_publishPlatform == platform) {
+    if (m_sheet.selectedAppID() == app && m_sheet.publishPlatform() == platform) {
         if (!failure) {
-            logVersionsLoaded(QList<ASCAPIClient::VersionItem>(versions.begin(), versions.end()));
+            m_sheet.logVersionsLoaded(QList<ASCAPIClient::VersionItem>(versions.begin(), versions.end()));
         } else {
             try {
                 std::rethrow_exception(failure);
             } catch (const ASCAPIError &error) {
-                logVersionLoadFailure(error);
+                m_sheet.logVersionLoadFailure(error);
             } catch (...) {
-                logVersionLoadError(failure);
+                m_sheet.logVersionLoadError(failure);
             }
         }
     }
-    setIsLoadingVersions(--m_versionLoads > 0);
+    m_sheet.setIsLoadingVersions(--m_versionLoads > 0);
 }
 
-QCoro::Task<> VXExporterASC::createVersion()
+QCoro::Task<> ASCAppCatalogLoader::createVersion()
 {
-    const std::optional<QString> app = selectedAppID();
+    const std::optional<QString> app = m_sheet.selectedAppID();
     if (!app)
         co_return;
-    setIsCreatingVersion(true);
+    m_sheet.setIsCreatingVersion(true);
     const std::optional<QString> baseline
-        = latestLiveVersionString() ? latestLiveVersionString() : highestVersionString();
+        = m_sheet.latestLiveVersionString() ? m_sheet.latestLiveVersionString() : m_sheet.highestVersionString();
     const QString suggestion = baseline ? suggestNextVersion(*baseline) : QStringLiteral("1.0.0");
     const auto cancelled = [this] {
-        appendStatus(QStringLiteral("Create cancelled."));
-        setIsCreatingVersion(false);
+        m_sheet.appendStatus(QStringLiteral("Create cancelled."));
+        m_sheet.setIsCreatingVersion(false);
     };
-    const std::optional<QString> entered
-        = m_formServices.promptForNewVersion ? m_formServices.promptForNewVersion(suggestion, baseline) : std::nullopt;
+    const std::optional<QString> entered = m_sheet.d->formServices.promptForNewVersion
+        ? m_sheet.d->formServices.promptForNewVersion(suggestion, baseline)
+        : std::nullopt;
     if (!entered) {
         cancelled();
         co_return;
     }
     QString version = entered->trimmed();
     if (baseline && compareVersionStrings(version, *baseline) <= 0) {
-        const bool useSuggestion
-            = m_formServices.confirmSuggestedVersion && m_formServices.confirmSuggestedVersion(*baseline, suggestion);
+        const bool useSuggestion = m_sheet.d->formServices.confirmSuggestedVersion
+            && m_sheet.d->formServices.confirmSuggestedVersion(*baseline, suggestion);
         if (!useSuggestion) {
             cancelled();
             co_return;
         }
         version = suggestion;
     }
-    AppASCSettings *asc = m_environment.asc;
+    AppASCSettings *asc = m_sheet.environment().asc;
     const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
-    const Platform platform = publishPlatform();
-    const std::weak_ptr<bool> alive = m_alive;
+    const VXExporterASC::Platform platform = m_sheet.publishPlatform();
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
     ASCAPIClient::VersionItem created;
     std::exception_ptr failure;
     try {
         if (!asc)
             throw ASCAPIError::missingCredentials();
         const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-        const ASCAPIClient client = makeClient();
-        auto creating = client.createVersion(*app, rawValue(platform), version, jwt, CancellationToken());
+        const ASCAPIClient client = m_sheet.makeClient();
+        auto creating
+            = client.createVersion(*app, VXExporterASC::rawValue(platform), version, jwt, CancellationToken());
         created = co_await creating;
     } catch (...) {
         failure = std::current_exception();
@@ -279,15 +290,53 @@ QCoro::Task<> VXExporterASC::createVersion()
     if (!alive.lock())
         co_return;
     if (failure) {
-        appendStatus(QStringLiteral("Create failed: ") + ascErrorDescription(failure));
-        setIsCreatingVersion(false);
+        m_sheet.appendStatus(QStringLiteral("Create failed: ") + ascErrorDescription(failure));
+        m_sheet.setIsCreatingVersion(false);
         co_return;
     }
-    QList<ASCAPIClient::VersionItem> versions = ascVersions();
+    QList<ASCAPIClient::VersionItem> versions = m_sheet.ascVersions();
     versions.prepend(created);
-    setAscVersions(std::move(versions));
-    setPublishVersionString(created.versionString);
-    setSelectedVersionID(created.id);
-    appendStatus(QStringLiteral("Created version %1 (%2).").arg(created.versionString, deviceName(platform)));
-    setIsCreatingVersion(false);
+    m_sheet.setAscVersions(std::move(versions));
+    m_sheet.setPublishVersionString(created.versionString);
+    m_sheet.setSelectedVersionID(created.id);
+    m_sheet.appendStatus(
+        QStringLiteral("Created version %1 (%2).").arg(created.versionString, VXExporterASC::deviceName(platform)));
+    m_sheet.setIsCreatingVersion(false);
+}
+
+QCoro::Task<> ASCAppCatalogLoader::loadAppIcon(QString appID, CancellationToken token)
+{
+    AppASCSettings *asc = m_sheet.environment().asc;
+    if (!asc)
+        co_return;
+    QString jwt;
+    try {
+        jwt = asc->makeJWT(asc->activeAccountID().value_or(QString()), AppASCSettings::tokenLifetime);
+    } catch (...) {
+        co_return;
+    }
+    std::optional<QUrl> address;
+    ASCHttpResponse response;
+    // The sheet may close while the icon loads.
+    const std::weak_ptr<bool> alive = m_sheet.d->alive;
+    try {
+        const ASCAPIClient client = m_sheet.makeClient();
+        auto finding = client.fetchAppIconToken(appID, 512, jwt, token);
+        address = co_await finding;
+        if (!address || !alive.lock())
+            co_return;
+        ASCHttpRequest request;
+        request.url = *address;
+        auto reading = client.readSession->send(request, token);
+        response = co_await reading;
+    } catch (...) {
+        co_return;
+    }
+    if (!alive.lock() || token.isCancelled() || response.status < 200 || response.status > 299)
+        co_return;
+    const QByteArray &bytes = response.body;
+    QImage image;
+    if (!image.loadFromData(bytes) || image.isNull())
+        co_return;
+    m_sheet.storeAppIcon(image, appID);
 }

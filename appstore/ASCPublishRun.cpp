@@ -1,0 +1,516 @@
+#include "appstore/ASCPublishRun.h"
+
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryPublisher.h"
+#include "appstore/ASCScreenshotUpload.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/AppStoreServices.h"
+#include "appstore/UploadStagingFolder.h"
+#include "appstore/VXExporterASC.h"
+#include "appstore/metadata/AppStoreMetadataField.h"
+#include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
+#include "appstore/metadata/AppStoreMetadataText.h"
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/LanguageDisplayName.h"
+#include "model/catalogs/ASCUploadVocabulary.h"
+#include "model/core/LanguageRegistry.h"
+#include "model/core/VXArtboard.h"
+#include "platform/AppAnalytics.h"
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+#include "render/ExportProgress.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMetaObject>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+bool isNotListedForLocalization(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        const int status = e.status();
+        return e.kind() == ASCAPIError::Kind::http && (status == 400 || status == 409 || status == 422) && e.message()
+            && e.message()->toLower().contains(QLatin1String("not listed for localization"));
+    } catch (...) {
+    }
+    return false;
+}
+
+bool isAuthorizationRefusal(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        return e.kind() == ASCAPIError::Kind::unauthorized
+            || (e.kind() == ASCAPIError::Kind::http && (e.status() == 401 || e.status() == 403));
+    } catch (...) {
+    }
+    return false;
+}
+
+QString plural(int count, const QString &singular)
+{
+    return QString::number(count) + QLatin1Char(' ') + singular + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+ASCPublishRun::ASCPublishRun(VXExporterASC &sheet, CancellationToken token)
+    : m_sheet(sheet)
+    , m_token(std::move(token))
+{
+}
+
+void ASCPublishRun::failLanguage(const QString &displayName, int listSize, int confirmed)
+{
+    m_tally.totalUploaded += confirmed;
+    m_tally.notUploadedCount += std::max(listSize - confirmed, 0);
+    if (confirmed > 0 && !m_tally.uploadedLanguages.contains(displayName))
+        m_tally.uploadedLanguages.append(displayName);
+    m_tally.failedLanguages.append(displayName);
+    m_sheet.advanceUploadProgress(confirmed);
+}
+
+// --- The run ---
+
+QCoro::Task<> ASCPublishRun::run()
+{
+    auto publishing = publish();
+    co_await publishing;
+    // The one ending of every run that got past its start checks.
+    if (m_started)
+        m_sheet.resetAfterPublish();
+}
+
+QCoro::Task<> ASCPublishRun::publish()
+{
+    if (m_sheet.isPublishing())
+        co_return;
+    m_tally.startTime = m_sheet.clock()->wallNow();
+    m_sheet.appendStatus(QStringLiteral("Starting publish\u2026"));
+    AppASCSettings *asc = m_sheet.environment().asc;
+    const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
+    if (!asc || !asc->hasCompleteCredentials(accountID)) {
+        m_sheet.appendStatus(QStringLiteral(
+            "Missing credentials. Add or finish an App Store Connect account in Settings \u203a Integrations."));
+        co_return;
+    }
+    if (!m_sheet.selectedAppID()) {
+        m_sheet.appendStatus(QStringLiteral("Select an app (Bundle ID)."));
+        co_return;
+    }
+    if (!m_sheet.selectedVersionID() || m_sheet.publishVersionString().isEmpty()) {
+        m_sheet.appendStatus(QStringLiteral("Select a version."));
+        co_return;
+    }
+    if (m_sheet.targetLocaleKeys().empty()) {
+        m_sheet.appendStatus(QStringLiteral("Select at least one localization to publish."));
+        co_return;
+    }
+    if (const auto blocker = m_sheet.publishBlocker()) {
+        m_sheet.appendStatus(m_sheet.blockerMessage(*blocker));
+        co_return;
+    }
+
+    if (const auto &cancelPreview = m_sheet.cancelPreviewRender())
+        cancelPreview();
+    m_sheet.setIsPublishing(true);
+    m_started = true;
+    m_sheet.setUploadProgress(std::nullopt);
+    m_sheet.setPublishPhase(PublishPhase {});
+    m_sheet.setPublishFraction(std::nullopt);
+    m_sheet.setCancelRequested(false);
+    m_sheet.setPublishOutcome(std::nullopt);
+    const Platform platform = m_sheet.publishPlatform();
+    const bool images = m_sheet.includesImages();
+    const bool metadata = m_sheet.includesMetadata();
+    if (images && platform == Platform::watchOS) {
+        auto watch = publishAppleWatch(m_sheet.selectedVersionID().value_or(QString()), asc, accountID);
+        co_await watch;
+        co_return;
+    }
+    int planned = 0;
+    for (const auto &key : m_sheet.targetLocaleKeys())
+        planned += int(
+            m_sheet.eligibleArtboards(key, platform).size() + m_sheet.creativeAssetTargets(key, platform).size());
+    if (images) {
+        m_sheet.setUploadProgress(Progress { 0, planned });
+        m_sheet.setRenderProgress(Progress { 0, planned });
+    } else {
+        m_sheet.setUploadProgress(std::nullopt);
+        m_sheet.setRenderProgress(std::nullopt);
+    }
+    m_sheet.refreshPublishFraction(0, 0);
+
+    if (m_token.isCancelled()) {
+        m_sheet.appendStatus(QStringLiteral("Publish cancelled."));
+        co_return;
+    }
+    UploadStagingFolderRemoval staging;
+    if (images)
+        staging.path = makeUploadStagingFolder();
+    const std::vector<std::optional<QString>> keys = m_sheet.targetLocaleKeys();
+    for (const auto &key : keys) {
+        if (m_token.isCancelled()) {
+            m_sheet.appendStatus(QStringLiteral("Publish cancelled."));
+            co_return;
+        }
+        const PublishLanguage language = m_sheet.publishLanguage(key);
+        const QString &name = language.displayName;
+        if (!language.locale) {
+            m_sheet.appendStatus(name,
+                QStringLiteral("Skipping. The locale code '%1' cannot be mapped to an App Store Connect localization.")
+                    .arg(language.code));
+            continue;
+        }
+        if (language.locale->compare(language.code, Qt::CaseInsensitive) != 0)
+            m_sheet.appendStatus(name, QStringLiteral("Mapped '%1' to '%2'.").arg(language.code, *language.locale));
+        if (m_token.isCancelled()) {
+            m_sheet.appendStatus(name, QStringLiteral("Cancelled before metadata."));
+            co_return;
+        }
+        if (metadata) {
+            m_sheet.setPublishPhase(PublishPhase::Metadata { language.code });
+            auto stage = runMetadataStage(language, accountID);
+            const bool goOn = co_await stage;
+            if (!goOn)
+                co_return;
+        }
+        if (!images)
+            continue;
+        if (m_token.isCancelled()) {
+            m_sheet.appendStatus(name, QStringLiteral("Cancelled before rendering."));
+            co_return;
+        }
+        Artboards list = m_sheet.eligibleArtboards(key, platform);
+        const Artboards artwork = m_sheet.creativeAssetTargets(key, platform);
+        list.insert(list.end(), artwork.begin(), artwork.end());
+        if (list.empty()) {
+            m_sheet.appendStatus(
+                QStringLiteral("No eligible artboards for %1 at %2.").arg(name, m_sheet.platformStoreTitle(platform)));
+            continue;
+        }
+        const int count = int(list.size());
+        m_tally.expectedCount += count;
+        const QDateTime renderStart = m_sheet.clock()->wallNow();
+        const QString folder
+            = staging.path.isEmpty() ? QString() : staging.path + QLatin1Char('/') + uploadFileTag(language.code);
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+        m_sheet.appendStatus(name, QStringLiteral("Rendering %1.").arg(plural(count, QStringLiteral("artboard"))));
+        m_sheet.setPublishPhase(PublishPhase::Rendering { language.code, 1, count });
+        std::vector<ASCAPIClient::ASCImage> rendered;
+        std::exception_ptr renderFailure;
+        try {
+            auto rendering = renderForUpload(list, folder, language.code);
+            rendered = co_await rendering;
+        } catch (...) {
+            renderFailure = std::current_exception();
+        }
+        if (renderFailure) {
+            if (ascIsPublishCancellation(renderFailure) || m_token.isCancelled()) {
+                m_sheet.appendStatus(name, QStringLiteral("Cancelled during render."));
+                co_return;
+            }
+            m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + ascErrorDescription(renderFailure));
+            failLanguage(name, count, 0);
+            continue;
+        }
+        m_sheet.advanceRenderProgress(int(rendered.size()));
+        auto uploading = runUploadStage(language, count, std::move(rendered), renderStart, accountID);
+        const bool goOn = co_await uploading;
+        if (!goOn)
+            co_return;
+    }
+    if (m_token.isCancelled()) {
+        m_sheet.appendStatus(QStringLiteral("Publish cancelled."));
+        co_return;
+    }
+    recordOutcome();
+    writeSummary();
+}
+
+// --- Metadata ---
+
+QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QString accountID)
+{
+    const QString name = language.displayName;
+    const QString locale = language.locale.value_or(QString());
+    const QString versionID = m_sheet.selectedVersionID().value_or(QString());
+    m_sheet.setPublishPhase(PublishPhase::Metadata { language.code });
+    std::exception_ptr failure;
+    QString jwt;
+    QString localizationID;
+    try {
+        jwt = m_sheet.environment().asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        const ASCAPIClient client = m_sheet.makeClient();
+        try {
+            auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, m_token);
+            localizationID = co_await ensuring;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure && isNotListedForLocalization(failure)) {
+        failure = nullptr;
+        try {
+            auto preflight = preflightAppInfoLocalization(language, jwt);
+            localizationID = co_await preflight;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && isAuthorizationRefusal(failure)) {
+            m_sheet.appendStatus(name,
+                QStringLiteral("Your API key isn\u2019t authorized to add App Information localizations. Add '%1' "
+                               "under App Information \u2192 Localizable Information in App Store Connect, or grant "
+                               "this key App Manager access to this app.")
+                    .arg(locale));
+        }
+    }
+    if (!failure) {
+        const AppStoreMetadataEntry prepared = m_sheet.metadataEntry(language).preparedForUpload();
+        for (const QString &cut : m_sheet.cutTexts(language))
+            m_sheet.appendStatus(name, cut);
+        if (prepared.description.isEmpty() && prepared.promotionalText.isEmpty() && prepared.whatsNew.isEmpty()) {
+            m_sheet.appendStatus(name, QStringLiteral("No metadata provided. Skipping metadata update."));
+            co_return true;
+        }
+        // An empty text is left out, so App Store Connect keeps what it has.
+        ASCAPIClient::LocalizationTexts texts;
+        if (!prepared.description.isEmpty())
+            texts.description = prepared.description;
+        if (!prepared.promotionalText.isEmpty())
+            texts.promotionalText = prepared.promotionalText;
+        if (!prepared.whatsNew.isEmpty())
+            texts.whatsNew = prepared.whatsNew;
+        const ASCAPIClient client = m_sheet.makeClient();
+        try {
+            auto updating = client.updateVersionLocalization(localizationID, texts, jwt, m_token);
+            co_await updating;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            m_sheet.appendStatus(name, QStringLiteral("Updated metadata."));
+            m_tally.metadataUpdated.append(name);
+            co_return true;
+        }
+    }
+    if (ascIsPublishCancellation(failure)) {
+        m_sheet.appendStatus(name, QStringLiteral("Cancelled during metadata."));
+        co_return false;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ASCAPIError &error) {
+        m_tally.metadataFailures.append({ name, reportMetadataFailure(error, name) });
+    } catch (...) {
+        const QString description = ascErrorDescription(failure);
+        m_sheet.appendStatus(name, QStringLiteral("Metadata update failed: ") + description);
+        m_tally.metadataFailures.append({ name, description });
+    }
+    co_return true;
+}
+
+QCoro::Task<QString> ASCPublishRun::preflightAppInfoLocalization(PublishLanguage language, QString jwt)
+{
+    m_sheet.appendStatus(
+        language.displayName, QStringLiteral("Preflight: ensuring App Information localization\u2026"));
+    const QString locale = language.locale.value_or(QString());
+    const QString versionID = m_sheet.selectedVersionID().value_or(QString());
+    const ASCAPIClient client = m_sheet.makeClient();
+    auto appFinding = client.appIDForVersion(versionID, jwt, m_token);
+    const QString appID = co_await appFinding;
+    auto infoFinding = client.appInfoID(appID, jwt, m_token);
+    const QString appInfoID = co_await infoFinding;
+    auto localesReading = client.appInfoLocales(appInfoID, jwt, m_token);
+    const QStringList locales = co_await localesReading;
+    const bool listed = std::any_of(
+        locales.begin(), locales.end(), [&](const QString &present) { return present.toLower() == locale.toLower(); });
+    if (!listed) {
+        auto creating = client.createAppInfoLocalization(appInfoID, locale, jwt, m_token);
+        co_await creating;
+    }
+    const ASCAPIClient again = m_sheet.makeClient();
+    auto ensuring = again.ensureVersionLocalization(versionID, locale, jwt, m_token);
+    co_return co_await ensuring;
+}
+
+QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QString &label)
+{
+    std::vector<AppStoreMetadataText::Rejection> rejections;
+    if (error.kind() == ASCAPIError::Kind::http)
+        rejections = AppStoreMetadataText::rejections(error.message().value_or(QString()));
+    if (rejections.empty()) {
+        const QString text = error.errorDescription();
+        m_sheet.appendStatus(label, QStringLiteral("Metadata update failed: ") + text);
+        return text;
+    }
+    QStringList all;
+    QStringList sentences;
+    for (const AppStoreMetadataText::Rejection &rejection : rejections) {
+        all += rejection.characters;
+        sentences.append(QStringLiteral("App Store Connect rejected %1 in %2.")
+                             .arg(AppStoreMetadataText::describeCharacters(rejection.characters),
+                                 AppStoreMetadataText::fieldName(rejection.field)));
+    }
+    // The metadata editors flag what is remembered.
+    AppStoreMetadataRejectionMemory::shared().remember(all);
+    const QString text = sentences.join(QLatin1Char(' '));
+    m_sheet.appendStatus(label,
+        text
+            + QStringLiteral(" Remove those characters in Settings \u203a App Store Metadata and publish again. The "
+                             "editor now flags them."));
+    return text;
+}
+
+// --- Render and upload ---
+
+QCoro::Task<std::vector<ASCAPIClient::ASCImage>> ASCPublishRun::renderForUpload(
+    Artboards artboards, QString folder, QString label)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw std::runtime_error("The private folder for the rendered screenshots could not be made.");
+    VXLiveExportPipeline::Artboards list(artboards.begin(), artboards.end());
+    VXLiveExportPipeline::ExportOptions options;
+    options.includeBackground = true;
+    options.includeTextAndImages = true;
+    options.languageCode = m_sheet.baseLanguageCode();
+    options.scale = 1.0;
+    options.progress
+        = [sheet = &m_sheet, label](const ExportProgress &report) { sheet->setPhaseOnMainActor(report, label); };
+    options.context = list;
+    options.notifyOnCompletion = false;
+    options.forceOpaque = true;
+    options.cancellation = m_token;
+    const ExportPipelinePort port = m_sheet.pipeline();
+    auto exporting = port.exportArtboards(list, folder, options);
+    const QStringList paths = co_await exporting;
+    std::vector<ASCAPIClient::ASCImage> images;
+    for (qsizetype i = 0; i < paths.size() && !artboards.empty(); ++i) {
+        const VXArtboard &artboard = *artboards[std::min(std::size_t(i), artboards.size() - 1)];
+        QFile file(paths[i]);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("The rendered screenshot \u201c%1\u201d could not be read.")
+                                         .arg(QFileInfo(paths[i]).fileName())
+                                         .toStdString());
+        images.push_back(ascImageForArtboard(artboard, QFileInfo(paths[i]).fileName(), file.readAll()));
+    }
+    co_return images;
+}
+
+QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int listSize,
+    std::vector<ASCAPIClient::ASCImage> images, QDateTime renderStart, QString accountID)
+{
+    const QString name = language.displayName;
+    const int renderedCount = int(images.size());
+    const qint64 seconds = std::max<qint64>(renderStart.msecsTo(m_sheet.clock()->wallNow()) / 1000, 0);
+    m_sheet.appendStatus(
+        name, QStringLiteral("Rendered %1 in %2s.").arg(plural(renderedCount, QStringLiteral("image"))).arg(seconds));
+    if (m_token.isCancelled()) {
+        m_sheet.appendStatus(name, QStringLiteral("Cancelled before upload."));
+        co_return false;
+    }
+    AppASCSettings *asc = m_sheet.environment().asc;
+    QString jwt;
+    std::exception_ptr failure;
+    try {
+        jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    int confirmed = 0;
+    const QString versionID = m_sheet.selectedVersionID().value_or(QString());
+    const QString locale
+        = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code)).value_or(QString());
+    if (!failure) {
+        m_sheet.appendStatus(name, QStringLiteral("Uploading %1.").arg(plural(renderedCount, QStringLiteral("image"))));
+        m_sheet.setPublishPhase(PublishPhase::Uploading { language.code, 1, renderedCount });
+        std::vector<ASCAPIClient::ASCImage> screenshots;
+        std::vector<std::pair<ASCAPIClient::ASCImage, AssetPurpose>> artwork;
+        for (ASCAPIClient::ASCImage &image : images) {
+            const auto purpose = image.assetPurpose ? AssetPurpose::fromRawValue(*image.assetPurpose) : std::nullopt;
+            if (purpose && *purpose != AssetPurpose(AssetPurpose::screenshot))
+                artwork.emplace_back(std::move(image), *purpose);
+            else
+                screenshots.push_back(std::move(image));
+        }
+        if (!screenshots.empty()) {
+            const ASCAPIClient client = m_sheet.makeClient();
+            const auto done = std::make_shared<int>(0);
+            const auto total = std::make_shared<int>(int(screenshots.size()));
+            try {
+                auto uploading = client.uploadScreenshots(jwt, versionID, locale,
+                    m_sheet.rawValue(m_sheet.publishPlatform()), std::move(screenshots),
+                    m_sheet.uploadStatusCallback(name), m_sheet.uploadProgressCallback(language.code, done, total),
+                    m_sheet.uploadStageCallback(language.code, done, total), m_token, asc->makeDefaultJWT(accountID));
+                confirmed = co_await uploading;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const ASCPartialUploadFailure &partial) {
+                    confirmed += partial.verifiedCount;
+                } catch (...) {
+                }
+            }
+        }
+        for (auto &[image, purpose] : artwork) {
+            if (failure)
+                break;
+            m_sheet.setPublishPhase(PublishPhase::Uploading { language.code, 1, 1 });
+            const ASCAPIClient client = m_sheet.makeClient();
+            const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(asc->makeDefaultJWT(accountID));
+            library->onWait = [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); };
+            try {
+                auto uploading = uploadImagesToAssetLibrary(
+                    image, purpose, versionID, locale, client, library,
+                    [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); }, m_token);
+                co_await uploading;
+                ++confirmed;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        if (ascIsPublishCancellation(failure)) {
+            m_sheet.appendStatus(name, QStringLiteral("Cancelled during upload."));
+            co_return false;
+        }
+        failLanguage(name, listSize, confirmed);
+        m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + ascErrorDescription(failure));
+        co_return true;
+    }
+    m_tally.totalUploaded += confirmed;
+    m_tally.notUploadedCount += std::max(listSize - confirmed, 0);
+    if (confirmed > 0 && !m_tally.uploadedLanguages.contains(name))
+        m_tally.uploadedLanguages.append(name);
+    // A language that placed fewer than it sent is affected although nothing failed.
+    if (confirmed < listSize && !m_tally.failedLanguages.contains(name))
+        m_tally.failedLanguages.append(name);
+    m_sheet.advanceUploadProgress(listSize);
+    // The images App Store Connect holds now, not those sent: a capped group places fewer.
+    m_sheet.appendStatus(QStringLiteral("\U0001F389 Uploaded %1 to %2 (%3, %4).")
+                             .arg(plural(confirmed, QStringLiteral("image")), m_sheet.publishVersionString(),
+                                 m_sheet.platformDisplayName(), name));
+    co_return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "appstore/VXExporterASC.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+class AppASCSettings;
+
+// One publish from the sheet, from its start checks to its one ending: the target languages
+// in turn (texts, render, upload) or the Apple Watch path, counted in its own tally and
+// stopped by its own token, leaving an outcome and a summary on the sheet and the sheet's
+// progress back at idle. It writes the sheet's progress as it goes. Lives while run() runs;
+// main thread.
+class ASCPublishRun
+{
+public:
+    using Artboards = VXExporterASC::Artboards;
+    using Platform = VXExporterASC::Platform;
+    using Progress = VXExporterASC::Progress;
+    using PublishLanguage = VXExporterASC::PublishLanguage;
+    using PublishOutcome = VXExporterASC::PublishOutcome;
+    using PublishTally = VXExporterASC::PublishTally;
+
+    ASCPublishRun(VXExporterASC &sheet, CancellationToken token);
+
+    // The run, its start checks included; a run that passed them ends with the sheet's reset.
+    QCoro::Task<> run();
+    [[nodiscard]] PublishTally &tally() { return m_tally; }
+
+    // A Watch run with images: renders each target language's first ten Watch artboards
+    // into the private staging folder, replaces the version's Watch screenshots through the
+    // asset library, then sends the texts when the mode includes them. Never throws; every
+    // ending, a cancellation of the token included, leaves an outcome.
+    QCoro::Task<> publishAppleWatch(QString versionID, AppASCSettings *settings, QString accountID);
+    // Rendering for upload: one language's artboards into `folder`, read back as images.
+    QCoro::Task<std::vector<ASCAPIClient::ASCImage>> renderForUpload(
+        Artboards artboards, QString folder, QString label);
+
+    // The end of a run that went through all its languages: the outcome screen and the
+    // status log's last lines, from the tally.
+    void recordOutcome();
+    void writeSummary();
+
+private:
+    QCoro::Task<> publish();
+    // False when the run was cancelled inside the stage.
+    QCoro::Task<bool> runMetadataStage(PublishLanguage language, QString accountID);
+    QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt);
+    // False when the run was cancelled inside the stage.
+    QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
+        QDateTime renderStart, QString accountID);
+    void failLanguage(const QString &displayName, int listSize, int confirmed);
+    // The metadata failure's status line; answers the text the run records.
+    QString reportMetadataFailure(const ASCAPIError &error, const QString &label);
+
+    VXExporterASC &m_sheet;
+    CancellationToken m_token;
+    PublishTally m_tally;
+    bool m_started = false;
+};
