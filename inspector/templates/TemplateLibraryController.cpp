@@ -8,7 +8,6 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
-#include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/InstalledTemplateRegistry.h"
 
 TemplateLibraryController::TemplateLibraryController(
@@ -16,18 +15,6 @@ TemplateLibraryController::TemplateLibraryController(
     : m_viewModel(std::move(viewModel))
     , m_undo(std::move(undo))
 {
-}
-
-void TemplateLibraryController::load()
-{
-    m_loading = true;
-    auto &loader = GlimmetTemplateLoader::shared();
-    loader.load(false);
-    VXTemplateCatalog catalog;
-    catalog.templates = loader.templates();
-    catalog.sets = loader.sets();
-    m_loading = false;
-    setCatalog(std::move(catalog));
 }
 
 void TemplateLibraryController::setCatalog(VXTemplateCatalog catalog)

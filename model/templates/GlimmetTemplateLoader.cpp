@@ -103,7 +103,10 @@ void GlimmetTemplateLoader::load(bool force)
 void GlimmetTemplateLoader::loadInBackground(bool force, std::function<void()> done)
 {
     if (!beginLoad(force)) {
-        if (done)
+        // The templates of a load still reading are not in place yet.
+        if (done && m_isLoading)
+            m_waiting.push_back(std::move(done));
+        else if (done)
             done();
         return;
     }
@@ -184,12 +187,9 @@ void GlimmetTemplateLoader::setRecords(
     m_fingerprints = std::move(fingerprints);
 }
 
-VXTemplateCatalog GlimmetTemplateLoader::loadShared()
+void GlimmetTemplateLoader::loadCatalogInBackground(std::function<void(VXTemplateCatalog)> done)
 {
-    const VXTemplateCatalog &compiled = VXTemplateCatalog::shared();
-    GlimmetTemplateLoader &loader = shared();
-    loader.load(false);
-    return loader.merged(compiled);
+    loadInBackground(false, [this, done = std::move(done)] { done(merged(VXTemplateCatalog::shared())); });
 }
 
 VXTemplateCatalog GlimmetTemplateLoader::merged(const VXTemplateCatalog &compiled) const
