@@ -14,6 +14,8 @@
 #include "canvas/VXSelection.h"
 #include "canvas/VariantOperations.h"
 #include "capture/CaptureServices.h"
+#include "capture/CaptureWidgetCaptureRequested.h"
+#include "capture/DidTakeScreenshot.h"
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -26,7 +28,6 @@
 #include "model/templates/ScreenshotStarter.h"
 #include "model/templates/VXTemplate.h"
 #include "platform/AppAnalytics.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "render/RenderEngineAPI.h"
 
@@ -102,11 +103,10 @@ ModifiedCaptureWidgetContentView::~ModifiedCaptureWidgetContentView()
 void ModifiedCaptureWidgetContentView::observeCaptureRequests()
 {
     std::weak_ptr<ModifiedCaptureWidgetContentView> weak = weak_from_this();
-    m_requestObserver = NotificationCenter::defaultCenter().addObserver(
-        captureRequestedNotification, nullptr, [weak](const Notification &) {
-            if (auto self = weak.lock())
-                self->handleCaptureRequest();
-        });
+    m_requestObserver = CaptureWidgetCaptureRequested::observe([weak] {
+        if (auto self = weak.lock())
+            self->handleCaptureRequest();
+    });
 }
 
 void ModifiedCaptureWidgetContentView::resolveSettings()
@@ -143,7 +143,7 @@ void ModifiedCaptureWidgetContentView::requestCapture()
 {
     AppAnalytics::capture(
         QStringLiteral("CaptureWidget.Capture.requested"), { { QStringLiteral("source"), QStringLiteral("button") } });
-    NotificationCenter::defaultCenter().post(captureRequestedNotification);
+    CaptureWidgetCaptureRequested::post();
 }
 
 void ModifiedCaptureWidgetContentView::handleCaptureRequest()
@@ -225,8 +225,7 @@ void ModifiedCaptureWidgetContentView::placeCapture(
     const std::optional<QString> name = target ? std::optional(target->displayTitle()) : std::nullopt;
     const QString label = languageLabel(selectedLocalization);
 
-    NotificationCenter::defaultCenter().post(
-        didTakeScreenshotNotification, nullptr, { { QStringLiteral("object"), path } });
+    DidTakeScreenshot { path }.post();
     // A target that went away while the screenshot was taken received nothing: the file
     // is kept, but the capture is not reported as placed.
     const bool placed = target && !target->models().empty();

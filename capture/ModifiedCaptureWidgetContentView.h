@@ -234,9 +234,6 @@ public:
     // 0.1 s later.
     void scheduleConnectionCheck();
 
-    static inline const QString captureRequestedNotification = QStringLiteral("captureWidgetCaptureRequested");
-    static inline const QString didTakeScreenshotNotification = QStringLiteral("didTakeScreenshot");
-
 private:
     ModifiedCaptureWidgetContentView(CaptureWidgetAttachment attachment, Environment environment);
 

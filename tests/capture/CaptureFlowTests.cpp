@@ -3,9 +3,9 @@
 #include "canvas/ArtboardOperations.h"
 #include "canvas/VariantOperations.h"
 #include "capture/CaptureServices.h"
+#include "capture/DidTakeScreenshot.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "model/templates/VXTemplateCatalog.h"
-#include "platform/NotificationCenter.h"
 
 #include <QDir>
 #include <QImage>
@@ -27,9 +27,7 @@ protected:
                  posted.emplace_back(name, language);
              },
                 {} });
-        screenshotsObserver = NotificationCenter::defaultCenter().addObserver(
-            ModifiedCaptureWidgetContentView::didTakeScreenshotNotification, nullptr,
-            [this](const Notification &n) { saved << n.userInfo.value("object").toString(); });
+        screenshotsObserver = DidTakeScreenshot::observe([this](const DidTakeScreenshot &n) { saved << n.path; });
         panel = ModifiedCaptureWidgetContentView::make({ "SIM-1", "iPhone 16", true },
             { scheduler,
                 std::make_shared<SimulatorCommands>(
