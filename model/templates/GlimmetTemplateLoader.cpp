@@ -1,5 +1,6 @@
 #include "model/templates/GlimmetTemplateLoader.h"
 
+#include "model/ModelLogging.h"
 #include "model/package/GlimmetFilePayload.h"
 #include "model/templates/InstalledTemplateRegistry.h"
 #include "platform/GuardedFile.h"
@@ -10,18 +11,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QThreadPool>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcTemplateLoading, "glimmet.templates.loading")
-
-} // namespace
 
 GlimmetTemplateLoader::GlimmetTemplateLoader(InstalledTemplateRegistry *registry)
     : m_registry(registry)
