@@ -1,5 +1,5 @@
 #include "agent/AgentLogging.h"
 
-Q_LOGGING_CATEGORY(lcAgentRegistry, "glimmet.agent.DocumentRegistry", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcAgentService, "glimmet.agent.MCPService", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcAgentSocket, "glimmet.agent.SocketListener", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAgentRegistry, "glimmet.agent.registry", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAgentService, "glimmet.agent.service", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAgentSocket, "glimmet.agent.socket", QtInfoMsg)

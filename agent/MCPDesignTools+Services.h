@@ -145,7 +145,8 @@ struct Services {
     // shape bake is in flight in the process.
     std::function<QFuture<void>(const std::shared_ptr<VXCanvasViewModel> &)> bakeStaleShapes;
 
-    std::function<TemplateLibrary()> templates;
+    // Hands the shipped and installed templates to `done` on the main thread.
+    std::function<void(std::function<void(TemplateLibrary)> done)> templates;
     // A template's thumbnail, or a null image; whether one is shipped or cached.
     std::function<QImage(const QString &templateID)> templateThumbnail;
     std::function<bool(const QString &templateID)> hasTemplateThumbnail;

@@ -12,6 +12,7 @@
 #include "model/templates/VXArtboardPreset.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
+#include "platform/CallbackAwaiter.h"
 #include "render/RenderEngineAPI.h"
 
 #include <QBuffer>
@@ -25,12 +26,16 @@ namespace {
 
 const QString applyTemplateAction = QStringLiteral("Apply Template");
 
-TemplateLibrary loadTemplates()
+QCoro::Task<TemplateLibrary> loadTemplates()
 {
-    const auto &load = Services::shared().templates;
-    TemplateLibrary library = load ? load() : TemplateLibrary {};
+    TemplateLibrary library;
+    if (const auto load = Services::shared().templates) {
+        // Named: GCC 12 destroys temporaries of a co_await expression twice.
+        CallbackAwaiter<TemplateLibrary> loading([load](auto deliver) { load(std::move(deliver)); });
+        library = co_await std::move(loading);
+    }
     sortTemplates(library.templates);
-    return library;
+    co_return library;
 }
 
 bool hasPreview(const QString &templateID)
@@ -173,7 +178,8 @@ QCoro::Task<MCPToolResult> designListTemplates(MCPToolCall call)
     const auto presetID = args.string("sizePresetId");
     if (auto failed = args.failureResult())
         co_return *failed;
-    const TemplateLibrary library = loadTemplates();
+    auto loading = loadTemplates();
+    const TemplateLibrary library = co_await loading;
     const auto sets = templateSetsByTemplateID(library.sets);
     auto summaries = nlohmann::json::array();
     for (const VXTemplate &templ : library.templates) {
@@ -186,7 +192,8 @@ QCoro::Task<MCPToolResult> designListTemplates(MCPToolCall call)
 
 QCoro::Task<MCPToolResult> designGetTemplate(MCPToolCall call)
 {
-    const TemplateLibrary library = loadTemplates();
+    auto loading = loadTemplates();
+    const TemplateLibrary library = co_await loading;
     const auto lookup = lookupTemplate(call.arguments, library.templates);
     if (const auto *failed = std::get_if<MCPToolResult>(&lookup))
         co_return *failed;
@@ -209,7 +216,8 @@ QCoro::Task<MCPToolResult> designGetTemplate(MCPToolCall call)
 
 QCoro::Task<MCPToolResult> designGetTemplatePreview(MCPToolCall call)
 {
-    const TemplateLibrary library = loadTemplates();
+    auto loading = loadTemplates();
+    const TemplateLibrary library = co_await loading;
     const auto lookup = lookupTemplate(call.arguments, library.templates);
     if (const auto *failed = std::get_if<MCPToolResult>(&lookup))
         co_return *failed;
@@ -234,6 +242,9 @@ QCoro::Task<MCPToolResult> designGetTemplatePreview(MCPToolCall call)
 
 QCoro::Task<MCPToolResult> designApplyTemplate(MCPToolCall call)
 {
+    // Before the target: a document may close while the templates load.
+    auto loading = loadTemplates();
+    const TemplateLibrary library = co_await loading;
     const auto target = lookupTarget(call, true);
     if (target.failure)
         co_return *target.failure;
@@ -241,7 +252,6 @@ QCoro::Task<MCPToolResult> designApplyTemplate(MCPToolCall call)
     if (idValue == call.arguments.end() || !idValue->is_string())
         co_return failure(QStringLiteral("Missing required parameter: templateId"));
     const QString id = QString::fromStdString(idValue->get<std::string>());
-    const TemplateLibrary library = loadTemplates();
     const auto artboard = target.artboard;
     const auto engine = target.document->engine();
 

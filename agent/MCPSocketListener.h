@@ -50,7 +50,6 @@ public:
 
     [[nodiscard]] const QString &socketPath() const { return m_socketPath; }
     [[nodiscard]] bool isListening() const { return m_listenFD >= 0; }
-    [[nodiscard]] int openConnections() const { return m_openConnections; }
     // The longest path the socket address holds, in bytes.
     static constexpr int maximumPathBytes = 103;
 

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppLogging.h"
 #include "app/AppearanceCoordinator.h"
 #include "app/UpdateController.h"
 #include "app/UserPreferences.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QWidget>
 #include <cstring>
 #include <dirent.h>
@@ -19,10 +19,6 @@
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-Q_LOGGING_CATEGORY(lcMemoryHousekeeping, "glimmet.app.memory", QtInfoMsg)
-} // namespace
 
 AppDelegate::AppDelegate(UserPreferences &preferences, std::shared_ptr<Scheduler> scheduler, QObject *parent)
     : QObject(parent)

@@ -121,7 +121,10 @@ AppServices AppServices::application()
         = [](const std::optional<QString> &artboardName, const std::optional<QString> &localization) {
               AppNotifications::shared().postCaptureComplete(artboardName, localization);
           };
-    services.capture.templates = [] { return GlimmetTemplateLoader::loadShared().templates; };
+    services.capture.templates = [](std::function<void(std::vector<VXTemplate>)> done) {
+        GlimmetTemplateLoader::shared().loadCatalogInBackground(
+            [done = std::move(done)](VXTemplateCatalog catalog) { done(std::move(catalog.templates)); });
+    };
     // The all-time count that About shows.
     services.canvas.makeAppStoreMetadataStore = [] { return std::make_shared<AppStoreMetadataStore>(); };
     services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
@@ -171,9 +174,10 @@ std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentC
         return ShapeBakeActivity::shared().waitUntilIdle().then(QtFuture::Launch::Sync, [bakes] {});
     };
     // The shipped and the user's template documents beside the compiled catalog.
-    tools.templates = [] {
-        VXTemplateCatalog catalog = GlimmetTemplateLoader::loadShared();
-        return MCPDesignTools::TemplateLibrary { std::move(catalog.templates), std::move(catalog.sets) };
+    tools.templates = [](std::function<void(MCPDesignTools::TemplateLibrary)> done) {
+        GlimmetTemplateLoader::shared().loadCatalogInBackground([done = std::move(done)](VXTemplateCatalog catalog) {
+            done(MCPDesignTools::TemplateLibrary { std::move(catalog.templates), std::move(catalog.sets) });
+        });
     };
     tools.templateThumbnail
         = [](const QString &templateID) { return CatalogThumbnails::shared().image(templateID).value_or(QImage()); };

@@ -299,11 +299,6 @@ void DocumentRoot::handleDisappear()
     QTimer::singleShot(0, qApp, [environment = m_environment] { returnToIdleIfLast(environment); });
 }
 
-void DocumentRoot::handleLastWindowClosed()
-{
-    returnToIdleIfLast(m_environment);
-}
-
 void DocumentRoot::returnToIdleIfLast(const Environment &environment)
 {
     if (environment.hasOpenDocuments && environment.hasOpenDocuments())

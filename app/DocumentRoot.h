@@ -56,7 +56,6 @@ public:
     [[nodiscard]] const std::shared_ptr<AppStoreMetadataStoring> &metadataStore() const;
     [[nodiscard]] LanguageLayerManager &languageManager() const { return *m_languageManager; }
     [[nodiscard]] const std::shared_ptr<TranslationQueue> &translationQueue() const { return m_translationQueue; }
-    [[nodiscard]] TranslationQueueProvider *translationRunner() const { return m_translationRunner; }
     [[nodiscard]] VXStudioView *studio() const { return m_studio; }
     // The window's undo history and the coordinator that records the document's edits in it.
     [[nodiscard]] const std::shared_ptr<UndoManager> &undoManager() const { return m_undoManager; }
@@ -69,8 +68,6 @@ public:
 
     void handleAppear();
     void handleDisappear();
-    // One main-loop turn after a window went: idles the application when it was the last.
-    void handleLastWindowClosed();
     // The template chooser created the document's first artboards (`fromTemplateSet`
     // when it used a template set rather than blank sizes).
     void handleTemplateCreated(bool fromTemplateSet);
@@ -92,6 +89,7 @@ private:
     void installStudio();
     // A queue and a runner for the current view model, replacing any before them.
     void installTranslation();
+    // One main-loop turn after a window went: idles the application when it was the last.
     // Runs after the window is gone, so it holds nothing of the window.
     static void returnToIdleIfLast(const Environment &environment);
 

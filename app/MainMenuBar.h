@@ -44,7 +44,6 @@ public:
         const auto found = m_studioActions.find(command);
         return found == m_studioActions.end() ? nullptr : found->second;
     }
-    [[nodiscard]] QMenu *recentMenu() const { return m_recentMenu; }
     // Edit's first two items, named after the steps they would perform.
     [[nodiscard]] QAction *undoAction() const { return m_undoAction; }
     [[nodiscard]] QAction *redoAction() const { return m_redoAction; }

@@ -267,11 +267,6 @@ bool UserPreferences::enableRealTimePreview() const
     return m_enableRealTimePreview;
 }
 
-void UserPreferences::setEnableRealTimePreview(bool enabled)
-{
-    assign<bool>(enableRealTimePreviewProperty, m_enableRealTimePreview, enabled, nullptr);
-}
-
 bool UserPreferences::showRulers() const
 {
     m_registrar.access(showRulersProperty);
@@ -298,11 +293,6 @@ bool UserPreferences::snapToGrid() const
 {
     m_registrar.access(snapToGridProperty);
     return m_snapToGrid;
-}
-
-void UserPreferences::setSnapToGrid(bool snap)
-{
-    assign<bool>(snapToGridProperty, m_snapToGrid, snap, nullptr);
 }
 
 bool UserPreferences::enableSpecialEffects() const

@@ -55,13 +55,11 @@ public:
 
     // In-memory settings, neither loaded nor saved.
     [[nodiscard]] bool enableRealTimePreview() const;
-    void setEnableRealTimePreview(bool enabled);
     [[nodiscard]] bool showRulers() const;
     void setShowRulers(bool show);
     [[nodiscard]] bool showGrid() const;
     void setShowGrid(bool show);
     [[nodiscard]] bool snapToGrid() const;
-    void setSnapToGrid(bool snap);
 
     [[nodiscard]] bool enableSpecialEffects() const;
     void setEnableSpecialEffects(bool enabled);

@@ -1,9 +1,8 @@
 #include "appstore/ASCEndpoint.h"
 
-#include <QFile>
-#include <QLoggingCategory>
+#include "appstore/AppStoreLogging.h"
 
-Q_LOGGING_CATEGORY(ascEndpointLog, "glimmet.appstore.endpoint")
+#include <QFile>
 
 QUrl ASCEndpoint::appStoreConnectAPI()
 {
@@ -23,14 +22,14 @@ ASCEndpoint ASCEndpoint::from(const QString &baseURL, const QString &caFile)
         if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
             endpoint.base = url;
         else
-            qCWarning(ascEndpointLog) << "ignoring an App Store Connect address that is not https:" << baseURL;
+            qCWarning(lcASCEndpoint) << "ignoring an App Store Connect address that is not https:" << baseURL;
     }
     if (!caFile.isEmpty()) {
         QFile file(caFile);
         if (file.open(QIODevice::ReadOnly))
             endpoint.extraAuthorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
         if (endpoint.extraAuthorities.isEmpty())
-            qCWarning(ascEndpointLog) << "no certificate authority read from" << caFile;
+            qCWarning(lcASCEndpoint) << "no certificate authority read from" << caFile;
     }
     return endpoint;
 }

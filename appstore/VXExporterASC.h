@@ -235,7 +235,6 @@ public:
 
     // Status lines: "prefix: message"; the entry form keeps the newest 500.
     void appendStatus(const QString &prefix, const QString &message);
-    void appendStatusEntry(StatusEntry entry) { appendStatus(std::move(entry)); }
     // Applies `update` now on the main thread, else queued there while the sheet lives.
     void runOnMainActor(std::function<void(VXExporterASC &)> update);
 

@@ -1,16 +1,15 @@
 #include "backgrounds/BackgroundColorPalette.h"
 
+#include "backgrounds/BackgroundsLogging.h"
 #include "model/core/JsonDecodingError.h"
 #include "platform/FileLocations.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-Q_LOGGING_CATEGORY(lcPalettes, "glimmet.backgrounds.palettes")
 
 const char *const defaultColorHex = "#F0CCA0";
 } // namespace

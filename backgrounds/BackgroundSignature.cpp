@@ -12,17 +12,6 @@ size_t hashDouble(double value, size_t seed)
 }
 } // namespace
 
-BackgroundSignature::Url BackgroundSignature::urlSource(const QString &path)
-{
-    const QFileInfo info(path);
-    Url url { path, std::nullopt, std::nullopt };
-    if (info.exists()) {
-        url.modDate = info.lastModified().toUTC();
-        url.fileSize = info.size();
-    }
-    return url;
-}
-
 qint64 BackgroundSignature::pixelCount() const
 {
     const double pixels = baseWidth * baseHeight;

@@ -27,8 +27,6 @@ struct BackgroundSignature {
     bool isExportVariant = false;
     std::optional<QString> autoPanoramaKey;
 
-    // The source of a file as the file system reports it now.
-    static Url urlSource(const QString &path);
     // Pixels of the image the load makes, the measure of the cache's cost.
     [[nodiscard]] qint64 pixelCount() const;
 

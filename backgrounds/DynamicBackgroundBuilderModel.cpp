@@ -47,20 +47,10 @@ double DynamicBackgroundBuilderModel::previewLongestSide() const
     return m_previewLongestSide;
 }
 
-void DynamicBackgroundBuilderModel::setPreviewLongestSide(double side)
-{
-    assignObserved(m_registrar, "previewLongestSide", m_previewLongestSide, side);
-}
-
 Scheduler::Duration DynamicBackgroundBuilderModel::renderDelay() const
 {
     m_registrar.access("renderDelay");
     return m_renderDelay;
-}
-
-void DynamicBackgroundBuilderModel::setRenderDelay(Scheduler::Duration delay)
-{
-    assignObserved(m_registrar, "renderDelay", m_renderDelay, delay);
 }
 
 qint64 DynamicBackgroundBuilderModel::renderGeneration() const

@@ -40,9 +40,7 @@ public:
     [[nodiscard]] const std::optional<QImage> &preview() const;
     [[nodiscard]] bool isRendering() const;
     [[nodiscard]] double previewLongestSide() const;
-    void setPreviewLongestSide(double side);
     [[nodiscard]] Scheduler::Duration renderDelay() const;
-    void setRenderDelay(Scheduler::Duration delay);
     [[nodiscard]] qint64 renderGeneration() const;
     ObservationRegistrar &registrar() { return m_registrar; }
 

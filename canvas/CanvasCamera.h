@@ -79,10 +79,7 @@ public:
     void clearUnresistedPanOffset() { m_unresistedPanOffset.reset(); }
     [[nodiscard]] bool acceptsPanMomentum() const { return m_acceptsPanMomentum; }
     void setAcceptsPanMomentum(bool accepts) { m_acceptsPanMomentum = accepts; }
-    [[nodiscard]] bool stoppedMomentumX() const { return m_stoppedMomentumX; }
     [[nodiscard]] bool stoppedMomentumY() const { return m_stoppedMomentumY; }
-    [[nodiscard]] QRectF lastWorldBounds() const { return m_lastWorldBounds; }
-    [[nodiscard]] QSizeF lastViewSize() const { return m_lastViewSize; }
     // Kept by the first-use pan hint.
     double userPanAccumulation = 0;
 

@@ -1,5 +1,6 @@
 #include "canvas/LanguageLayerManager.h"
 
+#include "canvas/LanguageLayerAdded.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/TranslationSettingsProviding.h"
@@ -8,7 +9,6 @@
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QHash>
@@ -102,7 +102,7 @@ void LanguageLayerManager::addLanguage(const QString &code, VXCanvasViewModel &v
             queue->enqueueArtboard(source, code, std::nullopt);
     }
 
-    NotificationCenter::defaultCenter().post(addedNotificationName, nullptr, { { QStringLiteral("code"), code } });
+    LanguageLayerAdded { code }.post();
     AppAnalytics::capture(QStringLiteral("Translations.Language.added"),
         { { QStringLiteral("code"), code.toLower() },
             { QStringLiteral("artboardsAffected"), QString::number(sources.size()) } });

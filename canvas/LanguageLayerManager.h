@@ -17,9 +17,6 @@ class VXCanvasViewModel;
 class LanguageLayerManager
 {
 public:
-    // Posted with {"code": the code as given} after a language was added.
-    static inline const QString addedNotificationName = QStringLiteral("LanguageLayerAddedNotification");
-
     // The process-wide manager: the default of every window that set none, and the one
     // the agent tools use.
     [[nodiscard]] static const std::shared_ptr<LanguageLayerManager> &shared();

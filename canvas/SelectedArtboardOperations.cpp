@@ -59,13 +59,6 @@ void SelectedArtboardOperations::regenerateSelectedTextBlocks()
     });
 }
 
-void SelectedArtboardOperations::setSelectedBackgroundGradient(const Color &top, const Color &bottom)
-{
-    updateSelectedArtboards([&](VXArtboard &artboard) {
-        artboard.setBackgroundStyle(VXArtboardBackgroundStyle::linearGradient(top, bottom));
-    });
-}
-
 void SelectedArtboardOperations::setSelectedBackgroundColor(const Color &color)
 {
     updateSelectedArtboards(

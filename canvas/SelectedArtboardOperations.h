@@ -25,7 +25,6 @@ public:
     void updateSelectedArtboards(const std::function<void(VXArtboard &)> &edit);
     // Only artboards without text blocks get the starter title and subtitle.
     void regenerateSelectedTextBlocks();
-    void setSelectedBackgroundGradient(const Color &top, const Color &bottom);
     void setSelectedBackgroundColor(const Color &color);
     // White when the text is no colour.
     void setSelectedBackgroundColor(const QString &hex);

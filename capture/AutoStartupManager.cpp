@@ -1,6 +1,7 @@
 #include "capture/AutoStartupManager.h"
 
 #include "canvas/CaptureAutoAttachment.h"
+#include "capture/CaptureLogging.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
@@ -10,13 +11,10 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
-#include <QLoggingCategory>
 #include <QSet>
 #include <QThreadPool>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcAutoStartup, "glimmet.capture.startup", QtInfoMsg)
 
 // In the log (standard error): standard output is the automation script's channel.
 void autoStartupLog(const QString &line)

@@ -13,9 +13,10 @@ struct CaptureServices {
     // The notification after a screenshot was placed into an artboard. None: not posted.
     std::function<void(const std::optional<QString> &artboardName, const std::optional<QString> &localization)>
         postCaptureComplete;
-    // The compiled design catalog's templates, for the starter layout of a new capture.
-    // None: no templates, so a capture takes the plain road.
-    std::function<std::vector<VXTemplate>()> templates;
+    // Hands the design catalog's templates, for the starter layout of a new capture, to
+    // `done` on the main thread (they are read in the background). None: no templates, so a
+    // capture takes the plain road.
+    std::function<void(std::function<void(std::vector<VXTemplate>)> done)> templates;
 
     [[nodiscard]] static const CaptureServices &current();
     // Makes `services` current; returns the ones it replaces.

@@ -14,6 +14,8 @@
 #include "canvas/VXSelection.h"
 #include "canvas/VariantOperations.h"
 #include "capture/CaptureServices.h"
+#include "capture/CaptureWidgetCaptureRequested.h"
+#include "capture/DidTakeScreenshot.h"
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -26,7 +28,6 @@
 #include "model/templates/ScreenshotStarter.h"
 #include "model/templates/VXTemplate.h"
 #include "platform/AppAnalytics.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "render/RenderEngineAPI.h"
 
@@ -102,11 +103,10 @@ ModifiedCaptureWidgetContentView::~ModifiedCaptureWidgetContentView()
 void ModifiedCaptureWidgetContentView::observeCaptureRequests()
 {
     std::weak_ptr<ModifiedCaptureWidgetContentView> weak = weak_from_this();
-    m_requestObserver = NotificationCenter::defaultCenter().addObserver(
-        captureRequestedNotification, nullptr, [weak](const Notification &) {
-            if (auto self = weak.lock())
-                self->handleCaptureRequest();
-        });
+    m_requestObserver = CaptureWidgetCaptureRequested::observe([weak] {
+        if (auto self = weak.lock())
+            self->handleCaptureRequest();
+    });
 }
 
 void ModifiedCaptureWidgetContentView::resolveSettings()
@@ -143,7 +143,7 @@ void ModifiedCaptureWidgetContentView::requestCapture()
 {
     AppAnalytics::capture(
         QStringLiteral("CaptureWidget.Capture.requested"), { { QStringLiteral("source"), QStringLiteral("button") } });
-    NotificationCenter::defaultCenter().post(captureRequestedNotification);
+    CaptureWidgetCaptureRequested::post();
 }
 
 void ModifiedCaptureWidgetContentView::handleCaptureRequest()
@@ -191,17 +191,32 @@ QString ModifiedCaptureWidgetContentView::languageLabel(const std::optional<QStr
 void ModifiedCaptureWidgetContentView::handleCaptureResult(
     const CommandResult<QString> &result, const std::shared_ptr<VXCanvasViewModel> &viewModel)
 {
-    isCapturing = false;
     if (const auto *error = std::get_if<CommandError>(&result)) {
+        isCapturing = false;
         captureErrorMessage = error->message;
         changed();
         return;
     }
     const QString path = std::get<QString>(result);
+    const auto &templates = CaptureServices::current().templates;
+    if (!targetChoice.isNew() || !templates) {
+        placeCapture(path, {}, viewModel);
+        return;
+    }
+    // The starter layout's templates are read off the main thread; the capture stays under
+    // way until they are in.
+    templates([self = shared_from_this(), path, viewModel](
+                  std::vector<VXTemplate> starters) { self->placeCapture(path, starters, viewModel); });
+}
+
+void ModifiedCaptureWidgetContentView::placeCapture(
+    const QString &path, const std::vector<VXTemplate> &templates, const std::shared_ptr<VXCanvasViewModel> &viewModel)
+{
+    isCapturing = false;
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<QUuid> targetID;
     if (targetChoice.isNew()) {
-        targetID = createArtboardForCapture(url, *viewModel);
+        targetID = createArtboardForCapture(url, templates, *viewModel);
     } else {
         updateArtboardForCapture(*targetChoice.artboard, url, *viewModel);
         targetID = targetChoice.artboard;
@@ -210,8 +225,7 @@ void ModifiedCaptureWidgetContentView::handleCaptureResult(
     const std::optional<QString> name = target ? std::optional(target->displayTitle()) : std::nullopt;
     const QString label = languageLabel(selectedLocalization);
 
-    NotificationCenter::defaultCenter().post(
-        didTakeScreenshotNotification, nullptr, { { QStringLiteral("object"), path } });
+    DidTakeScreenshot { path }.post();
     // A target that went away while the screenshot was taken received nothing: the file
     // is kept, but the capture is not reported as placed.
     const bool placed = target && !target->models().empty();
@@ -230,7 +244,7 @@ void ModifiedCaptureWidgetContentView::handleCaptureResult(
 }
 
 std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
-    const QUrl &screenshot, VXCanvasViewModel &viewModel)
+    const QUrl &screenshot, const std::vector<VXTemplate> &templates, VXCanvasViewModel &viewModel)
 {
     const auto match = DevicesForScreenshots::bestDeviceMatch(screenshot);
     const QString asset = match ? match->assetName : QStringLiteral("Generic");
@@ -272,7 +286,8 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
     if (duo && target != board)
         VariantOperations(viewModel).propagateToVariants(baseID);
     const QUuid targetID = target->id();
-    if (!duo && target->sizePresetID() && applyStarterTemplate(targetID, *target->sizePresetID(), viewModel)) {
+    if (!duo && target->sizePresetID()
+        && applyStarterTemplate(targetID, *target->sizePresetID(), templates, viewModel)) {
         std::optional<QUuid> device = bestMatchingDevice(targetID, asset, aspect, viewModel);
         if (!device)
             device = addCaptureDevice(targetID, asset, viewModel);
@@ -385,16 +400,13 @@ std::shared_ptr<VXArtboard> ModifiedCaptureWidgetContentView::captureTarget(cons
     return base;
 }
 
-bool ModifiedCaptureWidgetContentView::applyStarterTemplate(
-    const QUuid &artboardID, const QString &sizePresetID, VXCanvasViewModel &viewModel)
+bool ModifiedCaptureWidgetContentView::applyStarterTemplate(const QUuid &artboardID, const QString &sizePresetID,
+    const std::vector<VXTemplate> &templates, VXCanvasViewModel &viewModel)
 {
-    const auto &source = CaptureServices::current().templates;
-    if (!source)
-        return false;
     std::vector<VXTemplate> candidates;
-    for (VXTemplate &t : source()) {
+    for (const VXTemplate &t : templates) {
         if (t.label.trimmed().toLower() == QLatin1String("minimalist starter 1"))
-            candidates.push_back(std::move(t));
+            candidates.push_back(t);
     }
     const VXTemplate *chosen = nullptr;
     for (const VXTemplate &t : candidates) {

@@ -23,6 +23,7 @@
 class Scheduler;
 class VXArtboard;
 class VXCanvasViewModel;
+struct VXTemplate;
 
 // The capture panel's content: its state and the road by which one press of the capture
 // button turns the simulator's screen into an image in an artboard of the active
@@ -142,7 +143,11 @@ public:
     void startCapture();
     void handleCaptureResult(const CommandResult<QString> &result, const std::shared_ptr<VXCanvasViewModel> &viewModel);
 
-    std::optional<QUuid> createArtboardForCapture(const QUrl &screenshot, VXCanvasViewModel &viewModel);
+    // Puts a taken screenshot into the target; `templates` give a new artboard its starter layout.
+    void placeCapture(const QString &path, const std::vector<VXTemplate> &templates,
+        const std::shared_ptr<VXCanvasViewModel> &viewModel);
+    std::optional<QUuid> createArtboardForCapture(
+        const QUrl &screenshot, const std::vector<VXTemplate> &templates, VXCanvasViewModel &viewModel);
     void updateArtboardForCapture(const QUuid &artboardID, const QUrl &screenshot, VXCanvasViewModel &viewModel);
     // True when the artboard was found (the success flash then runs).
     bool focusCapturedArtboard(const QUuid &artboardID, VXCanvasViewModel &viewModel);
@@ -152,7 +157,8 @@ public:
     [[nodiscard]] static std::optional<QString> simulatorFamily(const QString &name);
     [[nodiscard]] std::shared_ptr<VXArtboard> captureTarget(const std::shared_ptr<VXArtboard> &base,
         const std::optional<QString> &languageCode, VXCanvasViewModel &viewModel) const;
-    bool applyStarterTemplate(const QUuid &artboardID, const QString &sizePresetID, VXCanvasViewModel &viewModel);
+    bool applyStarterTemplate(const QUuid &artboardID, const QString &sizePresetID,
+        const std::vector<VXTemplate> &templates, VXCanvasViewModel &viewModel);
     [[nodiscard]] std::optional<QUuid> bestMatchingDevice(
         const QUuid &artboardID, const QString &assetName, double aspectRatio, VXCanvasViewModel &viewModel) const;
     std::optional<QUuid> addCaptureDevice(
@@ -227,9 +233,6 @@ public:
     // The active document may change under a signal that fires before it does: look again
     // 0.1 s later.
     void scheduleConnectionCheck();
-
-    static inline const QString captureRequestedNotification = QStringLiteral("captureWidgetCaptureRequested");
-    static inline const QString didTakeScreenshotNotification = QStringLiteral("didTakeScreenshot");
 
 private:
     ModifiedCaptureWidgetContentView(CaptureWidgetAttachment attachment, Environment environment);

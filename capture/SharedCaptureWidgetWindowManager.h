@@ -81,14 +81,12 @@ public:
     // Which application became active; the panel shows only beside the Simulator or
     // Device Hub, and hides 0.3 s after they lose the focus.
     void handleAppActivation(const HostApplications::Application &application);
-    [[nodiscard]] bool isSimulatorFocused() const { return m_simulatorFocused; }
     void updateWindowVisibility();
 
     // The panel was made (on the first registration), and whether it shows now.
     [[nodiscard]] bool hasPanel() const { return m_hasPanel; }
     [[nodiscard]] bool isPanelVisible() const;
     [[nodiscard]] PanelWindow *panel() const { return m_panel.get(); }
-    [[nodiscard]] SimulatorWindowAttachment *follower() const { return m_follower.get(); }
     // Sent after the current attachment or its state changed.
     [[nodiscard]] Subject<bool> &currentAttachmentChanged() { return m_currentChanged; }
 

@@ -1,10 +1,10 @@
 #include "capture/SimctlLog.h"
 
-#include <QLoggingCategory>
+#include "capture/CaptureLogging.h"
+
 #include <mutex>
 
 namespace {
-Q_LOGGING_CATEGORY(lcSimctl, "glimmet.capture.simctl", QtInfoMsg)
 
 std::mutex &simctlLogMutex()
 {

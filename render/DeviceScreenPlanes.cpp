@@ -12,16 +12,14 @@
 #include "render/EngineLifeline.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
+#include "render/RenderLogging.h"
 #include "render/ScreenOverlayGeometry.h"
 #include "render/ScreenOverlaySignature.h"
 #include "render/ScreenTextureLoader.h"
 
-#include <QLoggingCategory>
 #include <qcoro/qcorotask.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcScreenTextures, "com.oriel.Glimmet.VXRenderCoordinator", QtInfoMsg)
 
 using Texture = std::shared_ptr<const Scene3DTexture>;
 
@@ -136,9 +134,9 @@ QCoro::Task<std::shared_ptr<const Scene3DTexture>> DeviceScreenPlanes::loadUserT
     if (!url)
         co_return Texture();
 
-    qCDebug(lcScreenTextures, "LoadUserTexture begin URL: %s", qUtf8Printable(url->fileName()));
+    qCDebug(lcRenderFrames, "LoadUserTexture begin URL: %s", qUtf8Printable(url->fileName()));
     Texture texture = co_await readScreenshot(*url, m_lifeline.token());
-    qCDebug(lcScreenTextures, "LoadUserTexture end");
+    qCDebug(lcRenderFrames, "LoadUserTexture end");
     if (!texture)
         co_return Texture();
     // Another image was chosen while this one loaded: it is neither kept nor shown.

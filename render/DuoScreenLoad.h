@@ -19,7 +19,6 @@ public:
     void whenDone(std::function<void(const Texture &)> waiter);
     void cancel() { m_cancelled = true; }
 
-    [[nodiscard]] bool isDone() const { return m_done; }
     [[nodiscard]] bool isCancelled() const { return m_cancelled; }
     [[nodiscard]] const Texture &result() const { return m_result; }
 

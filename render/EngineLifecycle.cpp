@@ -9,16 +9,13 @@
 #include "render/OverlayTextureFactory.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderLightingRig.h"
+#include "render/RenderLogging.h"
 #include "render/RenderLoop.h"
 #include "render/TextTextureFactory.h"
 #include "render/TextureShelf.h"
 #include "render/VXLiveExportPipeline.h"
 
-#include <QLoggingCategory>
-
 namespace {
-
-Q_LOGGING_CATEGORY(lcEngineLifecycle, "com.oriel.Glimmet.VXRenderCoordinator", QtInfoMsg)
 
 // How often the main thread looks whether a cancelled loop has exited.
 constexpr double loopExitPoll = 0.016;
@@ -59,7 +56,7 @@ void EngineLifecycle::park()
         stats = shelf.stats();
     }
     m_core.releaseRendererMemory();
-    qCInfo(lcEngineLifecycle, "🅿️ Engine parked for reuse (%s)", qUtf8Printable(stats));
+    qCInfo(lcRenderEngine, "🅿️ Engine parked for reuse (%s)", qUtf8Printable(stats));
 }
 
 void EngineLifecycle::shutdown()
@@ -113,7 +110,7 @@ void EngineLifecycle::finishShutdown(quint64 generation)
     m_models.removeAll();
     m_look.tearDownLighting();
     m_lightingTornDown = true;
-    qCInfo(lcEngineLifecycle, "🛑 Engine shut down — render loop exited, boards unregistered, stores cleared");
+    qCInfo(lcRenderEngine, "🛑 Engine shut down — render loop exited, boards unregistered, stores cleared");
 }
 
 void EngineLifecycle::restartIfShutDown()

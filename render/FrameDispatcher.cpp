@@ -1,15 +1,12 @@
 #include "render/FrameDispatcher.h"
 
 #include "render/RegisteredBoard.h"
+#include "render/RenderLogging.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Frame records are for tracing only, so they stay quiet unless asked for.
-Q_LOGGING_CATEGORY(lcRenderCoordinator, "com.oriel.Glimmet.VXRenderCoordinator", QtInfoMsg)
 
 constexpr double proactiveCleanupInterval = 2;
 constexpr std::size_t proactiveCleanupPendingLimit = 5;
@@ -140,7 +137,7 @@ bool FrameDispatcher::renderFrame()
     }
 
     if (jobs > 0)
-        qCDebug(lcRenderCoordinator, "RenderedFrame jobs=%d pixels=%lld", jobs, static_cast<long long>(pixels));
+        qCDebug(lcRenderFrames, "RenderedFrame jobs=%d pixels=%lld", jobs, static_cast<long long>(pixels));
     runProactiveCleanupIfDue();
     return jobs > 0;
 }

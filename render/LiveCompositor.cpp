@@ -226,18 +226,6 @@ void LiveCompositor::setBackgroundOverride(const QUuid &artboardID, const QImage
     m_backgroundOverrides.insert(artboardID, image);
 }
 
-void LiveCompositor::removeBackgroundOverride(const QUuid &artboardID)
-{
-    const std::lock_guard guard(m_cacheLock);
-    m_backgroundOverrides.remove(artboardID);
-}
-
-void LiveCompositor::removeAllBackgroundOverrides()
-{
-    const std::lock_guard guard(m_cacheLock);
-    m_backgroundOverrides.clear();
-}
-
 std::optional<LiveCompositor::CachedShadow> LiveCompositor::cachedShadow(
     const ShadowCaster &caster, const VXShadowStyle &style, QSize outputSize) const
 {

@@ -75,8 +75,6 @@ public:
     [[nodiscard]] QHash<QUuid, QImage> &backgroundOverrides() { return m_backgroundOverrides; }
     // Convenience forms that take the lock themselves.
     void setBackgroundOverride(const QUuid &artboardID, const QImage &image);
-    void removeBackgroundOverride(const QUuid &artboardID);
-    void removeAllBackgroundOverrides();
     // The decoded background pictures kept for the next composite, within these bounds.
     static constexpr int maxCachedBackgrounds = 32;
     static constexpr qint64 maxCachedBackgroundBytes = 128LL * 1024 * 1024;

@@ -8,11 +8,11 @@
 #include "render/ArtboardImageStore.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
+#include "render/RenderLogging.h"
 #include "render/RenderingUnavailable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -22,8 +22,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRenderPass, "com.oriel.Glimmet.VXRenderCoordinator")
 
 constexpr int pollIntervalMs = 2;
 // With the real renderer a finished frame is announced; the timer only backs that up,
@@ -414,7 +412,7 @@ void OffscreenRenderPass::noteRenderError(Scene3DRenderError error)
 {
     if (error == Scene3DRenderError::contextUnavailable && !m_renderError) {
         // Once per engine: documents still open and save; their boards stay undrawn.
-        qCWarning(lcRenderPass).noquote()
+        qCWarning(lcRenderFrames).noquote()
             << QStringLiteral("Artboards cannot be drawn: %1 Documents still open and save without "
                               "rendered devices.")
                    .arg(scene3DRenderErrorDescription(error));

@@ -4,14 +4,12 @@
 #include "render/OffscreenRenderPass.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
+#include "render/RenderLogging.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcEngineLifecycle, "com.oriel.Glimmet.EngineLifecycle")
 
 bool g_quitting = false;
 
@@ -80,7 +78,7 @@ std::shared_ptr<RenderEngineCore> RenderEngineService::takeParkedEngine()
 {
     GM_ASSERT_MAIN_THREAD();
     if (std::shared_ptr<RenderEngineCore> core = std::exchange(parkedSlot(), nullptr)) {
-        qCInfo(lcEngineLifecycle, "\u267B\uFE0F Adopted parked render engine (%s)", qUtf8Printable(shelfStats(*core)));
+        qCInfo(lcRenderEngine, "\u267B\uFE0F Adopted parked render engine (%s)", qUtf8Printable(shelfStats(*core)));
         return core;
     }
     return makeCore();
@@ -116,7 +114,7 @@ void RenderEngineService::reclaim(const std::shared_ptr<RenderEngineCore> &core,
     if (core->hasShutDown() || hasBoards || parkedSlot()) {
         core->releaseOwner(owner);
         core->shutdown();
-        qCInfo(lcEngineLifecycle,
+        qCInfo(lcRenderEngine,
             "\U0001F5D1\uFE0F Discarded a speculative document's engine (pool already holds the "
             "warm one)");
         return;
@@ -124,7 +122,7 @@ void RenderEngineService::reclaim(const std::shared_ptr<RenderEngineCore> &core,
     core->park();
     core->releaseOwner(owner);
     parkedSlot() = core;
-    qCInfo(lcEngineLifecycle, "\U0001F17F\uFE0F Reclaimed a discarded document's engine into the pool");
+    qCInfo(lcRenderEngine, "\U0001F17F\uFE0F Reclaimed a discarded document's engine into the pool");
 }
 
 bool RenderEngineService::isQuitting()

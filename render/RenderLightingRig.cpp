@@ -3,16 +3,14 @@
 #include "platform/ThreadHandOff.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DEnvironmentResource.h"
+#include "render/RenderLogging.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <deque>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRenderLighting, "app.glimmet.VXRenderLighting")
 
 QString describe(Float3 v)
 {

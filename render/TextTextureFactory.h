@@ -77,6 +77,4 @@ public:
     [[nodiscard]] static QString applyLigatureSetting(const QString &text, bool enabled);
     // The sampling of an outline of the given width (empty for 0 or less).
     [[nodiscard]] static std::vector<StrokeRing> strokeRings(double width);
-    // Points per unit of the layout: text is laid out at 72 dots per inch.
-    [[nodiscard]] static double layoutDpi() { return 72; }
 };

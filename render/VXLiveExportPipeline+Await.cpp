@@ -5,20 +5,18 @@
 #include "render/BoardSpans.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineCore.h"
+#include "render/RenderLogging.h"
 #include "render/VXLiveExportPipeline.h"
 #include "render/VXLiveExportPipelineAwait.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QSet>
 #include <algorithm>
 #include <coroutine>
 #include <variant>
 #include <vector>
-
-Q_DECLARE_LOGGING_CATEGORY(lcLiveExport)
 
 namespace {
 

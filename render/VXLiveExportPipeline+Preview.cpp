@@ -3,6 +3,7 @@
 #include "render/LiveExportError.h"
 #include "render/RenderEngineAPI.h"
 #include "render/RenderEngineCore.h"
+#include "render/RenderLogging.h"
 #include "render/RenderSessionGate.h"
 #include "render/VXLiveExportPipeline.h"
 #include "render/VXLiveExportPipelineAwait.h"
@@ -10,11 +11,8 @@
 
 #include <QColorSpace>
 #include <QCoro/QCoroTask>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <cmath>
-
-Q_DECLARE_LOGGING_CATEGORY(lcLiveExport)
 
 namespace {
 

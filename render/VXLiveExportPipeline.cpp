@@ -9,6 +9,7 @@
 #include "render/LiveExportError.h"
 #include "render/RenderEngineAPI.h"
 #include "render/RenderEngineCore.h"
+#include "render/RenderLogging.h"
 #include "render/RenderServices.h"
 #include "render/RenderSessionGate.h"
 #include "render/VXLiveExportPipelineAwait.h"
@@ -18,12 +19,9 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <cmath>
 #include <deque>
-
-Q_LOGGING_CATEGORY(lcLiveExport, "com.oriel.Glimmet.VXLiveExportPipeline", QtInfoMsg)
 
 namespace {
 

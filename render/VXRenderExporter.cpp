@@ -7,17 +7,15 @@
 #include "platform/ExclusiveFile.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
+#include "render/RenderLogging.h"
 #include "render/RenderSessionGate.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcRenderExporter, "com.oriel.Glimmet.VXRenderExporter", QtInfoMsg)
 
 namespace {
 

@@ -4,11 +4,9 @@
 #include "platform/CaptureHost.h"
 #include "platform/gui/QtApplicationActivation.h"
 #include "render/RenderEngineAPI.h"
+#include "templates/TemplatesLogging.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcCanvasViewModelService, "glimmet.templates.CanvasViewModelService", QtInfoMsg)
 
 namespace {
 
@@ -19,7 +17,7 @@ QString identityText(const VXCanvasViewModel *viewModel)
 
 void log(const QString &line)
 {
-    qCInfo(lcCanvasViewModelService).noquote() << QStringLiteral("[CanvasViewModelService] ") + line;
+    qCInfo(lcViewModels).noquote() << QStringLiteral("[CanvasViewModelService] ") + line;
 }
 
 } // namespace

@@ -70,14 +70,18 @@ std::optional<QString> baseURLProblem(const QString &text)
     const auto url = parseBaseURL(text);
     if (!url || url->scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || url->host().isEmpty())
         return std::nullopt;
-    const QString host = url->host().toLower();
-    QHostAddress address;
-    const bool loopback = host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost"))
-        || (address.setAddress(host) && address.isLoopback());
-    if (loopback)
+    if (isLoopbackHost(url->host()))
         return std::nullopt;
     return QStringLiteral("Use an https:// address. Plain http:// sends your API key unencrypted, so it is accepted "
                           "only for a model server on this computer (localhost, 127.0.0.1 or ::1).");
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    const QString lower = host.toLower();
+    QHostAddress address;
+    return lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost"))
+        || (address.setAddress(lower) && address.isLoopback());
 }
 
 QUrl cloudEndpointURL(const QUrl &baseURL, bool chatCompletions)

@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/gui/ReplySizeLimit.h"
+#include "translation/CloudEndpoints.h"
 #include "translation/TranslationProviderError.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -42,6 +43,17 @@ QCoro::Task<CloudHttpReply> CloudTranslationSession::send(CloudRequest request, 
 {
     if (token.isCancelled())
         throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
+    // The settings field takes plain http only for this computer, but a configuration saved
+    // before it did may still name a remote host, and the key would cross the network in clear.
+    const QNetworkProxy proxy = m_network->proxy();
+    const QString peer = proxy.type() == QNetworkProxy::HttpProxy ? proxy.hostName() : request.url.host();
+    if (request.url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        && !CloudEndpoints::isLoopbackHost(peer))
+        throw CloudNetworkError(CloudNetworkError::Kind::connection,
+            QStringLiteral("Plain http:// would send your API key to %1 unencrypted, so it is used only for a model "
+                           "server on this computer. Change the URL in Settings > Translations to an https:// "
+                           "address.")
+                .arg(request.url.host()));
     QNetworkRequest network(request.url);
     network.setTransferTimeout(transferTimeoutMilliseconds);
     network.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

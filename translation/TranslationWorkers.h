@@ -70,8 +70,6 @@ public:
 
     [[nodiscard]] const QString &baseKey() const { return m_baseKey; }
     [[nodiscard]] bool hasCompleted() const { return m_hasCompleted; }
-    [[nodiscard]] int restartCount() const { return m_restartCount; }
-    [[nodiscard]] int restartToken() const { return m_restartToken; }
     // The idle limit the watchdog applies now.
     [[nodiscard]] double idleLimit() const;
     // Seconds without progress a worker may go: a cloud model gets longer, an on-device
@@ -97,7 +95,6 @@ protected:
     [[nodiscard]] Clock::TimePoint now() const;
     // Cancellation of the run: restart after a pause, or give up.
     void handleInterruption();
-    [[nodiscard]] bool isRemoved() const { return m_removed; }
 
     std::shared_ptr<TranslationQueue> m_queue;
     TranslationEngine m_engineSelection;

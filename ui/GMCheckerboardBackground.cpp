@@ -9,19 +9,6 @@ GMCheckerboardBackground::GMCheckerboardBackground(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void GMCheckerboardBackground::setSquareSize(qreal squareSize)
-{
-    m_squareSize = squareSize;
-    update();
-}
-
-void GMCheckerboardBackground::setColors(const QColor &color1, const QColor &color2)
-{
-    m_color1 = color1;
-    m_color2 = color2;
-    update();
-}
-
 QSize GMCheckerboardBackground::grid(QSizeF size, qreal squareSize)
 {
     if (squareSize <= 0 || size.width() <= 0 || size.height() <= 0)

@@ -15,8 +15,6 @@ public:
 
     explicit GMCheckerboardBackground(QWidget *parent = nullptr);
 
-    void setSquareSize(qreal squareSize);
-    void setColors(const QColor &color1, const QColor &color2);
     [[nodiscard]] static QColor defaultColor1() { return QColor::fromRgbF(0.92f, 0.92f, 0.92f); }
     [[nodiscard]] static QColor defaultColor2() { return QColor::fromRgbF(0.82f, 0.82f, 0.82f); }
 

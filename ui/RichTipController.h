@@ -43,7 +43,6 @@ public:
     void hide();
     void tearDown();
 
-    [[nodiscard]] RichTipAnchor *pendingAnchor() const { return m_pending.get(); }
     [[nodiscard]] RichTipAnchor *visibleAnchor() const { return m_visible.get(); }
     [[nodiscard]] PassivePanel *panel() const;
     [[nodiscard]] qint64 generation() const { return m_generation; }

@@ -2,10 +2,10 @@
 
 #include "app/GlimEditCommands.h"
 #include "canvas/ArtboardOperations.h"
+#include "canvas/CanvasZoomRequest.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -85,9 +85,9 @@ void StudioCommands::perform(Command command, const Focus &focus, QWidget *first
         if (action)
             action();
     };
-    const auto zoom = [&focus](const QString &name) {
+    const auto zoom = [&focus](CanvasZoomRequest::Kind kind) {
         if (focus.viewModel)
-            postCanvasRequest(name, *focus.viewModel);
+            CanvasZoomRequest::post(kind, *focus.viewModel);
     };
     switch (command) {
     case Command::newArtboard:
@@ -103,13 +103,13 @@ void StudioCommands::perform(Command command, const Focus &focus, QWidget *first
             SelectionOperations(*focus.viewModel).setSelection({});
         return;
     case Command::zoomIn:
-        return zoom(zoomInRequested);
+        return zoom(CanvasZoomRequest::Kind::zoomIn);
     case Command::zoomOut:
-        return zoom(zoomOutRequested);
+        return zoom(CanvasZoomRequest::Kind::zoomOut);
     case Command::actualSize:
-        return zoom(zoomResetRequested);
+        return zoom(CanvasZoomRequest::Kind::reset);
     case Command::zoomToFit:
-        return zoom(zoomFitRequested);
+        return zoom(CanvasZoomRequest::Kind::fit);
     }
 }
 
@@ -141,9 +141,4 @@ void StudioCommands::performDelete(const Focus &focus, QWidget *firstResponder)
     }
     if (!selected.isEmpty())
         focus.undo->deleteArtboards(selected, studioTr("Delete Screenshot"));
-}
-
-void StudioCommands::postCanvasRequest(const QString &name, const VXCanvasViewModel &viewModel)
-{
-    NotificationCenter::defaultCenter().post(name, &viewModel);
 }

@@ -54,11 +54,4 @@ public:
     // window's focused widget: Delete in a text field edits the text.
     static void perform(Command command, const Focus &focus, QWidget *firstResponder = nullptr);
     static void performDelete(const Focus &focus, QWidget *firstResponder);
-    // The zoom requests, with the view model as sender and no user info.
-    static void postCanvasRequest(const QString &name, const VXCanvasViewModel &viewModel);
-
-    static inline const QString zoomInRequested = QStringLiteral("CanvasZoomInRequested");
-    static inline const QString zoomOutRequested = QStringLiteral("CanvasZoomOutRequested");
-    static inline const QString zoomResetRequested = QStringLiteral("CanvasZoomResetRequested");
-    static inline const QString zoomFitRequested = QStringLiteral("CanvasZoomFitRequested");
 };

@@ -57,8 +57,3 @@ QString StudioToastView::titleText() const
 {
     return m_title->text();
 }
-
-QString StudioToastView::secondLineText() const
-{
-    return m_secondLine->isVisibleTo(this) ? m_secondLine->text() : QString();
-}

@@ -17,7 +17,6 @@ public:
 
     void setPayload(const StudioToastPayload &payload);
     [[nodiscard]] QString titleText() const;
-    [[nodiscard]] QString secondLineText() const;
 
 private:
     QLabel *m_icon = nullptr;

@@ -16,7 +16,6 @@ class StudioWorkspaceSurface : public QWidget
 public:
     StudioWorkspaceSurface(bool framed, QWidget *content, QWidget *parent);
 
-    [[nodiscard]] bool isFramed() const { return m_framed; }
     void setColumns(bool navigatorVisible, bool inspectorVisible);
 
     // The card's outline in the content's own coordinates: 20-point top corners, square bottom.

@@ -100,7 +100,6 @@ public:
     // --- State ---
     [[nodiscard]] StudioPresentationState presentationState() const;
     [[nodiscard]] bool isReadyForPresentation() const { return presentationState().isReadyForPresentation(); }
-    [[nodiscard]] bool isNavigatorVisible() const { return m_navigatorVisible; }
     void setNavigatorVisible(bool visible);
     [[nodiscard]] bool isInspectorVisible() const;
     void toggleInspector();
@@ -110,7 +109,6 @@ public:
     [[nodiscard]] bool isShowingMetadata() const { return m_showingMetadata; }
     [[nodiscard]] const std::optional<QString> &pendingCreative() const { return m_pendingCreative; }
     [[nodiscard]] bool isAddingArtboard() const { return m_addingArtboard; }
-    [[nodiscard]] std::optional<ExportDestination> exportDestination() const { return m_exportDestination; }
     [[nodiscard]] bool isShowingPreview() const { return m_showingPreview; }
     [[nodiscard]] bool isShowingArtboardChooser() const { return m_showingArtboardChooser; }
     // The plan the resize prompt shows while it is up.
@@ -152,8 +150,6 @@ public:
     void addPresetFromChooser(const QString &presetID);
     // The same for a custom pixel size.
     void addCustomFromChooser(QSize pixelSize);
-    // The open chooser sheet; none while the panel is closed.
-    [[nodiscard]] VXArtboardChooser *artboardChooserSheet() const { return m_artboardChooserSheet; }
     [[nodiscard]] VXFrameNavigator *frameNavigator() const { return m_frameNavigator; }
     void handleArtboardDidRender(const QUuid &artboardID);
     // Offers the iPhone resize prompt when a plan exists and nothing else is in the way;

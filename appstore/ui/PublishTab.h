@@ -28,7 +28,6 @@ public:
     PublishTab(std::unique_ptr<PublishTabModel> model, Services services, QWidget *parent = nullptr);
 
     [[nodiscard]] PublishTabModel &model() const { return *m_model; }
-    [[nodiscard]] QComboBox *accountPicker() const { return m_picker; }
 
 protected:
     void showEvent(QShowEvent *event) override;

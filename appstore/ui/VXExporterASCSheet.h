@@ -32,7 +32,6 @@ public:
 
     [[nodiscard]] const std::shared_ptr<VXExporterASC> &sheet() const { return m_sheet; }
     [[nodiscard]] VXExporterASCForm *form() const { return m_form; }
-    [[nodiscard]] QWidget *publishingScreen() const { return m_publishing; }
     [[nodiscard]] bool showsPublishingScreen() const;
 
     // The two alerts of version creation, as the sheet's state asks for them.

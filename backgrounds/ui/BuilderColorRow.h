@@ -25,7 +25,6 @@ public:
     [[nodiscard]] const DynamicBackgroundDesign::ColorRow &row() const { return m_row; }
     [[nodiscard]] QLineEdit *hexField() const { return m_hex; }
     [[nodiscard]] QLineEdit *opacityField() const { return m_opacity; }
-    [[nodiscard]] QToolButton *pickerButton() const { return m_picker; }
     [[nodiscard]] QToolButton *resetButton() const { return m_reset; }
     // What the picker reports when the user chooses a colour.
     void pickColor(const QColor &color);

@@ -38,7 +38,6 @@ public:
     [[nodiscard]] QPushButton *shuffleButton() const { return m_shuffle; }
     [[nodiscard]] QPushButton *cancelButton() const { return m_cancel; }
     [[nodiscard]] QPushButton *saveButton() const { return m_save; }
-    [[nodiscard]] QScrollArea *colorsList() const { return m_colorsList; }
     [[nodiscard]] QScrollArea *propertiesList() const { return m_propertiesList; }
     [[nodiscard]] DynamicBackgroundPreviewStrip *previewStrip() const { return m_preview; }
     [[nodiscard]] const std::vector<BuilderColorRow *> &colorRows() const { return m_colorRows; }

@@ -1,17 +1,15 @@
 #include "canvas/export/AppStorePreviewViewModel.h"
 
+#include "canvas/CanvasLogging.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCollator>
-#include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-Q_LOGGING_CATEGORY(appStoreLog, "com.oriel.Glimmet.AppStore", QtInfoMsg)
 
 std::pair<long long, long long> pixels(const VXArtboard &artboard)
 {
@@ -173,7 +171,7 @@ QCoro::Task<void> AppStorePreviewViewModel::renderAll(
         ids.push_back(artboard->id());
     assignObserved(m_registrar, "orderedArtboardIDs", m_orderedArtboardIDs, ids);
     const double total = double(std::max<qsizetype>(chosen.size(), 1));
-    qCInfo(appStoreLog, "renderAll start: %ld board(s), device %s, language %s", long(chosen.size()),
+    qCInfo(lcAppStorePreview, "renderAll start: %ld board(s), device %s, language %s", long(chosen.size()),
         qPrintable(m_device.id), qPrintable(language.value_or(QStringLiteral("base"))));
 
     auto delivered = std::make_shared<QList<PreviewItem>>();
@@ -225,9 +223,10 @@ QCoro::Task<void> AppStorePreviewViewModel::renderAll(
     if (self->m_currentRenderToken == runToken) {
         self->m_registrar.withMutation("items", [&] { self->m_items = *delivered; });
         assignObserved(self->m_registrar, "isRendering", self->m_isRendering, false);
-        qCInfo(appStoreLog, "renderAll done: %ld/%ld item(s) delivered", long(delivered->size()), long(chosen.size()));
+        qCInfo(lcAppStorePreview, "renderAll done: %ld/%ld item(s) delivered", long(delivered->size()),
+            long(chosen.size()));
     } else {
-        qCInfo(appStoreLog, "renderAll superseded after %ld/%ld delivery(ies)", long(delivered->size()),
+        qCInfo(lcAppStorePreview, "renderAll superseded after %ld/%ld delivery(ies)", long(delivered->size()),
             long(chosen.size()));
     }
 }

@@ -28,7 +28,6 @@ public:
     [[nodiscard]] std::optional<Qt::CursorShape> endDrawCursor();
 
     [[nodiscard]] bool isShowingDrawCursor() const { return m_draw; }
-    [[nodiscard]] bool isShowingResizeCursor() const { return m_resize; }
     [[nodiscard]] bool isHoveringMarginRail() const { return m_rail; }
 
 private:

@@ -81,7 +81,6 @@ public:
     [[nodiscard]] std::optional<CanvasDeviceRotationKind> rotationFocus() const { return m_rotationFocus; }
     [[nodiscard]] bool isReordering() const { return m_isReordering; }
     [[nodiscard]] bool isPointerInside() const { return m_isPointerInside; }
-    [[nodiscard]] bool isInteractionEnabled() const { return m_isInteractionEnabled; }
     // Keyboard focus set by assistive technologies pressing a handle.
     void focusDevice();
     void focusRotation(CanvasDeviceRotationKind kind);

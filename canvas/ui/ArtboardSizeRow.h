@@ -37,8 +37,6 @@ public:
     // cross-fade under reduced motion.
     [[nodiscard]] const RollingNumberText &widthText() const { return m_widthText; }
     [[nodiscard]] const RollingNumberText &heightText() const { return m_heightText; }
-    [[nodiscard]] double dimensionsProgress() const { return m_dimensionsProgress; }
-    [[nodiscard]] QVariantAnimation *dimensionsAnimation() const { return m_dimensionsAnimation; }
 
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;

@@ -23,7 +23,6 @@ public:
     void setShown(bool shown, bool animated = true);
     [[nodiscard]] bool isShown() const { return m_shown; }
     [[nodiscard]] double opacity() const { return m_opacity; }
-    [[nodiscard]] bool isAddHovering() const { return m_isAddHovering; }
     [[nodiscard]] QVariantAnimation *fadeAnimation() const { return m_fade; }
 
     QSize sizeHint() const override { return { 20, 20 }; }

@@ -14,11 +14,6 @@ class SidebarListClickAnchor : public QObject
 public:
     SidebarListClickAnchor(QAbstractItemView *list, std::function<void()> onEmptySpaceClick);
 
-    void setOnEmptySpaceClick(std::function<void()> onEmptySpaceClick)
-    {
-        m_onEmptySpaceClick = std::move(onEmptySpaceClick);
-    }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -132,8 +132,6 @@ public:
     // Keyboard, context menu and add tiles.
     using ArrowDirection = CanvasInputCallbacks::ArrowDirection;
     void handleArrowKey(ArrowDirection direction) { m_keys->arrow(direction); }
-    // Nudges the selected device by view points; false when no device can move.
-    bool handleDeviceArrowKey(double dx, double dy) { return m_keys->arrowOnDevice(dx, dy); }
     // Deletes the selected image block or device; false when there was nothing to delete.
     bool handleDeleteKey() { return m_keys->deleteKey(); }
     // Edits the text block under the point, else brings the artboard under it into view.
@@ -141,16 +139,10 @@ public:
 
     // The inline text editor over one text block.
     void beginTextEditing(const QUuid &artboardID, const QUuid &blockID) { m_textEditing->begin(artboardID, blockID); }
-    void storeLiveText(const QString &text) { m_textEditing->storeLiveText(text); }
     void commitTextEditing() { m_textEditing->commit(); }
     void cancelTextEditing() { m_textEditing->cancel(); }
     [[nodiscard]] InlineCanvasTextEditor *textEditor() const { return m_textEditing->editor(); }
 
-    // The end of a title drag, once its tiles have settled.
-    void finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session)
-    {
-        m_titleReorder->finish(session);
-    }
     [[nodiscard]] const std::shared_ptr<CanvasArtboardReorderSession> &reorderSession() const
     {
         return m_titleReorder->session();
@@ -182,7 +174,6 @@ public:
         m_placeholders->setWorkQueue(std::move(workQueue));
         update();
     }
-    [[nodiscard]] std::vector<SkeletonBarPlacement> skeletonPlacements() { return m_placeholders->placements(); }
 
     // The device of an artboard under a point of its picture (0…1 from the top left),
     // and where a device lies in it. The window's engine answers by default; tests put
@@ -216,8 +207,6 @@ public:
     void queueSpritesAhead();
     // The reactions to the view model, run at once instead of on the next turn.
     void evaluateNow();
-    // Puts a shown artboard into its entrance animation.
-    void startEntranceAnimation(const QUuid &id) { m_entrances->start(id); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -44,7 +44,6 @@ public:
     [[nodiscard]] FrameNavigatorController &controller() { return *m_controller; }
     [[nodiscard]] NavigatorGroupHoverState &hover() { return m_hover; }
     [[nodiscard]] QAbstractItemView *list() const;
-    [[nodiscard]] QStandardItemModel *listModel() const { return m_model; }
     // The row with the identifier ("studio.artboardRow.<UUID>", "studio.add.<section>", ...).
     [[nodiscard]] QModelIndex indexWithIdentifier(const QString &identifier) const;
     [[nodiscard]] static QString artboardRowIdentifier(const QUuid &artboardID);

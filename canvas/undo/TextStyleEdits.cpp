@@ -125,11 +125,6 @@ void TextStyleEdits::toggleUnderline(const QString &actionName, const std::vecto
     applyTextStyleChange(actionName, targets, [on](VXTextBlock &b) { b.isUnderlined = on; });
 }
 
-void TextStyleEdits::toggleLigatures(const QString &actionName, const std::vector<Target> &targets, bool on)
-{
-    applyTextStyleChange(actionName, targets, [on](VXTextBlock &b) { b.areLigaturesEnabled = on; });
-}
-
 void TextStyleEdits::recordTextStyleEdit(
     const QUuid &artboardID, const QUuid &blockID, const QString &actionName, const Change &change)
 {
@@ -184,12 +179,6 @@ void TextStyleEdits::applyCopiedTextStyle(const QString &actionName, const std::
         const double targetScale = AssetPurpose::pairedGroupScale(artboard.sizePresetID(), artboard.assetPurpose());
         style.scaled(sourceScale > 0 && targetScale > 0 ? sourceScale / targetScale : 1).applyStyleTo(block);
     });
-}
-
-void TextStyleEdits::copyTextStyleToBlocks(const QString &actionName, const std::vector<Target> &targets,
-    const TextBlockStyleSnapshot &style, const VXArtboard &source)
-{
-    applyCopiedTextStyle(actionName, targets, style, source);
 }
 
 void TextStyleEdits::copyTextStyleToAll(const QString &actionName, const std::vector<Target> &targets,

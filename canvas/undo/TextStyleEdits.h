@@ -55,12 +55,9 @@ public:
     void setFitOnOneLine(const QString &actionName, const std::vector<Target> &targets, bool on);
     void toggleItalic(const QString &actionName, const std::vector<Target> &targets, bool on);
     void toggleUnderline(const QString &actionName, const std::vector<Target> &targets, bool on);
-    void toggleLigatures(const QString &actionName, const std::vector<Target> &targets, bool on);
     // A copied style onto the targets, its sizes scaled from the source artboard's paired
-    // size group to each target's; the targets keep their paddings. The three differ only
-    // in who picks the targets: blocks of the same role, every block, or the canvas.
-    void copyTextStyleToBlocks(const QString &actionName, const std::vector<Target> &targets,
-        const TextBlockStyleSnapshot &style, const VXArtboard &source);
+    // size group to each target's; the targets keep their paddings. The two differ only in
+    // who picks the targets: every block, or the canvas.
     void copyTextStyleToAll(const QString &actionName, const std::vector<Target> &targets,
         const TextBlockStyleSnapshot &style, const VXArtboard &source);
     void applyCopiedTextStyle(const QString &actionName, const std::vector<Target> &targets,

@@ -5,6 +5,8 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
 #include "capture/AutoStartupManager.h"
+#include "capture/CaptureWidgetCaptureRequested.h"
+#include "capture/CaptureWidgetNavigationPerformed.h"
 #include "capture/CaptureWidgetTargetPolicy.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
@@ -14,7 +16,6 @@
 #include "capture/ui/CaptureWidgetSurface.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
-#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -469,7 +470,7 @@ void CaptureWidgetPanel::keyPressEvent(QKeyEvent *event)
         return;
     AppAnalytics::capture(QStringLiteral("CaptureWidget.Capture.requested"),
         { { QStringLiteral("source"), QStringLiteral("spacebar") } });
-    NotificationCenter::defaultCenter().post(ModifiedCaptureWidgetContentView::captureRequestedNotification);
+    CaptureWidgetCaptureRequested::post();
 }
 
 void CaptureWidgetPanel::navigate(NavigationDirection direction)
@@ -489,6 +490,5 @@ void CaptureWidgetPanel::navigate(NavigationDirection direction)
     viewModel->assignSelection({ VXSelection::artboard(*next) });
     if (const auto &focus = viewModel->focusCallback())
         focus(*next);
-    NotificationCenter::defaultCenter().post(
-        navigationPerformedNotification, nullptr, { { QStringLiteral("object"), QVariant::fromValue(*next) } });
+    CaptureWidgetNavigationPerformed { *next }.post();
 }

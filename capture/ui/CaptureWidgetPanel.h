@@ -34,8 +34,6 @@ public:
     explicit CaptureWidgetPanel(std::shared_ptr<ModifiedCaptureWidgetContentView> content, QWidget *parent = nullptr);
     ~CaptureWidgetPanel() override;
 
-    static inline const QString navigationPerformedNotification = QStringLiteral("captureWidgetNavigationPerformed");
-
     [[nodiscard]] const std::shared_ptr<ModifiedCaptureWidgetContentView> &content() const { return m_content; }
     // The button's text for its phase: "Capturing...", "Added" or "Capture".
     [[nodiscard]] QString captureButtonText() const;

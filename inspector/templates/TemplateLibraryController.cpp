@@ -9,7 +9,6 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
-#include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/InstalledTemplateRegistry.h"
 
 TemplateLibraryController::TemplateLibraryController(
@@ -17,18 +16,6 @@ TemplateLibraryController::TemplateLibraryController(
     : m_viewModel(std::move(viewModel))
     , m_undo(editingCoordinator(std::move(undo), m_viewModel))
 {
-}
-
-void TemplateLibraryController::load()
-{
-    m_loading = true;
-    auto &loader = GlimmetTemplateLoader::shared();
-    loader.load(false);
-    VXTemplateCatalog catalog;
-    catalog.templates = loader.templates();
-    catalog.sets = loader.sets();
-    m_loading = false;
-    setCatalog(std::move(catalog));
 }
 
 void TemplateLibraryController::setCatalog(VXTemplateCatalog catalog)

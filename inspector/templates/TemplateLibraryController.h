@@ -22,8 +22,6 @@ public:
 
     TemplateLibraryController(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo);
 
-    // The installed templates, from the shared loader (which decides whether it rescans).
-    void load();
     void setCatalog(VXTemplateCatalog catalog);
 
     [[nodiscard]] DeviceTypeFilter deviceType() const { return m_device; }

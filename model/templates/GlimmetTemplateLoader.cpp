@@ -1,5 +1,6 @@
 #include "model/templates/GlimmetTemplateLoader.h"
 
+#include "model/ModelLogging.h"
 #include "model/package/GlimmetFilePayload.h"
 #include "model/templates/InstalledTemplateRegistry.h"
 #include "platform/GuardedFile.h"
@@ -10,18 +11,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QThreadPool>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcTemplateLoading, "glimmet.templates.loading")
-
-} // namespace
 
 GlimmetTemplateLoader::GlimmetTemplateLoader(InstalledTemplateRegistry *registry)
     : m_registry(registry)
@@ -103,7 +97,10 @@ void GlimmetTemplateLoader::load(bool force)
 void GlimmetTemplateLoader::loadInBackground(bool force, std::function<void()> done)
 {
     if (!beginLoad(force)) {
-        if (done)
+        // The templates of a load still reading are not in place yet.
+        if (done && m_isLoading)
+            m_waiting.push_back(std::move(done));
+        else if (done)
             done();
         return;
     }
@@ -184,12 +181,9 @@ void GlimmetTemplateLoader::setRecords(
     m_fingerprints = std::move(fingerprints);
 }
 
-VXTemplateCatalog GlimmetTemplateLoader::loadShared()
+void GlimmetTemplateLoader::loadCatalogInBackground(std::function<void(VXTemplateCatalog)> done)
 {
-    const VXTemplateCatalog &compiled = VXTemplateCatalog::shared();
-    GlimmetTemplateLoader &loader = shared();
-    loader.load(false);
-    return loader.merged(compiled);
+    loadInBackground(false, [this, done = std::move(done)] { done(merged(VXTemplateCatalog::shared())); });
 }
 
 VXTemplateCatalog GlimmetTemplateLoader::merged(const VXTemplateCatalog &compiled) const

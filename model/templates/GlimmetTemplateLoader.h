@@ -53,8 +53,8 @@ public:
     void load(bool force);
     // The same, with the packages read and decoded on the thread pool: the call returns at
     // once with isLoading() set, and `done` runs on the main thread once the templates are
-    // in place (at once when nothing is to load). A later load supersedes one still reading;
-    // the callers of both are answered when it is done.
+    // in place (at once when nothing is to load, after the running load when one reads). A
+    // later load supersedes one still reading; the callers of both are answered when it is done.
     void loadInBackground(bool force, std::function<void()> done);
 
     [[nodiscard]] const std::vector<VXTemplate> &templates() const;
@@ -70,8 +70,9 @@ public:
     [[nodiscard]] std::optional<QString> fingerprint(const QString &templateID) const;
 
     // The compiled catalog with the loaded templates and sets, a loaded one replacing a
-    // compiled one of the same id. Loads (unforced) first.
-    [[nodiscard]] static VXTemplateCatalog loadShared();
+    // compiled one of the same id, handed to `done` on the main thread. Loads (unforced) in
+    // the background first; a load still reading is waited for.
+    void loadCatalogInBackground(std::function<void(VXTemplateCatalog)> done);
     // The catalog with this loader's templates and sets, each id once, a loaded one
     // replacing one of the catalog's.
     [[nodiscard]] VXTemplateCatalog merged(const VXTemplateCatalog &compiled) const;

@@ -54,11 +54,6 @@ void MCPReply::cancel() const
     m_state->cancellation.cancel();
 }
 
-bool MCPReply::isAnswered() const
-{
-    return m_state->answered;
-}
-
 const CancellationToken &MCPReply::cancellation() const
 {
     return m_state->cancellation;

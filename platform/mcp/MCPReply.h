@@ -25,7 +25,6 @@ public:
     // Marks the request cancelled by the peer: no answer will be sent.
     void cancel() const;
 
-    [[nodiscard]] bool isAnswered() const;
     [[nodiscard]] const CancellationToken &cancellation() const;
     [[nodiscard]] const nlohmann::json &id() const;
 

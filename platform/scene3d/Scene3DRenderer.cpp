@@ -1,5 +1,6 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 
+#include "platform/PlatformLogging.h"
 #include "platform/ThreadPriority.h"
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Mesh3D.h"
@@ -8,7 +9,6 @@
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
-#include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -23,8 +23,6 @@
 #include <unordered_map>
 
 namespace {
-
-Q_LOGGING_CATEGORY(scene3DLog, "glimmet.scene3d")
 
 constexpr std::size_t maximumJoints = Scene3DDrawList::maximumJoints;
 constexpr int floatsPerVertex = 16;
@@ -297,7 +295,7 @@ bool Scene3DRenderer::Private::finishContext()
     if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader)
         && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentShader) && program->link())
         return true;
-    qCWarning(scene3DLog) << "Shader build failed:" << program->log();
+    qCWarning(lcScene3D) << "Shader build failed:" << program->log();
     program.reset();
     context->doneCurrent();
     return fail();
@@ -310,7 +308,7 @@ bool Scene3DRenderer::Private::fail()
     // Every engine would meet the same missing driver: say it once per process.
     static std::atomic_bool reported = false;
     if (!reported.exchange(true))
-        qCWarning(scene3DLog).noquote() << scene3DRenderErrorDescription(*contextError);
+        qCWarning(lcScene3D).noquote() << scene3DRenderErrorDescription(*contextError);
     return false;
 }
 

@@ -3,8 +3,9 @@
 #include "canvas/ArtboardOperations.h"
 #include "canvas/VariantOperations.h"
 #include "capture/CaptureServices.h"
+#include "capture/DidTakeScreenshot.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
-#include "platform/NotificationCenter.h"
+#include "model/templates/VXTemplateCatalog.h"
 
 #include <QDir>
 #include <QImage>
@@ -26,9 +27,7 @@ protected:
                  posted.emplace_back(name, language);
              },
                 {} });
-        screenshotsObserver = NotificationCenter::defaultCenter().addObserver(
-            ModifiedCaptureWidgetContentView::didTakeScreenshotNotification, nullptr,
-            [this](const Notification &n) { saved << n.userInfo.value("object").toString(); });
+        screenshotsObserver = DidTakeScreenshot::observe([this](const DidTakeScreenshot &n) { saved << n.path; });
         panel = ModifiedCaptureWidgetContentView::make({ "SIM-1", "iPhone 16", true },
             { scheduler,
                 std::make_shared<SimulatorCommands>(
@@ -96,6 +95,29 @@ TEST_F(CaptureFlowTest, EachCaptureMakesTheNextArtboardToTheRight)
     EXPECT_GT(vm->artboards()[1]->position().x, first->position().x);
     EXPECT_TRUE(imagePlaced(vm->artboards()[1]->id()));
     EXPECT_EQ(posted.size(), 2u);
+}
+
+// The starter layout's templates are read off the main thread: a new artboard waits for
+// them, the capture still under way, and lands once they are in.
+TEST_F(CaptureFlowTest, ANewArtboardWaitsForTheStarterTemplates)
+{
+    std::function<void(std::vector<VXTemplate>)> deliver;
+    CaptureServices::install({ [this](const std::optional<QString> &name, const std::optional<QString> &language) {
+                                  posted.emplace_back(name, language);
+                              },
+        [&](std::function<void(std::vector<VXTemplate>)> done) { deliver = std::move(done); } });
+    panel->handleCaptureRequest();
+    scheduler->runPending();
+    ASSERT_TRUE(deliver);
+    EXPECT_TRUE(panel->isCapturing);
+    EXPECT_TRUE(vm->artboards().empty());
+    EXPECT_TRUE(posted.empty());
+
+    deliver(VXTemplateCatalog::shared().templates);
+    EXPECT_FALSE(panel->isCapturing);
+    ASSERT_EQ(vm->artboards().size(), 1u);
+    EXPECT_TRUE(imagePlaced(vm->artboards()[0]->id()));
+    EXPECT_EQ(posted.size(), 1u);
 }
 
 TEST_F(CaptureFlowTest, ALanguageGoesIntoItsVariant)

@@ -100,12 +100,17 @@ TEST_F(TemplateLibraryTest, TheSectionListsTilesAndOpensTheTemplatesFolder)
     auto files = std::make_shared<RecordingFileManager>();
     TemplateLibrarySection::Services services;
     services.fileManager = files;
-    services.load = [this](TemplateLibraryController &controller) { controller.setCatalog(catalog); };
+    // The templates arrive when the reading off the main thread is done, after any turn.
+    std::function<void(VXTemplateCatalog)> deliver;
+    services.load = [&](std::function<void(VXTemplateCatalog)> done) { deliver = std::move(done); };
     services.thumbnails = TemplateThumbnailLookup::Services {};
     TemplateLibrarySection section(viewModel, coordinator, std::nullopt, 0.5, services);
     EXPECT_EQ(section.stateLabel()->text(), "Loading templates...") << "the templates load on a later turn";
-    EXPECT_FALSE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.calm")));
     turn();
+    ASSERT_TRUE(deliver);
+    EXPECT_EQ(section.stateLabel()->text(), "Loading templates...");
+    EXPECT_FALSE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.calm")));
+    deliver(catalog);
     EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.calm")));
     EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.mine")));
     EXPECT_TRUE(section.stateLabel()->isHidden());

@@ -42,8 +42,7 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (s_current && type == QtInfoMsg
-            && QLatin1String(context.category) == "com.oriel.Glimmet.VXRenderCoordinator") {
+        if (s_current && type == QtInfoMsg && QLatin1String(context.category) == "glimmet.render.engine") {
             const std::lock_guard guard(s_current->m_lock);
             s_current->m_lines.append(message);
         }

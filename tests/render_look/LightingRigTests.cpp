@@ -30,7 +30,7 @@ public:
 private:
     static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
     {
-        if (QLatin1String(context.category) == QLatin1String("app.glimmet.VXRenderLighting"))
+        if (QLatin1String(context.category) == QLatin1String("glimmet.render.lighting"))
             messages().push_back(message);
     }
     QtMessageHandler m_previous = nullptr;

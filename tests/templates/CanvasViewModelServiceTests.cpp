@@ -38,7 +38,7 @@ const ApplicationActivation::Application browser { QStringLiteral("org.example.b
 QStringList logged;
 void capture(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
-    if (QLatin1String(context.category) == QLatin1String("glimmet.templates.CanvasViewModelService"))
+    if (QLatin1String(context.category) == QLatin1String("glimmet.templates.viewmodels"))
         logged << message;
 }
 

@@ -546,6 +546,30 @@ TEST_F(CloudCallTest, AnUnusableBaseAddressSendsNothing)
     EXPECT_EQ(session.diagnostics().lastStyle, CloudTranslationDiagnostics::Style::unset);
 }
 
+// A remote http address saved before the settings field refused one: the key never leaves,
+// and the failure names the setting to change. A server on this computer is still reached.
+TEST_F(CloudCallTest, PlainHttpReachesOnlyThisComputer)
+{
+    server.fallback(german());
+    CloudTranslationSession direct { scheduler };
+    const auto translate = [&](const QString &base) {
+        use(base);
+        try {
+            return finished(Provider::translate({ "One" }, QString("en"), "de", config, std::nullopt, std::nullopt,
+                                Provider::Call { direct, settings, CancellationToken() }))
+                .join(u',');
+        } catch (const CloudNetworkError &error) {
+            return error.errorDescription();
+        }
+    };
+    EXPECT_EQ(translate("http://models.example.com/v1"),
+        "Plain http:// would send your API key to models.example.com unencrypted, so it is used only for a model "
+        "server on this computer. Change the URL in Settings > Translations to an https:// address.");
+    EXPECT_TRUE(server.log().empty());
+    EXPECT_EQ(translate(server.url("/v1").toString()), "DE:One");
+    EXPECT_EQ(server.log().size(), 1u);
+}
+
 // The answer shapes models give, each through the whole call.
 TEST_F(CloudCallTest, AnswersInEveryShape)
 {

@@ -1,4 +1,5 @@
 #include "TranslationTestSupport.h"
+#include "canvas/LanguageLayerAdded.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
@@ -15,7 +16,7 @@ protected:
             events.emplace_back(event, properties);
         };
     } };
-    NotificationLog added { LanguageLayerManager::addedNotificationName };
+    NotificationLog added { LanguageLayerAdded::notificationName() };
 
     LanguageLayerTest() { UserDefaults::standard().remove("analytics.firstLanguageAdded"); }
     std::vector<QString> eventNames() const

@@ -32,7 +32,6 @@ public:
     [[nodiscard]] PreviewSlotCard *slot(int index) const { return m_slots.value(index); }
     void scrollToSlot(int index, bool animated);
     void setBounceOffset(double offset, double duration);
-    [[nodiscard]] double scrollOffset() const { return m_scroll; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/FileManagerRevealing.h"
 #include "inspector/templates/ui/TemplateThumbItem.h"
+#include "model/templates/GlimmetTemplateLoader.h"
 #include "platform/ProductLinks.h"
 #include "templates/ThumbnailGenerationQueue.h"
 #include "ui/RichTipContent.h"
@@ -39,10 +40,16 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
         m_services.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     if (!m_services.load) {
         const std::weak_ptr<VXCanvasViewModel> weak = viewModel;
-        m_services.load = [weak](TemplateLibraryController &controller) {
-            controller.load();
-            if (const auto model = weak.lock())
-                ThumbnailGenerationQueue::shared()->setEngine(model->engine());
+        m_services.load = [weak](std::function<void(VXTemplateCatalog)> done) {
+            auto &loader = GlimmetTemplateLoader::shared();
+            loader.loadInBackground(false, [weak, &loader, done = std::move(done)] {
+                VXTemplateCatalog catalog;
+                catalog.templates = loader.templates();
+                catalog.sets = loader.sets();
+                if (const auto model = weak.lock())
+                    ThumbnailGenerationQueue::shared()->setEngine(model->engine());
+                done(std::move(catalog));
+            });
         };
     }
     if (!m_services.thumbnails)
@@ -119,14 +126,18 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
     showTemplates();
     QPointer<TemplateLibrarySection> self(this);
     UiServices::currentScheduler()->runSoon([self] {
-        if (self)
-            self->finishLoading();
+        if (!self)
+            return;
+        self->m_services.load([self](VXTemplateCatalog catalog) {
+            if (self)
+                self->finishLoading(std::move(catalog));
+        });
     });
 }
 
-void TemplateLibrarySection::finishLoading()
+void TemplateLibrarySection::finishLoading(VXTemplateCatalog catalog)
 {
-    m_services.load(m_controller);
+    m_controller.setCatalog(std::move(catalog));
     m_controller.setLoading(false);
     showTemplates();
 }

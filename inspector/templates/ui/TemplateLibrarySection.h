@@ -24,9 +24,10 @@ public:
         // Opens the templates folder in the file manager; absent: the button does nothing.
         std::shared_ptr<FileManagerRevealing> fileManager;
         std::function<void(const QUrl &)> openURL;
-        // Loads the installed templates; the shared loader by default, which then lets the
-        // shared thumbnail queue render on this document's engine.
-        std::function<void(TemplateLibraryController &)> load;
+        // Hands the installed templates to `done` on the main thread; by default the shared
+        // loader reads them off it and then lets the shared thumbnail queue render on this
+        // document's engine.
+        std::function<void(std::function<void(VXTemplateCatalog)> done)> load;
         // Where the tiles find their pictures; the shared thumbnails by default.
         std::optional<TemplateThumbnailLookup::Services> thumbnails;
     };
@@ -43,7 +44,7 @@ public:
     void showTemplates();
 
 private:
-    void finishLoading();
+    void finishLoading(VXTemplateCatalog catalog);
 
     TemplateLibraryController m_controller;
     Services m_services;

@@ -262,7 +262,7 @@ TEST_F(MCPServiceTest, aToolThatThrowsAnswersWithAnErrorAndStillReleasesTheEngin
     // One stand-in throws a standard exception from a synchronous handler, the other
     // something else from an asynchronous one.
     Services::shared().builtInPanoramaPaths = []() -> QStringList { throw std::runtime_error("disk gone"); };
-    Services::shared().templates = []() -> MCPDesignTools::TemplateLibrary { throw 42; };
+    Services::shared().templates = [](std::function<void(MCPDesignTools::TemplateLibrary)>) { throw 42; };
     FakeEngines engines;
     MCPService service(environment());
     service.documentRegistry().registerDocument(GlimmetDocument::makeNew());

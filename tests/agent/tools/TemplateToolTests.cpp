@@ -40,7 +40,11 @@ protected:
                   nlohmann::json { { "id", "s2" }, { "label", "Second" },
                       { "items", { { { "presetRef", "c" } }, { { "presetRef", "b" } } } } }
                       .get<VXTemplateSet>() };
-        Services::shared().templates = [library] { return library; };
+        // On a later turn, as the application's loader answers once it has read the packages.
+        Services::shared().templates = [library](std::function<void(TemplateLibrary)> done) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [library, done] { done(library); }, Qt::QueuedConnection);
+        };
         Services::shared().hasTemplateThumbnail = [](const QString &id) { return id == "c"; };
         Services::shared().templateThumbnail = [](const QString &id) {
             QImage image(8, 4, QImage::Format_ARGB32);

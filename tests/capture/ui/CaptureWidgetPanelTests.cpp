@@ -4,6 +4,7 @@
 #include "canvas/CaptureAutoAttachment.h"
 #include "canvas/LanguageLayerManager.h"
 #include "capture/CaptureServices.h"
+#include "capture/CaptureWidgetNavigationPerformed.h"
 #include "capture/CaptureWidgetTargetPolicy.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "capture/SecurityManager.h"
@@ -13,7 +14,6 @@
 #include "capture/ui/CaptureWidgetControls.h"
 #include "capture/ui/CaptureWidgetPanel.h"
 #include "capture/ui/SharedCaptureWidgetContentView.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -150,10 +150,9 @@ TEST_F(CaptureWidgetPanelTest, ArrowKeysMoveTheSelectionAmongTheLayersArtboards)
     install({ left, middle, right, middleGerman });
     QList<QUuid> focused;
     vm->setFocusCallback([&](const QUuid &id) { focused << id; });
-    QList<QVariant> announced;
-    Cancellable observer
-        = NotificationCenter::defaultCenter().addObserver(CaptureWidgetPanel::navigationPerformedNotification, nullptr,
-            [&](const Notification &n) { announced << n.userInfo.value("object"); });
+    QList<QUuid> announced;
+    Cancellable observer = CaptureWidgetNavigationPerformed::observe(
+        [&](const CaptureWidgetNavigationPerformed &n) { announced << n.artboardID; });
 
     auto content = ModifiedCaptureWidgetContentView::make(
         { "SIM-1", "iPhone 16" }, { scheduler, nullptr, [this] { return vm; }, {} });
@@ -172,9 +171,7 @@ TEST_F(CaptureWidgetPanelTest, ArrowKeysMoveTheSelectionAmongTheLayersArtboards)
     press(Qt::Key_Right);
     EXPECT_EQ(vm->selection(), selecting({ right->id() }));
     EXPECT_EQ(focused, (QList<QUuid> { left->id(), middle->id(), right->id() }));
-    EXPECT_EQ(announced,
-        (QList<QVariant> {
-            QVariant::fromValue(left->id()), QVariant::fromValue(middle->id()), QVariant::fromValue(right->id()) }));
+    EXPECT_EQ(announced, (QList<QUuid> { left->id(), middle->id(), right->id() }));
     // No artboard further right: the key is taken and nothing changes.
     press(Qt::Key_Right);
     press(Qt::Key_Up);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThread>
 #include <QThreadPool>
 #include <sys/stat.h>
 
@@ -166,6 +167,44 @@ TEST_F(TemplateLoaderTest, ABackgroundLoadReadsOffTheMainThreadAndHandsOnTheTemp
     bool unforced = false;
     loader->loadInBackground(false, [&] { unforced = true; });
     EXPECT_TRUE(unforced);
+}
+
+// The catalog of the capture's starter layout, the agent tools and the inspector's box: read
+// on the thread pool, handed on on the main thread with the compiled templates beside the
+// loaded ones; a broken package is skipped with a log line, and a request that comes while
+// a load still reads gets that load's templates, not the empty list before it.
+TEST_F(TemplateLoaderTest, TheMergedCatalogIsReadOffTheMainThread)
+{
+    writePackage(userFolder(), "Mine.glimmet", nlohmann::json::array({ artboard("A") }));
+    writePackage(userFolder(), "Broken.glimmet", QByteArray("{ not json"));
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+              if (type == QtWarningMsg)
+                  warnings << message;
+          });
+    loader->loadInBackground(true, {});
+    std::vector<VXTemplateCatalog> delivered;
+    QThread *deliveredOn = nullptr;
+    loader->loadCatalogInBackground([&](VXTemplateCatalog catalog) {
+        deliveredOn = QThread::currentThread();
+        delivered.push_back(std::move(catalog));
+    });
+    EXPECT_TRUE(delivered.empty()) << "nothing is read on the calling thread";
+    for (int turn = 0; turn < 1000 && delivered.empty(); ++turn) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+    const QStringList ids = templateIDs(delivered.front().templates);
+    EXPECT_TRUE(ids.contains("mine-0"));
+    EXPECT_TRUE(ids.contains(VXTemplateCatalog::shared().templates.front().id));
+    EXPECT_EQ(ids.size(), qsizetype(VXTemplateCatalog::shared().templates.size()) + 1);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().startsWith("Skipped a template:")) << warnings.front().toStdString();
 }
 
 TEST_F(TemplateLoaderTest, FingerprintsFollowTheDocumentAndTheAssetNamesAndSizes)

@@ -1,0 +1,3 @@
+#include "appstore/AppStoreLogging.h"
+
+Q_LOGGING_CATEGORY(lcASCEndpoint, "glimmet.appstore.endpoint")

@@ -1,0 +1,3 @@
+#include "canvas/CanvasLogging.h"
+
+Q_LOGGING_CATEGORY(lcAppStorePreview, "glimmet.canvas.appstorepreview", QtInfoMsg)
