@@ -536,6 +536,21 @@ void OffscreenRenderPass::releaseReadbacks(RegisteredBoard &board)
         releasePixels(*spare);
 }
 
+QImage OffscreenRenderPass::takeShownPixels(RegisteredBoard &board)
+{
+    if (!board.readbackTexture)
+        return {};
+    board.readbackTexture->drawList.reset();
+    const auto image = std::static_pointer_cast<QImage>(board.readbackTexture->handle);
+    return image ? std::exchange(*image, QImage()) : QImage();
+}
+
+bool OffscreenRenderPass::holdsPixels(const ReadbackTexture &texture)
+{
+    const auto image = std::static_pointer_cast<QImage>(texture.handle);
+    return image && !image->isNull();
+}
+
 QImage OffscreenRenderPass::readbackImage(const ReadbackTexture &texture)
 {
     const auto image = std::static_pointer_cast<QImage>(texture.handle);
@@ -672,6 +687,7 @@ void OffscreenRenderPass::publishReadback(const QUuid &artboardID, const std::sh
         if (board->readbackTexture && board->readbackTexture != readback)
             recycleReadback(board->readbackTexture, *board);
         board->readbackTexture = readback;
+        board->readbackComposited = false;
         return true;
     });
     if (!published)
