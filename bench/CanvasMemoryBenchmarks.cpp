@@ -3,8 +3,8 @@
 // engine, fitted to a 1920 × 1080 view; and again after a minute more of frames. MiB,
 // with the share per board over the process before the document was made. And what a
 // document of 30 boards holds while its boards are edited in turn for ten minutes (or
-// GLIMMET_BENCH_EDIT_SECONDS): text typed into one board after another, now and then a
-// background that makes the board draw again.
+// GLIMMET_BENCH_EDIT_SECONDS, or GLIMMET_BENCH_EDITS edits): text typed into one board
+// after another, now and then a background that makes the board draw again.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen;
 // 300 boards take minutes on software OpenGL.
 #include "bench/ProcessMemory.h"
@@ -115,6 +115,22 @@ struct DrawnCanvas {
         QCoreApplication::processEvents();
     }
 
+    // With GLIMMET_BENCH_PICTURES set to a folder, writes the canvas's last frame and each
+    // board's picture there, named by `label`, to compare runs of two builds.
+    void writePictures(const QString &label) const
+    {
+        const QString folder = qEnvironmentVariable("GLIMMET_BENCH_PICTURES");
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            return;
+        target.save(QDir(folder).filePath(label + QStringLiteral("-canvas.png")));
+        const ArtboardImageStore &store = engine->artboardImageStore();
+        int index = 0;
+        for (const auto &artboard : viewModel->artboards())
+            store.image(artboard->id())
+                .save(QDir(folder).filePath(
+                    QStringLiteral("%1-board%2.png").arg(label).arg(index++, 3, 10, QLatin1Char('0'))));
+    }
+
     [[nodiscard]] bool drawn() const
     {
         const ArtboardImageStore &store = engine->artboardImageStore();
@@ -183,6 +199,7 @@ void BM_CanvasMemoryOnceDrawn(benchmark::State &state)
         const double once = ProcessMemory::residentMiB();
         window.frames(60000, false);
         const double later = ProcessMemory::residentMiB();
+        window.writePictures(QStringLiteral("drawn%1").arg(count));
         state.counters["before_MiB"] = before;
         state.counters["drawn_MiB"] = once;
         state.counters["per_board_MiB"] = (once - before) / count;
@@ -201,6 +218,8 @@ void BM_CanvasMemoryWhileEditing(benchmark::State &state)
     bool secondsGiven = false;
     const int editSeconds = qEnvironmentVariableIntValue("GLIMMET_BENCH_EDIT_SECONDS", &secondsGiven);
     const qint64 editMs = qint64(secondsGiven && editSeconds > 0 ? editSeconds : 600) * 1000;
+    // A fixed number of edits instead, for pictures that two builds can be compared on.
+    const int editLimit = qEnvironmentVariableIntValue("GLIMMET_BENCH_EDITS");
     const CanvasServices services;
     for (auto _ : state) {
         malloc_trim(0);
@@ -222,7 +241,7 @@ void BM_CanvasMemoryWhileEditing(benchmark::State &state)
         int edits = 0;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < editMs) {
+        while (editLimit > 0 ? edits < editLimit : clock.elapsed() < editMs) {
             // Twenty edits on a board, then the next one, as a person works down a row.
             const auto &artboard
                 = window.viewModel->artboards().at(size_t(edits / 20) % window.viewModel->artboards().size());
@@ -242,6 +261,7 @@ void BM_CanvasMemoryWhileEditing(benchmark::State &state)
         // The last edits finish drawing.
         window.frames(5000, false);
         const double after = ProcessMemory::residentMiB();
+        window.writePictures(QStringLiteral("edited%1").arg(count));
         state.counters["before_MiB"] = before;
         state.counters["drawn_MiB"] = once;
         state.counters["highest_MiB"] = highest;
