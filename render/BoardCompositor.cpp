@@ -22,7 +22,7 @@ namespace {
 
 constexpr int exportSizeTolerance = 4;
 
-// Seconds until boards that were still settling are looked at again.
+// Seconds until boards that were still moving are looked at again.
 constexpr double idleReleaseDelay = 1;
 
 QString uuidText(const QUuid &id)
@@ -240,25 +240,24 @@ void BoardCompositor::releaseIdleReadbacks()
         if (const auto strong = keeper.lock())
             kept.insert(strong.get());
     const double now = m_core.mediaTime();
-    // Boards that would let go once they have come to rest.
-    bool settling = false;
+    // Boards that would let go once they are still.
+    bool moving = false;
     std::vector<QImage> released = m_core.withState([&](RenderEngineState &state) {
         std::vector<QImage> pixels;
-        const QSet<QUuid> dirty(state.dirtyQueue.cbegin(), state.dirtyQueue.cend());
         for (const auto &board : std::as_const(state.registered)) {
-            // A board that still settles shows its pixels again instead of drawing. Spanning
-            // boards keep theirs: a source lends its edges to its neighbours' composites,
-            // and a neighbour is composited again whenever its source is drawn.
-            const bool atRest = board->settlePassesRemaining == 0 && now >= board->animatingUntil
-                && !board->isPresetAnimating && !board->renderPassInFlight && board->framesInFlight == 0
-                && board->compositeIssueSeq == board->compositeAppliedSeq && !dirty.contains(board->artboardID);
+            // Spanning boards keep their pixels: a source lends its edges to its
+            // neighbours' composites, and a neighbour is composited again whenever its
+            // source is drawn. A board that only owes settle passes lets go: a pass that
+            // draws the list it showed owes no new picture.
             const bool spans = board->spanLeftPx > 0 || board->spanRightPx > 0 || board->spanLeftSourceID
                 || board->spanRightSourceID;
             if (!board->readbackComposited || kept.contains(board.get()) || board->exportHolds > 0 || spans
                 || !board->readbackTexture || !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
                 continue;
-            if (!atRest) {
-                settling = true;
+            const bool still = now >= board->animatingUntil && !board->isPresetAnimating && !board->renderPassInFlight
+                && board->framesInFlight == 0 && board->compositeIssueSeq == board->compositeAppliedSeq;
+            if (!still) {
+                moving = true;
                 continue;
             }
             pixels.push_back(OffscreenRenderPass::takeShownPixels(*board));
@@ -266,7 +265,7 @@ void BoardCompositor::releaseIdleReadbacks()
         return pixels;
     });
     // The last composites of a document coming to rest may end before its boards do.
-    if (settling && !m_idleReleaseScheduled) {
+    if (moving && !m_idleReleaseScheduled) {
         m_idleReleaseScheduled = true;
         m_lifeline.scheduleOnMain(idleReleaseDelay, [this] {
             m_idleReleaseScheduled = false;
@@ -283,10 +282,12 @@ void BoardCompositor::releaseIdleReadbacks()
     }));
 }
 
-bool BoardCompositor::redrawsForPixels(const QUuid &artboardID, const ReadbackTexture &texture)
+bool BoardCompositor::redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture)
 {
     if (OffscreenRenderPass::holdsPixels(texture))
         return false;
+    // Drawn for real, not shown again from pixels that are gone.
+    m_core.withState([&](RenderEngineState &) { texture.drawList.reset(); });
     m_core.markDirty(artboardID);
     return true;
 }

@@ -35,7 +35,7 @@ public:
     void refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
         std::function<void()> done, bool interactiveOverlay = false);
     void recompositeNow(const QUuid &artboardID);
-    // Main thread: boards at rest that were not shown lately let go of their readbacks'
+    // Main thread: still boards that were not shown lately let go of their readbacks'
     // pixels; they are drawn again when a composite needs them.
     void releaseIdleReadbacks();
     void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
@@ -53,7 +53,7 @@ private:
     void keepOverlayOf(const std::shared_ptr<RegisteredBoard> &board);
     // Main thread: whether the board's readback has lost its pixels; if so the board is
     // queued to be drawn again, and its composite follows that.
-    bool redrawsForPixels(const QUuid &artboardID, const ReadbackTexture &texture);
+    bool redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture);
 
     RenderEngineCore &m_core;
     // Newest first.

@@ -249,6 +249,9 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
         // pass counts as read back and the board's composite follows as after a draw.
         m_core.withState([&](RenderEngineState &) {
             frame.readback = board->readbackTexture;
+            // Let go of since it was composited: the board's picture already shows the frame.
+            if (frame.readback && !holdsPixels(*frame.readback))
+                frame.readback.reset();
             if (!frame.readback)
                 return;
             board->lastCompositeTime = rendered.returnedAt;
@@ -439,8 +442,10 @@ bool OffscreenRenderPass::showsAlready(const RegisteredBoard &board, const Scene
     if (inFlight)
         return false;
     return m_core.withState([&](RenderEngineState &) {
+        // An export composes the pass's readback: one without its pixels is drawn again.
         return board.settlePassesRemaining > 0 && board.readbackPublishSeq == board.readbackEncodeSeq
-            && board.readbackTexture && board.readbackTexture->drawList && *board.readbackTexture->drawList == list;
+            && board.readbackTexture && board.readbackTexture->drawList && *board.readbackTexture->drawList == list
+            && (board.exportHolds == 0 || holdsPixels(*board.readbackTexture));
     });
 }
 
@@ -492,6 +497,9 @@ bool OffscreenRenderPass::skipsReadback(const RegisteredBoard &board, bool manip
     const bool settling = board.settlePassesRemaining > 0 || now < board.animatingUntil || board.isPresetAnimating;
     if (!settling)
         return false;
+    // The readback before has let go of its pixels: nothing else would show this pass.
+    if (board.readbackTexture && !holdsPixels(*board.readbackTexture))
+        return false;
     const double interval = manipulated ? manipulatedReadbackInterval : settlingReadbackInterval;
     return now - board.lastCompositeTime < interval;
 }
@@ -540,7 +548,6 @@ QImage OffscreenRenderPass::takeShownPixels(RegisteredBoard &board)
 {
     if (!board.readbackTexture)
         return {};
-    board.readbackTexture->drawList.reset();
     const auto image = std::static_pointer_cast<QImage>(board.readbackTexture->handle);
     return image ? std::exchange(*image, QImage()) : QImage();
 }

@@ -103,8 +103,8 @@ public:
     // none until its next pass is read back.
     static void releaseReadbacks(RegisteredBoard &board);
     // With the state lock held: takes the pixels of the board's readback, which stays
-    // the board's (its size and hit geometry still stand) but can no longer be shown
-    // again or composited; the board is drawn again when it next needs them.
+    // the board's (its size, hit geometry and the list it showed still stand) but can no
+    // longer be composited; the board is drawn again when it next needs them.
     [[nodiscard]] static QImage takeShownPixels(RegisteredBoard &board);
     // Whether a readback still holds the pixels it was read into.
     [[nodiscard]] static bool holdsPixels(const ReadbackTexture &texture);

@@ -260,7 +260,7 @@ public:
     void recompositeBlocks(const QUuid &artboardID);
     // Main thread, synchronous: for drags and title edits.
     void recompositeNow(const QUuid &artboardID);
-    // Main thread: boards at rest that were not shown lately let go of their full-size
+    // Main thread: still boards that were not shown lately let go of their full-size
     // readbacks (done after each composite; an export calls it as it ends).
     void releaseIdleReadbacks();
     // Main thread: the board composited for export at its nominal pixel size times `scale`.

@@ -526,38 +526,54 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     EXPECT_EQ(std::get<LiveExportError>(*exported).code, LiveExportError::Code::staleFrame);
 }
 
-TEST_F(FrontendTest, ABoardStillSettlingKeepsItsReadbackUntilItComesToRest)
+TEST_F(FrontendTest, ABoardOwingSettlePassesLetsGoAndItsSettlePassDrawsNothingNew)
 {
     std::vector<std::shared_ptr<RegisteredBoard>> boards;
-    for (int i = 0; i < BoardCompositor::maxKeptOverlays + 1; ++i)
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
         boards.push_back(addBoard(20, 40));
-    // The first board's settle passes are still owed when the others are shown.
-    ASSERT_TRUE(drawFrame({ boards[0]->artboardID }));
-    finishFrame(lastTicket);
-    ASSERT_EQ(composites.size(), 1u);
-    resumeComposite(0);
-    for (size_t i = 1; i < boards.size(); ++i) {
+    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
+    };
+    const auto drawAndComposite = [&](const std::shared_ptr<RegisteredBoard> &board) {
         composites.clear();
-        ASSERT_TRUE(drawFrame({ boards[i]->artboardID }));
-        locked([&](RenderEngineState &state) {
-            boards[i]->settlePassesRemaining = 0;
-            state.dirtyQueue.removeAll(boards[i]->artboardID);
-        });
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
         finishFrame(lastTicket);
         ASSERT_EQ(composites.size(), 1u);
         resumeComposite(0);
-    }
-    EXPECT_TRUE(locked([&](RenderEngineState &) {
-        return boards[0]->settlePassesRemaining > 0 && OffscreenRenderPass::holdsPixels(*boards[0]->readbackTexture);
-    }));
+    };
+    // The first board still owes a settle pass when the others are shown; the second is
+    // still moving.
+    drawAndComposite(boards[0]);
+    ASSERT_GT(locked([&](RenderEngineState &) { return boards[0]->settlePassesRemaining; }), 0);
+    drawAndComposite(boards[1]);
+    locked([&](RenderEngineState &) { boards[1]->animatingUntil = engine->mediaTime() + 5; });
+    for (size_t i = 2; i < boards.size(); ++i)
+        drawAndComposite(boards[i]);
+    EXPECT_FALSE(holdsPixels(boards[0]));
+    EXPECT_TRUE(holdsPixels(boards[1]));
 
-    // Once it has come to rest it lets go, though no composite followed.
-    locked([&](RenderEngineState &state) {
-        boards[0]->settlePassesRemaining = 0;
-        state.dirtyQueue.removeAll(boards[0]->artboardID);
-    });
+    // Its settle pass draws the list it showed: nothing is drawn, read back or composited.
+    composites.clear();
+    const std::uint64_t ticketsBefore = lastTicket;
+    const int readbacksBefore = readbacks;
+    ASSERT_TRUE(drawFrame({ boards[0]->artboardID }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(lastTicket, ticketsBefore);
+    EXPECT_EQ(readbacks, readbacksBefore);
+    EXPECT_TRUE(composites.empty());
+
+    // An edit of its blocks then draws it for real, though it still owes a pass.
+    locked([&](RenderEngineState &) { boards[0]->settlePassesRemaining = 1; });
+    engine->recompositeBlocks(boards[0]->artboardID);
+    EXPECT_TRUE(composites.empty());
+    // Read back though the pass before was just now: those pixels are gone.
+    drawAndComposite(boards[0]);
+    EXPECT_EQ(lastTicket, ticketsBefore + 1);
+    EXPECT_TRUE(holdsPixels(boards[0]));
+
+    // The moving board lets go once it has stopped, though no composite followed.
+    clock->advanceSeconds(6);
     ASSERT_FALSE(scheduled.empty());
     runScheduled();
-    EXPECT_FALSE(
-        locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*boards[0]->readbackTexture); }));
+    EXPECT_FALSE(holdsPixels(boards[1]));
 }
