@@ -286,8 +286,13 @@ bool BoardCompositor::redrawsForPixels(const QUuid &artboardID, ReadbackTexture 
 {
     if (OffscreenRenderPass::holdsPixels(texture))
         return false;
-    // Drawn for real, not shown again from pixels that are gone.
-    m_core.withState([&](RenderEngineState &) { texture.drawList.reset(); });
+    m_core.withState([&](RenderEngineState &state) {
+        // Drawn for real, not shown again from pixels that are gone, and ahead of the boards
+        // that only settle: the edit waiting for this pass is shown with it.
+        texture.drawList.reset();
+        state.dirtyQueue.removeAll(artboardID);
+        state.dirtyQueue.prepend(artboardID);
+    });
     m_core.markDirty(artboardID);
     return true;
 }

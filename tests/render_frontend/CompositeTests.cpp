@@ -488,12 +488,16 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     }
 
     // An edit of a board without pixels composites nothing from an empty picture: the
-    // board is drawn again, and the composite follows that readback.
+    // board is drawn again, ahead of boards that only wait to settle, and the composite
+    // follows that readback.
     composites.clear();
     const int readbacksBefore = readbacks;
+    engine->markDirty(boards[5]->artboardID);
     engine->recompositeBlocks(boards[0]->artboardID);
     EXPECT_TRUE(composites.empty());
-    EXPECT_TRUE(locked([&](RenderEngineState &state) { return state.dirtyQueue.contains(boards[0]->artboardID); }));
+    EXPECT_EQ(locked([&](RenderEngineState &state) { return state.dirtyQueue; }),
+        (QList<QUuid> { boards[0]->artboardID, boards[5]->artboardID }));
+    locked([&](RenderEngineState &state) { state.dirtyQueue.removeAll(boards[5]->artboardID); });
     drawAndComposite(boards[0]);
     EXPECT_EQ(readbacks, readbacksBefore + 1);
     EXPECT_TRUE(holdsPixels(boards[0]));
