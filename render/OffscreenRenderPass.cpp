@@ -249,7 +249,7 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
         // pass counts as read back and the board's composite follows as after a draw.
         m_core.withState([&](RenderEngineState &) {
             frame.readback = board->readbackTexture;
-            // Let go of since it was composited: the board's picture already shows the frame.
+            // Its pixels were let go once composited: the board's picture already shows this frame.
             if (frame.readback && !holdsPixels(*frame.readback))
                 frame.readback.reset();
             if (!frame.readback)
