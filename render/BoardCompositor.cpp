@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/ThreadHandOff.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/ArtboardImageStore.h"
 #include "render/CompositeRequest.h"
 #include "render/EngineLifeline.h"
@@ -12,6 +13,7 @@
 #include "render/SpanCompositeLayout.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,9 @@
 namespace {
 
 constexpr int exportSizeTolerance = 4;
+
+// Seconds until boards that were still moving are looked at again.
+constexpr double idleReleaseDelay = 1;
 
 QString uuidText(const QUuid &id)
 {
@@ -154,11 +159,17 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         return;
     }
 
+    if (redrawsForPixels(artboardID, *inputs->texture)) {
+        finish();
+        return;
+    }
+
     auto request = std::make_shared<CompositeRequest>();
     request->texture = OffscreenRenderPass::readbackImage(*inputs->texture);
     request->artboardID = artboardID;
     request->backgroundStyle = inputs->background;
     request->shadowStyle = inputs->shadow;
+    keepOverlayOf(inputs->board);
     std::weak_ptr<ArtboardImageStore> weakStore = store;
     auto compose = [this, inputs = *inputs, request, weakStore, finish](std::optional<QImage> overlay) {
         if (!readbackUnchanged(m_core, inputs)) {
@@ -177,14 +188,17 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         const std::uint64_t ticket = m_core.withState([&](RenderEngineState &) { return board->compositeIssueSeq++; });
         const QUuid artboardID = request->artboardID;
         const int pictureWidth = request->pictureWidth;
+        const std::shared_ptr<ReadbackTexture> texture = inputs.texture;
         runCompositeOffMain(std::move(*request),
-            [this, board, artboardID, ticket, weakStore, finish, fullWidth, pictureWidth](std::optional<QImage> image) {
+            [this, board, artboardID, ticket, weakStore, finish, fullWidth, pictureWidth, texture](
+                std::optional<QImage> image) {
                 // A composite that ends after a newer one was published, or for a board that was
                 // unregistered meanwhile, is dropped.
                 const bool current = image && m_core.withState([&](RenderEngineState &state) {
                     if (state.registered.value(artboardID) != board || board->compositeAppliedSeq >= ticket + 1)
                         return false;
                     board->compositeAppliedSeq = ticket + 1;
+                    board->readbackComposited = board->readbackComposited || board->readbackTexture == texture;
                     return true;
                 });
                 if (current) {
@@ -215,6 +229,72 @@ void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &boar
             oldest->cachedOverlay.reset();
         m_overlayKeepers.pop_back();
     }
+    releaseIdleReadbacks();
+}
+
+void BoardCompositor::releaseIdleReadbacks()
+{
+    GM_ASSERT_MAIN_THREAD();
+    QSet<const RegisteredBoard *> kept;
+    for (const auto &keeper : m_overlayKeepers)
+        if (const auto strong = keeper.lock())
+            kept.insert(strong.get());
+    const double now = m_core.mediaTime();
+    // Boards that would let go once they are still.
+    bool moving = false;
+    std::vector<QImage> released = m_core.withState([&](RenderEngineState &state) {
+        std::vector<QImage> pixels;
+        for (const auto &board : std::as_const(state.registered)) {
+            // Spanning boards keep their pixels: a source lends its edges to its
+            // neighbours' composites, and a neighbour is composited again whenever its
+            // source is drawn. A board that only owes settle passes lets go: a pass that
+            // draws the list it showed owes no new picture.
+            const bool spans = board->spanLeftPx > 0 || board->spanRightPx > 0 || board->spanLeftSourceID
+                || board->spanRightSourceID;
+            if (!board->readbackComposited || kept.contains(board.get()) || board->exportHolds > 0 || spans
+                || !board->readbackTexture || !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
+                continue;
+            const bool still = now >= board->animatingUntil && !board->isPresetAnimating && !board->renderPassInFlight
+                && board->framesInFlight == 0 && board->compositeIssueSeq == board->compositeAppliedSeq;
+            if (!still) {
+                moving = true;
+                continue;
+            }
+            pixels.push_back(OffscreenRenderPass::takeShownPixels(*board));
+        }
+        return pixels;
+    });
+    // The last composites of a document coming to rest may end before its boards do.
+    if (moving && !m_idleReleaseScheduled) {
+        m_idleReleaseScheduled = true;
+        m_lifeline.scheduleOnMain(idleReleaseDelay, [this] {
+            m_idleReleaseScheduled = false;
+            releaseIdleReadbacks();
+        });
+    }
+    if (released.empty())
+        return;
+    // Let go off the main thread, where the pool also frees what it will not keep: no
+    // picture may be taken for a long while after a document came to rest.
+    m_compositeQueue->start(handedOver([released = std::move(released)]() mutable {
+        released.clear();
+        Scene3DPictureBuffers::shared().trim();
+    }));
+}
+
+bool BoardCompositor::redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture)
+{
+    if (OffscreenRenderPass::holdsPixels(texture))
+        return false;
+    m_core.withState([&](RenderEngineState &state) {
+        // Drawn for real, not shown again from pixels that are gone, and ahead of the boards
+        // that only settle: the edit waiting for this pass is shown with it.
+        texture.drawList.reset();
+        state.dirtyQueue.removeAll(artboardID);
+        state.dirtyQueue.prepend(artboardID);
+    });
+    m_core.markDirty(artboardID);
+    return true;
 }
 
 void BoardCompositor::recompositeNow(const QUuid &artboardID)
@@ -224,7 +304,7 @@ void BoardCompositor::recompositeNow(const QUuid &artboardID)
     if (!store)
         return;
     const std::optional<CompositeInputs> inputs = compositeInputs(m_core, artboardID);
-    if (!inputs || !inputs->texture)
+    if (!inputs || !inputs->texture || redrawsForPixels(artboardID, *inputs->texture))
         return;
     CompositeRequest request;
     request.texture = OffscreenRenderPass::readbackImage(*inputs->texture);
@@ -239,6 +319,10 @@ void BoardCompositor::recompositeNow(const QUuid &artboardID)
     if (width < fullWidth)
         image = reducedPicture(*image, width);
     store->setImage(artboardID, std::move(*image), fullWidth);
+    m_core.withState([&](RenderEngineState &) {
+        if (inputs->board->readbackTexture == inputs->texture)
+            inputs->board->readbackComposited = true;
+    });
 }
 
 void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages,
@@ -250,7 +334,8 @@ void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBa
         completion(LiveExportError::boardNotRegistered(uuidText(artboardID)));
         return;
     }
-    if (!inputs->texture) {
+    // A readback without its pixels is as stale as none: the export settles the board again.
+    if (!inputs->texture || !OffscreenRenderPass::holdsPixels(*inputs->texture)) {
         completion(LiveExportError::staleFrame(inputs->name));
         return;
     }

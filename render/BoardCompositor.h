@@ -11,6 +11,7 @@
 #include <variant>
 
 class EngineLifeline;
+struct ReadbackTexture;
 
 // Turns a board's latest readback into its picture: background, shadow, overlay and
 // neighbours' strips, composited off the main thread on the composite queue and
@@ -25,8 +26,8 @@ public:
     [[nodiscard]] QThreadPool &compositeQueue() { return *m_compositeQueue; }
     void setCompositeRunner(RenderEngineCore::CompositeRunner runner) { m_compositeRunner = std::move(runner); }
     [[nodiscard]] LiveCompositor &liveCompositor();
-    // How many boards keep their overlays between composites: those being edited, not
-    // every board of a large document.
+    // How many boards keep their overlays and full-size readbacks between composites:
+    // those being edited, not every board of a large document.
     static constexpr int maxKeptOverlays = 4;
 
     // Main thread.
@@ -34,6 +35,9 @@ public:
     void refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
         std::function<void()> done, bool interactiveOverlay = false);
     void recompositeNow(const QUuid &artboardID);
+    // Main thread: still boards that were not shown lately let go of their readbacks'
+    // pixels; they are drawn again when a composite needs them.
+    void releaseIdleReadbacks();
     void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
         std::function<void(std::variant<QImage, LiveExportError>)> completion);
     [[nodiscard]] static std::variant<QImage, LiveExportError> fitExportImage(
@@ -44,9 +48,12 @@ private:
     // here unless the engine has gone meanwhile.
     void runCompositeOffMain(CompositeRequest request, std::function<void(std::optional<QImage>)> resume);
 
-    // Main thread: the board just shown keeps its full-size overlay for its next
-    // composites; the overlays of boards shown longer ago are let go.
+    // Main thread: the board being shown keeps its full-size overlay and readback for its
+    // next composites; those of boards shown longer ago are let go.
     void keepOverlayOf(const std::shared_ptr<RegisteredBoard> &board);
+    // Main thread: whether the board's readback has lost its pixels; if so the board is
+    // queued to be drawn again, and its composite follows that.
+    bool redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture);
 
     RenderEngineCore &m_core;
     // Newest first.
@@ -55,4 +62,5 @@ private:
     std::unique_ptr<QThreadPool> m_compositeQueue;
     std::shared_ptr<LiveCompositor> m_liveCompositor;
     RenderEngineCore::CompositeRunner m_compositeRunner;
+    bool m_idleReleaseScheduled = false;
 };

@@ -247,6 +247,9 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
         // pass counts as read back and the board's composite follows as after a draw.
         m_core.withState([&](RenderEngineState &) {
             frame.readback = board->readbackTexture;
+            // Its pixels were let go once composited: the board's picture already shows this frame.
+            if (frame.readback && !holdsPixels(*frame.readback))
+                frame.readback.reset();
             if (!frame.readback)
                 return;
             board->lastCompositeTime = rendered.returnedAt;
@@ -437,8 +440,10 @@ bool OffscreenRenderPass::showsAlready(const RegisteredBoard &board, const Scene
     if (inFlight)
         return false;
     return m_core.withState([&](RenderEngineState &) {
+        // An export composes the pass's readback: one without its pixels is drawn again.
         return board.settlePassesRemaining > 0 && board.readbackPublishSeq == board.readbackEncodeSeq
-            && board.readbackTexture && board.readbackTexture->drawList && *board.readbackTexture->drawList == list;
+            && board.readbackTexture && board.readbackTexture->drawList && *board.readbackTexture->drawList == list
+            && (board.exportHolds == 0 || holdsPixels(*board.readbackTexture));
     });
 }
 
@@ -490,6 +495,9 @@ bool OffscreenRenderPass::skipsReadback(const RegisteredBoard &board, bool manip
     const bool settling = board.settlePassesRemaining > 0 || now < board.animatingUntil || board.isPresetAnimating;
     if (!settling)
         return false;
+    // The readback before has let go of its pixels: nothing else would show this pass.
+    if (board.readbackTexture && !holdsPixels(*board.readbackTexture))
+        return false;
     const double interval = manipulated ? manipulatedReadbackInterval : settlingReadbackInterval;
     return now - board.lastCompositeTime < interval;
 }
@@ -532,6 +540,20 @@ void OffscreenRenderPass::releaseReadbacks(RegisteredBoard &board)
         recycleReadback(std::exchange(board.readbackTexture, nullptr), board);
     for (const auto &spare : board.readbackSpares)
         releasePixels(*spare);
+}
+
+QImage OffscreenRenderPass::takeShownPixels(RegisteredBoard &board)
+{
+    if (!board.readbackTexture)
+        return {};
+    const auto image = std::static_pointer_cast<QImage>(board.readbackTexture->handle);
+    return image ? std::exchange(*image, QImage()) : QImage();
+}
+
+bool OffscreenRenderPass::holdsPixels(const ReadbackTexture &texture)
+{
+    const auto image = std::static_pointer_cast<QImage>(texture.handle);
+    return image && !image->isNull();
 }
 
 QImage OffscreenRenderPass::readbackImage(const ReadbackTexture &texture)
@@ -670,6 +692,7 @@ void OffscreenRenderPass::publishReadback(const QUuid &artboardID, const std::sh
         if (board->readbackTexture && board->readbackTexture != readback)
             recycleReadback(board->readbackTexture, *board);
         board->readbackTexture = readback;
+        board->readbackComposited = false;
         return true;
     });
     if (!published)

@@ -102,6 +102,12 @@ public:
     // With the state lock held: the board lets go of its readback's pictures and shows
     // none until its next pass is read back.
     static void releaseReadbacks(RegisteredBoard &board);
+    // With the state lock held: takes the pixels of the board's readback, which stays
+    // the board's (its size, hit geometry and the list it showed still stand) but can no
+    // longer be composited; the board is drawn again when it next needs them.
+    [[nodiscard]] static QImage takeShownPixels(RegisteredBoard &board);
+    // Whether a readback still holds the pixels it was read into.
+    [[nodiscard]] static bool holdsPixels(const ReadbackTexture &texture);
     // Main thread: a finished readback becomes the board's unless its render target was
     // replaced since it was encoded.
     void publishReadback(const QUuid &artboardID, const std::shared_ptr<ReadbackTexture> &readback,

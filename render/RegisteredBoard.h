@@ -76,6 +76,12 @@ struct RegisteredBoard {
     // image, so none is composited. It stays so after the export, until a window
     // registers the board itself.
     bool exportOnly = false;
+    // Exports that will compose this board's readback: it keeps its pixels meanwhile,
+    // however many other boards are shown.
+    int exportHolds = 0;
+    // Whether a composite has shown the readback the board holds: only then may it let go
+    // of its pixels.
+    bool readbackComposited = false;
     // Raised as each of the board's frames is finished (drawn, shown again or failed),
     // not when it is handed to the renderer: the progress an export's settle wait watches.
     std::uint64_t completedPasses = 0;

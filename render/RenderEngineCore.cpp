@@ -494,6 +494,11 @@ void RenderEngineCore::recompositeNow(const QUuid &artboardID)
     d->compositor.recompositeNow(artboardID);
 }
 
+void RenderEngineCore::releaseIdleReadbacks()
+{
+    d->compositor.releaseIdleReadbacks();
+}
+
 void RenderEngineCore::composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages,
     double scale, std::function<void(std::variant<QImage, LiveExportError>)> completion)
 {

@@ -260,6 +260,9 @@ public:
     void recompositeBlocks(const QUuid &artboardID);
     // Main thread, synchronous: for drags and title edits.
     void recompositeNow(const QUuid &artboardID);
+    // Main thread: still boards that were not shown lately let go of their full-size
+    // readbacks (done after each composite; an export calls it as it ends).
+    void releaseIdleReadbacks();
     // Main thread: the board composited for export at its nominal pixel size times `scale`.
     void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
         std::function<void(std::variant<QImage, LiveExportError>)> completion);

@@ -183,6 +183,11 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         prepared.registeredIDs.insert(board->id());
     }
     setExportOnly(*core, prepared.registeredIDs);
+    core->withState([&](RenderEngineState &state) {
+        for (const QUuid &id : prepared.exportIDs)
+            if (const auto board = state.registered.value(id))
+                ++board->exportHolds;
+    });
     for (const auto &board : needed)
         if (prepared.registeredIDs.contains(board->id()) || !mirrors(*core, *board))
             core->syncBoard(*board);
@@ -320,7 +325,13 @@ void VXLiveExportPipeline::restoreChunk(
         if (board && board->exportOnly)
             board->cachedOverlay.reset();
     }
+    core->withState([&](RenderEngineState &state) {
+        for (const QUuid &id : chunk.exportIDs)
+            if (const auto board = state.registered.value(id))
+                board->exportHolds = std::max(0, board->exportHolds - 1);
+    });
     if (paused)
         for (const QUuid &id : chunk.registeredIDs)
             core->unregisterBoard(id);
+    core->releaseIdleReadbacks();
 }

@@ -124,6 +124,21 @@ QImage Scene3DPictureBuffers::take(QSize size, QImage::Format format)
     return picture;
 }
 
+void Scene3DPictureBuffers::trim()
+{
+    std::deque<Buffer> surplus;
+    {
+        const std::lock_guard guard(d->lock);
+        while (d->keptBytes > d->limit && !d->kept.empty()) {
+            d->keptBytes -= d->kept.front().bytes;
+            surplus.push_back(d->kept.front());
+            d->kept.pop_front();
+        }
+    }
+    for (const Buffer &spare : surplus)
+        std::free(spare.memory);
+}
+
 void Scene3DPictureBuffers::clear()
 {
     std::deque<Buffer> freed;

@@ -33,6 +33,9 @@ public:
     // A picture of `size` in `format` whose pixels are undefined; null when the size is
     // empty or no memory was left. Frees kept memory beyond the limit.
     [[nodiscard]] QImage take(QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
+    // Frees kept memory beyond the limit, oldest first: for a caller that let go of many
+    // pictures at once and takes none soon.
+    void trim();
     // Frees every kept buffer.
     void clear();
     [[nodiscard]] qsizetype keptBytes() const;

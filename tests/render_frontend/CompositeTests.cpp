@@ -446,9 +446,138 @@ TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
 
     // The board being edited stays among them however many others are shown meanwhile.
     composite(boards[2]);
+    // Shown long ago, the first board let go of its readback too: it is drawn again.
+    EXPECT_FALSE(OffscreenRenderPass::holdsPixels(*boards[0]->readbackTexture));
+    locked([&](RenderEngineState &) { boards[0]->readbackTexture = readback(20, 40); });
     boards[0]->cachedOverlay
         = std::pair { OverlayRenderer::overlayKey(*boards[0]), QImage(20, 40, QImage::Format_ARGB32) };
     composite(boards[0]);
     EXPECT_TRUE(boards[2]->cachedOverlay.has_value());
     EXPECT_FALSE(boards[3]->cachedOverlay.has_value());
+}
+
+TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAgainWhenComposited)
+{
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
+        boards.push_back(addBoard(20, 40));
+    // Each board drawn once and composited, as a document comes to rest.
+    const auto drawAndComposite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
+        locked([&](RenderEngineState &state) {
+            board->settlePassesRemaining = 0;
+            state.dirtyQueue.removeAll(board->artboardID);
+        });
+        finishFrame(lastTicket);
+        ASSERT_EQ(composites.size(), 1u);
+        EXPECT_FALSE(composites.front().request.texture.isNull());
+        resumeComposite(0);
+    };
+    for (const auto &board : boards)
+        drawAndComposite(board);
+    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        return locked([&](RenderEngineState &) {
+            return board->readbackTexture && OffscreenRenderPass::holdsPixels(*board->readbackTexture);
+        });
+    };
+    for (size_t i = 0; i < boards.size(); ++i) {
+        EXPECT_EQ(holdsPixels(boards[i]), i >= 2) << i;
+        // The board still counts as drawn: its devices can be hit.
+        EXPECT_TRUE(locked([&](RenderEngineState &) { return bool(boards[i]->readbackTexture); })) << i;
+    }
+
+    // An edit of a board without pixels composites nothing from an empty picture: the
+    // board is drawn again, ahead of boards that only wait to settle, and the composite
+    // follows that readback.
+    composites.clear();
+    const int readbacksBefore = readbacks;
+    engine->markDirty(boards[5]->artboardID);
+    engine->recompositeBlocks(boards[0]->artboardID);
+    EXPECT_TRUE(composites.empty());
+    EXPECT_EQ(locked([&](RenderEngineState &state) { return state.dirtyQueue; }),
+        (QList<QUuid> { boards[0]->artboardID, boards[5]->artboardID }));
+    locked([&](RenderEngineState &state) { state.dirtyQueue.removeAll(boards[5]->artboardID); });
+    drawAndComposite(boards[0]);
+    EXPECT_EQ(readbacks, readbacksBefore + 1);
+    EXPECT_TRUE(holdsPixels(boards[0]));
+    // It is among the boards shown last now; the oldest of those let go instead.
+    EXPECT_FALSE(holdsPixels(boards[2]));
+    EXPECT_TRUE(holdsPixels(boards[3]));
+
+    // An export composing a board keeps its pixels until it lets it go.
+    locked([&](RenderEngineState &) { ++boards[3]->exportHolds; });
+    for (int i = 4; i < int(boards.size()); ++i)
+        drawAndComposite(boards[size_t(i)]);
+    drawAndComposite(boards[1]);
+    drawAndComposite(boards[2]);
+    EXPECT_TRUE(holdsPixels(boards[3]));
+    std::optional<std::variant<QImage, LiveExportError>> exported;
+    engine->composeExportImage(boards[3]->artboardID, true, false, 1,
+        [&](std::variant<QImage, LiveExportError> result) { exported = std::move(result); });
+    ASSERT_FALSE(composites.empty());
+    EXPECT_FALSE(composites.back().request.texture.isNull());
+    locked([&](RenderEngineState &) { boards[3]->exportHolds = 0; });
+    engine->releaseIdleReadbacks();
+    EXPECT_FALSE(holdsPixels(boards[3]));
+
+    // Composed for export without its pixels, the frame counts as stale and is settled again.
+    exported.reset();
+    engine->composeExportImage(boards[3]->artboardID, true, false, 1,
+        [&](std::variant<QImage, LiveExportError> result) { exported = std::move(result); });
+    ASSERT_TRUE(exported.has_value());
+    ASSERT_TRUE(std::holds_alternative<LiveExportError>(*exported));
+    EXPECT_EQ(std::get<LiveExportError>(*exported).code, LiveExportError::Code::staleFrame);
+}
+
+TEST_F(FrontendTest, ABoardOwingSettlePassesLetsGoAndItsSettlePassDrawsNothingNew)
+{
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
+        boards.push_back(addBoard(20, 40));
+    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
+    };
+    const auto drawAndComposite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
+        finishFrame(lastTicket);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    };
+    // The first board still owes a settle pass when the others are shown; the second is
+    // still moving.
+    drawAndComposite(boards[0]);
+    ASSERT_GT(locked([&](RenderEngineState &) { return boards[0]->settlePassesRemaining; }), 0);
+    drawAndComposite(boards[1]);
+    locked([&](RenderEngineState &) { boards[1]->animatingUntil = engine->mediaTime() + 5; });
+    for (size_t i = 2; i < boards.size(); ++i)
+        drawAndComposite(boards[i]);
+    EXPECT_FALSE(holdsPixels(boards[0]));
+    EXPECT_TRUE(holdsPixels(boards[1]));
+
+    // Its settle pass draws the list it showed: nothing is drawn, read back or composited.
+    composites.clear();
+    const std::uint64_t ticketsBefore = lastTicket;
+    const int readbacksBefore = readbacks;
+    ASSERT_TRUE(drawFrame({ boards[0]->artboardID }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(lastTicket, ticketsBefore);
+    EXPECT_EQ(readbacks, readbacksBefore);
+    EXPECT_TRUE(composites.empty());
+
+    // An edit of its blocks then draws it for real, though it still owes a pass.
+    locked([&](RenderEngineState &) { boards[0]->settlePassesRemaining = 1; });
+    engine->recompositeBlocks(boards[0]->artboardID);
+    EXPECT_TRUE(composites.empty());
+    // Read back though the pass before was just now: those pixels are gone.
+    drawAndComposite(boards[0]);
+    EXPECT_EQ(lastTicket, ticketsBefore + 1);
+    EXPECT_TRUE(holdsPixels(boards[0]));
+
+    // The moving board lets go once it has stopped, though no composite followed.
+    clock->advanceSeconds(6);
+    ASSERT_FALSE(scheduled.empty());
+    runScheduled();
+    EXPECT_FALSE(holdsPixels(boards[1]));
 }

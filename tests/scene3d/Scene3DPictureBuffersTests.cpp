@@ -66,6 +66,15 @@ TEST(Scene3DPictureBuffers, FreesWhatIsKeptBeyondItsLimitOldestFirst)
     EXPECT_EQ(buffers.keptBytes(), 2 * megabyte);
     buffers.clear();
     EXPECT_EQ(buffers.keptBytes(), 0);
+
+    // Or at once, for pictures let go when none will be taken soon.
+    {
+        QImage a = buffers.take(QSize(512, 512));
+        QImage b = buffers.take(QSize(512, 512));
+        QImage c = buffers.take(QSize(512, 512));
+    }
+    buffers.trim();
+    EXPECT_EQ(buffers.keptBytes(), 2 * megabyte);
 }
 
 TEST(Scene3DPictureBuffers, PicturesOutliveTheirPoolAndMayBeLetGoOnAnyThread)
