@@ -89,15 +89,29 @@ VXPreviewPane::~VXPreviewPane()
     m_model->cancel();
 }
 
-QString VXPreviewPane::requestKey() const
+QString VXPreviewPane::passKey() const
 {
     QList<QUuid> ids;
     for (const auto &artboard : m_artboards())
         ids << artboard->id();
-    return QStringLiteral("%1-%2-%3")
-        .arg(qHash(m_settings))
-        .arg(qHash(ids))
-        .arg(m_paused ? QStringLiteral("true") : QStringLiteral("false"));
+    return QStringLiteral("%1-%2").arg(qHash(m_settings)).arg(qHash(ids));
+}
+
+QString VXPreviewPane::requestKey() const
+{
+    return QStringLiteral("%1-%2").arg(passKey(), m_paused ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void VXPreviewPane::renderUnlessCurrent()
+{
+    const QString key = passKey();
+    const auto &items = m_model->items();
+    const bool current = m_renderedPassKey == key && !items.isEmpty()
+        && std::all_of(items.begin(), items.end(), [](const auto &item) { return item.image.has_value(); });
+    if (current)
+        return;
+    m_renderedPassKey = key;
+    m_model->render(m_artboards(), m_settings, m_spanContext());
 }
 
 void VXPreviewPane::runKeyedRequest()
@@ -109,7 +123,7 @@ void VXPreviewPane::runKeyedRequest()
     if (m_paused)
         m_model->cancel();
     else
-        m_model->render(m_artboards(), m_settings, m_spanContext());
+        renderUnlessCurrent();
 }
 
 void VXPreviewPane::setSettings(const VXPreviewSettings &settings)
@@ -130,7 +144,7 @@ void VXPreviewPane::setPaused(bool paused)
     if (paused)
         m_model->cancel();
     else
-        m_model->render(m_artboards(), m_settings, m_spanContext());
+        renderUnlessCurrent();
     runKeyedRequest();
 }
 

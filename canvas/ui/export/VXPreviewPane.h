@@ -48,7 +48,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The settings and artboard ids a pass depends on, without the pause.
+    [[nodiscard]] QString passKey() const;
     void runKeyedRequest();
+    // Starts a pass unless the model already shows a picture for every artboard of this
+    // pass key: ending a pause (an export) or coming back on screen then keeps them.
+    void renderUnlessCurrent();
     void rebuild();
 
     std::shared_ptr<VXPreviewPaneViewModel> m_model;
@@ -58,6 +63,7 @@ private:
     bool m_paused = false;
     std::function<void(std::function<void()>)> m_onCancelHandle;
     std::optional<QString> m_lastKey;
+    std::optional<QString> m_renderedPassKey;
     QWidget *m_empty = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;

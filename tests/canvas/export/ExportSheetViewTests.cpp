@@ -2,6 +2,7 @@
 #include "canvas/export/ExportSheetModel.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
+#include "canvas/ui/export/PreviewCard.h"
 #include "canvas/ui/export/VXExporter.h"
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "render/RenderEngine.h"
@@ -158,6 +159,62 @@ TEST_F(ExportSheetViewTest, CancellingAnExportKeepsTheSheetAndSaysWhatWasWritten
     }
 }
 
+// What the thumbnail column shows: the centre pixel of every card.
+QList<QColor> cardCentres(VXPreviewPane *pane)
+{
+    QList<QColor> centres;
+    for (auto *card : pane->findChildren<PreviewCard *>()) {
+        const QImage shot = card->grab().toImage();
+        centres << shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    }
+    return centres;
+}
+
+// An export leaves the document as it was, so the cards keep the pictures they had; a
+// pass the export interrupted is rendered again once it ends.
+TEST_F(ExportSheetViewTest, AfterAnExportTheCardsShowPictures)
+{
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds beforeExport;
+        bool picturesKept;
+    };
+    const Case cases[] = {
+        { "pictures shown before the export", 400ms, true },
+        { "export started during the first wait", 100ms, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pipeline.previewCalls = 0;
+        const auto a = makeBoard("A", { 100, 200 }, std::nullopt, 1);
+        const auto b = makeBoard("B", { 100, 200 }, std::nullopt, 2);
+        for (const auto &board : { a, b }) {
+            QImage red(100, 200, QImage::Format_ARGB32);
+            red.fill(Qt::red);
+            pipeline.previewImages[board->id()] = red;
+        }
+        vm->setArtboards({ a, b });
+        QTemporaryDir folder;
+        panels->answer = folder.path();
+        const auto sheet = open(pipeline.port());
+        scheduler->advance(c.beforeExport);
+        QCoreApplication::processEvents();
+        click(sheet->exportButton());
+        for (int i = 0; i < 60; ++i) {
+            scheduler->advance(10ms);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(sheet->model()->isCompleted());
+        if (c.picturesKept)
+            EXPECT_EQ(cardCentres(sheet->previewPane()), QList<QColor>({ Qt::red, Qt::red }))
+                << "no card turns grey when the export ends";
+        scheduler->advance(400ms);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cardCentres(sheet->previewPane()), QList<QColor>({ Qt::red, Qt::red }));
+        EXPECT_EQ(pipeline.previewCalls, 1) << "one pass, before or after the export";
+    }
+}
+
 TEST_F(ExportSheetViewTest, TheDividerIsOneDevicePixelPerLine)
 {
     EXPECT_DOUBLE_EQ(ExportSheetDivider::height(2), 1);
@@ -222,15 +279,32 @@ TEST_F(ExportSheetViewTest, TwoSizeGroupsInTwoLanguagesLandInTheFolderTree)
     panels->answer = folder.path();
     {
         const auto sheet = open(ExportPipelinePort::forEngine(engine));
-        click(sheet->exportButton());
+        const auto pictures = [&] {
+            const auto &items = sheet->previewPane()->model()->items();
+            return int(std::count_if(items.begin(), items.end(), [](const auto &item) { return item.image; }));
+        };
         QElapsedTimer limit;
         limit.start();
+        while (pictures() < 4 && limit.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            scheduler->advance(5ms);
+        }
+        ASSERT_EQ(pictures(), 4) << "the pane shows every thumbnail";
+        click(sheet->exportButton());
+        limit.restart();
         while (!sheet->model()->isCompleted() && !sheet->model()->errorMessage() && limit.elapsed() < 120000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             scheduler->advance(5ms);
         }
         ASSERT_TRUE(sheet->model()->isCompleted())
             << sheet->model()->errorMessage().value_or("timed out").toStdString();
+        for (int i = 0; i < 100; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            scheduler->advance(5ms);
+        }
+        EXPECT_EQ(pictures(), 4) << "the thumbnails stay after the export";
+        for (auto *card : sheet->previewPane()->findChildren<PreviewCard *>())
+            EXPECT_FALSE(card->item().isLoading);
     }
 
     QStringList tree;

@@ -227,4 +227,43 @@ TEST(PreviewPaneViewTest, TheCardLabelTipAndSectionsFollowTheArtboards)
     EXPECT_EQ(pipeline.previewCalls, 1);
 }
 
+// Coming back on screen renders again only what the pane was not done showing.
+TEST(PreviewPaneViewTest, ShowingThePaneAgainKeepsFinishedThumbnails)
+{
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds beforeHiding;
+        int previewCalls;
+    };
+    const Case cases[] = {
+        { "every thumbnail shown", 600ms, 1 },
+        { "hidden during the wait", 100ms, 1 },
+        { "hidden while rendering", 450ms, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scheduler = std::make_shared<ManualScheduler>();
+        FakePipeline pipeline { scheduler };
+        pipeline.previewWaits = true;
+        auto model = std::make_shared<VXPreviewPaneViewModel>(pipeline.port(), scheduler, [] { return std::nullopt; });
+        const VXPreviewPaneViewModel::Artboards boards { makeBoard("Home", { 1290, 2796 }, std::nullopt, 1),
+            makeBoard("Feed", { 1290, 2796 }, std::nullopt, 2) };
+        VXPreviewPane pane(
+            model, [&] { return boards; }, {}, [&] { return boards; }, false);
+        pane.show();
+        for (auto t = 0ms; t < c.beforeHiding; t += 50ms)
+            scheduler->advance(50ms);
+        pane.hide();
+        pane.show();
+        for (int i = 0; i < 10; ++i)
+            scheduler->advance(100ms);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pipeline.previewCalls, c.previewCalls);
+        const auto cards = pane.findChildren<PreviewCard *>();
+        ASSERT_EQ(cards.size(), 2);
+        for (const auto *card : cards)
+            EXPECT_TRUE(card->item().image.has_value());
+    }
+}
+
 } // namespace
