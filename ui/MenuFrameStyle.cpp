@@ -1,6 +1,9 @@
 #include "ui/MenuFrameStyle.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
@@ -19,7 +22,43 @@ QColor mixed(const QColor &a, const QColor &b, double amount)
         float(a.greenF() + (b.greenF() - a.greenF()) * amount), float(a.blueF() + (b.blueF() - a.blueF()) * amount));
 }
 
+// Fusion's own arrows for a tool bar too narrow for its items, the same pictures at the
+// same sizes. Fusion adds them by file name, and QIcon::addFile asks every image-format
+// plug-in whether it reads the file, loading them all on the way to the first document
+// window.
+QIcon toolBarExtensionIcon(bool horizontal)
+{
+    QIcon icon;
+    for (const int size :
+        horizontal ? std::initializer_list<int> { 8, 16, 32 } : std::initializer_list<int> { 5, 10, 20 }) {
+        const QString path = QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-%1-%2.png")
+                                 .arg(horizontal ? QLatin1Char('h') : QLatin1Char('v'))
+                                 .arg(size);
+        // Without detection, the named format is read by Qt's own reader: no plug-in is
+        // asked first whether it reads PNG better.
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage picture = reader.read();
+        if (picture.isNull())
+            return {};
+        icon.addPixmap(QPixmap::fromImage(std::move(picture)));
+    }
+    return icon;
+}
+
 } // namespace
+
+QIcon MenuFrameStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    const bool extension = icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton;
+    const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+    if (extension && !rightToLeft && baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0) {
+        QIcon arrows = toolBarExtensionIcon(icon == SP_ToolBarHorizontalExtensionButton);
+        if (!arrows.isNull())
+            return arrows;
+    }
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
 
 MenuFrameStyle::MenuFrameStyle(QStyle *base)
     : QProxyStyle(base)
