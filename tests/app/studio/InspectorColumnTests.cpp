@@ -278,7 +278,7 @@ TEST_F(InspectorColumnTest, ASwatchClickKeepsTheScrollPositionAndAnotherTabStart
 TEST_F(InspectorColumnTest, EveryInspectorLabelReadsAfterATheThemeSwitch)
 {
     using Theme = UserPreferences::Theme;
-    for (const auto [built, chosen] :
+    for (const auto &[built, chosen] :
         { std::pair { Theme::dark, Theme::light }, std::pair { Theme::light, Theme::dark } }) {
         SCOPED_TRACE(built == Theme::dark ? "dark, then light" : "light, then dark");
         TearDown();
