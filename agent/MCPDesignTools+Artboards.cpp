@@ -8,6 +8,7 @@
 #include "canvas/VariantOperations.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -244,11 +245,8 @@ MCPToolResult designRenameArtboard(const MCPToolCall &call)
         return textResult(
             QStringLiteral("The artboard is already named %1. Nothing was changed.").arg(quotedName(*name)));
 
-    const auto coordinator = viewModel.undoCoordinator();
-    if (coordinator)
-        ArtboardListEdits(*coordinator).renameArtboards({ renamed->id() }, *name);
-    else
-        ArtboardOperations(viewModel).renameArtboard(renamed->id(), *name);
+    ArtboardListEdits(*editingCoordinator(viewModel.undoCoordinator(), viewModel.shared_from_this()))
+        .renameArtboards({ renamed->id() }, *name);
 
     const auto count = VariantOperations(viewModel).variants(renamed->id()).size();
     QString reply = QStringLiteral("Renamed %1 to %2.").arg(quotedName(oldName), quotedName(*name));

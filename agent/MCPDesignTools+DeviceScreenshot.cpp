@@ -4,6 +4,7 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ScreenImageOperations.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -70,10 +71,8 @@ QCoro::Task<MCPToolResult> designSetDeviceScreenshot(MCPToolCall call)
     const auto coordinator = viewModel->undoCoordinator();
     if (const auto clear = call.arguments.find("clear");
         clear != call.arguments.end() && clear->is_boolean() && clear->get<bool>()) {
-        if (coordinator)
-            ScreenImageEdits(*coordinator).setScreenImage(artboard->id(), device->id(), std::nullopt, role);
-        else
-            ScreenImageOperations(*viewModel).setScreenImage(std::nullopt, device->id(), artboard->id(), role);
+        ScreenImageEdits(*editingCoordinator(coordinator, viewModel))
+            .setScreenImage(artboard->id(), device->id(), std::nullopt, role);
         publishArtboardEdit(*artboard, *document);
         co_return textResult(QStringLiteral("Cleared ") + roleName(role) + QStringLiteral(" screenshot on ")
             + device->instanceLabel() + QLatin1Char('.'));

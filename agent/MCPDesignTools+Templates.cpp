@@ -6,6 +6,7 @@
 #include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -55,11 +56,9 @@ nlohmann::json stringArray(const QStringList &list)
 // The edit on one artboard, as one step when the window records undo.
 void applyUndoably(GlimmetDocument &document, const std::function<void(VXCanvasViewModel &)> &edit)
 {
-    VXCanvasViewModel &viewModel = *document.viewModel();
-    if (const auto coordinator = viewModel.undoCoordinator())
-        ArtboardSizeEdits(*coordinator).registerBasicStateEdit(applyTemplateAction, edit);
-    else
-        edit(viewModel);
+    const auto viewModel = document.viewModel();
+    ArtboardSizeEdits(*editingCoordinator(viewModel->undoCoordinator(), viewModel))
+        .registerBasicStateEdit(applyTemplateAction, edit);
 }
 
 } // namespace

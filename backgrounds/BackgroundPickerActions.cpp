@@ -4,8 +4,8 @@
 #include "backgrounds/ProjectImageTrash.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "render/RenderEngineAPI.h"
@@ -81,7 +81,7 @@ void runDeletion(UndoCoordinator &coordinator, const QHash<QUuid, VXArtboardBack
 BackgroundPickerActions::BackgroundPickerActions(
     VXCanvasViewModel &viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs)
     : m_viewModel(viewModel)
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), viewModel.shared_from_this()))
     , m_artboardIDs(std::move(artboardIDs))
 {
 }
@@ -185,25 +185,10 @@ std::vector<std::shared_ptr<VXArtboard>> BackgroundPickerActions::editedArtboard
     return artboards;
 }
 
-void BackgroundPickerActions::write(const StyleMap &styles) const
-{
-    for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
-        const auto artboard = m_viewModel.artboard(it.key());
-        if (!artboard)
-            continue;
-        artboard->setBackgroundStyle(it.value());
-        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard);
-    }
-}
-
 void BackgroundPickerActions::apply(const StyleMap &styles, const QString &actionName)
 {
     if (styles.isEmpty())
         return;
-    if (!m_undo) {
-        write(styles);
-        return;
-    }
     StyleMap before;
     for (auto it = styles.cbegin(); it != styles.cend(); ++it)
         before.insert(it.key(), m_viewModel.artboard(it.key())->backgroundStyle());
@@ -218,11 +203,10 @@ void BackgroundPickerActions::applyMerged(
     StyleMap styles;
     for (const auto &artboard : editedArtboards())
         styles.insert(artboard->id(), style(*artboard));
-    if (m_undo)
-        BackgroundEdits(*m_undo).recordBackgroundEdit(styles.keys(), actionName);
-    write(styles);
-    if (m_undo)
-        BackgroundEdits(*m_undo).recordBackgroundEdit(styles.keys(), actionName);
+    BackgroundEdits edits(*m_undo);
+    edits.recordBackgroundEdit(styles.keys(), actionName);
+    edits.applyBackgroundStates(styles);
+    edits.recordBackgroundEdit(styles.keys(), actionName);
 }
 
 void BackgroundPickerActions::selectColorPreset(const BackgroundColorPreset &preset)
@@ -338,11 +322,5 @@ void BackgroundPickerActions::deleteProjectImage(const QUrl &url, const QStringL
             restore.insert(artboard->id(), artboard->backgroundStyle());
         }
     }
-    const QString path = url.toLocalFile();
-    if (m_undo) {
-        runDeletion(*m_undo, reset, restore, path, trashableFolders);
-        return;
-    }
-    write(reset);
-    (void)trashUnlessShown(&m_viewModel, path, trashableFolders);
+    runDeletion(*m_undo, reset, restore, url.toLocalFile(), trashableFolders);
 }

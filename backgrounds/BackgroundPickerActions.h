@@ -22,8 +22,8 @@ class VXCanvasViewModel;
 
 // What a background inspector does for the pickers it hosts: the current choice and the
 // usage counts they show, and each choice carried out on the edited artboards as one
-// named undo step (through the window's coordinator when there is one). The first
-// edited artboard is the current one.
+// named undo step through the window's coordinator (without one, the edits apply and
+// register nothing). The first edited artboard is the current one.
 class BackgroundPickerActions
 {
 public:
@@ -78,7 +78,6 @@ private:
     // Writes one style per edited artboard as part of a merged burst.
     void applyMerged(
         const std::function<VXArtboardBackgroundStyle(const VXArtboard &)> &style, const QString &actionName);
-    void write(const StyleMap &styles) const;
     [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> editedArtboards() const;
 
     VXCanvasViewModel &m_viewModel;

@@ -2,8 +2,7 @@
 
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
-#include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/ImagePixelSize.h"
@@ -147,15 +146,8 @@ void DroppedFileOperations::addGenericDevice(const QList<QUrl> &urls, const QUui
     if (!pixels)
         return;
     const auto device = ScreenshotStarter::placeGenericDevice(*artboard, pixels->width, pixels->height);
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->insertDevice(*device, artboard->id(), QStringLiteral("Add Device"), false);
-        return;
-    }
-    auto models = artboard->models();
-    models.push_back(device);
-    artboard->setModels(std::move(models));
-    UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
-    VariantOperations(m_viewModel).propagateToVariants(artboard->id());
+    editingCoordinator(m_viewModel.undoCoordinator(), m_viewModel.shared_from_this())
+        ->insertDevice(*device, artboard->id(), QStringLiteral("Add Device"), false);
 }
 
 void DroppedFileOperations::setBackgroundImage(

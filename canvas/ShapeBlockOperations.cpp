@@ -5,7 +5,7 @@
 #include "canvas/ShapeBaking.h"
 #include "canvas/ShapeBlockState.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
@@ -99,21 +99,14 @@ QCoro::Task<std::optional<QUuid>> ShapeBlockOperations::addShape(VXShapeKind kin
     block.rotationDeg = 0;
     block.shape = baked.recipe;
     block.shape->bakedAssetName = url.fileName();
-    if (const auto coordinator = self->undoCoordinator()) {
-        coordinator->insertImageBlock(block, block.index, artboardID);
-        const std::weak_ptr<UndoCoordinator> undo = coordinator;
-        const QString name = QStringLiteral("Add Shape");
-        coordinator->registerUndoStep(name, [undo, block, artboardID, name] {
-            if (const auto c = undo.lock())
-                c->undoImageBlockInsertion(block, block.index, artboardID, name);
-        });
-    } else {
-        target->appendImageBlock(block);
-        if (const auto &engine = self->engine())
-            engine->syncBoard(*target);
-        if (!target->variation())
-            self->artboardChangeSubject().send(artboardID);
-    }
+    const auto coordinator = editingCoordinator(self->undoCoordinator(), self);
+    coordinator->insertImageBlock(block, block.index, artboardID);
+    const std::weak_ptr<UndoCoordinator> undo = coordinator;
+    const QString name = QStringLiteral("Add Shape");
+    coordinator->registerUndoStep(name, [undo, block, artboardID, name] {
+        if (const auto c = undo.lock())
+            c->undoImageBlockInsertion(block, block.index, artboardID, name);
+    });
     self->setActiveTextBlockID(std::nullopt);
     self->setActiveDeviceSelection(std::nullopt);
     self->setActiveImageBlockID(block.id);
@@ -150,10 +143,8 @@ void ShapeBlockOperations::setShapeProperty(
         applyShapeBlockChange(*artboard, blockID, mutation);
         return;
     }
-    if (const auto coordinator = m_viewModel.undoCoordinator())
-        coordinator->editShapeBlock(artboardID, blockID, actionName, mutation);
-    else
-        applyShapeBlockChange(*artboard, blockID, mutation);
+    editingCoordinator(m_viewModel.undoCoordinator(), m_viewModel.shared_from_this())
+        ->editShapeBlock(artboardID, blockID, actionName, mutation);
     // After the registration, which ends any earlier merge.
     m_viewModel.setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing { blockID, actionName, now });
 }

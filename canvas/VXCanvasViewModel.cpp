@@ -191,11 +191,6 @@ bool VXCanvasViewModel::wasOpenedFromDocument() const
     return d->wasOpenedFromDocument;
 }
 
-void VXCanvasViewModel::setWasOpenedFromDocument(bool opened)
-{
-    assignObserved(d->registrar, "wasOpenedFromDocument", d->wasOpenedFromDocument, opened);
-}
-
 double VXCanvasViewModel::loadingProgress() const
 {
     d->registrar.access("loadingProgress");
@@ -422,11 +417,6 @@ void VXCanvasViewModel::setEngine(std::shared_ptr<RenderEngineAPI> engine)
 bool VXCanvasViewModel::layoutOnOpen() const
 {
     return d->layoutOnOpen;
-}
-
-void VXCanvasViewModel::setLayoutOnOpen(bool layout)
-{
-    d->layoutOnOpen = layout;
 }
 
 const std::shared_ptr<LanguageLayerManager> &VXCanvasViewModel::languageManager() const

@@ -107,7 +107,6 @@ public:
     [[nodiscard]] bool isLoading() const;
     void setIsLoading(bool loading);
     [[nodiscard]] bool wasOpenedFromDocument() const;
-    void setWasOpenedFromDocument(bool opened);
     [[nodiscard]] double loadingProgress() const;
     void setLoadingProgress(double progress);
     // How many of a progressive load's artboards have been installed, removed or not.
@@ -161,7 +160,6 @@ public:
     // --- Plain state ---
 
     [[nodiscard]] bool layoutOnOpen() const;
-    void setLayoutOnOpen(bool layout);
 
     [[nodiscard]] const std::shared_ptr<LanguageLayerManager> &languageManager() const;
     void setLanguageManager(std::shared_ptr<LanguageLayerManager> manager);

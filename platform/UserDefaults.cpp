@@ -40,12 +40,6 @@ UserDefaults &UserDefaults::standard()
     return defaults;
 }
 
-UserDefaults &UserDefaults::appGroup()
-{
-    static UserDefaults defaults(appGroupSuite);
-    return defaults;
-}
-
 QStringList UserDefaults::keys() const
 {
     QStringList keys = m_settings->allKeys();

@@ -19,7 +19,6 @@ public:
     ~UserDefaults();
 
     static UserDefaults &standard();
-    static UserDefaults &appGroup();
 
     [[nodiscard]] bool contains(const QString &key) const;
     [[nodiscard]] QVariant value(const QString &key) const;

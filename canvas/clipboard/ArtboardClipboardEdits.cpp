@@ -165,7 +165,7 @@ void ArtboardClipboardEdits::insertPastedArtboards(
             bases.push_back(&record);
     }
     const float offset = placementOffset(bases);
-    const QHash<QUuid, Float3> without = DeletionPackages(m_coordinator).positions();
+    const DeletionPackages::Places without = DeletionPackages(m_coordinator).places();
     const ImportedAttachments imported = importPastedAttachments(files, true);
 
     // Header, search-results and universal artwork exists once per document: a pasted

@@ -74,7 +74,7 @@ void ArtboardListEdits::duplicateArtboards(const QList<QUuid> &ids)
     if (!viewModel || ids.isEmpty())
         return;
     const QSet<QUuid> before = artboardIDs(*viewModel);
-    const QHash<QUuid, Float3> without = DeletionPackages(m_coordinator).positions();
+    const DeletionPackages::Places without = DeletionPackages(m_coordinator).places();
     for (const QUuid &id : ids)
         ArtboardOperations(*viewModel).duplicateArtboard(id);
     QList<QUuid> createdBases;
@@ -120,10 +120,11 @@ void ArtboardListEdits::deleteArtboards(const QList<QUuid> &ids, const QString &
     if (packages.empty())
         return;
     const QList<QUuid> order = UndoViewModelBridge(*viewModel).listOrder();
+    const DeletionPackages::Places with = DeletionPackages(m_coordinator).places();
     ArtboardOperations(*viewModel).deleteArtboards(bases);
     m_coordinator.registerStep(
-        actionName, [packages = std::move(packages), order, actionName](UndoCoordinator &c, VXCanvasViewModel &) {
-            DeletionPackages(c).restoreDeletionPackages(packages, actionName, true, false, order);
+        actionName, [packages = std::move(packages), order, with, actionName](UndoCoordinator &c, VXCanvasViewModel &) {
+            DeletionPackages(c).restoreDeletionPackages(packages, actionName, true, false, order, with);
         });
 }
 
@@ -163,7 +164,7 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::createAndRegister(const std::opti
     if (!viewModel)
         return nullptr;
     const QSet<QUuid> before = artboardIDs(*viewModel);
-    const QHash<QUuid, Float3> without = DeletionPackages(m_coordinator).positions();
+    const DeletionPackages::Places without = DeletionPackages(m_coordinator).places();
     auto artboard
         = ScreenshotCreationOperations(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, true, true);
     if (!artboard || before.contains(artboard->id()))

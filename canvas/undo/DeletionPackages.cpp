@@ -22,6 +22,34 @@ QHash<QUuid, Float3> positionsOf(const VXCanvasViewModel &viewModel)
     return positions;
 }
 
+DeletionPackages::Places placesOf(const VXCanvasViewModel &viewModel)
+{
+    DeletionPackages::Places places;
+    for (const auto &artboard : viewModel.artboards())
+        places.push_back({ artboard->id(), artboard->sequenceIndex(), artboard->position() });
+    return places;
+}
+
+// Puts the listed artboards that still exist back in their places; a new number is
+// announced, a move only re-rendered.
+void restorePlaces(VXCanvasViewModel &viewModel, const DeletionPackages::Places &places)
+{
+    const UndoViewModelBridge bridge(viewModel);
+    for (const ArtboardOrderValue &place : places) {
+        const auto artboard = viewModel.artboard(place.id);
+        if (!artboard)
+            continue;
+        const bool renumbered = artboard->sequenceIndex() != place.sequenceIndex;
+        if (!renumbered && artboard->position() == place.position)
+            continue;
+        if (renumbered)
+            artboard->setSequenceIndex(place.sequenceIndex);
+        artboard->setPosition(place.position);
+        bridge.syncAndAnnounce(
+            *artboard, renumbered ? std::optional(UndoViewModelBridge::Announce::every) : std::nullopt);
+    }
+}
+
 // The old identifier while no artboard has it, else none (a new one is made).
 std::optional<QUuid> freeIdentifier(const VXCanvasViewModel &viewModel, const QUuid &id)
 {
@@ -68,34 +96,36 @@ void DeletionPackages::configureRestoredArtboard(VXArtboard &artboard, const Art
     artboard.setSequenceIndex(snapshot.sequenceIndex);
 }
 
-QHash<QUuid, Float3> DeletionPackages::positions() const
+DeletionPackages::Places DeletionPackages::places() const
 {
     const auto viewModel = m_coordinator.viewModel();
-    return viewModel ? positionsOf(*viewModel) : QHash<QUuid, Float3> {};
+    return viewModel ? placesOf(*viewModel) : Places {};
 }
 
 void DeletionPackages::removeArtboardsForUndo(const QList<QUuid> &artboardIDs, const QString &actionName, bool focus,
-    bool preservePositions, const QHash<QUuid, Float3> &without)
+    bool preservePositions, const Places &without)
 {
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return;
-    const QHash<QUuid, Float3> positions = preservePositions ? positionsOf(*viewModel) : without;
+    const QHash<QUuid, Float3> positions = preservePositions ? positionsOf(*viewModel) : QHash<QUuid, Float3> {};
+    const Places with = placesOf(*viewModel);
     std::vector<DeletionPackage> packages = makeDeletionPackages(artboardIDs);
     const QList<QUuid> order = UndoViewModelBridge(*viewModel).listOrder();
     for (const QUuid &id : artboardIDs)
         UndoViewModelBridge(*viewModel).deleteArtboard(id);
     m_coordinator.registerStep(actionName,
-        [packages = std::move(packages), order, actionName, focus, preservePositions](
+        [packages = std::move(packages), order, actionName, focus, preservePositions, with](
             UndoCoordinator &coordinator, VXCanvasViewModel &) {
             DeletionPackages(coordinator)
-                .restoreDeletionPackages(packages, actionName, focus, preservePositions, order);
+                .restoreDeletionPackages(packages, actionName, focus, preservePositions, order, with);
         });
     UndoViewModelBridge(*viewModel).setArtboardPositions(positions);
+    restorePlaces(*viewModel, without);
 }
 
 void DeletionPackages::restoreDeletionPackages(const std::vector<DeletionPackage> &packages, const QString &actionName,
-    bool focus, bool preservePositions, const QList<QUuid> &order)
+    bool focus, bool preservePositions, const QList<QUuid> &order, const Places &with)
 {
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
@@ -103,7 +133,7 @@ void DeletionPackages::restoreDeletionPackages(const std::vector<DeletionPackage
     const QHash<QUuid, Float3> positions = preservePositions ? positionsOf(*viewModel) : QHash<QUuid, Float3> {};
     // Where the others stand without the restored artboards: where removing them again
     // puts them back.
-    const QHash<QUuid, Float3> without = positionsOf(*viewModel);
+    const Places without = placesOf(*viewModel);
     UndoViewModelBridge bridge(*viewModel);
     QSet<QString> touchedGroups;
     std::vector<std::pair<const DeletionPackage *, QUuid>> restored;
@@ -148,6 +178,7 @@ void DeletionPackages::restoreDeletionPackages(const std::vector<DeletionPackage
                 .removeArtboardsForUndo(restoredIDs, actionName, focus, preservePositions, without);
         });
     bridge.setArtboardPositions(positions);
+    restorePlaces(*viewModel, with);
 }
 
 void DeletionPackages::resequenceRestoredArtboards(

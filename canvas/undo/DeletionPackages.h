@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ArtboardOrderValue.h"
 #include "model/templates/ArtboardUndoSnapshot.h"
 
 #include <QHash>
@@ -39,17 +40,21 @@ public:
     // The snapshot, then the size preset, the pixel size and the sequence index.
     static void configureRestoredArtboard(VXArtboard &artboard, const ArtboardUndoSnapshot &snapshot);
 
+    // Every artboard's number in its group and canvas position: what a step puts back
+    // exactly, also for artboards that had no number or stood off the row layout.
+    using Places = std::vector<ArtboardOrderValue>;
+    [[nodiscard]] Places places() const;
+
     // `preservePositions` puts every other artboard back where it was before the step;
-    // else `without` puts them where they stood while these artboards were not there (an
-    // add, a duplicate or a paste laid them out anew), when given.
+    // else `without` puts them, numbers and positions, as they were while these artboards
+    // were not there (an add, a duplicate or a paste numbered and laid them out anew),
+    // when given.
     void removeArtboardsForUndo(const QList<QUuid> &artboardIDs, const QString &actionName, bool focus,
-        bool preservePositions, const QHash<QUuid, Float3> &without = {});
-    // Every artboard's canvas position, by identifier.
-    [[nodiscard]] QHash<QUuid, Float3> positions() const;
+        bool preservePositions, const Places &without = {});
     // `order`: the document's list as it was before the removal, which the restored
-    // artboards take their places in again.
+    // artboards take their places in again; `with`: every artboard's place then.
     void restoreDeletionPackages(const std::vector<DeletionPackage> &packages, const QString &actionName, bool focus,
-        bool preservePositions, const QList<QUuid> &order = {});
+        bool preservePositions, const QList<QUuid> &order = {}, const Places &with = {});
 
 private:
     void resequenceRestoredArtboards(const std::vector<std::pair<const DeletionPackage *, QUuid>> &restored);

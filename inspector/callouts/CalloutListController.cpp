@@ -113,12 +113,6 @@ void CalloutListController::repairCalloutSelection()
         m_selected = list.front().id;
 }
 
-void CalloutListController::resetCalloutSelection()
-{
-    const auto list = callouts();
-    m_selected = list.empty() ? std::nullopt : std::optional<QUuid>(list.front().id);
-}
-
 bool CalloutListController::isFoldable() const
 {
     const auto model = device();

@@ -55,8 +55,6 @@ public:
     void showGroup();
     // The number of callouts changed: a selection that points nowhere moves to the first.
     void repairCalloutSelection();
-    // Another device is edited: its first callout, or none.
-    void resetCalloutSelection();
 
     // The device's picture for a callout's display exists; a cover callout only counts
     // on the foldable.

@@ -104,21 +104,6 @@ void VariantInspectorController::editSource()
         SelectionOperations(*m_viewModel).editSource(v->id());
 }
 
-QString VariantInspectorController::linkTitle(Link link)
-{
-    switch (link) {
-    case Link::textStyles:
-        return QStringLiteral("Link Text Styles");
-    case Link::images:
-        return QStringLiteral("Link Images");
-    case Link::callouts:
-        return QStringLiteral("Link Callouts");
-    case Link::background:
-        return QStringLiteral("Link Background");
-    }
-    return {};
-}
-
 void VariantInspectorController::setLinked(Link link, bool linked)
 {
     for (const auto &v : variants())

@@ -53,7 +53,6 @@ public:
     // "Edit Source": the base language and the source artboard, selected alone.
     void editSource();
     [[nodiscard]] const QList<QUuid> &artboardIDs() const { return m_artboardIDs; }
-    [[nodiscard]] static QString linkTitle(Link link);
 
     // The variant's blocks by index.
     [[nodiscard]] std::vector<VXTextBlock> textBlocks() const;

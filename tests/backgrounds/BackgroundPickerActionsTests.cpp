@@ -208,6 +208,28 @@ TEST_F(PickerActionsTest, DeletionTrashesOnlyOwnFilesAndUndoPutsThemBack)
     }
 }
 
+// A host without the window's coordinator edits through the same verbs: each choice
+// lands, a burst merges without waiting on a step, a deletion resets and trashes as with
+// undo, and nothing reaches the window's history.
+TEST_F(PickerActionsTest, WithoutTheWindowsCoordinatorChoicesApplyWithoutSteps)
+{
+    QTemporaryDir root;
+    const QString imported = root.filePath("imported");
+    const QString own = writePng(imported + "/Baked.png");
+    BackgroundPickerActions alone(*viewModel, nullptr, { at(0)->id(), at(2)->id() });
+    alone.selectColorPreset({ QStringLiteral("Test"), "#123456" });
+    EXPECT_EQ(at(2)->backgroundStyle(), Style::color(*Color::fromHex(u"#123456")));
+    alone.setColor(Color::rgba(1, 0, 0));
+    alone.setColor(Color::rgba(0, 0, 1));
+    EXPECT_EQ(at(0)->backgroundStyle(), Style::color(Color::rgba(0, 0, 1)));
+    alone.selectProjectImage(QUrl::fromLocalFile(own));
+    alone.deleteProjectImage(QUrl::fromLocalFile(own), { imported });
+    scheduler->advance(1s);
+    EXPECT_EQ(at(0)->backgroundStyle(), Style::color(BackgroundColorPalette::defaultColor()));
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_FALSE(manager->canUndo());
+}
+
 TEST(ProjectImageTrash, RefusesLinksAndPathsOutsideTheFolders)
 {
     QTemporaryDir root;

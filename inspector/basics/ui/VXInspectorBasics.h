@@ -23,17 +23,9 @@ public:
     VXInspectorBasics(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
         QList<QUuid> artboardIDs, TemplateLibrarySection::Services library = {}, QWidget *parent = nullptr);
 
-    [[nodiscard]] ArtboardBasicsController &controller() { return m_controller; }
     [[nodiscard]] QLineEdit *nameField() const { return m_name; }
     [[nodiscard]] QComboBox *presetPicker() const { return m_preset; }
-    [[nodiscard]] QLineEdit *widthField() const { return m_width; }
-    [[nodiscard]] QLineEdit *heightField() const { return m_height; }
     [[nodiscard]] QComboBox *cameraPicker() const { return m_camera; }
-    [[nodiscard]] QCheckBox *overflowSwitch() const { return m_overflow; }
-    [[nodiscard]] QLabel *overflowMixedLabel() const { return m_overflowMixed; }
-    // Where the template library goes.
-    [[nodiscard]] QVBoxLayout *libraryPlace() const { return m_libraryPlace; }
-    [[nodiscard]] TemplateLibrarySection *templateLibrary() const { return m_library; }
 
     void refresh();
 

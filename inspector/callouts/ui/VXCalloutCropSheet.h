@@ -25,7 +25,6 @@ public:
 
     [[nodiscard]] QPushButton *confirmButton() const { return m_confirm; }
     [[nodiscard]] bool hasImage() const { return !m_display.isNull(); }
-    [[nodiscard]] int displayTurns() const { return m_displayTurns; }
     // The selection in the image area's points, and where the image lies in it.
     [[nodiscard]] std::optional<QRectF> selection() const { return m_selection; }
     void setSelection(std::optional<QRectF> selection);

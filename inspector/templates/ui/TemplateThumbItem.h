@@ -23,7 +23,6 @@ public:
 
     [[nodiscard]] const std::optional<QImage> &image() const { return m_image; }
     [[nodiscard]] bool isGenerating() const { return m_generating; }
-    [[nodiscard]] double outlineWidth() const { return m_outline; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

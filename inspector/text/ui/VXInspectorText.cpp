@@ -449,11 +449,6 @@ ShadowEditorPopover *VXInspectorText::shadowEditor() const
     return m_shadowEditor;
 }
 
-void VXInspectorText::openFontBrowser()
-{
-    m_fontMenu.openBrowser();
-}
-
 void VXInspectorText::openShadowEditor(size_t position, QWidget *anchor)
 {
     if (m_shadowEditor)

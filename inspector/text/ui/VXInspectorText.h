@@ -37,7 +37,6 @@ public:
     [[nodiscard]] QMenu *textBlockContextMenu(const QUuid &blockID);
     [[nodiscard]] InspectorFontFamilyBrowserSheet *fontBrowser() const;
     [[nodiscard]] ShadowEditorPopover *shadowEditor() const;
-    void openFontBrowser();
     void openShadowEditor(size_t position, QWidget *anchor);
 
     void refresh();

@@ -39,7 +39,6 @@ public:
 
     void refresh();
     [[nodiscard]] QCheckBox *linkSwitch() const { return m_switch; }
-    [[nodiscard]] QPushButton *editSourceButton() const { return m_editSource; }
 
 private:
     std::function<bool()> m_isLinked;

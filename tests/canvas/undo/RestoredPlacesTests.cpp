@@ -124,6 +124,61 @@ TEST_F(RestoredPlaces, UndoingAnAdditionLeavesTheOthersWhereTheyStood)
     }
 }
 
+// Artboards added without a number and off the row layout (as a script adds plain ones)
+// come back with no number and where they stood when an add, a duplicate, a paste or a
+// delete is undone, and as the edit left them when it is redone.
+TEST_F(RestoredPlaces, UndoPutsBackArtboardsThatHadNoNumberAndNoLayout)
+{
+    struct Case {
+        const char *name;
+        std::function<void(RestoredPlaces &)> edit;
+    };
+    const Case cases[] = {
+        { "delete",
+            [](RestoredPlaces &t) {
+                ArtboardListEdits(*t.coordinator)
+                    .deleteArtboards({ t.at(1)->id() }, QStringLiteral("Delete Screenshot"));
+            } },
+        { "add",
+            [](RestoredPlaces &t) {
+                ArtboardListEdits(*t.coordinator).addArtboard(std::nullopt, std::nullopt, t.at(0)->id());
+            } },
+        { "duplicate",
+            [](RestoredPlaces &t) { ArtboardListEdits(*t.coordinator).duplicateArtboards({ t.at(2)->id() }); } },
+        { "paste",
+            [](RestoredPlaces &t) {
+                t.viewModel->assignSelection({ VXSelection::artboard(t.at(0)->id()) });
+                QMimeData pasteboard;
+                t.coordinator->copySelectedArtboards(pasteboard);
+                t.coordinator->pasteArtboards(pasteboard);
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VXCanvasViewModel::ArtboardList plain;
+        for (int i = 0; i < 4; ++i) {
+            VXArtboard::Init init;
+            init.name = QStringLiteral("Screen %1").arg(i + 1);
+            init.position = { float(3 * i), float(i % 2), 0 };
+            init.size = { 1.5075f, 3.2775f };
+            plain.push_back(VXArtboard::make(std::move(init)));
+        }
+        viewModel = VXCanvasViewModel::make(engine, std::move(plain), false, { scheduler, queue });
+        bind();
+        const DocumentState before = DocumentState::of(*viewModel);
+        c.edit(*this);
+        turn();
+        const DocumentState after = DocumentState::of(*viewModel);
+        ASSERT_NE(DocumentState::differences(before, after), QStringList {});
+        for (int round = 0; round < 2; ++round) {
+            manager->undo();
+            EXPECT_DOCUMENT(*viewModel, before);
+            manager->redo();
+            EXPECT_DOCUMENT(*viewModel, after);
+        }
+    }
+}
+
 // Linking screenshots crops the callouts of each new screen again; undo shows the crops the
 // callouts had, not crops made anew, and redo the crops of the link.
 TEST_F(RestoredPlaces, UndoingLinkedScreenshotsGivesTheCalloutsTheirCrops)
