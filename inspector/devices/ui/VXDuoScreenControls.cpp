@@ -14,46 +14,33 @@
 #include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
-namespace {
-
-// The style draws a group's frame by stretching a small picture, which costs a pass through
-// the thread pool on every paint; equal groups share one drawing instead.
-class DevicesGroupBox final : public QGroupBox
+void DevicesGroupBox::paintEvent(QPaintEvent *)
 {
-public:
-    using QGroupBox::QGroupBox;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
-        const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("glimmet.devicesGroup:%1x%2@%3:%4:%5:")
-                                .arg(width())
-                                .arg(height())
-                                .arg(ratio)
-                                .arg(int(option.state))
-                                .arg(palette().cacheKey())
-            + font().key() + u':' + title();
-        QPixmap picture;
-        if (!QPixmapCache::find(key, &picture)) {
-            picture = QPixmap(size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QPainter painter(&picture);
-            painter.setFont(font());
-            painter.setPen(QPen(palette().brush(foregroundRole()), 1));
-            painter.setBrush(palette().brush(backgroundRole()));
-            style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
-            painter.end();
-            QPixmapCache::insert(key, picture);
-        }
-        QPainter(this).drawPixmap(0, 0, picture);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("glimmet.devicesGroup:%1x%2@%3:%4:%5:")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(int(option.state))
+                            .arg(palette().cacheKey())
+        + font().key() + u':' + title();
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setFont(font());
+        painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+        painter.setBrush(palette().brush(backgroundRole()));
+        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
+        painter.end();
+        QPixmapCache::insert(key, picture);
     }
-};
-
-} // namespace
+    QPainter(this).drawPixmap(0, 0, picture);
+}
 
 QGroupBox *makeDevicesGroup(const QString &name, const QString &title)
 {
