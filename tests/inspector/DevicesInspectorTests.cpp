@@ -385,8 +385,8 @@ TEST(DevicesInspectorList, TheListIsThirtyThreePerDeviceBetweenSixtySixAndOneHun
 }
 
 // The shared frame pictures must look like the style's own drawing, also once a group has
-// been drawn at another size or in another palette.
-TEST(DevicesGroupBoxDrawing, AGroupDrawsAsTheStyleDoesAfterResizesAndPaletteChanges)
+// been drawn at another size, in another palette or in the other direction.
+TEST(DevicesGroupBoxDrawing, AGroupDrawsAsTheStyleDoesAfterResizesPaletteAndDirectionChanges)
 {
     const auto closeTo = [](const QImage &actual, const QImage &expected) -> ::testing::AssertionResult {
         if (actual.size() != expected.size())
@@ -422,6 +422,10 @@ TEST(DevicesGroupBoxDrawing, AGroupDrawsAsTheStyleDoesAfterResizesAndPaletteChan
         shared.setPalette(dark);
         plain.setPalette(dark);
         EXPECT_TRUE(closeTo(shared.grab().toImage(), plain.grab().toImage())) << title.toStdString() << " dark";
+        shared.setLayoutDirection(Qt::RightToLeft);
+        plain.setLayoutDirection(Qt::RightToLeft);
+        EXPECT_TRUE(closeTo(shared.grab().toImage(), plain.grab().toImage()))
+            << title.toStdString() << " right to left";
     }
 }
 

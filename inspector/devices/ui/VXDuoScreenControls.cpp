@@ -19,11 +19,12 @@ void DevicesGroupBox::paintEvent(QPaintEvent *)
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("glimmet.devicesGroup:%1x%2@%3:%4:%5:")
+    const QString key = QStringLiteral("glimmet.devicesGroup:%1x%2@%3:%4:%5:%6:")
                             .arg(width())
                             .arg(height())
                             .arg(ratio)
                             .arg(int(option.state))
+                            .arg(int(option.direction))
                             .arg(palette().cacheKey())
         + font().key() + u':' + title();
     QPixmap picture;
