@@ -2,6 +2,7 @@
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutImageFiles.h"
 #include "inspector/devices/DevicesInspectorController.h"
+#include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -380,6 +382,51 @@ TEST(DevicesInspectorList, TheListIsThirtyThreePerDeviceBetweenSixtySixAndOneHun
     const std::pair<int, int> rows[] = { { 1, 66 }, { 2, 66 }, { 3, 99 }, { 4, 120 }, { 10, 120 } };
     for (const auto &[devices, height] : rows)
         EXPECT_EQ(DevicesInspectorController::deviceListHeight(devices), height) << devices;
+}
+
+// The shared frame pictures must look like the style's own drawing, also once a group has
+// been drawn at another size, in another palette or in the other direction.
+TEST(DevicesGroupBoxDrawing, AGroupDrawsAsTheStyleDoesAfterResizesPaletteAndDirectionChanges)
+{
+    const auto closeTo = [](const QImage &actual, const QImage &expected) -> ::testing::AssertionResult {
+        if (actual.size() != expected.size())
+            return ::testing::AssertionFailure() << "the sizes differ";
+        const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+        const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+        qsizetype differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
+                    || std::abs(qBlue(p) - qBlue(q)) > 3 || std::abs(qAlpha(p) - qAlpha(q)) > 3)
+                    ++differing;
+            }
+        }
+        if (differing > a.width() * a.height() / 1000)
+            return ::testing::AssertionFailure() << differing << " pixels differ";
+        return ::testing::AssertionSuccess();
+    };
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Window, QColor(40, 40, 44));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    for (const QString &title : { QStringLiteral("Devices"), QString() }) {
+        DevicesGroupBox shared(title);
+        QGroupBox plain(title);
+        for (const QSize size : { QSize(280, 200), QSize(280, 320), QSize(200, 200) }) {
+            shared.resize(size);
+            plain.resize(size);
+            EXPECT_TRUE(closeTo(shared.grab().toImage(), plain.grab().toImage()))
+                << title.toStdString() << size.height();
+        }
+        shared.setPalette(dark);
+        plain.setPalette(dark);
+        EXPECT_TRUE(closeTo(shared.grab().toImage(), plain.grab().toImage())) << title.toStdString() << " dark";
+        shared.setLayoutDirection(Qt::RightToLeft);
+        plain.setLayoutDirection(Qt::RightToLeft);
+        EXPECT_TRUE(closeTo(shared.grab().toImage(), plain.grab().toImage()))
+            << title.toStdString() << " right to left";
+    }
 }
 
 TEST_F(DevicesInspectorTest, TheDeviceListAddsSelectsAndDeletesWithItsRowsAndTheDeleteKey)

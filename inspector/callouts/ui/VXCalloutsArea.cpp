@@ -2,6 +2,7 @@
 
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
+#include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -159,7 +160,7 @@ QAbstractButton *VXCalloutsArea::makeAddControl(QAbstractButton *button)
 
 void VXCalloutsArea::buildEmptyState(QVBoxLayout *column)
 {
-    auto *box = new QGroupBox(tr("Callouts"));
+    auto *box = new DevicesGroupBox(tr("Callouts"));
     box->setObjectName(QStringLiteral("inspector.calloutsEmpty"));
     auto *inner = new QVBoxLayout(box);
     inner->setSpacing(16);
@@ -194,7 +195,7 @@ void VXCalloutsArea::buildEmptyState(QVBoxLayout *column)
 
 void VXCalloutsArea::buildList(QVBoxLayout *column)
 {
-    auto *box = new QGroupBox;
+    auto *box = new DevicesGroupBox;
     auto *inner = new QVBoxLayout(box);
     inner->setSpacing(12);
     auto *header = new QHBoxLayout;

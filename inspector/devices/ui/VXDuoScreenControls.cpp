@@ -8,12 +8,44 @@
 #include "model/devices/VXModelInstance.h"
 
 #include <QGroupBox>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
+
+void DevicesGroupBox::paintEvent(QPaintEvent *)
+{
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("glimmet.devicesGroup:%1x%2@%3:%4:%5:%6:")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(int(option.state))
+                            .arg(int(option.direction))
+                            .arg(palette().cacheKey())
+        + font().key() + u':' + title();
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setFont(font());
+        painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+        painter.setBrush(palette().brush(backgroundRole()));
+        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
+        painter.end();
+        QPixmapCache::insert(key, picture);
+    }
+    QPainter(this).drawPixmap(0, 0, picture);
+}
 
 QGroupBox *makeDevicesGroup(const QString &name, const QString &title)
 {
-    auto *box = new QGroupBox(title);
+    auto *box = new DevicesGroupBox(title);
     box->setObjectName(QStringLiteral("inspector.devices.") + name);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(8, 12, 8, 8);

@@ -2,6 +2,7 @@
 
 #include "model/devices/VXScreenRole.h"
 
+#include <QGroupBox>
 #include <QUrl>
 #include <QUuid>
 #include <QWidget>
@@ -10,9 +11,20 @@
 #include <optional>
 #include <vector>
 
-class QGroupBox;
 class UndoCoordinator;
 class VXCanvasViewModel;
+
+// A group box of the Devices tabs. The style draws a group's frame by stretching a small
+// picture, which costs a pass through the thread pool on every paint; equal groups share
+// one drawing instead.
+class DevicesGroupBox : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // A box of the Devices tabs, named "inspector.devices.<name>".
 [[nodiscard]] QGroupBox *makeDevicesGroup(const QString &name, const QString &title);

@@ -31,6 +31,7 @@
 #include "ui/illustrations/IllustrationView.h"
 #include "ui/illustrations/LinkedFolderIllustration.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,6 +48,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -92,6 +96,39 @@ protected:
 
 private:
     bool m_selected;
+};
+
+// The rows draw their own selection, so the list paints no item backgrounds; this in place
+// of a style sheet, which would restyle every row widget as it is placed in the list.
+class DeviceRowDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        if (!(option.state & QStyle::State_HasFocus))
+            return;
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.backgroundColor = option.palette.color(QPalette::Window);
+        const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+    }
+};
+
+// A tool button that opens its menu on a press and draws no menu arrow: the icon says it.
+class MenuOnlyToolButton final : public QToolButton
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
 };
 
 // The device list: Delete and Backspace delete the selected rows.
@@ -246,13 +283,12 @@ QWidget *VXInspectorDevices::makeDevicesBox()
         }
         return menu;
     };
-    auto *add = new QToolButton;
+    auto *add = new MenuOnlyToolButton;
     add->setObjectName(QStringLiteral("inspector.addDevice"));
     add->setIcon(SymbolIcon::icon(QStringLiteral("plus")));
     add->setAccessibleName(tr("Add Device"));
     add->setAutoRaise(true);
     add->setPopupMode(QToolButton::InstantPopup);
-    add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     add->setMenu(makeAddMenu(add));
     RichTipModifier::attach(add, addTip);
     auto *header = new QHBoxLayout;
@@ -263,7 +299,7 @@ QWidget *VXInspectorDevices::makeDevicesBox()
     const auto selected = m_controller.selectedModel();
     if (board->models().empty()) {
         // The empty state is the add menu itself.
-        auto *empty = new QToolButton;
+        auto *empty = new MenuOnlyToolButton;
         empty->setObjectName(QStringLiteral("inspector.addDeviceEmpty"));
         empty->setText(tr("Add a Device"));
         empty->setIcon(
@@ -272,7 +308,6 @@ QWidget *VXInspectorDevices::makeDevicesBox()
         empty->setLayoutDirection(Qt::RightToLeft);
         empty->setAutoRaise(true);
         empty->setPopupMode(QToolButton::InstantPopup);
-        empty->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         empty->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         empty->setFixedHeight(80);
         empty->setMenu(makeAddMenu(empty));
@@ -296,9 +331,7 @@ QWidget *VXInspectorDevices::makeDevicesBox()
     list->setFrameShape(QFrame::NoFrame);
     list->viewport()->setAutoFillBackground(false);
     list->setAttribute(Qt::WA_TranslucentBackground);
-    list->setStyleSheet(
-        QStringLiteral("QListWidget { background: transparent; } "
-                       "QListWidget::item:selected, QListWidget::item:hover { background: transparent; }"));
+    list->setItemDelegate(new DeviceRowDelegate(list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFixedHeight(DevicesInspectorController::deviceListHeight(int(ids.size())));
     QFont regular = list->font();
