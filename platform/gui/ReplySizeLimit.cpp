@@ -5,18 +5,13 @@
 #include <QPointer>
 
 struct ReplySizeLimit::State {
-    QPointer<QNetworkReply> reply;
-    qint64 limit = 0;
-    bool exceeded = false;
-
-    void refuse()
+    explicit State(qint64 limitBytes)
+        : budget(limitBytes)
     {
-        if (exceeded)
-            return;
-        exceeded = true;
-        if (reply)
-            reply->abort();
     }
+
+    QPointer<QNetworkReply> reply;
+    ReplySizeBudget budget;
 
     void checkDeclaredLength()
     {
@@ -24,16 +19,21 @@ struct ReplySizeLimit::State {
             return;
         bool ok = false;
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && declared > limit)
-            refuse();
+        if (ok && budget.refuseDeclared(declared))
+            reply->abort();
+    }
+
+    void checkReceived(qint64 received)
+    {
+        if (budget.refuseReceived(received) && reply)
+            reply->abort();
     }
 };
 
 ReplySizeLimit::ReplySizeLimit(QNetworkReply *reply, qint64 limitBytes)
-    : m_state(std::make_shared<State>())
+    : m_state(std::make_shared<State>(limitBytes))
 {
     m_state->reply = reply;
-    m_state->limit = limitBytes;
     if (!reply)
         return;
     // Handlers hold the state, not this object: an abort may deliver them after it is gone.
@@ -43,8 +43,8 @@ ReplySizeLimit::ReplySizeLimit(QNetworkReply *reply, qint64 limitBytes)
             state->checkDeclaredLength();
     });
     m_progress = QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [weak](qint64 received, qint64) {
-        if (const auto state = weak.lock(); state && received > state->limit)
-            state->refuse();
+        if (const auto state = weak.lock())
+            state->checkReceived(received);
     });
     // Headers that arrived before the handlers were connected.
     m_state->checkDeclaredLength();
@@ -58,12 +58,13 @@ ReplySizeLimit::~ReplySizeLimit()
 
 bool ReplySizeLimit::exceeded() const
 {
-    if (!m_state->exceeded && m_state->reply && m_state->reply->bytesAvailable() > m_state->limit)
-        m_state->exceeded = true;
-    return m_state->exceeded;
+    // A finished reply needs no abort: what it holds only decides the answer.
+    if (m_state->reply)
+        m_state->budget.refuseReceived(m_state->reply->bytesAvailable());
+    return m_state->budget.exceeded();
 }
 
 QString ReplySizeLimit::errorDescription() const
 {
-    return QStringLiteral("The reply is larger than %1 MB.").arg(m_state->limit / (1024 * 1024));
+    return QStringLiteral("The reply is larger than %1 MB.").arg(m_state->budget.limit() / (1024 * 1024));
 }

@@ -1,12 +1,15 @@
 // Bodies App Store Connect answers with, from anywhere: the error document gives a
 // message or none, and an upload operation decodes or fails with a decoding error;
-// nothing else escapes. What parses is shallow enough to copy and write out.
+// nothing else escapes. What parses is shallow enough to copy and write out. A framed
+// input (tests/support/FuzzReply.h) reaches the parser through the reply size cap.
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
 #include "appstore/ASCLibraryClient.h"
-#include "tests/support/FuzzTarget.h"
+#include "tests/support/FuzzReply.h"
 
-GLIMMET_FUZZ_TARGET(AscResponse, "tests/appstore/fuzz/AscResponse")
+namespace {
+
+void readAscResponse(const QByteArray &input)
 {
     const auto message = ASCAPIClient::errorMessage(input);
     GLIMMET_FUZZ_CHECK(!message || !message->isEmpty());
@@ -25,4 +28,14 @@ GLIMMET_FUZZ_TARGET(AscResponse, "tests/appstore/fuzz/AscResponse")
         }
     } catch (const ASCDecodingError &) {
     }
+}
+
+} // namespace
+
+GLIMMET_FUZZ_TARGET(AscResponse, "tests/appstore/fuzz/AscResponse")
+{
+    if (!FuzzReply::isFramed(input))
+        readAscResponse(input);
+    else if (const auto body = FuzzReply::deliver(input))
+        readAscResponse(*body);
 }

@@ -1,10 +1,13 @@
 // Bodies a cloud model's server answers with, from anywhere: each reader gives outputs or
-// fails with its decoding error; nothing else escapes.
-#include "tests/support/FuzzTarget.h"
+// fails with its decoding error; nothing else escapes. A framed input
+// (tests/support/FuzzReply.h) reaches the readers through the reply size cap.
+#include "tests/support/FuzzReply.h"
 #include "translation/TranslationOutputs.h"
 #include "translation/TranslationProviderError.h"
 
-GLIMMET_FUZZ_TARGET(TranslationReply, "tests/translation/fuzz/TranslationReply")
+namespace {
+
+void readTranslationReply(const QByteArray &input)
 {
     using Reader = QStringList (*)(const QByteArray &, const TranslationOutputs::Labels &, int);
     for (const Reader read : { &TranslationOutputs::readChatCompletionsReply, &TranslationOutputs::readResponsesReply,
@@ -18,4 +21,14 @@ GLIMMET_FUZZ_TARGET(TranslationReply, "tests/translation/fuzz/TranslationReply")
             }
         }
     }
+}
+
+} // namespace
+
+GLIMMET_FUZZ_TARGET(TranslationReply, "tests/translation/fuzz/TranslationReply")
+{
+    if (!FuzzReply::isFramed(input))
+        readTranslationReply(input);
+    else if (const auto body = FuzzReply::deliver(input))
+        readTranslationReply(*body);
 }
