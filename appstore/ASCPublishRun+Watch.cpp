@@ -195,16 +195,10 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                 if (const AppStoreMetadataStoring *store = m_sheet.environment().appStoreMetadata)
                     entry = store->entry(target.languageKey);
                 const AppStoreMetadataEntry prepared = entry.preparedForUpload();
-                if (prepared.description.isEmpty() && prepared.promotionalText.isEmpty() && prepared.whatsNew.isEmpty())
+                const auto sent = textsToSend(prepared);
+                if (!sent)
                     continue;
-                // An empty text is left out, so App Store Connect keeps what it has.
-                ASCAPIClient::LocalizationTexts texts;
-                if (!prepared.description.isEmpty())
-                    texts.description = prepared.description;
-                if (!prepared.promotionalText.isEmpty())
-                    texts.promotionalText = prepared.promotionalText;
-                if (!prepared.whatsNew.isEmpty())
-                    texts.whatsNew = prepared.whatsNew;
+                const ASCAPIClient::LocalizationTexts &texts = *sent;
                 std::exception_ptr failure;
                 try {
                     const QString jwt = makeToken();

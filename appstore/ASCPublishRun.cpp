@@ -73,6 +73,20 @@ ASCPublishRun::ASCPublishRun(VXExporterASC &sheet, CancellationToken token)
 {
 }
 
+std::optional<ASCAPIClient::LocalizationTexts> ASCPublishRun::textsToSend(const AppStoreMetadataEntry &prepared)
+{
+    if (prepared.description.isEmpty() && prepared.promotionalText.isEmpty() && prepared.whatsNew.isEmpty())
+        return std::nullopt;
+    ASCAPIClient::LocalizationTexts texts;
+    if (!prepared.description.isEmpty())
+        texts.description = prepared.description;
+    if (!prepared.promotionalText.isEmpty())
+        texts.promotionalText = prepared.promotionalText;
+    if (!prepared.whatsNew.isEmpty())
+        texts.whatsNew = prepared.whatsNew;
+    return texts;
+}
+
 void ASCPublishRun::failLanguage(const QString &displayName, int listSize, int confirmed)
 {
     m_tally.totalUploaded += confirmed;
@@ -287,18 +301,12 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         const AppStoreMetadataEntry prepared = m_sheet.metadataEntry(language).preparedForUpload();
         for (const QString &cut : m_sheet.cutTexts(language))
             m_sheet.appendStatus(name, cut);
-        if (prepared.description.isEmpty() && prepared.promotionalText.isEmpty() && prepared.whatsNew.isEmpty()) {
+        const auto sent = textsToSend(prepared);
+        if (!sent) {
             m_sheet.appendStatus(name, QStringLiteral("No metadata provided. Skipping metadata update."));
             co_return true;
         }
-        // An empty text is left out, so App Store Connect keeps what it has.
-        ASCAPIClient::LocalizationTexts texts;
-        if (!prepared.description.isEmpty())
-            texts.description = prepared.description;
-        if (!prepared.promotionalText.isEmpty())
-            texts.promotionalText = prepared.promotionalText;
-        if (!prepared.whatsNew.isEmpty())
-            texts.whatsNew = prepared.whatsNew;
+        const ASCAPIClient::LocalizationTexts &texts = *sent;
         const ASCAPIClient client = m_sheet.makeClient();
         try {
             auto updating = client.updateVersionLocalization(localizationID, texts, jwt, m_token);

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class AppASCSettings;
@@ -53,6 +54,9 @@ private:
     QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
         QDateTime renderStart, QString accountID);
     void failLanguage(const QString &displayName, int listSize, int confirmed);
+    // The texts an entry prepared for upload sends; an empty one is left out, so App Store
+    // Connect keeps what it has. Nothing when every text is empty.
+    static std::optional<ASCAPIClient::LocalizationTexts> textsToSend(const AppStoreMetadataEntry &prepared);
     // The metadata failure's status line; answers the text the run records.
     QString reportMetadataFailure(const ASCAPIError &error, const QString &label);
 

@@ -47,18 +47,6 @@ VXImageBlock copiedBlock(const VXImageBlock &source, QString role, qint64 index)
     block.shape = source.shape;
     return block;
 }
-
-// Registers an insertion whose undo removes the block and whose redo puts it back.
-void registerInsertion(const std::shared_ptr<UndoCoordinator> &coordinator, const VXImageBlock &block, qint64 index,
-    const QUuid &artboardID, const QString &actionName)
-{
-    coordinator->insertImageBlock(block, index, artboardID);
-    const std::weak_ptr<UndoCoordinator> weak = coordinator;
-    coordinator->registerUndoStep(actionName, [weak, block, index, artboardID, actionName] {
-        if (const auto undo = weak.lock())
-            undo->undoImageBlockInsertion(block, index, artboardID, actionName);
-    });
-}
 } // namespace
 
 void ImageBlockOperations::syncAndAnnounce(const VXArtboard &artboard)
@@ -152,7 +140,7 @@ std::optional<QUuid> ImageBlockOperations::duplicateImageBlock(const QUuid &bloc
     const auto index = qint64(artboard->imageBlocks().size());
     const VXImageBlock copy = copiedBlock(*block, role, index);
     if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        registerInsertion(coordinator, copy, index, artboardID, QStringLiteral("Duplicate %1").arg(noun));
+        coordinator->addImageBlock(copy, index, artboardID, QStringLiteral("Duplicate %1").arg(noun));
     } else {
         artboard->appendImageBlock(copy);
         syncAndAnnounce(*artboard);
@@ -172,7 +160,7 @@ void ImageBlockOperations::copyImageBlock(
     const auto index = qint64(target->imageBlocks().size());
     const VXImageBlock copy = copiedBlock(*block, block->role, index);
     if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        registerInsertion(coordinator, copy, index, targetArtboardID,
+        coordinator->addImageBlock(copy, index, targetArtboardID,
             isShape(*block) ? QStringLiteral("Copy Shape") : QStringLiteral("Copy Image"));
         return;
     }

@@ -100,13 +100,7 @@ QCoro::Task<std::optional<QUuid>> ShapeBlockOperations::addShape(VXShapeKind kin
     block.shape = baked.recipe;
     block.shape->bakedAssetName = url.fileName();
     const auto coordinator = editingCoordinator(self->undoCoordinator(), self);
-    coordinator->insertImageBlock(block, block.index, artboardID);
-    const std::weak_ptr<UndoCoordinator> undo = coordinator;
-    const QString name = QStringLiteral("Add Shape");
-    coordinator->registerUndoStep(name, [undo, block, artboardID, name] {
-        if (const auto c = undo.lock())
-            c->undoImageBlockInsertion(block, block.index, artboardID, name);
-    });
+    coordinator->addImageBlock(block, block.index, artboardID, QStringLiteral("Add Shape"));
     self->setActiveTextBlockID(std::nullopt);
     self->setActiveDeviceSelection(std::nullopt);
     self->setActiveImageBlockID(block.id);

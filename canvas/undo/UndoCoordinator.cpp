@@ -427,6 +427,16 @@ void UndoCoordinator::undoImageBlockInsertion(
     ImageBlockEdits(*this).revertImageBlockInsertion(artboardID, block, actionName, index);
 }
 
+void UndoCoordinator::addImageBlock(
+    const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName)
+{
+    insertImageBlock(block, index, artboardID);
+    registerUndoStep(actionName, [weak = weak_from_this(), block, index, artboardID, actionName] {
+        if (const auto undo = weak.lock())
+            undo->undoImageBlockInsertion(block, index, artboardID, actionName);
+    });
+}
+
 void UndoCoordinator::deleteImageBlock(const QUuid &blockID, const QUuid &artboardID, const QString &actionName)
 {
     ImageBlockEdits(*this).deleteImageBlock(artboardID, blockID, actionName);

@@ -194,6 +194,8 @@ public:
     void insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID);
     void undoImageBlockInsertion(
         const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName);
+    // Inserts the block as one step under the action name: undo removes it, redo puts it back.
+    void addImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName);
     void deleteImageBlock(const QUuid &blockID, const QUuid &artboardID, const QString &actionName);
     void replaceImage(const QUuid &blockID, const QUuid &artboardID, const ImageRef &ref, const QString &actionName);
     // Writes the states and registers the step that writes the ones they replaced.

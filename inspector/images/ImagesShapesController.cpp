@@ -235,13 +235,7 @@ void ImagesShapesController::addImage(const QUrl &file, std::function<void(std::
                 block.scalePct = 30;
                 block.opacity = 100;
                 block.rotationDeg = 0;
-                undo->insertImageBlock(block, block.index, artboardID);
-                const std::weak_ptr<UndoCoordinator> again = undo;
-                const QString name = QStringLiteral("Add Image");
-                undo->registerUndoStep(name, [again, block, artboardID, name] {
-                    if (const auto c = again.lock())
-                        c->undoImageBlockInsertion(block, block.index, artboardID, name);
-                });
+                undo->addImageBlock(block, block.index, artboardID, QStringLiteral("Add Image"));
                 viewModel->setActiveImageBlockID(block.id);
                 finish(block.id);
             });

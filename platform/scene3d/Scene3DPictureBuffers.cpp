@@ -31,6 +31,16 @@ struct Scene3DPictureBuffers::Shared {
     std::deque<Buffer> kept;
     qsizetype keptBytes = 0;
 
+    // Moves the oldest kept buffers beyond the limit to surplus, to be freed outside the lock.
+    void takeSurplus(std::deque<Buffer> &surplus)
+    {
+        while (keptBytes > limit && !kept.empty()) {
+            keptBytes -= kept.front().bytes;
+            surplus.push_back(kept.front());
+            kept.pop_front();
+        }
+    }
+
     ~Shared()
     {
         for (const Buffer &buffer : kept)
@@ -99,11 +109,7 @@ QImage Scene3DPictureBuffers::take(QSize size, QImage::Format format)
                 break;
             }
         }
-        while (d->keptBytes > d->limit && !d->kept.empty()) {
-            d->keptBytes -= d->kept.front().bytes;
-            surplus.push_back(d->kept.front());
-            d->kept.pop_front();
-        }
+        d->takeSurplus(surplus);
     }
     for (const Buffer &spare : surplus)
         std::free(spare.memory);
@@ -129,11 +135,7 @@ void Scene3DPictureBuffers::trim()
     std::deque<Buffer> surplus;
     {
         const std::lock_guard guard(d->lock);
-        while (d->keptBytes > d->limit && !d->kept.empty()) {
-            d->keptBytes -= d->kept.front().bytes;
-            surplus.push_back(d->kept.front());
-            d->kept.pop_front();
-        }
+        d->takeSurplus(surplus);
     }
     for (const Buffer &spare : surplus)
         std::free(spare.memory);

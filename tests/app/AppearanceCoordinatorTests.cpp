@@ -1,4 +1,5 @@
 #include "app/AppearanceCoordinator.h"
+#include "tests/app/ContrastRatio.h"
 #include "ui/SymbolIcon.h"
 
 #include <QAction>
@@ -54,19 +55,6 @@ TEST(AppearanceCoordinator, ThemeReachesOpenAndLaterWindowsAndSystemFollowsTheDe
     AppearanceCoordinator::setDesktopSchemeSource({});
 }
 
-double luminance(const QColor &color)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The colour of a row of a grabbed menu that stands out most from the menu's background:
 // its text, or whatever is drawn around the text.
 QColor strongestInk(const QImage &image, const QRect &row, const QColor &background)
@@ -75,7 +63,7 @@ QColor strongestInk(const QImage &image, const QRect &row, const QColor &backgro
     for (int y = row.top(); y <= row.bottom(); ++y) {
         for (int x = row.left(); x <= row.right(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (contrast(pixel, background) > contrast(strongest, background))
+            if (contrastRatio(pixel, background) > contrastRatio(strongest, background))
                 strongest = pixel;
         }
     }
@@ -93,7 +81,7 @@ TEST_P(PaletteContrast, DisabledItemsDifferClearlyFromEnabledOnes)
 {
     const QPalette palette = AppearanceCoordinator::palette(GetParam());
     for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
-        EXPECT_GE(contrast(palette.color(QPalette::Active, role), palette.color(QPalette::Disabled, role)), 3.0)
+        EXPECT_GE(contrastRatio(palette.color(QPalette::Active, role), palette.color(QPalette::Disabled, role)), 3.0)
             << int(role);
     }
 
@@ -114,9 +102,9 @@ TEST_P(PaletteContrast, DisabledItemsDifferClearlyFromEnabledOnes)
     const QColor background = image.pixelColor(rowOf(enabled).right() - 1, rowOf(enabled).center().y());
     const QColor enabledInk = strongestInk(image, rowOf(enabled), background);
     const QColor disabledInk = strongestInk(image, rowOf(disabled), background);
-    EXPECT_GE(contrast(enabledInk, background), 4.5);
-    EXPECT_GE(contrast(disabledInk, background), 1.5) << "disabled text is still readable";
-    EXPECT_GE(contrast(enabledInk, disabledInk), 3.0)
+    EXPECT_GE(contrastRatio(enabledInk, background), 4.5);
+    EXPECT_GE(contrastRatio(disabledInk, background), 1.5) << "disabled text is still readable";
+    EXPECT_GE(contrastRatio(enabledInk, disabledInk), 3.0)
         << "enabled " << enabledInk.name().toStdString() << ", disabled " << disabledInk.name().toStdString();
 }
 
@@ -136,10 +124,10 @@ TEST_P(PaletteContrast, MenusHaveAFrameAndAShadowOverTheWindow)
     const QColor surface = image.pixelColor(image.width() / 2, int(3 * ratio));
     const QColor frame = image.pixelColor(image.width() / 2, 0);
     const QColor shadow = image.pixelColor(image.width() / 2, image.height() - 1 - int(ratio));
-    EXPECT_GE(contrast(surface, window), 1.08)
+    EXPECT_GE(contrastRatio(surface, window), 1.08)
         << "surface " << surface.name().toStdString() << " over " << window.name().toStdString();
-    EXPECT_GE(contrast(frame, window), 1.4) << "frame " << frame.name().toStdString();
-    EXPECT_GE(contrast(frame, surface), 1.4) << "frame " << frame.name().toStdString();
+    EXPECT_GE(contrastRatio(frame, window), 1.4) << "frame " << frame.name().toStdString();
+    EXPECT_GE(contrastRatio(frame, surface), 1.4) << "frame " << frame.name().toStdString();
     EXPECT_LT(shadow.lightness(), surface.lightness()) << "shadow " << shadow.name().toStdString();
 }
 

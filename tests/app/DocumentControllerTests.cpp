@@ -221,28 +221,18 @@ TEST_F(DocumentControllerTest, TheOpenChooserOpensAProjectOnDoubleClickOrOpen)
             return item.isValid();
         }));
         list->setCurrentIndex(item);
+        const QPoint at = list->visualRect(item).center();
+        const auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(list->viewport(), &event);
+        };
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {});
         if (byDoubleClick) {
-            const QPoint at = list->visualRect(item).center();
-            QMouseEvent press(
-                QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-            QApplication::sendEvent(list->viewport(), &press);
-            QMouseEvent release(
-                QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
-            QApplication::sendEvent(list->viewport(), &release);
-            QMouseEvent twice(
-                QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-            QApplication::sendEvent(list->viewport(), &twice);
-            QMouseEvent up(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
-            QApplication::sendEvent(list->viewport(), &up);
+            mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, {});
         } else {
             // One click on the project and a press of Open, as the user does.
-            const QPoint at = list->visualRect(item).center();
-            QMouseEvent press(
-                QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-            QApplication::sendEvent(list->viewport(), &press);
-            QMouseEvent release(
-                QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
-            QApplication::sendEvent(list->viewport(), &release);
             QApplication::processEvents();
             auto *buttons = dialog.findChild<QDialogButtonBox *>();
             ASSERT_TRUE(buttons);

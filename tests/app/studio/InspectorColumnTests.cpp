@@ -11,6 +11,7 @@
 #include "model/core/VXTextBlock.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/UndoManager.h"
+#include "tests/app/ContrastRatio.h"
 #include "tests/app/WidgetEvents.h"
 #include "tests/support/SpinUntil.h"
 
@@ -37,19 +38,6 @@ public:
 
 namespace {
 
-double luminance(const QColor &color)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // How far the text of a grabbed area stands out: the contrast of its most distant pixel
 // against the area's commonest colour, its background.
 double inkContrast(const QImage &image, const QRect &area)
@@ -67,7 +55,7 @@ double inkContrast(const QImage &image, const QRect &area)
         }
     double strongest = 1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        strongest = std::max(strongest, contrast(QColor(it.key()), QColor(background)));
+        strongest = std::max(strongest, contrastRatio(QColor(it.key()), QColor(background)));
     return strongest;
 }
 

@@ -16,6 +16,7 @@
 #include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/PaintedRegion.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
@@ -176,22 +177,6 @@ TEST_F(BoardsWidgetTest, AClickOnATitleSelectsAtMouseUpWithoutAReorder)
     EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
     EXPECT_FALSE(manager->canUndo());
 }
-
-// Collects what a widget is asked to paint.
-class PaintedRegion : public QObject
-{
-public:
-    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
 
 // A rename from elsewhere, as an agent's, repaints the renamed board's title alone: each
 // one repainted the whole canvas (and the window's border over it). Any other change

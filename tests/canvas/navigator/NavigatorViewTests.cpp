@@ -3,6 +3,7 @@
 #include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/VXFrameNavigator.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "tests/support/PaintedRegion.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
@@ -147,22 +148,6 @@ TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
     press(field, Qt::Key_Escape);
     EXPECT_EQ(home->name(), QStringLiteral("Welcome"));
 }
-
-// Collects what a widget is asked to paint.
-class PaintedRegion : public QObject
-{
-public:
-    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
 
 // A rename from elsewhere (an agent, the canvas) repaints the renamed row alone: each one
 // repainted every row of the list.
