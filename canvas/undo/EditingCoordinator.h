@@ -1,10 +1,9 @@
 #pragma once
 
+#include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 
 #include <memory>
-
-class VXCanvasViewModel;
 
 // The coordinator an editor's verbs go through: the window's, or, for an editor built
 // without one, a coordinator of its own with no undo manager, so that its edits apply with
@@ -12,5 +11,11 @@ class VXCanvasViewModel;
 [[nodiscard]] inline std::shared_ptr<UndoCoordinator> editingCoordinator(
     std::shared_ptr<UndoCoordinator> windowCoordinator, const std::shared_ptr<VXCanvasViewModel> &viewModel)
 {
-    return windowCoordinator ? std::move(windowCoordinator) : UndoCoordinator::make(viewModel);
+    if (windowCoordinator)
+        return windowCoordinator;
+    // Its merge timers run on the document's own clock, as the window's coordinator's do.
+    auto services = UndoCoordinator::Services::standard();
+    if (viewModel && viewModel->services().scheduler)
+        services.scheduler = viewModel->services().scheduler;
+    return UndoCoordinator::make(viewModel, std::move(services));
 }
