@@ -358,10 +358,7 @@ void ArtboardRowOperations::moveArtboards(
             after << ids[i];
     }
     const QList<QUuid> order = before + moved + after;
-    if (const auto coordinator = m_viewModel.undoCoordinator())
-        coordinator->reorderArtboards(order, ids);
-    else
-        applyArtboardOrder(order);
+    m_viewModel.undoCoordinator()->reorderArtboards(order, ids);
 }
 
 void ArtboardRowOperations::syncLinkedPositions(const QUuid &artboardID, Float3 position)

@@ -174,12 +174,7 @@ void ArtboardStyleOperations::copyStyle(const QUuid &sourceID, const QList<QUuid
 
 void ArtboardStyleOperations::runStyleCopy(const CopyRequest &request)
 {
-    int count = 0;
-    if (const auto coordinator = m_viewModel.undoCoordinator())
-        count = coordinator->pasteArtboardStyle(request);
-    else
-        count = int(copyStyle(request).size());
-    if (count >= 1)
+    if (const int count = m_viewModel.undoCoordinator()->pasteArtboardStyle(request); count >= 1)
         postStyleCopiedToast(count);
 }
 

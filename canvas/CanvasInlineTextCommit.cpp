@@ -3,7 +3,6 @@
 #include "canvas/CanvasBlockPreviews.h"
 #include "canvas/CanvasTextGhost.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -77,7 +76,7 @@ void CanvasInlineTextCommit::commit(const Edit &edit)
         return;
     }
     const bool isVariant = artboard->variation().has_value();
-    const auto coordinator = editingCoordinator(m_viewModel.undoCoordinator(), m_viewModel.shared_from_this());
+    const auto coordinator = m_viewModel.undoCoordinator();
     TextEdits edits(*coordinator);
     if (isVariant) {
         edits.recordVariantTextEdit(edit.artboardID, edit.textBlockID, text);

@@ -1,11 +1,9 @@
 #include "canvas/ContextMenuOperations.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardStyleOperations.h"
 #include "canvas/CanvasContextAction.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -47,13 +45,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
                 auto self = weak.lock();
                 if (!self)
                     return;
-                if (auto undo = self->undoCoordinator()) {
-                    undo->duplicateArtboards(targets);
-                    return;
-                }
-                ArtboardOperations artboards(*self);
-                for (const QUuid &id : targets)
-                    artboards.duplicateArtboard(id);
+                self->undoCoordinator()->duplicateArtboards(targets);
             });
         if (inSelection && !deviceCommands)
             duplicate.shortcut = VXShortcutCatalog::duplicate;
@@ -71,10 +63,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
             auto self = weak.lock();
             if (!self)
                 return;
-            if (auto undo = self->undoCoordinator())
-                undo->deleteArtboards(doomed, QStringLiteral("Delete Screenshot"));
-            else
-                ArtboardOperations(*self).deleteArtboards(doomed);
+            self->undoCoordinator()->deleteArtboards(doomed, QStringLiteral("Delete Screenshot"));
         });
     remove.role = CanvasContextAction::Role::destructive;
     if (inSelection && !deviceCommands && !m_viewModel.activeTextBlockID() && !m_viewModel.activeImageBlockID())
@@ -94,10 +83,7 @@ CanvasContextAction ContextMenuOperations::addDeviceMenu(const QUuid &artboardID
                     auto self = weak.lock();
                     if (!self)
                         return;
-                    if (auto undo = self->undoCoordinator())
-                        undo->addDevice(assetName, artboardID);
-                    else
-                        DeviceOperations(*self).addDevice(assetName, artboardID);
+                    self->undoCoordinator()->addDevice(assetName, artboardID);
                 }));
     }
     auto menu = CanvasContextAction::entry(
@@ -116,11 +102,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::canvasContextMenuActions
             auto self = weak.lock();
             if (!self)
                 return;
-            if (auto undo = self->undoCoordinator())
-                undo->addArtboard(std::nullopt, std::nullopt, std::nullopt);
-            else
-                ScreenshotCreationOperations(*self).createArtboard(
-                    std::nullopt, std::nullopt, std::nullopt, true, true);
+            self->undoCoordinator()->addArtboard(std::nullopt, std::nullopt, std::nullopt);
         }) };
 }
 

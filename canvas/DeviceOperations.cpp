@@ -304,7 +304,7 @@ bool DeviceOperations::performDeviceCommand(DeviceCommand command, QMimeData &pa
     CanvasDeviceEditWillBegin::post(m_viewModel);
     const auto selected = SelectionOperations(m_viewModel).selectedArtboard();
     const auto coordinator = m_viewModel.undoCoordinator();
-    if (!selected || !coordinator)
+    if (!selected)
         return true;
     const bool variant = selected->variation().has_value();
     if (command == DeviceCommand::paste) {

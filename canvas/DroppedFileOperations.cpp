@@ -2,7 +2,7 @@
 
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/EditingCoordinator.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/ImagePixelSize.h"
@@ -114,10 +114,9 @@ void DroppedFileOperations::runDroppedScreenTask(const QUrl &file, const std::op
         ScreenImageOperations(*self).importScreenImage(file, modelID, artboardID, chosen, false,
             [self, dropped, before, modelID, artboardID, chosen](bool applied) {
                 const auto screen = dropped.lock();
-                const auto coordinator = self->undoCoordinator();
-                if (!applied || !screen || !coordinator)
+                if (!applied || !screen)
                     return;
-                coordinator->registerScreenImageChange(
+                self->undoCoordinator()->registerScreenImageChange(
                     { artboardID }, modelID, chosen, before, screen->screenImageURL(chosen));
             });
     });
@@ -146,8 +145,7 @@ void DroppedFileOperations::addGenericDevice(const QList<QUrl> &urls, const QUui
     if (!pixels)
         return;
     const auto device = ScreenshotStarter::placeGenericDevice(*artboard, pixels->width, pixels->height);
-    editingCoordinator(m_viewModel.undoCoordinator(), m_viewModel.shared_from_this())
-        ->insertDevice(*device, artboard->id(), QStringLiteral("Add Device"), false);
+    m_viewModel.undoCoordinator()->insertDevice(*device, artboard->id(), QStringLiteral("Add Device"), false);
 }
 
 void DroppedFileOperations::setBackgroundImage(

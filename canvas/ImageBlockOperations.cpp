@@ -139,12 +139,7 @@ std::optional<QUuid> ImageBlockOperations::duplicateImageBlock(const QUuid &bloc
     }
     const auto index = qint64(artboard->imageBlocks().size());
     const VXImageBlock copy = copiedBlock(*block, role, index);
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->addImageBlock(copy, index, artboardID, QStringLiteral("Duplicate %1").arg(noun));
-    } else {
-        artboard->appendImageBlock(copy);
-        syncAndAnnounce(*artboard);
-    }
+    m_viewModel.undoCoordinator()->addImageBlock(copy, index, artboardID, QStringLiteral("Duplicate %1").arg(noun));
     m_viewModel.setActiveImageBlockID(copy.id);
     return copy.id;
 }
@@ -159,13 +154,8 @@ void ImageBlockOperations::copyImageBlock(
         return;
     const auto index = qint64(target->imageBlocks().size());
     const VXImageBlock copy = copiedBlock(*block, block->role, index);
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->addImageBlock(copy, index, targetArtboardID,
-            isShape(*block) ? QStringLiteral("Copy Shape") : QStringLiteral("Copy Image"));
-        return;
-    }
-    target->appendImageBlock(copy);
-    syncAndAnnounce(*target);
+    m_viewModel.undoCoordinator()->addImageBlock(
+        copy, index, targetArtboardID, isShape(*block) ? QStringLiteral("Copy Shape") : QStringLiteral("Copy Image"));
 }
 
 void ImageBlockOperations::deleteImageBlock(const QUuid &blockID, const QUuid &artboardID)
@@ -173,12 +163,7 @@ void ImageBlockOperations::deleteImageBlock(const QUuid &blockID, const QUuid &a
     const auto artboard = m_viewModel.artboard(artboardID);
     const auto block = artboard ? findImageBlockCopy(*artboard, blockID) : std::nullopt;
     const QString noun = block && isShape(*block) ? QStringLiteral("Shape") : QStringLiteral("Image");
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->deleteImageBlock(blockID, artboardID, QStringLiteral("Delete %1").arg(noun));
-    } else if (block) {
-        artboard->removeImageBlock(blockID);
-        syncAndAnnounce(*artboard);
-    }
+    m_viewModel.undoCoordinator()->deleteImageBlock(blockID, artboardID, QStringLiteral("Delete %1").arg(noun));
     if (m_viewModel.activeImageBlockID() == blockID)
         m_viewModel.setActiveImageBlockID(std::nullopt);
 }
@@ -197,12 +182,7 @@ void ImageBlockOperations::replaceImageBlockImage(const QUuid &blockID, const QU
             if (!artboard || !findImageBlockCopy(*artboard, blockID))
                 return;
             const ImageRef ref = ImageRef::fromUrl(std::get<QUrl>(result));
-            if (const auto coordinator = self->undoCoordinator()) {
-                coordinator->replaceImage(blockID, artboardID, ref, QStringLiteral("Replace Image"));
-                return;
-            }
-            artboard->updateImageBlockRef(blockID, ref);
-            ImageBlockOperations(*self).syncAndAnnounce(*artboard);
+            self->undoCoordinator()->replaceImage(blockID, artboardID, ref, QStringLiteral("Replace Image"));
         });
 }
 
@@ -237,37 +217,25 @@ void ImageBlockOperations::commitImageResize(
         return;
     const ImageBlockFrame frame { ImageBlockGeometry::clampPosition(xPct), ImageBlockGeometry::clampPosition(yPct),
         ImageBlockGeometry::clampScale(scalePct) };
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        const ImageBlockFrame old { block->xPct, block->yPct, block->scalePct };
-        if (old == frame)
-            return;
-        coordinator->setImageFrame(artboardID, blockID, frame);
-        const std::weak_ptr<UndoCoordinator> weak = coordinator;
-        const QString name = QStringLiteral("Resize Image");
-        coordinator->registerUndoStep(name, [weak, artboardID, blockID, name, old, frame] {
-            if (const auto undo = weak.lock())
-                undo->restoreImageFrame(artboardID, blockID, name, old, frame);
-        });
+    const ImageBlockFrame old { block->xPct, block->yPct, block->scalePct };
+    if (old == frame)
         return;
-    }
-    // Three writes, as three edits of the fields would make them.
-    artboard->setImageBlockValue(frame.xPct, &VXImageBlock::xPct, blockID);
-    artboard->setImageBlockValue(frame.yPct, &VXImageBlock::yPct, blockID);
-    artboard->setImageBlockValue(frame.scalePct, &VXImageBlock::scalePct, blockID);
-    syncAndAnnounce(*artboard);
+    const auto coordinator = m_viewModel.undoCoordinator();
+    coordinator->setImageFrame(artboardID, blockID, frame);
+    const std::weak_ptr<UndoCoordinator> weak = coordinator;
+    const QString name = QStringLiteral("Resize Image");
+    coordinator->registerUndoStep(name, [weak, artboardID, blockID, name, old, frame] {
+        if (const auto undo = weak.lock())
+            undo->restoreImageFrame(artboardID, blockID, name, old, frame);
+    });
 }
 
 void ImageBlockOperations::commitShapeResize(
     const QUuid &artboardID, const QUuid &blockID, double xPct, double yPct, double scalePct, double aspect)
 {
     m_viewModel.setShapeEditCoalescing(std::nullopt);
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->resizeShapeBlock(
-            artboardID, blockID, QStringLiteral("Resize Shape"), xPct, yPct, scalePct, aspect);
-        return;
-    }
-    if (const auto artboard = m_viewModel.artboard(artboardID))
-        resizeImageBlockLive(*artboard, blockID, xPct, yPct, scalePct, aspect);
+    m_viewModel.undoCoordinator()->resizeShapeBlock(
+        artboardID, blockID, QStringLiteral("Resize Shape"), xPct, yPct, scalePct, aspect);
 }
 
 void ImageBlockOperations::resizeImageBlockLive(
@@ -304,24 +272,11 @@ void ImageBlockOperations::reorderImageBlocks(const QUuid &artboardID, const QLi
     const QList<QUuid> order = ImageBlockGeometry::normalisedOrder(current, requested);
     if (order == current)
         return;
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->applyImageOrder(artboardID, order);
-        const std::weak_ptr<UndoCoordinator> weak = coordinator;
-        coordinator->registerUndoStep(QStringLiteral("Reorder Images"), [weak, artboardID, current, order] {
-            if (const auto undo = weak.lock())
-                undo->revertImageOrder(artboardID, current, order);
-        });
-        return;
-    }
-    std::vector<VXImageBlock> result;
-    for (const QUuid &id : order) {
-        const auto it = std::ranges::find(sorted, id, &VXImageBlock::id);
-        if (it == sorted.end())
-            continue;
-        VXImageBlock block = *it;
-        block.index = qint64(result.size());
-        result.push_back(std::move(block));
-    }
-    artboard->setImageBlocks(std::move(result));
-    syncAndAnnounce(*artboard);
+    const auto coordinator = m_viewModel.undoCoordinator();
+    coordinator->applyImageOrder(artboardID, order);
+    const std::weak_ptr<UndoCoordinator> weak = coordinator;
+    coordinator->registerUndoStep(QStringLiteral("Reorder Images"), [weak, artboardID, current, order] {
+        if (const auto undo = weak.lock())
+            undo->revertImageOrder(artboardID, current, order);
+    });
 }

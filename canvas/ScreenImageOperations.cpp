@@ -196,7 +196,7 @@ void ScreenImageOperations::finishLinkedFolderRefresh(
     auto before = std::move(result.replaced);
     auto after = std::move(result.assigned);
     const auto coordinator = m_viewModel.undoCoordinator();
-    if (!coordinator || after == before)
+    if (after == before)
         return;
     // The undo manager keeps the step; holding the coordinator strongly would keep it alive.
     const std::weak_ptr<UndoCoordinator> weakCoordinator = coordinator;

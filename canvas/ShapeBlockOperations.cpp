@@ -5,7 +5,7 @@
 #include "canvas/ShapeBaking.h"
 #include "canvas/ShapeBlockState.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/EditingCoordinator.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
@@ -99,7 +99,7 @@ QCoro::Task<std::optional<QUuid>> ShapeBlockOperations::addShape(VXShapeKind kin
     block.rotationDeg = 0;
     block.shape = baked.recipe;
     block.shape->bakedAssetName = url.fileName();
-    const auto coordinator = editingCoordinator(self->undoCoordinator(), self);
+    const auto coordinator = self->undoCoordinator();
     coordinator->addImageBlock(block, block.index, artboardID, QStringLiteral("Add Shape"));
     self->setActiveTextBlockID(std::nullopt);
     self->setActiveDeviceSelection(std::nullopt);
@@ -137,8 +137,7 @@ void ShapeBlockOperations::setShapeProperty(
         applyShapeBlockChange(*artboard, blockID, mutation);
         return;
     }
-    editingCoordinator(m_viewModel.undoCoordinator(), m_viewModel.shared_from_this())
-        ->editShapeBlock(artboardID, blockID, actionName, mutation);
+    m_viewModel.undoCoordinator()->editShapeBlock(artboardID, blockID, actionName, mutation);
     // After the registration, which ends any earlier merge.
     m_viewModel.setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing { blockID, actionName, now });
 }
@@ -186,7 +185,7 @@ void ShapeBlockOperations::endShapeInteraction(const QUuid &artboardID, const QU
     const auto artboard = m_viewModel.artboard(artboardID);
     const auto block = artboard ? findShapeBlockCopy(*artboard, blockID) : std::nullopt;
     const auto coordinator = m_viewModel.undoCoordinator();
-    if (block && coordinator) {
+    if (block) {
         const ShapeBlockState before = ShapeBlockState::of(start->block);
         if (!ShapeBlockState::of(*block).matches(before)) {
             const std::weak_ptr<UndoCoordinator> undo = coordinator;

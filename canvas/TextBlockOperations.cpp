@@ -5,9 +5,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/TextBlockStyleSnapshot.h"
-#include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -38,11 +36,6 @@ QString layerOf(const VXArtboard &artboard)
 }
 
 } // namespace
-
-void TextBlockOperations::syncAndAnnounce(const VXArtboard &artboard)
-{
-    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard);
-}
 
 std::vector<CanvasContextAction> TextBlockOperations::contextMenuActions(
     const QUuid &blockID, const QUuid &artboardID) const
@@ -114,17 +107,9 @@ void TextBlockOperations::duplicateTextBlock(const QUuid &blockID, const QUuid &
     copy.id = QUuid::createUuid();
     copy.role = artboard->uniqueTextBlockRole(source->role);
     copy.index = source->index + 1;
-    auto blocks = inIndexOrder(artboard->textBlocks());
+    const auto blocks = inIndexOrder(artboard->textBlocks());
     const auto at = std::ranges::find(blocks, blockID, &VXTextBlock::id) - blocks.begin() + 1;
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->addTextBlock(artboardID, copy, at, false, {});
-    } else {
-        blocks.insert(blocks.begin() + at, copy);
-        for (size_t i = 0; i < blocks.size(); ++i)
-            blocks[i].index = qint64(i);
-        artboard->setTextBlocks(std::move(blocks));
-        syncAndAnnounce(*artboard);
-    }
+    m_viewModel.undoCoordinator()->addTextBlock(artboardID, copy, at, false, {});
     m_viewModel.setActiveTextBlockID(copy.id);
 }
 
@@ -166,30 +151,7 @@ void TextBlockOperations::applyTextStyle(const TextBlockStyleSnapshot &style, co
 {
     if (targets.empty())
         return;
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->applyCopiedTextStyle(actionName, targets, style, source);
-        return;
-    }
-    for (const auto &[artboardID, blockID] : targets) {
-        const auto target = m_viewModel.artboard(artboardID);
-        if (!target || !findTextBlockOperand(*target, blockID))
-            continue;
-        applyScaledTextStyle(style, blockID, *target, source);
-        syncAndAnnounce(*target);
-    }
-}
-
-void TextBlockOperations::applyScaledTextStyle(
-    const TextBlockStyleSnapshot &style, const QUuid &blockID, VXArtboard &target, const VXArtboard &source)
-{
-    auto blocks = target.textBlocks();
-    const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
-    if (it == blocks.end())
-        return;
-    // As the undo coordinator's copy does: the look moves, the block keeps its paddings.
-    style.scaled(TextStyleEdits::pairedGroupScaleRatio(source, target)).applyStyleTo(*it);
-    if (blocks != target.textBlocks())
-        target.setTextBlocks(std::move(blocks));
+    m_viewModel.undoCoordinator()->applyCopiedTextStyle(actionName, targets, style, source);
 }
 
 void TextBlockOperations::copyTextBlock(
@@ -210,14 +172,8 @@ void TextBlockOperations::copyTextBlock(
     const Translations translations = !source->variation() && !target->variation()
         ? variantTranslations(blockID, *source, *target)
         : Translations {};
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->addTextBlock(targetArtboardID, copy, qsizetype(target->textBlocks().size()), false, translations);
-        return;
-    }
-    target->appendTextBlock(copy);
-    if (!target->variation())
-        insertTextBlockIntoVariants(translations, copy, targetArtboardID);
-    syncAndAnnounce(*target);
+    m_viewModel.undoCoordinator()->addTextBlock(
+        targetArtboardID, copy, qsizetype(target->textBlocks().size()), false, translations);
 }
 
 TextBlockOperations::Translations TextBlockOperations::variantTranslations(
@@ -240,35 +196,9 @@ TextBlockOperations::Translations TextBlockOperations::variantTranslations(
     return translations;
 }
 
-void TextBlockOperations::insertTextBlockIntoVariants(
-    const Translations &translations, const VXTextBlock &block, const QUuid &baseID)
-{
-    for (auto it = translations.cbegin(); it != translations.cend(); ++it) {
-        const auto variant = m_viewModel.artboard(it.key());
-        if (!variant || variant->parentID() != baseID || findTextBlockOperand(*variant, block.id))
-            continue;
-        VXTextBlock copy = block;
-        copy.translatedString = it.value();
-        auto blocks = variant->textBlocks();
-        blocks.push_back(std::move(copy));
-        variant->setTextBlocks(std::move(blocks));
-    }
-}
-
 void TextBlockOperations::deleteTextBlock(const QUuid &blockID, const QUuid &artboardID)
 {
-    if (const auto coordinator = m_viewModel.undoCoordinator()) {
-        coordinator->deleteTextBlock(artboardID, blockID);
-    } else if (const auto artboard = m_viewModel.artboard(artboardID);
-               artboard && findTextBlockOperand(*artboard, blockID)) {
-        auto blocks = artboard->textBlocks();
-        std::erase_if(blocks, [&](const VXTextBlock &b) { return b.id == blockID; });
-        blocks = inIndexOrder(std::move(blocks));
-        for (size_t i = 0; i < blocks.size(); ++i)
-            blocks[i].index = qint64(i);
-        artboard->setTextBlocks(std::move(blocks));
-        syncAndAnnounce(*artboard);
-    }
+    m_viewModel.undoCoordinator()->deleteTextBlock(artboardID, blockID);
     if (m_viewModel.activeTextBlockID() == blockID)
         m_viewModel.setActiveTextBlockID(std::nullopt);
 }

@@ -42,14 +42,9 @@ public:
     void copyTextStyleToAllBlocks(const QUuid &blockID, const QUuid &artboardID);
     void applyTextStyle(const TextBlockStyleSnapshot &style, const VXArtboard &source, const StyleTargets &targets,
         const QString &actionName);
-    // The style scaled from the source's paired size group to the target's; no sync.
-    void applyScaledTextStyle(
-        const TextBlockStyleSnapshot &style, const QUuid &blockID, VXArtboard &target, const VXArtboard &source);
     void copyTextBlock(const QUuid &blockID, const QUuid &sourceArtboardID, const QUuid &targetArtboardID);
     [[nodiscard]] Translations variantTranslations(
         const QUuid &blockID, const VXArtboard &source, const VXArtboard &target) const;
-    // Appends the new base block to each named variant of the base that lacks it.
-    void insertTextBlockIntoVariants(const Translations &translations, const VXTextBlock &block, const QUuid &baseID);
     void deleteTextBlock(const QUuid &blockID, const QUuid &artboardID);
     // The other artboards of the artboard's layer (its language, or the base layer), by
     // screenshot number then name.
@@ -61,8 +56,6 @@ public:
 
 private:
     void copyTextStyle(const QUuid &blockID, const QUuid &artboardID, bool sameNameOnly);
-    // The epilogue of a direct edit; a variant's change is not announced.
-    void syncAndAnnounce(const VXArtboard &artboard);
 
     VXCanvasViewModel &m_viewModel;
 };

@@ -7,6 +7,7 @@
 #include "canvas/ThumbnailQueuePausing.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
@@ -44,6 +45,8 @@ struct VXCanvasViewModel::Private {
     std::shared_ptr<LanguageLayerManager> languageManager;
     std::shared_ptr<TranslationEnqueuing> translationQueue;
     std::weak_ptr<UndoCoordinator> undoCoordinator;
+    // Made on first use; it holds this view model weakly, so no cycle.
+    std::shared_ptr<UndoCoordinator> ownCoordinator;
     VXDetailSection inspectorActiveSection = VXDetailSection::basics;
     std::optional<QUuid> activeImageBlockID;
     std::optional<QUuid> activeTextBlockID;
@@ -441,7 +444,17 @@ void VXCanvasViewModel::setTranslationQueue(std::shared_ptr<TranslationEnqueuing
 
 std::shared_ptr<UndoCoordinator> VXCanvasViewModel::undoCoordinator() const
 {
-    return d->undoCoordinator.lock();
+    if (auto window = d->undoCoordinator.lock())
+        return window;
+    if (!d->ownCoordinator) {
+        // Its merge timers run on the document's own clock, as the window's coordinator's do.
+        auto services = UndoCoordinator::Services::standard();
+        if (d->services.scheduler)
+            services.scheduler = d->services.scheduler;
+        d->ownCoordinator = UndoCoordinator::make(
+            std::const_pointer_cast<VXCanvasViewModel>(shared_from_this()), std::move(services));
+    }
+    return d->ownCoordinator;
 }
 
 void VXCanvasViewModel::setUndoCoordinator(const std::shared_ptr<UndoCoordinator> &coordinator)

@@ -166,7 +166,9 @@ public:
     // The window's translation queue, held strongly; none until the window sets it.
     [[nodiscard]] const std::shared_ptr<TranslationEnqueuing> &translationQueue() const;
     void setTranslationQueue(std::shared_ptr<TranslationEnqueuing> queue);
-    // The window's undo front end, held weakly; none while no canvas is shown.
+    // The coordinator every edit goes through: the window's, held weakly, or, while no window
+    // has set one, this document's own with no undo manager, so that edits apply with the same
+    // guards and register nothing. Never empty.
     [[nodiscard]] std::shared_ptr<UndoCoordinator> undoCoordinator() const;
     void setUndoCoordinator(const std::shared_ptr<UndoCoordinator> &coordinator);
 

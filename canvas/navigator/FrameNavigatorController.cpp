@@ -1,6 +1,5 @@
 #include "canvas/navigator/FrameNavigatorController.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/SelectionOperations.h"
@@ -328,6 +327,13 @@ void FrameNavigatorController::fitGroup(const QString &groupKey, const QList<QUu
         m_viewModel->groupFocusCallback()(artboardIDs);
 }
 
+std::shared_ptr<UndoCoordinator> FrameNavigatorController::coordinator() const
+{
+    if (auto window = m_inputs.undoCoordinator())
+        return window;
+    return m_viewModel->undoCoordinator();
+}
+
 void FrameNavigatorController::deleteGroup(const QString &groupKey)
 {
     if (activeLanguage())
@@ -339,13 +345,7 @@ void FrameNavigatorController::deleteGroup(const QString &groupKey)
     }
     if (ids.isEmpty())
         return;
-    auto coordinator = m_inputs.undoCoordinator();
-    if (!coordinator)
-        coordinator = m_viewModel->undoCoordinator();
-    if (coordinator)
-        coordinator->deleteArtboards(ids, navigatorCommandText("Delete Group"));
-    else
-        ArtboardOperations(*m_viewModel).deleteArtboards(ids);
+    coordinator()->deleteArtboards(ids, navigatorCommandText("Delete Group"));
 }
 
 void FrameNavigatorController::deleteSelectedArtboards()
@@ -353,11 +353,7 @@ void FrameNavigatorController::deleteSelectedArtboards()
     if (m_viewModel->selection().isEmpty())
         return;
     const QList<QUuid> ids = SelectionOperations(*m_viewModel).selectedArtboardIDs();
-    if (const auto coordinator = m_inputs.undoCoordinator()) {
-        coordinator->deleteArtboards(ids, navigatorCommandText("Delete Screenshot"));
-        return;
-    }
-    ArtboardOperations(*m_viewModel).deleteArtboards(ids);
+    coordinator()->deleteArtboards(ids, navigatorCommandText("Delete Screenshot"));
 }
 
 void FrameNavigatorController::beginRenaming(const QUuid &artboardID)
@@ -383,11 +379,7 @@ void FrameNavigatorController::beginRenamingSelection()
 
 void FrameNavigatorController::commitRename(const QString &name, const QUuid &artboardID)
 {
-    const auto coordinator = m_inputs.undoCoordinator();
-    if (auto *undo = coordinator.get())
-        ArtboardListEdits(*undo).renameArtboard(artboardID, name);
-    else
-        ArtboardOperations(*m_viewModel).renameArtboard(artboardID, name);
+    ArtboardListEdits(*coordinator()).renameArtboard(artboardID, name);
 }
 
 void FrameNavigatorController::endRenaming()

@@ -33,7 +33,7 @@ public:
         std::function<void(const QString &purpose)> onAddCreative = [](const QString &) {};
         std::function<void()> onOpenMetadata = [] {};
         std::function<void()> onOpenScreenshots = [] {};
-        // The focused window's coordinator; none: the view model's operations, without undo.
+        // The focused window's coordinator; none: the view model's own.
         std::function<std::shared_ptr<UndoCoordinator>()> undoCoordinator = [] { return nullptr; };
         // The next turn of the main loop, and a deadline after a delay.
         std::function<void(std::function<void()>)> post;
@@ -102,6 +102,7 @@ public:
     void viewSource(const NavigatorSection &section);
 
 private:
+    [[nodiscard]] std::shared_ptr<UndoCoordinator> coordinator() const;
     void setListSelection(QSet<NavigatorSelection> selection);
     void postTurn(std::function<void()> work);
 

@@ -14,12 +14,15 @@ public:
     void SetUp() override { openFixture(); }
     TextInspectorController list(int artboard = 0)
     {
-        TextInspectorController controller(
-            viewModel, viewModel->undoCoordinator() ? coordinator : nullptr, { at(artboard)->id() });
+        TextInspectorController controller(viewModel, m_withoutUndo ? nullptr : coordinator, { at(artboard)->id() });
         controller.adoptCanvasSelection();
         return controller;
     }
-    void withoutUndo() { viewModel->setUndoCoordinator(nullptr); }
+    void withoutUndo()
+    {
+        viewModel->setUndoCoordinator(nullptr);
+        m_withoutUndo = true;
+    }
     void name(int artboard, const QStringList &roles, const QList<qint64> &indices = {})
     {
         std::vector<VXTextBlock> blocks;
@@ -35,6 +38,9 @@ public:
             roles << block.role + QString::number(block.index);
         return roles;
     }
+
+private:
+    bool m_withoutUndo = false;
 };
 
 } // namespace

@@ -347,7 +347,6 @@ TEST_F(DeviceCommandTest, PasteNeedsADeviceOnThePasteboardButNotTheDevicesTab)
 TEST_F(DeviceCommandTest, AcceptedCommandsThatDoNothingStillAnswerTrue)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> states {
-        { "no coordinator", [&] { vm->setUndoCoordinator(nullptr); } },
         { "no devices", [&] { board->setModels({}); } },
         { "a variant",
             [&] {

@@ -144,7 +144,8 @@ TEST_F(ImageBlockTest, WithoutOneTheArtboardsChangeAndVariantsAreNotAnnounced)
     install({ board, other, translated });
     ImageBlockOperations ops(*vm);
     ops.copyImageBlock(board->imageBlocks()[0].id, board->id(), other->id());
-    EXPECT_EQ(roles(*other), (QStringList { "Image1", "Image2" }));
+    // The same verb as with a window: the copy keeps its name.
+    EXPECT_EQ(roles(*other), (QStringList { "Image1", "Image1" }));
     EXPECT_EQ(published, QList<QUuid> { other->id() });
 
     published.clear();

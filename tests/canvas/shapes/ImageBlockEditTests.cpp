@@ -41,16 +41,22 @@ TEST_F(ImageBlockEditTest, AResizeIsClampedAndOneStepUnlessNothingChanges)
     EXPECT_EQ(block(*home(), photoID()), after);
 }
 
-TEST_F(ImageBlockEditTest, WithoutACoordinatorTheResizeWritesEvenEqualValues)
+TEST_F(ImageBlockEditTest, WithoutAWindowTheResizeTakesTheSameGuardsAndRegistersNothing)
 {
     viewModel->setUndoCoordinator(nullptr);
     ChangeRecorder changes(home()->registrar());
     const VXImageBlock before = block(*home(), photoID());
     ImageBlockOperations(*viewModel)
         .commitImageResize(home()->id(), photoID(), before.xPct, before.yPct, before.scalePct);
-    EXPECT_EQ(changes["imageBlocks"], 3);
+    EXPECT_EQ(changes.total(), 0) << "an unchanged frame writes nothing";
+    EXPECT_TRUE(announced.isEmpty());
+    ImageBlockOperations(*viewModel).commitImageResize(home()->id(), photoID(), 10, 20, 30);
+    EXPECT_EQ(block(*home(), photoID()).xPct, 10);
+    EXPECT_EQ(block(*home(), photoID()).scalePct, 30);
     EXPECT_EQ(engine->callsNamed("syncBoard").size(), 1);
     EXPECT_EQ(announced.size(), 1);
+    turn();
+    EXPECT_FALSE(manager->canUndo());
     // Nothing happens for a block that is not there.
     ImageBlockOperations(*viewModel).commitImageResize(home()->id(), QUuid::createUuid(), 1, 1, 1);
     EXPECT_EQ(announced.size(), 1);

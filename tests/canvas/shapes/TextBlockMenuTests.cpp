@@ -216,3 +216,31 @@ TEST_F(TextBlockMenuTest, DeletingClearsTheActiveBlockOnlyWhenItWasTheOne)
     }
     EXPECT_EQ(manager->undoActionName(), "Delete Text Block");
 }
+
+TEST_F(TextBlockMenuTest, DeletingABaseBlockTakesItsVariantCopiesWithItWithOrWithoutUndo)
+{
+    for (const bool withUndo : { true, false }) {
+        SCOPED_TRACE(withUndo ? "window coordinator" : "no window");
+        SetUp();
+        if (!withUndo)
+            viewModel->setUndoCoordinator(nullptr);
+        const DocumentState before = DocumentState::of(*viewModel);
+        const QUuid doomed = subtitle(*home());
+        ops().deleteTextBlock(doomed, home()->id());
+        turn();
+        // Home and its German and French variants.
+        for (const int index : { 0, 1, 2 }) {
+            const auto &blocks = at(index)->textBlocks();
+            EXPECT_EQ(blocks.size(), 1U) << index;
+            EXPECT_FALSE(std::ranges::any_of(blocks, [&](const VXTextBlock &b) { return b.id == doomed; })) << index;
+        }
+        if (withUndo) {
+            // The French copy comes back with its own translation.
+            manager->undo();
+            EXPECT_DOCUMENT(*viewModel, before);
+        } else {
+            EXPECT_FALSE(manager->canUndo());
+        }
+        TearDown();
+    }
+}
