@@ -14,10 +14,9 @@ class ArtboardReorderCompletion
 public:
     ArtboardReorderCompletion() = delete;
 
-    // Nothing when `held` is no longer `finished` (a newer drag replaced it). Without an
-    // undo coordinator the order is not written. A cancelled drag changes nothing but is
-    // still let go. True when the session was let go.
+    // Nothing when `held` is no longer `finished` (a newer drag replaced it). A cancelled
+    // drag changes nothing but is still let go. True when the session was let go.
     static bool finish(std::shared_ptr<CanvasArtboardReorderSession> &held,
-        const std::shared_ptr<CanvasArtboardReorderSession> &finished, UndoCoordinator *coordinator,
+        const std::shared_ptr<CanvasArtboardReorderSession> &finished, UndoCoordinator &coordinator,
         const std::function<void(const QUuid &)> &selectArtboard);
 };

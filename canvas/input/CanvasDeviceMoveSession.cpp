@@ -39,19 +39,19 @@ void CanvasDeviceMoveSession::drag(QPointF pointer, bool shift, VXCanvasViewMode
         DeviceOperations(viewModel).setDevicePositionOffset(*moved, m_selection);
 }
 
-void CanvasDeviceMoveSession::finish(VXCanvasViewModel &viewModel, UndoCoordinator *coordinator, bool commit)
+void CanvasDeviceMoveSession::finish(VXCanvasViewModel &viewModel, UndoCoordinator &coordinator, bool commit)
 {
     if (m_isFinished)
         return;
     m_isFinished = true;
     if (!commit) {
         DeviceOperations(viewModel).setDevicePositionOffset(m_initialPosition, m_selection);
-    } else if (coordinator) {
+    } else {
         // The samples already stored the position; the step only records it.
         if (const auto artboard = viewModel.artboard(m_selection.artboardID)) {
             for (const auto &model : artboard->models()) {
                 if (model->id() == m_selection.modelID)
-                    DevicePoseEdits(*coordinator).moveDevice(m_selection, m_initialPosition, model->positionOffset());
+                    DevicePoseEdits(coordinator).moveDevice(m_selection, m_initialPosition, model->positionOffset());
             }
         }
     }

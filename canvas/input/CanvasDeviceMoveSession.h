@@ -25,7 +25,7 @@ public:
     // Shift keeps the move on its longer axis (horizontal on a tie).
     void drag(QPointF pointer, bool shift, VXCanvasViewModel &viewModel) const;
     // Ends the session once: commit registers the move, cancel restores the start.
-    void finish(VXCanvasViewModel &viewModel, UndoCoordinator *coordinator, bool commit);
+    void finish(VXCanvasViewModel &viewModel, UndoCoordinator &coordinator, bool commit);
 
     [[nodiscard]] const DeviceSelection &selection() const { return m_selection; }
     [[nodiscard]] Float3 initialPosition() const { return m_initialPosition; }

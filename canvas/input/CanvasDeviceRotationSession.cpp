@@ -132,18 +132,18 @@ Float3 CanvasDeviceRotationSession::rotation(
     return { e.x, -e.y, -e.z };
 }
 
-void CanvasDeviceRotationSession::finish(VXCanvasViewModel &viewModel, UndoCoordinator *coordinator, bool commit)
+void CanvasDeviceRotationSession::finish(VXCanvasViewModel &viewModel, UndoCoordinator &coordinator, bool commit)
 {
     if (m_isFinished)
         return;
     assignObserved(m_registrar, "isFinished", m_isFinished, true);
     if (!commit) {
         DeviceOperations(viewModel).setDeviceRotationEuler(m_start.initialRotation, m_start.selection);
-    } else if (coordinator) {
+    } else {
         if (const auto artboard = viewModel.artboard(m_start.selection.artboardID)) {
             for (const auto &model : artboard->models()) {
                 if (model->id() == m_start.selection.modelID)
-                    DevicePoseEdits(*coordinator)
+                    DevicePoseEdits(coordinator)
                         .rotateDevice(m_start.selection, m_start.initialRotation, model->rotationEuler(),
                             m_start.kind == CanvasDeviceRotationKind::tilt);
             }

@@ -38,7 +38,7 @@ public:
     void update(QPointF pointer, bool shift, VXCanvasViewModel &viewModel);
     // Ends the session once: commit registers "Rotate Device" or "Tilt Device" when the
     // rotation changed, cancel restores the start.
-    void finish(VXCanvasViewModel &viewModel, UndoCoordinator *coordinator, bool commit);
+    void finish(VXCanvasViewModel &viewModel, UndoCoordinator &coordinator, bool commit);
 
     // The stored Euler rotation (x mirrored) turned by h degrees about the vertical axis
     // and v degrees about the horizontal one, whatever the device's pose; the asset's

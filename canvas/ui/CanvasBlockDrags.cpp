@@ -77,9 +77,9 @@ std::shared_ptr<VXArtboard> CanvasBlockDrags::singleSelectedArtboard() const
     return m_viewModel->artboard(selection.begin()->artboardID);
 }
 
-UndoCoordinator *CanvasBlockDrags::undoCoordinator() const
+UndoCoordinator &CanvasBlockDrags::coordinator() const
 {
-    return m_viewModel->undoCoordinator().get();
+    return *m_viewModel->undoCoordinator();
 }
 
 std::optional<QUuid> CanvasBlockDrags::draggedImageBlockID() const
@@ -242,8 +242,7 @@ bool CanvasBlockDrags::endMarginDrag()
     if (!m_marginDrag)
         return false;
     const MarginDrag drag = *std::exchange(m_marginDrag, std::nullopt);
-    if (auto *coordinator = undoCoordinator())
-        TextStyleEdits(*coordinator).commitTextStyleEdit(drag.artboardID, drag.blockID, drag.actionName);
+    TextStyleEdits(coordinator()).commitTextStyleEdit(drag.artboardID, drag.blockID, drag.actionName);
     return true;
 }
 
@@ -327,8 +326,7 @@ void CanvasBlockDrags::beginTextDrag(VXArtboard &artboard, const VXTextBlock &bl
     const QUuid blockID = block.id;
     m_text = TextDrag { artboard.id(), blockID, block.paddingTop,
         CanvasBlockPreviews::makeTextGhost(block, artboard, block.shownText()) };
-    if (auto *coordinator = undoCoordinator())
-        MoveSessions(*coordinator).beginTextMove(artboard.id(), { blockID });
+    MoveSessions(coordinator()).beginTextMove(artboard.id(), { blockID });
     CanvasBlockPreviews(*m_viewModel, m_host.engine()).renderHidingTextBlock(artboard, blockID);
     m_host.update();
 }
@@ -338,8 +336,7 @@ void CanvasBlockDrags::beginImageDrag(VXArtboard &artboard, const VXImageBlock &
     const QUuid blockID = block.id;
     m_image = ImageDrag { artboard.id(), blockID, block.xPct, block.yPct,
         CanvasBlockPreviews::makeImageGhost(block, artboard) };
-    if (auto *coordinator = undoCoordinator())
-        MoveSessions(*coordinator).beginImageMove(artboard.id(), { blockID });
+    MoveSessions(coordinator()).beginImageMove(artboard.id(), { blockID });
     CanvasBlockPreviews(*m_viewModel, m_host.engine()).renderHidingImageBlock(artboard, blockID);
     m_host.update();
 }
@@ -360,12 +357,11 @@ bool CanvasBlockDrags::dragBlock(QSizeF by, QPointF to)
         if (!block)
             return false;
         const QRectF tile = geometry().tileScreenRect(*artboard);
-        auto *coordinator = undoCoordinator();
-        if (tile.width() > 0 && coordinator) {
+        if (tile.width() > 0) {
             const bool both = m_host.keyboardModifiers().testFlag(Qt::AltModifier);
             const auto padding
                 = CanvasPaddingRails::drag(*block, m_marginDrag->side, m_marginDrag->isUniform, both, to.x(), tile);
-            TextStyleEdits(*coordinator)
+            TextStyleEdits(coordinator())
                 .recordTextStyleEdit(m_marginDrag->artboardID, m_marginDrag->blockID, m_marginDrag->actionName,
                     [padding](VXTextBlock &target) { CanvasPaddingRails::apply(target, padding); });
             m_host.update();
@@ -421,8 +417,7 @@ bool CanvasBlockDrags::endBlockDrag()
 {
     if (m_text) {
         const TextDrag drag = *std::exchange(m_text, std::nullopt);
-        if (auto *coordinator = undoCoordinator())
-            MoveSessions(*coordinator).endTextMove(drag.artboardID);
+        MoveSessions(coordinator()).endTextMove(drag.artboardID);
         if (const auto artboard = m_viewModel->artboard(drag.artboardID)) {
             const VXTextBlock *block = findBlock(artboard->textBlocks(), drag.blockID);
             settle(*artboard,
@@ -433,8 +428,7 @@ bool CanvasBlockDrags::endBlockDrag()
     }
     if (m_image) {
         const ImageDrag drag = *std::exchange(m_image, std::nullopt);
-        if (auto *coordinator = undoCoordinator())
-            MoveSessions(*coordinator).endImageMove(drag.artboardID);
+        MoveSessions(coordinator()).endImageMove(drag.artboardID);
         if (const auto artboard = m_viewModel->artboard(drag.artboardID)) {
             const VXImageBlock *block = findBlock(artboard->imageBlocks(), drag.blockID);
             settle(*artboard, block ? CanvasBlockPreviews::makeImageGhost(*block, *artboard) : std::nullopt);
@@ -451,11 +445,9 @@ bool CanvasBlockDrags::cancelBlockDrag()
     m_lockedToastShown = false;
     // The rail's merged edit was committed as the undo began, so the undo takes it back.
     const bool rail = std::exchange(m_marginDrag, std::nullopt).has_value();
-    auto *coordinator = undoCoordinator();
     std::optional<QUuid> moved;
     if (const auto drag = std::exchange(m_text, std::nullopt)) {
-        if (coordinator)
-            coordinator->moveSessions().text.reset();
+        coordinator().moveSessions().text.reset();
         if (const auto artboard = m_viewModel->artboard(drag->artboardID)) {
             auto blocks = artboard->textBlocks();
             const auto it = std::ranges::find(blocks, drag->blockID, &VXTextBlock::id);
@@ -467,8 +459,7 @@ bool CanvasBlockDrags::cancelBlockDrag()
         }
     }
     if (const auto drag = std::exchange(m_image, std::nullopt)) {
-        if (coordinator)
-            coordinator->moveSessions().image.reset();
+        coordinator().moveSessions().image.reset();
         if (const auto artboard = m_viewModel->artboard(drag->artboardID)) {
             auto blocks = artboard->imageBlocks();
             const auto it = std::ranges::find(blocks, drag->blockID, &VXImageBlock::id);

@@ -126,7 +126,8 @@ private:
 
     [[nodiscard]] CanvasGeometry geometry() const;
     [[nodiscard]] std::shared_ptr<VXArtboard> singleSelectedArtboard() const;
-    [[nodiscard]] UndoCoordinator *undoCoordinator() const;
+    // The view model hands one out always; it outlives the call.
+    [[nodiscard]] UndoCoordinator &coordinator() const;
     void selectAlone(const VXArtboard &artboard);
     void activateText(const QUuid &blockID);
     void activateImage(const VXImageBlock &block);

@@ -76,11 +76,11 @@ CanvasDeviceInteraction::CanvasDeviceInteraction(std::shared_ptr<VXCanvasViewMod
 CanvasDeviceInteraction::~CanvasDeviceInteraction()
 {
     // A canvas that goes mid-drag leaves the device where it was; the canvas itself is
-    // going, so nothing of it is asked.
+    // going, so nothing of it is asked; a cancel registers nothing.
     if (m_rotation)
-        m_rotation->finish(*m_viewModel, nullptr, false);
+        m_rotation->finish(*m_viewModel, *m_viewModel->undoCoordinator(), false);
     if (m_move)
-        m_move->finish(*m_viewModel, nullptr, false);
+        m_move->finish(*m_viewModel, *m_viewModel->undoCoordinator(), false);
 }
 
 std::optional<DeviceSelection> CanvasDeviceInteraction::canvasDeviceSelection() const
@@ -297,12 +297,12 @@ bool CanvasDeviceInteraction::mouseUp()
         return true;
     }
     if (auto rotation = std::move(m_rotation)) {
-        rotation->finish(*m_viewModel, m_host.undoCoordinator(), true);
+        rotation->finish(*m_viewModel, *m_host.undoCoordinator(), true);
         m_host.setCursor(Qt::OpenHandCursor);
         return true;
     }
     if (auto move = std::move(m_move)) {
-        move->finish(*m_viewModel, m_host.undoCoordinator(), true);
+        move->finish(*m_viewModel, *m_host.undoCoordinator(), true);
         m_host.setCursor(Qt::OpenHandCursor);
         return true;
     }
@@ -314,9 +314,9 @@ bool CanvasDeviceInteraction::endSessions()
     if (m_bodyDrag) {
         m_bodyDrag.reset();
     } else if (auto rotation = std::move(m_rotation)) {
-        rotation->finish(*m_viewModel, m_host.undoCoordinator(), false);
+        rotation->finish(*m_viewModel, *m_host.undoCoordinator(), false);
     } else if (auto move = std::move(m_move)) {
-        move->finish(*m_viewModel, m_host.undoCoordinator(), false);
+        move->finish(*m_viewModel, *m_host.undoCoordinator(), false);
     } else {
         return false;
     }
@@ -332,8 +332,7 @@ bool CanvasDeviceInteraction::isInteracting() const
 
 void CanvasDeviceInteraction::recordMove(const DeviceSelection &device, Float3 before, Float3 after) const
 {
-    if (auto *coordinator = m_host.undoCoordinator())
-        DevicePoseEdits(*coordinator).moveDevice(device, before, after);
+    DevicePoseEdits(*m_host.undoCoordinator()).moveDevice(device, before, after);
 }
 
 void CanvasDeviceInteraction::nudge(double dx, double dy)
@@ -367,8 +366,7 @@ void CanvasDeviceInteraction::nudgeRotation(CanvasDeviceRotationKind kind, doubl
                              before, float(dx), float(dy), VXModelTransforms::baseRotation(model->assetName()))
                               : CanvasDeviceManipulators::spun(before, float(dx - dy));
     DeviceOperations(*m_viewModel).setDeviceRotationEuler(after, selected->selection);
-    if (auto *coordinator = m_host.undoCoordinator())
-        DevicePoseEdits(*coordinator).rotateDevice(selected->selection, before, model->rotationEuler(), tilt);
+    DevicePoseEdits(*m_host.undoCoordinator()).rotateDevice(selected->selection, before, model->rotationEuler(), tilt);
 }
 
 void CanvasDeviceInteraction::paint(QPainter &p, bool dark, std::optional<QPointF> pointer) const

@@ -42,6 +42,7 @@ public:
         // An artboard reorder or an inline edit hides the device controls.
         std::function<bool()> hidesDeviceControls;
         std::function<RenderEngineAPI *()> engine;
+        // Never null: the window's coordinator or the view model's own.
         std::function<UndoCoordinator *()> undoCoordinator;
         std::function<void()> stopCamera;
         std::function<void(Qt::CursorShape)> setCursor;

@@ -1,6 +1,5 @@
 #include "canvas/ui/CanvasTitleRenaming.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -122,8 +121,5 @@ void CanvasTitleRenaming::cancel()
 
 void CanvasTitleRenaming::rename(const QUuid &artboardID, const QString &name)
 {
-    if (auto *coordinator = m_host.undoCoordinator())
-        ArtboardListEdits(*coordinator).renameArtboard(artboardID, name);
-    else
-        ArtboardOperations(*m_viewModel).renameArtboard(artboardID, name);
+    ArtboardListEdits(*m_host.undoCoordinator()).renameArtboard(artboardID, name);
 }

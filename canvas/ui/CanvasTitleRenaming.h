@@ -25,6 +25,7 @@ class CanvasTitleRenaming
 public:
     struct Host {
         std::function<QRectF(const VXArtboard &)> tileRect;
+        // Never null: the window's coordinator or the view model's own.
         std::function<UndoCoordinator *()> undoCoordinator;
         // The inline text edit ends before a rename begins.
         std::function<void()> commitTextEditing;

@@ -104,7 +104,7 @@ void CanvasTitleReorder::tick()
 
 void CanvasTitleReorder::finish(const std::shared_ptr<CanvasArtboardReorderSession> &session)
 {
-    if (!ArtboardReorderCompletion::finish(m_session, session, m_host.undoCoordinator(), m_host.selectArtboard))
+    if (!ArtboardReorderCompletion::finish(m_session, session, *m_host.undoCoordinator(), m_host.selectArtboard))
         return;
     m_host.setReordering(false);
     m_host.setCursor(Qt::ArrowCursor);

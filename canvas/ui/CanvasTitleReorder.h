@@ -31,6 +31,7 @@ public:
     struct Host {
         std::function<QRectF(const VXArtboard &)> tileRect;
         std::function<ArtboardImageStore *()> imageStore;
+        // Never null: the window's coordinator or the view model's own.
         std::function<UndoCoordinator *()> undoCoordinator;
         std::function<void(const QUuid &)> selectArtboard;
         // A drag dropped while the button is down: the rest of its press moves nothing.

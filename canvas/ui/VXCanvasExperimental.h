@@ -268,6 +268,7 @@ private:
     void updateFrameTimer();
     void syncChrome();
     void bindInput();
+    // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
     void updateDeviceMoveTarget();
     // The add tiles, drawn here in place of their own paint.

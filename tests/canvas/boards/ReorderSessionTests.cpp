@@ -283,7 +283,7 @@ protected:
         session->tick(0, true);
         return session;
     }
-    bool finish(const std::shared_ptr<Session> &session, UndoCoordinator *undo)
+    bool finish(const std::shared_ptr<Session> &session, UndoCoordinator &undo)
     {
         return ArtboardReorderCompletion::finish(held, session, undo, [this](const QUuid &id) { selected << id; });
     }
@@ -293,7 +293,7 @@ TEST_F(ReorderCompletionTest, AMovedTileIsOneUndoStepAndSelectsTheDraggedArtboar
 {
     held = drop(0, 292);
     EXPECT_EQ(held->phase(), Phase::ready);
-    EXPECT_TRUE(finish(held, coordinator.get()));
+    EXPECT_TRUE(finish(held, *coordinator));
     scheduler->runPending();
     const QList<QUuid> moved { row.ids[1], row.ids[2], row.ids[0] };
     EXPECT_EQ(order(), moved);
@@ -326,18 +326,13 @@ TEST_F(ReorderCompletionTest, ADropInPlaceACancelAndAReplacedDragWriteNothing)
         selected.clear();
         auto session = drop(1, c.toX, c.escape);
         held = c.replaced ? drop(2, 0) : session;
-        EXPECT_EQ(finish(session, coordinator.get()), !c.replaced);
+        EXPECT_EQ(finish(session, *coordinator), !c.replaced);
         scheduler->runPending();
         EXPECT_EQ(order(), row.ids);
         EXPECT_FALSE(manager->canUndo());
         EXPECT_EQ(selected, c.selects ? QList<QUuid> { row.ids[1] } : QList<QUuid> {});
         EXPECT_EQ(bool(held), c.replaced);
     }
-    // Without an undo coordinator nothing is written, yet the artboard is selected.
-    held = drop(0, 292);
-    EXPECT_TRUE(finish(held, nullptr));
-    EXPECT_EQ(selected.last(), row.ids[0]);
-    EXPECT_EQ(order(), row.ids);
 }
 
 } // namespace

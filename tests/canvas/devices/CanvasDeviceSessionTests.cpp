@@ -72,7 +72,7 @@ TEST_F(DeviceSessions, ADragMovesTheDeviceLiveAndLeavesOneUndoStep)
     for (int step = 1; step <= 4; ++step)
         session->drag(origin + QPointF(10 * step, 5 * step), false, *viewModel);
     EXPECT_EQ(phone->positionOffset(), expected({ 40, 20 }));
-    session->finish(*viewModel, coordinator.get(), true);
+    session->finish(*viewModel, *coordinator, true);
     EXPECT_EQ(ended, 1);
     turn();
     EXPECT_EQ(manager->undoActionName(), "Move Device");
@@ -84,7 +84,7 @@ TEST_F(DeviceSessions, ADragMovesTheDeviceLiveAndLeavesOneUndoStep)
 
     // Finished: later samples and finishes do nothing.
     session->drag(origin + QPointF(90, 0), false, *viewModel);
-    session->finish(*viewModel, coordinator.get(), false);
+    session->finish(*viewModel, *coordinator, false);
     EXPECT_EQ(phone->positionOffset(), expected({ 40, 20 }));
     EXPECT_EQ(ended, 1);
 }
@@ -101,7 +101,7 @@ TEST_F(DeviceSessions, ShiftKeepsTheMoveOnItsLongerAxis)
         auto session = move();
         session->drag(origin + c.delta, true, *viewModel);
         EXPECT_EQ(phone->positionOffset(), expected(c.kept));
-        session->finish(*viewModel, coordinator.get(), false);
+        session->finish(*viewModel, *coordinator, false);
     }
 }
 
@@ -117,27 +117,27 @@ TEST_F(DeviceSessions, AMoveThatChangesNothingLeavesNoStep)
             [&](CanvasDeviceMoveSession &s) {
                 s.drag(origin + QPointF(30, 0), false, *viewModel);
                 s.drag(origin, false, *viewModel);
-                s.finish(*viewModel, coordinator.get(), true);
+                s.finish(*viewModel, *coordinator, true);
             } },
         { "cancelled after many samples",
             [&](CanvasDeviceMoveSession &s) {
                 for (int i = 1; i < 20; ++i)
                     s.drag(origin + QPointF(i, -i), false, *viewModel);
-                s.finish(*viewModel, coordinator.get(), false);
+                s.finish(*viewModel, *coordinator, false);
             } },
         { "seen from behind",
             [&](CanvasDeviceMoveSession &s) {
                 projection.cameraPosition.z = start.z;
-                s.finish(*viewModel, coordinator.get(), false);
+                s.finish(*viewModel, *coordinator, false);
                 auto behind = move();
                 behind->drag(origin + QPointF(30, 30), false, *viewModel);
-                behind->finish(*viewModel, coordinator.get(), true);
+                behind->finish(*viewModel, *coordinator, true);
             } },
         { "device deleted during the drag",
             [&](CanvasDeviceMoveSession &s) {
                 s.drag(origin + QPointF(30, 30), false, *viewModel);
                 at(2)->setModels({});
-                s.finish(*viewModel, coordinator.get(), true);
+                s.finish(*viewModel, *coordinator, true);
             },
             false },
     };
@@ -196,8 +196,8 @@ TEST_F(DeviceSessions, ViewsAreToldOfEachAngleChangeAndOnlyOfChanges)
     session->update(pivot + QPointF(4, 4), false, *viewModel);
     EXPECT_EQ(told.value("lastAngle"), 3);
     EXPECT_EQ(told.value("horizontalDegrees"), 2);
-    session->finish(*viewModel, nullptr, false);
-    session->finish(*viewModel, nullptr, false);
+    session->finish(*viewModel, *coordinator, false);
+    session->finish(*viewModel, *coordinator, false);
     EXPECT_EQ(told.value("isFinished"), 1);
     EXPECT_EQ(told.value("verticalDegrees"), 0);
 }
@@ -217,7 +217,7 @@ TEST_F(DeviceSessions, ShiftSnapsTheResultingAngleNotTheChange)
         session->update(around(c.sweep), c.shift, *viewModel);
         EXPECT_NEAR(phone->rotationEuler().z * 180 / pi, c.degrees, 1e-3);
         EXPECT_NEAR(session->horizontalDegrees(), c.degrees, 1e-3);
-        session->finish(*viewModel, nullptr, false);
+        session->finish(*viewModel, *coordinator, false);
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(DeviceSessions, ATiltTurnsHalfADegreePerPoint)
         EXPECT_EQ(phone->rotationEuler(),
             CanvasDeviceRotationSession::rotation(
                 startRotation, c.horizontal, c.vertical, Quatf::axisAngle({ 0, 1, 0 }, 0.3f)));
-        session->finish(*viewModel, nullptr, false);
+        session->finish(*viewModel, *coordinator, false);
         EXPECT_EQ(phone->rotationEuler(), startRotation);
     }
 }
@@ -280,7 +280,7 @@ TEST_F(DeviceSessions, ARotationCommitsUnderItsKindsNameAndEscapeRestoresIt)
         session->update(c.pointer, false, *viewModel);
         const Float3 turned = phone->rotationEuler();
         EXPECT_NE(turned, startRotation);
-        session->finish(*viewModel, coordinator.get(), true);
+        session->finish(*viewModel, *coordinator, true);
         turn();
         EXPECT_EQ(manager->undoActionName(), c.name);
         manager->undo();
@@ -292,10 +292,10 @@ TEST_F(DeviceSessions, ARotationCommitsUnderItsKindsNameAndEscapeRestoresIt)
         auto cancelled = rotate(c.kind);
         cancelled->update(c.pointer + QPointF(40, 40), false, *viewModel);
         cancelled->update(QPointF(NAN, 3), false, *viewModel);
-        cancelled->finish(*viewModel, coordinator.get(), false);
+        cancelled->finish(*viewModel, *coordinator, false);
         EXPECT_EQ(phone->rotationEuler(), turned);
         auto unchanged = rotate(c.kind);
-        unchanged->finish(*viewModel, coordinator.get(), true);
+        unchanged->finish(*viewModel, *coordinator, true);
         turn();
         manager->undo();
         EXPECT_EQ(phone->rotationEuler(), startRotation);
