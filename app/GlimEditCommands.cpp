@@ -84,8 +84,8 @@ void GlimEditCommands::perform(const char *method, DeviceCommand command,
 {
     if (sendToResponder(method) || !m_viewModel || performOnDevice(command))
         return;
-    if (const auto coordinator = m_viewModel->undoCoordinator(); coordinator && fallback)
-        fallback(*coordinator, *m_viewModel);
+    if (fallback)
+        fallback(*m_viewModel->undoCoordinator(), *m_viewModel);
 }
 
 void GlimEditCommands::copy()
@@ -103,8 +103,6 @@ void GlimEditCommands::cut()
     if (sendToResponder("cut()") || !m_viewModel || performOnDevice(DeviceCommand::cut))
         return;
     const auto coordinator = m_viewModel->undoCoordinator();
-    if (!coordinator)
-        return;
     if (const auto &copy = canvasActions().copySelectedArtboards)
         copy(*coordinator, *m_viewModel);
     coordinator->deleteArtboards(
@@ -120,8 +118,7 @@ void GlimEditCommands::duplicate()
 {
     if (!m_viewModel || performOnDevice(DeviceCommand::duplicate))
         return;
-    if (const auto coordinator = m_viewModel->undoCoordinator())
-        coordinator->duplicateArtboards(SelectionOperations(*m_viewModel).selectedArtboardIDs());
+    m_viewModel->undoCoordinator()->duplicateArtboards(SelectionOperations(*m_viewModel).selectedArtboardIDs());
 }
 
 bool GlimEditCommands::isDuplicateEnabled() const
