@@ -8,6 +8,7 @@
 #include "canvas/SizePresetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -183,10 +184,8 @@ void ScreenshotCreationOperations::applyPreferredDevice(VXArtboard &artboard)
     }
     if (!changed)
         return;
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
     VariantOperations(m_viewModel).propagateToVariants(artboard.id());
-    m_viewModel.artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
 }
 
 std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
@@ -261,10 +260,8 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
     if (!ScreenshotStarter::isEligible(*artboard))
         artboard->setModels({});
     artboard->setTextBlocks(ScreenshotStarter::makeTextBlocks(*artboard), std::nullopt);
-    if (engine)
-        engine->syncBoard(*artboard);
     VariantOperations(m_viewModel).propagateToVariants(artboard->id());
-    m_viewModel.artboardChangeSubject().send(artboard->id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
 
     ArtboardRowOperations rows(m_viewModel);
     rows.renumberGroup(SelectionOperations::groupKey(*artboard));
