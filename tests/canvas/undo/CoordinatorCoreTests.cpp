@@ -207,6 +207,30 @@ TEST_F(CoordinatorCore, StepsOfAGoneViewModelDoNothing)
     EXPECT_FALSE(manager->canRedo()) << "nothing is registered without a view model";
 }
 
+TEST_F(CoordinatorCore, WithoutAWindowTheDocumentHandsOutOneCoordinatorOfItsOwnThatDoesNotKeepItAlive)
+{
+    viewModel->setUndoCoordinator(nullptr);
+    auto own = viewModel->undoCoordinator();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, coordinator);
+    EXPECT_EQ(viewModel->undoCoordinator(), own) << "made once";
+    EXPECT_FALSE(own->undoManager());
+    ArtboardListEdits(*own).renameArtboard(at(2)->id(), QStringLiteral("Renamed"));
+    turn();
+    EXPECT_EQ(at(2)->name(), "Renamed");
+    EXPECT_FALSE(manager->canUndo()) << "nothing registers without a window";
+
+    viewModel->setUndoCoordinator(coordinator);
+    EXPECT_EQ(viewModel->undoCoordinator(), coordinator) << "the window's takes over";
+
+    const std::weak_ptr<VXCanvasViewModel> document = viewModel;
+    const std::weak_ptr<UndoCoordinator> ownCoordinator = own;
+    own.reset();
+    viewModel.reset();
+    EXPECT_TRUE(document.expired());
+    EXPECT_TRUE(ownCoordinator.expired());
+}
+
 } // namespace
 
 TEST_F(CoordinatorCore, AddScreenshotIsOneStepThatUndoRemovesAndRedoBringsBack)
