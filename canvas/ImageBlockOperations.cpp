@@ -5,10 +5,8 @@
 #include "canvas/ImageBlockGeometry.h"
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/ShapeBlockState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "render/OverlayTextureFactory.h"
@@ -48,11 +46,6 @@ VXImageBlock copiedBlock(const VXImageBlock &source, QString role, qint64 index)
     return block;
 }
 } // namespace
-
-void ImageBlockOperations::syncAndAnnounce(const VXArtboard &artboard)
-{
-    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard);
-}
 
 std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
     const QUuid &blockID, const QUuid &artboardID) const
@@ -236,27 +229,6 @@ void ImageBlockOperations::commitShapeResize(
     m_viewModel.setShapeEditCoalescing(std::nullopt);
     m_viewModel.undoCoordinator()->resizeShapeBlock(
         artboardID, blockID, QStringLiteral("Resize Shape"), xPct, yPct, scalePct, aspect);
-}
-
-void ImageBlockOperations::resizeImageBlockLive(
-    VXArtboard &artboard, const QUuid &blockID, double xPct, double yPct, double scalePct, double aspect)
-{
-    auto blocks = artboard.imageBlocks();
-    const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
-    if (it == blocks.end())
-        return;
-    VXImageBlock copy = *it;
-    copy.xPct = ImageBlockGeometry::clampPosition(xPct);
-    copy.yPct = ImageBlockGeometry::clampPosition(yPct);
-    copy.scalePct = ImageBlockGeometry::clampScale(scalePct);
-    if (copy.shape)
-        copy.shape->aspect = ImageBlockGeometry::clampAspect(aspect);
-    const ShapeBlockState after = ShapeBlockState::of(copy);
-    if (after.matches(ShapeBlockState::of(*it)))
-        return;
-    after.applyTo(*it);
-    artboard.setImageBlocks(std::move(blocks));
-    syncAndAnnounce(artboard);
 }
 
 void ImageBlockOperations::reorderImageBlocks(const QUuid &artboardID, const QList<QUuid> &requested)

@@ -43,16 +43,10 @@ public:
     // included; it ends the inspector's merged shape edit.
     void commitShapeResize(
         const QUuid &artboardID, const QUuid &blockID, double xPct, double yPct, double scalePct, double aspect);
-    // The undo-free frame write of a shape resize (and a picture's, whose aspect is ignored).
-    void resizeImageBlockLive(
-        VXArtboard &artboard, const QUuid &blockID, double xPct, double yPct, double scalePct, double aspect);
     // The listed blocks take the listed order among the places they hold, as "Reorder
     // Images"; ids of no block and repeats are ignored.
     void reorderImageBlocks(const QUuid &artboardID, const QList<QUuid> &requested);
 
 private:
-    // The epilogue of a direct edit; a variant's change is not announced.
-    void syncAndAnnounce(const VXArtboard &artboard);
-
     VXCanvasViewModel &m_viewModel;
 };

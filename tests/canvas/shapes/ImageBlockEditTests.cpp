@@ -62,14 +62,15 @@ TEST_F(ImageBlockEditTest, WithoutAWindowTheResizeTakesTheSameGuardsAndRegisters
     EXPECT_EQ(announced.size(), 1);
 }
 
-TEST_F(ImageBlockEditTest, TheLiveResizeWritesTheAspectOfShapesOnly)
+TEST_F(ImageBlockEditTest, WithoutAWindowAShapeResizeWritesTheAspectOfShapesOnly)
 {
+    viewModel->setUndoCoordinator(nullptr);
     ImageBlockOperations ops(*viewModel);
     const VXImageBlock photo = block(*home(), photoID());
-    ops.resizeImageBlockLive(*home(), photoID(), photo.xPct, photo.yPct, photo.scalePct, 3);
+    ops.commitShapeResize(home()->id(), photoID(), photo.xPct, photo.yPct, photo.scalePct, 3);
     EXPECT_TRUE(announced.isEmpty()) << "a picture ignores the aspect, so nothing changed";
 
-    ops.resizeImageBlockLive(*home(), shapeID, 10, 20, 300, std::numeric_limits<double>::infinity());
+    ops.commitShapeResize(home()->id(), shapeID, 10, 20, 300, std::numeric_limits<double>::infinity());
     EXPECT_EQ(shape().shape->aspect, 1.0);
     EXPECT_EQ(shape().scalePct, 200);
     EXPECT_EQ(announced.size(), 1);
@@ -78,7 +79,7 @@ TEST_F(ImageBlockEditTest, TheLiveResizeWritesTheAspectOfShapesOnly)
 
     // A variant's change is rendered but not announced.
     const auto variantPhoto = german()->imageBlocks().front();
-    ops.resizeImageBlockLive(*german(), variantPhoto.id, 70, 70, 70, 1);
+    ops.commitShapeResize(german()->id(), variantPhoto.id, 70, 70, 70, 1);
     EXPECT_EQ(announced.size(), 1);
     EXPECT_TRUE(engine->callsNamed("syncBoard").contains(FakeRenderEngine::key(german()->id())));
 }
