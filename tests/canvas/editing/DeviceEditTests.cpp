@@ -311,6 +311,18 @@ TEST_F(DeviceCommandTest, CommandsActOnTheActiveOrFirstDeviceAndUndoRestoresIt)
     EXPECT_EQ(beeps, 0);
 }
 
+TEST_F(DeviceCommandTest, WithoutAWindowACommandActsAsWithOneAndRegistersNothing)
+{
+    vm->setUndoCoordinator(nullptr);
+    EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(DeviceCommand::duplicate, pasteboard));
+    EXPECT_EQ(board->models().size(), 2U);
+    EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(DeviceCommand::deleteDevice, pasteboard));
+    scheduler->runPending();
+    ASSERT_EQ(board->models().size(), 1U);
+    EXPECT_TRUE(boardHas(phone->id())) << "the duplicate became the active device and went";
+    EXPECT_FALSE(manager->canUndo());
+}
+
 TEST_F(DeviceCommandTest, AFailedCopyBeepsAndCutDeletesNothing)
 {
     // A screen image whose file is gone cannot travel on the pasteboard.
