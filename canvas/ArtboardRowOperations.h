@@ -43,8 +43,8 @@ public:
     // Repairs the numbering and placement of paired size groups after opening.
     void normalizeArtboardLayout();
 
-    // The navigator's drag of rows within one group; through the undo coordinator when
-    // there is one. Requests that do not fit the list change nothing.
+    // The navigator's drag of rows within one group, through the view model's coordinator.
+    // Requests that do not fit the list change nothing.
     void moveArtboards(const QList<QUuid> &ids, const std::set<int> &fromOffsets, int toOffset, const QString &inGroup);
     // Gives the artboards linked to this one (its variants, or a variant's base and
     // siblings) the position.

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] std::optional<CanvasContextAction> copyStyleMenu(const QUuid &artboardID) const;
     [[nodiscard]] std::vector<ArtboardStyleRow> artboardStyleRows() const;
     void copyStyle(const QUuid &sourceID, const QList<QUuid> &targetIDs);
-    // Through the undo coordinator when there is one; a toast when anything changed.
+    // Through the view model's coordinator; a toast when anything changed.
     void runStyleCopy(const CopyRequest &request);
     // Changes the targets; one entry per target that changed, in request order. An
     // artboard that gives its style in the request never receives one.

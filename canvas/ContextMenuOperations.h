@@ -9,7 +9,7 @@ struct CanvasContextAction;
 
 // The canvas context menus, built anew for each opening. Their entries hold the view
 // model weakly, so an open menu never keeps a closed document alive; their edits go
-// through the undo coordinator when one is attached.
+// through the view model's coordinator.
 class ContextMenuOperations
 {
 public:

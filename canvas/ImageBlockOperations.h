@@ -12,8 +12,8 @@ class VXCanvasViewModel;
 struct CanvasContextAction;
 
 // One image or shape block of an artboard: its context menu, duplicating it, copying it
-// to another artboard, deleting it and giving it a new picture. Through the undo
-// coordinator when there is one, else straight on the artboard.
+// to another artboard, deleting it and giving it a new picture, each through the view
+// model's coordinator.
 class ImageBlockOperations
 {
 public:

@@ -17,8 +17,7 @@ struct VXTextBlock;
 
 // The text block's context menu and what it does: duplicating the block, copying it to
 // another artboard (with the translations its variants already have), copying its style
-// to other blocks, and deleting it. Through the undo coordinator when there is one, else
-// straight on the artboards.
+// to other blocks, and deleting it, each through the view model's coordinator.
 class TextBlockOperations
 {
 public:
