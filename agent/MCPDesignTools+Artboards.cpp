@@ -8,7 +8,6 @@
 #include "canvas/VariantOperations.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/undo/ArtboardListEdits.h"
-#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -245,7 +244,7 @@ MCPToolResult designRenameArtboard(const MCPToolCall &call)
         return textResult(
             QStringLiteral("The artboard is already named %1. Nothing was changed.").arg(quotedName(*name)));
 
-    ArtboardListEdits(*editingCoordinator(viewModel.undoCoordinator(), viewModel.shared_from_this()))
+    ArtboardListEdits(*viewModel.undoCoordinator())
         .renameArtboards({ renamed->id() }, *name);
 
     const auto count = VariantOperations(viewModel).variants(renamed->id()).size();

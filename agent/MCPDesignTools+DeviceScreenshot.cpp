@@ -4,9 +4,8 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ScreenImageOperations.h"
-#include "canvas/undo/EditingCoordinator.h"
-#include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/ScreenImageEdits.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
@@ -71,7 +70,7 @@ QCoro::Task<MCPToolResult> designSetDeviceScreenshot(MCPToolCall call)
     const auto coordinator = viewModel->undoCoordinator();
     if (const auto clear = call.arguments.find("clear");
         clear != call.arguments.end() && clear->is_boolean() && clear->get<bool>()) {
-        ScreenImageEdits(*editingCoordinator(coordinator, viewModel))
+        ScreenImageEdits(*coordinator)
             .setScreenImage(artboard->id(), device->id(), std::nullopt, role);
         publishArtboardEdit(*artboard, *document);
         co_return textResult(QStringLiteral("Cleared ") + roleName(role) + QStringLiteral(" screenshot on ")
@@ -100,7 +99,7 @@ QCoro::Task<MCPToolResult> designSetDeviceScreenshot(MCPToolCall call)
         co_return failure(QStringLiteral("Image import failed or was superseded by a newer edit."));
     }
     const auto after = device->screenImageURL(role);
-    if (coordinator && before != after)
+    if (before != after)
         ScreenImageEdits(*coordinator).registerScreenImageChange({ artboard->id() }, device->id(), role, before, after);
     publishArtboardEdit(*artboard, *document);
     co_return textResult(QStringLiteral("Screenshot set on ") + roleName(role) + QStringLiteral(" screen of ")

@@ -40,11 +40,10 @@ Float3 singlePrecision(const MCPArguments::Vector3 &v)
 
 // One step that swaps the device between its two states, through the window's own
 // device edit.
-void registerEditDevice(const std::shared_ptr<UndoCoordinator> &undo, const std::shared_ptr<VXArtboard> &artboard,
+void registerEditDevice(UndoCoordinator &undo, const std::shared_ptr<VXArtboard> &artboard,
     const std::shared_ptr<VXModelInstance> &before, const std::shared_ptr<VXModelInstance> &after)
 {
-    if (undo)
-        DevicePoseEdits(*undo).editDevice(artboard->id(), before, after);
+    DevicePoseEdits(undo).editDevice(artboard->id(), before, after);
 }
 
 } // namespace
@@ -133,11 +132,9 @@ MCPToolResult designUpsertDevice(const MCPToolCall &call)
     QString word;
     if (modelID) {
         publishArtboardEdit(artboard, *target.document);
-        if (const auto undo = target.document->viewModel()->undoCoordinator()) {
-            const auto after = device->duplicate();
-            if (!(*before == *after))
-                registerEditDevice(undo, target.artboard, before, after);
-        }
+        const auto after = device->duplicate();
+        if (!(*before == *after))
+            registerEditDevice(*target.document->viewModel()->undoCoordinator(), target.artboard, before, after);
         word = QStringLiteral("Updated");
     } else {
         auto models = artboard.models();

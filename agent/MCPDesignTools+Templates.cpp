@@ -6,7 +6,6 @@
 #include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
-#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -57,7 +56,7 @@ nlohmann::json stringArray(const QStringList &list)
 void applyUndoably(GlimmetDocument &document, const std::function<void(VXCanvasViewModel &)> &edit)
 {
     const auto viewModel = document.viewModel();
-    ArtboardSizeEdits(*editingCoordinator(viewModel->undoCoordinator(), viewModel))
+    ArtboardSizeEdits(*viewModel->undoCoordinator())
         .registerBasicStateEdit(applyTemplateAction, edit);
 }
 

@@ -4,7 +4,6 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -56,37 +55,13 @@ void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> 
     const auto &viewModel = m_services.viewModel;
     if (present.isEmpty() || !viewModel)
         return;
-    std::shared_ptr<UndoCoordinator> coordinator = m_services.undoCoordinator;
-    if (!coordinator)
-        coordinator = viewModel->undoCoordinator();
+    const auto coordinator = m_services.undoCoordinator ? m_services.undoCoordinator : viewModel->undoCoordinator();
     const std::weak_ptr<TranslationEnqueuing> queue = m_services.translationQueue;
     const auto cancel = [queue](const QString &language) {
         if (const auto q = queue.lock())
             q->cancel(language);
     };
-    if (coordinator) {
-        LanguageDeletion(*coordinator)
-            .deleteLocalization(present, m_services.languageManager, cancel, m_services.metadata);
-        return;
-    }
-    // Without a coordinator the deletion is final, as the list offers no undo then.
-    for (const QString &code : present) {
-        if (!LanguageLayerManager::languageCodes(viewModel->artboards()).contains(code))
-            continue;
-        cancel(code);
-        VariantOperations(*viewModel).removeVariants(code);
-        if (m_services.languageManager)
-            m_services.languageManager->deactivateLanguage(code);
-        if (m_services.metadata) {
-            auto entries = m_services.metadata->entries();
-            if (entries.erase(code.trimmed()) > 0)
-                m_services.metadata->replaceAll(entries);
-        }
-    }
-    if (m_services.languageManager && m_services.languageManager->activeLanguage()
-        && present.contains(*m_services.languageManager->activeLanguage()))
-        m_services.languageManager->setActiveLanguage(std::nullopt);
-    syncSelectionWithActiveLayer();
+    LanguageDeletion(*coordinator).deleteLocalization(present, m_services.languageManager, cancel, m_services.metadata);
 }
 
 std::vector<std::optional<QString>> LanguageLayerListModel::entries() const

@@ -113,8 +113,6 @@ void LanguageLayerRowModel::changeProvider(
 void LanguageLayerRowModel::registerProviderUndo(std::vector<ProviderEntry> snapshot)
 {
     const auto coordinator = m_services.viewModel->undoCoordinator();
-    if (!coordinator)
-        return;
     const std::weak_ptr<VXCanvasViewModel> weakViewModel = m_services.viewModel;
     const std::weak_ptr<TranslationEnqueuing> weakQueue = m_services.translationQueue;
     const QString name = providerUndoName(qsizetype(snapshot.size()));
