@@ -145,11 +145,16 @@ struct BandWork {
 
 // A guess at what a band costs deflated with no filter and with the Up filter, from
 // every fourth row. A byte deflate can copy (the same as the byte one pixel to the left
-// or one row up in what it codes) costs nothing; any other costs 8 bits unfiltered and
-// about as many bits as its size with Up, where small steps between rows code short.
+// or one row up in what it codes) costs nothing; any other costs about 4 bits unfiltered
+// (the few colours of flat artwork code short) and about as many bits as its size with
+// Up, where small steps between rows code short.
 struct FilterCosts {
     uint64_t none = 0;
     uint64_t up = 0;
+    // Bytes sampled, and those deflate cannot copy that differ from the byte above by a
+    // step of at most 3: gradients and glows, not the hard edges of text and shapes.
+    uint64_t bytes = 0;
+    uint64_t gentleMisses = 0;
     bool sampled = false;
 
     // `row` with the two rows above it, as samples.
@@ -162,28 +167,38 @@ struct FilterCosts {
         for (size_t start = pixelBytes; start < bytes; start += stretch) {
             const size_t end = std::min(bytes, start + stretch);
             uint16_t noneMisses = 0;
+            uint16_t gentle = 0;
             uint16_t upBits = 0;
             for (size_t i = start; i < end; ++i) {
                 const auto step = static_cast<unsigned char>(row[i] - above[i]);
                 const auto leftStep = static_cast<unsigned char>(row[i - pixelBytes] - above[i - pixelBytes]);
                 const auto stepAbove = static_cast<unsigned char>(above[i] - twoAbove[i]);
-                noneMisses += uint16_t((row[i] != row[i - pixelBytes]) & (row[i] != above[i]));
+                const auto miss = uint16_t((row[i] != row[i - pixelBytes]) & (row[i] != above[i]));
                 const auto size = static_cast<unsigned char>((step & 0x80) != 0 ? 0u - step : step);
+                noneMisses += miss;
+                gentle += uint16_t(miss & (size <= 3));
                 const auto bits = static_cast<unsigned char>(
                     1 + (size > 0) + (size > 1) + (size > 3) + (size > 7) + (size > 15) + (size > 31) + (size > 63));
                 upBits += uint16_t(((step != leftStep) & (step != stepAbove)) != 0 ? bits : 0);
             }
-            none += uint64_t(noneMisses) * 8;
+            none += uint64_t(noneMisses) * 4;
             up += upBits;
+            gentleMisses += gentle;
         }
+        this->bytes += bytes - std::min(bytes, pixelBytes);
         sampled = true;
     }
+
+    // Flat artwork, whose exact repeats the fastest level finds: gentle steps in more than
+    // one byte in 200 are tones a deeper search codes markedly smaller (a fifth on soft
+    // glows, against 4 % on text over a plain gradient at a quarter more time).
+    [[nodiscard]] bool flat() const { return gentleMisses * 200 < bytes; }
 };
 
 // Fills the band's rows, unfiltered, then filters them in place with Up where that
 // should deflate smaller, and deflates them: flat artwork (runs and repeats of exact
-// colours) without a filter at the flat level, which finds those repeats quickly;
-// smooth tones, whose small steps between rows code short, with Up at the full level.
+// colours) at the flat level, which finds those repeats quickly; gradients and smooth
+// tones at the full level, with Up where their small steps between rows code short.
 // Stops early once any band has met a pixel that is not opaque in an image written as RGB.
 void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic<bool> &translucent)
 {
@@ -225,7 +240,7 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         }
     }
     band.adler = libdeflate_adler32(1, first, band.length);
-    libdeflate_compressor *compressor = up ? work.smoothCompressor.get() : work.flatCompressor.get();
+    libdeflate_compressor *compressor = up || !costs.flat() ? work.smoothCompressor.get() : work.flatCompressor.get();
     const size_t bound = libdeflate_deflate_compress_bound(compressor, band.length);
     if (bound > work.outputSize) {
         work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
