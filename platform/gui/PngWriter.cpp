@@ -144,16 +144,16 @@ struct BandWork {
 };
 
 // A guess at what a band costs deflated with no filter and with the Up filter, from
-// every fourth row. A byte deflate can copy (the same as the byte one pixel to the left
-// or one row up in what it codes) costs nothing; any other costs about 4 bits unfiltered
-// (the few colours of flat artwork code short) and about as many bits as its size with
-// Up, where small steps between rows code short.
+// every eighth row (every fourth chose the same and cost a twentieth of the encoding). A byte deflate can copy (the
+// same as the byte one pixel to the left or one row up in what it codes) costs nothing; any other costs about 4 bits
+// unfiltered (the few colours of flat artwork code short) and about as many bits as its size with Up, where small steps
+// between rows code short.
 struct FilterCosts {
     uint64_t none = 0;
     uint64_t up = 0;
     // Bytes sampled, and those deflate cannot copy that differ from the byte above by a
     // step of at most 3: gradients and glows, not the hard edges of text and shapes.
-    uint64_t bytes = 0;
+    uint64_t sampledBytes = 0;
     uint64_t gentleMisses = 0;
     bool sampled = false;
 
@@ -185,14 +185,14 @@ struct FilterCosts {
             up += upBits;
             gentleMisses += gentle;
         }
-        this->bytes += bytes - std::min(bytes, pixelBytes);
+        sampledBytes += bytes - std::min(bytes, pixelBytes);
         sampled = true;
     }
 
     // Flat artwork, whose exact repeats the fastest level finds: gentle steps in more than
     // one byte in 200 are tones a deeper search codes markedly smaller (a fifth on soft
     // glows, against 4 % on text over a plain gradient at a quarter more time).
-    [[nodiscard]] bool flat() const { return gentleMisses * 200 < bytes; }
+    [[nodiscard]] bool flat() const { return gentleMisses * 200 < sampledBytes; }
 };
 
 // Fills the band's rows, unfiltered, then filters them in place with Up where that
@@ -225,7 +225,7 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
             return;
         }
         line[0] = PNG_FILTER_VALUE_NONE;
-        if (k % 4 == 2)
+        if (k % 8 == 2)
             costs.add(line + 1, line + 1 - lineBytes, line + 1 - 2 * lineBytes, rowBytes, pixelBytes);
     }
     // Bands too short to sample keep the filter that suits most images.
