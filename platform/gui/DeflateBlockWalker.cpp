@@ -102,17 +102,17 @@ int DeflateBlockWalker::decode(const Table &table)
 {
     uint16_t entry = table.entries[peek(table.bits)];
     if (entry == longCode)
-        entry = decodeLong(table);
+        entry = decodeLong(table, peek(maxCodeLength));
     if (entry == 0)
         return -1;
     m_bit += entry >> 9;
     return entry & 0x1ff;
 }
 
-// The entry of a code longer than the table's index, bit by bit in canonical order.
-uint16_t DeflateBlockWalker::decodeLong(const Table &table) const
+// The entry of a code longer than the table's index, from the next bits as read, bit by
+// bit in canonical order.
+uint16_t DeflateBlockWalker::decodeLong(const Table &table, uint32_t bits)
 {
-    uint32_t bits = peek(maxCodeLength);
     int code = 0;
     int first = 0;
     int index = 0;
@@ -175,6 +175,39 @@ bool DeflateBlockWalker::build(const uint8_t *lengths, int count, Table &table, 
     return true;
 }
 
+// Entries that start with a literal made to skip the codes after it too, as long as they
+// lie whole in the index: literals are most of what a block holds, and one lookup for
+// several halves the walk over them.
+void DeflateBlockWalker::joinLiterals(const uint8_t *lengths, Table &table)
+{
+    const std::vector<uint16_t> single = table.entries;
+    const uint32_t mask = (1u << table.bits) - 1;
+    for (uint32_t index = 0; index <= mask; ++index) {
+        uint16_t entry = single[index];
+        if (entry == 0 || entry == longCode || (entry & 0x1ff) >= 256)
+            continue;
+        int left = table.bits - lengths[entry & 0x1ff];
+        uint32_t rest = index >> lengths[entry & 0x1ff];
+        int skip = entry >> 9;
+        for (;;) {
+            const uint16_t next = single[rest & mask];
+            if (next == 0 || next == longCode)
+                break;
+            const int symbol = next & 0x1ff;
+            const int length = lengths[symbol];
+            if (length > left)
+                break;
+            skip += next >> 9;
+            entry = uint16_t(skip << 9 | symbol);
+            left -= length;
+            rest >>= length;
+            if (symbol >= 256)
+                break;
+        }
+        table.entries[index] = entry;
+    }
+}
+
 bool DeflateBlockWalker::skipStored()
 {
     m_bit = (m_bit + 7) & ~size_t(7);
@@ -194,8 +227,11 @@ bool DeflateBlockWalker::readFixedCodes()
     std::fill(lengths.begin() + 256, lengths.begin() + 280, uint8_t(7));
     std::fill(lengths.begin() + 280, lengths.begin() + 288, uint8_t(8));
     std::fill(lengths.begin() + 288, lengths.end(), uint8_t(5));
-    return build(lengths.data(), 288, m_literals, literalExtra)
-        && build(lengths.data() + 288, 32, m_distances, distanceExtraBits);
+    if (!build(lengths.data(), 288, m_literals, literalExtra)
+        || !build(lengths.data() + 288, 32, m_distances, distanceExtraBits))
+        return false;
+    joinLiterals(lengths.data(), m_literals);
+    return true;
 }
 
 bool DeflateBlockWalker::readDynamicCodes()
@@ -236,37 +272,64 @@ bool DeflateBlockWalker::readDynamicCodes()
         std::fill_n(lengths.begin() + i, times, repeated);
         i += times;
     }
-    return lengths[256] != 0 && build(lengths.data(), literalCount, m_literals, literalExtra)
-        && build(lengths.data() + literalCount, distanceCount, m_distances, distanceExtraBits);
+    if (lengths[256] == 0 || !build(lengths.data(), literalCount, m_literals, literalExtra)
+        || !build(lengths.data() + literalCount, distanceCount, m_distances, distanceExtraBits))
+        return false;
+    joinLiterals(lengths.data(), m_literals);
+    return true;
 }
 
 bool DeflateBlockWalker::skipCodedBlock()
 {
-    // One lookup a literal and two a match, each skipping its extra bits too: the walk
-    // runs over every band but the last.
+    // One lookup for a run of literals and two for a match, each skipping its extra bits
+    // too, from bits held in a register: the walk runs over every band but the last, and
+    // each lookup waits on the one before.
     const size_t limit = m_size * 8;
     const uint16_t *literals = m_literals.entries.data();
     const uint16_t *distances = m_distances.entries.data();
-    const int literalBits = m_literals.bits;
-    const int distanceBits = m_distances.bits;
+    const uint32_t literalMask = (1u << m_literals.bits) - 1;
+    const uint32_t distanceMask = (1u << m_distances.bits) - 1;
+    size_t next = m_bit >> 3;
+    uint64_t buffer = 0;
+    int available = 0;
+    // At least 56 bits held after each fill, the bits past the end read as zeros.
+    const auto fill = [&] {
+        if (next + 8 <= m_size) {
+            buffer |= qFromLittleEndian<quint64>(m_data + next) << available;
+            next += size_t(63 - available) >> 3;
+            available |= 56;
+        } else {
+            for (; available < 56; available += 8, ++next)
+                buffer |= uint64_t(next < m_size ? m_data[next] : 0) << available;
+        }
+    };
+    fill();
+    buffer >>= m_bit & 7;
+    available -= int(m_bit & 7);
     for (;;) {
-        uint16_t entry = literals[peek(literalBits)];
+        fill();
+        uint16_t entry = literals[buffer & literalMask];
         if (entry == longCode)
-            entry = decodeLong(m_literals);
-        m_bit += entry >> 9;
+            entry = decodeLong(m_literals, uint32_t(buffer));
+        buffer >>= entry >> 9;
+        available -= entry >> 9;
         const int symbol = entry & 0x1ff;
-        if (entry == 0 || m_bit > limit)
+        if (entry == 0 || next * 8 - size_t(available) > limit)
             return false;
         if (symbol < 256)
             continue;
-        if (symbol == 256)
+        if (symbol == 256) {
+            m_bit = next * 8 - size_t(available);
             return true;
+        }
         if (symbol > 285)
             return false;
-        uint16_t distance = distances[peek(distanceBits)];
+        // A length and its extra bits take at most 15 of the 56, a distance at most 28.
+        uint16_t distance = distances[buffer & distanceMask];
         if (distance == longCode)
-            distance = decodeLong(m_distances);
-        m_bit += distance >> 9;
+            distance = decodeLong(m_distances, uint32_t(buffer));
+        buffer >>= distance >> 9;
+        available -= distance >> 9;
         if (distance == 0 || (distance & 0x1ff) > 29)
             return false;
     }

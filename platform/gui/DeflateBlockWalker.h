@@ -43,8 +43,9 @@ private:
     [[nodiscard]] uint32_t peek(int count) const;
     uint32_t take(int count);
     int decode(const Table &table);
-    [[nodiscard]] uint16_t decodeLong(const Table &table) const;
+    [[nodiscard]] static uint16_t decodeLong(const Table &table, uint32_t bits);
     static bool build(const uint8_t *lengths, int count, Table &table, uint8_t (*extraBits)(int));
+    static void joinLiterals(const uint8_t *lengths, Table &table);
     bool skipStored();
     bool readFixedCodes();
     bool readDynamicCodes();
