@@ -196,10 +196,11 @@ struct BandWork {
 };
 
 // A guess at what a band costs deflated with no filter and with the Up filter, from
-// every eighth row (every fourth chose the same and cost a twentieth of the encoding). A byte deflate can copy (the
-// same as the byte one pixel to the left or one row up in what it codes) costs nothing; any other costs about 4 bits
-// unfiltered (the few colours of flat artwork code short) and about as many bits as its size with Up, where small steps
-// between rows code short.
+// every eighth row: every fourth chose nearly the same at twice the cost. A byte deflate
+// can copy (the same as the byte one pixel to the left or one row up in what it codes)
+// costs nothing; any other costs about 4 bits unfiltered (the few colours of flat artwork
+// code short) and about as many bits as its size with Up, where small steps between rows
+// code short.
 struct FilterCosts {
     uint64_t none = 0;
     uint64_t up = 0;
