@@ -116,20 +116,21 @@ void BM_EncodeGlowBoardWithPngWriter(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeGlowBoardWithPngWriter)->Apply(timed);
 
-// The writer at other levels than its default, to see what each step of level costs and saves.
-void BM_EncodeBoardWithPngWriterAtLevel(benchmark::State &state)
+// The writer at other levels than its default for gradients, to see what each step of
+// level costs and saves: on the board over glows, since flat artwork keeps its own level.
+void BM_EncodeGlowBoardWithPngWriterAtLevel(benchmark::State &state)
 {
     PngWriter::Options options;
     options.compressionLevel = int(state.range(0));
     qint64 bytes = 0;
     for (auto _ : state) {
-        auto encoded = PngWriter::encode(board(), options);
+        auto encoded = PngWriter::encode(glowBoard(), options);
         bytes = std::get<QByteArray>(encoded).size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_EncodeBoardWithPngWriterAtLevel)->Arg(1)->Arg(4)->Arg(9)->Apply(timed);
+BENCHMARK(BM_EncodeGlowBoardWithPngWriterAtLevel)->Arg(3)->Arg(5)->Arg(6)->Apply(timed);
 
 void encodeWithQImageWriter(benchmark::State &state, const QImage &image)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,16 +30,22 @@ public:
     [[nodiscard]] bool endWithoutFinalBlock(std::vector<unsigned char> &deflated);
 
 private:
-    // A decoding table for the next `bits` bits: entries are length << 9 | symbol, 0 for none.
+    // A decoding table for the next `bits` bits: entries are bits to skip << 9 | symbol, 0
+    // for none. Longer codes are found from how many codes each length has and the
+    // entries in the order of their codes.
     struct Table {
         int bits = 0;
         std::vector<uint16_t> entries;
+        std::array<uint16_t, 16> perLength {};
+        std::array<uint16_t, 288> byCode {};
     };
 
     [[nodiscard]] uint32_t peek(int count) const;
     uint32_t take(int count);
     int decode(const Table &table);
-    static bool build(const uint8_t *lengths, int count, Table &table);
+    [[nodiscard]] static uint16_t decodeLong(const Table &table, uint32_t bits);
+    static bool build(const uint8_t *lengths, int count, Table &table, uint8_t (*extraBits)(int));
+    static void joinLiterals(const uint8_t *lengths, Table &table);
     bool skipStored();
     bool readFixedCodes();
     bool readDynamicCodes();

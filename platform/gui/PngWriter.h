@@ -11,8 +11,9 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 
 [[nodiscard]] QString description(PngWriteError error);
 
-// PNG encoding with settings chosen for speed: one row filter a band of rows (none for
-// flat artwork, Up for smooth tones, told apart from a sample of rows) instead of the
+// PNG encoding with settings chosen for speed: one row filter and level a band of rows
+// (none at the fastest level for flat artwork, a deeper one for gradients, Up for smooth
+// tones, told apart from a sample of rows) instead of the
 // adaptive search over every filter for every row, and the bands deflated by libdeflate
 // on several threads at once into one stream. Opaque images are written as RGB without
 // alpha; others as straight (not premultiplied) RGBA. Thread-safe: every call works on
@@ -21,10 +22,10 @@ class PngWriter
 {
 public:
     struct Options {
-        // libdeflate level 0–12 for bands of smooth tones. At 6 they come out about 3 %
-        // smaller than zlib's level 4 made them, in less time; 9 took nearly twice as
-        // long and saved nothing on them.
-        int compressionLevel = 6;
+        // libdeflate level 0–12 for bands of gradients and smooth tones. At 4 a board of
+        // soft glows comes out 3 % smaller than Qt's writer makes it; 5 and 6 save 3 and
+        // 5 % more, at a fifth and two fifths more time.
+        int compressionLevel = 4;
         // The level for bands of flat artwork, whose exact repeats the fastest level
         // already finds: higher ones took longer for a few percent.
         int flatCompressionLevel = 1;

@@ -1,6 +1,7 @@
 #include "platform/gui/DeflateBlockWalker.h"
 
 #include <array>
+#include <bit>
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 #include <optional>
@@ -43,7 +44,8 @@ std::optional<std::vector<unsigned char>> inflated(const std::vector<unsigned ch
 // Streams compressed apart, the first made to end without a final block, must inflate
 // as one to both inputs in turn. Small and skewed inputs make libdeflate choose every
 // kind of block, stored, fixed codes and codes of its own, and every bit the last block
-// can end on.
+// can end on; bytes whose odds halve from one value to the next give codes longer than
+// the walker looks up at once.
 TEST(DeflateBlockWalker, JoinedStreamsInflateAsOne)
 {
     std::mt19937 random(20240611);
@@ -52,11 +54,16 @@ TEST(DeflateBlockWalker, JoinedStreamsInflateAsOne)
     DeflateBlockWalker walker;
     for (int round = 0; round < 600; ++round) {
         SCOPED_TRACE(round);
-        const size_t size = 1 + random() % (round % 20 == 0 ? 200000 : 2000);
+        const size_t size = 1 + random() % (round % 20 == 0 || round % 10 == 5 ? 200000 : 2000);
         const unsigned alphabet = 1 + random() % 256;
         std::vector<unsigned char> input(size);
-        for (size_t i = 0; i < size; ++i)
-            input[i] = (i % 13 < 4 || i == 0) ? static_cast<unsigned char>(random() % alphabet) : input[i - 1];
+        const bool halvingOdds = round % 10 == 5;
+        for (size_t i = 0; i < size; ++i) {
+            if (halvingOdds)
+                input[i] = static_cast<unsigned char>(std::countr_zero(uint32_t(random()) | 1u << 24));
+            else
+                input[i] = (i % 13 < 4 || i == 0) ? static_cast<unsigned char>(random() % alphabet) : input[i - 1];
+        }
         const int level = int(random() % 13);
         const std::vector<unsigned char> next = deflated(input, level);
         ASSERT_FALSE(next.empty());
