@@ -726,9 +726,30 @@ TEST_F(DevicesInspectorTest, AnotherArtboardWithTheSameDevicesIsShownInTheSameTa
     EXPECT_FLOAT_EQ(home->models().front()->positionOffset().x, homeX);
     EXPECT_EQ(positionX(tab), QStringLiteral("0.200"));
 
-    // Back on Home: its own value again.
+    // Back on Home with a value typed but not committed on the twin: Home's own values,
+    // drawn as a tab made for Home is.
+    auto *field = tab->findChild<VXInspectorSliderRow *>(QStringLiteral("inspector.devices.positionx"))->valueField();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    field->selectAll();
+    for (const QChar typed : QStringLiteral("0.45")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
+        QApplication::sendEvent(field, &press);
+    }
+    ASSERT_TRUE(field->isModified());
     select({ 0 });
     settle();
     EXPECT_EQ(inspector->editor(), tab);
     EXPECT_EQ(positionX(tab), QStringLiteral("0.100"));
+    EXPECT_FLOAT_EQ(home->models().front()->positionOffset().x, homeX);
+    EXPECT_TRUE(rowOf(tab, home));
+    EXPECT_TRUE(offersLocalizations(tab));
+    {
+        QWidget fresh;
+        auto *other = inspectorWindow(fresh);
+        settle();
+        ASSERT_TRUE(other->editor());
+        EXPECT_TRUE(closeTo(tab->grab().toImage(), other->editor()->grab().toImage()));
+    }
 }
