@@ -278,16 +278,22 @@ bool VXInspectorDevices::showArtboards(const QList<QUuid> &artboardIDs)
     return true;
 }
 
-void VXInspectorDevices::swapIn(QWidget *&held, QWidget *fresh)
+bool VXInspectorDevices::swapIn(QWidget *&held, QWidget *fresh)
 {
-    if (QLayout *layout = held->parentWidget() ? held->parentWidget()->layout() : nullptr)
-        delete layout->replaceWidget(held, fresh);
+    QLayout *layout = held->parentWidget() ? held->parentWidget()->layout() : nullptr;
+    QLayoutItem *replaced = layout ? layout->replaceWidget(held, fresh) : nullptr;
+    if (!replaced) {
+        delete fresh;
+        return false;
+    }
+    delete replaced;
     // Shown now, not on the next turn as a layout would: the tab then lays out and paints once.
     if (!(fresh->isHidden() && fresh->testAttribute(Qt::WA_WState_ExplicitShowHide)))
         fresh->show();
     held->hide();
     held->deleteLater();
     held = fresh;
+    return true;
 }
 
 void VXInspectorDevices::rebuild()
@@ -549,10 +555,11 @@ QWidget *VXInspectorDevices::makeScreenImage()
             const auto model = m_controller.selectedModel();
             if (!shown || !model)
                 return;
-            QWidget *old = *held;
-            *held = new SourceScreenshotApplyAllButton(
-                m_viewModel, m_undo, shown->id(), model->id(), VXScreenRole::primary, old->parentWidget());
-            swapIn(old, *held);
+            QWidget *slot = *held;
+            auto *fresh = new SourceScreenshotApplyAllButton(
+                m_viewModel, m_undo, shown->id(), model->id(), VXScreenRole::primary, slot->parentWidget());
+            if (swapIn(slot, fresh))
+                *held = fresh;
         });
         column->addWidget(applyAll);
     }

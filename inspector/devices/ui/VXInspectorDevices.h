@@ -48,8 +48,9 @@ private:
     [[nodiscard]] QString structure() const;
     [[nodiscard]] QString identity() const;
     [[nodiscard]] std::optional<QUuid> rowDevice(size_t row) const;
-    // A widget made for one device, replaced by one made for the device shown now.
-    void swapIn(QWidget *&held, QWidget *fresh);
+    // A widget made for one device, replaced in its place by one made for the device shown
+    // now; false, and the fresh one dropped, when the held one has no place in a layout.
+    bool swapIn(QWidget *&held, QWidget *fresh);
     QWidget *makeDevicesBox();
     QWidget *makeScreenImage();
     QWidget *makeLinkedFolderTip(QWidget *parent);
