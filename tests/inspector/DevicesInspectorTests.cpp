@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -681,7 +682,7 @@ TEST_F(DevicesInspectorTest, AnotherArtboardWithTheSameDevicesIsShownInTheSameTa
     QWidget window;
     auto *inspector = inspectorWindow(window);
     settle();
-    auto *tab = qobject_cast<VXInspectorDevices *>(inspector->editor());
+    QPointer<VXInspectorDevices> tab = qobject_cast<VXInspectorDevices *>(inspector->editor());
     ASSERT_TRUE(tab);
     tab->controller().setShownPosition(0, 0.1);
     settle();
@@ -691,7 +692,8 @@ TEST_F(DevicesInspectorTest, AnotherArtboardWithTheSameDevicesIsShownInTheSameTa
 
     select({ 4 });
     settle();
-    ASSERT_EQ(inspector->editor(), tab) << "the tab stays for the same devices";
+    ASSERT_TRUE(tab) << "the tab stays for the same devices";
+    ASSERT_EQ(inspector->editor(), tab.data());
     EXPECT_EQ(tab->controller().artboardIDs(), QList<QUuid> { twin->id() });
     EXPECT_EQ(positionX(tab), QStringLiteral("0.200"));
     EXPECT_TRUE(rowOf(tab, twin));
@@ -740,7 +742,8 @@ TEST_F(DevicesInspectorTest, AnotherArtboardWithTheSameDevicesIsShownInTheSameTa
     ASSERT_TRUE(field->isModified());
     select({ 0 });
     settle();
-    EXPECT_EQ(inspector->editor(), tab);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(inspector->editor(), tab.data());
     EXPECT_EQ(positionX(tab), QStringLiteral("0.100"));
     EXPECT_FLOAT_EQ(home->models().front()->positionOffset().x, homeX);
     EXPECT_TRUE(rowOf(tab, home));
