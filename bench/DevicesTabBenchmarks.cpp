@@ -1,11 +1,12 @@
-// The Devices tab of the inspector: how long it takes to show another artboard's devices
-// after a selection change (three devices, five callouts), and what confirming a callout
-// crop on a 1320 × 2868 screenshot costs (cut, encode, write).
+// The Devices tab of the inspector: how long it takes the studio's inspector to show and
+// paint another artboard's devices after a selection change (three devices, five callouts),
+// and what confirming a callout crop on a 1320 × 2868 screenshot costs (cut, encode, write).
 
+#include "app/studio/StudioSelectionPane.h"
+#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/callouts/CalloutCropModel.h"
-#include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -79,30 +81,61 @@ struct DevicesTabFixture {
     ~DevicesTabFixture() { UiServices::install(previous); }
 };
 
+// Counts the paints the Devices tabs receive, to be sure each turn shows a painted tab.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<VXInspectorDevices *>(watched))
+            ++paints;
+        return false;
+    }
+};
+
 void BM_DevicesTabAfterSelectionChange(benchmark::State &state)
 {
     DevicesTabFixture fixture;
-    VXInspectorDevices::Services services;
-    services.makeCallouts
-        = [](const std::shared_ptr<VXCanvasViewModel> &viewModel, const std::shared_ptr<UndoCoordinator> &undo,
-              const QUuid &artboardID,
-              const QUuid &modelID) -> QWidget * { return new VXCalloutsArea(viewModel, undo, artboardID, modelID); };
+    // The studio's own inspector, with the editors the application installs.
     QWidget window;
     window.resize(320, 1200);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *pane = new StudioSelectionPane(fixture.viewModel, &window);
+    layout->addWidget(pane);
+    pane->setUndoCoordinator(fixture.coordinator);
+    fixture.viewModel->setInspectorActiveSection(VXDetailSection::transform);
     window.show();
-    std::unique_ptr<VXInspectorDevices> tab;
-    int which = 0;
-    for (auto _ : state) {
-        const auto &artboard = fixture.viewModel->artboards().at(size_t(which));
-        fixture.viewModel->assignSelection({ VXSelection::artboard(artboard->id()) });
-        // The artboard inspector makes its editor anew for the new selection.
-        tab = std::make_unique<VXInspectorDevices>(
-            fixture.viewModel, fixture.coordinator, QList<QUuid> { artboard->id() }, services, &window);
-        tab->show();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    const auto settle = [&] {
+        fixture.scheduler->runPending();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(tab.get());
+        fixture.scheduler->runPending();
+        QApplication::processEvents();
+    };
+    const auto select = [&](int which) {
+        const auto &artboard = fixture.viewModel->artboards().at(size_t(which));
+        SelectionOperations(*fixture.viewModel).selectArtboards({ artboard->id() }, true);
+        settle();
+    };
+    select(1);
+    counter.paints = 0;
+    select(0);
+    if (counter.paints == 0 || !pane->findChild<VXInspectorDevices *>()) {
+        state.SkipWithError("the Devices tab was not shown and painted after a selection change");
+        return;
+    }
+    int which = 1;
+    for (auto _ : state) {
+        select(which);
         which = 1 - which;
     }
+    qApp->removeEventFilter(&counter);
+    state.counters["paints"] = benchmark::Counter(double(counter.paints), benchmark::Counter::kAvgIterations);
 }
 
 void BM_CalloutCropConfirm(benchmark::State &state)

@@ -61,6 +61,8 @@ public:
         std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs);
 
     [[nodiscard]] const QList<QUuid> &artboardIDs() const { return m_artboardIDs; }
+    // Edits these artboards from now on.
+    void setArtboardIDs(QList<QUuid> artboardIDs) { m_artboardIDs = std::move(artboardIDs); }
     // The first of the edited artboards; none when it is gone.
     [[nodiscard]] std::shared_ptr<VXArtboard> artboard() const;
     // The artboard's active device, else its first.

@@ -1,9 +1,12 @@
 #include "canvas/DeviceOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutImageFiles.h"
+#include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
+#include "inspector/frame/ui/VXInspectorArtboard.h"
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
 #include "model/devices/VXDevicePoseCatalog.h"
@@ -25,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -63,6 +67,28 @@ public:
     QList<QUuid> m_ids;
     ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler, .reduceMotion = [] { return true; } } };
 };
+
+// Pictures alike but for a channel off by at most 3 on at most one pixel in a thousand.
+::testing::AssertionResult closeTo(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "the sizes differ";
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+    qsizetype differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
+                || std::abs(qBlue(p) - qBlue(q)) > 3 || std::abs(qAlpha(p) - qAlpha(q)) > 3)
+                ++differing;
+        }
+    }
+    if (differing > a.width() * a.height() / 1000)
+        return ::testing::AssertionFailure() << differing << " pixels differ";
+    return ::testing::AssertionSuccess();
+}
 
 QByteArray deviceFileDigest(const QUrl &url)
 {
@@ -388,25 +414,6 @@ TEST(DevicesInspectorList, TheListIsThirtyThreePerDeviceBetweenSixtySixAndOneHun
 // been drawn at another size, in another palette or in the other direction.
 TEST(DevicesGroupBoxDrawing, AGroupDrawsAsTheStyleDoesAfterResizesPaletteAndDirectionChanges)
 {
-    const auto closeTo = [](const QImage &actual, const QImage &expected) -> ::testing::AssertionResult {
-        if (actual.size() != expected.size())
-            return ::testing::AssertionFailure() << "the sizes differ";
-        const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
-        const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
-        qsizetype differing = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y);
-                const QRgb q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
-                    || std::abs(qBlue(p) - qBlue(q)) > 3 || std::abs(qAlpha(p) - qAlpha(q)) > 3)
-                    ++differing;
-            }
-        }
-        if (differing > a.width() * a.height() / 1000)
-            return ::testing::AssertionFailure() << differing << " pixels differ";
-        return ::testing::AssertionSuccess();
-    };
     QPalette dark = QApplication::palette();
     dark.setColor(QPalette::Window, QColor(40, 40, 44));
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
@@ -618,5 +625,134 @@ TEST_F(DevicesInspectorTest, WithoutACoordinatorEveryRowWritesWhatItsStepWrites)
         turn();
         EXPECT_DOCUMENT(*viewModel, after);
         EXPECT_EQ(coordinator->canUndo(), couldUndo);
+    }
+}
+
+// Another artboard with the same devices is shown in the tab already there: its values, its
+// rows bound to its devices, edits and undo on it alone, and the tab drawn as a new one is.
+TEST_F(DevicesInspectorTest, AnotherArtboardWithTheSameDevicesIsShownInTheSameTabWithItsOwnValues)
+{
+    auto artboards = viewModel->artboards();
+    artboards.push_back(board(QStringLiteral("Twin"), 4, 6));
+    viewModel->setArtboards(artboards);
+    const auto home = at(0);
+    const auto twin = at(4);
+    // The scene mirrors the stored x: 0.2 shown.
+    twin->models().front()->setPositionOffset({ -0.2f, 0, 0 });
+    const auto settle = [this] {
+        turn();
+        QApplication::processEvents();
+        turn();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    InspectorEditors editors;
+    editors.insert(VXDetailSection::transform, [](const InspectorContext &context) -> QWidget * {
+        VXInspectorDevices::Services services;
+        services.makeCallouts
+            = [](const std::shared_ptr<VXCanvasViewModel> &vm, const std::shared_ptr<UndoCoordinator> &undo,
+                  const QUuid &artboardID, const QUuid &modelID) -> QWidget * {
+            return new VXCalloutsArea(vm, undo, artboardID, modelID, [](VXCalloutCropSheet *) {});
+        };
+        return new VXInspectorDevices(context.viewModel, context.undo, context.artboardIDs, std::move(services));
+    });
+    const auto inspectorWindow = [&](QWidget &window) {
+        window.resize(320, 1400);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *inspector = new VXInspectorArtboard(viewModel, coordinator, editors);
+        layout->addWidget(inspector);
+        window.show();
+        return inspector;
+    };
+    const auto positionX = [](QWidget *tab) {
+        auto *row = tab->findChild<VXInspectorSliderRow *>(QStringLiteral("inspector.devices.positionx"));
+        return row ? row->valueField()->text() : QStringLiteral("none");
+    };
+    const auto offersLocalizations = [](QWidget *tab) {
+        auto *button = tab->findChild<QWidget *>(QStringLiteral("inspector.screen.primary.applyToAllLocalizations"));
+        return button && button->isVisibleTo(tab);
+    };
+    const auto rowOf = [](QWidget *tab, const std::shared_ptr<VXArtboard> &artboard) {
+        return tab->findChild<QWidget *>(QStringLiteral("inspector.device.")
+            + artboard->models().front()->id().toString(QUuid::WithoutBraces).toUpper());
+    };
+    viewModel->setInspectorActiveSection(VXDetailSection::transform);
+    select({ 0 });
+    QWidget window;
+    auto *inspector = inspectorWindow(window);
+    settle();
+    QPointer<VXInspectorDevices> tab = qobject_cast<VXInspectorDevices *>(inspector->editor());
+    ASSERT_TRUE(tab);
+    tab->controller().setShownPosition(0, 0.1);
+    settle();
+    EXPECT_EQ(positionX(tab), QStringLiteral("0.100"));
+    ASSERT_TRUE(rowOf(tab, home));
+    EXPECT_TRUE(offersLocalizations(tab)) << "Home has a German variant";
+
+    select({ 4 });
+    settle();
+    ASSERT_TRUE(tab) << "the tab stays for the same devices";
+    ASSERT_EQ(inspector->editor(), tab.data());
+    EXPECT_EQ(tab->controller().artboardIDs(), QList<QUuid> { twin->id() });
+    EXPECT_EQ(positionX(tab), QStringLiteral("0.200"));
+    EXPECT_TRUE(rowOf(tab, twin));
+    EXPECT_FALSE(rowOf(tab, home));
+    auto *callouts = tab->findChild<VXCalloutsArea *>();
+    ASSERT_TRUE(callouts);
+    EXPECT_EQ(callouts->controller().device(), twin->models().front()) << "the callouts are the twin's";
+
+    // Drawn as a tab made for the twin is.
+    {
+        QWidget fresh;
+        auto *other = inspectorWindow(fresh);
+        settle();
+        ASSERT_TRUE(other->editor());
+        EXPECT_FALSE(offersLocalizations(other->editor())) << "the twin has no localizations";
+        EXPECT_FALSE(offersLocalizations(tab));
+        EXPECT_TRUE(closeTo(tab->grab().toImage(), other->editor()->grab().toImage()))
+            << tab->size().width() << "×" << tab->size().height() << " against " << other->editor()->width() << "×"
+            << other->editor()->height();
+    }
+
+    // Edits through the kept tab go to the twin alone, and undo there.
+    const float homeX = home->models().front()->positionOffset().x;
+    tab->controller().setShownPosition(0, 0.3);
+    settleMerges();
+    EXPECT_FLOAT_EQ(twin->models().front()->positionOffset().x, -0.3f);
+    EXPECT_FLOAT_EQ(home->models().front()->positionOffset().x, homeX);
+    EXPECT_FLOAT_EQ(homeX, -0.1f);
+    manager->undo();
+    settle();
+    EXPECT_FLOAT_EQ(twin->models().front()->positionOffset().x, -0.2f);
+    EXPECT_FLOAT_EQ(home->models().front()->positionOffset().x, homeX);
+    EXPECT_EQ(positionX(tab), QStringLiteral("0.200"));
+
+    // Back on Home with a value typed but not committed on the twin: Home's own values,
+    // drawn as a tab made for Home is.
+    auto *field = tab->findChild<VXInspectorSliderRow *>(QStringLiteral("inspector.devices.positionx"))->valueField();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    field->selectAll();
+    for (const QChar typed : QStringLiteral("0.45")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
+        QApplication::sendEvent(field, &press);
+    }
+    ASSERT_TRUE(field->isModified());
+    select({ 0 });
+    settle();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(inspector->editor(), tab.data());
+    EXPECT_EQ(positionX(tab), QStringLiteral("0.100"));
+    EXPECT_FLOAT_EQ(home->models().front()->positionOffset().x, homeX);
+    EXPECT_TRUE(rowOf(tab, home));
+    EXPECT_TRUE(offersLocalizations(tab));
+    {
+        QWidget fresh;
+        auto *other = inspectorWindow(fresh);
+        settle();
+        ASSERT_TRUE(other->editor());
+        EXPECT_TRUE(closeTo(tab->grab().toImage(), other->editor()->grab().toImage()));
     }
 }

@@ -205,14 +205,45 @@ QString VXInspectorDevices::structure() const
              sections.hinge, sections.callouts, sections.deviceStyle, sections.cameraCutout, sections.finish,
              sections.clayColor, sections.cornerRadius, sections.bezelSize, sections.shadow })
         key += shown ? u'1' : u'0';
-    if (const auto board = m_controller.artboard()) {
-        for (const auto &model : board->models())
-            key += model->id().toString() + model->instanceLabel();
+    const auto board = m_controller.artboard();
+    const auto device = m_controller.selectedModel();
+    if (board) {
+        // Only a base artboard offers its screenshot to its localizations.
+        key += board->variation() ? QStringLiteral("|variant") : QStringLiteral("|base");
+        for (const auto &model : board->models()) {
+            key += u'|' + model->assetName() + u'/' + model->instanceLabel();
+            if (model == device)
+                key += QStringLiteral("*");
+        }
     }
-    if (const auto device = m_controller.selectedModel())
-        key += u'|' + device->id().toString();
+    if (device) {
+        // The pose pictures follow the screen's proportions.
+        if (sections.posePresets) {
+            const Float2 plane = device->effectiveOverlayConfig().size;
+            key += QStringLiteral("|%1x%2").arg(plane.x).arg(plane.y);
+        }
+        // The hinge and the duo screens are made for one device.
+        if (sections.duoScreens || sections.hinge)
+            key += u'|' + device->id().toString();
+    }
     key += m_controller.castsShadow() ? QStringLiteral("|shadow") : QString();
     return key;
+}
+
+QString VXInspectorDevices::identity() const
+{
+    QString key;
+    if (const auto board = m_controller.artboard()) {
+        key += board->id().toString();
+        for (const auto &model : board->models())
+            key += model->id().toString();
+    }
+    return key;
+}
+
+std::optional<QUuid> VXInspectorDevices::rowDevice(size_t row) const
+{
+    return row < m_rowIDs.size() ? std::optional<QUuid>(m_rowIDs[row]) : std::nullopt;
 }
 
 void VXInspectorDevices::refresh()
@@ -220,16 +251,55 @@ void VXInspectorDevices::refresh()
     const QString now = structure();
     if (now != m_structure || !m_content) {
         m_structure = now;
+        m_identity = identity();
         rebuild();
         return;
+    }
+    if (const QString bound = identity(); bound != m_identity) {
+        m_identity = bound;
+        for (const auto &retarget : m_retargeters)
+            retarget();
     }
     for (const auto &refresher : m_refreshers)
         refresher();
 }
 
+bool VXInspectorDevices::showArtboards(const QList<QUuid> &artboardIDs)
+{
+    if (artboardIDs == m_controller.artboardIDs())
+        return true;
+    // A value being typed belongs to the artboards shown so far, as when the tab was replaced.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    m_controller.setArtboardIDs(artboardIDs);
+    m_viewModel->setActiveTextBlockID(std::nullopt);
+    m_viewModel->setActiveImageBlockID(std::nullopt);
+    m_refresh->run();
+    return true;
+}
+
+bool VXInspectorDevices::swapIn(QWidget *&held, QWidget *fresh)
+{
+    QLayout *layout = held->parentWidget() ? held->parentWidget()->layout() : nullptr;
+    QLayoutItem *replaced = layout ? layout->replaceWidget(held, fresh) : nullptr;
+    if (!replaced) {
+        delete fresh;
+        return false;
+    }
+    delete replaced;
+    // Shown now, not on the next turn as a layout would: the tab then lays out and paints once.
+    if (!(fresh->isHidden() && fresh->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        fresh->show();
+    held->hide();
+    held->deleteLater();
+    held = fresh;
+    return true;
+}
+
 void VXInspectorDevices::rebuild()
 {
     m_refreshers.clear();
+    m_retargeters.clear();
     m_hinge.reset();
     if (m_content) {
         m_content->hide();
@@ -258,8 +328,18 @@ void VXInspectorDevices::rebuild()
         column->addWidget(makeHinge());
     if (sections.callouts && m_services.makeCallouts) {
         if (QWidget *callouts = m_services.makeCallouts(
-                m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id()))
+                m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id())) {
             column->addWidget(callouts);
+            // Other callouts have other rows: the area is made anew for the device shown.
+            m_retargeters.push_back([this, held = callouts]() mutable {
+                const auto board = m_controller.artboard();
+                const auto device = m_controller.selectedModel();
+                if (!board || !device)
+                    return;
+                if (QWidget *fresh = m_services.makeCallouts(m_viewModel, m_undo, board->id(), device->id()))
+                    swapIn(held, fresh);
+            });
+        }
     }
     if (sections.deviceStyle)
         column->addWidget(makeStyleBox(sections));
@@ -315,14 +395,14 @@ QWidget *VXInspectorDevices::makeDevicesBox()
         column->addWidget(empty);
         return box;
     }
-    std::vector<QUuid> ids;
+    m_rowIDs.clear();
     for (const auto &model : board->models())
-        ids.push_back(model->id());
-    auto *list = new DeviceList([this, ids](const QList<int> &rows) {
+        m_rowIDs.push_back(model->id());
+    auto *list = new DeviceList([this](const QList<int> &rows) {
         QList<QUuid> doomed;
         for (int row : rows) {
-            if (row >= 0 && size_t(row) < ids.size())
-                doomed << ids[size_t(row)];
+            if (const auto id = row >= 0 ? rowDevice(size_t(row)) : std::nullopt)
+                doomed << *id;
         }
         m_controller.deleteDevices(doomed);
     });
@@ -333,18 +413,21 @@ QWidget *VXInspectorDevices::makeDevicesBox()
     list->setAttribute(Qt::WA_TranslucentBackground);
     list->setItemDelegate(new DeviceRowDelegate(list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setFixedHeight(DevicesInspectorController::deviceListHeight(int(ids.size())));
+    list->setFixedHeight(DevicesInspectorController::deviceListHeight(int(m_rowIDs.size())));
     QFont regular = list->font();
     QFont semibold = regular;
     semibold.setWeight(QFont::DemiBold);
+    const auto rowName = [](const QUuid &id) {
+        return QStringLiteral("inspector.device.") + id.toString(QUuid::WithoutBraces).toUpper();
+    };
     for (const auto &model : board->models()) {
         const QUuid id = model->id();
+        const size_t index = size_t(list->count());
         const bool isSelected = selected && selected->id() == id;
         auto *item = new QListWidgetItem(list);
         item->setSizeHint(QSize(0, DevicesInspectorController::deviceRowHeight));
-        item->setData(Qt::UserRole, id);
         auto *row = new DeviceRow(isSelected);
-        row->setObjectName(QStringLiteral("inspector.device.") + id.toString(QUuid::WithoutBraces).toUpper());
+        row->setObjectName(rowName(id));
         row->setAccessibleName(VXModelTransforms::displayName(model->assetName()));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
@@ -373,13 +456,20 @@ QWidget *VXInspectorDevices::makeDevicesBox()
         RichTipContent deleteTip;
         deleteTip.title = tr("Delete device");
         RichTipModifier::attach(remove, deleteTip);
-        connect(remove, &QToolButton::clicked, this, [this, id] { m_controller.deleteDevice(id); });
+        connect(remove, &QToolButton::clicked, this, [this, index] {
+            if (const auto id = rowDevice(index))
+                m_controller.deleteDevice(*id);
+        });
         line->addWidget(icon);
         line->addWidget(name, 1);
         line->addWidget(check);
         line->addWidget(remove);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QWidget::customContextMenuRequested, row, [this, row, id](const QPoint &at) {
+        connect(row, &QWidget::customContextMenuRequested, row, [this, row, index](const QPoint &at) {
+            const auto shown = rowDevice(index);
+            if (!shown)
+                return;
+            const QUuid id = *shown;
             QMenu context;
             context.addAction(tr("Duplicate"), this, [this, id] { m_controller.duplicateDevice(id); });
             QMenu *copyTo = context.addMenu(tr("Copy to"));
@@ -401,8 +491,26 @@ QWidget *VXInspectorDevices::makeDevicesBox()
         if (isSelected)
             item->setSelected(true);
     }
-    connect(list, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem *item) { m_controller.activateDevice(item->data(Qt::UserRole).toUuid()); });
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem *item) {
+        if (const auto id = rowDevice(size_t(list->row(item))))
+            m_controller.activateDevice(*id);
+    });
+    // The same kinds of devices on another artboard: the rows stay and take its devices.
+    m_retargeters.push_back([this, list, rowName] {
+        const auto shown = m_controller.artboard();
+        if (!shown)
+            return;
+        m_rowIDs.clear();
+        for (const auto &model : shown->models())
+            m_rowIDs.push_back(model->id());
+        for (int row = 0; row < list->count() && size_t(row) < m_rowIDs.size(); ++row) {
+            if (QWidget *widget = list->itemWidget(list->item(row)))
+                widget->setObjectName(rowName(m_rowIDs[size_t(row)]));
+        }
+        // A fresh list: no row current from the other artboard, scrolled to its top.
+        list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        list->scrollToTop();
+    });
     column->addWidget(list);
     return box;
 }
@@ -437,9 +545,22 @@ QWidget *VXInspectorDevices::makeScreenImage()
         card->setSelected(model && model->screenImageURL().has_value());
     });
     if (!board->variation()) {
-        auto *applyAll
-            = new SourceScreenshotApplyAllButton(m_viewModel, m_undo, board->id(), device->id(), VXScreenRole::primary);
-        m_refreshers.push_back([applyAll] { applyAll->refresh(); });
+        // Made in its group, so that it hides at once where there are no localizations.
+        auto *applyAll = new SourceScreenshotApplyAllButton(
+            m_viewModel, m_undo, board->id(), device->id(), VXScreenRole::primary, box);
+        auto held = std::make_shared<SourceScreenshotApplyAllButton *>(applyAll);
+        m_refreshers.push_back([held] { (*held)->refresh(); });
+        m_retargeters.push_back([this, held] {
+            const auto shown = m_controller.artboard();
+            const auto model = m_controller.selectedModel();
+            if (!shown || !model)
+                return;
+            QWidget *slot = *held;
+            auto *fresh = new SourceScreenshotApplyAllButton(
+                m_viewModel, m_undo, shown->id(), model->id(), VXScreenRole::primary, slot->parentWidget());
+            if (swapIn(slot, fresh))
+                *held = fresh;
+        });
         column->addWidget(applyAll);
     }
     column->addWidget(makeLinkedFolderTip(box));
@@ -484,7 +605,12 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
     style->setObjectName(QStringLiteral("inspector.deviceStyle"));
     for (VXDeviceStyle each : allDeviceStyles())
         style->addItem(displayLabel(each), toString(each));
-    style->setCurrentIndex(style->findData(toString(device->deviceStyle())));
+    const auto showStyle = [this, style] {
+        if (const auto model = m_controller.selectedModel())
+            style->setCurrentIndex(style->findData(toString(model->deviceStyle())));
+    };
+    showStyle();
+    m_refreshers.push_back(showStyle);
     connect(style, &QComboBox::activated, this, [this, style](int index) {
         if (const auto chosen = deviceStyleFromString(style->itemData(index).toString()))
             m_controller.setDeviceStyle(*chosen);
@@ -659,7 +785,6 @@ QWidget *VXInspectorDevices::makePosePresets()
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
     const int columns = presets.size() == 6 ? 3 : 2;
-    const DeviceSelection target { m_controller.artboard()->id(), device->id() };
     std::vector<std::pair<QPushButton *, QString>> buttons;
     const Float2 plane = device->effectiveOverlayConfig().size;
     const float screenAspect = plane.y > 0 ? plane.x / plane.y : 0;
@@ -673,8 +798,12 @@ QWidget *VXInspectorDevices::makePosePresets()
         button->setIconSize(picture);
         button->setObjectName(QStringLiteral("inspector.devicePose.") + id);
         button->setCheckable(true);
-        connect(button, &QPushButton::clicked, this,
-            [this, id, target] { DevicePoseOperations(*m_viewModel).applyPosePreset(id, target, m_undo); });
+        connect(button, &QPushButton::clicked, this, [this, id] {
+            const auto board = m_controller.artboard();
+            const auto model = m_controller.selectedModel();
+            if (board && model)
+                DevicePoseOperations(*m_viewModel).applyPosePreset(id, { board->id(), model->id() }, m_undo);
+        });
         grid->addWidget(button, int(i) / columns, int(i) % columns);
         buttons.emplace_back(button, id);
     }

@@ -3,6 +3,7 @@
 #include "inspector/devices/DevicesInspectorController.h"
 #include "inspector/devices/DuoHingeController.h"
 #include "inspector/devices/ScreenImageSectionController.h"
+#include "inspector/frame/ui/InspectorEditors.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,8 +17,9 @@ class TipStore;
 // The Devices tab: the artboard's devices and their actions, the selected device's
 // screen image, style, finish, cutout and placement, the artboard's device shadow and
 // the device's callouts. Sections show by the rules of DevicesInspectorController; each
-// carries an object name "inspector.devices.<section>".
-class VXInspectorDevices : public QWidget
+// carries an object name "inspector.devices.<section>". Another artboard whose tab has the
+// same shape is shown in the widgets already there.
+class VXInspectorDevices : public QWidget, public InspectorRetargeting
 {
     Q_OBJECT
 
@@ -38,10 +40,17 @@ public:
 
     [[nodiscard]] DevicesInspectorController &controller() { return m_controller; }
     void refresh();
+    bool showArtboards(const QList<QUuid> &artboardIDs) override;
 
 private:
     void rebuild();
+    // What needs new widgets, and which artboard and devices the widgets are bound to.
     [[nodiscard]] QString structure() const;
+    [[nodiscard]] QString identity() const;
+    [[nodiscard]] std::optional<QUuid> rowDevice(size_t row) const;
+    // A widget made for one device, replaced in its place by one made for the device shown
+    // now; false, and the fresh one dropped, when the held one has no place in a layout.
+    bool swapIn(QWidget *&held, QWidget *fresh);
     QWidget *makeDevicesBox();
     QWidget *makeScreenImage();
     QWidget *makeLinkedFolderTip(QWidget *parent);
@@ -57,7 +66,12 @@ private:
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;
     QString m_structure;
+    QString m_identity;
     std::vector<std::function<void()>> m_refreshers;
+    // Bind the widgets to the artboard and devices now shown; run before the refreshers.
+    std::vector<std::function<void()>> m_retargeters;
+    // The device of each row of the list, in order.
+    std::vector<QUuid> m_rowIDs;
     std::unique_ptr<DuoHingeController> m_hinge;
     ScreenImageSectionController m_screenImage;
     InspectorRefresh *m_refresh;

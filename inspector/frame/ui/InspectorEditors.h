@@ -21,6 +21,15 @@ struct InspectorContext {
     QList<QUuid> artboardIDs;
 };
 
+// An editor that shows other artboards in place, for a selection changing within its
+// section, rather than being made anew; false when it cannot, and it is then replaced.
+class InspectorRetargeting
+{
+public:
+    virtual ~InspectorRetargeting() = default;
+    virtual bool showArtboards(const QList<QUuid> &artboardIDs) = 0;
+};
+
 // Makes one section's editor; the application lists them once.
 using InspectorEditorFactory = std::function<QWidget *(const InspectorContext &)>;
 using InspectorEditors = QHash<VXDetailSection, InspectorEditorFactory>;

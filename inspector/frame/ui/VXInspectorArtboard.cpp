@@ -116,6 +116,11 @@ void VXInspectorArtboard::refresh()
     // Another tab starts at its top; another selection in the same tab keeps the place.
     if (m_editorSection != section)
         m_scrollKeeper->reset();
+    else if (auto *retargeting = dynamic_cast<InspectorRetargeting *>(m_editor);
+             retargeting && !ids.isEmpty() && retargeting->showArtboards(ids)) {
+        m_editorIDs = ids;
+        return;
+    }
     m_editorSection = section;
     m_editorIDs = ids;
     if (m_editor) {

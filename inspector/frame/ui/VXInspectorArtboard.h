@@ -16,7 +16,8 @@ class VXInspectorTabBar;
 
 // The inspector of base artboards: the section tabs on the leading side, a rule, and a
 // scrolling column with the active section's header and its editor. The editor is made
-// anew whenever the section or the edited artboards change.
+// anew whenever the section or the edited artboards change, unless it can show the new
+// artboards in place.
 class VXInspectorArtboard : public QWidget
 {
     Q_OBJECT

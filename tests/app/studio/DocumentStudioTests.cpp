@@ -9,7 +9,9 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "inspector/devices/ui/VXInspectorDevices.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/UndoManager.h"
 #include "tests/app/TestArtboards.h"
 #include "tests/app/WaitUntil.h"
@@ -185,6 +187,63 @@ TEST(DocumentStudioTest, AVariantsBackgroundTabHasItsOwnTitlesAndNoLinkToMoreBac
     EXPECT_FALSE(variant.contains("Built-in Backgrounds"));
     EXPECT_FALSE(variant.contains("No images added yet."));
     EXPECT_FALSE(moreLink());
+
+    window->close();
+    QApplication::processEvents();
+    ShellHooks::current() = savedHooks;
+}
+
+// In the window, the Devices tab stays across a selection of artboards with the same
+// devices and edits the one selected.
+TEST(DocumentStudioTest, TheDevicesTabFollowsTheSelectionInPlaceAndEditsTheSelectedArtboard)
+{
+    const ShellHooks savedHooks = ShellHooks::current();
+    ShellHooks::current() = {};
+    auto document = GlimmetDocument::makeNew();
+    addArtboards(*document->viewModel(), 2);
+    QPointer<DocumentRoot> window = new DocumentRoot(document, {});
+    window->show();
+    QApplication::processEvents();
+    auto *pane = window->studio()->findChild<StudioSelectionPane *>("studio.inspectorPane");
+    ASSERT_TRUE(pane);
+    const auto artboards = window->viewModel()->artboards();
+    window->viewModel()->setInspectorActiveSection(VXDetailSection::transform);
+    const auto tabFor = [&](int index) {
+        SelectionOperations(*window->viewModel()).selectArtboards({ artboards[size_t(index)]->id() }, true);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return pane->findChild<VXInspectorDevices *>();
+    };
+    for (int index : { 0, 1 }) {
+        auto *tab = tabFor(index);
+        ASSERT_TRUE(tab);
+        if (artboards[size_t(index)]->models().empty())
+            tab->controller().addDevice(QStringLiteral("iPhone16Pro"));
+        QApplication::processEvents();
+        ASSERT_EQ(artboards[size_t(index)]->models().size(), 1u);
+    }
+    const auto rowOf = [&](QWidget *tab, int index) {
+        return tab->findChild<QWidget *>(QStringLiteral("inspector.device.")
+            + artboards[size_t(index)]->models().front()->id().toString(QUuid::WithoutBraces).toUpper());
+    };
+    QPointer<VXInspectorDevices> first = tabFor(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(rowOf(first, 0));
+    auto *second = tabFor(1);
+    ASSERT_TRUE(first) << "the same devices keep the tab";
+    EXPECT_EQ(second, first.data());
+    EXPECT_TRUE(rowOf(second, 1));
+    EXPECT_FALSE(rowOf(second, 0));
+
+    const float untouched = artboards[0]->models().front()->positionOffset().y;
+    const float before = artboards[1]->models().front()->positionOffset().y;
+    second->controller().setShownPosition(1, double(before) + 0.25);
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(artboards[1]->models().front()->positionOffset().y, before + 0.25f);
+    EXPECT_FLOAT_EQ(artboards[0]->models().front()->positionOffset().y, untouched);
+    window->undoCoordinator()->undoManager()->undo();
+    EXPECT_FLOAT_EQ(artboards[1]->models().front()->positionOffset().y, before);
+    EXPECT_FLOAT_EQ(artboards[0]->models().front()->positionOffset().y, untouched);
 
     window->close();
     QApplication::processEvents();
