@@ -244,8 +244,7 @@ MCPToolResult designRenameArtboard(const MCPToolCall &call)
         return textResult(
             QStringLiteral("The artboard is already named %1. Nothing was changed.").arg(quotedName(*name)));
 
-    ArtboardListEdits(*viewModel.undoCoordinator())
-        .renameArtboards({ renamed->id() }, *name);
+    ArtboardListEdits(*viewModel.undoCoordinator()).renameArtboards({ renamed->id() }, *name);
 
     const auto count = VariantOperations(viewModel).variants(renamed->id()).size();
     QString reply = QStringLiteral("Renamed %1 to %2.").arg(quotedName(oldName), quotedName(*name));

@@ -4,8 +4,8 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ScreenImageOperations.h"
-#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
@@ -70,8 +70,7 @@ QCoro::Task<MCPToolResult> designSetDeviceScreenshot(MCPToolCall call)
     const auto coordinator = viewModel->undoCoordinator();
     if (const auto clear = call.arguments.find("clear");
         clear != call.arguments.end() && clear->is_boolean() && clear->get<bool>()) {
-        ScreenImageEdits(*coordinator)
-            .setScreenImage(artboard->id(), device->id(), std::nullopt, role);
+        ScreenImageEdits(*coordinator).setScreenImage(artboard->id(), device->id(), std::nullopt, role);
         publishArtboardEdit(*artboard, *document);
         co_return textResult(QStringLiteral("Cleared ") + roleName(role) + QStringLiteral(" screenshot on ")
             + device->instanceLabel() + QLatin1Char('.'));

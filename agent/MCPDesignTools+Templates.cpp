@@ -56,8 +56,7 @@ nlohmann::json stringArray(const QStringList &list)
 void applyUndoably(GlimmetDocument &document, const std::function<void(VXCanvasViewModel &)> &edit)
 {
     const auto viewModel = document.viewModel();
-    ArtboardSizeEdits(*viewModel->undoCoordinator())
-        .registerBasicStateEdit(applyTemplateAction, edit);
+    ArtboardSizeEdits(*viewModel->undoCoordinator()).registerBasicStateEdit(applyTemplateAction, edit);
 }
 
 } // namespace
