@@ -13,6 +13,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "capture/CaptureServices.h"
 #include "capture/CaptureWidgetCaptureRequested.h"
 #include "capture/DidTakeScreenshot.h"
@@ -274,10 +275,8 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
         (void)DevicePoseOperations(viewModel).fitDuoDevice(
             baseID, QSize(int(pixelSize->width), int(pixelSize->height)));
     board->setTextBlocks(ScreenshotStarter::makeTextBlocks(*board));
-    if (viewModel.engine())
-        viewModel.engine()->syncBoard(*board);
     VariantOperations(viewModel).propagateToVariants(baseID);
-    viewModel.artboardChangeSubject().send(baseID);
+    UndoViewModelBridge(viewModel).syncAndAnnounce(*board);
     if (language)
         VariantOperations(viewModel).variant(baseID, *language);
 
