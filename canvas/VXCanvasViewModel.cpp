@@ -7,6 +7,7 @@
 #include "canvas/ThumbnailQueuePausing.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
@@ -446,14 +447,8 @@ std::shared_ptr<UndoCoordinator> VXCanvasViewModel::undoCoordinator() const
 {
     if (auto window = d->undoCoordinator.lock())
         return window;
-    if (!d->ownCoordinator) {
-        // Its merge timers run on the document's own clock, as the window's coordinator's do.
-        auto services = UndoCoordinator::Services::standard();
-        if (d->services.scheduler)
-            services.scheduler = d->services.scheduler;
-        d->ownCoordinator = UndoCoordinator::make(
-            std::const_pointer_cast<VXCanvasViewModel>(shared_from_this()), std::move(services));
-    }
+    if (!d->ownCoordinator)
+        d->ownCoordinator = coordinatorWithoutUndo(std::const_pointer_cast<VXCanvasViewModel>(shared_from_this()));
     return d->ownCoordinator;
 }
 
