@@ -233,26 +233,26 @@ QCoro::Task<Access::WatchUpload> agentASCUploadWatchScreenshots(ASCAPIClient cli
 
 } // namespace
 
-MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCSettings &settings,
+MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(std::function<AppASCSettings &()> settings,
     UserDefaults &defaults, std::function<ASCAPIClient()> makeClient,
     std::function<std::shared_ptr<ASCLibraryClient>(std::function<QString()> jwt)> makeLibraryClient)
 {
     Access access;
-    AppASCSettings *accounts = &settings;
     UserDefaults *store = &defaults;
-    access.credentialState = [accounts, store] {
-        const QString activeID = accounts->activeAccountID().value_or(QString());
+    access.credentialState = [settings, store] {
+        AppASCSettings &accounts = settings();
+        const QString activeID = accounts.activeAccountID().value_or(QString());
         Access::CredentialState state;
-        state.hasCredentials = accounts->hasCompleteCredentials(activeID);
-        state.hasIssuerID = accounts->hasIssuerID();
-        state.hasKeyID = accounts->hasKeyID();
-        state.hasPrivateKey = accounts->hasPrivateKey();
-        state.defaultBundleID = accounts->defaultBundleID();
+        state.hasCredentials = accounts.hasCompleteCredentials(activeID);
+        state.hasIssuerID = accounts.hasIssuerID();
+        state.hasKeyID = accounts.hasKeyID();
+        state.hasPrivateKey = accounts.hasPrivateKey();
+        state.defaultBundleID = accounts.defaultBundleID();
         const QString platform = store->stringValue(QStringLiteral("asc.default.platform"));
         state.defaultPlatform = platform.isEmpty() ? QStringLiteral("IOS") : platform;
-        const QList<ASCAccount> all = accounts->accounts();
+        const QList<ASCAccount> all = accounts.accounts();
         state.accountCount = int(all.size());
-        if (const auto active = accounts->activeAccountID()) {
+        if (const auto active = accounts.activeAccountID()) {
             for (const ASCAccount &account : all) {
                 if (account.id == *active) {
                     state.activeAccount = account.name;
@@ -262,9 +262,10 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCS
         }
         return state;
     };
-    access.testConnection = [accounts] { return agentASCTestConnection(accounts); };
-    access.makeToken = [accounts] {
-        return accounts->makeJWT(accounts->activeAccountID().value_or(QString()), AppASCSettings::tokenLifetime);
+    access.testConnection = [settings] { return agentASCTestConnection(&settings()); };
+    access.makeToken = [settings] {
+        AppASCSettings &accounts = settings();
+        return accounts.makeJWT(accounts.activeAccountID().value_or(QString()), AppASCSettings::tokenLifetime);
     };
     access.listApps = [makeClient](QString jwt) { return agentASCListApps(makeClient(), std::move(jwt)); };
     access.listVersions = [makeClient](QString appID, QString platform, QString jwt) {
@@ -275,7 +276,7 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCS
             makeClient(), std::move(appID), std::move(platform), std::move(versionString), std::move(jwt));
     };
     access.isEditableState = [](const QString &state) { return ascEditableVersionStates().contains(state); };
-    access.activeAccountID = [accounts] { return accounts->activeAccountID(); };
+    access.activeAccountID = [settings] { return settings().activeAccountID(); };
     access.artboardsForLocale = [](const std::vector<std::shared_ptr<VXArtboard>> &artboards, const QString &locale,
                                     const std::optional<QString> &baseLanguage) {
         try {
@@ -284,9 +285,9 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCS
             agentASCRethrow(std::current_exception());
         }
     };
-    access.uploadCreativeAsset = [accounts, makeClient, makeLibraryClient](Access::CreativeImage image,
+    access.uploadCreativeAsset = [settings, makeClient, makeLibraryClient](Access::CreativeImage image,
                                      QString versionID, QString locale, QString accountID) {
-        return agentASCUploadCreativeAsset(makeClient(), makeLibraryClient(accounts->makeDefaultJWT(accountID)),
+        return agentASCUploadCreativeAsset(makeClient(), makeLibraryClient(settings().makeDefaultJWT(accountID)),
             std::move(image), std::move(versionID), std::move(locale));
     };
     access.uploadMetadata = [makeClient](QString versionID, QString locale, Access::MetadataTexts texts, QString jwt) {
@@ -294,17 +295,17 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCS
             makeClient(), std::move(versionID), std::move(locale), std::move(texts), std::move(jwt));
     };
     access.uploadScreenshots
-        = [accounts, makeClient, makeLibraryClient](std::vector<Access::RenderedScreenshot> screenshots,
+        = [settings, makeClient, makeLibraryClient](std::vector<Access::RenderedScreenshot> screenshots,
               QString versionID, QString locale, QString platform, QString jwt, QString accountID) {
               ASCAPIClient client = makeClient();
               client.libraryClient = makeLibraryClient;
               // Long uploads outlast one token.
               return agentASCUploadScreenshots(std::move(client), std::move(screenshots), std::move(versionID),
-                  std::move(locale), std::move(platform), std::move(jwt), accounts->makeDefaultJWT(accountID));
+                  std::move(locale), std::move(platform), std::move(jwt), settings().makeDefaultJWT(accountID));
           };
-    access.uploadWatchScreenshots = [accounts, makeClient, makeLibraryClient](
+    access.uploadWatchScreenshots = [settings, makeClient, makeLibraryClient](
                                         QStringList files, QString versionID, QString locale, QString accountID) {
-        return agentASCUploadWatchScreenshots(makeClient(), makeLibraryClient(accounts->makeDefaultJWT(accountID)),
+        return agentASCUploadWatchScreenshots(makeClient(), makeLibraryClient(settings().makeDefaultJWT(accountID)),
             std::move(files), std::move(versionID), std::move(locale));
     };
     return access;

@@ -183,8 +183,8 @@ std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentC
         = [](const QString &templateID) { return CatalogThumbnails::shared().image(templateID).value_or(QImage()); };
     tools.hasTemplateThumbnail
         = [](const QString &templateID) { return CatalogThumbnails::shared().hasThumbnail(templateID); };
-    tools.appStoreConnect = appStoreConnectAccess(
-        ascSettings(), UserDefaults::standard(), [] { return ASCAPIClient::makeDefault(Scheduler::mainThread()); },
+    tools.appStoreConnect = appStoreConnectAccess([]() -> AppASCSettings & { return ascSettings(); },
+        UserDefaults::standard(), [] { return ASCAPIClient::makeDefault(Scheduler::mainThread()); },
         [](std::function<QString()> jwt) {
             return std::make_shared<ASCLibraryClient>(
                 ASCHttpSession::shared(), std::move(jwt), Scheduler::mainThread(), ASCEndpoint::fromEnvironment().base);

@@ -48,10 +48,12 @@ struct AppServices {
     [[nodiscard]] static std::shared_ptr<CloudTranslationSession> cloudTranslationSession();
     // The App Store Connect accounts and the keychain store of their secrets.
     [[nodiscard]] static AppASCSettings &ascSettings();
-    // The agent tools' view of the App Store Connect accounts in `settings`; every call
-    // builds its own clients with `makeClient` and `makeLibraryClient`.
-    [[nodiscard]] static MCPDesignTools::AppStoreConnectAccess appStoreConnectAccess(AppASCSettings &settings,
-        UserDefaults &defaults, std::function<ASCAPIClient()> makeClient,
+    // The agent tools' view of the App Store Connect accounts `settings` gives; every call
+    // builds its own clients with `makeClient` and `makeLibraryClient`. `settings` is
+    // asked only when a tool needs the accounts, so starting the agent server reads no
+    // keychain.
+    [[nodiscard]] static MCPDesignTools::AppStoreConnectAccess appStoreConnectAccess(
+        std::function<AppASCSettings &()> settings, UserDefaults &defaults, std::function<ASCAPIClient()> makeClient,
         std::function<std::shared_ptr<ASCLibraryClient>(std::function<QString()> jwt)> makeLibraryClient);
     [[nodiscard]] static ASCSecretStore &ascSecretStore();
     // At start-up: tells the user of screenshot publishes a crash or forced quit stopped

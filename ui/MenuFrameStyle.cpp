@@ -1,6 +1,7 @@
 #include "ui/MenuFrameStyle.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -8,12 +9,18 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <qdrawutil.h>
 
 namespace {
 
 bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+bool isFusion(const QStyle &style)
+{
+    return style.name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0;
 }
 
 QColor mixed(const QColor &a, const QColor &b, double amount)
@@ -46,13 +53,26 @@ QIcon toolBarExtensionIcon(bool horizontal)
     return icon;
 }
 
+// Fusion's group box frame picture, read once as PNG. Fusion itself reads it by file
+// name through QPixmap, which asks every image-format plug-in whether it reads the file
+// and so loads them all while the first document window paints its inspector.
+const QPixmap &groupBoxFramePicture()
+{
+    static const QPixmap picture = [] {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return QPixmap::fromImage(reader.read());
+    }();
+    return picture;
+}
+
 } // namespace
 
 QIcon MenuFrameStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
 {
     const bool extension = icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton;
     const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
-    if (extension && !rightToLeft && baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0) {
+    if (extension && !rightToLeft && isFusion(*baseStyle())) {
         QIcon arrows = toolBarExtensionIcon(icon == SP_ToolBarHorizontalExtensionButton);
         if (!arrows.isNull())
             return arrows;
@@ -94,6 +114,19 @@ int MenuFrameStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, 
 void MenuFrameStyle::drawPrimitive(
     PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
+    if (element == PE_FrameGroupBox && isFusion(*baseStyle()) && !groupBoxFramePicture().isNull()) {
+        // Fusion's own frame: its picture, below the title row unless the box has neither
+        // a title nor a check box.
+        constexpr int groupBoxTopMargin = 3;
+        const auto *box = qobject_cast<const QGroupBox *>(widget);
+        const int topMargin = box && !box->isCheckable() && box->title().isEmpty()
+            ? groupBoxTopMargin
+            : std::max(baseStyle()->pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height())
+                + groupBoxTopMargin;
+        qDrawBorderPixmap(
+            painter, option->rect.adjusted(0, topMargin, 0, 0), QMargins(6, 6, 6, 6), groupBoxFramePicture());
+        return;
+    }
     if (element != PE_PanelMenu && element != PE_FrameMenu)
         return QProxyStyle::drawPrimitive(element, option, painter, widget);
     const Colors colours = colors(option->palette);

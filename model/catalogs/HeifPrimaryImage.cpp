@@ -1,19 +1,22 @@
 #include "model/catalogs/HeifPrimaryImage.h"
 
 #include "model/catalogs/ImageDecoder.h"
+#include "model/catalogs/Libheif.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <libheif/heif.h>
 
 namespace {
 
 std::shared_ptr<heif_context> limitedContext()
 {
-    std::shared_ptr<heif_context> context(heif_context_alloc(), heif_context_free);
+    const Libheif *heif = Libheif::shared();
+    if (!heif)
+        return nullptr;
+    std::shared_ptr<heif_context> context(heif->heif_context_alloc(), heif->heif_context_free);
     // libheif refuses a side at or above its limit.
     if (context)
-        heif_context_set_maximum_image_size_limit(context.get(), ImageDecoder::maxPixelSide + 1);
+        heif->heif_context_set_maximum_image_size_limit(context.get(), ImageDecoder::maxPixelSide + 1);
     return context;
 }
 
@@ -58,8 +61,10 @@ const heif_reader deviceReader { 1, devicePosition, readDevice, seekDevice, wait
 std::optional<HeifPrimaryImage> HeifPrimaryImage::open(const QString &path)
 {
     const auto context = limitedContext();
+    // A context is only made once libheif is open.
+    const Libheif *heif = Libheif::shared();
     if (!context
-        || heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code
+        || heif->heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code
             != heif_error_Ok)
         return std::nullopt;
     return primaryOf(context);
@@ -72,7 +77,8 @@ std::optional<HeifPrimaryImage> HeifPrimaryImage::open(QIODevice &device, bool *
     const auto context = limitedContext();
     if (!context || !device.seek(0))
         return std::nullopt;
-    const heif_error read = heif_context_read_from_reader(context.get(), &deviceReader, &device, nullptr);
+    const Libheif *heif = Libheif::shared();
+    const heif_error read = heif->heif_context_read_from_reader(context.get(), &deviceReader, &device, nullptr);
     if (read.code != heif_error_Ok) {
         if (tooLarge)
             *tooLarge = read.subcode == heif_suberror_Security_limit_exceeded;
@@ -83,11 +89,12 @@ std::optional<HeifPrimaryImage> HeifPrimaryImage::open(QIODevice &device, bool *
 
 std::optional<HeifPrimaryImage> HeifPrimaryImage::primaryOf(std::shared_ptr<heif_context> context)
 {
+    const Libheif *heif = Libheif::shared();
     heif_image_handle *raw = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &raw).code != heif_error_Ok)
+    if (heif->heif_context_get_primary_image_handle(context.get(), &raw).code != heif_error_Ok)
         return std::nullopt;
     HeifPrimaryImage image;
     image.m_context = std::move(context);
-    image.m_handle = std::shared_ptr<heif_image_handle>(raw, heif_image_handle_release);
+    image.m_handle = std::shared_ptr<heif_image_handle>(raw, heif->heif_image_handle_release);
     return image;
 }

@@ -2,6 +2,7 @@
 
 #include "model/catalogs/HeifDerivedCanvas.h"
 #include "model/catalogs/HeifPrimaryImage.h"
+#include "model/catalogs/Libheif.h"
 #include "model/core/ImageRef.h"
 
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <libheif/heif.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,21 +61,24 @@ ImageDecoder::Result<QImage> decodeHeif(QIODevice &device, bool applyOrientation
     const auto primary = HeifPrimaryImage::open(device, &tooLarge);
     if (!primary)
         return tooLarge ? tooManyPixels() : unreadableProperties();
+    // An image was opened, so libheif is.
+    const Libheif *heif = Libheif::shared();
     heif_image_handle *const handle = primary->handle();
-    for (const QSize size : { QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)),
-             QSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle)) }) {
+    for (const QSize size :
+        { QSize(heif->heif_image_handle_get_width(handle), heif->heif_image_handle_get_height(handle)),
+            QSize(heif->heif_image_handle_get_ispe_width(handle), heif->heif_image_handle_get_ispe_height(handle)) }) {
         if (auto refused = ImageDecoder::checkPixelSize(size))
             return *refused;
     }
 
     const std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
-        heif_decoding_options_alloc(), heif_decoding_options_free);
+        heif->heif_decoding_options_alloc(), heif->heif_decoding_options_free);
     options->ignore_transformations = applyOrientation ? 0 : 1;
-    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle);
+    const bool hasAlpha = heif->heif_image_handle_has_alpha_channel(handle);
     heif_image *rawImage = nullptr;
-    const heif_error decoded = heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
+    const heif_error decoded = heif->heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
         hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
-    const std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    const std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif->heif_image_release);
     if (decoded.code != heif_error_Ok || !image) {
         if (decoded.subcode == heif_suberror_Security_limit_exceeded)
             return tooManyPixels();
@@ -83,25 +86,25 @@ ImageDecoder::Result<QImage> decodeHeif(QIODevice &device, bool applyOrientation
     }
 
     int stride = 0;
-    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const uint8_t *pixels = heif->heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif->heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif->heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || width < 1 || height < 1)
         return ImageProcessingError::processingFailed();
     if (auto refused = ImageDecoder::checkPixelSize(QSize(width, height)))
         return *refused;
     QImage::Format format = QImage::Format_RGB888;
     if (hasAlpha) {
-        format = heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
-                                                                  : QImage::Format_RGBA8888;
+        format = heif->heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
+                                                                        : QImage::Format_RGBA8888;
     }
     QImage result = QImage(pixels, width, height, stride, format).copy();
     if (result.isNull())
         return ImageProcessingError::processingFailed();
 
-    if (const size_t profileSize = heif_image_handle_get_raw_color_profile_size(handle); profileSize > 0) {
+    if (const size_t profileSize = heif->heif_image_handle_get_raw_color_profile_size(handle); profileSize > 0) {
         QByteArray profile(qsizetype(profileSize), Qt::Uninitialized);
-        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {
+        if (heif->heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {
             const QColorSpace space = QColorSpace::fromIccProfile(profile);
             if (space.isValid())
                 result.setColorSpace(space);
@@ -118,8 +121,10 @@ std::optional<ImageDecoder::Format> ImageDecoder::formatOf(const QByteArray &hea
         return Format::png;
     if (head.startsWith(QByteArrayView("\xff\xd8\xff", 3)))
         return Format::jpeg;
-    if (heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()))
-        == heif_filetype_yes_supported)
+    const Libheif *heif = Libheif::shared();
+    if (heif
+        && heif->heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()))
+            == heif_filetype_yes_supported)
         return Format::heif;
     return std::nullopt;
 }
@@ -169,8 +174,8 @@ ImageDecoder::Result<ImageDecoder::Header> ImageDecoder::readHeader(QIODevice &d
         if (tooLarge)
             return tooManyPixels();
         if (primary)
-            size = QSize(heif_image_handle_get_ispe_width(primary->handle()),
-                heif_image_handle_get_ispe_height(primary->handle()));
+            size = QSize(Libheif::shared()->heif_image_handle_get_ispe_width(primary->handle()),
+                Libheif::shared()->heif_image_handle_get_ispe_height(primary->handle()));
         // A grid or overlay is decoded at the canvas its own data declares, which may be
         // far larger than its 'ispe' claims.
         const auto derived = heifDerivedCanvas(device);

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
 #include <QSet>
+#include <QThreadPool>
+#include <algorithm>
 #include <array>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
@@ -13,6 +16,27 @@ namespace {
 
 std::mutex registeredMutex;
 QSet<QString> registeredPaths;
+
+// Fontconfig's order of the installed fonts for a family, read once per family and kept
+// for the life of the process.
+std::mutex fallbackMutex;
+QHash<QString, FcFontSet *> fallbackOrders;
+
+FcFontSet *fallbackOrder(const QString &family)
+{
+    const std::lock_guard lock(fallbackMutex);
+    if (const auto found = fallbackOrders.constFind(family); found != fallbackOrders.cend())
+        return *found;
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.toUtf8().constData()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet *order = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    fallbackOrders.insert(family, order);
+    return order;
+}
 
 std::optional<QString> patternString(FcPattern *pattern, const char *object)
 {
@@ -95,6 +119,36 @@ std::vector<FontDescriptor> FontSystem::allAvailableDescriptors()
     if (pattern)
         FcPatternDestroy(pattern);
     return result;
+}
+
+std::optional<QString> FontSystem::fallbackFamily(const QString &family, const QString &text)
+{
+    const FcFontSet *order = fallbackOrder(family);
+    if (!order || text.isEmpty())
+        return std::nullopt;
+    const QList<uint> characters = text.toUcs4();
+    for (int i = 0; i < order->nfont; ++i) {
+        FcCharSet *charset = nullptr;
+        if (FcPatternGetCharSet(order->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch)
+            continue;
+        const bool holdsAll = std::all_of(
+            characters.begin(), characters.end(), [&](uint character) { return FcCharSetHasChar(charset, character); });
+        if (holdsAll) {
+            if (auto name = patternString(order->fonts[i], FC_FAMILY))
+                return name;
+        }
+    }
+    return std::nullopt;
+}
+
+void FontSystem::prepareFallbackFamilies(const QString &family)
+{
+    {
+        const std::lock_guard lock(fallbackMutex);
+        if (fallbackOrders.contains(family))
+            return;
+    }
+    QThreadPool::globalInstance()->start([family] { fallbackOrder(family); });
 }
 
 double FontSystem::normalisedWeight(double fontconfigWeight)

@@ -37,6 +37,15 @@ public:
     // Every face available to this process: installed and registered ones.
     static std::vector<FontDescriptor> allAvailableDescriptors();
 
+    // The family Qt falls back to for `text` in a font of the installed `family`: the first
+    // in fontconfig's order for `family` that holds every character of `text`; none when
+    // no installed family holds them all. Naming it beside `family` spares Qt its own
+    // search, a fontconfig match per fallback family and per font size.
+    static std::optional<QString> fallbackFamily(const QString &family, const QString &text);
+    // Reads fontconfig's order for `family` on a pool thread, so that the first
+    // fallbackFamily for it need not.
+    static void prepareFallbackFamilies(const QString &family);
+
     // Fontconfig's weight scale (thin 0, regular 80, black 210) on the normalised scale.
     static double normalisedWeight(double fontconfigWeight);
 };

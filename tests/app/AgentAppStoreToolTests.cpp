@@ -60,11 +60,16 @@ protected:
     QTemporaryDir journals;
     MCPDocumentRegistry registry { scheduler };
     MCPDesignTools::AppStoreConnectAccess saved = MCPDesignTools::Services::shared().appStoreConnect;
+    int accountsAsked = 0;
 
     void SetUp() override
     {
         MCPDesignTools::Services::shared().appStoreConnect = AppServices::appStoreConnectAccess(
-            settings, defaults, [this] { return makeClient(); },
+            [this]() -> AppASCSettings & {
+                ++accountsAsked;
+                return settings;
+            },
+            defaults, [this] { return makeClient(); },
             [this](std::function<QString()> jwt) {
                 auto library = std::make_shared<ASCLibraryClient>(session, std::move(jwt), scheduler, fake.baseURL());
                 library->recoveryDirectory = journals.path();
@@ -102,10 +107,13 @@ protected:
 
 TEST_F(AgentAppStoreToolTest, WithoutAnAccountTheToolsSayWhatIsMissingAndSendNothing)
 {
+    // Wiring the tools reads no accounts (the keychain, at start-up); a tool that needs them does.
+    EXPECT_EQ(accountsAsked, 0);
     EXPECT_EQ(json(call("asc_check_credentials", { { "documentId", "nope" } })),
         (Json { { "hasCredentials", false }, { "hasIssuerID", false }, { "hasKeyID", false },
             { "hasPrivateKey", false }, { "defaultBundleID", "" }, { "defaultPlatform", "IOS" },
             { "activeAccount", nullptr }, { "accountCount", 0 } }));
+    EXPECT_GT(accountsAsked, 0);
     const std::string missing = "No ASC credentials configured. Set them in Glimmet Settings > Integrations.";
     for (const char *tool : { "asc_test_connection", "asc_list_apps", "asc_list_versions", "asc_create_version",
              "asc_upload_metadata", "asc_upload_screenshots" }) {

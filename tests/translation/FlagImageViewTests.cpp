@@ -1,6 +1,10 @@
+#include "model/core/LanguageRegistry.h"
+#include "platform/gui/FontSystem.h"
 #include "translation/ui/FlagImageView.h"
 
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -100,6 +104,47 @@ TEST_F(FlagImageViewTest, WithoutAPictureTheViewKeepsItsSquare)
             inked = image.pixelColor(x, y).alpha() > 0;
     }
     EXPECT_TRUE(inked);
+}
+
+// The flag emoji is drawn in the family Qt's own fallback finds, pixel for pixel, at the
+// sizes the lists use: naming that family only spares Qt the search.
+TEST_F(FlagImageViewTest, AFlagEmojiLooksAsQtsOwnFallbackDrawsIt)
+{
+    for (const char *code : { "fr", "pt-BR", "xx" }) {
+        for (const int side : { 18, 24 }) {
+            QImage plain(side, side, QImage::Format_ARGB32_Premultiplied);
+            plain.fill(Qt::transparent);
+            {
+                QPainter painter(&plain);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                QFont font = painter.font();
+                font.setPixelSize(int(std::lround(side * 0.8)));
+                painter.setFont(font);
+                painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, LanguageRegistry::flagEmoji(code));
+            }
+            EXPECT_EQ(drawn(code, side), plain) << code << " at " << side;
+        }
+    }
+}
+
+// Fallback families: the font's own family when it holds the text, another that holds
+// all of it when it does not, none when no installed font does.
+TEST(FontSystemFallback, TheFirstFamilyHoldingEveryCharacter)
+{
+    const QString family = QFontInfo(QFont()).family();
+    EXPECT_EQ(FontSystem::fallbackFamily(family, QStringLiteral("Aa")), family);
+
+    const QString flag = LanguageRegistry::flagEmoji(QStringLiteral("fr"));
+    const auto emoji = FontSystem::fallbackFamily(family, flag);
+    ASSERT_TRUE(emoji);
+    EXPECT_NE(*emoji, family);
+    const QFontMetrics metrics { QFont(*emoji) };
+    for (const uint character : flag.toUcs4())
+        EXPECT_TRUE(metrics.inFontUcs4(character)) << emoji->toStdString() << " " << character;
+
+    EXPECT_EQ(FontSystem::fallbackFamily(family, QString::fromUcs4(U"\U0010FFFD")), std::nullopt);
+    EXPECT_EQ(FontSystem::fallbackFamily(family, QString()), std::nullopt);
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "ui/MenuFrameStyle.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -33,6 +38,57 @@ TEST(MenuFrameStyle, ToolBarExtensionArrowsAreFusionsOwn)
                     const QImage b = theirs.pixmap(QSize(size, size), ratio, mode).toImage();
                     EXPECT_EQ(a, b) << "arrow " << arrow << " size " << size << " mode " << mode << " ratio " << ratio;
                 }
+    }
+}
+
+// Whether any image-format plug-in is in the process.
+bool anyImageFormatPluginLoaded()
+{
+    const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats"));
+    for (const QString &name : folder.entryList({ QStringLiteral("*.so") }, QDir::Files)) {
+        if (void *handle = ::dlopen(QFile::encodeName(folder.filePath(name)).constData(), RTLD_LAZY | RTLD_NOLOAD)) {
+            ::dlclose(handle);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Group boxes are framed as Fusion frames them, titled or not, with a check box or not,
+// without the image-format plug-ins that Fusion's own reading of its picture loads.
+TEST(MenuFrameStyle, GroupBoxFramesAreFusionsOwn)
+{
+    MenuFrameStyle::install();
+    ASSERT_EQ(qobject_cast<QProxyStyle *>(QApplication::style())
+                  ->baseStyle()
+                  ->name()
+                  .compare(QStringLiteral("fusion"), Qt::CaseInsensitive),
+        0);
+    ASSERT_FALSE(anyImageFormatPluginLoaded());
+    struct Case {
+        QString title;
+        bool checkable;
+    };
+    const Case cases[] = { { QStringLiteral("Shadow"), false }, { QString(), false },
+        { QStringLiteral("Shadow"), true }, { QString(), true } };
+    std::vector<QImage> ours;
+    for (const Case &c : cases) {
+        QGroupBox box(c.title);
+        box.setCheckable(c.checkable);
+        box.resize(120, 64);
+        ours.push_back(box.grab().toImage());
+    }
+    EXPECT_FALSE(anyImageFormatPluginLoaded());
+
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(fusion);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        QGroupBox box(cases[i].title);
+        box.setCheckable(cases[i].checkable);
+        box.setStyle(fusion.get());
+        box.resize(120, 64);
+        EXPECT_EQ(ours[i], box.grab().toImage())
+            << "title \"" << cases[i].title.toStdString() << "\" checkable " << cases[i].checkable;
     }
 }
 

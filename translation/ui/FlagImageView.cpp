@@ -2,8 +2,10 @@
 
 #include "model/core/LanguageRegistry.h"
 #include "platform/FileLocations.h"
+#include "platform/gui/FontSystem.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,6 +35,8 @@ FlagImageView::FlagImageView(QString code, qreal side, QWidget *parent)
     , m_side(side)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Read before the first paint needs it.
+    FontSystem::prepareFallbackFamilies(QFontInfo(font()).family());
 }
 
 void FlagImageView::setCode(const QString &code)
@@ -74,8 +78,15 @@ void FlagImageView::paint(QPainter &painter, const QRectF &square, const QString
     } else {
         QFont font = painter.font();
         font.setPixelSize(std::max(1, int(std::lround(square.height() * 0.8))));
+        const QString flag = LanguageRegistry::flagEmoji(code);
+        // Qt looks for characters the font lacks through every fallback family in turn, a
+        // fontconfig match each, and again for each new size: a flag's first paint took
+        // 15 ms. The family it would find is named instead.
+        const QString family = QFontInfo(font).family();
+        if (const auto fallback = FontSystem::fallbackFamily(family, flag); fallback && *fallback != family)
+            font.setFamilies({ family, *fallback });
         painter.setFont(font);
-        painter.drawText(square, Qt::AlignCenter, LanguageRegistry::flagEmoji(code));
+        painter.drawText(square, Qt::AlignCenter, flag);
     }
     painter.restore();
 }
