@@ -1,5 +1,6 @@
 #include "platform/scene3d/Scene3DRenderThread.h"
 
+#include "platform/ThreadPriority.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 
@@ -192,6 +193,8 @@ void Scene3DRenderThread::Private::makeSurface()
 
 void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
 {
+    // Before the context: Mesa's rasterisers, started with it, inherit the lower priority.
+    lowerCurrentThreadPriority();
     if (!makeContext(self)) {
         renderer.releaseGpu();
         return;

@@ -14,6 +14,9 @@
 #include <QThread>
 #include <atomic>
 #include <mutex>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,7 +73,7 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull()) << "without their export image";
 }
 
-TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsComposed)
+TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAndBelowItsPriorityWhileTheNextBoardIsComposed)
 {
     const auto a = artboard(QStringLiteral("A"), exportRunPhone);
     const auto b = artboard(QStringLiteral("B"), tablet);
@@ -79,6 +82,8 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsCompos
     QStringList log;
     QString lastProgress;
     bool writtenOnMain = false;
+    bool writtenAtMainPriority = false;
+    const int mainNice = getpriority(PRIO_PROCESS, id_t(getpid()));
     const auto record = [&](const QString &entry) {
         const std::lock_guard guard(lock);
         log << entry;
@@ -93,6 +98,10 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsCompos
         {
             const std::lock_guard guard(lock);
             writtenOnMain = writtenOnMain || isMainThread();
+            // Encoding a board must leave the cores to the window's thread when it wakes.
+            writtenAtMainPriority = writtenAtMainPriority
+                || (mainNice < 19 && getpriority(PRIO_PROCESS, id_t(gettid())) <= mainNice)
+                || sched_getscheduler(0) != SCHED_BATCH;
         }
         for (int i = 0; i < 20'000 && !until.isEmpty(); ++i) {
             {
@@ -115,6 +124,7 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsCompos
 
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     EXPECT_FALSE(writtenOnMain);
+    EXPECT_FALSE(writtenAtMainPriority);
     EXPECT_EQ(log, (QStringList { "A", "C", "wrote en-1-A.png", "wrote en-1-C.png", "B", "wrote en-1-B.png", "Done" }));
     ASSERT_EQ(outcome.value->size(), 3);
     EXPECT_EQ(QFileInfo(outcome.value->at(1)).fileName(), QStringLiteral("en-1-B.png"));

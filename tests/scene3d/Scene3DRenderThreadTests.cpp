@@ -5,6 +5,8 @@
 #include "platform/scene3d/Scene3DRenderThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QOpenGLContext>
 #include <QThread>
 #include <atomic>
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,6 +55,29 @@ bool finishes(Scene3DRenderThread &renderer, Scene3DRenderTicket ticket)
     if (std::holds_alternative<Scene3DRenderError>(ticket##Result))                                                    \
         GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                      \
     const Scene3DRenderTicket ticket = std::get<Scene3DRenderTicket>(ticket##Result)
+
+struct NamedThread {
+    QString name;
+    int nice = 0;
+    int policy = -1;
+};
+
+std::vector<NamedThread> threadsOtherThanMain()
+{
+    std::vector<NamedThread> threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &entry : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int tid = entry.toInt();
+        if (tid <= 0 || tid == getpid())
+            continue;
+        QFile comm(tasks.filePath(entry + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        threads.push_back({ QString::fromUtf8(comm.readAll()).trimmed(), getpriority(PRIO_PROCESS, id_t(tid)),
+            sched_getscheduler(tid) });
+    }
+    return threads;
+}
 
 } // namespace
 
@@ -284,4 +312,23 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesKeptForLaterFramesBackOnceIdleAndW
     ASSERT_GT(pool.keptBytes(), 0) << "let go after the thread gave back what it kept";
     renderer.reset();
     EXPECT_EQ(pool.keptBytes(), 0) << "a thread that ends gives back what is kept";
+}
+
+TEST(Scene3DRenderThreadTest, TheRendererAndTheRasterisersItStartsYieldToTheMainThread)
+{
+    Scene3DRenderThread renderer;
+    SUBMIT_OR_SKIP(frame, renderer, planeList(Color::rgba(1, 0, 0), QSize(64, 64)));
+    ASSERT_TRUE(finishes(renderer, frame));
+    const int lowered = std::min(getpriority(PRIO_PROCESS, id_t(getpid())) + 5, 19);
+    int drawing = 0;
+    for (const NamedThread &thread : threadsOtherThanMain()) {
+        if (!thread.name.startsWith(QLatin1String("Scene3DRender"))
+            && !thread.name.startsWith(QLatin1String("llvmpipe")))
+            continue;
+        ++drawing;
+        EXPECT_GE(thread.nice, lowered) << qPrintable(thread.name);
+        EXPECT_EQ(thread.policy, SCHED_BATCH) << qPrintable(thread.name);
+    }
+    EXPECT_GE(drawing, 1);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
