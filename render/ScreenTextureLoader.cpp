@@ -103,11 +103,10 @@ void readShared(const QString &path, Completion completion)
 
 void readInBackground(const QString &path, Completion completion)
 {
-    QThreadPool::globalInstance()->start(
-        handedOver([path, completion = std::move(completion)]() mutable {
-            lowerCurrentThreadPriority();
-            readShared(path, std::move(completion));
-        }));
+    QThreadPool::globalInstance()->start(handedOver([path, completion = std::move(completion)]() mutable {
+        lowerCurrentThreadPriority();
+        readShared(path, std::move(completion));
+    }));
 }
 
 } // namespace
