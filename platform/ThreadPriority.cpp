@@ -65,6 +65,18 @@ int lowerPriorityOfThreadsNamed(const QString &prefix, int steps)
     return changed;
 }
 
+int countThreadsNamed(const QString &prefix)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &entry : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(entry + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).startsWith(prefix))
+            ++count;
+    }
+    return count;
+}
+
 bool lowerCurrentThreadPriority()
 {
     thread_local bool lowered = false;

@@ -13,6 +13,9 @@ inline constexpr int backgroundNiceSteps = 5;
 // reached this way.
 int lowerPriorityOfThreadsNamed(const QString &prefix, int steps);
 
+// How many of this process's threads have a name starting with `prefix`.
+int countThreadsNamed(const QString &prefix);
+
 // Makes the calling thread a background one, once: below the main thread by
 // `backgroundNiceSteps` and a batch thread, whose wake-ups do not preempt the main
 // thread. Threads it starts afterwards (Mesa's rasterisers, band helpers) inherit both.

@@ -1,3 +1,5 @@
+#include "platform/ParallelParts.h"
+#include "platform/ThreadPriority.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QOpenGLContext>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -331,4 +334,29 @@ TEST(Scene3DRenderThreadTest, TheRendererAndTheRasterisersItStartsYieldToTheMain
     }
     EXPECT_GE(drawing, 1);
     EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
+
+TEST(Scene3DRenderThreadTest, SoftwareRasterisersHoldTheHelperBudgetAndPartOfTheSharedPoolWhileAFrameDraws)
+{
+    Scene3DRenderThread renderer;
+    SUBMIT_OR_SKIP(first, renderer, planeList(Color::rgba(1, 0, 0), QSize(64, 64)));
+    ASSERT_TRUE(finishes(renderer, first));
+    const int rasterisers = countThreadsNamed(QStringLiteral("llvmpipe"));
+    if (rasterisers == 0)
+        GTEST_SKIP() << "drawn by hardware: no rasteriser threads of this process share its cores";
+    const int before = ParallelPartsBudget::available();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int poolWidth = pool->maxThreadCount();
+    SUBMIT_OR_SKIP(large, renderer, planeList(Color::rgba(0, 1, 0), QSize(2048, 2048)));
+    int least = before;
+    int narrowestPool = poolWidth;
+    for (int i = 0; i < 50'000'000 && renderer.poll(large) == Scene3DFrameState::pending; ++i) {
+        least = std::min(least, ParallelPartsBudget::available());
+        narrowestPool = std::min(narrowestPool, pool->maxThreadCount());
+    }
+    ASSERT_NE(renderer.poll(large), Scene3DFrameState::pending);
+    EXPECT_EQ(least, before - rasterisers);
+    EXPECT_EQ(narrowestPool, std::max(2, poolWidth - rasterisers));
+    EXPECT_EQ(ParallelPartsBudget::available(), before) << "given back once the frame is drawn";
+    EXPECT_EQ(pool->maxThreadCount(), poolWidth);
 }
