@@ -427,6 +427,57 @@ TEST_P(ExportRunOnCoresTest, FilesAndProgressKeepTheBoardOrderAndACancelEndsTheC
 
 INSTANTIATE_TEST_SUITE_P(Cores, ExportRunOnCoresTest, ::testing::Values(2, 8));
 
+namespace {
+
+class ExportRunOnTwoCoresTest : public ExportRunTest
+{
+protected:
+    ExportRunOnTwoCoresTest() { activeProcessors = 2; }
+};
+
+} // namespace
+
+TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeComposed)
+{
+    // One board composed at a time: only the run asking ahead can have B's text under way.
+    ASSERT_EQ(core->exportComposeLookahead(), 1);
+    QList<std::shared_ptr<VXArtboard>> boards;
+    for (const QString name : { "A", "B", "C" }) {
+        boards << artboard(name, exportRunPhone);
+        boards.back()->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("headline"), 0, name) });
+    }
+    const QUuid b = boards.at(1)->id();
+    std::optional<bool> askedForBWhenAComposed;
+    int composites = 0;
+    core->setCompositeRunner([&](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
+        ++composites;
+        if (request.artboardID == boards.at(0)->id()) {
+            EXPECT_TRUE(request.overlayImage.has_value());
+            const bool cached = core->withState(
+                [&](RenderEngineState &state) { return state.registered.value(b)->cachedOverlay.has_value(); });
+            askedForBWhenAComposed = cached || OverlayTextureFactory::shared().inFlightCount() > 0;
+        }
+        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            resume(image);
+        });
+    });
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    const auto outcome = runExport(boards, options);
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+    EXPECT_EQ(outcome.value->size(), 3);
+    EXPECT_EQ(composites, 3) << "each board composed once";
+    ASSERT_TRUE(askedForBWhenAComposed.has_value());
+    EXPECT_TRUE(*askedForBWhenAComposed);
+    for (const auto &board : boards)
+        EXPECT_FALSE(core->withState([&](RenderEngineState &state) {
+            return state.registered.value(board->id())->cachedOverlay.has_value();
+        })) << "no full-size text kept after the run: "
+            << board->name().toStdString();
+}
+
 TEST_F(ExportRunTest, ABoardAnExportRegisteredKeepsNoPicturesAndStaysUnshownUntilAWindowRegistersIt)
 {
     const auto a = artboard(QStringLiteral("Off the canvas"), exportRunPhone);
