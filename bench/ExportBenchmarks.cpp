@@ -391,11 +391,14 @@ public:
         const QString folder = QDir(m_scratch.path()).filePath(QStringLiteral("export-%1").arg(++m_run));
         std::exception_ptr error;
         bool done = false;
+        QElapsedTimer exporting;
+        exporting.start();
         auto task = runExport(m_engine, m_artboards, folder, error, done);
         // Sleeps until an event comes, as the application's own loop does: the timed
         // overload ignores WaitForMoreEvents and would spin a core away from the renderer.
         while (!done)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        m_lastExportNs = exporting.nsecsElapsed();
         if (m_compareWithFirstRun) {
             if (m_firstRun.isEmpty())
                 m_firstRun = folder;
@@ -427,6 +430,8 @@ public:
 
     // Render passes the engine started, for every board, since it was made.
     [[nodiscard]] int passes() const { return m_passes; }
+    // How long the last export took, without reading its files back to compare them.
+    [[nodiscard]] qint64 lastExportNanoseconds() const { return m_lastExportNs; }
 
 private:
     QTemporaryDir m_scratch;
@@ -434,6 +439,7 @@ private:
     std::shared_ptr<RenderEngine> m_engine;
     int m_run = 0;
     int m_passes = 0;
+    qint64 m_lastExportNs = 0;
     bool m_compareWithFirstRun = false;
     QString m_firstRun;
     int m_largestDifference = 0;
@@ -465,8 +471,7 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
     }
     state.counters["first_run_s"] = double(first.elapsed()) / 1000;
     MainThreadStallMeter stalls;
-    QElapsedTimer timed;
-    timed.start();
+    qint64 exportingNs = 0;
     int timedRuns = 0;
     const int passesBefore = document.passes();
     for (auto _ : state) {
@@ -478,6 +483,7 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
             timedRuns = 0;
             break;
         }
+        exportingNs += document.lastExportNanoseconds();
         ++timedRuns;
     }
     // Render passes per board and timed run, counting any the engine draws between runs.
@@ -495,11 +501,11 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
     reportGap(state, "stalls", stalls.stalled());
     // Per export: gaps over 16 ms.
     state.counters["main_stalls_over_16ms"] = timedRuns > 0 ? double(stalls.missedFrames()) / timedRuns : 0;
-    // Wall seconds per artboard over the timed runs.
-    state.counters["s_per_artboard"] = benchmark::Counter(
-        documentArtboards, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Wall seconds per artboard over the timed runs, the exports alone: comparing each
+    // run's files with the first run's is the benchmark's own work.
     if (timedRuns > 0) {
-        const double perArtboard = double(timed.nsecsElapsed()) / 1e9 / timedRuns / documentArtboards;
+        const double perArtboard = double(exportingNs) / 1e9 / timedRuns / documentArtboards;
+        state.counters["s_per_artboard"] = perArtboard;
         const double onePass = onePassSeconds();
         state.counters["one_pass_s"] = onePass;
         if (onePass > 0)

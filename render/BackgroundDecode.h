@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ThreadHandOff.h"
+#include "platform/ThreadPriority.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -14,6 +15,7 @@ template <typename T> void decodeInBackground(std::function<T()> decode, std::fu
 {
     QThreadPool::globalInstance()->start(
         handedOver([decode = std::move(decode), completion = std::move(completion)]() mutable {
+            lowerCurrentThreadPriority();
             T result = decode();
             QMetaObject::invokeMethod(QCoreApplication::instance(),
                 handedOver([completion = std::move(completion), result = std::move(result)]() mutable {

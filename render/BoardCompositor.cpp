@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/ThreadHandOff.h"
+#include "platform/ThreadPriority.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/ArtboardImageStore.h"
 #include "render/CompositeRequest.h"
@@ -120,6 +121,7 @@ void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::functio
     (void)liveCompositor();
     std::shared_ptr<LiveCompositor> compositor = m_liveCompositor;
     m_compositeQueue->start(handedOver([compositor, request = std::move(request), guardedResume]() mutable {
+        lowerCurrentThreadPriority();
         std::optional<QImage> image
             = compositor->composite(request.texture, request.artboardID, request.backgroundStyle, request.shadowStyle,
                 request.overlayImage, request.inboundStrips, request.centerCrop, request.applyBackgroundOverride);

@@ -3,6 +3,7 @@
 #include "platform/CallbackAwaiter.h"
 #include "platform/MainThread.h"
 #include "platform/ThreadHandOff.h"
+#include "platform/ThreadPriority.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -27,6 +28,7 @@ void ExportFileWriter::start(std::function<void()> write)
     auto state = std::make_shared<Write>();
     m_write = state;
     QThreadPool::globalInstance()->start(handedOver([state, write = std::move(write)] {
+        lowerCurrentThreadPriority();
         std::exception_ptr error;
         try {
             write();

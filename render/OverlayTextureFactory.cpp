@@ -4,6 +4,7 @@
 #include "model/core/ImageRef.h"
 #include "platform/FileLocations.h"
 #include "platform/ThreadHandOff.h"
+#include "platform/ThreadPriority.h"
 #include "render/TextTextureFactory.h"
 
 #include <QCoreApplication>
@@ -416,6 +417,7 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
         entry.waiters.push_back(std::move(done));
     ++m_running;
     m_pool->start(handedOver([this, key, accent, promise] {
+        lowerCurrentThreadPriority();
         m_sleeper(key.interactive ? interactiveDelay : settledDelay);
         const TextTextureResult result
             = renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);

@@ -1,5 +1,6 @@
 #include "render/RenderLoop.h"
 
+#include "platform/ThreadPriority.h"
 #include "render/FrameDispatcher.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ void RenderLoop::start()
     }
     m_renderLoopExited.store(false);
     m_loopThread = std::thread([this] {
+        lowerCurrentThreadPriority();
         runRenderLoop();
         m_renderLoopExited.store(true);
     });

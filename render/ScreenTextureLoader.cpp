@@ -3,6 +3,7 @@
 #include "model/catalogs/ImageDecoder.h"
 #include "platform/FileLocations.h"
 #include "platform/ThreadHandOff.h"
+#include "platform/ThreadPriority.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QCoreApplication>
@@ -102,8 +103,10 @@ void readShared(const QString &path, Completion completion)
 
 void readInBackground(const QString &path, Completion completion)
 {
-    QThreadPool::globalInstance()->start(
-        handedOver([path, completion = std::move(completion)]() mutable { readShared(path, std::move(completion)); }));
+    QThreadPool::globalInstance()->start(handedOver([path, completion = std::move(completion)]() mutable {
+        lowerCurrentThreadPriority();
+        readShared(path, std::move(completion));
+    }));
 }
 
 } // namespace

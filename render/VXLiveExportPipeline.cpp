@@ -45,6 +45,15 @@ bool flattensAlpha(const VXArtboard &artboard, bool includeBackground, bool forc
             || *purpose == AssetPurpose::universal);
 }
 
+// The board's overlay is drawn and kept on the board, where composing it finds it.
+void prefetchOverlay(RenderEngineCore &engine, const QUuid &artboardID)
+{
+    const auto board = engine.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
+    if (board)
+        engine.overlayImage(
+            board, [](const std::optional<QImage> &) {}, false);
+}
+
 } // namespace
 
 double VXLiveExportPipeline::clampedScale(double scale)
@@ -110,9 +119,15 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
             settling = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
             QHash<QUuid, QString> chunkFiles;
             int nextCompose = 0;
+            int nextOverlay = 0;
             for (int p = 0; p < chunk.boards.size(); ++p) {
                 const std::shared_ptr<VXArtboard> &board = chunk.boards.at(p);
                 token.throwIfCancelled();
+                // Texts and pictures need no render pass: drawn while the boards draw, they
+                // are there when a board is composed rather than drawn after it.
+                if (options.includeTextAndImages)
+                    for (; nextOverlay < chunk.boards.size() && nextOverlay <= p + lookahead; ++nextOverlay)
+                        prefetchOverlay(*engine, chunk.boards.at(nextOverlay)->id());
                 // A board begins once its frame is there; the ones after it still draw.
                 auto settled = settling->boardSettled(*engine, board->id());
                 co_await settled;

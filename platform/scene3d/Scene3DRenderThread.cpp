@@ -1,5 +1,7 @@
 #include "platform/scene3d/Scene3DRenderThread.h"
 
+#include "platform/ParallelParts.h"
+#include "platform/ThreadPriority.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 
@@ -66,6 +68,8 @@ struct Scene3DRenderThread::Private {
     // Set before the thread starts; called without the lock.
     std::function<void()> frameDone;
     std::chrono::milliseconds idleTrimDelay = defaultIdleTrimDelay;
+    // Render thread only: Mesa's software rasterisers, counted once a frame has run them.
+    std::optional<int> rasterisers;
 
     Private() = default;
     explicit Private(Scene3DRenderer::ContextFactory factory)
@@ -192,6 +196,8 @@ void Scene3DRenderThread::Private::makeSurface()
 
 void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
 {
+    // Before the context: Mesa's rasterisers, started with it, inherit the lower priority.
+    lowerCurrentThreadPriority();
     if (!makeContext(self)) {
         renderer.releaseGpu();
         return;
@@ -255,6 +261,11 @@ void Scene3DRenderThread::Private::draw(const Job &job)
     if (picture.isNull())
         picture = Scene3DPictureBuffers::shared().take(job.list->pixelSize);
     bool drawn = false;
+    // While the software rasterisers draw they take cores of their own: helpers that
+    // split other work (file bands, blurs, Qt's image conversions) make room, so the
+    // process's busy threads stay near the cores it may use and the main thread finds one.
+    std::optional<RasterisersDrawing> drawing;
+    drawing.emplace(rasterisers.value_or(0));
     const auto submitted = renderer.submit(*job.list);
     if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted)) {
         while (renderer.poll(*ticket, fenceWaitNanoseconds) == Scene3DFrameState::pending && !isStopping()) { }
@@ -262,6 +273,9 @@ void Scene3DRenderThread::Private::draw(const Job &job)
         if (!drawn)
             renderer.release(*ticket);
     }
+    drawing.reset();
+    if (drawn && !rasterisers)
+        rasterisers = countThreadsNamed(QStringLiteral("llvmpipe"));
     {
         const std::lock_guard guard(lock);
         const auto slot = frames.find(job.ticket);

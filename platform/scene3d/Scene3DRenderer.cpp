@@ -269,7 +269,7 @@ bool Scene3DRenderer::Private::createContext()
         return fail();
     // Mesa's software rasteriser starts its threads with each context; while an export
     // keeps them busy they would take the cores the main thread needs for its frames.
-    lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"), 5);
+    lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"), backgroundNiceSteps);
     const QSurfaceFormat format = context->format();
     if (std::pair(format.majorVersion(), format.minorVersion()) < std::pair(3, 3))
         return fail();
@@ -836,7 +836,7 @@ Scene3DFrameState Scene3DRenderer::poll(Scene3DRenderTicket ticket, std::uint64_
         // after the context was made: the first finished frame has certainly run them.
         if (!d->rasterisersLowered) {
             d->rasterisersLowered = true;
-            lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"), 5);
+            lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"), backgroundNiceSteps);
         }
         d->gl->glDeleteSync(frame.fence);
         frame.fence = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/ParallelParts.h"
 
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
@@ -56,4 +57,37 @@ TEST(ParallelParts, TheBudgetFollowsTheProcessorsTheProcessMayUse)
 {
     // Under taskset or a container's CPU set the machine's count would oversubscribe.
     EXPECT_EQ(ParallelPartsBudget::available(), std::max(1, QThread::idealThreadCount() - 1));
+}
+
+TEST(ParallelParts, HelpersStepAsideForAClaimAndTheCallingThreadFinishes)
+{
+    const int before = ParallelPartsBudget::available();
+    if (before < 1)
+        GTEST_SKIP() << "one processor: no helper to step aside";
+    constexpr int parts = 4000;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> counts(parts);
+    std::atomic<bool> claimed = false;
+    std::atomic<int> helpedAfterClaim = 0;
+    runParts(parts, [&](int i) {
+        const bool afterClaim = claimed.load();
+        if (i == parts / 8 && !afterClaim) {
+            // As a rasteriser starting to draw does, whatever the budget holds.
+            ParallelPartsBudget::claim(before + 1);
+            claimed = true;
+        }
+        if (afterClaim && std::this_thread::get_id() != caller)
+            ++helpedAfterClaim;
+        ++counts[size_t(i)];
+        // A little work, so helpers would otherwise take most of the parts.
+        volatile double sum = 0;
+        for (int k = 0; k < 2000; ++k)
+            sum = sum + k * 0.5;
+    });
+    for (int i = 0; i < parts; ++i)
+        ASSERT_EQ(counts[size_t(i)].load(), 1) << i;
+    // Each helper may have taken one part as the claim came.
+    EXPECT_LE(helpedAfterClaim.load(), before);
+    ParallelPartsBudget::release(before + 1);
+    EXPECT_EQ(ParallelPartsBudget::available(), before);
 }

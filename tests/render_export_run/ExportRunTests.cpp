@@ -14,6 +14,9 @@
 #include <QThread>
 #include <atomic>
 #include <mutex>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,7 +73,7 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull()) << "without their export image";
 }
 
-TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsComposed)
+TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAndBelowItsPriorityWhileTheNextBoardIsComposed)
 {
     const auto a = artboard(QStringLiteral("A"), exportRunPhone);
     const auto b = artboard(QStringLiteral("B"), tablet);
@@ -79,6 +82,8 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsCompos
     QStringList log;
     QString lastProgress;
     bool writtenOnMain = false;
+    bool writtenAtMainPriority = false;
+    const int mainNice = getpriority(PRIO_PROCESS, id_t(getpid()));
     const auto record = [&](const QString &entry) {
         const std::lock_guard guard(lock);
         log << entry;
@@ -93,6 +98,10 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsCompos
         {
             const std::lock_guard guard(lock);
             writtenOnMain = writtenOnMain || isMainThread();
+            // Encoding a board must leave the cores to the window's thread when it wakes.
+            writtenAtMainPriority = writtenAtMainPriority
+                || (mainNice < 19 && getpriority(PRIO_PROCESS, id_t(gettid())) <= mainNice)
+                || sched_getscheduler(0) != SCHED_BATCH;
         }
         for (int i = 0; i < 20'000 && !until.isEmpty(); ++i) {
             {
@@ -115,6 +124,7 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsCompos
 
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     EXPECT_FALSE(writtenOnMain);
+    EXPECT_FALSE(writtenAtMainPriority);
     EXPECT_EQ(log, (QStringList { "A", "C", "wrote en-1-A.png", "wrote en-1-C.png", "B", "wrote en-1-B.png", "Done" }));
     ASSERT_EQ(outcome.value->size(), 3);
     EXPECT_EQ(QFileInfo(outcome.value->at(1)).fileName(), QStringLiteral("en-1-B.png"));
@@ -416,6 +426,57 @@ TEST_P(ExportRunOnCoresTest, FilesAndProgressKeepTheBoardOrderAndACancelEndsTheC
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, ExportRunOnCoresTest, ::testing::Values(2, 8));
+
+namespace {
+
+class ExportRunOnTwoCoresTest : public ExportRunTest
+{
+protected:
+    ExportRunOnTwoCoresTest() { activeProcessors = 2; }
+};
+
+} // namespace
+
+TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeComposed)
+{
+    // One board composed at a time: only the run asking ahead can have B's text under way.
+    ASSERT_EQ(core->exportComposeLookahead(), 1);
+    QList<std::shared_ptr<VXArtboard>> boards;
+    for (const QString name : { "A", "B", "C" }) {
+        boards << artboard(name, exportRunPhone);
+        boards.back()->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("headline"), 0, name) });
+    }
+    const QUuid b = boards.at(1)->id();
+    std::optional<bool> askedForBWhenAComposed;
+    int composites = 0;
+    core->setCompositeRunner([&](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
+        ++composites;
+        if (request.artboardID == boards.at(0)->id()) {
+            EXPECT_TRUE(request.overlayImage.has_value());
+            const bool cached = core->withState(
+                [&](RenderEngineState &state) { return state.registered.value(b)->cachedOverlay.has_value(); });
+            askedForBWhenAComposed = cached || OverlayTextureFactory::shared().inFlightCount() > 0;
+        }
+        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            resume(image);
+        });
+    });
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    const auto outcome = runExport(boards, options);
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+    EXPECT_EQ(outcome.value->size(), 3);
+    EXPECT_EQ(composites, 3) << "each board composed once";
+    ASSERT_TRUE(askedForBWhenAComposed.has_value());
+    EXPECT_TRUE(*askedForBWhenAComposed);
+    for (const auto &board : boards)
+        EXPECT_FALSE(core->withState([&](RenderEngineState &state) {
+            return state.registered.value(board->id())->cachedOverlay.has_value();
+        })) << "no full-size text kept after the run: "
+            << board->name().toStdString();
+}
 
 TEST_F(ExportRunTest, ABoardAnExportRegisteredKeepsNoPicturesAndStaysUnshownUntilAWindowRegistersIt)
 {

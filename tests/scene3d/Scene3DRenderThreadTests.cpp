@@ -1,3 +1,5 @@
+#include "platform/ParallelParts.h"
+#include "platform/ThreadPriority.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
@@ -5,13 +7,19 @@
 #include "platform/scene3d/Scene3DRenderThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QOpenGLContext>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,6 +58,29 @@ bool finishes(Scene3DRenderThread &renderer, Scene3DRenderTicket ticket)
     if (std::holds_alternative<Scene3DRenderError>(ticket##Result))                                                    \
         GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                      \
     const Scene3DRenderTicket ticket = std::get<Scene3DRenderTicket>(ticket##Result)
+
+struct NamedThread {
+    QString name;
+    int nice = 0;
+    int policy = -1;
+};
+
+std::vector<NamedThread> threadsOtherThanMain()
+{
+    std::vector<NamedThread> threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &entry : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int tid = entry.toInt();
+        if (tid <= 0 || tid == getpid())
+            continue;
+        QFile comm(tasks.filePath(entry + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        threads.push_back({ QString::fromUtf8(comm.readAll()).trimmed(), getpriority(PRIO_PROCESS, id_t(tid)),
+            sched_getscheduler(tid) });
+    }
+    return threads;
+}
 
 } // namespace
 
@@ -284,4 +315,48 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesKeptForLaterFramesBackOnceIdleAndW
     ASSERT_GT(pool.keptBytes(), 0) << "let go after the thread gave back what it kept";
     renderer.reset();
     EXPECT_EQ(pool.keptBytes(), 0) << "a thread that ends gives back what is kept";
+}
+
+TEST(Scene3DRenderThreadTest, TheRendererAndTheRasterisersItStartsYieldToTheMainThread)
+{
+    Scene3DRenderThread renderer;
+    SUBMIT_OR_SKIP(frame, renderer, planeList(Color::rgba(1, 0, 0), QSize(64, 64)));
+    ASSERT_TRUE(finishes(renderer, frame));
+    const int lowered = std::min(getpriority(PRIO_PROCESS, id_t(getpid())) + 5, 19);
+    int drawing = 0;
+    for (const NamedThread &thread : threadsOtherThanMain()) {
+        if (!thread.name.startsWith(QLatin1String("Scene3DRender"))
+            && !thread.name.startsWith(QLatin1String("llvmpipe")))
+            continue;
+        ++drawing;
+        EXPECT_GE(thread.nice, lowered) << qPrintable(thread.name);
+        EXPECT_EQ(thread.policy, SCHED_BATCH) << qPrintable(thread.name);
+    }
+    EXPECT_GE(drawing, 1);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
+
+TEST(Scene3DRenderThreadTest, SoftwareRasterisersHoldTheHelperBudgetAndPartOfTheSharedPoolWhileAFrameDraws)
+{
+    Scene3DRenderThread renderer;
+    SUBMIT_OR_SKIP(first, renderer, planeList(Color::rgba(1, 0, 0), QSize(64, 64)));
+    ASSERT_TRUE(finishes(renderer, first));
+    const int rasterisers = countThreadsNamed(QStringLiteral("llvmpipe"));
+    if (rasterisers == 0)
+        GTEST_SKIP() << "drawn by hardware: no rasteriser threads of this process share its cores";
+    const int before = ParallelPartsBudget::available();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int poolWidth = pool->maxThreadCount();
+    SUBMIT_OR_SKIP(large, renderer, planeList(Color::rgba(0, 1, 0), QSize(2048, 2048)));
+    int least = before;
+    int narrowestPool = poolWidth;
+    for (int i = 0; i < 50'000'000 && renderer.poll(large) == Scene3DFrameState::pending; ++i) {
+        least = std::min(least, ParallelPartsBudget::available());
+        narrowestPool = std::min(narrowestPool, pool->maxThreadCount());
+    }
+    ASSERT_NE(renderer.poll(large), Scene3DFrameState::pending);
+    EXPECT_EQ(least, before - rasterisers);
+    EXPECT_EQ(narrowestPool, std::max(2, poolWidth - rasterisers));
+    EXPECT_EQ(ParallelPartsBudget::available(), before) << "given back once the frame is drawn";
+    EXPECT_EQ(pool->maxThreadCount(), poolWidth);
 }
