@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <malloc.h>
@@ -66,6 +67,8 @@ struct Scene3DRenderThread::Private {
     // Set before the thread starts; called without the lock.
     std::function<void()> frameDone;
     std::chrono::milliseconds idleTrimDelay = defaultIdleTrimDelay;
+    // Written by the render thread after each frame and trim.
+    std::atomic<std::size_t> keptFrameBytes = 0;
 
     Private() = default;
     explicit Private(Scene3DRenderer::ContextFactory factory)
@@ -218,6 +221,10 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
             }
         }
         if (idle) {
+            // The targets of a large board are four times its picture with its samples:
+            // a document at rest should not hold them for the next edit.
+            renderer.releaseSpareMemory();
+            keptFrameBytes = renderer.keptFrameBytes();
             giveBackKeptPictures();
             givenBack = true;
             continue;
@@ -228,6 +235,7 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
             renderer.releaseSpareMemory();
             giveBackKeptPictures();
         }
+        keptFrameBytes = renderer.keptFrameBytes();
         // Pictures let go after this (the last composites, boards leaving) are given
         // back once the thread has been idle a while.
         givenBack = false;
@@ -397,6 +405,11 @@ void Scene3DRenderThread::releaseSpareMemory()
         d->wake.notify_all();
     else // With no render thread to do it.
         Scene3DPictureBuffers::shared().clear();
+}
+
+std::size_t Scene3DRenderThread::keptFrameBytes() const
+{
+    return d->keptFrameBytes;
 }
 
 void Scene3DRenderThread::setIdleTrimDelay(std::chrono::milliseconds delay)
