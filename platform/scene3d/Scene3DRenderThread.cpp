@@ -24,6 +24,8 @@ constexpr std::size_t maximumSparePictures = 2;
 // Work stopped this long ago (an export or an edit has ended): the pictures kept for
 // frames to come are given back to the system.
 constexpr std::chrono::milliseconds defaultIdleTrimDelay(5000);
+// Render targets and read-back buffers are given back this many idle delays after the work.
+constexpr int targetTrimFactor = 6;
 
 // Frees the pixel memory kept for later pictures, and what the allocator holds unused.
 void giveBackKeptPictures()
@@ -199,18 +201,23 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
         renderer.releaseGpu();
         return;
     }
-    // Nothing is kept before the first frame, and nothing more once given back.
-    bool givenBack = true;
+    // Nothing is kept before the first frame, and nothing more once given back. The render
+    // targets go later than the pictures: making them again costs the next frame more
+    // than a picture does, so a pause in an edit keeps them.
+    enum class Kept { nothing, targets, everything };
+    Kept kept = Kept::nothing;
+    std::chrono::steady_clock::time_point lastWork;
     for (;;) {
         Job job;
         bool idle = false;
         {
             std::unique_lock guard(lock);
             const auto ready = [&] { return stopping || !jobs.empty(); };
-            if (givenBack)
+            if (kept == Kept::nothing)
                 wake.wait(guard, ready);
             else
-                idle = !wake.wait_for(guard, idleTrimDelay, ready);
+                idle = !wake.wait_until(guard,
+                    lastWork + (kept == Kept::everything ? idleTrimDelay : idleTrimDelay * targetTrimFactor), ready);
             if (stopping)
                 break;
             if (idle) {
@@ -220,13 +227,18 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
                 jobs.pop_front();
             }
         }
+        if (idle && kept == Kept::everything) {
+            giveBackKeptPictures();
+            kept = Kept::targets;
+            continue;
+        }
         if (idle) {
             // The targets of a large board are four times its picture with its samples:
             // a document at rest should not hold them for the next edit.
             renderer.releaseSpareMemory();
             keptFrameBytes = renderer.keptFrameBytes();
             giveBackKeptPictures();
-            givenBack = true;
+            kept = Kept::nothing;
             continue;
         }
         if (job.list) {
@@ -238,7 +250,8 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
         keptFrameBytes = renderer.keptFrameBytes();
         // Pictures let go after this (the last composites, boards leaving) are given
         // back once the thread has been idle a while.
-        givenBack = false;
+        kept = Kept::everything;
+        lastWork = std::chrono::steady_clock::now();
     }
     renderer.releaseGpu();
     giveBackKeptPictures();

@@ -41,9 +41,10 @@ public:
     // Frees pictures, GPU buffers and the pixel memory of pictures let go (see
     // Scene3DPictureBuffers) kept for later frames.
     void releaseSpareMemory();
-    // Once no frame has been asked for this long, the pictures, render targets and GPU
-    // buffers kept for later frames and the pool's pixel memory are freed, and the
-    // allocator gives what it holds unused back to the system. Set before the first submit.
+    // Once no frame has been asked for this long, the pictures kept for later frames and
+    // the pool's pixel memory are freed, and the allocator gives what it holds unused back
+    // to the system; six times as long, and the render targets and GPU read-back buffers
+    // go too. Set before the first submit.
     void setIdleTrimDelay(std::chrono::milliseconds delay);
     // Called on the render thread each time a frame is done, drawn or not, so the caller
     // can look for it at once instead of polling often. Set before the first submit.
