@@ -25,7 +25,7 @@ constexpr std::size_t maximumSparePictures = 2;
 // frames to come are given back to the system.
 constexpr std::chrono::milliseconds defaultIdleTrimDelay(5000);
 // Render targets and read-back buffers are given back this many idle delays after the work.
-constexpr int targetTrimFactor = 6;
+constexpr int targetTrimFactor = 2;
 
 // Frees the pixel memory kept for later pictures, and what the allocator holds unused.
 void giveBackKeptPictures()
@@ -203,7 +203,7 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
     }
     // Nothing is kept before the first frame, and nothing more once given back. The render
     // targets go later than the pictures: making them again costs the next frame more
-    // than a picture does, so a pause in an edit keeps them.
+    // than a picture does, so a short pause in an edit keeps them.
     enum class Kept { nothing, targets, everything };
     Kept kept = Kept::nothing;
     std::chrono::steady_clock::time_point lastWork;

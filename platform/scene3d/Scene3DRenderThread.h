@@ -43,7 +43,7 @@ public:
     void releaseSpareMemory();
     // Once no frame has been asked for this long, the pictures kept for later frames and
     // the pool's pixel memory are freed, and the allocator gives what it holds unused back
-    // to the system; six times as long, and the render targets and GPU read-back buffers
+    // to the system; twice as long, and the render targets and GPU read-back buffers
     // go too. Set before the first submit.
     void setIdleTrimDelay(std::chrono::milliseconds delay);
     // Called on the render thread each time a frame is done, drawn or not, so the caller
