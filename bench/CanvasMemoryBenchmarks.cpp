@@ -4,7 +4,8 @@
 // with the share per board over the process before the document was made. And what a
 // document of 30 boards holds while its boards are edited in turn for ten minutes (or
 // GLIMMET_BENCH_EDIT_SECONDS, or GLIMMET_BENCH_EDITS edits): text typed into one board
-// after another, now and then a background that makes the board draw again.
+// after another, now and then a background that makes the board draw again; and a minute
+// after the last edit, at rest again.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen;
 // 300 boards take minutes on software OpenGL.
 #include "bench/ProcessMemory.h"
@@ -261,11 +262,15 @@ void BM_CanvasMemoryWhileEditing(benchmark::State &state)
         // The last edits finish drawing.
         window.frames(5000, false);
         const double after = ProcessMemory::residentMiB();
+        // And the document at rest again, as once drawn.
+        window.frames(60000, false);
+        const double rested = ProcessMemory::residentMiB();
         window.writePictures(QStringLiteral("edited%1").arg(count));
         state.counters["before_MiB"] = before;
         state.counters["drawn_MiB"] = once;
         state.counters["highest_MiB"] = highest;
         state.counters["after_editing_MiB"] = after;
+        state.counters["a_minute_later_MiB"] = rested;
         state.counters["edits"] = edits;
     }
 }

@@ -2,16 +2,20 @@
 // render pass, with one device, with four, and with one of each of four device families,
 // and reports milliseconds per board; also times the CPU device picker's ray test on a
 // real device model, and the studio lighting's map as a launch gets it: prefiltered from
-// the image, or read back from the caches.
+// the image, or read back from the caches. And one frame of a plane at that size on the
+// render thread, with its targets kept from the last frame, and after the thread gave them
+// back as it does once idle (the first frame of an edit on a document at rest).
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/HandPlacedBoard.h"
 #include "platform/FileLocations.h"
 #include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DEnvironmentImage.h"
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DEnvironmentResource.h"
+#include "platform/scene3d/Scene3DRenderThread.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/CanvasDeviceMeshPicker.h"
 #include "render/DeviceModelLibrary.h"
@@ -19,6 +23,7 @@
 #include "render/RenderEngineCore.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -130,6 +135,66 @@ void BM_RenderBoardMixedFamilies(benchmark::State &state)
 BENCHMARK(BM_RenderBoardOneDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RenderBoardFourDevices)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RenderBoardMixedFamilies)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+std::shared_ptr<const Scene3DDrawList> planeAtBoardSize()
+{
+    const auto root = Scene3DEntity::make(QStringLiteral("root"));
+    const auto camera = Scene3DEntity::make(QStringLiteral("camera"));
+    camera->camera = CameraComponent {};
+    camera->look({ 0, 0, 0 }, { 0, 0, 3 });
+    root->addChild(camera);
+    const auto plane = Scene3DEntity::make(QStringLiteral("plane"));
+    plane->model.emplace();
+    plane->model->mesh = Mesh3D::makePlane(1, 1);
+    UnlitMaterial material;
+    material.color = Color::rgba(0.2, 0.4, 0.8);
+    plane->model->materials = { material };
+    root->addChild(plane);
+    auto list = Scene3DDrawList::build(*root, *camera, boardPixels);
+    if (!std::holds_alternative<Scene3DDrawList>(list))
+        return nullptr;
+    return std::make_shared<const Scene3DDrawList>(std::get<Scene3DDrawList>(std::move(list)));
+}
+
+bool drawnAndRead(Scene3DRenderThread &renderer, const std::shared_ptr<const Scene3DDrawList> &list, QImage &into)
+{
+    const auto submitted = renderer.submit(list);
+    const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted);
+    if (!ticket)
+        return false;
+    while (renderer.poll(*ticket) == Scene3DFrameState::pending)
+        QThread::usleep(50);
+    return renderer.readback(*ticket, into);
+}
+
+// Argument: 1 when the thread gives its targets back before each frame.
+void BM_RenderThreadFrame(benchmark::State &state)
+{
+    const bool afterRest = state.range(0) != 0;
+    const auto list = planeAtBoardSize();
+    Scene3DRenderThread renderer;
+    QImage picture;
+    if (!list || !drawnAndRead(renderer, list, picture)) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    for (auto _ : state) {
+        if (afterRest) {
+            state.PauseTiming();
+            picture = QImage();
+            renderer.releaseSpareMemory();
+            while (renderer.keptFrameBytes() > 0)
+                QThread::usleep(50);
+            state.ResumeTiming();
+        }
+        if (!drawnAndRead(renderer, list, picture)) {
+            state.SkipWithError("a frame did not finish");
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_RenderThreadFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // One pointer move over a still device: a ray through the phone's middle, the mesh and its
 // batches already cached. Arguments: the foldable (1) or the phone (0).

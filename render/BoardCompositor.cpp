@@ -237,11 +237,30 @@ void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &boar
 void BoardCompositor::releaseIdleReadbacks()
 {
     GM_ASSERT_MAIN_THREAD();
+    const double now = m_core.mediaTime();
+    const auto isStill = [&](const RegisteredBoard &board) {
+        return now >= board.animatingUntil && !board.isPresetAnimating && !board.renderPassInFlight
+            && board.framesInFlight == 0 && board.compositeIssueSeq == board.compositeAppliedSeq;
+    };
+    // Nothing left to draw or composite: only the board shown last, the one being edited,
+    // keeps its full-size pictures; the others were kept for edits that have ended.
+    const bool settled = m_core.withState([&](RenderEngineState &state) {
+        return state.dirtyQueue.isEmpty()
+            && std::all_of(state.registered.cbegin(), state.registered.cend(),
+                [&](const std::shared_ptr<RegisteredBoard> &board) { return isStill(*board); });
+    });
+    if (settled) {
+        std::erase_if(m_overlayKeepers, [](const std::weak_ptr<RegisteredBoard> &kept) { return kept.expired(); });
+        while (m_overlayKeepers.size() > 1) {
+            if (const auto older = m_overlayKeepers.back().lock())
+                older->cachedOverlay.reset();
+            m_overlayKeepers.pop_back();
+        }
+    }
     QSet<const RegisteredBoard *> kept;
     for (const auto &keeper : m_overlayKeepers)
         if (const auto strong = keeper.lock())
             kept.insert(strong.get());
-    const double now = m_core.mediaTime();
     // Boards that would let go once they are still.
     bool moving = false;
     std::vector<QImage> released = m_core.withState([&](RenderEngineState &state) {
@@ -256,9 +275,7 @@ void BoardCompositor::releaseIdleReadbacks()
             if (!board->readbackComposited || kept.contains(board.get()) || board->exportHolds > 0 || spans
                 || !board->readbackTexture || !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
                 continue;
-            const bool still = now >= board->animatingUntil && !board->isPresetAnimating && !board->renderPassInFlight
-                && board->framesInFlight == 0 && board->compositeIssueSeq == board->compositeAppliedSeq;
-            if (!still) {
+            if (!isStill(*board)) {
                 moving = true;
                 continue;
             }
@@ -266,8 +283,9 @@ void BoardCompositor::releaseIdleReadbacks()
         }
         return pixels;
     });
-    // The last composites of a document coming to rest may end before its boards do.
-    if (moving && !m_idleReleaseScheduled) {
+    // The last composites of a document coming to rest may end before its boards do, and
+    // before the rest of its boards are drawn.
+    if ((moving || (!settled && m_overlayKeepers.size() > 1)) && !m_idleReleaseScheduled) {
         m_idleReleaseScheduled = true;
         m_lifeline.scheduleOnMain(idleReleaseDelay, [this] {
             m_idleReleaseScheduled = false;
@@ -277,10 +295,14 @@ void BoardCompositor::releaseIdleReadbacks()
     if (released.empty())
         return;
     // Let go off the main thread, where the pool also frees what it will not keep: no
-    // picture may be taken for a long while after a document came to rest.
-    m_compositeQueue->start(handedOver([released = std::move(released)]() mutable {
+    // picture may be taken for a long while after a document came to rest, so a settled
+    // one keeps none.
+    m_compositeQueue->start(handedOver([released = std::move(released), settled]() mutable {
         released.clear();
-        Scene3DPictureBuffers::shared().trim();
+        if (settled)
+            Scene3DPictureBuffers::shared().clear();
+        else
+            Scene3DPictureBuffers::shared().trim();
     }));
 }
 

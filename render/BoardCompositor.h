@@ -27,7 +27,8 @@ public:
     void setCompositeRunner(RenderEngineCore::CompositeRunner runner) { m_compositeRunner = std::move(runner); }
     [[nodiscard]] LiveCompositor &liveCompositor();
     // How many boards keep their overlays and full-size readbacks between composites:
-    // those being edited, not every board of a large document.
+    // those being edited, not every board of a large document. Once nothing is left to
+    // draw or composite, only the board composited last keeps them.
     static constexpr int maxKeptOverlays = 4;
 
     // Main thread.

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <malloc.h>
@@ -25,6 +26,8 @@ constexpr std::size_t maximumSparePictures = 2;
 // Work stopped this long ago (an export or an edit has ended): the pictures kept for
 // frames to come are given back to the system.
 constexpr std::chrono::milliseconds defaultIdleTrimDelay(5000);
+// Render targets and read-back buffers are given back this many idle delays after the work.
+constexpr int targetTrimFactor = 2;
 
 // Frees the pixel memory kept for later pictures, and what the allocator holds unused.
 void giveBackKeptPictures()
@@ -70,6 +73,8 @@ struct Scene3DRenderThread::Private {
     std::chrono::milliseconds idleTrimDelay = defaultIdleTrimDelay;
     // Render thread only: Mesa's software rasterisers, counted once a frame has run them.
     std::optional<int> rasterisers;
+    // Written by the render thread after each frame and trim.
+    std::atomic<std::size_t> keptFrameBytes = 0;
 
     Private() = default;
     explicit Private(Scene3DRenderer::ContextFactory factory)
@@ -202,18 +207,23 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
         renderer.releaseGpu();
         return;
     }
-    // Nothing is kept before the first frame, and nothing more once given back.
-    bool givenBack = true;
+    // Nothing is kept before the first frame, and nothing more once given back. The render
+    // targets go later than the pictures: making them again costs the next frame more
+    // than a picture does, so a short pause in an edit keeps them.
+    enum class Kept { nothing, targets, everything };
+    Kept kept = Kept::nothing;
+    std::chrono::steady_clock::time_point lastWork;
     for (;;) {
         Job job;
         bool idle = false;
         {
             std::unique_lock guard(lock);
             const auto ready = [&] { return stopping || !jobs.empty(); };
-            if (givenBack)
+            if (kept == Kept::nothing)
                 wake.wait(guard, ready);
             else
-                idle = !wake.wait_for(guard, idleTrimDelay, ready);
+                idle = !wake.wait_until(guard,
+                    lastWork + (kept == Kept::everything ? idleTrimDelay : idleTrimDelay * targetTrimFactor), ready);
             if (stopping)
                 break;
             if (idle) {
@@ -223,9 +233,18 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
                 jobs.pop_front();
             }
         }
-        if (idle) {
+        if (idle && kept == Kept::everything) {
             giveBackKeptPictures();
-            givenBack = true;
+            kept = Kept::targets;
+            continue;
+        }
+        if (idle) {
+            // The targets of a large board are four times its picture with its samples:
+            // a document at rest should not hold them for the next edit.
+            renderer.releaseSpareMemory();
+            keptFrameBytes = renderer.keptFrameBytes();
+            giveBackKeptPictures();
+            kept = Kept::nothing;
             continue;
         }
         if (job.list) {
@@ -234,9 +253,11 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
             renderer.releaseSpareMemory();
             giveBackKeptPictures();
         }
+        keptFrameBytes = renderer.keptFrameBytes();
         // Pictures let go after this (the last composites, boards leaving) are given
         // back once the thread has been idle a while.
-        givenBack = false;
+        kept = Kept::everything;
+        lastWork = std::chrono::steady_clock::now();
     }
     renderer.releaseGpu();
     giveBackKeptPictures();
@@ -411,6 +432,11 @@ void Scene3DRenderThread::releaseSpareMemory()
         d->wake.notify_all();
     else // With no render thread to do it.
         Scene3DPictureBuffers::shared().clear();
+}
+
+std::size_t Scene3DRenderThread::keptFrameBytes() const
+{
+    return d->keptFrameBytes;
 }
 
 void Scene3DRenderThread::setIdleTrimDelay(std::chrono::milliseconds delay)

@@ -43,12 +43,16 @@ public:
     void releaseSpareMemory();
     // Once no frame has been asked for this long, the pictures kept for later frames and
     // the pool's pixel memory are freed, and the allocator gives what it holds unused back
-    // to the system. Set before the first submit.
+    // to the system; twice as long, and the render targets and GPU read-back buffers
+    // go too. Set before the first submit.
     void setIdleTrimDelay(std::chrono::milliseconds delay);
     // Called on the render thread each time a frame is done, drawn or not, so the caller
     // can look for it at once instead of polling often. Set before the first submit.
     void setFrameDoneNotifier(std::function<void()> notify);
     [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;
+    // Bytes of the render targets and read-back buffers the render thread keeps for later
+    // frames, as of its last frame or trim.
+    [[nodiscard]] std::size_t keptFrameBytes() const;
 
     // Ends the render thread now (idempotent); later submits fail as without a context.
     void stop();

@@ -740,6 +740,18 @@ std::size_t Scene3DRenderer::spareBufferBytes() const
     return bytes;
 }
 
+std::size_t Scene3DRenderer::keptFrameBytes() const
+{
+    std::size_t bytes = spareBufferBytes();
+    for (const Private::Targets &targets : d->targets) {
+        const QSize size = targets.multisampled->size();
+        const std::size_t pixels = std::size_t(size.width()) * std::size_t(size.height());
+        // Four samples of colour and of depth-stencil, and the resolved colour.
+        bytes += pixels * 4 * 4 * 2 + pixels * 4;
+    }
+    return bytes;
+}
+
 std::size_t Scene3DRenderer::gpuTextureCount() const
 {
     return d->textures.size();

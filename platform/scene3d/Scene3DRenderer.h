@@ -59,6 +59,8 @@ public:
     void releaseSpareMemory();
     // Bytes of read-back buffers kept for later frames.
     [[nodiscard]] std::size_t spareBufferBytes() const;
+    // Bytes of the render targets and read-back buffers kept for later frames.
+    [[nodiscard]] std::size_t keptFrameBytes() const;
     // Textures that have a copy on the GPU.
     [[nodiscard]] std::size_t gpuTextureCount() const;
 

@@ -425,6 +425,9 @@ TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedW
 
 TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
 {
+    // A board still moving keeps the document from settling meanwhile.
+    const auto moving = addBoard(20, 40);
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
     std::vector<std::shared_ptr<RegisteredBoard>> boards;
     for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i) {
         const auto board = addBoard(20, 40);
@@ -454,10 +457,24 @@ TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
     composite(boards[0]);
     EXPECT_TRUE(boards[2]->cachedOverlay.has_value());
     EXPECT_FALSE(boards[3]->cachedOverlay.has_value());
+
+    // Once nothing moves, only the board composited last keeps its full-size pictures.
+    locked([&](RenderEngineState &) { moving->animatingUntil = 0; });
+    engine->releaseIdleReadbacks();
+    for (size_t i = 0; i < boards.size(); ++i) {
+        EXPECT_EQ(boards[i]->cachedOverlay.has_value(), i == 0) << i;
+        EXPECT_EQ(
+            locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*boards[i]->readbackTexture); }),
+            i == 0)
+            << i;
+    }
 }
 
 TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAgainWhenComposited)
 {
+    // A board still moving keeps the document from settling meanwhile.
+    const auto moving = addBoard(20, 40);
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
     std::vector<std::shared_ptr<RegisteredBoard>> boards;
     for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
         boards.push_back(addBoard(20, 40));

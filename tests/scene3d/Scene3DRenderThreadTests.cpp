@@ -286,7 +286,7 @@ TEST(Scene3DRenderThreadTest, EndsWithItsOwnerAndWhenTheApplicationEnds)
     outliving.reset();
 }
 
-TEST(Scene3DRenderThreadTest, GivesThePicturesKeptForLaterFramesBackOnceIdleAndWhenItEnds)
+TEST(Scene3DRenderThreadTest, GivesThePicturesAndTargetsKeptForLaterFramesBackOnceIdleAndWhenItEnds)
 {
     Scene3DPictureBuffers &pool = Scene3DPictureBuffers::shared();
     auto renderer = std::make_unique<Scene3DRenderThread>();
@@ -303,9 +303,12 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesKeptForLaterFramesBackOnceIdleAndW
     // Another frame (of another size, so it takes nothing kept), then no work at all.
     SUBMIT_OR_SKIP(second, *renderer, planeList(Color::white(), QSize(16, 16)));
     ASSERT_TRUE(finishes(*renderer, second));
+    // Its render targets, samples and all, are kept for the next frames meanwhile.
+    const std::size_t targetBytes = 16 * 16 * 4 * 9 + 32 * 24 * 4 * 9;
+    EXPECT_GE(renderer->keptFrameBytes(), targetBytes);
     bool givenBack = false;
     for (int i = 0; i < 20'000 && !givenBack; ++i) {
-        givenBack = pool.keptBytes() == 0;
+        givenBack = pool.keptBytes() == 0 && renderer->keptFrameBytes() == 0;
         QThread::usleep(500);
     }
     EXPECT_TRUE(givenBack) << "freed once the thread has been idle a while";
