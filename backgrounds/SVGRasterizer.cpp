@@ -1,14 +1,13 @@
 #include "backgrounds/SVGRasterizer.h"
 
+#include "platform/LibraryOnFirstUse.h"
 #include "platform/gui/PngWriter.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <cairo.h>
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 // GLib names a struct member after a Qt keyword macro.
 #pragma push_macro("signals")
@@ -47,17 +46,9 @@ struct Librsvg {
 private:
     static std::optional<Librsvg> load()
     {
-        // Never unloaded: the functions are kept for the life of the process.
-        static QLibrary library(QStringLiteral("rsvg-2"), 2);
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!library.load())
-            return std::nullopt;
+        LibraryOnFirstUse library(QStringLiteral("rsvg-2"), 2);
         Librsvg functions;
-        bool complete = true;
-        const auto find = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-            complete = complete && function;
-        };
+        const auto find = [&](auto &function, const char *name) { library.find(function, name); };
         find(functions.newFromData, "rsvg_handle_new_from_data");
         find(functions.intrinsicSize, "rsvg_handle_get_intrinsic_size_in_pixels");
         find(functions.renderDocument, "rsvg_handle_render_document");
@@ -71,7 +62,7 @@ private:
         find(functions.status, "cairo_status");
         find(functions.scale, "cairo_scale");
         find(functions.destroy, "cairo_destroy");
-        if (!complete)
+        if (!library.complete())
             return std::nullopt;
         return functions;
     }

@@ -1,81 +1,23 @@
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
+#include "tests/support/SampleBoards.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QRadialGradient>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-enum class Backdrop { gradient, glow };
-
-// A full-size phone board as the compositor leaves it: a background (a vertical gradient,
-// or soft glows of colour as the generated backgrounds have), headline, a device with a
-// screenshot of rows of interface.
-QImage sampleBoard(Backdrop backdrop)
-{
-    QImage image(1290, 2796, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, image.height());
-    gradient.setColorAt(0, QColor(30, 60, 200));
-    gradient.setColorAt(1, QColor(200, 40, 120));
-    painter.fillRect(image.rect(), gradient);
-    if (backdrop == Backdrop::glow) {
-        const struct {
-            QPointF centre;
-            qreal radius;
-            QColor colour;
-        } glows[] = {
-            { { 250, 500 }, 700, QColor(255, 230, 250, 200) },
-            { { 1100, 400 }, 600, QColor(250, 200, 150, 180) },
-            { { 640, 1900 }, 900, QColor(150, 190, 250, 200) },
-            { { 200, 2600 }, 500, QColor(200, 150, 250, 160) },
-        };
-        for (const auto &glow : glows) {
-            QRadialGradient radial(glow.centre, glow.radius);
-            radial.setColorAt(0, glow.colour);
-            radial.setColorAt(1, QColor(glow.colour.red(), glow.colour.green(), glow.colour.blue(), 0));
-            painter.fillRect(image.rect(), radial);
-        }
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(20, 20, 20));
-    painter.drawRoundedRect(QRectF(150, 700, 990, 2000), 120, 120);
-    painter.setBrush(QColor(246, 246, 248));
-    painter.drawRoundedRect(QRectF(190, 740, 910, 1920), 90, 90);
-    QFont small(QStringLiteral("DejaVu Sans"));
-    small.setPixelSize(28);
-    painter.setFont(small);
-    for (int row = 0; row < 36; ++row) {
-        painter.setBrush(QColor::fromHsv(row * 9 % 360, 90, 235));
-        painter.setPen(Qt::NoPen);
-        painter.drawRoundedRect(QRectF(230, 800 + row * 50, 830, 40), 10, 10);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(250, 830 + row * 50), QStringLiteral("Groceries · Tuesday 12:45 · 3 items left"));
-    }
-    QFont headline(QStringLiteral("DejaVu Sans"));
-    headline.setPixelSize(110);
-    headline.setBold(true);
-    painter.setFont(headline);
-    painter.setPen(Qt::white);
-    painter.drawText(
-        QRectF(80, 150, 1130, 400), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Plan your week in seconds"));
-    return image;
-}
-
 const QImage &board()
 {
-    static const QImage image = sampleBoard(Backdrop::gradient);
+    static const QImage image = sampleBoard(SampleBackdrop::gradient);
     return image;
 }
 
 const QImage &glowBoard()
 {
-    static const QImage image = sampleBoard(Backdrop::glow);
+    static const QImage image = sampleBoard(SampleBackdrop::glow);
     return image;
 }
 

@@ -1,28 +1,19 @@
 #include "model/catalogs/Libheif.h"
 
-#include <QLibrary>
+#include "platform/LibraryOnFirstUse.h"
+
 #include <optional>
-#include <type_traits>
 
 namespace {
 
 std::optional<Libheif> load()
 {
-    // Never unloaded: the functions are kept for the life of the process.
-    static QLibrary library(QStringLiteral("heif"), 1);
-    library.setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library.load())
-        return std::nullopt;
+    LibraryOnFirstUse library(QStringLiteral("heif"), 1);
     Libheif functions;
-    bool complete = true;
-    const auto find = [&](auto &function, const char *name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-        complete = complete && function;
-    };
-#define GLIMMET_LIBHEIF_FIND(name) find(functions.name, #name);
+#define GLIMMET_LIBHEIF_FIND(name) library.find(functions.name, #name);
     GLIMMET_LIBHEIF_FUNCTIONS(GLIMMET_LIBHEIF_FIND)
 #undef GLIMMET_LIBHEIF_FIND
-    if (!complete)
+    if (!library.complete())
         return std::nullopt;
     return functions;
 }
