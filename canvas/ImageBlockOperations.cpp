@@ -151,7 +151,7 @@ void ImageBlockOperations::copyImageBlock(
         copy, index, targetArtboardID, isShape(*block) ? QStringLiteral("Copy Shape") : QStringLiteral("Copy Image"));
 }
 
-void ImageBlockOperations::deleteImageBlock(const QUuid &blockID, const QUuid &artboardID)
+void ImageBlockOperations::deleteImageBlock(QUuid blockID, const QUuid &artboardID)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
     const auto block = artboard ? findImageBlockCopy(*artboard, blockID) : std::nullopt;

@@ -30,7 +30,8 @@ public:
     // The copy's id, made the active block; none when the artboard or block is missing.
     std::optional<QUuid> duplicateImageBlock(const QUuid &blockID, const QUuid &artboardID);
     void copyImageBlock(const QUuid &blockID, const QUuid &sourceArtboardID, const QUuid &targetArtboardID);
-    void deleteImageBlock(const QUuid &blockID, const QUuid &artboardID);
+    // The id is taken by value: a caller's may live in the block this removes.
+    void deleteImageBlock(QUuid blockID, const QUuid &artboardID);
     // Imports the file, then points the block at it; a failed import is reported.
     void replaceImageBlockImage(const QUuid &blockID, const QUuid &artboardID, const QUrl &url);
     // Base artboards other than the one left out: numbered ones by number, then by title.

@@ -196,7 +196,7 @@ TextBlockOperations::Translations TextBlockOperations::variantTranslations(
     return translations;
 }
 
-void TextBlockOperations::deleteTextBlock(const QUuid &blockID, const QUuid &artboardID)
+void TextBlockOperations::deleteTextBlock(QUuid blockID, const QUuid &artboardID)
 {
     m_viewModel.undoCoordinator()->deleteTextBlock(artboardID, blockID);
     if (m_viewModel.activeTextBlockID() == blockID)

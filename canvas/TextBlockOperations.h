@@ -44,7 +44,8 @@ public:
     void copyTextBlock(const QUuid &blockID, const QUuid &sourceArtboardID, const QUuid &targetArtboardID);
     [[nodiscard]] Translations variantTranslations(
         const QUuid &blockID, const VXArtboard &source, const VXArtboard &target) const;
-    void deleteTextBlock(const QUuid &blockID, const QUuid &artboardID);
+    // The id is taken by value: a caller's may live in the block this removes.
+    void deleteTextBlock(QUuid blockID, const QUuid &artboardID);
     // The other artboards of the artboard's layer (its language, or the base layer), by
     // screenshot number then name.
     [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> textBlockCopyTargets(const VXArtboard &artboard) const;
