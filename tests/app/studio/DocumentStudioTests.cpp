@@ -22,10 +22,40 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(DocumentStudioTest, AnOpenedDocumentShowsItsStudioAndARevertKeepsItCurrent)
+namespace {
+
+// Each test runs without the shell's hooks and closes its window at the end.
+class DocumentStudioTest : public ::testing::Test
 {
+protected:
+    DocumentStudioTest() { ShellHooks::current() = {}; }
+    ~DocumentStudioTest() override
+    {
+        if (window)
+            window->close();
+        QApplication::processEvents();
+        ShellHooks::current() = savedHooks;
+    }
+
+    // Shows a window over a new document of `count` artboards; its inspector pane.
+    StudioSelectionPane *showWithArtboards(int count)
+    {
+        auto document = GlimmetDocument::makeNew();
+        addArtboards(*document->viewModel(), count);
+        window = new DocumentRoot(document, {});
+        window->show();
+        QApplication::processEvents();
+        return window->studio()->findChild<StudioSelectionPane *>("studio.inspectorPane");
+    }
+
     const ShellHooks savedHooks = ShellHooks::current();
-    ShellHooks::current() = {};
+    QPointer<DocumentRoot> window;
+};
+
+} // namespace
+
+TEST_F(DocumentStudioTest, AnOpenedDocumentShowsItsStudioAndARevertKeepsItCurrent)
+{
     QTemporaryDir folder;
     const QString package = folder.filePath("Studio.glimmet");
     {
@@ -34,7 +64,7 @@ TEST(DocumentStudioTest, AnOpenedDocumentShowsItsStudioAndARevertKeepsItCurrent)
         document->saveAs(package);
         document->close();
     }
-    QPointer<DocumentRoot> window = new DocumentRoot(GlimmetDocument::open(package), {});
+    window = new DocumentRoot(GlimmetDocument::open(package), {});
     window->show();
     waitUntilLoaded(*window->viewModel());
     QApplication::processEvents();
@@ -52,18 +82,13 @@ TEST(DocumentStudioTest, AnOpenedDocumentShowsItsStudioAndARevertKeepsItCurrent)
     EXPECT_TRUE(waitUntil([&] {
         return window->studio()->findChild<VXCanvasExperimental *>("studio.canvas")->visibleArtboardIDs().size() == 2;
     }));
-    window->close();
-    QApplication::processEvents();
-    ShellHooks::current() = savedHooks;
 }
 
-TEST(DocumentStudioTest, TheEditMenuUndoesAndRedoesTheWindowsStepsByName)
+TEST_F(DocumentStudioTest, TheEditMenuUndoesAndRedoesTheWindowsStepsByName)
 {
-    const ShellHooks savedHooks = ShellHooks::current();
-    ShellHooks::current() = {};
     auto document = GlimmetDocument::makeNew();
     addArtboards(*document->viewModel(), 1);
-    QPointer<DocumentRoot> window = new DocumentRoot(document, {});
+    window = new DocumentRoot(document, {});
     auto *menu = new MainMenuBar({}, window);
     window->setMenuBar(menu);
     window->show();
@@ -88,22 +113,11 @@ TEST(DocumentStudioTest, TheEditMenuUndoesAndRedoesTheWindowsStepsByName)
     EXPECT_EQ(menu->redoAction()->text(), "Redo Rename");
     menu->redoAction()->trigger();
     EXPECT_EQ(artboard->name(), "Renamed");
-
-    window->close();
-    QApplication::processEvents();
-    ShellHooks::current() = savedHooks;
 }
 
-TEST(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneUndoStep)
+TEST_F(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneUndoStep)
 {
-    const ShellHooks savedHooks = ShellHooks::current();
-    ShellHooks::current() = {};
-    auto document = GlimmetDocument::makeNew();
-    addArtboards(*document->viewModel(), 2);
-    QPointer<DocumentRoot> window = new DocumentRoot(document, {});
-    window->show();
-    QApplication::processEvents();
-    auto *pane = window->studio()->findChild<StudioSelectionPane *>("studio.inspectorPane");
+    auto *pane = showWithArtboards(2);
     ASSERT_TRUE(pane);
     EXPECT_FALSE(pane->backgroundPicker());
 
@@ -128,16 +142,10 @@ TEST(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneUnd
     SelectionOperations(*window->viewModel()).selectArtboards({ artboards[0]->id() }, true);
     QApplication::processEvents();
     EXPECT_NE(pane->backgroundPicker(), first);
-
-    window->close();
-    QApplication::processEvents();
-    ShellHooks::current() = savedHooks;
 }
 
-TEST(DocumentStudioTest, AVariantsBackgroundTabHasItsOwnTitlesAndNoLinkToMoreBackgrounds)
+TEST_F(DocumentStudioTest, AVariantsBackgroundTabHasItsOwnTitlesAndNoLinkToMoreBackgrounds)
 {
-    const ShellHooks savedHooks = ShellHooks::current();
-    ShellHooks::current() = {};
     auto document = GlimmetDocument::makeNew();
     addArtboards(*document->viewModel(), 1);
     const auto base = document->viewModel()->artboards().front();
@@ -152,7 +160,7 @@ TEST(DocumentStudioTest, AVariantsBackgroundTabHasItsOwnTitlesAndNoLinkToMoreBac
     auto artboards = document->viewModel()->artboards();
     artboards.push_back(german);
     document->viewModel()->setArtboards(artboards);
-    QPointer<DocumentRoot> window = new DocumentRoot(document, {});
+    window = new DocumentRoot(document, {});
     window->show();
     QApplication::processEvents();
     window->viewModel()->setInspectorActiveSection(VXDetailSection::appearance);
@@ -187,24 +195,13 @@ TEST(DocumentStudioTest, AVariantsBackgroundTabHasItsOwnTitlesAndNoLinkToMoreBac
     EXPECT_FALSE(variant.contains("Built-in Backgrounds"));
     EXPECT_FALSE(variant.contains("No images added yet."));
     EXPECT_FALSE(moreLink());
-
-    window->close();
-    QApplication::processEvents();
-    ShellHooks::current() = savedHooks;
 }
 
 // In the window, the Devices tab stays across a selection of artboards with the same
 // devices and edits the one selected.
-TEST(DocumentStudioTest, TheDevicesTabFollowsTheSelectionInPlaceAndEditsTheSelectedArtboard)
+TEST_F(DocumentStudioTest, TheDevicesTabFollowsTheSelectionInPlaceAndEditsTheSelectedArtboard)
 {
-    const ShellHooks savedHooks = ShellHooks::current();
-    ShellHooks::current() = {};
-    auto document = GlimmetDocument::makeNew();
-    addArtboards(*document->viewModel(), 2);
-    QPointer<DocumentRoot> window = new DocumentRoot(document, {});
-    window->show();
-    QApplication::processEvents();
-    auto *pane = window->studio()->findChild<StudioSelectionPane *>("studio.inspectorPane");
+    auto *pane = showWithArtboards(2);
     ASSERT_TRUE(pane);
     const auto artboards = window->viewModel()->artboards();
     window->viewModel()->setInspectorActiveSection(VXDetailSection::transform);
@@ -244,8 +241,4 @@ TEST(DocumentStudioTest, TheDevicesTabFollowsTheSelectionInPlaceAndEditsTheSelec
     window->undoCoordinator()->undoManager()->undo();
     EXPECT_FLOAT_EQ(artboards[1]->models().front()->positionOffset().y, before);
     EXPECT_FLOAT_EQ(artboards[0]->models().front()->positionOffset().y, untouched);
-
-    window->close();
-    QApplication::processEvents();
-    ShellHooks::current() = savedHooks;
 }
