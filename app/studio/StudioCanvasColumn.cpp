@@ -92,9 +92,11 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
         loadingStatus->setText(vm.loadingStatus());
         // A large step makes the bar repaint at once, and through the translucent card
         // the canvas and the sidebar with it: it waits for the next frame instead.
-        progress->setUpdatesEnabled(false);
-        progress->setValue(int(vm.loadingProgress() * 1000));
-        progress->setUpdatesEnabled(true);
+        if (const int value = int(vm.loadingProgress() * 1000); value != progress->value()) {
+            progress->setUpdatesEnabled(false);
+            progress->setValue(value);
+            progress->setUpdatesEnabled(true);
+        }
         // Truncated: 0.999 reads 99%.
         percent->setText(QString::number(int(vm.loadingProgress() * 100)) + QLatin1Char('%'));
         loading->raise();
