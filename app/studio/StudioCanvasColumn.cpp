@@ -90,7 +90,13 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
     loading->setVisible(showLoading);
     if (showLoading) {
         loadingStatus->setText(vm.loadingStatus());
-        progress->setValue(int(vm.loadingProgress() * 1000));
+        // A large step makes the bar repaint at once, and through the translucent card
+        // the canvas and the sidebar with it: it waits for the next frame instead.
+        if (const int value = int(vm.loadingProgress() * 1000); value != progress->value()) {
+            progress->setUpdatesEnabled(false);
+            progress->setValue(value);
+            progress->setUpdatesEnabled(true);
+        }
         // Truncated: 0.999 reads 99%.
         percent->setText(QString::number(int(vm.loadingProgress() * 100)) + QLatin1Char('%'));
         loading->raise();

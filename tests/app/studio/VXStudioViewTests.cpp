@@ -31,7 +31,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -435,6 +437,35 @@ TEST_F(VXStudioViewTest, WhatsNewBouncesOnceWhenItFirstShowsInAWindow)
     EXPECT_FALSE(other.findChild<QAction *>("studio.whatsNewButton")->isVisible());
     UserPreferences::shared().setDismissedAnnouncementID("");
     scheduler->advance(Clock::fromSeconds(1));
+}
+
+TEST_F(VXStudioViewTest, TheLoadingBarOnScreenShowsEachStepOnceTheFrameIsPainted)
+{
+    viewModel->setLoadingStatus("Loaded 0 of 30 artboards");
+    viewModel->setLoadingProgress(0);
+    viewModel->setIsLoading(true);
+    QApplication::processEvents();
+    auto *bar = studio->findChild<QProgressBar *>();
+    ASSERT_TRUE(bar);
+    // What the window shows where the bar is.
+    const auto onScreen = [&] {
+        const QRect area(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
+        return window->screen()->grabWindow(window->winId()).copy(area).toImage();
+    };
+    const QImage empty = onScreen();
+    const int y = bar->height() / 2;
+    for (const double progress : { 1.0 / 6, 0.5, 1.0 }) {
+        viewModel->setLoadingProgress(progress);
+        QApplication::processEvents();
+        const QImage shown = onScreen();
+        // Filled up to the step, and empty beyond it.
+        const int filled = int(bar->width() * progress * 0.8);
+        EXPECT_NE(shown.pixel(filled, y), empty.pixel(filled, y)) << progress;
+        if (progress < 1) {
+            const int beyond = int(bar->width() * (1 + progress) / 2);
+            EXPECT_EQ(shown.pixel(beyond, y), empty.pixel(beyond, y)) << progress;
+        }
+    }
 }
 
 TEST_F(VXStudioViewTest, WhileLoadingTheOverlayCoversTheCanvasAndNothingOpens)
