@@ -91,7 +91,8 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
     if (showLoading) {
         loadingStatus->setText(vm.loadingStatus());
         // A large step makes the bar repaint at once, and through the translucent card
-        // the canvas and the sidebar with it: it waits for the next frame instead.
+        // the canvas and the sidebar with it: it waits for the next frame instead. Turning
+        // updates back on schedules a paint, so only when the value moves.
         if (const int value = int(vm.loadingProgress() * 1000); value != progress->value()) {
             progress->setUpdatesEnabled(false);
             progress->setValue(value);
