@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -57,8 +58,12 @@ std::shared_ptr<AnalyticsClient> analyticsClient()
 
 std::shared_ptr<AppTranslationSettings> AppServices::translationSettings()
 {
+    // The keychain answers over the session bus, which start-up does not wait for.
+    const auto offTheMainThread = [](std::function<bool()> work, std::function<void(bool)> done) {
+        QtConcurrent::run(std::move(work)).then(qApp, std::move(done));
+    };
     static const auto settings = std::make_shared<AppTranslationSettings>(
-        UserDefaults::standard(), Keychain::shared(), OnDeviceTranslation::unsupported()->exists());
+        UserDefaults::standard(), Keychain::shared(), OnDeviceTranslation::unsupported()->exists(), offTheMainThread);
     return settings;
 }
 

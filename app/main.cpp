@@ -18,6 +18,7 @@
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ProcessDefaults.h"
+#include "platform/gui/StartupWarmUp.h"
 #include "templates/CanvasViewModelService.h"
 #include "templates/ThumbnailCache.h"
 #include "templates/ThumbnailGenerationQueue.h"
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
         QStringLiteral("Glimmet projects (.glimmet folders) to open, one window each."),
         QStringLiteral("[documents...]"));
     parser.process(app);
+    // After the parser, which may end the process at once (--help, --version).
+    const StartupWarmUp warmUp;
 
     const QStringList automation = AutomationScript::stepsFromEnvironment();
     std::shared_ptr<DocumentDialogs> dialogs = automation.isEmpty()

@@ -15,6 +15,29 @@ QString storedKey(const QString &key)
     return k.replace(QLatin1Char('/'), QLatin1Char('\x1f'));
 }
 
+// Whether storing `value` would put into the file what it holds: the file gives numbers,
+// flags and a list of one back as their text.
+bool holdsAlready(const QVariant &old, const QVariant &value)
+{
+    if (old.metaType() == value.metaType())
+        return old == value;
+    if (old.metaType().id() != QMetaType::QString)
+        return false;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return old.toString() == value.toString();
+    case QMetaType::QStringList:
+        return QStringList { old.toString() } == value.toStringList();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QString UserDefaults::filePathForSuite(const QString &suite)
@@ -92,7 +115,13 @@ QByteArray UserDefaults::dataValue(const QString &key) const
 
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(storedKey(key), value);
+    const QString stored = storedKey(key);
+    // Start-up stores many values as they already are; each write would rewrite and sync the file.
+    if (m_settings->contains(stored)) {
+        if (holdsAlready(m_settings->value(stored), value))
+            return;
+    }
+    m_settings->setValue(stored, value);
     m_settings->sync();
 }
 

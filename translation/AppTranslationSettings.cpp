@@ -46,13 +46,14 @@ QString AppTranslationSettings::apiKeyAccount(const QUuid &configID)
     return QStringLiteral("cloud_api_key:") + upperText(configID);
 }
 
-AppTranslationSettings::AppTranslationSettings(UserDefaults &defaults, Keychain &keychain, bool hasOnDeviceTranslator)
+AppTranslationSettings::AppTranslationSettings(
+    UserDefaults &defaults, Keychain &keychain, bool hasOnDeviceTranslator, const KeychainRunner &carryOver)
     : m_defaults(defaults)
     , m_keychain(keychain)
     , m_hasOnDeviceTranslator(hasOnDeviceTranslator)
 {
     migrateLegacyOpenAISettings();
-    migrateLegacyAPIKey();
+    migrateLegacyAPIKey(carryOver);
 }
 
 QUuid AppTranslationSettings::observationToken() const
@@ -295,34 +296,52 @@ void AppTranslationSettings::migrateLegacyOpenAISettings()
     setDefaultCloudConfigID(config.id);
 }
 
-void AppTranslationSettings::migrateLegacyAPIKey()
+void AppTranslationSettings::migrateLegacyAPIKey(const KeychainRunner &carryOver)
+{
+    std::vector<QUuid> openAIModels;
+    for (const CloudModelConfig &config : cloudConfigs()) {
+        if (config.preset == CloudModelPreset::openAI)
+            openAIModels.push_back(config.id);
+    }
+    if (openAIModels.empty())
+        return;
+    auto work = [&keychain = m_keychain, openAIModels] { return carryLegacyKey(keychain, openAIModels); };
+    if (!carryOver) {
+        if (work())
+            renewToken();
+        return;
+    }
+    carryOver(std::move(work), [this, alive = std::weak_ptr(m_lifetime)](bool carried) {
+        if (carried && alive.lock())
+            renewToken();
+    });
+}
+
+bool AppTranslationSettings::carryLegacyKey(Keychain &keychain, const std::vector<QUuid> &openAIModels)
 {
     std::optional<QByteArray> legacy;
     try {
-        legacy = m_keychain.read(keychainService, legacyOpenAIAccount);
+        legacy = keychain.read(keychainService, legacyOpenAIAccount);
     } catch (const std::exception &) {
-        return;
+        return false;
     }
     if (!legacy || legacy->isEmpty())
-        return;
+        return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(*legacy);
     if (decoder.hasError() || text.isEmpty())
-        return;
+        return false;
     bool carried = false;
-    for (const CloudModelConfig &config : cloudConfigs()) {
-        if (config.preset != CloudModelPreset::openAI)
-            continue;
+    for (const QUuid &id : openAIModels) {
         try {
-            const auto own = m_keychain.read(keychainService, apiKeyAccount(config.id));
+            const auto own = keychain.read(keychainService, apiKeyAccount(id));
             if (own && !own->isEmpty())
                 continue;
-            m_keychain.save(text.toUtf8(), keychainService, apiKeyAccount(config.id));
+            keychain.save(text.toUtf8(), keychainService, apiKeyAccount(id));
             carried = true;
         } catch (const std::exception &) {
             continue;
         }
     }
-    if (carried)
-        renewToken();
+    return carried;
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,9 +40,15 @@ public:
     // "cloud_api_key:" and the identifier in upper case.
     [[nodiscard]] static QString apiKeyAccount(const QUuid &configID);
 
+    // Runs `work`, which only calls the keychain, and then `done` with its result on the
+    // settings' thread.
+    using KeychainRunner = std::function<void(std::function<bool()> work, std::function<void(bool)> done)>;
+
     // Without an on-device translator (Linux) nothing defaults to it: the engine is Manual until
-    // a cloud model gets its API key.
-    AppTranslationSettings(UserDefaults &defaults, Keychain &keychain, bool hasOnDeviceTranslator = false);
+    // a cloud model gets its API key. The older key is carried over through `carryOver`, at
+    // once when none is given.
+    AppTranslationSettings(UserDefaults &defaults, Keychain &keychain, bool hasOnDeviceTranslator = false,
+        const KeychainRunner &carryOver = {});
 
     [[nodiscard]] bool hasOnDeviceTranslator() const { return m_hasOnDeviceTranslator; }
     // The engine when none is chosen: on-device where it exists, else Manual.
@@ -83,7 +90,9 @@ public:
 
 private:
     void migrateLegacyOpenAISettings();
-    void migrateLegacyAPIKey();
+    void migrateLegacyAPIKey(const KeychainRunner &carryOver);
+    // Whether the older key went to at least one of the models that had none.
+    [[nodiscard]] static bool carryLegacyKey(Keychain &keychain, const std::vector<QUuid> &openAIModels);
     [[nodiscard]] std::optional<double> legacyOpenAITemperature() const;
     void renewToken();
 
@@ -93,4 +102,6 @@ private:
     QUuid m_observationToken = QUuid::createUuid();
     mutable std::optional<std::vector<CloudModelConfig>> m_cache;
     mutable ObservationRegistrar m_registrar;
+    // Tells a carry-over that ends later whether the settings still exist.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>();
 };

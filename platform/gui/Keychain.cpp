@@ -46,8 +46,9 @@ Keychain::Keychain(QString collection)
 
 Keychain &Keychain::shared()
 {
-    static Keychain keychain;
-    return keychain;
+    // Never released: a pooled read may still be waiting for the bus while the process ends.
+    static Keychain *const keychain = new Keychain;
+    return *keychain;
 }
 
 std::optional<QByteArray> Keychain::read(const QString &service, const QString &account) const

@@ -2,7 +2,9 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -71,4 +73,47 @@ TEST(UserDefaults, BooleanDefaultsAndSuitesAreSeparate)
 
     defaults.setValue(QStringLiteral("a/b"), 3);
     EXPECT_EQ(defaults.value(QStringLiteral("a/b")).toInt(), 3);
+}
+
+// Every start stores many values as they already are; only a real change rewrites the
+// file (a new file renamed over the old one, so a new inode).
+TEST(UserDefaults, StoringWhatTheFileHoldsLeavesTheFileAlone)
+{
+    const QString suite = QStringLiteral("test.unchanged-") + QUuid::createUuid().toString(QUuid::Id128);
+    const auto inode = [&] {
+        struct stat info {
+        };
+        EXPECT_EQ(::stat(QFile::encodeName(UserDefaults::filePathForSuite(suite)).constData(), &info), 0);
+        return info.st_ino;
+    };
+    struct Row {
+        const char *key;
+        QVariant value;
+        QVariant changed;
+    };
+    const Row rows[] = {
+        { "text", QStringLiteral("dark"), QStringLiteral("light") },
+        { "count", qint64(3), qint64(4) },
+        { "flag", false, true },
+        { "one path", QStringList { QStringLiteral("/a") }, QStringList { QStringLiteral("/b") } },
+        { "paths", QStringList { QStringLiteral("/a"), QStringLiteral("/b") }, QStringList { QStringLiteral("/b") } },
+    };
+    {
+        UserDefaults first(suite);
+        for (const Row &row : rows)
+            first.setValue(QString::fromLatin1(row.key), row.value);
+    }
+    // The next start reads them back from the file.
+    UserDefaults next(suite);
+    const auto before = inode();
+    for (const Row &row : rows)
+        next.setValue(QString::fromLatin1(row.key), row.value);
+    EXPECT_EQ(inode(), before);
+    for (const Row &row : rows) {
+        next.setValue(QString::fromLatin1(row.key), row.changed);
+        EXPECT_EQ(UserDefaults(suite).value(QString::fromLatin1(row.key)), next.value(QString::fromLatin1(row.key)))
+            << row.key;
+    }
+    EXPECT_NE(inode(), before);
+    QFile::remove(UserDefaults::filePathForSuite(suite));
 }

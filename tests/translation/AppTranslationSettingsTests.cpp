@@ -151,6 +151,37 @@ TEST_F(SettingsTest, TheOlderKeyFillsOnlyOpenAIModelsWithoutAKey)
     EXPECT_TRUE(keychain.items.contains({ "app.glimmet.translation", "openai_api_key" }));
 }
 
+// The application hands the keychain half to another thread: the settings are usable at
+// once, and the carried key renews the token on the settings' thread once it is in.
+TEST_F(SettingsTest, TheOlderKeyCanBeCarriedOverLaterThroughTheRunner)
+{
+    const CloudModelConfig bare = model("Bare");
+    storeJSON(Settings::cloudConfigsKey, { bare });
+    keychain.items.insert({ "app.glimmet.translation", "openai_api_key" }, "sk-legacy");
+    std::function<bool()> pending;
+    std::function<void(bool)> delivered;
+    const Settings::KeychainRunner later = [&](std::function<bool()> work, std::function<void(bool)> done) {
+        pending = std::move(work);
+        delivered = std::move(done);
+    };
+    auto settings = std::make_unique<Settings>(defaults, keychain, true, later);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(keyOf(bare.id), "") << "nothing is carried before the runner runs it";
+    const QUuid before = settings->observationToken();
+    const bool carried = pending();
+    EXPECT_TRUE(carried);
+    EXPECT_EQ(keyOf(bare.id), "sk-legacy");
+    EXPECT_EQ(settings->observationToken(), before) << "renewed only where the result is delivered";
+    delivered(carried);
+    EXPECT_NE(settings->observationToken(), before);
+
+    // A result that arrives after the settings went is dropped.
+    keychain.items.remove({ "app.glimmet.translation", Settings::apiKeyAccount(bare.id) });
+    settings = std::make_unique<Settings>(defaults, keychain, true, later);
+    settings.reset();
+    delivered(pending());
+}
+
 TEST_F(SettingsTest, KeysLiveUnderTheServiceAndTheUpperCaseIdentifier)
 {
     auto settings = start();
