@@ -2,6 +2,7 @@
 
 #include "platform/FileLocations.h"
 #include "platform/ProductLinks.h"
+#include "platform/gui/SymbolIcons.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -46,6 +47,7 @@ QString appDisplayName(const QString &displayName, const QString &applicationNam
 
 QIcon applicationIcon()
 {
+    SymbolIcons::useBundledTheme();
     const QIcon installed = QIcon::fromTheme(QStringLiteral("glimmet"));
     if (!installed.isNull())
         return installed;

@@ -32,6 +32,8 @@
 int main(int argc, char *argv[])
 {
     applyProcessDefaultsBeforeApplication();
+    // Reads fontconfig's configuration while the application object is made.
+    StartupWarmUp warmUp;
     QApplication app(argc, argv);
     applyProcessDefaults();
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));
@@ -46,8 +48,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Glimmet projects (.glimmet folders) to open, one window each."),
         QStringLiteral("[documents...]"));
     parser.process(app);
-    // After the parser, which may end the process at once (--help, --version).
-    const StartupWarmUp warmUp;
+    warmUp.applicationReady();
 
     const QStringList automation = AutomationScript::stepsFromEnvironment();
     std::shared_ptr<DocumentDialogs> dialogs = automation.isEmpty()
@@ -118,5 +119,7 @@ int main(int argc, char *argv[])
         status = QApplication::exec();
         hooks = ShellHooks();
     }
+    // Its font and bus work ends before the application object goes.
+    warmUp.finish();
     return status;
 }

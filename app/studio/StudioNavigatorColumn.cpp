@@ -7,11 +7,13 @@
 #include "canvas/ui/VXAddArtboardButton.h"
 #include "platform/UserDefaults.h"
 #include "ui/StudioChrome.h"
+#include "ui/SymbolIcon.h"
 #include "ui/ThemedPaletteColor.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +21,27 @@
 namespace {
 // Before the first layout the sidebar's height is not known: the document window's.
 constexpr int sidebarHeightHint = 860;
+
+// The header's "info.circle" symbol, 12 points with 4 of leading padding, in the
+// secondary ink of the theme it is drawn in.
+class InfoSymbol final : public QWidget
+{
+public:
+    static constexpr int side = 12;
+    static constexpr int leadingPadding = 4;
+
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return { leadingPadding + side, side }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QColor ink = StudioChrome::secondaryInkColor(ThemedPaletteColor::currentScheme());
+        SymbolIcon::icon(QStringLiteral("info.circle"), ink)
+            .paint(&painter, QRect(leadingPadding, (height() - side) / 2, side, side));
+    }
+};
 } // namespace
 
 std::optional<QColor> StudioNavigatorColumn::backdropColor(bool framed, StudioChrome::ColorScheme scheme)
@@ -50,7 +73,7 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    auto *info = new QLabel(QStringLiteral("\u24D8"), localizations);
+    auto *info = new InfoSymbol(localizations);
     info->setObjectName(QStringLiteral("studio.localizationsInfo"));
     info->setAccessibleName(tr("What are Localizations?"));
     info->setToolTip(tr("Localizations are additional languages that adopt your source design. Design once in your "

@@ -186,9 +186,12 @@ const QHash<QString, QString> &table()
     return names;
 }
 
+} // namespace
+
 // Desktops without a theme of their own (and the offscreen test platform) still find the
 // bundled theme in the system's icon folders.
-void useBundledTheme()
+
+void SymbolIcons::useBundledTheme()
 {
     static const bool done = [] {
         QStringList paths = QIcon::themeSearchPaths();
@@ -207,8 +210,6 @@ void useBundledTheme()
     }();
     Q_UNUSED(done);
 }
-
-} // namespace
 
 QString SymbolIcons::themeName(const QString &symbolName)
 {

@@ -19,4 +19,7 @@ public:
     [[nodiscard]] static QStringList symbolNames();
     // The theme's icon for the symbol, untinted; a null icon for a symbol the table lacks.
     [[nodiscard]] static QIcon themeIcon(const QString &symbolName);
+    // Makes the bundled theme the fallback of the desktop's, once. Changing it makes Qt
+    // read every theme's index again, so it comes before any theme lookup.
+    static void useBundledTheme();
 };
