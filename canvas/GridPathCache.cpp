@@ -24,18 +24,21 @@ bool GridPathCache::update(double s, QSizeF canvasSize)
     if (spacing == s && size == canvasSize)
         return false;
     const double r = dotRadius(s);
-    QPainterPath dotPath;
     QList<QRectF> dotRects;
     for (double x = -2 * s; x <= canvasSize.width() + 2 * s; x += s) {
-        for (double y = -2 * s; y <= canvasSize.height() + 2 * s; y += s) {
-            const QRectF dot(x - r, y - r, 2 * r, 2 * r);
-            dotPath.addEllipse(dot);
-            dotRects.append(dot);
-        }
+        for (double y = -2 * s; y <= canvasSize.height() + 2 * s; y += s)
+            dotRects.append(QRectF(x - r, y - r, 2 * r, 2 * r));
     }
     spacing = s;
     size = canvasSize;
-    path = dotPath;
     dots = dotRects;
     return true;
+}
+
+QPainterPath GridPathCache::path() const
+{
+    QPainterPath dotPath;
+    for (const QRectF &dot : dots)
+        dotPath.addEllipse(dot);
+    return dotPath;
 }

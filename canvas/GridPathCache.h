@@ -5,15 +5,17 @@
 #include <QRectF>
 #include <QSizeF>
 
-// The dot grid of the canvas background. The path is rebuilt only when the spacing or
-// the canvas size changes; panning only translates it.
+// The dot grid of the canvas background. The dots are laid out again only when the
+// spacing or the canvas size changes; panning only translates them.
 struct GridPathCache {
     double spacing = -1;
     QSizeF size { 0, 0 };
-    QPainterPath path;
-    // The path's dots one by one: Qt fills thousands of small ellipses one at a time
+    // The grid's dots one by one: Qt fills thousands of small ellipses one at a time
     // several times faster than one path that holds them all, with the same pixels.
     QList<QRectF> dots;
+
+    // The dots as one path, made when asked for: the canvas draws them one by one.
+    [[nodiscard]] QPainterPath path() const;
 
     // camera scale × 40, doubled or halved into 18 … 72 view points.
     [[nodiscard]] static double spacingFor(double cameraScale);

@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -134,31 +135,57 @@ QColor CanvasBoardPainter::surfaceColor(bool dark)
     return dark ? QColor(30, 30, 32) : QColor(Qt::white);
 }
 
+CanvasBoardPainter::GridKey CanvasBoardPainter::gridKey(QSizeF size, double cameraScale, double displayScale, bool dark)
+{
+    return { GridPathCache::spacingFor(cameraScale), size, std::max(displayScale, 1.0), dark };
+}
+
+QImage CanvasBoardPainter::renderGrid(const GridKey &key, const QList<QRectF> &dots)
+{
+    const double s = key.spacing;
+    QImage grid(QSize(int(std::ceil((key.size.width() + 4 * s) * key.dpr)),
+                    int(std::ceil((key.size.height() + 4 * s) * key.dpr))),
+        QImage::Format_RGB32);
+    grid.setDevicePixelRatio(key.dpr);
+    grid.fill(surfaceColor(key.dark));
+    QPainter gp(&grid);
+    gp.setRenderHint(QPainter::Antialiasing);
+    gp.translate(2 * s, 2 * s);
+    gp.setPen(Qt::NoPen);
+    gp.setBrush(key.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 26));
+    for (const QRectF &dot : dots)
+        gp.drawEllipse(dot);
+    gp.end();
+    return grid;
+}
+
+void CanvasBoardPainter::prepareGrid(QSizeF size, double cameraScale, double displayScale, bool dark)
+{
+    const GridKey key = gridKey(size, cameraScale, displayScale, dark);
+    if (!m_grid.isNull() || key.size.isEmpty() || (m_preparedGrid && m_preparedGrid->key == key))
+        return;
+    m_preparedGrid = PreparedGrid { key, QtConcurrent::run([key] {
+                                       GridPathCache dots;
+                                       dots.update(key.spacing, key.size);
+                                       return renderGrid(key, dots.dots);
+                                   }) };
+}
+
 void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &scene)
 {
     const CanvasCamera &camera = scene.state.camera;
     const double s = GridPathCache::spacingFor(camera.scale());
     scene.state.gridCache.update(s, size);
     const double dpr = std::max(scene.displayScale, 1.0);
-    const QColor surface = surfaceColor(scene.dark);
-    if (m_gridSpacing != s || m_gridSize != size || m_gridDark != scene.dark || m_grid.isNull()) {
-        // Opaque, with the surface under the dots: one copy paints the whole background.
-        QPixmap grid(
-            QSize(int(std::ceil((size.width() + 4 * s) * dpr)), int(std::ceil((size.height() + 4 * s) * dpr))));
-        grid.setDevicePixelRatio(dpr);
-        grid.fill(surface);
-        QPainter gp(&grid);
-        gp.setRenderHint(QPainter::Antialiasing);
-        gp.translate(2 * s, 2 * s);
-        gp.setPen(Qt::NoPen);
-        gp.setBrush(scene.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 26));
-        for (const QRectF &dot : scene.state.gridCache.dots)
-            gp.drawEllipse(dot);
-        gp.end();
-        m_grid = grid;
-        m_gridSpacing = s;
-        m_gridSize = size;
-        m_gridDark = scene.dark;
+    const GridKey key = gridKey(size, camera.scale(), scene.displayScale, scene.dark);
+    if (m_grid.isNull() || m_gridKey != key) {
+        // The one drawn ahead, unless it has not even started: then it is quicker here.
+        if (m_preparedGrid && m_preparedGrid->key == key && m_preparedGrid->picture.isStarted())
+            m_grid = m_preparedGrid->picture.result();
+        else
+            m_grid = renderGrid(key, scene.state.gridCache.dots);
+        m_preparedGrid.reset();
+        m_gridKey = key;
     }
     const double fx = std::fmod(camera.offset().x(), s);
     const double fy = std::fmod(camera.offset().y(), s);
@@ -170,14 +197,14 @@ void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &sc
     // middles are drawn over at once, so the dots go only around them.
     const QRegion covered = opaqueTileCover(p, size, scene);
     if (covered.isEmpty()) {
-        p.drawPixmap(origin, m_grid);
+        p.drawImage(origin, m_grid);
     } else {
         const QRegion around = QRegion(QRect(QPoint(0, 0), size.toSize())).subtracted(covered);
         for (const QRect &band : around) {
             // Each band copies the same pixels a whole copy would have put there.
             p.save();
             p.setClipRect(band, Qt::IntersectClip);
-            p.drawPixmap(origin, m_grid);
+            p.drawImage(origin, m_grid);
             p.restore();
         }
     }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -57,6 +58,10 @@ public:
     static constexpr double entranceDuration = 0.3;
 
     void drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &scene);
+    // Starts drawing the grid a frame of this size and zoom would draw on another thread,
+    // so that the window's first frame finds it ready. Nothing once a grid is drawn.
+    void prepareGrid(QSizeF size, double cameraScale, double displayScale, bool dark);
+    [[nodiscard]] bool hasPreparedGrid() const { return m_preparedGrid.has_value(); }
     // Tiles in model order, and the entrance step of the artboards in their entrance.
     void drawArtboardTiles(QPainter &p, QSizeF size, CanvasPaintScene &scene, double now, EntranceFrame &entrance);
     void drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene);
@@ -166,10 +171,24 @@ private:
     const TitleText &headerText(const QString &text, const QFont &font);
     QHash<QString, TitleText> m_headerTexts;
     QFont m_titleFont;
-    QPixmap m_grid;
-    double m_gridSpacing = -1;
-    QSizeF m_gridSize;
-    bool m_gridDark = false;
+    // What the grid picture depends on.
+    struct GridKey {
+        double spacing = -1;
+        QSizeF size;
+        double dpr = 1;
+        bool dark = false;
+        bool operator==(const GridKey &) const = default;
+    };
+    [[nodiscard]] static GridKey gridKey(QSizeF size, double cameraScale, double displayScale, bool dark);
+    // Opaque, with the surface under the dots.
+    [[nodiscard]] static QImage renderGrid(const GridKey &key, const QList<QRectF> &dots);
+    QImage m_grid;
+    GridKey m_gridKey;
+    struct PreparedGrid {
+        GridKey key;
+        QFuture<QImage> picture;
+    };
+    std::optional<PreparedGrid> m_preparedGrid;
     QPixmap m_fade;
     bool m_fadeDark = false;
     int m_scaledImageCount = 0;

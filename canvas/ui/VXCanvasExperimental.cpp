@@ -1213,8 +1213,10 @@ void VXCanvasExperimental::updateDeviceMoveTarget()
 void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_appeared)
+    if (m_appeared) {
         handleViewSizeChange(QSizeF(size()));
+        prepareFirstGrid();
+    }
     syncChrome();
     m_panHintOverlay->reposition();
     m_focus->replay();
@@ -1234,6 +1236,13 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     evaluate();
     m_panHint->appear();
     m_focus->replay();
+    prepareFirstGrid();
+}
+
+void VXCanvasExperimental::prepareFirstGrid()
+{
+    // The window's first frame comes after it is exposed; the grid is drawn meanwhile.
+    m_painter.prepareGrid(QSizeF(size()), m_state.camera.scale(), devicePixelRatioF(), isDark());
 }
 
 void VXCanvasExperimental::hideEvent(QHideEvent *event)

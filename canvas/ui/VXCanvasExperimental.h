@@ -271,6 +271,7 @@ private:
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
     void updateDeviceMoveTarget();
+    void prepareFirstGrid();
     // The add tiles, drawn here in place of their own paint.
     void paintAddButtons(QPainter &p);
 

@@ -228,6 +228,35 @@ TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionIn
     EXPECT_EQ(list->model().selection(), (LanguageLayerListModel::Selection { "en-GB" }));
 }
 
+// A loading document adds its artboards in batches, each of which refreshes the list:
+// a row repaints only when what it paints itself, the selection, changes.
+TEST_F(LanguageListViewTest, ARowRepaintsForItsSelectionNotForEveryRefresh)
+{
+    const auto home = addBase();
+    addVariant(home, "fr");
+    auto list = makeList();
+    QWidget *row = child(*list, "languageList.row.fr");
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    row->installEventFilter(&counter);
+
+    addBase();
+    scheduler->runPending();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0) << "another artboard changes nothing the row shows";
+
+    clickPanelRow(row);
+    scheduler->runPending();
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "the selection fill";
+}
+
 TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
 {
     const auto home = addBase();

@@ -226,6 +226,9 @@ public:
             m_shimmer.appear(isTranslating);
         m_appeared = true;
         m_isTranslating = isTranslating;
+        // The row itself paints only the selection; its parts repaint when they change. The
+        // list refreshes on every artboard batch of a loading document.
+        const bool selectionChanged = isSelected != m_isSelected;
         m_isSelected = isSelected;
         m_title->setText(title);
         RichTipModifier::attach(
@@ -259,7 +262,13 @@ public:
             if (engine != TranslationEngine::manual) {
                 const bool cloud = engine == TranslationEngine::openAI;
                 const QString symbol = cloud ? QStringLiteral("cloud.fill") : QStringLiteral("macbook");
-                m_provider->setPixmap(SymbolIcon::icon(symbol, layerListSecondary(*this)).pixmap(14, 14));
+                // A new pixmap repaints the label and the list under it.
+                const QColor ink = layerListSecondary(*this);
+                if (symbol != m_providerSymbol || ink != m_providerInk) {
+                    m_providerSymbol = symbol;
+                    m_providerInk = ink;
+                    m_provider->setPixmap(SymbolIcon::icon(symbol, ink).pixmap(14, 14));
+                }
                 m_provider->setAccessibleName(symbol);
                 GMTooltip::Config tip;
                 tip.title = cloud ? LanguageLayerList::tr("Cloud Translation")
@@ -277,7 +286,8 @@ public:
             }
         }
         refreshShimmer();
-        QWidget::update();
+        if (selectionChanged)
+            QWidget::update();
     }
 
     [[nodiscard]] bool isShimmering() const { return m_shimmer.isShimmering(); }
@@ -317,6 +327,8 @@ private:
     bool m_appeared = false;
     bool m_isTranslating = false;
     bool m_isSelected = false;
+    QString m_providerSymbol;
+    QColor m_providerInk;
 };
 
 LanguageLayerList::LanguageLayerList(Inputs inputs, QWidget *parent)

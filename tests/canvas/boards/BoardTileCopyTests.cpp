@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -308,6 +309,40 @@ namespace {
 // The dots are left out under the boards' opaque middles; a frame must still show every
 // pixel a grid drawn whole under the boards would, first frame and still frames alike,
 // with round and square corners and with boards cut by the window's edges.
+// The window's first grid is drawn ahead on another thread; the frame takes it, and it
+// is the grid the frame would have drawn, in either scheme. One drawn for another zoom
+// is left for the frame's own.
+TEST_P(BoardTileCopyTest, AGridDrawnAheadIsTheGridTheFrameWouldDraw)
+{
+    const double dpr = GetParam();
+    const QSizeF view(800, 600);
+    state.camera.setScale(0.61);
+    state.camera.setOffset({ -150.2, -310.9 });
+    const auto paint = [&](CanvasBoardPainter &with, bool dark) {
+        QImage target(QSize(800, 600) * dpr, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(dpr);
+        // The boards' middles are left to the tiles.
+        target.fill(Qt::magenta);
+        QPainter p(&target);
+        CanvasPaintScene scene { state, artboards, selection, &store, dark, dpr, true, std::nullopt };
+        with.drawGrid(p, view, scene);
+        return target;
+    };
+    for (const bool dark : { false, true }) {
+        for (const double preparedScale : { 0.61, 0.25 }) {
+            CanvasBoardPainter ahead;
+            ahead.prepareGrid(view, preparedScale, dpr, dark);
+            ASSERT_TRUE(ahead.hasPreparedGrid());
+            QThreadPool::globalInstance()->waitForDone();
+            CanvasBoardPainter here;
+            EXPECT_EQ(paint(ahead, dark), paint(here, dark)) << "dark " << dark << " prepared for " << preparedScale;
+            EXPECT_FALSE(ahead.hasPreparedGrid());
+            ahead.prepareGrid(view, 0.61, dpr, dark);
+            EXPECT_FALSE(ahead.hasPreparedGrid()) << "only the first grid is drawn ahead";
+        }
+    }
+}
+
 TEST_P(BoardTileCopyTest, TheDotsGoAroundTheBoardsAsADotGridDrawnUnderThemWould)
 {
     const double dpr = GetParam();

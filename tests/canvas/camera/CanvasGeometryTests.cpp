@@ -257,7 +257,7 @@ TEST(CanvasGrid, TheDotsPaintThePathsPixels)
                 for (const QRectF &rect : cache.dots)
                     painter.drawEllipse(rect);
             } else {
-                painter.fillPath(cache.path, dot);
+                painter.fillPath(cache.path(), dot);
             }
             return image;
         };
