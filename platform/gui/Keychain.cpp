@@ -1,5 +1,7 @@
 #include "platform/gui/Keychain.h"
 
+#include <QDBusConnection>
+
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -8,8 +10,19 @@
 
 namespace {
 
+// In a session without a bus, libsecret and QtDBus each start one (X11 autolaunch), and
+// two such starts at once wait on each other for seconds. The keychain lets QtDBus, which
+// the rest of the program shares, start it first; libsecret then finds it.
+void awaitSessionBus()
+{
+    static const bool connected = QDBusConnection::sessionBus().isConnected();
+    Q_UNUSED(connected);
+}
+
+// Every call into libsecret goes through here.
 const SecretSchema *schema()
 {
+    awaitSessionBus();
     static const SecretSchema value = [] {
         SecretSchema made {};
         made.name = "app.glimmet.GenericPassword";
