@@ -117,10 +117,8 @@ void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
     const QString stored = storedKey(key);
     // Start-up stores many values as they already are; each write would rewrite and sync the file.
-    if (m_settings->contains(stored)) {
-        if (holdsAlready(m_settings->value(stored), value))
-            return;
-    }
+    if (m_settings->contains(stored) && holdsAlready(m_settings->value(stored), value))
+        return;
     m_settings->setValue(stored, value);
     m_settings->sync();
 }

@@ -174,10 +174,10 @@ void CanvasBoardPainter::prepareGrid(QSizeF size, double cameraScale, double dis
 void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &scene)
 {
     const CanvasCamera &camera = scene.state.camera;
-    const double s = GridPathCache::spacingFor(camera.scale());
-    scene.state.gridCache.update(s, size);
-    const double dpr = std::max(scene.displayScale, 1.0);
     const GridKey key = gridKey(size, camera.scale(), scene.displayScale, scene.dark);
+    const double s = key.spacing;
+    const double dpr = key.dpr;
+    scene.state.gridCache.update(s, size);
     if (m_grid.isNull() || m_gridKey != key) {
         // The one drawn ahead, unless it has not even started: then it is quicker here.
         if (m_preparedGrid && m_preparedGrid->key == key && m_preparedGrid->picture.isStarted())
