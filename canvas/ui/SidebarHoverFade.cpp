@@ -41,6 +41,15 @@ void SidebarHoverFade::setHovered(const QModelIndex &index)
         m_update();
 }
 
+void SidebarHoverFade::forget()
+{
+    m_animation->stop();
+    m_current = QPersistentModelIndex();
+    m_previous = QPersistentModelIndex();
+    if (m_update)
+        m_update();
+}
+
 double SidebarHoverFade::amount(const QModelIndex &index) const
 {
     if (!index.isValid())

@@ -19,6 +19,8 @@ public:
     SidebarHoverFade(std::function<void()> update, QObject *parent = nullptr);
 
     void setHovered(const QModelIndex &index);
+    // No row shows a fill until the pointer moves again, as after the rows were built anew.
+    void forget();
     // How far the row's hover fill is in: 0 (none) to 1 (full).
     [[nodiscard]] double amount(const QModelIndex &index) const;
     // The running fade, if any.

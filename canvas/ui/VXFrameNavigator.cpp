@@ -625,13 +625,6 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
     const auto &collapsed = m_controller->collapsedSections();
     wanted << (collapsed.contains(QStringLiteral("appInformation")) ? QStringLiteral("appInformation-")
                                                                     : QStringLiteral("appInformation+"));
-    struct Row {
-        RowKind kind;
-        QString text;
-        QString identifier;
-        QString artboardID;
-        bool base = true;
-    };
     std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> plan;
     for (const auto &section : m_sections) {
         std::vector<Row> rows;
@@ -666,7 +659,13 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
     const QString signature = wanted.join(QLatin1Char('\n'));
     const bool structural
         = m_model->property("signature").toString() != signature || m_builtToken != m_controller->listRefreshToken();
-    if (structural && !m_controller->renamingArtboardID()) {
+    // Artboards that only join the end of their sections (a loading document's batches)
+    // add their rows to the rows built: a new model would reset the list's layout and
+    // scroll bar and repaint it twice.
+    const bool appended = structural && !m_controller->renamingArtboardID()
+        && m_model->property("signature").toString().section(QLatin1Char('\n'), 0, 0) == wanted.first()
+        && appendNewRows(plan);
+    if (structural && !appended && !m_controller->renamingArtboardID()) {
         m_applyingSelection = true;
         m_model->clear();
         const auto header = [&](const QString &id, const QString &title, const std::optional<QString> &detail) {
@@ -691,19 +690,8 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
         QList<std::pair<QModelIndex, QString>> sourceButtons;
         for (const auto &[section, rows] : plan) {
             auto *item = header(section->id, section->title, section->detail);
-            for (const Row &row : rows) {
-                auto *child = new QStandardItem(row.text);
-                child->setData(int(row.kind), KindRole);
-                child->setData(section->id, SectionIDRole);
-                child->setData(row.identifier, IdentifierRole);
-                child->setData(row.artboardID, ArtboardIDRole);
-                child->setData(row.base, Qt::UserRole);
-                Qt::ItemFlags flags = Qt::ItemIsEnabled;
-                if (row.kind == RowKind::artboard)
-                    flags |= Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEditable;
-                child->setFlags(flags);
-                item->appendRow(child);
-            }
+            for (const Row &row : rows)
+                item->appendRow(rowItem(section->id, row));
         }
         m_tree->expandAll();
         for (const auto &[section, rows] : plan) {
@@ -735,7 +723,14 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
             m_tree->selectionModel()->setProperty("connected", true);
         }
     }
-    if (!structural) {
+    if (appended) {
+        m_model->setProperty("signature", signature);
+        // A new list identity starts the rows' view states afresh, as a rebuild does.
+        if (m_builtToken != m_controller->listRefreshToken())
+            m_hoverFade->forget();
+        m_builtToken = m_controller->listRefreshToken();
+    }
+    if (!structural || appended) {
         // Same rows: only their texts follow.
         int at = 0;
         for (int s = 1; s < m_model->rowCount(); ++s) {
@@ -751,7 +746,7 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
         }
         // A renamed row repaints itself; the rest of the list, its frames and its
         // selection stand.
-        if (titlesOnly)
+        if (titlesOnly && !appended)
             return;
     }
     updateOpenSections();
@@ -760,6 +755,59 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
     applySelectionToList();
     updateRowFrames();
     m_tree->viewport()->update();
+}
+
+QStandardItem *VXFrameNavigator::rowItem(const QString &sectionID, const Row &row)
+{
+    auto *item = new QStandardItem(row.text);
+    item->setData(int(row.kind), KindRole);
+    item->setData(sectionID, SectionIDRole);
+    item->setData(row.identifier, IdentifierRole);
+    item->setData(row.artboardID, ArtboardIDRole);
+    item->setData(row.base, Qt::UserRole);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (row.kind == RowKind::artboard)
+        flags |= Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEditable;
+    item->setFlags(flags);
+    return item;
+}
+
+bool VXFrameNavigator::appendNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan)
+{
+    // Row 0 is the app information; the sections follow in the plan's order.
+    if (m_model->rowCount() != qsizetype(plan.size()) + 1)
+        return false;
+    for (size_t s = 0; s < plan.size(); ++s) {
+        const QStandardItem *section = m_model->item(int(s) + 1);
+        const auto &[wanted, rows] = plan[s];
+        if (section->data(SectionIDRole).toString() != wanted->id
+            || section->toolTip() != wanted->detail.value_or(QString()) || qsizetype(rows.size()) < section->rowCount())
+            return false;
+        for (int r = 0; r < section->rowCount(); ++r) {
+            const QStandardItem *built = section->child(r);
+            const Row &row = rows[size_t(r)];
+            if (built->data(IdentifierRole).toString() != row.identifier
+                || built->data(KindRole).toInt() != int(row.kind) || built->data(Qt::UserRole).toBool() != row.base)
+                return false;
+        }
+        // A missing translation's row carries a button, which only a rebuild places.
+        for (size_t r = size_t(section->rowCount()); r < rows.size(); ++r) {
+            if (rows[r].kind == RowKind::missing)
+                return false;
+        }
+    }
+    m_applyingSelection = true;
+    for (size_t s = 0; s < plan.size(); ++s) {
+        QStandardItem *section = m_model->item(int(s) + 1);
+        const auto &[wanted, rows] = plan[s];
+        QList<QStandardItem *> added;
+        for (size_t r = size_t(section->rowCount()); r < rows.size(); ++r)
+            added << rowItem(wanted->id, rows[r]);
+        if (!added.isEmpty())
+            section->insertRows(section->rowCount(), added);
+    }
+    m_applyingSelection = false;
+    return true;
 }
 
 void VXFrameNavigator::applySelectionToList()

@@ -15,6 +15,7 @@ class NavigatorHeaderAddButton;
 class QVariantAnimation;
 class QAbstractItemView;
 class QLabel;
+class QStandardItem;
 class QStandardItemModel;
 class SidebarHoverFade;
 class SidebarListClickAnchor;
@@ -77,6 +78,18 @@ private:
     void observe();
     // `titlesOnly`: only row titles may have changed since the last rebuild.
     void rebuild(bool titlesOnly = false);
+    // A planned row of a section.
+    struct Row {
+        RowKind kind;
+        QString text;
+        QString identifier;
+        QString artboardID;
+        bool base = true;
+    };
+    static QStandardItem *rowItem(const QString &sectionID, const Row &row);
+    // Adds the rows `plan` holds past the end of each section's; false, changing nothing,
+    // when the sections or their rows so far differ from it.
+    bool appendNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan);
     void applySelectionToList();
     void listSelectionChanged();
     void updateRowFrames();

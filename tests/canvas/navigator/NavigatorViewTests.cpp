@@ -378,6 +378,61 @@ TEST_F(NavigatorViewTest, HeadersTellWhichGroupIsOnCanvasAndTurnTheirChevrons)
     }
 }
 
+// A loading document appends its artboards in batches: rows joining the end of their
+// section are added to the list as it stands; any other change rebuilds it.
+TEST_F(NavigatorViewTest, ArtboardsJoiningTheEndOfTheirSectionAreAddedWithoutRebuildingTheList)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    show({ home });
+    auto *model = qobject_cast<QStandardItemModel *>(view->list()->model());
+    ASSERT_TRUE(model);
+    int resets = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const auto rows = [&] {
+        QStringList seen;
+        for (int s = 0; s < model->rowCount(); ++s) {
+            const QModelIndex section = model->index(s, 0);
+            seen << section.data(VXFrameNavigator::IdentifierRole).toString();
+            for (int r = 0; r < model->rowCount(section); ++r)
+                seen << model->index(r, 0, section).data().toString();
+        }
+        return seen;
+    };
+    const QStandardItem *homeItem = model->itemFromIndex(row(home));
+    ScopedServices<UiServices> services { [](UiServices &s) { s.reduceMotion = [] { return true; }; } };
+    pointerAt(view->list()->visualRect(row(home)).center());
+    ASSERT_EQ(view->hoverFade().amount(row(home)), 1.0);
+
+    const auto list = iphone(QStringLiteral("List"), 2);
+    const auto more = iphone(QStringLiteral("More"), 3);
+    vm->appendArtboards({ list, more });
+    settle();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(model->itemFromIndex(row(home)), homeItem);
+    // The group's new contents give the list a new identity: its rows' states start afresh.
+    EXPECT_EQ(view->hoverFade().amount(row(home)), 0.0);
+    const QString iphoneSection = row(home).parent().data(VXFrameNavigator::IdentifierRole).toString();
+    EXPECT_EQ(rows().mid(rows().indexOf(iphoneSection), 4),
+        (QStringList {
+            iphoneSection, QStringLiteral("1. Home"), QStringLiteral("2. List"), QStringLiteral("3. More") }));
+    EXPECT_TRUE(view->list()->visualRect(row(more)).isValid());
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(more->id()) });
+    settle();
+    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(more)));
+
+    // One that sorts before the others, and one that opens a section, rebuild the list.
+    const auto first = iphone(QStringLiteral("First"), 0);
+    const auto pad = board(QStringLiteral("Pad"), QStringLiteral("app_store_ipad"), 2064, 2752, 1);
+    vm->appendArtboards({ first, pad });
+    settle();
+    EXPECT_GE(resets, 1);
+    EXPECT_EQ(rows().mid(rows().indexOf(iphoneSection), 5),
+        (QStringList { iphoneSection, QStringLiteral("0. First"), QStringLiteral("1. Home"), QStringLiteral("2. List"),
+            QStringLiteral("3. More") }));
+    EXPECT_TRUE(row(pad).isValid());
+    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(more)));
+}
+
 TEST_F(NavigatorViewTest, ADocumentWithoutArtboardsShowsTheEmptyState)
 {
     show({});
