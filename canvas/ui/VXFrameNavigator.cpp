@@ -659,22 +659,17 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
     const QString signature = wanted.join(QLatin1Char('\n'));
     const bool structural
         = m_model->property("signature").toString() != signature || m_builtToken != m_controller->listRefreshToken();
-    // Artboards that only join the end of their sections (a loading document's batches)
-    // add their rows to the rows built: a new model would reset the list's layout and
-    // scroll bar and repaint it twice.
-    const bool appended = structural && !m_controller->renamingArtboardID()
+    // Artboards and sections that only join the list (a loading document's batches) are
+    // inserted into the rows built: a new model would reset the list's layout and scroll
+    // bar and repaint it twice.
+    const bool inserted = structural && !m_controller->renamingArtboardID()
         && m_model->property("signature").toString().section(QLatin1Char('\n'), 0, 0) == wanted.first()
-        && appendNewRows(plan);
-    if (structural && !appended && !m_controller->renamingArtboardID()) {
+        && insertNewRows(plan);
+    if (structural && !inserted && !m_controller->renamingArtboardID()) {
         m_applyingSelection = true;
         m_model->clear();
         const auto header = [&](const QString &id, const QString &title, const std::optional<QString> &detail) {
-            auto *item = new QStandardItem(title);
-            item->setFlags(Qt::ItemIsEnabled);
-            item->setData(int(RowKind::header), KindRole);
-            item->setData(id, SectionIDRole);
-            item->setData(QStringLiteral("studio.section.") + id, IdentifierRole);
-            item->setToolTip(detail.value_or(QString()));
+            auto *item = headerItem(id, title, detail);
             m_model->appendRow(item);
             return item;
         };
@@ -723,14 +718,14 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
             m_tree->selectionModel()->setProperty("connected", true);
         }
     }
-    if (appended) {
+    if (inserted) {
         m_model->setProperty("signature", signature);
         // A new list identity starts the rows' view states afresh, as a rebuild does.
         if (m_builtToken != m_controller->listRefreshToken())
             m_hoverFade->forget();
         m_builtToken = m_controller->listRefreshToken();
     }
-    if (!structural || appended) {
+    if (!structural || inserted) {
         // Same rows: only their texts follow.
         int at = 0;
         for (int s = 1; s < m_model->rowCount(); ++s) {
@@ -746,7 +741,7 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
         }
         // A renamed row repaints itself; the rest of the list, its frames and its
         // selection stand.
-        if (titlesOnly && !appended)
+        if (titlesOnly && !inserted)
             return;
     }
     updateOpenSections();
@@ -772,39 +767,83 @@ QStandardItem *VXFrameNavigator::rowItem(const QString &sectionID, const Row &ro
     return item;
 }
 
-bool VXFrameNavigator::appendNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan)
+QStandardItem *VXFrameNavigator::headerItem(
+    const QString &id, const QString &title, const std::optional<QString> &detail)
 {
-    // Row 0 is the app information; the sections follow in the plan's order.
-    if (m_model->rowCount() != qsizetype(plan.size()) + 1)
-        return false;
-    for (size_t s = 0; s < plan.size(); ++s) {
-        const QStandardItem *section = m_model->item(int(s) + 1);
-        const auto &[wanted, rows] = plan[s];
-        if (section->data(SectionIDRole).toString() != wanted->id
-            || section->toolTip() != wanted->detail.value_or(QString()) || qsizetype(rows.size()) < section->rowCount())
+    auto *item = new QStandardItem(title);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setData(int(RowKind::header), KindRole);
+    item->setData(id, SectionIDRole);
+    item->setData(QStringLiteral("studio.section.") + id, IdentifierRole);
+    item->setToolTip(detail.value_or(QString()));
+    return item;
+}
+
+bool VXFrameNavigator::insertNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan)
+{
+    // Row 0 is the app information; the built sections follow it, each in the plan, in
+    // the plan's order, with its built rows in the plan's order among the planned rows.
+    std::vector<size_t> builtAt;
+    size_t next = 0;
+    for (int s = 1; s < m_model->rowCount(); ++s) {
+        const QStandardItem *section = m_model->item(s);
+        const QString id = section->data(SectionIDRole).toString();
+        while (next < plan.size() && plan[next].first->id != id)
+            ++next;
+        if (next == plan.size())
             return false;
-        for (int r = 0; r < section->rowCount(); ++r) {
-            const QStandardItem *built = section->child(r);
-            const Row &row = rows[size_t(r)];
-            if (built->data(IdentifierRole).toString() != row.identifier
-                || built->data(KindRole).toInt() != int(row.kind) || built->data(Qt::UserRole).toBool() != row.base)
+        const auto &[wanted, rows] = plan[next];
+        if (section->toolTip() != wanted->detail.value_or(QString()))
+            return false;
+        size_t r = 0;
+        for (int b = 0; b < section->rowCount(); ++b, ++r) {
+            const QStandardItem *built = section->child(b);
+            const QString identifier = built->data(IdentifierRole).toString();
+            for (; r < rows.size() && rows[r].identifier != identifier; ++r) {
+                // A missing translation's row carries a button, which only a rebuild places.
+                if (rows[r].kind == RowKind::missing)
+                    return false;
+            }
+            if (r == rows.size() || built->data(KindRole).toInt() != int(rows[r].kind)
+                || built->data(Qt::UserRole).toBool() != rows[r].base)
                 return false;
         }
-        // A missing translation's row carries a button, which only a rebuild places.
-        for (size_t r = size_t(section->rowCount()); r < rows.size(); ++r) {
+        for (; r < rows.size(); ++r) {
             if (rows[r].kind == RowKind::missing)
+                return false;
+        }
+        builtAt.push_back(next++);
+    }
+    for (size_t p = 0; p < plan.size(); ++p) {
+        if (std::find(builtAt.begin(), builtAt.end(), p) != builtAt.end())
+            continue;
+        for (const Row &row : plan[p].second) {
+            if (row.kind == RowKind::missing)
                 return false;
         }
     }
     m_applyingSelection = true;
-    for (size_t s = 0; s < plan.size(); ++s) {
-        QStandardItem *section = m_model->item(int(s) + 1);
-        const auto &[wanted, rows] = plan[s];
-        QList<QStandardItem *> added;
-        for (size_t r = size_t(section->rowCount()); r < rows.size(); ++r)
-            added << rowItem(wanted->id, rows[r]);
-        if (!added.isEmpty())
-            section->insertRows(section->rowCount(), added);
+    for (size_t p = 0; p < plan.size(); ++p) {
+        const auto &[wanted, rows] = plan[p];
+        const int at = int(p) + 1;
+        if (std::find(builtAt.begin(), builtAt.end(), p) == builtAt.end()) {
+            // A new section comes whole: its rows join it before it joins the list.
+            QStandardItem *section = headerItem(wanted->id, wanted->title, wanted->detail);
+            for (const Row &row : rows)
+                section->appendRow(rowItem(wanted->id, row));
+            m_model->insertRow(at, section);
+            m_tree->expand(section->index());
+            continue;
+        }
+        QStandardItem *section = m_model->item(at);
+        int b = 0;
+        for (const Row &row : rows) {
+            if (b < section->rowCount() && section->child(b)->data(IdentifierRole).toString() == row.identifier) {
+                ++b;
+                continue;
+            }
+            section->insertRow(b++, rowItem(wanted->id, row));
+        }
     }
     m_applyingSelection = false;
     return true;

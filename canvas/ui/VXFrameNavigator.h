@@ -87,9 +87,10 @@ private:
         bool base = true;
     };
     static QStandardItem *rowItem(const QString &sectionID, const Row &row);
-    // Adds the rows `plan` holds past the end of each section's; false, changing nothing,
-    // when the sections or their rows so far differ from it.
-    bool appendNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan);
+    static QStandardItem *headerItem(const QString &id, const QString &title, const std::optional<QString> &detail);
+    // Inserts the sections and rows of `plan` the list lacks; false, changing nothing, when
+    // the list holds one that `plan` does not, in another order or of another kind.
+    bool insertNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan);
     void applySelectionToList();
     void listSelectionChanged();
     void updateRowFrames();

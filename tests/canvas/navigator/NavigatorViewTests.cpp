@@ -378,19 +378,21 @@ TEST_F(NavigatorViewTest, HeadersTellWhichGroupIsOnCanvasAndTurnTheirChevrons)
     }
 }
 
-// A loading document appends its artboards in batches: rows joining the end of their
-// section are added to the list as it stands; any other change rebuilds it.
-TEST_F(NavigatorViewTest, ArtboardsJoiningTheEndOfTheirSectionAreAddedWithoutRebuildingTheList)
+// A loading document adds its artboards in batches: rows and sections that only join the
+// list are inserted into it as it stands; any other change builds it anew.
+TEST_F(NavigatorViewTest, ArtboardsJoiningTheListAreInsertedWithoutRebuildingIt)
 {
     const auto home = iphone(QStringLiteral("Home"), 1);
-    show({ home });
+    const auto more = iphone(QStringLiteral("More"), 3);
+    show({ home, more });
     auto *model = qobject_cast<QStandardItemModel *>(view->list()->model());
     ASSERT_TRUE(model);
     int resets = 0;
     QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    // Each section's identifier, then its rows' texts.
     const auto rows = [&] {
         QStringList seen;
-        for (int s = 0; s < model->rowCount(); ++s) {
+        for (int s = 1; s < model->rowCount(); ++s) {
             const QModelIndex section = model->index(s, 0);
             seen << section.data(VXFrameNavigator::IdentifierRole).toString();
             for (int r = 0; r < model->rowCount(section); ++r)
@@ -403,34 +405,36 @@ TEST_F(NavigatorViewTest, ArtboardsJoiningTheEndOfTheirSectionAreAddedWithoutReb
     pointerAt(view->list()->visualRect(row(home)).center());
     ASSERT_EQ(view->hoverFade().amount(row(home)), 1.0);
 
+    const auto first = iphone(QStringLiteral("First"), 0);
     const auto list = iphone(QStringLiteral("List"), 2);
-    const auto more = iphone(QStringLiteral("More"), 3);
-    vm->appendArtboards({ list, more });
+    const auto pad = board(QStringLiteral("Pad"), QStringLiteral("app_store_ipad"), 2064, 2752, 1);
+    vm->appendArtboards({ list, pad, first });
     settle();
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(model->itemFromIndex(row(home)), homeItem);
-    // The group's new contents give the list a new identity: its rows' states start afresh.
+    const QString phones = row(home).parent().data(VXFrameNavigator::IdentifierRole).toString();
+    const QString pads = row(pad).parent().data(VXFrameNavigator::IdentifierRole).toString();
+    const QStringList grown = rows();
+    EXPECT_EQ(grown.mid(grown.indexOf(phones), 5),
+        (QStringList { phones, QStringLiteral("0. First"), QStringLiteral("1. Home"), QStringLiteral("2. List"),
+            QStringLiteral("3. More") }));
+    EXPECT_EQ(grown.mid(grown.indexOf(pads), 2), (QStringList { pads, QStringLiteral("1. Pad") }));
+    EXPECT_TRUE(view->list()->visualRect(row(pad)).isValid());
+    // The groups' new contents give the list a new identity: its rows' states start afresh.
     EXPECT_EQ(view->hoverFade().amount(row(home)), 0.0);
-    const QString iphoneSection = row(home).parent().data(VXFrameNavigator::IdentifierRole).toString();
-    EXPECT_EQ(rows().mid(rows().indexOf(iphoneSection), 4),
-        (QStringList {
-            iphoneSection, QStringLiteral("1. Home"), QStringLiteral("2. List"), QStringLiteral("3. More") }));
-    EXPECT_TRUE(view->list()->visualRect(row(more)).isValid());
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(more->id()) });
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(first->id()) });
     settle();
-    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(more)));
+    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(first)));
 
-    // One that sorts before the others, and one that opens a section, rebuild the list.
-    const auto first = iphone(QStringLiteral("First"), 0);
-    const auto pad = board(QStringLiteral("Pad"), QStringLiteral("app_store_ipad"), 2064, 2752, 1);
-    vm->appendArtboards({ first, pad });
+    // An artboard leaving builds the list anew, to the same rows a first build gives.
+    vm->setArtboards({ first, home, more, pad });
     settle();
     EXPECT_GE(resets, 1);
-    EXPECT_EQ(rows().mid(rows().indexOf(iphoneSection), 5),
-        (QStringList { iphoneSection, QStringLiteral("0. First"), QStringLiteral("1. Home"), QStringLiteral("2. List"),
-            QStringLiteral("3. More") }));
-    EXPECT_TRUE(row(pad).isValid());
-    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(more)));
+    const QStringList shrunk = rows();
+    EXPECT_EQ(shrunk.mid(shrunk.indexOf(phones), 4),
+        (QStringList { phones, QStringLiteral("0. First"), QStringLiteral("1. Home"), QStringLiteral("3. More") }));
+    EXPECT_FALSE(row(list).isValid());
+    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(first)));
 }
 
 TEST_F(NavigatorViewTest, ADocumentWithoutArtboardsShowsTheEmptyState)
