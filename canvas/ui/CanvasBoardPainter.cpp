@@ -352,19 +352,89 @@ void CanvasBoardPainter::drawTile(
 
 void CanvasBoardPainter::drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene)
 {
-    drawTileShadow(p, tile, radius, scene.displayScale);
+    paintWaitingTile(p, tile, radius, scene.state.camera.scale(), scene.displayScale, scene.dark, &m_shadows);
+}
+
+void CanvasBoardPainter::paintWaitingTile(QPainter &p, const QRectF &tile, double radius, double cameraScale,
+    double displayScale, bool dark, QHash<quint64, QImage> *shadows)
+{
+    paintTileShadow(p, tile, radius, displayScale, shadows);
     const QPainterPath path = roundedPath(tile, radius);
     p.fillPath(path, Qt::white);
     p.fillPath(path, QColor(128, 128, 128, 20));
     QFont font = p.font();
-    font.setPointSizeF(std::max(12 * scene.state.camera.scale(), 10.0));
+    font.setPointSizeF(std::max(12 * cameraScale, 10.0));
     font.setWeight(QFont::Medium);
     p.save();
     p.setFont(font);
-    p.setPen(scene.dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
+    p.setPen(dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
     p.drawText(tile, Qt::AlignCenter, QStringLiteral("Rendering\u2026"));
     p.restore();
-    drawTileFrame(p, tile, radius, scene);
+    paintTileFrame(p, tile, radius, displayScale, dark);
+}
+
+QImage CanvasBoardPainter::waitingSprite(
+    QSizeF tileSize, double radius, const WaitingLook &look, QHash<quint64, QImage> *shadows)
+{
+    const double dpr = std::max(look.displayScale, 1.0);
+    const int margin = waitingSpriteMargin(dpr);
+    QImage sprite(QSize(int(std::ceil(tileSize.width() * dpr)) + 2 * margin,
+                      int(std::ceil(tileSize.height() * dpr)) + 2 * margin),
+        QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    QPainter sp(&sprite);
+    sp.setRenderHints(look.hints);
+    sp.setFont(look.font);
+    paintWaitingTile(sp, QRectF(QPointF(margin / dpr, margin / dpr), tileSize), radius, look.cameraScale,
+        look.displayScale, look.dark, shadows);
+    sp.end();
+    return sprite;
+}
+
+int CanvasBoardPainter::waitingSpriteMargin(double dpr)
+{
+    return int(std::ceil((shadowBlur * 2 + shadowOffsetY) * dpr)) + 2;
+}
+
+QString CanvasBoardPainter::waitingSpriteKey(QSizeF tileSize, double radius, const WaitingLook &look)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(tileSize.width(), 0, 'g', 12)
+        .arg(tileSize.height(), 0, 'g', 12)
+        .arg(radius, 0, 'g', 12)
+        .arg(look.cameraScale, 0, 'g', 12)
+        .arg(std::max(look.displayScale, 1.0))
+        .arg(look.dark ? 1 : 0)
+        .arg(look.font.key());
+}
+
+void CanvasBoardPainter::prepareWaitingTiles(
+    QSizeF size, CanvasPaintScene &scene, const QFont &font, QPainter::RenderHints hints)
+{
+    if (!scene.images)
+        return;
+    const CanvasViewState &state = scene.state;
+    const WaitingLook look { state.camera.scale(), scene.displayScale, scene.dark, font, hints };
+    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const auto &images = scene.images->images();
+    for (const auto &artboard : scene.artboards) {
+        const QUuid &id = artboard->id();
+        if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id || images.contains(id)
+            || state.entrance.contains(id) || m_tilePlacement)
+            continue;
+        const QRectF tile = pixelAligned(geometry.tileScreenRect(*artboard), scene.displayScale);
+        if (!isOnCanvas(tile, size))
+            continue;
+        const double radius = tileCornerRadius(tile, scene.roundCorners);
+        const QString key = waitingSpriteKey(tile.size(), radius, look);
+        if (m_placeholders.contains(key) || m_preparedPlaceholders.contains(key))
+            continue;
+        m_preparedPlaceholders.insert(
+            key, PreparedPlaceholder { hints, QtConcurrent::run([tileSize = tile.size(), radius, look] {
+                                          return waitingSprite(tileSize, radius, look, nullptr);
+                                      }) });
+    }
 }
 
 void CanvasBoardPainter::drawPlaceholder(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene)
@@ -380,29 +450,20 @@ void CanvasBoardPainter::drawPlaceholder(QPainter &p, const QRectF &tile, double
         drawWaitingTile(p, tile, radius, scene);
         return;
     }
-    const int margin = int(std::ceil((shadowBlur * 2 + shadowOffsetY) * dpr)) + 2;
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                            .arg(tile.width(), 0, 'g', 12)
-                            .arg(tile.height(), 0, 'g', 12)
-                            .arg(radius, 0, 'g', 12)
-                            .arg(scene.state.camera.scale(), 0, 'g', 12)
-                            .arg(dpr)
-                            .arg(scene.dark ? 1 : 0)
-                            .arg(p.font().key());
+    const int margin = waitingSpriteMargin(dpr);
+    const WaitingLook look { scene.state.camera.scale(), scene.displayScale, scene.dark, p.font(), p.renderHints() };
+    const QString key = waitingSpriteKey(tile.size(), radius, look);
     auto found = m_placeholders.find(key);
     if (found == m_placeholders.end()) {
         if (m_placeholders.size() > maxCachedPlaceholders)
             m_placeholders.clear();
-        QImage sprite(
-            QSize(int(std::ceil(tile.width() * dpr)) + 2 * margin, int(std::ceil(tile.height() * dpr)) + 2 * margin),
-            QImage::Format_ARGB32_Premultiplied);
-        sprite.setDevicePixelRatio(dpr);
-        sprite.fill(Qt::transparent);
-        QPainter sp(&sprite);
-        sp.setRenderHints(p.renderHints());
-        sp.setFont(p.font());
-        drawWaitingTile(sp, QRectF(QPointF(margin / dpr, margin / dpr), tile.size()), radius, scene);
-        sp.end();
+        // The one drawn ahead, unless it has not even started: then it is quicker here.
+        const auto prepared = m_preparedPlaceholders.constFind(key);
+        QImage sprite = prepared != m_preparedPlaceholders.cend() && prepared->hints == look.hints
+                && prepared->picture.isStarted()
+            ? prepared->picture.result()
+            : waitingSprite(tile.size(), radius, look, &m_shadows);
+        m_preparedPlaceholders.remove(key);
         found = m_placeholders.insert(key, QPixmap::fromImage(std::move(sprite)));
         ++m_placeholderCount;
     }
@@ -560,6 +621,12 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
 
 void CanvasBoardPainter::drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale)
 {
+    paintTileShadow(p, rect, radius, displayScale, &m_shadows);
+}
+
+void CanvasBoardPainter::paintTileShadow(
+    QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows)
+{
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     const double k = std::max(displayScale, 1.0);
@@ -570,10 +637,13 @@ void CanvasBoardPainter::drawTileShadow(QPainter &p, const QRectF &rect, double 
     const int pad = int(std::ceil(shadowBlur * 2 * k)) + 1;
     const int edge = r + pad + 1;
     const quint64 key = (quint64(r) << 16) ^ quint64(pad);
-    auto found = m_shadows.find(key);
-    if (found == m_shadows.end()) {
-        if (m_shadows.size() > maxCachedShadows)
-            m_shadows.clear();
+    const QImage *found = nullptr;
+    if (shadows) {
+        if (const auto cached = shadows->constFind(key); cached != shadows->cend())
+            found = &cached.value();
+    }
+    QImage drawn;
+    if (!found) {
         const int side = 2 * edge + 1;
         QImage shadow(side, side, QImage::Format_ARGB32);
         shadow.fill(Qt::transparent);
@@ -583,9 +653,16 @@ void CanvasBoardPainter::drawTileShadow(QPainter &p, const QRectF &rect, double 
             QColor(0, 0, 0, int(255 * shadowOpacity)));
         sp.end();
         blurAlpha(shadow, std::max(1, int(std::lround(shadowBlur * k / 1.7))));
-        found = m_shadows.insert(key, QPixmap::fromImage(shadow));
+        // Premultiplied, as a pixmap of it would hold it.
+        drawn = shadow.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        found = &drawn;
+        if (shadows) {
+            if (shadows->size() > maxCachedShadows)
+                shadows->clear();
+            found = &*shadows->insert(key, drawn);
+        }
     }
-    const QPixmap &image = found.value();
+    const QImage &image = *found;
     const double side = image.width();
     const double e = edge / k;
     const double padView = pad / k;
@@ -601,18 +678,23 @@ void CanvasBoardPainter::drawTileShadow(QPainter &p, const QRectF &rect, double 
             // The card covers the middle.
             if ((row == 1 && column == 1) || to.width() <= 0 || to.height() <= 0)
                 continue;
-            p.drawPixmap(to, image, QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
+            p.drawImage(to, image, QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
         }
     }
 }
 
 void CanvasBoardPainter::drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene)
 {
-    const double h = 1 / std::max(scene.displayScale, 1.0);
+    paintTileFrame(p, rect, radius, scene.displayScale, scene.dark);
+}
+
+void CanvasBoardPainter::paintTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark)
+{
+    const double h = 1 / std::max(displayScale, 1.0);
     const QRectF inner = rect.adjusted(h / 2, h / 2, -h / 2, -h / 2);
     p.save();
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(scene.dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20), h));
+    p.setPen(QPen(dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20), h));
     p.drawPath(roundedPath(inner, std::max(radius - h / 2, 0.0)));
     p.restore();
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegion>
 #include <QSet>
@@ -82,6 +83,10 @@ public:
 
     // A tile still waiting for its picture, drawn in full: its shadow, card, text and frame.
     void drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
+    // Draws the waiting tiles of the boards on screen on other threads, for a frame that
+    // `font` and `hints` will paint: each size not yet drawn, once.
+    void prepareWaitingTiles(QSizeF size, CanvasPaintScene &scene, const QFont &font, QPainter::RenderHints hints);
+    [[nodiscard]] int preparedWaitingTileCount() const { return int(m_preparedPlaceholders.size()); }
 
     // Strokes a rounded rectangle as QPainter::strokePath does, from a small cached drawing
     // of its corners with the straight edges stretched from one column and one row of it.
@@ -121,6 +126,31 @@ private:
     void drawPlaceholder(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
     void drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale);
     void drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene);
+    // What a waiting tile's drawing depends on besides its size and corners.
+    struct WaitingLook {
+        double cameraScale = 1;
+        double displayScale = 1;
+        bool dark = false;
+        QFont font;
+        QPainter::RenderHints hints;
+    };
+    // The drawings below touch no member: a tile drawn ahead runs them on another thread,
+    // where `shadows`, the cache of shadow pictures, is null.
+    static void paintWaitingTile(QPainter &p, const QRectF &tile, double radius, double cameraScale,
+        double displayScale, bool dark, QHash<quint64, QImage> *shadows);
+    static void paintTileShadow(
+        QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows);
+    static void paintTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark);
+    // A waiting tile with its shadow around it, at whole device pixels.
+    [[nodiscard]] static QImage waitingSprite(
+        QSizeF tileSize, double radius, const WaitingLook &look, QHash<quint64, QImage> *shadows);
+    [[nodiscard]] static int waitingSpriteMargin(double dpr);
+    [[nodiscard]] static QString waitingSpriteKey(QSizeF tileSize, double radius, const WaitingLook &look);
+    struct PreparedPlaceholder {
+        QPainter::RenderHints hints;
+        QFuture<QImage> picture;
+    };
+    QHash<QString, PreparedPlaceholder> m_preparedPlaceholders;
     struct BoardSprite {
         qint64 imageKey = 0;
         int width = 0;
@@ -148,7 +178,7 @@ private:
     [[nodiscard]] QRegion opaqueTileCover(const QPainter &p, QSizeF size, CanvasPaintScene &scene) const;
     void drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr);
     QHash<QUuid, BoardSprite> m_boards;
-    QHash<quint64, QPixmap> m_shadows;
+    QHash<quint64, QImage> m_shadows;
     QHash<QString, QPixmap> m_placeholders;
     QHash<QString, QPixmap> m_outlines;
     struct TitleText {

@@ -461,6 +461,7 @@ void VXCanvasExperimental::reactToModel()
     m_panHint->schedulePromptIfNeeded();
     updateFrameTimer();
     repaintForReaction();
+    prepareFirstFrame();
 }
 
 void VXCanvasExperimental::watchUndoManager()
@@ -1164,6 +1165,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
         },
         ObservationRegistrar::Phase::DidSet);
     paintAddButtons(p);
+    m_paintedOnce = true;
     queueSpritesAhead();
     if (engine())
         m_entrances->applyFrame(entrance, now);
@@ -1215,7 +1217,7 @@ void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_appeared) {
         handleViewSizeChange(QSizeF(size()));
-        prepareFirstGrid();
+        prepareFirstFrame();
     }
     syncChrome();
     m_panHintOverlay->reposition();
@@ -1236,13 +1238,20 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     evaluate();
     m_panHint->appear();
     m_focus->replay();
-    prepareFirstGrid();
+    prepareFirstFrame();
 }
 
-void VXCanvasExperimental::prepareFirstGrid()
+void VXCanvasExperimental::prepareFirstFrame()
 {
-    // The window's first frame comes after it is exposed; the grid is drawn meanwhile.
+    if (m_paintedOnce)
+        return;
+    // The window's first frame comes after it is exposed; its grid and the boards' waiting
+    // tiles are drawn meanwhile, for the painter paintEvent() sets up.
     m_painter.prepareGrid(QSizeF(size()), m_state.camera.scale(), devicePixelRatioF(), isDark());
+    CanvasPaintScene scene { m_state, m_viewModel->artboards(), m_viewModel->selection(), imageStore(), isDark(),
+        devicePixelRatioF(), m_roundCorners, std::nullopt };
+    m_painter.prepareWaitingTiles(QSizeF(size()), scene, font(),
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 }
 
 void VXCanvasExperimental::hideEvent(QHideEvent *event)

@@ -271,7 +271,7 @@ private:
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
     void updateDeviceMoveTarget();
-    void prepareFirstGrid();
+    void prepareFirstFrame();
     // The add tiles, drawn here in place of their own paint.
     void paintAddButtons(QPainter &p);
 
@@ -291,6 +291,7 @@ private:
     QTimer m_frameTimer;
     bool m_spritesAheadQueued = false;
     bool m_appeared = false;
+    bool m_paintedOnce = false;
     bool m_evaluationScheduled = false;
     // What changed since the last reaction: nothing, artboard names alone, or anything.
     enum class ModelChange { none, names, any };

@@ -49,7 +49,8 @@ protected:
         state.camera.setOffset({ 123.3, 241.7 });
     }
 
-    QImage frame()
+    QImage frame() { return frame(painter); }
+    QImage frame(CanvasBoardPainter &with)
     {
         const double dpr = GetParam();
         QImage target(QSize(800, 600) * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -60,7 +61,7 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         CanvasPaintScene scene { state, artboards, selection, &store, false, dpr, true, std::nullopt };
         EntranceFrame entrance;
-        painter.drawArtboardTiles(p, QSizeF(800, 600), scene, 0, entrance);
+        with.drawArtboardTiles(p, QSizeF(800, 600), scene, 0, entrance);
         return target;
     }
 
@@ -181,6 +182,31 @@ TEST_P(BoardTileCopyTest, WaitingTilesAreCopiedFromOneDrawingThatLooksAsEachDraw
     const CanvasGeometry geometry(state.camera, artboards, state.visibleArtboardIDs);
     for (const auto &artboard : artboards)
         EXPECT_NE(copied.pixelColor((geometry.tileScreenRect(*artboard).center() * dpr).toPoint()), QColor(Qt::white));
+}
+
+// The window's first frame takes the waiting tiles drawn on other threads while it waited
+// to be exposed; a tile drawn for another look is left alone.
+TEST_P(BoardTileCopyTest, WaitingTilesDrawnAheadAreTheTilesTheFrameWouldDraw)
+{
+    store.removeAll();
+    const double dpr = GetParam();
+    const QImage drawnHere = frame();
+    for (const bool dark : { false, true }) {
+        CanvasBoardPainter ahead;
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&probe);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        CanvasPaintScene scene { state, artboards, selection, &store, dark, dpr, true, std::nullopt };
+        ahead.prepareWaitingTiles(QSizeF(800, 600), scene, p.font(), p.renderHints());
+        p.end();
+        // The three tiles share one size.
+        ASSERT_EQ(ahead.preparedWaitingTileCount(), 1) << dark;
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_EQ(frame(ahead), drawnHere) << dark;
+        EXPECT_EQ(ahead.placeholderDrawingCount(), 1);
+        EXPECT_EQ(ahead.preparedWaitingTileCount(), dark ? 1 : 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayScales, BoardTileCopyTest, ::testing::Values(1.0, 2.0));
