@@ -37,17 +37,22 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     applyProcessDefaults();
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));
-    AppServices::install();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Glimmet designs App Store screenshots."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addOption({ QStringLiteral("classic-workspace"), QStringLiteral("Use the classic workspace.") });
     parser.addPositionalArgument(QStringLiteral("documents"),
         QStringLiteral("Glimmet projects (.glimmet folders) to open, one window each."),
         QStringLiteral("[documents...]"));
+    // The parser ends the program at once for these, through exit(): no other thread may
+    // be running into the teardown it starts, so the services start after it.
+    if (!parser.parse(QCoreApplication::arguments()) || parser.isSet(help) || parser.isSet(version)
+        || parser.optionNames().contains(QStringLiteral("help-all")))
+        warmUp.finish();
     parser.process(app);
+    AppServices::install();
     warmUp.applicationReady();
 
     const QStringList automation = AutomationScript::stepsFromEnvironment();

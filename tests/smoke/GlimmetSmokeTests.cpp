@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,9 +20,10 @@ struct GlimmetRun {
 
 // Runs glimmet with `steps` and `arguments`, on the X server of the test command when
 // there is one.
-GlimmetRun runGlimmet(const QString &steps, const QStringList &arguments = {})
+GlimmetRun runGlimmet(const QString &steps, const QStringList &arguments = {}, const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
     environment.insert(QStringLiteral("GLIMMET_AUTOMATION"), steps);
     if (environment.contains(QStringLiteral("DISPLAY")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -83,4 +85,41 @@ TEST(GlimmetSmoke, APathThatIsNotAProjectShowsAnErrorAndTheWelcomeWindow)
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("notes.txt"))) << run.errors.toStdString();
     EXPECT_EQ(run.lines, (QStringList { QStringLiteral("shown welcome"), QStringLiteral("welcome 1") }));
+}
+
+// The options the command line answers by itself end the program at once; no thread of a
+// start may be running into the teardown. With a cloud model set up, whose older key the
+// start carries over on the thread pool, a quarter of such runs crashed.
+TEST(GlimmetSmoke, VersionHelpAndAnUnknownOptionEndTheProgramCleanly)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("Glimmet")));
+    {
+        QSettings settings(config.filePath(QStringLiteral("Glimmet/Glimmet.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("translation.cloud.configs"),
+            QByteArray(R"([{"baseURL":"https://api.openai.com","enabled":true,)"
+                       R"("id":"8BB44A37-2444-4A31-A1E0-4B3B59A63545","model":"gpt-5.6-terra","name":"OpenAI",)"
+                       R"("preset":"openAI","temperature":0.35}])"));
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    struct Case {
+        QString option;
+        int exitCode;
+        QString line;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("--version"), 0, QStringLiteral("Glimmet " GLIMMET_VERSION) },
+        { QStringLiteral("--help"), 0, QStringLiteral("Glimmet designs App Store screenshots.") },
+        { QStringLiteral("--no-such-option"), 1, {} },
+    };
+    for (const Case &c : cases) {
+        for (int i = 0; i < 8; ++i) {
+            const GlimmetRun run = runGlimmet({}, { c.option }, environment);
+            ASSERT_EQ(run.exitCode, c.exitCode)
+                << c.option.toStdString() << " run " << i << ": " << run.errors.toStdString();
+            if (!c.line.isEmpty())
+                EXPECT_TRUE(run.lines.contains(c.line)) << run.lines.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
