@@ -340,8 +340,14 @@ void VXCanvasExperimental::queueEvaluation()
     if (m_evaluationScheduled)
         return;
     m_evaluationScheduled = true;
+    // An evaluation run at once meanwhile (the first show's) leaves nothing to do.
     QMetaObject::invokeMethod(
-        this, [this] { evaluate(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (m_evaluationScheduled)
+                evaluate();
+        },
+        Qt::QueuedConnection);
 }
 
 void VXCanvasExperimental::noteModelChange(ObservationKey key)

@@ -12,6 +12,7 @@
 #include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/PaintedRegion.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,6 +162,25 @@ TEST_F(CanvasWidgetTest, IdleCanvasRunsNoFrameTimer)
     canvas->grab();
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(canvas->isFrameTimerActive());
+}
+
+// A reaction run at once (as the first show runs one) leaves the one queued before it
+// nothing to do. That one ran after the window's first frame and drew the canvas again.
+TEST_F(CanvasWidgetTest, AReactionRunAtOnceLeavesTheQueuedOneNothingToDo)
+{
+    auto viewModel = open(twoRows());
+    auto canvas = show(viewModel);
+    for (int turn = 0; turn < 500 && !(canvas->windowHandle() && canvas->windowHandle()->isExposed()); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle(*canvas);
+    QCoreApplication::processEvents();
+    // Queued, as the studio's engine queues one before the window shows; then run at once.
+    canvas->setRenderEngine(engine);
+    canvas->evaluateNow();
+    canvas->repaint();
+    PaintedRegion painted(canvas.get());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(painted.painted.isEmpty()) << painted.painted.boundingRect().width();
 }
 
 TEST_F(CanvasWidgetTest, ZoomCommandsStayWithinTheLimits)
