@@ -230,18 +230,23 @@ TEST_F(InspectorColumnTest, ASwatchClickKeepsTheScrollPositionAndAnotherTabStart
             }
             return found;
         };
-        QList<QPointer<QWidget>> swatches;
-        TestSupport::spinUntil([&] {
-            const auto before = visibleSwatches();
+        // A rebuild can still land while the column scrolls to the swatch: then it is
+        // picked again from the rows that stand.
+        QPointer<QWidget> swatch;
+        for (int attempt = 0; attempt < 5 && !swatch; ++attempt) {
+            QList<QPointer<QWidget>> swatches;
+            TestSupport::spinUntil([&] {
+                const auto before = visibleSwatches();
+                settle();
+                swatches = visibleSwatches();
+                return swatches.size() > turn && swatches == before;
+            });
+            ASSERT_GT(swatches.size(), turn);
+            swatch = swatches[turn];
+            bar->setValue(std::min(bar->maximum(), swatch->mapTo(area->widget(), QPoint(0, 0)).y() - 30));
             settle();
-            swatches = visibleSwatches();
-            return swatches.size() > turn && swatches == before;
-        });
-        ASSERT_GT(swatches.size(), turn);
-        const QPointer<QWidget> swatch = swatches[turn];
-        bar->setValue(std::min(bar->maximum(), swatch->mapTo(area->widget(), QPoint(0, 0)).y() - 30));
-        settle();
-        ASSERT_TRUE(swatch) << "the rows were rebuilt while scrolling";
+        }
+        ASSERT_TRUE(swatch) << "the rows were rebuilt while scrolling, five times over";
         const int kept = bar->value();
         ASSERT_GT(kept, 0);
         const QPoint pointer = swatch->mapTo(area->viewport(), swatch->rect().center());
