@@ -63,6 +63,9 @@
 
 namespace {
 
+// Set on each frame's painter; a tile drawn ahead is drawn with them.
+constexpr QPainter::RenderHints frameRenderHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
+
 constexpr int frameIntervalMs = 16;
 
 } // namespace
@@ -1128,8 +1131,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QSizeF size(width(), height());
     const bool dark = isDark();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHints(frameRenderHints);
     EntranceFrame entrance;
     const double now = m_state.camera.now();
     m_paintWatch.cancel();
@@ -1241,10 +1243,10 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     syncVisibleBoards();
     focusPreferredGroup();
     m_lastContentBounds = contentWorldBounds();
+    // Its reaction also starts drawing the first frame's grid and tiles.
     evaluate();
     m_panHint->appear();
     m_focus->replay();
-    prepareFirstFrame();
 }
 
 void VXCanvasExperimental::prepareFirstFrame()
@@ -1256,8 +1258,8 @@ void VXCanvasExperimental::prepareFirstFrame()
     m_painter.prepareGrid(QSizeF(size()), m_state.camera.scale(), devicePixelRatioF(), isDark());
     CanvasPaintScene scene { m_state, m_viewModel->artboards(), m_viewModel->selection(), imageStore(), isDark(),
         devicePixelRatioF(), m_roundCorners, std::nullopt };
-    m_painter.prepareWaitingTiles(QSizeF(size()), scene, font(),
-        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    // A new painter antialiases text already.
+    m_painter.prepareWaitingTiles(QSizeF(size()), scene, font(), QPainter::TextAntialiasing | frameRenderHints);
 }
 
 void VXCanvasExperimental::hideEvent(QHideEvent *event)

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -662,10 +663,11 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
     // Artboards and sections that only join the list (a loading document's batches) are
     // inserted into the rows built: a new model would reset the list's layout and scroll
     // bar and repaint it twice.
-    const bool inserted = structural && !m_controller->renamingArtboardID()
+    const bool changeRows = structural && !m_controller->renamingArtboardID();
+    const bool inserted = changeRows
         && m_model->property("signature").toString().section(QLatin1Char('\n'), 0, 0) == wanted.first()
         && insertNewRows(plan);
-    if (structural && !inserted && !m_controller->renamingArtboardID()) {
+    if (changeRows && !inserted) {
         m_applyingSelection = true;
         m_model->clear();
         const auto header = [&](const QString &id, const QString &title, const std::optional<QString> &detail) {
@@ -781,9 +783,10 @@ QStandardItem *VXFrameNavigator::headerItem(
 
 bool VXFrameNavigator::insertNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan)
 {
-    // Row 0 is the app information; the built sections follow it, each in the plan, in
-    // the plan's order, with its built rows in the plan's order among the planned rows.
-    std::vector<size_t> builtAt;
+    // Row 0 is the app information. Each built section must still be planned, in the
+    // plan's order, with its built rows in order among its planned rows.
+    std::vector<bool> built(plan.size(), false);
+    QSet<QString> builtRows;
     size_t next = 0;
     for (int s = 1; s < m_model->rowCount(); ++s) {
         const QStandardItem *section = m_model->item(s);
@@ -797,28 +800,21 @@ bool VXFrameNavigator::insertNewRows(const std::vector<std::pair<const Navigator
             return false;
         size_t r = 0;
         for (int b = 0; b < section->rowCount(); ++b, ++r) {
-            const QStandardItem *built = section->child(b);
-            const QString identifier = built->data(IdentifierRole).toString();
-            for (; r < rows.size() && rows[r].identifier != identifier; ++r) {
-                // A missing translation's row carries a button, which only a rebuild places.
-                if (rows[r].kind == RowKind::missing)
-                    return false;
-            }
-            if (r == rows.size() || built->data(KindRole).toInt() != int(rows[r].kind)
-                || built->data(Qt::UserRole).toBool() != rows[r].base)
+            const QStandardItem *row = section->child(b);
+            const QString identifier = row->data(IdentifierRole).toString();
+            while (r < rows.size() && rows[r].identifier != identifier)
+                ++r;
+            if (r == rows.size() || row->data(KindRole).toInt() != int(rows[r].kind)
+                || row->data(Qt::UserRole).toBool() != rows[r].base)
                 return false;
+            builtRows.insert(identifier);
         }
-        for (; r < rows.size(); ++r) {
-            if (rows[r].kind == RowKind::missing)
-                return false;
-        }
-        builtAt.push_back(next++);
+        built[next++] = true;
     }
-    for (size_t p = 0; p < plan.size(); ++p) {
-        if (std::find(builtAt.begin(), builtAt.end(), p) != builtAt.end())
-            continue;
-        for (const Row &row : plan[p].second) {
-            if (row.kind == RowKind::missing)
+    // A missing translation's row carries a button, which only a rebuild places.
+    for (const auto &[wanted, rows] : plan) {
+        for (const Row &row : rows) {
+            if (row.kind == RowKind::missing && !builtRows.contains(row.identifier))
                 return false;
         }
     }
@@ -826,7 +822,7 @@ bool VXFrameNavigator::insertNewRows(const std::vector<std::pair<const Navigator
     for (size_t p = 0; p < plan.size(); ++p) {
         const auto &[wanted, rows] = plan[p];
         const int at = int(p) + 1;
-        if (std::find(builtAt.begin(), builtAt.end(), p) == builtAt.end()) {
+        if (!built[p]) {
             // A new section comes whole: its rows join it before it joins the list.
             QStandardItem *section = headerItem(wanted->id, wanted->title, wanted->detail);
             for (const Row &row : rows)
