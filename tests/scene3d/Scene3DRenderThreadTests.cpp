@@ -195,7 +195,6 @@ TEST(Scene3DRenderThreadWithoutContext, EndsTheFramesAskedForUndrawnAndFailsLate
     EXPECT_FALSE(renderer.readback(ticket, into)) << "ends undrawn";
     EXPECT_TRUE(into.isNull());
     EXPECT_EQ(renderer.contextError(), Scene3DRenderError::contextUnavailable);
-    EXPECT_GE(announced.load(), 1) << "the caller hears of the ended frame";
     for (int i = 0; i < 2; ++i) {
         const auto result = renderer.submit(planeList(Color::white(), QSize(8, 8)));
         ASSERT_TRUE(std::holds_alternative<Scene3DRenderError>(result));
@@ -206,6 +205,8 @@ TEST(Scene3DRenderThreadWithoutContext, EndsTheFramesAskedForUndrawnAndFailsLate
     for (int i = 0; i < 2'000 && renderer.isRunning(); ++i)
         QThread::usleep(500);
     EXPECT_FALSE(renderer.isRunning()) << "the thread ends with its context";
+    // The frames end before the thread announces them, so only its end is sure to follow it.
+    EXPECT_GE(announced.load(), 1) << "the caller hears of the ended frame";
     EXPECT_EQ(Scene3DRenderThread::runningCount(), runningBefore);
     EXPECT_EQ(std::get<Scene3DRenderError>(renderer.submit(nullptr)), Scene3DRenderError::invalidSize);
 }
