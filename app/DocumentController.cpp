@@ -5,7 +5,9 @@
 #include "app/FileManagerReveal.h"
 #include "canvas/GlimmetDocument.h"
 #include "model/package/GlimmetDocumentError.h"
+#include "platform/gui/BackingStorePrefault.h"
 
+#include <QBackingStore>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -306,6 +308,8 @@ DocumentRoot *DocumentController::adopt(std::shared_ptr<GlimmetDocument> documen
     m_activationOrder.prepend(window);
     window->installEventFilter(this);
     window->show();
+    if (QBackingStore *store = window->backingStore())
+        prefaultBackingStore(*store, window->size());
     Q_EMIT windowOpened(window);
     return window;
 }

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QShortcut>
@@ -229,4 +230,48 @@ TEST(VXInspectorTabBarTest, TheSelectionGlassSlidesToTheChosenTabOrJumpsWithRedu
         bar->refresh();
         EXPECT_FALSE(bar->selectionGlass()->isVisible());
     }
+}
+
+TEST(VXInspectorTabBarTest, TheFramedWorkspacesDividerIsDrawnAtAThirdOfItsColour)
+{
+    // What a faint line on the column's colour looks like when drawn apart and laid
+    // over at the same opacity.
+    const auto picture = [](QFrame *divider) {
+        QWidget column;
+        column.setAutoFillBackground(true);
+        QPalette palette = column.palette();
+        palette.setColor(QPalette::Window, QColor(236, 236, 236));
+        palette.setColor(QPalette::WindowText, QColor(20, 40, 60));
+        column.setPalette(palette);
+        divider->setParent(&column);
+        divider->setGeometry(4, 0, 9, 60);
+        column.resize(20, 60);
+        return column.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage drawn = picture(new VXInspectorTabDivider(true));
+    auto *reference = new QFrame;
+    reference->setFrameShape(QFrame::VLine);
+    reference->setFrameShadow(QFrame::Plain);
+    reference->setContentsMargins(0, 0, 0, 16);
+    auto *faint = new QGraphicsOpacityEffect(reference);
+    faint->setOpacity(0.35);
+    reference->setGraphicsEffect(faint);
+    const QImage expected = picture(reference);
+
+    ASSERT_EQ(drawn.size(), expected.size());
+    int worst = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int channel = std::max(
+                { std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+            worst = std::max(worst, channel);
+        }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_NE(drawn.pixel(8, 10), drawn.pixel(1, 10)) << "a line is drawn";
+    EXPECT_EQ(drawn.pixel(8, 50), drawn.pixel(1, 50)) << "it stops short of the bottom margin";
+    const QRgb line = drawn.pixel(8, 10);
+    EXPECT_NEAR(qRed(line), 0.35 * 20 + 0.65 * 236, 1.5);
 }

@@ -7,7 +7,6 @@
 #include "ui/SymbolIcon.h"
 #include "ui/UiServices.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
@@ -205,10 +204,16 @@ VXInspectorTabDivider::VXInspectorTabDivider(bool framedWorkspace, QWidget *pare
     setFrameShape(QFrame::VLine);
     setFrameShadow(QFrame::Plain);
     if (framedWorkspace) {
-        auto *faint = new QGraphicsOpacityEffect(this);
-        faint->setOpacity(0.35);
-        setGraphicsEffect(faint);
+        m_opacity = 0.35;
         setContentsMargins(0, 0, 0, 16);
     }
     setAccessibleName(QString());
+}
+
+void VXInspectorTabDivider::paintEvent(QPaintEvent *)
+{
+    // Faded as it is drawn: an opacity effect would draw it apart and then again.
+    QPainter painter(this);
+    painter.setOpacity(m_opacity);
+    drawFrame(&painter);
 }

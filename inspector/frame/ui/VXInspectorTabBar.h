@@ -76,4 +76,10 @@ class VXInspectorTabDivider : public QFrame
 
 public:
     explicit VXInspectorTabDivider(bool framedWorkspace = true, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_opacity = 1;
 };
