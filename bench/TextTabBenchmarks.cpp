@@ -157,7 +157,14 @@ void BM_TextTabTypedSizeUntilComposited(benchmark::State &state)
             waited.start();
             while (waited.elapsed() < limitMs) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                if (core->withState([&](RenderEngineState &s) { return s.dirtyQueue.isEmpty(); }) && composited())
+                const bool idle = core->withState([&](RenderEngineState &s) {
+                    return s.dirtyQueue.isEmpty()
+                        && std::all_of(s.registered.begin(), s.registered.end(), [](const auto &drawn) {
+                               return !drawn->renderPassInFlight && drawn->framesInFlight == 0
+                                   && drawn->compositeIssueSeq == drawn->compositeAppliedSeq;
+                           });
+                });
+                if (idle)
                     return;
                 QThread::msleep(2);
             }

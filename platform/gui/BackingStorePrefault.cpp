@@ -3,6 +3,7 @@
 #include <QBackingStore>
 #include <QImage>
 #include <QThreadPool>
+#include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
 

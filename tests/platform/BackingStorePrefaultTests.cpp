@@ -4,9 +4,9 @@
 #include <QImage>
 #include <QThreadPool>
 #include <QWindow>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <algorithm>
 #include <unistd.h>
 #include <vector>
 
