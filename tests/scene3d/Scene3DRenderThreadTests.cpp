@@ -291,7 +291,8 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesAndTargetsKeptForLaterFramesBackOn
 {
     Scene3DPictureBuffers &pool = Scene3DPictureBuffers::shared();
     auto renderer = std::make_unique<Scene3DRenderThread>();
-    renderer->setIdleTrimDelay(std::chrono::milliseconds(50));
+    // Long enough that a busy machine still looks before the thread gives anything back.
+    renderer->setIdleTrimDelay(std::chrono::milliseconds(400));
     QImage shown;
     {
         SUBMIT_OR_SKIP(first, *renderer, planeList(Color::white(), QSize(32, 24)));
@@ -304,9 +305,13 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesAndTargetsKeptForLaterFramesBackOn
     // Another frame (of another size, so it takes nothing kept), then no work at all.
     SUBMIT_OR_SKIP(second, *renderer, planeList(Color::white(), QSize(16, 16)));
     ASSERT_TRUE(finishes(*renderer, second));
-    // Its render targets, samples and all, are kept for the next frames meanwhile.
+    // Its render targets, samples and all, are kept for the next frames meanwhile. The
+    // thread counts them just after it ends the frame.
     const std::size_t targetBytes = 16 * 16 * 4 * 9 + 32 * 24 * 4 * 9;
-    EXPECT_GE(renderer->keptFrameBytes(), targetBytes);
+    std::size_t keptBytes = 0;
+    for (int i = 0; i < 400 && (keptBytes = renderer->keptFrameBytes()) < targetBytes; ++i)
+        QThread::usleep(500);
+    EXPECT_GE(keptBytes, targetBytes);
     bool givenBack = false;
     for (int i = 0; i < 20'000 && !givenBack; ++i) {
         givenBack = pool.keptBytes() == 0 && renderer->keptFrameBytes() == 0;
