@@ -358,7 +358,7 @@ void CanvasBoardPainter::drawWaitingTile(QPainter &p, const QRectF &tile, double
 void CanvasBoardPainter::paintWaitingTile(QPainter &p, const QRectF &tile, double radius, double cameraScale,
     double displayScale, bool dark, QHash<quint64, QImage> *shadows)
 {
-    paintTileShadow(p, tile, radius, displayScale, shadows);
+    drawTileShadow(p, tile, radius, displayScale, shadows);
     const QPainterPath path = roundedPath(tile, radius);
     p.fillPath(path, Qt::white);
     p.fillPath(path, QColor(128, 128, 128, 20));
@@ -370,7 +370,7 @@ void CanvasBoardPainter::paintWaitingTile(QPainter &p, const QRectF &tile, doubl
     p.setPen(dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
     p.drawText(tile, Qt::AlignCenter, QStringLiteral("Rendering\u2026"));
     p.restore();
-    paintTileFrame(p, tile, radius, displayScale, dark);
+    drawTileFrame(p, tile, radius, displayScale, dark);
 }
 
 QImage CanvasBoardPainter::waitingSprite(
@@ -399,14 +399,15 @@ int CanvasBoardPainter::waitingSpriteMargin(double dpr)
 
 QString CanvasBoardPainter::waitingSpriteKey(QSizeF tileSize, double radius, const WaitingLook &look)
 {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
         .arg(tileSize.width(), 0, 'g', 12)
         .arg(tileSize.height(), 0, 'g', 12)
         .arg(radius, 0, 'g', 12)
         .arg(look.cameraScale, 0, 'g', 12)
         .arg(std::max(look.displayScale, 1.0))
         .arg(look.dark ? 1 : 0)
-        .arg(look.font.key());
+        .arg(look.font.key())
+        .arg(int(look.hints));
 }
 
 void CanvasBoardPainter::prepareWaitingTiles(
@@ -430,10 +431,9 @@ void CanvasBoardPainter::prepareWaitingTiles(
         const QString key = waitingSpriteKey(tile.size(), radius, look);
         if (m_placeholders.contains(key) || m_preparedPlaceholders.contains(key))
             continue;
-        m_preparedPlaceholders.insert(
-            key, PreparedPlaceholder { hints, QtConcurrent::run([tileSize = tile.size(), radius, look] {
-                                          return waitingSprite(tileSize, radius, look, nullptr);
-                                      }) });
+        m_preparedPlaceholders.insert(key, QtConcurrent::run([tileSize = tile.size(), radius, look] {
+            return waitingSprite(tileSize, radius, look, nullptr);
+        }));
     }
 }
 
@@ -459,9 +459,8 @@ void CanvasBoardPainter::drawPlaceholder(QPainter &p, const QRectF &tile, double
             m_placeholders.clear();
         // The one drawn ahead, unless it has not even started: then it is quicker here.
         const auto prepared = m_preparedPlaceholders.constFind(key);
-        QImage sprite = prepared != m_preparedPlaceholders.cend() && prepared->hints == look.hints
-                && prepared->picture.isStarted()
-            ? prepared->picture.result()
+        QImage sprite = prepared != m_preparedPlaceholders.cend() && prepared->isStarted()
+            ? prepared->result()
             : waitingSprite(tile.size(), radius, look, &m_shadows);
         m_preparedPlaceholders.remove(key);
         found = m_placeholders.insert(key, QPixmap::fromImage(std::move(sprite)));
@@ -594,7 +593,7 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     sp.setRenderHint(QPainter::SmoothPixmapTransform);
     sp.scale(double(pixels.width()) / (tile.width() + 2 * pad), double(pixels.height()) / (tile.height() + 2 * pad));
     const double radius = tileCornerRadius(tile, scene.roundCorners);
-    drawTileShadow(sp, card, radius, k);
+    drawTileShadow(sp, card, radius, k, &m_shadows);
     const QPainterPath path = roundedPath(card, radius);
     sp.fillPath(path, Qt::white);
     sp.save();
@@ -605,7 +604,7 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     else
         sp.drawImage(card, image.scaled(width, imageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     sp.restore();
-    drawTileFrame(sp, card, radius, scene);
+    drawTileFrame(sp, card, radius, scene.displayScale, scene.dark);
     sp.end();
     sprite.pixmap = QPixmap::fromImage(std::move(canvas));
     sprite.exact = QPixmap();
@@ -619,12 +618,7 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     return sprite;
 }
 
-void CanvasBoardPainter::drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale)
-{
-    paintTileShadow(p, rect, radius, displayScale, &m_shadows);
-}
-
-void CanvasBoardPainter::paintTileShadow(
+void CanvasBoardPainter::drawTileShadow(
     QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
@@ -683,12 +677,7 @@ void CanvasBoardPainter::paintTileShadow(
     }
 }
 
-void CanvasBoardPainter::drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene)
-{
-    paintTileFrame(p, rect, radius, scene.displayScale, scene.dark);
-}
-
-void CanvasBoardPainter::paintTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark)
+void CanvasBoardPainter::drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark)
 {
     const double h = 1 / std::max(displayScale, 1.0);
     const QRectF inner = rect.adjusted(h / 2, h / 2, -h / 2, -h / 2);
@@ -711,7 +700,7 @@ void CanvasBoardPainter::drawEntranceTile(
     const QRectF card(tile.center() - QPointF(cardSize.width() / 2, cardSize.height() / 2), cardSize);
     p.save();
     p.setOpacity(p.opacity() * alpha);
-    drawTileShadow(p, card, r, scene.displayScale);
+    drawTileShadow(p, card, r, scene.displayScale, &m_shadows);
     const QPainterPath path = roundedPath(card, r);
     p.fillPath(path, Qt::white);
     const auto &style = artboard.backgroundStyle();
@@ -725,7 +714,7 @@ void CanvasBoardPainter::drawEntranceTile(
     } else {
         p.fillPath(path, QColor::fromRgbF(0.94f, 0.94f, 0.96f));
     }
-    drawTileFrame(p, card, r, scene);
+    drawTileFrame(p, card, r, scene.displayScale, scene.dark);
     p.restore();
 }
 

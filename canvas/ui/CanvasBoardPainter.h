@@ -124,8 +124,6 @@ private:
         QPainter &p, const VXArtboard &artboard, const QRectF &tile, double progress, CanvasPaintScene &scene);
     // A tile still waiting for its picture, copied from one drawing per tile size.
     void drawPlaceholder(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
-    void drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale);
-    void drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene);
     // What a waiting tile's drawing depends on besides its size and corners.
     struct WaitingLook {
         double cameraScale = 1;
@@ -138,19 +136,15 @@ private:
     // where `shadows`, the cache of shadow pictures, is null.
     static void paintWaitingTile(QPainter &p, const QRectF &tile, double radius, double cameraScale,
         double displayScale, bool dark, QHash<quint64, QImage> *shadows);
-    static void paintTileShadow(
+    static void drawTileShadow(
         QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows);
-    static void paintTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark);
+    static void drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark);
     // A waiting tile with its shadow around it, at whole device pixels.
     [[nodiscard]] static QImage waitingSprite(
         QSizeF tileSize, double radius, const WaitingLook &look, QHash<quint64, QImage> *shadows);
     [[nodiscard]] static int waitingSpriteMargin(double dpr);
     [[nodiscard]] static QString waitingSpriteKey(QSizeF tileSize, double radius, const WaitingLook &look);
-    struct PreparedPlaceholder {
-        QPainter::RenderHints hints;
-        QFuture<QImage> picture;
-    };
-    QHash<QString, PreparedPlaceholder> m_preparedPlaceholders;
+    QHash<QString, QFuture<QImage>> m_preparedPlaceholders;
     struct BoardSprite {
         qint64 imageKey = 0;
         int width = 0;

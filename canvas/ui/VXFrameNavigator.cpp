@@ -626,7 +626,7 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
     const auto &collapsed = m_controller->collapsedSections();
     wanted << (collapsed.contains(QStringLiteral("appInformation")) ? QStringLiteral("appInformation-")
                                                                     : QStringLiteral("appInformation+"));
-    std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> plan;
+    RowPlan plan;
     for (const auto &section : m_sections) {
         std::vector<Row> rows;
         if (!collapsed.contains(section.id)) {
@@ -781,7 +781,7 @@ QStandardItem *VXFrameNavigator::headerItem(
     return item;
 }
 
-bool VXFrameNavigator::insertNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan)
+bool VXFrameNavigator::insertNewRows(const RowPlan &plan)
 {
     // Row 0 is the app information. Each built section must still be planned, in the
     // plan's order, with its built rows in order among its planned rows.

@@ -86,11 +86,13 @@ private:
         QString artboardID;
         bool base = true;
     };
+    // The sections to show, in order, each with its rows.
+    using RowPlan = std::vector<std::pair<const NavigatorSection *, std::vector<Row>>>;
     static QStandardItem *rowItem(const QString &sectionID, const Row &row);
     static QStandardItem *headerItem(const QString &id, const QString &title, const std::optional<QString> &detail);
     // Inserts the sections and rows of `plan` the list lacks; false, changing nothing, when
     // the list holds one that `plan` does not, in another order or of another kind.
-    bool insertNewRows(const std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> &plan);
+    bool insertNewRows(const RowPlan &plan);
     void applySelectionToList();
     void listSelectionChanged();
     void updateRowFrames();
