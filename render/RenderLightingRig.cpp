@@ -14,7 +14,7 @@ namespace {
 
 QString describe(Float3 v)
 {
-    return QStringLiteral("SIMD3<Float>(%1, %2, %3)")
+    return QStringLiteral("(%1, %2, %3)")
         .arg(double(v.x), 0, 'f', 1)
         .arg(double(v.y), 0, 'f', 1)
         .arg(double(v.z), 0, 'f', 1);

@@ -20,6 +20,13 @@ void log(const QString &line)
     qCInfo(lcViewModels).noquote() << QStringLiteral("[CanvasViewModelService] ") + line;
 }
 
+// A window loses focus to every menu, popup and sheet it opens; lines that change nothing
+// stay out of the default log.
+void trace(const QString &line)
+{
+    qCDebug(lcViewModels).noquote() << QStringLiteral("[CanvasViewModelService] ") + line;
+}
+
 } // namespace
 
 CanvasViewModelService::CanvasViewModelService(
@@ -138,13 +145,13 @@ bool CanvasViewModelService::isCaptureHostFrontmost() const
 void CanvasViewModelService::handleWindowResignedMain()
 {
     if (isCaptureHostFrontmost()) {
-        log(QStringLiteral("Simulator is now active - keeping viewModel active for CaptureWidget compatibility"));
+        trace(QStringLiteral("Simulator is now active - keeping viewModel active for CaptureWidget compatibility"));
         return;
     }
     if (const auto front = frontmostApplication()) {
         const auto own = m_activation ? m_activation->ownBundleIdentifier() : std::nullopt;
         if (front->bundleID == own) {
-            log(QStringLiteral("Another Glimmet window is active - keeping viewModel"));
+            trace(QStringLiteral("Another Glimmet window is active - keeping viewModel"));
             return;
         }
     }

@@ -123,8 +123,16 @@ QString AppStoreMetadataText::removingRejectedCharacters(const QString &text, co
     std::sort(ordered.begin(), ordered.end(),
         [](const QString &a, const QString &b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
     for (const QString &character : ordered) {
-        if (!character.isEmpty())
-            result.remove(character, Qt::CaseSensitive);
+        if (character.isEmpty())
+            continue;
+        qsizetype at = 0;
+        while ((at = result.indexOf(character, at, Qt::CaseSensitive)) >= 0) {
+            // A word removed from between two spaces leaves one space, not two.
+            const bool spaceBefore = at > 0 && result.at(at - 1) == QLatin1Char(' ');
+            const bool spaceAfter
+                = at + character.size() < result.size() && result.at(at + character.size()) == QLatin1Char(' ');
+            result.remove(at, character.size() + (spaceBefore && spaceAfter ? 1 : 0));
+        }
     }
     return result;
 }

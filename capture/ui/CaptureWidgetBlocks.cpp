@@ -203,6 +203,8 @@ CaptureWidgetHeader::CaptureWidgetHeader(QWidget *parent)
     m_menu = new MenuButton(this);
     m_menu->setObjectName(QStringLiteral("capture.simulatorMenu"));
     m_menu->setMenu(new QMenu(m_menu));
+    m_choices = new QActionGroup(m_menu->menu());
+    m_choices->setExclusive(true);
     m_menu->setAccessibleName(tr("Simulator"));
     m_menu->setAccessibleDescription(tr("Choose which booted simulator to capture from"));
     row->addWidget(m_menu, 1);
@@ -228,13 +230,11 @@ void CaptureWidgetHeader::setContent(const QString &deviceName, const std::vecto
     m_menu->updateGeometry();
     QMenu *menu = m_menu->menu();
     menu->clear();
-    auto *choices = new QActionGroup(menu);
-    choices->setExclusive(true);
     for (const Device &device : devices) {
         QAction *action = menu->addAction(device.name);
         action->setCheckable(true);
         action->setChecked(device.id == selectedDeviceID);
-        choices->addAction(action);
+        m_choices->addAction(action);
         connect(action, &QAction::triggered, this, [this, id = device.id] {
             if (onSelectDevice)
                 onSelectDevice(id);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QActionGroup;
 class QLabel;
 
 // The passive and menu-style pieces the capture panel is made of. Each takes explicit
@@ -65,6 +66,8 @@ private:
     class MenuButton;
     class Dot;
     QToolButton *m_menu = nullptr;
+    // One group for the menu's lifetime: clearing the menu deletes its actions, not a group.
+    QActionGroup *m_choices = nullptr;
     Dot *m_dot = nullptr;
     QLabel *m_os = nullptr;
     QColor m_statusColor;

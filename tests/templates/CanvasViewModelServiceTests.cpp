@@ -201,6 +201,20 @@ TEST_F(RegistryTest, ActivatingNoneKeepsTheLastActiveAndLogsNothing)
     EXPECT_EQ(service->activeViewModel(), vm(1));
 }
 
+// Every menu and sheet a window opens takes its focus: losing it to our own window or the
+// simulator changes nothing, so the default log stays quiet about it.
+TEST_F(RegistryTest, LosingFocusWithoutAChangeLogsNothingByDefault)
+{
+    registerWindow(0);
+    logged.clear();
+    for (int i = 0; i < 3; ++i)
+        service->handleWindowResignedMain();
+    activation->front = simulator;
+    service->handleWindowResignedMain();
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    EXPECT_EQ(service->activeViewModel(), vm(0));
+}
+
 TEST_F(RegistryTest, UnregisteringTheLastWindowLogsTheClearingAfterTheUnregistration)
 {
     registerWindow(0);

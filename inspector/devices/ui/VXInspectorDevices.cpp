@@ -20,6 +20,7 @@
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
 #include "ui/ChooserFolders.h"
+#include "ui/ElidedPushButton.h"
 #include "ui/MeasuredLabel.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
@@ -791,7 +792,7 @@ QWidget *VXInspectorDevices::makePosePresets()
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     for (size_t i = 0; i < presets.size(); ++i) {
         const QString id = presets[i].id();
-        auto *button = new QPushButton(VXDevicePosePreset::title(presets[i].kind));
+        auto *button = new ElidedPushButton(VXDevicePosePreset::title(presets[i].kind));
         const QSize picture(60, 60);
         button->setIcon(QIcon(QPixmap::fromImage(
             DevicePoseThumbnail::render(presets[i], screenAspect, picture, dark, false, devicePixelRatioF()))));

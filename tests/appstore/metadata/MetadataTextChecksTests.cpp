@@ -84,6 +84,9 @@ TEST(MetadataRememberedCharacters, FoundAfterComposingAndRemovedLongestFirst)
     const QString text = "a" + flag + "b" + scalars({ 0x1F1E9 });
     EXPECT_EQ(Text::removingRejectedCharacters(text, { flag, scalars({ 0x1F1E9 }) }), "ab");
     EXPECT_EQ(Text::removingRejectedCharacters(typed, {}), scalars({ 'c', 'a', 'f', 0xE9, '!' }));
+    // Between two spaces the removed character takes one of them along; at an edge or beside a word, none.
+    EXPECT_EQ(Text::removingRejectedCharacters("Great \u2122 app \u2122", { "\u2122" }), "Great app ");
+    EXPECT_EQ(Text::removingRejectedCharacters("Pro\u2122  tips", { "\u2122" }), "Pro  tips");
 }
 
 class MetadataRejectionMemoryTest : public ::testing::Test

@@ -8,6 +8,7 @@
 #include "capture/ui/CaptureWidgetPlaceholder.h"
 #include "capture/ui/CaptureWidgetSurface.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -113,6 +114,13 @@ TEST(CaptureWidgetHeader, TheMenuMarksOnlyTheSelectedDeviceAndReportsChoices)
     // The mark moves only with a new selected id from the panel.
     header.setContent("iPad Air", { { "A", "iPhone 16" }, { "B", "iPad Air" } }, "B", "iOS 18.0", Qt::green);
     EXPECT_TRUE(header.simulatorMenu()->menu()->actions()[1]->isChecked());
+
+    // Refreshes run every few seconds for as long as the panel is open: they reuse one group.
+    for (int i = 0; i < 20; ++i)
+        header.setContent("iPad Air", { { "A", "iPhone 16" }, { "B", "iPad Air" } }, "B", "iOS 18.0", Qt::green);
+    EXPECT_EQ(header.findChildren<QActionGroup *>().size(), 1);
+    header.simulatorMenu()->menu()->actions()[0]->setChecked(true);
+    EXPECT_FALSE(header.simulatorMenu()->menu()->actions()[1]->isChecked());
 }
 
 TEST(CaptureWidgetSectionHeader, TheLinkNeedsBothItsTitleAndItsAction)
