@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,14 +86,21 @@ AboutWindow::AboutWindow(UserPreferences &preferences, QWidget *parent)
     icon->setPixmap(artwork.pixmap(160, 160));
     stack->addWidget(icon);
 
-    auto *wordmark = new QLabel(QStringLiteral("Glimmet"), this);
+    auto *wordmark = new QLabel(this);
     wordmark->setObjectName(QStringLiteral("about.wordmark"));
     wordmark->setAlignment(Qt::AlignCenter);
-    QFont wordmarkFont = wordmark->font();
-    wordmarkFont.setPixelSize(22);
-    wordmarkFont.setWeight(QFont::Bold);
-    wordmark->setFont(wordmarkFont);
     wordmark->setAccessibleName(AppConstants::appDisplayName());
+    // The artwork is 5:1; shown at 22 points high in its own colours.
+    const QString wordmarkPath = FileLocations::resourcePath(QStringLiteral("Glimmet-wordmark.svg"));
+    if (QFileInfo::exists(wordmarkPath)) {
+        wordmark->setPixmap(QIcon(wordmarkPath).pixmap(QSize(110, 22)));
+    } else {
+        wordmark->setText(AppConstants::appDisplayName());
+        QFont wordmarkFont = wordmark->font();
+        wordmarkFont.setPixelSize(22);
+        wordmarkFont.setWeight(QFont::Bold);
+        wordmark->setFont(wordmarkFont);
+    }
     stack->addWidget(wordmark);
 
     auto *facts = new QGroupBox(this);

@@ -14,7 +14,7 @@ inline const QString images = QStringLiteral("images");
 inline const QString exports = QStringLiteral("exports");
 
 // The filter of the image choosers: every format a drop takes too.
-inline const QString imageFilter = QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif)");
+inline const QString imageFilter = QStringLiteral("Images (*.png *.jpg *.jpeg *.heic)");
 
 [[nodiscard]] QString startFolder(const QString &kind);
 // Remembers the folder of the chosen file, or the chosen folder itself.

@@ -64,6 +64,17 @@ TEST(AboutWindow, ShowsTheFactsAndLoadsTheShippedAcknowledgements)
     AboutWindow window(preferences);
     EXPECT_EQ(window.size(), QSize(450, 805));
     EXPECT_FALSE(window.findChild<QLabel *>(u"about.icon"_s)->pixmap().isNull());
+    // The wordmark is the shipped artwork at 22 points high, in its own (not the text's) colours.
+    const auto *wordmark = window.findChild<QLabel *>(u"about.wordmark"_s);
+    const QImage mark = wordmark->pixmap().toImage();
+    ASSERT_FALSE(mark.isNull());
+    EXPECT_EQ(qRound(mark.height() / mark.devicePixelRatio()), 22);
+    EXPECT_EQ(wordmark->accessibleName(), u"Glimmet"_s);
+    int inked = 0;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            inked += qAlpha(mark.pixel(x, y)) > 128 && qBlue(mark.pixel(x, y)) > qRed(mark.pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(inked, 100);
     window.show();
     EXPECT_FALSE(window.acknowledgementsMarkdown()) << "loads after it is shown";
     QCoreApplication::processEvents();

@@ -4,9 +4,11 @@
 #include "inspector/images/ui/VXInspectorShapes.h"
 #include "inspector/rows/ui/ColorSelectorWithHex.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
+#include "model/catalogs/SupportedImageExtensions.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
+#include "ui/ChooserFolders.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -393,4 +395,16 @@ TEST_F(ImagesShapesViewTest, TheRowsDeleteGlyphDeletesItsLayerAsOneStep)
     coordinator->undo();
     turn();
     EXPECT_TRUE(block(plain));
+}
+
+// A file the panel offers must not be refused by the import it goes to.
+TEST(ImageChooserFilter, OffersOnlyWhatTheImportTakes)
+{
+    QString patterns = ChooserFolders::imageFilter.section(u'(', 1).section(u')', 0, 0);
+    const QStringList offered = patterns.split(u' ', Qt::SkipEmptyParts);
+    ASSERT_FALSE(offered.isEmpty());
+    QSet<QString> extensions;
+    for (const QString &pattern : offered)
+        extensions.insert(pattern.mid(2));
+    EXPECT_EQ(extensions, supportedImageExtensions());
 }
