@@ -120,6 +120,27 @@ TEST_F(LanguagePanelViewTest, TheSheetTicksSearchesAndAddsWhatTheEngineReaches)
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(LanguagePanelViewTest, TheSheetAsksForItsIdealHeightAndItsListShowsEightLanguagesOrMore)
+{
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    addBase();
+    auto sheet = makeSheet();
+    sheet->resize(sheet->sizeHint());
+    sheet->show();
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->height(), 650);
+    auto *list = child<QStackedWidget>(*sheet, "languageAddSheet.list");
+    const QRect shown = list->rect();
+    int whole = 0;
+    for (QWidget *row : list->findChildren<QWidget *>()) {
+        if (!row->objectName().startsWith("languageAddSheet.row.") || !row->isVisibleTo(sheet.get()))
+            continue;
+        const QRect place(row->mapTo(list, QPoint(0, 0)), row->size());
+        whole += shown.contains(place) ? 1 : 0;
+    }
+    EXPECT_GE(whole, 8);
+}
+
 TEST_F(LanguagePanelViewTest, TheSheetsDownloadButtonStartsThePackAndTheRowTurnsReady)
 {
     ScopedServices<UiServices> motion { [](UiServices &s) { s.reduceMotion = [] { return false; }; } };

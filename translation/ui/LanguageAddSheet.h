@@ -27,6 +27,9 @@ public:
     LanguageAddSheet(LanguageAddSheetModel::Services services, QWidget *parent = nullptr);
     ~LanguageAddSheet() override;
 
+    // 650 high where the window has the room, so the list shows nine languages, not three.
+    [[nodiscard]] QSize sizeHint() const override { return { 440, 650 }; }
+
     [[nodiscard]] LanguageAddSheetModel &model() { return m_model; }
     // Reads the model again into the controls.
     void refresh();
