@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QStyle>
+#include <algorithm>
 
 // One project: a clickable row that lights up under the pointer.
 class RecentProjectRow : public QWidget
@@ -177,7 +178,18 @@ void RecentProjectsPanel::paintEvent(QPaintEvent *)
     QLinearGradient gradient(0, 0, 0, height());
     gradient.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.18f));
     gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.10f));
-    painter.fillRect(rect(), gradient);
+    if (m_options.trailingCorner <= 0) {
+        painter.fillRect(rect(), gradient);
+        return;
+    }
+    // Square on the left, where the panel meets the card's other column; rounded with the card on the right.
+    const qreal radius = m_options.trailingCorner;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    QPainterPath leading;
+    leading.addRect(QRectF(0, 0, std::max<qreal>(width() - radius, 0), height()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape.united(leading), gradient);
 }
 
 void RecentProjectsPanel::setHovered(const QString &path)

@@ -22,6 +22,8 @@ public:
         // The recent documents, newest first.
         std::function<QStringList()> recentPaths;
         int rowCorner = 10;
+        // The radius of the card corners the panel sits in, on its right side.
+        int trailingCorner = 0;
         int rowHeight = 56;
         int maxItems = 12;
     };

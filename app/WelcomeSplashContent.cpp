@@ -116,6 +116,7 @@ WelcomeSplashContent::WelcomeSplashContent(Actions actions, QWidget *parent)
     };
     options.onShowInFiles = m_actions.onShowInFiles;
     options.recentPaths = m_actions.recentPaths;
+    options.trailingCorner = cornerRadius;
     m_recents = new RecentProjectsPanel(std::move(options), this);
     m_recents->setFixedWidth(panelWidth);
 

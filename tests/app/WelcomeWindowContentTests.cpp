@@ -114,6 +114,22 @@ TEST(WelcomeWindowContent, CardLayout)
     EXPECT_EQ(identified[0]->text(), QStringLiteral("Create New Project\u2026"));
 }
 
+// The recents column darkens the card up to its edge but keeps the card's rounded corners.
+TEST(WelcomeWindowContent, TheRecentsColumnKeepsTheCardsRightCornersRound)
+{
+    WelcomeFixture f;
+    auto *recents = f.window->splash()->recentProjects();
+    QImage picture(recents->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    recents->render(&picture, {}, {}, QWidget::RenderFlags());
+    const int right = picture.width() - 1;
+    const int bottom = picture.height() - 1;
+    EXPECT_EQ(qAlpha(picture.pixel(right, bottom)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(right, 0)), 0);
+    EXPECT_GT(qAlpha(picture.pixel(0, bottom)), 0);
+    EXPECT_GT(qAlpha(picture.pixel(right - WelcomeSplashContent::cornerRadius, bottom)), 0);
+}
+
 // Each button is as wide as its title and symbol need, and the three share one width.
 TEST(WelcomeWindowContent, TheButtonsShowTheirWholeTitles)
 {
