@@ -7,6 +7,7 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
+#include "render/TextBlockFrame.h"
 
 std::shared_ptr<VXArtboard> CreativeAssetOperations::firstBaseArtboard(
     AssetPurpose purpose, const QSet<QUuid> &excluding) const
@@ -84,5 +85,7 @@ std::shared_ptr<VXArtboard> CreativeAssetOperations::addCreativeAssetArtboard(co
         artboard.setPerspectiveFOVDeg(VXArtboard::defaultPerspectiveFOVDeg);
         artboard.setOrthoHeight(VXArtboard::defaultOrthoHeight);
         CreativeAssetStarter::configureCreativeAsset(artboard, preset, purpose, layout);
+        if (layout)
+            TextBlockFrame::fitStarterTexts(artboard);
     });
 }

@@ -18,6 +18,7 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "render/RenderEngineAPI.h"
+#include "render/TextBlockFrame.h"
 
 namespace {
 constexpr float creationProvisionalGap = 0.08f;
@@ -260,6 +261,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
     if (!ScreenshotStarter::isEligible(*artboard))
         artboard->setModels({});
     artboard->setTextBlocks(ScreenshotStarter::makeTextBlocks(*artboard), std::nullopt);
+    TextBlockFrame::fitStarterTexts(*artboard);
     VariantOperations(m_viewModel).propagateToVariants(artboard->id());
     UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
 

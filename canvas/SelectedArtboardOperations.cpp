@@ -8,6 +8,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/templates/ScreenshotStarter.h"
 #include "render/RenderEngineAPI.h"
+#include "render/TextBlockFrame.h"
 
 #include <QStringList>
 #include <cmath>
@@ -54,8 +55,10 @@ void SelectedArtboardOperations::updateSelectedArtboards(const std::function<voi
 void SelectedArtboardOperations::regenerateSelectedTextBlocks()
 {
     updateSelectedArtboards([](VXArtboard &artboard) {
-        if (artboard.textBlocks().empty())
+        if (artboard.textBlocks().empty()) {
             artboard.setTextBlocks(ScreenshotStarter::makeTextBlocks(artboard));
+            TextBlockFrame::fitStarterTexts(artboard);
+        }
     });
 }
 

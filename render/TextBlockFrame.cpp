@@ -31,3 +31,77 @@ std::optional<TextBlockFrame> TextBlockFrame::measure(const VXArtboard &artboard
     frame.drawn = TextTextureFactory::measureText(d, frame.left, frame.top, frame.available);
     return frame;
 }
+
+namespace {
+
+double drawnHeight(const VXArtboard &artboard, const VXTextBlock &block)
+{
+    const auto frame = TextBlockFrame::measure(artboard, block);
+    return !frame || frame->drawn.isNull() ? 0 : frame->drawn.height();
+}
+
+// Where a block's drawn text ends, in per cent of the artboard's height.
+double textBottomPercent(const VXArtboard &artboard, const VXTextBlock &block)
+{
+    const auto frame = TextBlockFrame::measure(artboard, block);
+    return !frame || frame->drawn.isNull() ? block.paddingTop : frame->drawn.bottom() / frame->height * 100;
+}
+
+// Where a block's drawn text starts, in per cent of the artboard's height.
+double textTopPercent(const VXArtboard &artboard, const VXTextBlock &block)
+{
+    const auto frame = TextBlockFrame::measure(artboard, block);
+    return !frame || frame->drawn.isNull() ? block.paddingTop : frame->drawn.top() / frame->height * 100;
+}
+
+// Whether the block draws more lines than its own line breaks make.
+bool wrapsPastItsLines(const VXArtboard &artboard, const VXTextBlock &block)
+{
+    const QString &text = block.translatedString ? *block.translatedString : block.string;
+    VXTextBlock glyph = block;
+    glyph.translatedString.reset();
+    glyph.string = QStringLiteral("H");
+    const double oneLine = drawnHeight(artboard, glyph);
+    return oneLine > 0 && drawnHeight(artboard, block) > (double(text.count(QLatin1Char('\n')) + 1) + 0.5) * oneLine;
+}
+
+} // namespace
+
+void TextBlockFrame::fitStarterTexts(VXArtboard &artboard, double smallest)
+{
+    std::vector<VXTextBlock> blocks = artboard.textBlocks();
+    for (VXTextBlock &block : blocks) {
+        if (block.scaleToSingleLine)
+            continue;
+        const double floor = std::max(1.0, std::round(block.sizePt * smallest));
+        while (block.sizePt > floor && wrapsPastItsLines(artboard, block))
+            block.sizePt = std::max(floor, block.sizePt - 1);
+    }
+    artboard.setTextBlocks(std::move(blocks));
+    stackTextBlocks(artboard, true);
+}
+
+void TextBlockFrame::stackTextBlocks(VXArtboard &artboard, bool onlyCrossing)
+{
+    constexpr double gapPercent = 1.5;
+    std::vector<VXTextBlock> blocks = artboard.textBlocks();
+    std::vector<size_t> order(blocks.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+        [&blocks](size_t a, size_t b) { return blocks[a].paddingTop < blocks[b].paddingTop; });
+    double bottom = -1;
+    for (const size_t i : order) {
+        VXTextBlock &block = blocks[i];
+        if (onlyCrossing) {
+            // The drawn text can start a little above its inset: that is what must clear the line above.
+            const double top = textTopPercent(artboard, block);
+            if (bottom >= 0 && top < bottom)
+                block.paddingTop = std::ceil((block.paddingTop + bottom + gapPercent - top) * 10) / 10;
+        } else if (bottom >= 0 && block.paddingTop < bottom + gapPercent) {
+            block.paddingTop = std::ceil((bottom + gapPercent) * 10) / 10;
+        }
+        bottom = std::max(bottom, textBottomPercent(artboard, block));
+    }
+    artboard.setTextBlocks(std::move(blocks));
+}

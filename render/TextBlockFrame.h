@@ -23,4 +23,12 @@ struct TextBlockFrame {
     TextMeshDescriptor descriptor;
 
     [[nodiscard]] static std::optional<TextBlockFrame> measure(const VXArtboard &artboard, const VXTextBlock &block);
+
+    // Starter texts are set in faces wider than the ones they were drawn for. A text that
+    // wraps past its own line breaks gets smaller (to at most `smallest` of its size), and
+    // a text printed across the one above it moves below that one's last line.
+    static void fitStarterTexts(VXArtboard &artboard, double smallest = 0.6);
+    // Moves each text that starts less than a gap below the last line of the one above it
+    // (with `onlyCrossing`, each that starts above that line) to a gap below that line.
+    static void stackTextBlocks(VXArtboard &artboard, bool onlyCrossing = false);
 };

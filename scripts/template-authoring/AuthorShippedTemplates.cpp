@@ -69,34 +69,6 @@ CreativeAssetStarter::Layout creativeLayout(AssetPurpose purpose, const nlohmann
     return layout;
 }
 
-// Where a block's drawn text ends, in per cent of the artboard's height.
-double textBottomPercent(const VXArtboard &artboard, const VXTextBlock &block)
-{
-    const auto frame = TextBlockFrame::measure(artboard, block);
-    return !frame || frame->drawn.isNull() ? block.paddingTop : frame->drawn.bottom() / frame->height * 100;
-}
-
-// A headline that wraps in the shipped faces grows downwards; a text placed below it moves
-// below its last line, so a subtitle is never printed across the headline.
-void stackTextBlocks(VXArtboard &artboard)
-{
-    constexpr double gapPercent = 1.5;
-    std::vector<VXTextBlock> blocks = artboard.textBlocks();
-    std::vector<size_t> order(blocks.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-        [&blocks](size_t a, size_t b) { return blocks[a].paddingTop < blocks[b].paddingTop; });
-    double bottom = -1;
-    for (const size_t i : order) {
-        VXTextBlock &block = blocks[i];
-        if (bottom >= 0 && block.paddingTop < bottom + gapPercent)
-            block.paddingTop = std::ceil((bottom + gapPercent) * 10) / 10;
-        bottom = std::max(bottom, textBottomPercent(artboard, block));
-    }
-    artboard.setTextBlocks(std::move(blocks));
-}
-
 // Screenshots first, in the set's order, then the header and the search results, so the
 // loader numbers the templates in that order.
 void numberTemplateArtboards(VXCanvasViewModel &viewModel)
@@ -153,7 +125,7 @@ int writePackages(const QString &designPath, const QString &folder)
         }
         numberTemplateArtboards(viewModel);
         for (const auto &artboard : viewModel.artboards())
-            stackTextBlocks(*artboard);
+            TextBlockFrame::stackTextBlocks(*artboard);
         const QString package = folder + QLatin1Char('/') + set.id + QStringLiteral(".glimmet");
         QDir(package).removeRecursively();
         try {

@@ -1,5 +1,6 @@
 // Pictures drawn through the real export path at full size, compared with the reference
 // pictures in tests/data/reference. scripts/update-reference-pictures writes them anew.
+#include "canvas/CreativeAssetOperations.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -7,6 +8,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/CreativeAssetStarter.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
@@ -383,4 +385,99 @@ TEST(ShippedTemplateLayout, NoTextIsPrintedAcrossAnother)
         document->close();
     }
     EXPECT_GE(stacked, 10) << "the templates have headlines with subtitles";
+}
+
+namespace {
+
+// Every text of a starter board lies on the board and none is printed across another.
+void expectTextsApartAndOnTheBoard(const VXArtboard &artboard)
+{
+    const QSize pixels(int(std::lround(artboard.size().x * exportPixelsPerMeter)),
+        int(std::lround(artboard.size().y * exportPixelsPerMeter)));
+    const auto &blocks = artboard.textBlocks();
+    ASSERT_FALSE(blocks.empty());
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const QRect a = drawnBox(artboard, blocks[i], pixels);
+        EXPECT_TRUE(QRect(QPoint(0, 0), pixels).contains(a)) << blocks[i].role.toStdString() << " leaves the board";
+        for (size_t j = i + 1; j < blocks.size(); ++j)
+            EXPECT_FALSE(a.intersects(drawnBox(artboard, blocks[j], pixels)))
+                << blocks[i].role.toStdString() << " and " << blocks[j].role.toStdString();
+    }
+}
+
+} // namespace
+
+// What Create Blank and a new screenshot start from: their texts in Debian's faces, which set
+// wider than the faces the starters were drawn for.
+TEST(StarterLayout, NoTextIsPrintedAcrossAnotherOrOffTheBoard)
+{
+    const auto document = GlimmetDocument::makeNew();
+    for (const AssetPurpose purpose : { AssetPurpose::header, AssetPurpose::searchResults }) {
+        SCOPED_TRACE(purpose.rawValue().toStdString());
+        const auto artboard = CreativeAssetOperations(*document->viewModel())
+                                  .ensureCreativeAssetArtboard(purpose, false, CreativeAssetStarter::layout(purpose));
+        ASSERT_TRUE(artboard);
+        expectTextsApartAndOnTheBoard(*artboard);
+        // The headline keeps its own two lines rather than one word a line.
+        const auto title = TextBlockFrame::measure(*artboard, artboard->textBlocks()[0]);
+        ASSERT_TRUE(title);
+        EXPECT_LT(title->drawn.height(), 3 * title->descriptor.sizePt * 1.2);
+    }
+    int presets = 0;
+    for (const auto &preset : ArtboardSizePreset::all()) {
+        if (!preset.preferred3DModel)
+            continue;
+        SCOPED_TRACE(preset.id.toStdString());
+        ++presets;
+        const auto artboard = ScreenshotCreationOperations(*document->viewModel())
+                                  .createArtboard(preset, std::nullopt, std::nullopt, false, false);
+        ASSERT_TRUE(artboard);
+        expectTextsApartAndOnTheBoard(*artboard);
+    }
+    EXPECT_GE(presets, 20);
+    document->close();
+}
+
+// One board of each starter kind as exported, at a quarter of its size; on the screenshots the
+// grey starter texts lie on the light ground, not on the device.
+TEST_F(ReferencePictures, EveryStarterBoard)
+{
+    const auto document = GlimmetDocument::makeNew();
+    std::vector<std::shared_ptr<VXArtboard>> boards;
+    for (const AssetPurpose purpose : { AssetPurpose::header, AssetPurpose::searchResults })
+        boards.push_back(CreativeAssetOperations(*document->viewModel())
+                             .ensureCreativeAssetArtboard(purpose, false, CreativeAssetStarter::layout(purpose)));
+    const QStringList screenshots { "app_store_iphone", "app_store_ipad", "app_store_ipad_landscape", "app_store_mac" };
+    for (const QString &id : screenshots) {
+        const auto preset = ArtboardSizePreset::withID(id);
+        ASSERT_TRUE(preset) << id.toStdString();
+        boards.push_back(ScreenshotCreationOperations(*document->viewModel())
+                             .createArtboard(*preset, std::nullopt, std::nullopt, false, false));
+    }
+    const QList<QImage> pictures = exportBoards({ boards.begin(), boards.end() });
+    ASSERT_EQ(pictures.size(), int(boards.size()));
+    for (size_t i = 0; i < boards.size(); ++i) {
+        const VXArtboard &artboard = *boards[i];
+        SCOPED_TRACE(artboard.name().toStdString() + " " + artboard.sizePresetID().value_or(QString()).toStdString());
+        const QImage picture = pictures[int(i)].convertToFormat(QImage::Format_RGB32);
+        const bool screenshot = i >= 2;
+        for (const VXTextBlock &block : artboard.textBlocks()) {
+            SCOPED_TRACE(block.role.toStdString());
+            const QRect box = drawnBox(artboard, block, picture.size()).intersected(picture.rect());
+            ASSERT_FALSE(box.isEmpty());
+            EXPECT_GT(inkInside(picture, box), box.height() * 2) << "the text is drawn";
+            if (!screenshot)
+                continue;
+            int device = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    device += picture.pixelColor(x, y).lightness() < 90;
+            EXPECT_LE(device, box.width() * box.height() / 200) << "device pixels behind the text";
+        }
+        const QString name = screenshot ? QStringLiteral("starter/") + slug(artboard.sizePresetID().value_or(QString()))
+                                        : QStringLiteral("starter/") + slug(artboard.name());
+        const QImage quarter = picture.scaled(picture.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_TRUE(matchesReference(quarter, name, { 8, 0.01 }));
+    }
+    document->close();
 }

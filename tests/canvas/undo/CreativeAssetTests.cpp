@@ -100,7 +100,10 @@ TEST_F(CreativeAssets, SearchResultsAndSharedArtworkGoByTheirNames)
     turn();
     EXPECT_EQ(search->name(), "Search Results");
     EXPECT_EQ(search->orthoHeight(), 0.46f);
-    EXPECT_EQ(search->textBlocks()[0].sizePt, 70);
+    // The 70-point headline wraps one word a line in the faces at hand: it is set smaller,
+    // down to 60 %, until it keeps its own two lines.
+    EXPECT_LT(search->textBlocks()[0].sizePt, 70);
+    EXPECT_GE(search->textBlocks()[0].sizePt, 42);
     EXPECT_EQ(manager->undoActionName(), "Add Search Results");
     const auto before = positions();
     manager->undo();
