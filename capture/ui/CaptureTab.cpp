@@ -8,6 +8,7 @@
 #include "platform/ProductLinks.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/SymbolIcon.h"
 #include "ui/illustrations/CaptureIllustration.h"
 #include "ui/illustrations/IllustrationView.h"
 
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -175,11 +177,31 @@ void CaptureTab::build()
     auto *check = new QVBoxLayout(m_checkSection);
     check->setContentsMargins(0, 0, 0, 0);
     check->setSpacing(8);
+    auto *statusLine = new QHBoxLayout;
+    statusLine->setSpacing(8);
+    m_checking = new QProgressBar(m_checkSection);
+    m_checking->setObjectName(QStringLiteral("capture.check.progress"));
+    m_checking->setRange(0, 0);
+    m_checking->setFixedSize(16, 8);
+    m_checking->setTextVisible(false);
+    m_statusGlyph = new QLabel(m_checkSection);
+    m_statusGlyph->setObjectName(QStringLiteral("capture.check.glyph"));
     m_status = new QLabel(m_checkSection);
+    m_status->setObjectName(QStringLiteral("capture.check.status"));
+    QFont medium = m_status->font();
+    medium.setWeight(QFont::Medium);
+    m_status->setFont(medium);
+    statusLine->addWidget(m_checking, 0, Qt::AlignVCenter);
+    statusLine->addWidget(m_statusGlyph, 0, Qt::AlignVCenter);
+    statusLine->addWidget(m_status, 1, Qt::AlignVCenter);
     m_message = new QLabel(m_checkSection);
+    m_message->setObjectName(QStringLiteral("capture.check.message"));
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    check->addWidget(m_status);
+    m_message->setForegroundRole(QPalette::PlaceholderText);
+    // At most four lines; the whole text stays in the copied details.
+    m_message->setMaximumHeight(4 * m_message->fontMetrics().lineSpacing());
+    check->addLayout(statusLine);
     check->addWidget(m_message);
     auto *buttons = new QHBoxLayout;
     m_checkAgain = captureTabButton(tr("Check Again"), m_checkSection);
@@ -238,6 +260,24 @@ std::optional<QUrl> CaptureTab::learnMoreUrl()
     return site;
 }
 
+std::optional<CaptureTab::StatusGlyph> CaptureTab::statusGlyph() const
+{
+    if (m_diagnostics->isChecking())
+        return std::nullopt;
+    const auto &health = m_diagnostics->health();
+    if (!health)
+        return std::nullopt;
+    switch (health->statusMessage().first) {
+    case CaptureToolHealth::Status::ready:
+        return StatusGlyph { QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59) };
+    case CaptureToolHealth::Status::waiting:
+        return StatusGlyph { QStringLiteral("clock"), palette().color(QPalette::PlaceholderText) };
+    case CaptureToolHealth::Status::needsAttention:
+        return StatusGlyph { QStringLiteral("exclamationmark.triangle.fill"), QColor(0xff, 0x95, 0x00) };
+    }
+    return std::nullopt;
+}
+
 QString CaptureTab::statusText() const
 {
     if (m_diagnostics->isChecking())
@@ -275,8 +315,14 @@ void CaptureTab::refresh()
     m_requirement->setVisible(requirement.has_value());
     m_requirement->setText(requirement.value_or(QString()));
     m_checkSection->setVisible(m_enabled);
+    m_checking->setVisible(m_diagnostics->isChecking());
+    const auto glyph = statusGlyph();
+    m_statusGlyph->setVisible(glyph.has_value());
+    if (glyph)
+        m_statusGlyph->setPixmap(SymbolIcon::icon(glyph->symbol, glyph->tint).pixmap(16, 16));
     m_status->setText(statusText());
     m_message->setText(messageText());
+    m_message->setVisible(!m_diagnostics->isChecking());
     m_checkAgain->setEnabled(!m_diagnostics->isChecking());
     m_copyDetails->setEnabled(!m_diagnostics->isChecking() && !m_diagnostics->details().isEmpty());
     m_developerDetail->setText(m_developer.value_or(tr("Not selected")));

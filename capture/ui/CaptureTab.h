@@ -3,6 +3,7 @@
 #include "capture/CaptureToolDiagnostics.h"
 #include "platform/Cancellable.h"
 
+#include <QColor>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -12,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class Scheduler;
 
@@ -71,7 +73,13 @@ public:
     // What the tab says about simulator capture on this system.
     [[nodiscard]] static QString platformNotice();
 
-    // The status line's label and the message under it.
+    // The status line's glyph with its tint (none while checking or before a check), its
+    // label and the message under it.
+    struct StatusGlyph {
+        QString symbol;
+        QColor tint;
+    };
+    [[nodiscard]] std::optional<StatusGlyph> statusGlyph() const;
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] QString messageText() const;
 
@@ -101,6 +109,8 @@ private:
     QCheckBox *m_enableSwitch = nullptr;
     QLabel *m_requirement = nullptr;
     QWidget *m_checkSection = nullptr;
+    QLabel *m_statusGlyph = nullptr;
+    QProgressBar *m_checking = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_message = nullptr;
     QPushButton *m_checkAgain = nullptr;

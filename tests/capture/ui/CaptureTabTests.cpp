@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -82,6 +83,15 @@ TEST_F(CaptureTabTest, ChoosingBothLocationsLetsTheToolRunItsCheck)
     // No document is open in this test.
     EXPECT_EQ(tab->statusText(), "Waiting");
     EXPECT_EQ(tab->messageText(), "Open a Glimmet project to use the Capture Tool.");
+    // The status line shows the state's glyph in its tint beside the label; no spinner once checked.
+    const auto glyph = tab->statusGlyph();
+    ASSERT_TRUE(glyph);
+    EXPECT_EQ(glyph->symbol, "clock");
+    tab->show();
+    EXPECT_FALSE(tab->findChild<QLabel *>("capture.check.glyph")->isHidden());
+    EXPECT_TRUE(tab->findChild<QProgressBar *>("capture.check.progress")->isHidden());
+    const auto *message = tab->findChild<QLabel *>("capture.check.message");
+    EXPECT_LE(message->maximumHeight(), 4 * message->fontMetrics().lineSpacing());
     tab->copyDetails();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Capture Tool: waiting\n"));
 
@@ -91,6 +101,7 @@ TEST_F(CaptureTabTest, ChoosingBothLocationsLetsTheToolRunItsCheck)
     EXPECT_FALSE(UserDefaults::standard().boolValue(CaptureAutoAttachment::key, true));
     EXPECT_FALSE(AutoStartupManager::shared().isRunning());
     EXPECT_EQ(tab->statusText(), "Not checked");
+    EXPECT_FALSE(tab->statusGlyph());
 }
 
 TEST_F(CaptureTabTest, StoredGrantsAreRestoredWhenShown)
