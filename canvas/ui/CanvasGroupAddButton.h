@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QPixmap>
+#include <QVariantAnimation>
 
 // The dashed add tile at the end of a group's row. Scrolls and pinches over it reach
 // the canvas underneath.
@@ -25,22 +26,28 @@ public:
     [[nodiscard]] bool isDrawnByHost() const { return m_drawnByHost; }
     // How the tile looks now, at its size and the given display scale; kept until that changes.
     [[nodiscard]] const QPixmap &look(double displayScale);
+    // 0 at rest, 1 under the pointer; between while the pointer's entry or exit eases in.
+    [[nodiscard]] double hoverProgress() const;
+    [[nodiscard]] QVariantAnimation *hoverAnimation() const { return m_hoverAnimation; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void refreshTip();
-    void drawLook(QPainter &p, bool hovered) const;
+    void drawLook(QPainter &p, double hover) const;
+    void animateHover(bool entering);
 
     QString m_label;
     bool m_drawnByHost = false;
+    QVariantAnimation *m_hoverAnimation = nullptr;
     struct LookKey {
         QSize size;
         double displayScale = 0;
-        bool hovered = false;
+        int hoverStep = 0;
         bool enabled = true;
         QRgb window = 0;
         QRgb text = 0;

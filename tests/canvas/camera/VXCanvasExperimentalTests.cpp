@@ -24,6 +24,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -520,6 +521,47 @@ TEST_F(CanvasWidgetTest, TheCanvasDrawsItsAddTilesAsTheButtonsWouldPaintThemselv
     EXPECT_NE(disabled, hovered);
     EXPECT_NE(disabled, resting);
     EXPECT_EQ(disabled, tile(false));
+}
+
+// The pointer's entry eases the tile into its hovered look (and its "Add Artboard" in) instead of
+// switching at once; leaving eases it back from wherever it got to.
+TEST(CanvasGroupAddButtonHover, EntryAndExitEaseBetweenTheLooks)
+{
+    CanvasGroupAddButton button(QStringLiteral("group"), QStringLiteral("iPhone"));
+    button.resize(300, 300);
+    ASSERT_TRUE(button.showsText());
+    const QImage resting = button.look(1).toImage();
+    button.setAttribute(Qt::WA_UnderMouse, true);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&button, &enter);
+    QVariantAnimation *animation = button.hoverAnimation();
+    ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+    EXPECT_DOUBLE_EQ(button.hoverProgress(), 0);
+    animation->setCurrentTime(animation->duration() / 3);
+    const double part = button.hoverProgress();
+    EXPECT_GT(part, 0.1);
+    EXPECT_LT(part, 0.95);
+    const QImage between = button.look(1).toImage();
+    animation->setCurrentTime(animation->duration());
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    EXPECT_DOUBLE_EQ(button.hoverProgress(), 1);
+    const QImage hovered = button.look(1).toImage();
+    EXPECT_NE(between, resting);
+    EXPECT_NE(between, hovered);
+    EXPECT_NE(hovered, resting);
+
+    // Leaving halfway through a new entry starts from that point, not from the full look.
+    animation->setCurrentTime(0);
+    QCoreApplication::sendEvent(&button, &enter);
+    animation->setCurrentTime(animation->duration() / 3);
+    const double reached = button.hoverProgress();
+    button.setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&button, &leave);
+    EXPECT_NEAR(button.hoverProgress(), reached, 1e-9);
+    animation->setCurrentTime(animation->duration());
+    EXPECT_DOUBLE_EQ(button.hoverProgress(), 0);
+    EXPECT_EQ(button.look(1).toImage(), resting);
 }
 
 } // namespace
