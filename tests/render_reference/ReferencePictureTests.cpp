@@ -79,6 +79,13 @@ int inkInside(const QImage &picture, const QRect &box)
     return inked;
 }
 
+// A screenshot of the preset as the user adds one, with its starter device and texts.
+std::shared_ptr<VXArtboard> newScreenshot(GlimmetDocument &document, const ArtboardSizePreset &preset)
+{
+    return ScreenshotCreationOperations(*document.viewModel())
+        .createArtboard(preset, std::nullopt, std::nullopt, false, false);
+}
+
 // Where a block's text lands in the exported picture.
 QRect drawnBox(const VXArtboard &artboard, const VXTextBlock &block, QSize pixels)
 {
@@ -331,8 +338,7 @@ TEST_F(ReferencePictures, ANewAppleWatchScreenshotsTextsSitAboveTheBand)
             continue;
         SCOPED_TRACE(preset.id.toStdString());
         ++presets;
-        const auto artboard = ScreenshotCreationOperations(*document->viewModel())
-                                  .createArtboard(preset, std::nullopt, std::nullopt, false, false);
+        const auto artboard = newScreenshot(*document, preset);
         ASSERT_TRUE(artboard);
         ASSERT_EQ(artboard->models().size(), 1u);
         const QList<QImage> pictures = exportBoards({ artboard });
@@ -429,8 +435,7 @@ TEST(StarterLayout, NoTextIsPrintedAcrossAnotherOrOffTheBoard)
             continue;
         SCOPED_TRACE(preset.id.toStdString());
         ++presets;
-        const auto artboard = ScreenshotCreationOperations(*document->viewModel())
-                                  .createArtboard(preset, std::nullopt, std::nullopt, false, false);
+        const auto artboard = newScreenshot(*document, preset);
         ASSERT_TRUE(artboard);
         expectTextsApartAndOnTheBoard(*artboard);
     }
@@ -451,8 +456,7 @@ TEST_F(ReferencePictures, EveryStarterBoard)
     for (const QString &id : screenshots) {
         const auto preset = ArtboardSizePreset::withID(id);
         ASSERT_TRUE(preset) << id.toStdString();
-        boards.push_back(ScreenshotCreationOperations(*document->viewModel())
-                             .createArtboard(*preset, std::nullopt, std::nullopt, false, false));
+        boards.push_back(newScreenshot(*document, *preset));
     }
     const QList<QImage> pictures = exportBoards({ boards.begin(), boards.end() });
     ASSERT_EQ(pictures.size(), int(boards.size()));
