@@ -3,6 +3,7 @@
 // its artboards is drawn. Each run starts the real glimmet program with a private home
 // and stops it after the window shows.
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -54,17 +55,24 @@ std::vector<double> timeToLines(const QString &steps, const QStringList &argumen
     return seconds;
 }
 
+// A saved project of `artboards` screenshots, made once per run by the program itself.
+const QString &artboardProject(int artboards)
+{
+    static QHash<int, QString> paths;
+    if (const auto found = paths.constFind(artboards); found != paths.cend())
+        return *found;
+    const QString base = home().filePath(QStringLiteral("Boards%1").arg(artboards));
+    QProcess process;
+    process.setProcessEnvironment(
+        environment(QStringLiteral("new;add-artboards:%1;save-as:%2;quit").arg(artboards).arg(base)));
+    process.start(QStringLiteral(GLIMMET_EXECUTABLE));
+    process.waitForFinished(600000);
+    return *paths.insert(artboards, base + QStringLiteral(".glimmet"));
+}
+
 const QString &thirtyArtboardProject()
 {
-    static const QString path = [] {
-        const QString base = home().filePath(QStringLiteral("Thirty"));
-        QProcess process;
-        process.setProcessEnvironment(environment(QStringLiteral("new;add-artboards:30;save-as:%1;quit").arg(base)));
-        process.start(QStringLiteral(GLIMMET_EXECUTABLE));
-        process.waitForFinished(120000);
-        return base + QStringLiteral(".glimmet");
-    }();
-    return path;
+    return artboardProject(30);
 }
 
 void measure(benchmark::State &state, const QStringList &arguments, const QByteArray &what)
@@ -90,6 +98,19 @@ void BM_StartToThirtyArtboardDocumentShown(benchmark::State &state)
     measure(state, { thirtyArtboardProject() }, "document");
 }
 BENCHMARK(BM_StartToThirtyArtboardDocumentShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same at 30, 300 and 1,000 artboards in one run: the ratios show how opening grows.
+void BM_StartToDocumentShown(benchmark::State &state)
+{
+    measure(state, { artboardProject(int(state.range(0))) }, "document");
+}
+BENCHMARK(BM_StartToDocumentShown)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Until every artboard is drawn and painted; the window's showing in the same runs is
 // the counter shown_ms (mean).
