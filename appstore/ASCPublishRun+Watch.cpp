@@ -6,6 +6,7 @@
 #include "appstore/AppStoreServices.h"
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/metadata/AppStoreMetadataText.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/LanguageRegistry.h"
@@ -194,7 +195,8 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                 AppStoreMetadataEntry entry;
                 if (const AppStoreMetadataStoring *store = m_sheet.environment().appStoreMetadata)
                     entry = store->entry(target.languageKey);
-                const AppStoreMetadataEntry prepared = entry.preparedForUpload();
+                const AppStoreMetadataEntry prepared
+                    = AppStoreMetadataText::removingHiddenCharacters(entry).preparedForUpload();
                 const auto sent = textsToSend(prepared);
                 if (!sent)
                     continue;

@@ -298,7 +298,8 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         }
     }
     if (!failure) {
-        const AppStoreMetadataEntry prepared = m_sheet.metadataEntry(language).preparedForUpload();
+        const AppStoreMetadataEntry prepared
+            = AppStoreMetadataText::removingHiddenCharacters(m_sheet.metadataEntry(language)).preparedForUpload();
         for (const QString &cut : m_sheet.cutTexts(language))
             m_sheet.appendStatus(name, cut);
         const auto sent = textsToSend(prepared);

@@ -331,6 +331,25 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
     co_await running;
 }
 
+namespace {
+
+QStringList hiddenCharacterTexts(
+    const QString &text, AppStoreMetadataField field, const VXExporterASC::PublishLanguage &language)
+{
+    // App Store Connect refuses them; the run sends the text without them.
+    const auto hidden = AppStoreMetadataText::hiddenCharacters(text);
+    if (hidden.empty())
+        return {};
+    QStringList described;
+    for (const char32_t scalar : hidden)
+        described.append(AppStoreMetadataText::describe(scalar));
+    return { QStringLiteral("Hidden characters (%1) will be removed from %2 (%3).")
+                 .arg(described.join(QStringLiteral(", ")), AppStoreMetadataFields::title(field),
+                     language.displayName) };
+}
+
+} // namespace
+
 AppStoreMetadataEntry VXExporterASC::metadataEntry(const PublishLanguage &language) const
 {
     const AppStoreMetadataStoring *store = d->environment.appStoreMetadata;
@@ -353,6 +372,7 @@ QStringList VXExporterASC::cutTexts(const PublishLanguage &language) const
             sentences.append(QStringLiteral("%1 (%2) will be cut to %3 characters.")
                                  .arg(AppStoreMetadataFields::title(field), language.displayName)
                                  .arg(limit));
+        sentences += hiddenCharacterTexts(AppStoreMetadataFields::text(entry, field), field, language);
     }
     return sentences;
 }

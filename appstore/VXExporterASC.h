@@ -372,8 +372,8 @@ public:
     [[nodiscard]] bool showsAppHint() const;
     [[nodiscard]] bool showsIPhoneSizeWarning() const;
     // One sentence per text of the languages to publish that App Store Connect's limit
-    // cuts ("Promotional Text (Spanish) will be cut to 170 characters."); none when the
-    // run sends no texts.
+    // cuts ("Promotional Text (Spanish) will be cut to 170 characters.") and per text whose
+    // hidden control characters the run removes; none when the run sends no texts.
     [[nodiscard]] QStringList cutTexts() const;
     [[nodiscard]] QStringList cutTexts(const PublishLanguage &language) const;
     // The language's App Store texts in the document's store; empty when there are none.

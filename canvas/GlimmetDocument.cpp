@@ -23,13 +23,13 @@
 
 namespace {
 
-std::optional<QString> documentLanguage(const std::optional<QString> &code)
+// A document always has a source language: the one it stored, else the system's, else
+// English (US), the language the publish form and the languages panel assume.
+QString documentLanguage(const std::optional<QString> &code)
 {
-    std::optional<QString> language
-        = code ? std::optional(LanguageRegistry::normalize(*code)) : LanguageRegistry::systemLanguageCode();
-    if (language == QLatin1String("en"))
-        language = QStringLiteral("en-US");
-    return language;
+    const QString language = LanguageRegistry::normalize(
+        code.value_or(LanguageRegistry::systemLanguageCode().value_or(QStringLiteral("en-US"))));
+    return language == QLatin1String("en") ? QStringLiteral("en-US") : language;
 }
 
 std::map<QString, QString> toMap(const QHash<QString, QString> &hash)

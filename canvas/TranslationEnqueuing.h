@@ -18,6 +18,15 @@ class TranslationEnqueuing
 public:
     // Receives the translated strings in the order of the source strings, on the main thread.
     using BatchApply = std::function<void(const QStringList &translations)>;
+    // What one artboard request added to the work of its artboard and language: the blocks
+    // nothing else had asked for yet (absent: all of them), and the run already going when
+    // it was made, which never carries them. The step that queued it takes back just this.
+    struct QueuedArtboardWork {
+        QUuid baseArtboardID;
+        QString languageCode;
+        std::optional<QSet<QUuid>> textBlockIDs;
+        QUuid runningAtRequest;
+    };
 
     virtual ~TranslationEnqueuing() = default;
 
@@ -36,6 +45,19 @@ public:
     // Drops every queued item and batch of the language; a running worker's results are
     // no longer taken.
     virtual void cancel(const QString &languageCode) = 0;
+
+    // enqueueArtboard, telling what the request added; none when it added nothing. A queue
+    // that keeps no work tells nothing.
+    virtual std::optional<QueuedArtboardWork> enqueueArtboardWork(
+        const QUuid &baseArtboardID, const QString &languageCode, const std::optional<QSet<QUuid>> &textBlockIDs)
+    {
+        enqueueArtboard(baseArtboardID, languageCode, textBlockIDs);
+        return std::nullopt;
+    }
+    // Takes back the blocks a request added while they are still waiting or running; the
+    // rest of the artboard's work goes on (a run that carries them starts again without
+    // them).
+    virtual void withdraw(const QueuedArtboardWork &work) { Q_UNUSED(work); }
 
     // Whether an item into a variant with exactly that code, or a batch of it, is queued or
     // running. A queue that keeps no work answers no.

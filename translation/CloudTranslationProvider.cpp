@@ -398,6 +398,20 @@ QByteArray requestContent(
     return QByteArray::fromStdString(content.dump());
 }
 
+static CloudTranslationDiagnostics::Style diagnosticsStyle(Style style)
+{
+    switch (style) {
+    case Style::responses:
+        return CloudTranslationDiagnostics::Style::responses;
+    case Style::messages:
+        return CloudTranslationDiagnostics::Style::messages;
+    case Style::chatWithSchema:
+    case Style::chatWithoutSchema:
+        break;
+    }
+    return CloudTranslationDiagnostics::Style::chat;
+}
+
 std::vector<Style> styleChain(const QUrl &baseURL)
 {
     const auto host = CloudEndpoints::classify(baseURL);
@@ -451,10 +465,8 @@ QCoro::Task<QStringList> translate(QStringList inputs, std::optional<QString> so
             auto attempting = attempt();
             QStringList outputs = co_await attempting;
             auto &record = call.session.diagnostics();
-            record.lastStyle = CloudTranslationDiagnostics::Style::chat;
+            record.lastStyle = diagnosticsStyle(style);
             record.lastEndpoint = CloudEndpoints::cloudEndpointURL(*baseURL, style != Style::responses);
-            if (style == Style::responses)
-                record.lastStyle = CloudTranslationDiagnostics::Style::responses;
             record.lastDuration = Clock::seconds(call.session.scheduler()->now() - started);
             co_return outputs;
         } catch (const CloudNetworkError &) {
@@ -471,8 +483,7 @@ QCoro::Task<QStringList> translate(QStringList inputs, std::optional<QString> so
         }
     }
     auto &record = call.session.diagnostics();
-    record.lastStyle = last == Style::responses ? CloudTranslationDiagnostics::Style::responses
-                                                : CloudTranslationDiagnostics::Style::chat;
+    record.lastStyle = diagnosticsStyle(last);
     record.lastEndpoint = CloudEndpoints::cloudEndpointURL(*baseURL, last != Style::responses);
     record.lastDuration = Clock::seconds(call.session.scheduler()->now() - started);
     std::rethrow_exception(failure);

@@ -33,7 +33,7 @@ struct CloudHttpReply {
 
 // What the connection test of the settings window shows about the last cloud call.
 struct CloudTranslationDiagnostics {
-    enum class Style { unset, responses, chat };
+    enum class Style { unset, responses, chat, messages };
     Style lastStyle = Style::unset;
     std::optional<QUrl> lastEndpoint;
     std::optional<double> lastDuration;

@@ -392,7 +392,14 @@ void LanguageAddSheetModel::translateMetadata(const QString &code)
     const auto base = entries.find(AppStoreMetadataStoring::baseKey);
     if (base == entries.end())
         return;
-    const QStringList texts { base->second.description, base->second.promotionalText, base->second.whatsNew };
+    // Texts kept for the language (added again) stay: only its empty fields are translated.
+    const auto kept = entries.find(code);
+    const auto wanted = [&](const QString &source, QString AppStoreMetadataEntry::*field) {
+        return kept == entries.end() || (kept->second.*field).trimmed().isEmpty() ? source : QString();
+    };
+    const QStringList texts { wanted(base->second.description, &AppStoreMetadataEntry::description),
+        wanted(base->second.promotionalText, &AppStoreMetadataEntry::promotionalText),
+        wanted(base->second.whatsNew, &AppStoreMetadataEntry::whatsNew) };
     if (std::all_of(texts.begin(), texts.end(), [](const QString &text) { return text.trimmed().isEmpty(); }))
         return;
     const std::optional<QString> source
@@ -417,8 +424,9 @@ void LanguageAddSheetModel::applyTranslatedMetadata(const QStringList &translati
     const auto found = entries.find(code);
     AppStoreMetadataEntry entry = found == entries.end() ? AppStoreMetadataEntry {} : found->second;
     QString *fields[] = { &entry.description, &entry.promotionalText, &entry.whatsNew };
+    // A field the user filled while the batch ran keeps the user's text.
     for (qsizetype i = 0; i < 3; ++i) {
-        if (i < translations.size() && !translations[i].trimmed().isEmpty())
+        if (i < translations.size() && !translations[i].trimmed().isEmpty() && fields[i]->trimmed().isEmpty())
             *fields[i] = cleanedMetadataText(translations[i]);
     }
     m_services.metadata->setEntry(code, entry);

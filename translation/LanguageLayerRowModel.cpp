@@ -6,6 +6,7 @@
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
@@ -76,19 +77,23 @@ std::vector<LanguageLayerRowModel::ProviderEntry> LanguageLayerRowModel::provide
     return snapshot;
 }
 
-void LanguageLayerRowModel::retranslate(const QString &code)
+LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslate(const QString &code)
 {
+    QueuedWork queued;
     if (!m_services.translationQueue)
-        return;
+        return queued;
     for (const auto &artboard : m_services.viewModel->artboards()) {
         if (artboard->variation())
             continue;
         const auto variants = VariantOperations(*m_services.viewModel).languageVariants(artboard->id());
         const bool has = std::any_of(
             variants.begin(), variants.end(), [&](const auto &variant) { return variant->variation()->code == code; });
-        if (has)
-            m_services.translationQueue->enqueueArtboard(artboard->id(), code, std::nullopt);
+        if (!has)
+            continue;
+        if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), code, std::nullopt))
+            queued.push_back(std::move(*work));
     }
+    return queued;
 }
 
 void LanguageLayerRowModel::changeProvider(
@@ -99,46 +104,54 @@ void LanguageLayerRowModel::changeProvider(
     QStringList codes(targets.begin(), targets.end());
     std::sort(codes.begin(), codes.end());
     auto snapshot = providerSnapshot(codes);
+    QueuedWork queued;
     for (const QString &code : codes) {
         if (m_services.translationQueue)
             m_services.translationQueue->cancel(code);
         TranslationSettingsOperations(*m_services.viewModel).setTranslationEngine(engine, code);
         TranslationSettingsOperations(*m_services.viewModel).setTranslationCloudConfigID(configID, code);
-        if (engine != TranslationEngine::manual)
-            retranslate(code);
+        if (engine != TranslationEngine::manual) {
+            auto work = retranslate(code);
+            queued.insert(queued.end(), work.begin(), work.end());
+        }
     }
-    registerProviderUndo(std::move(snapshot));
+    registerProviderUndo(std::move(snapshot), std::move(queued));
 }
 
-void LanguageLayerRowModel::registerProviderUndo(std::vector<ProviderEntry> snapshot)
+void LanguageLayerRowModel::registerProviderUndo(std::vector<ProviderEntry> snapshot, QueuedWork queued)
 {
     const auto coordinator = m_services.viewModel->undoCoordinator();
     const std::weak_ptr<VXCanvasViewModel> weakViewModel = m_services.viewModel;
     const std::weak_ptr<TranslationEnqueuing> weakQueue = m_services.translationQueue;
     const QString name = providerUndoName(qsizetype(snapshot.size()));
-    coordinator->registerUndoStep(name, [weakViewModel, weakQueue, snapshot = std::move(snapshot)] {
-        const auto viewModel = weakViewModel.lock();
-        if (!viewModel)
-            return;
-        restoreProviders({ viewModel, {}, weakQueue.lock(), {} }, snapshot);
-    });
+    coordinator->registerUndoStep(
+        name, [weakViewModel, weakQueue, snapshot = std::move(snapshot), queued = std::move(queued)] {
+            const auto viewModel = weakViewModel.lock();
+            if (!viewModel)
+                return;
+            restoreProviders({ viewModel, {}, weakQueue.lock(), {} }, snapshot, queued);
+        });
 }
 
-void LanguageLayerRowModel::restoreProviders(const Services &services, const std::vector<ProviderEntry> &snapshot)
+void LanguageLayerRowModel::restoreProviders(
+    const Services &services, const std::vector<ProviderEntry> &snapshot, const QueuedWork &queued)
 {
     LanguageLayerRowModel row(services);
     QStringList codes;
     for (const auto &entry : snapshot)
         codes.append(entry.code);
     auto inverse = row.providerSnapshot(codes);
+    // Only what the change queued goes; work queued since, or before it, stays.
+    if (services.translationQueue) {
+        for (const auto &work : queued)
+            services.translationQueue->withdraw(work);
+    }
     for (const auto &entry : snapshot) {
-        if (services.translationQueue)
-            services.translationQueue->cancel(entry.code);
         TranslationSettingsOperations(*services.viewModel)
             .restoreTranslationSettings(entry.engine, entry.cloudConfigID, entry.code);
         TranslationEdits(*services.viewModel).restore(entry.translations);
     }
-    row.registerProviderUndo(std::move(inverse));
+    row.registerProviderUndo(std::move(inverse), {});
 }
 
 namespace {
@@ -164,8 +177,24 @@ QStringList LanguageLayerRowModel::localizationsRemovedBySource(const QString &c
     return sorted;
 }
 
+bool LanguageLayerRowModel::isSourceLanguage(const QString &code) const
+{
+    const auto current = m_services.viewModel ? m_services.viewModel->baseLanguageCode() : std::nullopt;
+    if (!current)
+        return false;
+    const QString chosen = sourceLanguageCodeFor(code);
+    const QString set = LanguageRegistry::normalize(*current);
+    if (set == chosen)
+        return true;
+    const auto setLocale = LanguageRegistry::appStoreLocale(set);
+    const auto chosenLocale = LanguageRegistry::appStoreLocale(chosen);
+    return setLocale && chosenLocale && *setLocale == *chosenLocale;
+}
+
 void LanguageLayerRowModel::requestSourceLanguage(const QString &code, const AskSourceChange &ask)
 {
+    if (isSourceLanguage(code))
+        return;
     const QStringList removed = localizationsRemovedBySource(code);
     if (removed.isEmpty() || !ask) {
         if (removed.isEmpty())
@@ -186,33 +215,64 @@ void LanguageLayerRowModel::requestSourceLanguage(const QString &code, const Ask
     });
 }
 
+namespace {
+TranslationEdits::Translations localizationTranslations(VXCanvasViewModel &viewModel)
+{
+    TranslationEdits::Translations all;
+    for (const QString &code : LanguageLayerManager::languageCodes(viewModel.artboards()))
+        all.insert(TranslationEdits(viewModel).capture(code));
+    return all;
+}
+} // namespace
+
 void LanguageLayerRowModel::setSourceLanguage(const QString &code)
 {
     const auto &viewModel = m_services.viewModel;
-    if (!viewModel)
+    if (!viewModel || isSourceLanguage(code))
         return;
     const QString source = sourceLanguageCodeFor(code);
     const QString family = LanguageRegistry::familyCode(source);
+    const std::optional<QString> previous = viewModel->baseLanguageCode();
+    // The localizations that stay are translated again; the step keeps what they had.
+    auto translations = localizationTranslations(*viewModel);
     QSet<QString> removed;
+    QStringList storedRemoved;
     for (const auto &variant : LanguageLayerManager::variantLanguageCodes(viewModel->artboards())) {
-        if (variant && LanguageRegistry::familyCode(*variant) == family)
+        if (variant && LanguageRegistry::familyCode(*variant) == family) {
             removed.insert(LanguageRegistry::normalize(*variant));
+            storedRemoved.append(*variant);
+        }
+    }
+    storedRemoved.sort();
+    const auto coordinator = viewModel->undoCoordinator();
+    if (coordinator && !storedRemoved.isEmpty()) {
+        // The variants carry the code as it was added; they go by that form, undoably.
+        const std::weak_ptr<TranslationEnqueuing> queue = m_services.translationQueue;
+        LanguageDeletion(*coordinator)
+            .deleteLocalization(
+                storedRemoved, m_services.languageManager,
+                [queue](const QString &language) {
+                    if (const auto held = queue.lock())
+                        held->cancel(language);
+                },
+                m_services.metadata);
     }
     const auto codesBefore = LanguageLayerManager::variantLanguageCodes(viewModel->artboards());
     for (const QString &language : removed) {
-        if (m_services.translationQueue)
-            m_services.translationQueue->cancel(language);
-        // The variants carry the code as it was added; remove them by that form.
-        for (const auto &stored : codesBefore) {
-            if (stored && LanguageRegistry::normalize(*stored) == language)
-                VariantOperations(*viewModel).removeVariants(*stored);
-        }
-        if (m_services.languageManager)
-            m_services.languageManager->deactivateLanguage(language);
-        if (m_services.metadata) {
-            auto entries = m_services.metadata->entries();
-            if (entries.erase(language) > 0)
-                m_services.metadata->replaceAll(entries);
+        if (!coordinator) {
+            if (m_services.translationQueue)
+                m_services.translationQueue->cancel(language);
+            for (const auto &stored : codesBefore) {
+                if (stored && LanguageRegistry::normalize(*stored) == language)
+                    VariantOperations(*viewModel).removeVariants(*stored);
+            }
+            if (m_services.languageManager)
+                m_services.languageManager->deactivateLanguage(language);
+            if (m_services.metadata) {
+                auto entries = m_services.metadata->entries();
+                if (entries.erase(language) > 0)
+                    m_services.metadata->replaceAll(entries);
+            }
         }
         TranslationSettingsOperations(*viewModel).removeTranslationSettings(language);
         LanguageLayerManager::clearTranslationSuppression(language, true);
@@ -222,20 +282,66 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
         if (active && LanguageRegistry::familyCode(*active) == family)
             m_services.languageManager->setActiveLanguage(std::nullopt);
     }
-    viewModel->setBaseLanguageCode(LanguageRegistry::normalize(source));
-    if (m_services.languageManager)
-        m_services.languageManager->setBaseLanguage(LanguageRegistry::normalize(source));
+    applySource(m_services, LanguageRegistry::normalize(source));
+    auto queued = retranslateAllVariants();
+    if (coordinator)
+        registerSourceStep(m_services, previous, std::move(translations), std::move(queued), false);
+}
+
+void LanguageLayerRowModel::applySource(const Services &services, const std::optional<QString> &code)
+{
+    services.viewModel->setBaseLanguageCode(code);
+    if (services.languageManager)
+        services.languageManager->setBaseLanguage(code);
+}
+
+LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants()
+{
+    QueuedWork queued;
     if (!m_services.translationQueue)
-        return;
+        return queued;
+    const auto &viewModel = m_services.viewModel;
     for (const auto &artboard : viewModel->artboards()) {
         if (artboard->variation())
             continue;
         for (const auto &variant : VariantOperations(*viewModel).languageVariants(artboard->id())) {
             const QString language = variant->variation()->code;
-            if (TranslationSettingsOperations(*viewModel).translationEngine(language) != TranslationEngine::manual)
-                m_services.translationQueue->enqueueArtboard(artboard->id(), language, std::nullopt);
+            if (TranslationSettingsOperations(*viewModel).translationEngine(language) == TranslationEngine::manual)
+                continue;
+            if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), language, std::nullopt))
+                queued.push_back(std::move(*work));
         }
     }
+    return queued;
+}
+
+void LanguageLayerRowModel::registerSourceStep(const Services &services, std::optional<QString> code,
+    TranslationEdits::Translations translations, QueuedWork queued, bool retranslates)
+{
+    const auto coordinator = services.viewModel->undoCoordinator();
+    if (!coordinator)
+        return;
+    const std::weak_ptr<VXCanvasViewModel> weakViewModel = services.viewModel;
+    const std::weak_ptr<LanguageLayerManager> weakManager = services.languageManager;
+    const std::weak_ptr<TranslationEnqueuing> weakQueue = services.translationQueue;
+    coordinator->registerUndoStep(QStringLiteral("Change Source Language"),
+        [weakViewModel, weakManager, weakQueue, code = std::move(code), translations = std::move(translations),
+            queued = std::move(queued), retranslates] {
+            const auto viewModel = weakViewModel.lock();
+            if (!viewModel)
+                return;
+            const Services held { viewModel, weakManager.lock(), weakQueue.lock(), {} };
+            if (held.translationQueue) {
+                for (const auto &work : queued)
+                    held.translationQueue->withdraw(work);
+            }
+            const std::optional<QString> other = viewModel->baseLanguageCode();
+            auto now = localizationTranslations(*viewModel);
+            applySource(held, code);
+            TranslationEdits(*viewModel).restore(translations);
+            auto requeued = retranslates ? LanguageLayerRowModel(held).retranslateAllVariants() : QueuedWork {};
+            registerSourceStep(held, other, std::move(now), std::move(requeued), !retranslates);
+        });
 }
 
 LanguageRowShimmer::LanguageRowShimmer(std::shared_ptr<Scheduler> scheduler)

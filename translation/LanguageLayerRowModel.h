@@ -2,6 +2,7 @@
 
 #include "canvas/CloudModelConfig.h"
 #include "canvas/TranslationEngine.h"
+#include "canvas/TranslationEnqueuing.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "platform/Cancellable.h"
 #include "platform/Scheduler.h"
@@ -16,7 +17,6 @@
 
 class AppStoreMetadataStoring;
 class LanguageLayerManager;
-class TranslationEnqueuing;
 class VXCanvasViewModel;
 
 // The progress ring's arc and its announcement: a short arc even at nothing done.
@@ -62,7 +62,10 @@ public:
     [[nodiscard]] QStringList localizationsRemovedBySource(const QString &code) const;
     // Asks first when localizations would go; a cancelled change changes nothing.
     void requestSourceLanguage(const QString &code, const AskSourceChange &ask);
+    // The source already set (the same App Store language) changes nothing. A change is one
+    // step, "Change Source Language", when the view model has an undo coordinator.
     void setSourceLanguage(const QString &code);
+    [[nodiscard]] bool isSourceLanguage(const QString &code) const;
 
 private:
     struct ProviderEntry {
@@ -72,10 +75,22 @@ private:
         // The language's translations, which the provider's work replaces.
         TranslationEdits::Translations translations;
     };
+    using QueuedWork = std::vector<TranslationEnqueuing::QueuedArtboardWork>;
     [[nodiscard]] std::vector<ProviderEntry> providerSnapshot(const QStringList &codes) const;
-    void registerProviderUndo(std::vector<ProviderEntry> snapshot);
-    static void restoreProviders(const Services &services, const std::vector<ProviderEntry> &snapshot);
-    void retranslate(const QString &code);
+    // `queued`: the work the change queued, which its undo takes back.
+    void registerProviderUndo(std::vector<ProviderEntry> snapshot, QueuedWork queued);
+    static void restoreProviders(
+        const Services &services, const std::vector<ProviderEntry> &snapshot, const QueuedWork &queued);
+    // Every base artboard with a variant in the language, into it.
+    QueuedWork retranslate(const QString &code);
+    // Every base artboard into each of its languages not translated by hand.
+    QueuedWork retranslateAllVariants();
+    // The step that sets the source to `code` with the localizations' `translations`, takes
+    // back `queued`, queues the whole document again when `retranslates` (a redo), and
+    // registers its inverse.
+    static void registerSourceStep(const Services &services, std::optional<QString> code,
+        TranslationEdits::Translations translations, QueuedWork queued, bool retranslates);
+    static void applySource(const Services &services, const std::optional<QString> &code);
 
     Services m_services;
 };

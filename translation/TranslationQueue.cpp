@@ -165,6 +165,110 @@ void TranslationQueue::mergePendingScope(const ArtboardTranslationScope &request
     });
 }
 
+QSet<QUuid> TranslationQueue::textBlockIDs(const QUuid &baseArtboardID) const
+{
+    QSet<QUuid> ids;
+    if (const auto model = m_viewModel.lock()) {
+        if (const auto base = model->artboard(baseArtboardID)) {
+            for (const VXTextBlock &block : base->textBlocks())
+                ids.insert(block.id);
+        }
+    }
+    return ids;
+}
+
+std::optional<TranslationEnqueuing::QueuedArtboardWork> TranslationQueue::enqueueArtboardWork(
+    const QUuid &baseArtboardID, const QString &languageCode, const std::optional<QSet<QUuid>> &textBlockIDs)
+{
+    const WorkItem probe { baseArtboardID, VXVariation { VXVariationKind::language, languageCode }, {}, {} };
+    const QString key = probe.scopeKey();
+    const auto waitingBefore = m_pendingArtboardScopes.constFind(key) != m_pendingArtboardScopes.cend()
+        ? std::optional(m_pendingArtboardScopes.value(key))
+        : std::nullopt;
+    QUuid running;
+    if (const auto item = m_workQueue.constFind(probe);
+        item != m_workQueue.cend() && m_activeArtboardScopes.contains(key))
+        running = item->runID;
+    enqueueArtboard(baseArtboardID, languageCode, textBlockIDs);
+    const auto waiting = m_pendingArtboardScopes.constFind(key);
+    if (waiting == m_pendingArtboardScopes.cend() || !m_workQueue.contains(probe) || waitingBefore == *waiting)
+        return std::nullopt;
+    std::optional<QSet<QUuid>> added;
+    if (waitingBefore) {
+        // Only a set of blocks was waiting: the request added the rest of what it asked for.
+        QSet<QUuid> ids = waiting->isFull() ? this->textBlockIDs(baseArtboardID) : *waiting->textBlockIDs;
+        ids.subtract(*waitingBefore->textBlockIDs);
+        if (ids.isEmpty())
+            return std::nullopt;
+        added = std::move(ids);
+    } else if (!waiting->isFull()) {
+        added = *waiting->textBlockIDs;
+    }
+    return QueuedArtboardWork { baseArtboardID, languageCode, std::move(added), running };
+}
+
+void TranslationQueue::withdraw(const QueuedArtboardWork &work)
+{
+    const WorkItem probe { work.baseArtboardID, VXVariation { VXVariationKind::language, work.languageCode }, {}, {} };
+    const auto found = m_workQueue.constFind(probe);
+    if (found == m_workQueue.cend())
+        return;
+    const WorkItem item = *found;
+    const QString key = item.scopeKey();
+    // What stays of a scope without the withdrawn blocks; none when nothing does.
+    const auto without = [&](const ArtboardTranslationScope &scope) -> std::optional<ArtboardTranslationScope> {
+        if (!work.textBlockIDs)
+            return std::nullopt;
+        QSet<QUuid> ids = scope.isFull() ? textBlockIDs(work.baseArtboardID) : *scope.textBlockIDs;
+        ids.subtract(*work.textBlockIDs);
+        return ids.isEmpty() ? std::nullopt : std::optional(ArtboardTranslationScope { std::move(ids) });
+    };
+    const auto waiting = m_pendingArtboardScopes.constFind(key);
+    const auto waitingRest
+        = waiting != m_pendingArtboardScopes.cend() ? without(*waiting) : std::optional<ArtboardTranslationScope>();
+    const auto active = m_activeArtboardScopes.constFind(key);
+    if (active != m_activeArtboardScopes.cend() && item.runID != work.runningAtRequest) {
+        // The run carries the blocks: it starts again with the rest of its work.
+        const auto rest = without(*active);
+        dropItem(item);
+        if (rest)
+            mergePendingScope(*rest, key);
+        if (waitingRest)
+            mergePendingScope(*waitingRest, key);
+        if (rest || waitingRest)
+            insertItem(WorkItem { item.baseArtboardID, item.targetVariation, wallNow(), QUuid::createUuid() });
+        return;
+    }
+    if (active == m_activeArtboardScopes.cend() && !waitingRest) {
+        dropItem(item);
+        return;
+    }
+    // A run from before the request goes on; the blocks waited for the one after it.
+    m_registrar.withMutation("pendingArtboardScopes", [&] {
+        if (waitingRest)
+            m_pendingArtboardScopes.insert(key, *waitingRest);
+        else
+            m_pendingArtboardScopes.remove(key);
+    });
+}
+
+void TranslationQueue::dropItem(const WorkItem &item)
+{
+    const QString key = item.scopeKey();
+    const QString code = item.targetVariation.code;
+    m_registrar.withMutation("workQueue", [&] { m_workQueue.remove(item); });
+    m_registrar.withMutation("pendingArtboardScopes", [&] { m_pendingArtboardScopes.remove(key); });
+    m_registrar.withMutation("activeArtboardScopes", [&] { m_activeArtboardScopes.remove(key); });
+    announceFinished(item);
+    m_registrar.withMutation("progress", [&] {
+        if (const auto total = m_progressTotals.find(code); total != m_progressTotals.end() && *total > 0)
+            --*total;
+    });
+    bumpRevision();
+    resetProgressIfIdle(code);
+    clearHeartbeatIfIdle(code);
+}
+
 std::optional<QUuid> TranslationQueue::enqueueBatch(const QString &languageCode,
     const std::optional<QString> &sourceLanguage, const QStringList &strings,
     const std::optional<TranslationEngine> &engineOverride, const QString &label, BatchApply apply)

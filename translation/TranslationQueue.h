@@ -127,6 +127,9 @@ public:
     std::optional<QUuid> enqueueBatch(const QString &languageCode, const std::optional<QString> &sourceLanguage,
         const QStringList &strings, const std::optional<TranslationEngine> &engineOverride, const QString &label,
         BatchApply apply) override;
+    std::optional<QueuedArtboardWork> enqueueArtboardWork(const QUuid &baseArtboardID, const QString &languageCode,
+        const std::optional<QSet<QUuid>> &textBlockIDs) override;
+    void withdraw(const QueuedArtboardWork &work) override;
     // The blocks the item's worker translates: everything requested for its artboard and
     // variation until it started. Asking again while it runs gives the same scope.
     [[nodiscard]] ArtboardTranslationScope scope(const WorkItem &item);
@@ -159,6 +162,9 @@ private:
     [[nodiscard]] std::optional<TranslationEngine> engineToQueue(
         const QString &languageCode, const std::optional<TranslationEngine> &engineOverride) const;
     void mergePendingScope(const ArtboardTranslationScope &requested, const QString &key);
+    [[nodiscard]] QSet<QUuid> textBlockIDs(const QUuid &baseArtboardID) const;
+    // The item leaves the queue unfinished: no history, and its place in the progress goes.
+    void dropItem(const WorkItem &item);
     bool insertItem(const WorkItem &item);
     void bumpRevision();
     void incrementTotal(const QString &languageCode);

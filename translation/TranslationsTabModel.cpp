@@ -26,6 +26,8 @@ QString styleWord(CloudTranslationDiagnostics::Style style)
         return QStringLiteral("responses");
     case CloudTranslationDiagnostics::Style::chat:
         return QStringLiteral("chat");
+    case CloudTranslationDiagnostics::Style::messages:
+        return QStringLiteral("messages");
     case CloudTranslationDiagnostics::Style::unset:
         break;
     }

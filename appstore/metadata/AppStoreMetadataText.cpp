@@ -100,6 +100,12 @@ QString AppStoreMetadataText::removingHiddenCharacters(const QString &text)
     return kept;
 }
 
+AppStoreMetadataEntry AppStoreMetadataText::removingHiddenCharacters(const AppStoreMetadataEntry &entry)
+{
+    return { removingHiddenCharacters(entry.description), removingHiddenCharacters(entry.promotionalText),
+        removingHiddenCharacters(entry.whatsNew) };
+}
+
 QStringList AppStoreMetadataText::rejectedCharacters(const QString &text, const QSet<QString> &remembered)
 {
     if (remembered.isEmpty() || text.isEmpty())

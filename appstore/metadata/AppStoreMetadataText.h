@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/package/AppStoreMetadataEntry.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,8 @@ struct AppStoreMetadataText {
     // The distinct hidden scalars in order of first appearance.
     [[nodiscard]] static std::vector<char32_t> hiddenCharacters(const QString &text);
     [[nodiscard]] static QString removingHiddenCharacters(const QString &text);
+    // Each of the three texts without its hidden scalars: what a publish sends.
+    [[nodiscard]] static AppStoreMetadataEntry removingHiddenCharacters(const AppStoreMetadataEntry &entry);
     // The remembered strings found in the NFC form of the text, ascending.
     [[nodiscard]] static QStringList rejectedCharacters(const QString &text, const QSet<QString> &remembered);
     // The NFC form of the text without the remembered strings, longest first.

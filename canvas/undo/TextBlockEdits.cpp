@@ -2,6 +2,7 @@
 
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantOperations.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -240,27 +241,60 @@ void writeDoNotTranslate(UndoCoordinator &c, const FlagValues &values)
     }
 }
 
+using QueuedWork = std::vector<TranslationEnqueuing::QueuedArtboardWork>;
+
+// Each base artboard's blocks into every language of its variants, as one request per
+// artboard and language; variants' own blocks translate nothing.
+QueuedWork queueTranslations(VXCanvasViewModel &viewModel, const std::vector<TextBlockEdits::Target> &targets)
+{
+    QueuedWork queued;
+    const auto &queue = viewModel.translationQueue();
+    if (!queue)
+        return queued;
+    QHash<QUuid, QSet<QUuid>> blocksByBase;
+    QList<QUuid> bases;
+    for (const auto &[artboardID, blockID] : targets) {
+        const auto board = viewModel.artboard(artboardID);
+        if (!board || board->variation())
+            continue;
+        if (!blocksByBase.contains(artboardID))
+            bases << artboardID;
+        blocksByBase[artboardID].insert(blockID);
+    }
+    for (const QUuid &baseID : bases) {
+        QStringList codes;
+        for (const auto &variant : VariantOperations(viewModel).languageVariants(baseID))
+            if (const auto code = variant->languageCode(); code && !codes.contains(*code))
+                codes << *code;
+        for (const QString &code : codes) {
+            if (auto work = queue->enqueueArtboardWork(baseID, code, blocksByBase.value(baseID)))
+                queued.push_back(std::move(*work));
+        }
+    }
+    return queued;
+}
+
 // Turning the flag off makes the blocks translate again, which replaces what the variants
-// had: the step writes the flags with the variants' translations it keeps, cancels the
-// languages' work, and registers the way back with the translations as they are then.
+// had: the step writes the flags with the variants' translations it keeps, takes back the
+// work the way there queued, and registers the way back with the translations as they are then.
 void registerTranslatingFlagStep(UndoCoordinator &coordinator, const QString &actionName, FlagValues apply,
-    FlagValues inverse, TranslationEdits::Translations translations)
+    FlagValues inverse, TranslationEdits::Translations translations, QueuedWork queued)
 {
     coordinator.registerStep(actionName,
-        [actionName, apply = std::move(apply), inverse = std::move(inverse), translations = std::move(translations)](
-            UndoCoordinator &c, VXCanvasViewModel &viewModel) {
+        [actionName, apply = std::move(apply), inverse = std::move(inverse), translations = std::move(translations),
+            queued = std::move(queued)](UndoCoordinator &c, VXCanvasViewModel &viewModel) {
             std::vector<TextBlockEdits::Target> targets;
             for (const auto &entry : apply)
                 targets.push_back(entry.first);
             TranslationEdits edits(viewModel);
             auto now = edits.captureCopies(targets);
             if (const auto &queue = viewModel.translationQueue()) {
-                for (const QString &code : edits.languageCodes(now))
-                    queue->cancel(code);
+                for (const auto &work : queued)
+                    queue->withdraw(work);
             }
             writeDoNotTranslate(c, apply);
             edits.restore(translations);
-            registerTranslatingFlagStep(c, actionName, inverse, apply, std::move(now));
+            registerTranslatingFlagStep(c, actionName, inverse, apply, std::move(now), {});
         });
 }
 
@@ -292,8 +326,9 @@ void TextBlockEdits::setDoNotTranslate(const std::vector<Target> &targets, bool 
     auto translations = TranslationEdits(*viewModel).captureCopies(changed);
     writeDoNotTranslate(m_coordinator, after);
     if (!value) {
+        auto queued = queueTranslations(*viewModel, changed);
         registerTranslatingFlagStep(
-            m_coordinator, actionName, std::move(before), std::move(after), std::move(translations));
+            m_coordinator, actionName, std::move(before), std::move(after), std::move(translations), std::move(queued));
         return;
     }
     m_coordinator.registerSwapStep<FlagValues>(

@@ -37,6 +37,8 @@ public:
         const QHash<QUuid, QString> &translations);
     void deleteTextBlock(const QUuid &artboardID, const QUuid &blockID);
     void renameTextBlock(const QUuid &artboardID, const QUuid &blockID, const QString &role);
+    // Turning the flag off queues the base blocks' translation into every language of their
+    // variants; undo takes back just that work.
     void setDoNotTranslate(const std::vector<Target> &targets, bool value, const QString &actionName);
     void reorderTextBlocks(const QUuid &artboardID, const QList<QUuid> &current, const QList<QUuid> &wanted);
 

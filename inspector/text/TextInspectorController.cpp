@@ -1,8 +1,6 @@
 #include "inspector/text/TextInspectorController.h"
 
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -638,48 +636,13 @@ void TextInspectorController::setDoNotTranslate(bool value)
     const auto block = selectedTextBlock();
     if (!board || !block)
         return;
+    // Turning the flag off queues the blocks' translation as part of the step.
     if (!several()) {
-        const bool old = block->doNotTranslate;
         TextBlockEdits(*m_undo).setDoNotTranslate({ { board->id(), block->id } }, value, doNotTranslateActionName);
-        if (!value && old)
-            retranslate({ { board->id(), block->id } });
         return;
     }
-    const auto targets = allTextBlockTargets();
     std::vector<std::pair<QUuid, QUuid>> all;
-    std::vector<std::pair<QUuid, QUuid>> changed;
-    for (const Target &target : targets) {
+    for (const Target &target : allTextBlockTargets())
         all.push_back({ target.artboard->id(), target.block.id });
-        if (target.block.doNotTranslate != value)
-            changed.push_back(all.back());
-    }
     TextBlockEdits(*m_undo).setDoNotTranslate(all, value, doNotTranslateActionName);
-    if (!value)
-        retranslate(changed);
-}
-
-void TextInspectorController::retranslate(const std::vector<std::pair<QUuid, QUuid>> &pairs)
-{
-    const auto &queue = m_viewModel->translationQueue();
-    if (!queue)
-        return;
-    QHash<QUuid, QSet<QUuid>> blocksByBase;
-    QList<QUuid> bases;
-    for (const auto &[artboardID, blockID] : pairs) {
-        const auto board = m_viewModel->artboard(artboardID);
-        if (!board || board->variation())
-            continue;
-        if (!blocksByBase.contains(artboardID))
-            bases << artboardID;
-        blocksByBase[artboardID].insert(blockID);
-    }
-    VariantOperations variants(*m_viewModel);
-    for (const QUuid &baseID : bases) {
-        QStringList codes;
-        for (const auto &variant : variants.languageVariants(baseID))
-            if (const auto code = variant->languageCode(); code && !codes.contains(*code))
-                codes << *code;
-        for (const QString &code : codes)
-            queue->enqueueArtboard(baseID, code, blocksByBase.value(baseID));
-    }
 }

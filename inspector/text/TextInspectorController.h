@@ -179,7 +179,6 @@ private:
     [[nodiscard]] double ratioTo(const VXArtboard &target) const;
     void commitShadows(std::vector<VXTextShadow> shadows, const QString &actionName);
     void commitBackground(std::optional<VXTextBackground> background, const QString &actionName, Path path);
-    void retranslate(const std::vector<std::pair<QUuid, QUuid>> &pairs);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;

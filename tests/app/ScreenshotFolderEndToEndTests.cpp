@@ -56,9 +56,14 @@ protected:
     {
         ShellHooks::current() = ShellHooks {};
         UserDefaults::standard().setValue(MCPAgentFiles::importFolderKey, imports);
+        document->viewModel()->setBaseLanguageCode(QStringLiteral("en-US"));
+        openWindow();
+    }
+    // Two iPhone 17 Pro Max screens, shown in a window and offered to the agent.
+    void openWindow()
+    {
         document->setNeedsTemplateChooser(false);
         auto &viewModel = *document->viewModel();
-        viewModel.setBaseLanguageCode(QStringLiteral("en-US"));
         for (int i = 0; i < 2; ++i) {
             VXArtboard::Init init;
             init.name = QStringLiteral("Screen %1").arg(i + 1);
@@ -188,4 +193,26 @@ TEST_F(ScreenshotFolderEndToEndTest, ALinkedFolderFillsEveryLanguagesDevicesAndU
     ASSERT_TRUE(waitUntil([&] { return shownScreens().at("fr-fr") == QStringList({ "#0000ff", "#0000ff" }); }, 20000));
     EXPECT_EQ(shownScreens().at("de-de"), QStringList({ "#ff0000", "#ff0000" }));
     EXPECT_TRUE(waitUntil([&] { return summary() == "Applied 4 image(s) • de-DE: 2, fr-FR: 2"; }));
+}
+
+// A new document on a system with no language of its own (the C locale) takes its source
+// as English (US): the panel tip's example folder of that language fills its screens.
+TEST_F(ScreenshotFolderEndToEndTest, ANewDocumentWithoutASystemLanguageFillsItsScreensFromAnEnglishFolder)
+{
+    window->close();
+    QApplication::processEvents();
+    registry.unregisterDocument(*document);
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    document = GlimmetDocument::makeNew();
+    QLocale::setDefault(saved);
+    openWindow();
+    shots("Languages/en-US/iPhone 17 Pro Max", 2, Qt::red);
+    auto *panel = window->studio()->findChild<VXMetadataInfoView *>("studio.projectSettings");
+    ASSERT_TRUE(panel);
+
+    panel->handleFolderSelection(imports + "/Languages");
+    ASSERT_TRUE(waitUntil([&] { return summary().has_value(); }, 20000));
+    EXPECT_EQ(*summary(), "Applied 2 image(s) • en-US: 2");
+    EXPECT_EQ(shownScreens().at("base"), QStringList({ "#ff0000", "#ff0000" }));
 }

@@ -5,6 +5,7 @@
 #include "app/ShellHooks.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
@@ -52,6 +53,11 @@ protected:
         server.route({}, QStringLiteral("/v1/responses"),
             Server::translator([](const QString &input, const QString &target) { return target + ": " + input; }));
 
+        openWindow();
+    }
+    // Three screens of two texts, shown in a window and offered to the agent.
+    void openWindow()
+    {
         document->setNeedsTemplateChooser(false);
         auto &viewModel = *document->viewModel();
         for (int i = 0; i < 3; ++i) {
@@ -146,6 +152,29 @@ TEST_F(TranslationEndToEndTest, AnAgentAddsTwoLanguagesThatTheCloudModelTranslat
     ASSERT_EQ(listed.at("existingLanguages").size(), 1u);
     EXPECT_EQ(listed.at("existingLanguages").at(0).at("code"), "fr");
     EXPECT_EQ(listed.at("existingLanguages").at(0).at("variantCount"), 3);
+}
+
+// A new document on a system with no language of its own (the C locale) has the source
+// the publish form assumes, and its translations say so: no "auto" source.
+TEST_F(TranslationEndToEndTest, ANewDocumentWithoutASystemLanguageTranslatesFromEnglish)
+{
+    window->close();
+    QApplication::processEvents();
+    registry.unregisterDocument(*document);
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    document = GlimmetDocument::makeNew();
+    QLocale::setDefault(saved);
+    EXPECT_EQ(document->viewModel()->baseLanguageCode(), "en-US");
+    openWindow();
+    EXPECT_EQ(window->languageManager().baseLanguageCode(), "en-US");
+
+    EXPECT_EQ(text(tool("localization_add_language", { { "languageCode", "fr" } })),
+        "Language 'fr' added. Created 3 variant artboard(s). Translation queued.");
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return everyBlockTranslated("fr"); }, 30'000));
+    ASSERT_EQ(server.log().size(), 3u);
+    for (const auto &request : server.log())
+        EXPECT_EQ(Server::userContent(request).value("sourceLanguage", ""), "en-US");
 }
 
 } // namespace

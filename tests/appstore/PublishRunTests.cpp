@@ -610,6 +610,28 @@ TEST_F(PublishRunTest, TextsOverTheLimitAreAnnouncedBeforePublishAndInTheLogThen
     EXPECT_EQ(sent->description, "Fits.");
 }
 
+// The App Store texts pane flags hidden control characters; the form says they will be
+// removed, the log says it again, and App Store Connect never receives them.
+TEST_F(PublishRunTest, HiddenCharactersAreAnnouncedBeforePublishAndNeverSent)
+{
+    addScreens(1, false);
+    const QString en = Sheet::languageDisplayName("en-US");
+    // A NUL ends a C string: the text is put together around it.
+    setTexts("__BASE__", { "Ring\u0007 the bell.", QStringLiteral("Tabs\tstay,") + QChar(0) + " NUL goes", "" });
+    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    const QStringList sentences { "Hidden characters (NUL) will be removed from Promotional Text (" + en + ").",
+        "Hidden characters (U+0007) will be removed from Description (" + en + ")." };
+    EXPECT_EQ(sheet->cutTexts(), sentences);
+
+    publish();
+    for (const QString &sentence : sentences)
+        EXPECT_TRUE(log().contains(en + ": " + sentence)) << log().join("\n").toStdString();
+    const auto *sent = fake.localization("loc-en");
+    ASSERT_TRUE(sent && sent->promotionalText);
+    EXPECT_EQ(sent->description, "Ring the bell.");
+    EXPECT_EQ(*sent->promotionalText, "Tabs\tstay, NUL goes");
+}
+
 TEST_F(PublishRunTest, ThePublishButtonStartsOneRunAndCancelStopsIt)
 {
     addScreens(2);

@@ -192,7 +192,7 @@ TEST_F(LanguageAddSheetTest, LowerCasedCodeRoundTripsThroughTheMetadataBatch)
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0]->languageCode, "zh-hans");
     EXPECT_EQ(jobs[0]->label, "Metadata");
-    EXPECT_EQ(jobs[0]->sources, QStringList({ "Hello", "Promo", "New" }));
+    EXPECT_EQ(jobs[0]->sources, QStringList({ "Hello", "", "" })) << "only the empty field is sent";
     EXPECT_EQ(metadata->entries().at("zh-hans"), (AppStoreMetadataEntry { "", "old promo", "old news" }))
         << "the texts kept for the code stay";
 
@@ -202,6 +202,28 @@ TEST_F(LanguageAddSheetTest, LowerCasedCodeRoundTripsThroughTheMetadataBatch)
     EXPECT_EQ(entry.description, "你好\n世界");
     EXPECT_EQ(entry.promotionalText, "kept promo") << "a blank result keeps the field";
     EXPECT_EQ(entry.whatsNew, "kept news") << "a missing result keeps the field";
+}
+
+// A language added again keeps the App Store texts it had: the machine fills only what is
+// empty, also when its answer comes back after the user typed into a field.
+TEST_F(LanguageAddSheetTest, KeptAppStoreTextsAreNeverReplacedByTheMachine)
+{
+    addBase();
+    metadata->setEntry(AppStoreMetadataStoring::baseKey, { "Hello", "Promo", "New" });
+    metadata->setEntry("de", { "Hallo, von Hand", "", "" });
+    keyed.insert(modelA.id);
+    auto model = sheet({ {}, {}, { modelA }, {} });
+    model.setSelectedModel(Selection::cloud(modelA.id));
+    model.toggleSelection("de");
+    model.addSelectedLanguages();
+    const auto jobs = batches();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]->sources, QStringList({ "", "Promo", "New" }));
+
+    // The user types the promotional text while the batch runs.
+    metadata->setEntry("de", { "Hallo, von Hand", "Werbung, getippt", "" });
+    jobs[0]->apply({ "Hallo", "Werbung", "Neu" });
+    EXPECT_EQ(metadata->entries().at("de"), (AppStoreMetadataEntry { "Hallo, von Hand", "Werbung, getippt", "Neu" }));
 }
 
 TEST_F(LanguageAddSheetTest, BlankSourceTextsQueueNothing)

@@ -1,10 +1,13 @@
 #include "FakeOnDeviceTranslation.h"
+#include "MemoryKeychain.h"
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
 #include "tests/support/ScopedServices.h"
+#include "translation/AppTranslationSettings.h"
 #include "translation/ui/LanguageAddSheet.h"
 #include "translation/ui/LanguageLayerList.h"
 #include "ui/SettingsRouter.h"
@@ -174,12 +177,21 @@ protected:
     std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(scheduler);
     std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
 
-    std::unique_ptr<LanguageLayerList> makeList()
+    UserDefaults defaults { QStringLiteral("language-list-") + QUuid::createUuid().toString(QUuid::Id128) };
+    MemoryKeychain keychain;
+
+    // The settings of a machine with an on-device translator, or of one without (Linux).
+    std::shared_ptr<AppTranslationSettings> machine(bool hasOnDeviceTranslator)
+    {
+        return std::make_shared<AppTranslationSettings>(defaults, keychain, hasOnDeviceTranslator);
+    }
+    std::unique_ptr<LanguageLayerList> makeList(std::shared_ptr<AppTranslationSettings> settings = {})
     {
         coordinator->bindUndoManager(undo);
         viewModel->setUndoCoordinator(coordinator);
         LanguageLayerList::Inputs inputs;
         inputs.services = { viewModel, languages, queue, metadata, {} };
+        inputs.settings = std::move(settings);
         inputs.scheduler = scheduler;
         auto list = std::make_unique<LanguageLayerList>(std::move(inputs));
         list->resize(300, 300);
@@ -283,7 +295,9 @@ TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
     const auto home = addBase();
     addVariant(home, "fr");
     TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
-    auto list = makeList();
+    const auto settings = machine(true);
+    settings->saveCloudConfigs({});
+    auto list = makeList(settings);
     scheduler->runPending();
     EXPECT_TRUE(
         child(*list, "languageList.row.fr")->findChild<QWidget *>("languageList.manualTag")->isVisibleTo(list.get()));
@@ -300,6 +314,22 @@ TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
     QApplication::processEvents();
     EXPECT_FALSE(
         child(*list, "languageList.row.fr")->findChild<QWidget *>("languageList.manualTag")->isVisibleTo(list.get()));
+}
+
+// Where no on-device translator exists (Linux) the menu offers only what can translate.
+TEST_F(LanguageListViewTest, TheProviderMenuOffersNoOnDeviceEngineWhereThereIsNone)
+{
+    const auto home = addBase();
+    addVariant(home, "fr");
+    const auto settings = machine(false);
+    CloudModelConfig model { QUuid::createUuid(), QStringLiteral("Model A") };
+    settings->saveCloudConfigs({ model });
+    auto list = makeList(settings);
+    QMenu holder;
+    QStringList offered;
+    for (const QAction *action : list->buildProviderMenu("fr", &holder)->actions())
+        offered.append(action->text());
+    EXPECT_EQ(offered, QStringList({ "Manual (No auto\u2011translate)", "Model A" }));
 }
 
 TEST_F(LanguagePanelViewTest, AModelWithoutItsKeyShowsTheNoticeWhoseButtonOpensTheTranslationSettings)

@@ -1,6 +1,7 @@
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/TranslationSettingsOperations.h"
+#include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "translation/LanguageLayerRowModel.h"
@@ -167,4 +168,130 @@ TEST_F(LanguageRowTest, ShimmerLastsAtLeastOneAndAHalfSeconds)
     shimmer.translatingChanged(true);
     scheduler->advance(std::chrono::seconds(2));
     EXPECT_TRUE(shimmer.isShimmering());
+}
+
+TEST_F(LanguageRowTest, ChoosingTheSourceAlreadySetChangesNothing)
+{
+    const auto home = addBase();
+    addVariant(home, "en-GB");
+    addVariant(home, "fr");
+    viewModel->setBaseLanguageCode(QStringLiteral("en-US"));
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+
+    bool asked = false;
+    const auto ask
+        = [&](const LanguageLayerRowModel::SourceChangeQuestion &, std::function<void(bool)>) { asked = true; };
+    for (const QString code : { "en-US", "en", "EN_us" }) {
+        row().requestSourceLanguage(code, ask);
+        row().setSourceLanguage(code);
+    }
+    EXPECT_FALSE(asked) << "nothing would be deleted";
+    EXPECT_EQ(viewModel->baseLanguageCode(), "en-US");
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "en-GB", "fr" }));
+    EXPECT_TRUE(queue->workQueue().isEmpty()) << "nothing is translated again";
+    EXPECT_FALSE(undo->canUndo());
+}
+
+// A new source removes the localizations of its family and translates the others again;
+// one undo brings back the source, the removed localizations with their texts and
+// settings, every translation as it was, and takes back the work the change queued.
+TEST_F(LanguageRowTest, ChangingTheSourceIsOneStepWhoseUndoRestoresEverything)
+{
+    const auto home = addBase();
+    const auto list = addBase({ "Four", "Five" }, QStringLiteral("List"));
+    const auto australian = addVariant(home, "en-AU");
+    const auto french = addVariant(home, "fr");
+    addVariant(list, "fr");
+    const auto translate = [](const std::shared_ptr<VXArtboard> &variant, const QString &text) {
+        auto blocks = variant->textBlocks();
+        blocks.front().translatedString = text;
+        variant->setTextBlocks(blocks);
+    };
+    translate(french, QStringLiteral("Un, corrigé à la main"));
+    translate(australian, QStringLiteral("G'day"));
+    viewModel->setBaseLanguageCode(QStringLiteral("de-DE"));
+    languages->setBaseLanguage(QStringLiteral("de-DE"));
+    metadata->setEntry("en-AU", { "Hi", "", "" });
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::apple, "en-AU");
+    // Work that waited before the change, for a block of List, and the App Store texts.
+    const QUuid four = list->textBlocks().front().id;
+    queue->enqueueArtboard(list->id(), "fr", QSet<QUuid> { four });
+    ASSERT_TRUE(queue->enqueueBatch("fr", std::nullopt, { "Hello" }, std::nullopt, "Metadata", {}));
+    const QString listKey = TranslationQueue::WorkItem { list->id(), language("fr"), {}, {} }.scopeKey();
+
+    row().setSourceLanguage("en-GB");
+    EXPECT_EQ(viewModel->baseLanguageCode(), "en-GB");
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "fr" }));
+    EXPECT_NE(itemFor(home->id(), "fr"), nullptr);
+    EXPECT_TRUE(queue->pendingArtboardScopes().value(listKey).isFull());
+    ASSERT_EQ(undo->undoActionName(), "Change Source Language");
+    // The machine's answer lands meanwhile.
+    translate(french, QStringLiteral("Un"));
+
+    undo->undo();
+    EXPECT_EQ(viewModel->baseLanguageCode(), "de-DE");
+    EXPECT_EQ(languages->baseLanguageCode(), "de-DE");
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "en-AU", "fr" }));
+    EXPECT_EQ(french->textBlocks().front().translatedString, "Un, corrigé à la main");
+    const auto back = std::ranges::find_if(viewModel->artboards(), [&](const auto &artboard) {
+        return artboard->parentID() == home->id() && artboard->variation()->code == "en-AU";
+    });
+    ASSERT_NE(back, viewModel->artboards().end());
+    EXPECT_EQ((*back)->textBlocks().front().translatedString, "G'day");
+    EXPECT_EQ(metadata->entries().at("en-AU").description, "Hi");
+    EXPECT_EQ(stored("en-AU").engine, "apple");
+    EXPECT_EQ(itemFor(home->id(), "fr"), nullptr) << "the re-translation the change queued is taken back";
+    EXPECT_EQ(queue->pendingArtboardScopes().value(listKey),
+        TranslationQueue::ArtboardTranslationScope { QSet<QUuid> { four } })
+        << "the work from before waits as it did";
+    EXPECT_EQ(queue->batchJobs().size(), 1u);
+    ASSERT_EQ(undo->redoActionName(), "Change Source Language");
+
+    undo->redo();
+    EXPECT_EQ(viewModel->baseLanguageCode(), "en-GB");
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "fr" }));
+    EXPECT_EQ(french->textBlocks().front().translatedString, "Un");
+    EXPECT_NE(itemFor(home->id(), "fr"), nullptr) << "queued again for the new source";
+}
+
+// Undoing a new provider takes back the translations it queued, not the language's work
+// queued since.
+TEST_F(LanguageRowTest, UndoingAProviderChangeTakesBackOnlyItsOwnWork)
+{
+    const auto home = addBase();
+    addVariant(home, "fr");
+    row().changeProvider({ "fr" }, TranslationEngine::openAI, std::nullopt);
+    ASSERT_NE(itemFor(home->id(), "fr"), nullptr);
+    ASSERT_TRUE(queue->enqueueBatch("fr", std::nullopt, { "Hello" }, std::nullopt, "Metadata", {}));
+
+    undo->undo();
+    EXPECT_EQ(itemFor(home->id(), "fr"), nullptr);
+    EXPECT_EQ(queue->batchJobs().size(), 1u) << "the App Store texts queued after the change still translate";
+}
+
+// Undoing "Do Not Translate" off on one block takes back that block's translation only:
+// the language's other screenshots keep translating.
+TEST_F(LanguageRowTest, UndoingDoNotTranslateOffTakesBackOnlyThatBlocksWork)
+{
+    const auto home = addBase();
+    const auto list = addBase({ "Four" }, QStringLiteral("List"));
+    auto blocks = home->textBlocks();
+    blocks.front().doNotTranslate = true;
+    home->setTextBlocks(blocks);
+    addVariant(home, "fr");
+    addVariant(list, "fr");
+    queue->enqueueArtboard(list->id(), "fr", std::nullopt);
+    const QUuid title = blocks.front().id;
+
+    TextBlockEdits(*coordinator)
+        .setDoNotTranslate({ { home->id(), title } }, false, QStringLiteral("Do Not Translate"));
+    const auto homeItem = itemFor(home->id(), "fr");
+    ASSERT_NE(homeItem, nullptr) << "the block is queued with the step";
+    EXPECT_EQ(queue->scope(*homeItem), TranslationQueue::ArtboardTranslationScope { QSet<QUuid> { title } });
+
+    undo->undo();
+    EXPECT_TRUE(home->textBlocks().front().doNotTranslate);
+    EXPECT_EQ(itemFor(home->id(), "fr"), nullptr) << "its running translation stops";
+    EXPECT_NE(itemFor(list->id(), "fr"), nullptr) << "List still translates";
+    EXPECT_EQ(queue->progress("fr"), (std::pair { 0, 1 }));
 }

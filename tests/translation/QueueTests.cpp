@@ -427,3 +427,74 @@ TEST_F(QueueTest, TheJanitorRunsOnTheSchedulersClockAndStopsWhenIdle)
 }
 
 } // namespace
+
+// A step that queued work takes back what its request added, and only that: blocks that
+// were waiting already stay, a run that took the blocks starts again with the rest, and a
+// run from before the request goes on.
+TEST_F(QueueTest, WithdrawingARequestTakesBackOnlyWhatItAdded)
+{
+    const auto base = addBase();
+    const QUuid a = base->textBlocks()[0].id;
+    const QUuid b = base->textBlocks()[1].id;
+    const auto key = [&] { return WorkItem { base->id(), language("de"), {}, {} }.scopeKey(); };
+    struct Row {
+        const char *name;
+        std::optional<QSet<QUuid>> before; // requested by someone else first
+        bool startBefore; // that work's run started before the request
+        std::optional<QSet<QUuid>> request;
+        bool startAfter; // a run took the request's blocks
+        bool added;
+        std::optional<Scope> waitingAfter; // none: nothing waits
+        std::optional<Scope> runningAfter;
+        bool sameRun;
+    };
+    const Row rows[] = {
+        { "alone, waiting", std::nullopt, false, QSet<QUuid> { b }, false, true, std::nullopt, std::nullopt, false },
+        { "beside waiting blocks", QSet<QUuid> { a }, false, QSet<QUuid> { b }, false, true,
+            Scope { QSet<QUuid> { a } }, std::nullopt, true },
+        { "the whole artboard, alone", std::nullopt, false, std::nullopt, false, true, std::nullopt, std::nullopt,
+            false },
+        { "covered by a full request", QSet<QUuid>(), false, QSet<QUuid> { b }, false, false, Scope::full(),
+            std::nullopt, true },
+        { "taken by a run with other blocks", QSet<QUuid> { a }, false, QSet<QUuid> { b }, true, true,
+            Scope { QSet<QUuid> { a } }, std::nullopt, false },
+        { "taken by a run alone", std::nullopt, false, QSet<QUuid> { b }, true, true, std::nullopt, std::nullopt,
+            false },
+        { "behind a run from before", QSet<QUuid> { a }, true, QSet<QUuid> { b }, false, true, std::nullopt,
+            Scope { QSet<QUuid> { a } }, true },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        queue->cancel("de");
+        if (row.before) {
+            // An empty set stands for the whole artboard.
+            queue->enqueueArtboard(
+                base->id(), "de", row.before->isEmpty() ? std::nullopt : std::optional<QSet<QUuid>>(row.before));
+            if (row.startBefore)
+                (void)queue->scope(onlyItem());
+        }
+        const QUuid runBefore = row.before ? onlyItem().runID : QUuid();
+        const auto work = queue->enqueueArtboardWork(base->id(), "de", row.request);
+        ASSERT_EQ(bool(work), row.added);
+        if (row.startAfter)
+            (void)queue->scope(onlyItem());
+        if (work)
+            queue->withdraw(*work);
+        const auto item = itemFor(base->id(), "de");
+        const bool queued = row.waitingAfter || row.runningAfter;
+        ASSERT_EQ(item != nullptr, queued);
+        EXPECT_EQ(queue->hasWork("de"), queued);
+        if (!queued) {
+            EXPECT_EQ(queue->progress("de"), std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(item->runID == runBefore, row.sameRun);
+        EXPECT_EQ(queue->pendingArtboardScopes().contains(key()), bool(row.waitingAfter));
+        if (row.waitingAfter)
+            EXPECT_EQ(queue->pendingArtboardScopes().value(key()), *row.waitingAfter);
+        EXPECT_EQ(queue->activeArtboardScopes().contains(key()), bool(row.runningAfter));
+        if (row.runningAfter)
+            EXPECT_EQ(queue->activeArtboardScopes().value(key()), *row.runningAfter);
+        EXPECT_EQ(queue->progress("de"), (std::pair { 0, 1 }));
+    }
+}

@@ -264,6 +264,42 @@ TEST_F(TranslationsTabTest, TheConnectionTestReportsInTheStatusAndTheLog)
     EXPECT_FALSE(tab->statusLogText().contains("sk-typed")) << "the key never reaches the log";
 }
 
+// The log names the protocol the test used, which the address's host chooses.
+TEST_F(TranslationsTabTest, TheConnectionTestNamesTheProtocolItUsed)
+{
+    struct Row {
+        const char *address;
+        const char *path;
+        const char *protocol;
+    };
+    const Row rows[] = {
+        { "http://api.anthropic.com", "/v1/messages", "messages" },
+        { "http://api.openai.com", "/v1/chat/completions", "chat" },
+        { "http://models.example.com/v1", "/v1/responses", "responses" },
+    };
+    for (const Row &row : rows) {
+        auto config = model("Model");
+        config.baseURL = QString::fromUtf8(row.address);
+        start({ config });
+        storeKey(config, "sk-test");
+        tab->appear();
+        server.fallback([](const Server::Request &request) {
+            const std::string outputs = Server::outputsText({ QStringLiteral("Hola") });
+            if (request.path.endsWith(QLatin1String("/messages")))
+                return Server::messagesReply(outputs);
+            return request.path.endsWith(QLatin1String("/responses")) ? Server::responsesReply(outputs)
+                                                                      : Server::chatReply(outputs);
+        });
+        const auto sent = server.log().size();
+        finished(tab->testConnection(stored(config.id)));
+        ASSERT_EQ(server.log().size(), sent + 1) << row.address;
+        EXPECT_EQ(server.log().back().path, row.path);
+        const QString line = tab->statusLog().front().text;
+        EXPECT_TRUE(line.startsWith("Model: Success — ")) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral("s via ") + row.protocol)) << line.toStdString();
+    }
+}
+
 TEST_F(TranslationsTabTest, TheLogKeepsTheNewest200AndCopiesNewestFirst)
 {
     start({});

@@ -493,7 +493,9 @@ QMenu *LanguageLayerList::buildProviderMenu(const QString &code, QWidget *parent
         });
     };
     add(tr("Manual (No auto\u2011translate)"), engine == TranslationEngine::manual, TranslationEngine::manual, {});
-    add(tr("Apple (On\u2011device)"), engine == TranslationEngine::apple, TranslationEngine::apple, {});
+    // Offered only where an on-device translator exists; on Linux it would never translate.
+    if (m_inputs.settings && m_inputs.settings->hasOnDeviceTranslator())
+        add(tr("Apple (On\u2011device)"), engine == TranslationEngine::apple, TranslationEngine::apple, {});
     const std::vector<CloudModelConfig> configs
         = m_inputs.settings ? m_inputs.settings->cloudConfigs() : std::vector<CloudModelConfig> {};
     for (const auto &config : configs) {

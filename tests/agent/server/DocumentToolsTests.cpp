@@ -62,8 +62,9 @@ TEST_F(DocumentToolsTest, listingNamesSavedDocumentsOnly)
     EXPECT_NE(textOf(result).find(R"(\/Launch.glimmet)"), std::string::npos);
     const json listed = json::parse(textOf(result));
     ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(
-        listed[0], json({ { "id", registry.openDocuments()[0].identifier.toStdString() }, { "artboardCount", 0 } }));
+    EXPECT_EQ(listed[0],
+        json({ { "id", registry.openDocuments()[0].identifier.toStdString() }, { "artboardCount", 0 },
+            { "baseLanguage", "en-US" } }));
     EXPECT_TRUE(listed[0]["id"].get<std::string>().starts_with("untitled-"));
     EXPECT_EQ(listed[1],
         json({ { "id", urlOf(path) }, { "artboardCount", 2 }, { "path", path.toStdString() }, { "name", "Launch" },
@@ -89,7 +90,7 @@ TEST_F(DocumentToolsTest, snapshotCountsBasesVariantsAndLanguages)
     EXPECT_EQ(snapshot["languages"], json({ "fr" }));
     EXPECT_EQ(snapshot["name"], "Shots");
     EXPECT_FALSE(snapshot.contains("metadataLanguages"));
-    EXPECT_FALSE(snapshot.contains("baseLanguage"));
+    EXPECT_EQ(snapshot["baseLanguage"], "en-US");
 
     document->appStoreMetadata()->replaceAll({ { AppStoreMetadataStoring::baseKey, {} }, { "ja", {} }, { "de", {} } });
     const json withMetadata = json::parse(
@@ -153,7 +154,7 @@ TEST_F(DocumentToolsTest, openAndCreateDescribeTheDocument)
     auto opened = MCPDesignTools::documentOpen(call({ { "path", path.toStdString() } }));
     EXPECT_EQ(textOf(finishedValue(opened)),
         "Document opened successfully.\n- id: " + urlOf(path)
-            + "\n- name: Open Me\n- artboards: 0\n- baseLanguage: unknown");
+            + "\n- name: Open Me\n- artboards: 0\n- baseLanguage: en-US");
 
     controller->onOpen = [] { return MCPDocumentController::Opened { nullptr, "The file could not be read." }; };
     auto failed = MCPDesignTools::documentCreate(call());

@@ -49,7 +49,7 @@ TEST_F(LocalizationToolTest, ListingShowsLanguagesSuggestionsAndTheBase)
     ASSERT_EQ(listed.at("availableLanguages").size(), 12u);
     EXPECT_EQ(
         listed.at("availableLanguages").at(0), (nlohmann::json { { "code", "es" }, { "displayName", "Spanish" } }));
-    EXPECT_FALSE(listed.contains("baseLanguageCode"));
+    EXPECT_EQ(listed.at("baseLanguageCode"), "en-US") << "a new document has a source language";
 
     const auto settings = addBoard("Settings");
     for (const auto &base : { home, settings }) {
@@ -205,7 +205,7 @@ TEST_F(LocalizationToolTest, ErrorsAsATable)
     EXPECT_TRUE(queue->calls.isEmpty());
     EXPECT_EQ(variant->textBlocks().front().translatedString, std::nullopt);
     EXPECT_EQ(variantsIn("fr"), 0);
-    EXPECT_EQ(viewModel().baseLanguageCode(), std::nullopt);
+    EXPECT_EQ(viewModel().baseLanguageCode(), "en-US") << "the new document's source, untouched";
 
     viewModel().setTranslationQueue(nullptr);
     const auto noQueue = localizationTranslateArtboard(call(home, { { "languageCode", "fr" } }));

@@ -110,7 +110,7 @@ TEST_F(MetadataToolTest, TheListingNamesEveryLanguageButTheBase)
 {
     store().setEntry(AppStoreMetadataStoring::baseKey, { "Base", "", "" });
     EXPECT_EQ(json(run("localization_list_metadata_languages")),
-        (Json { { "baseLanguageCode", "unknown" }, { "metadataLanguages", Json::array() } }));
+        (Json { { "baseLanguageCode", "en-US" }, { "metadataLanguages", Json::array() } }));
     store().setEntry("qx", { "", "", "" });
     store().setEntry("de", { " ", "Promo", "" });
     viewModel().setBaseLanguageCode(QString("en"));
