@@ -18,17 +18,6 @@ using Replacement = ASCWatchLibraryReplacement;
 using Placement = ASCLibraryClient::Placement;
 using Json = nlohmann::json;
 
-bool watchIsNotFound(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ASCAPIError &e) {
-        return e.kind() == ASCAPIError::Kind::http && e.status() == 404;
-    } catch (...) {
-    }
-    return false;
-}
-
 const QString watchScreenshotType = QStringLiteral("APP_SCREENSHOT");
 
 QString watchDescription(const std::exception_ptr &error)
@@ -240,6 +229,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     std::vector<ASCLibraryRecoveryJournal::Lock> held;
     std::vector<Inventory> affected;
     bool restoring = false;
+    const std::size_t reservationsAtStart = client->reservations.size();
     std::exception_ptr failure;
     try {
         {
@@ -412,7 +402,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                     removal = std::current_exception();
                 }
                 // A removal sent again after its answer was lost finds the placement gone.
-                if (removal && !watchIsNotFound(removal))
+                if (removal && !ascIsNotFound(removal))
                     std::rethrow_exception(removal);
             }
         }
@@ -461,6 +451,9 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         result.error = watchDescription(failure);
         result.cancelled = token.isCancelled() || ascIsCancellation(failure);
         if (!restoring) {
+            // Reservations that never got their bytes committed can never be placed.
+            auto discarding = client->discardUncommitted(reservationsAtStart, CancellationToken());
+            (void)co_await discarding;
             // Stopped before the swap, a cancellation included: the journals are closed, so
             // that no start-up offers to restore placements that were never touched.
             for (auto &journal : journals) {
@@ -484,8 +477,11 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 += QStringLiteral(" Restoration could not be confirmed. Check App Store Connect before retrying.");
         }
         for (auto &journal : journals) {
-            journal.phase = restored ? QStringLiteral("previous-placements-restored")
-                                     : QStringLiteral("restoration-needs-attention");
+            if (restored) {
+                ASCLibraryRecovery::close(journal, QStringLiteral("previous-placements-restored"));
+                continue;
+            }
+            journal.phase = QStringLiteral("restoration-needs-attention");
             try {
                 journal.save();
             } catch (...) {
@@ -493,13 +489,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         }
         co_return result;
     }
-    for (auto &journal : journals) {
-        journal.phase = QStringLiteral("verified");
-        try {
-            journal.save();
-        } catch (...) {
-        }
-    }
+    for (const auto &journal : journals)
+        ASCLibraryRecovery::close(journal, QStringLiteral("verified"));
     for (const ASCLibraryRecoveryJournal &earlier : interrupted)
         ASCLibraryRecovery::finished(earlier);
     if (log) {

@@ -196,7 +196,7 @@ TEST_F(WatchRunTest, TwoLanguagesAreReplacedVerifiedAndJournalled)
     EXPECT_EQ(watchImages("loc-de").size(), 2);
     EXPECT_FALSE(watchImages("loc-de").contains("old1"));
     EXPECT_EQ(fake.placementsOf("loc-de").front().group, "IPHONE_69");
-    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
     EXPECT_EQ(lines.back(), "Verified Watch screenshots and order in de-DE, fr-FR.");
     using Kind = Watch::Event::Kind;
     std::vector<Kind> kinds;
@@ -250,7 +250,7 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
     EXPECT_TRUE(failed.cleared.empty());
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
-    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
 
     // A language left out that uses another Watch group stops the run before any upload.
     hook = {};
@@ -296,10 +296,8 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
         // Before the swap nothing is deleted and nothing journalled; after it the earlier
         // placements are back and the journals say so.
         EXPECT_EQ(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty(), !c.swapped) << c.name;
-        const QStringList phases = c.swapped
-            ? QStringList { "previous-placements-restored", "previous-placements-restored" }
-            : QStringList {};
-        EXPECT_EQ(journalPhases(), phases) << c.name;
+        // Restored and read back, or never swapped: no journal is left either way.
+        EXPECT_TRUE(journalPhases().isEmpty()) << c.name;
         EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" }) << c.name;
         EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" }) << c.name;
     }
@@ -317,7 +315,7 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_TRUE(cancelled.error.value_or("").endsWith(restored)) << cancelled.error.value_or("").toStdString();
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
-    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
 
     // Cancelled once the journals are written but before the swap: nothing is touched and the
     // journals are closed, so no start-up offers to restore them.
@@ -356,7 +354,7 @@ TEST_F(WatchRunTest, ARemovalAnsweredNotFoundIsDone)
     EXPECT_FALSE(result.error) << result.error.value_or("").toStdString();
     EXPECT_EQ(result.verified, (std::map<QString, int> { { "de-DE", 2 }, { "fr-FR", 1 } }));
     EXPECT_EQ(watchImages("loc-de").size(), 2);
-    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
 }
 
 // An earlier Watch publish stopped in its swap: the next one names it, finishes it and closes its journal.
@@ -376,7 +374,7 @@ TEST_F(WatchRunTest, TheNextPublishFinishesAnInterruptedOne)
                                "finishes it."))
         << lines.join("\n").toStdString();
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
-    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified", "verified" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
 }
 
 TEST_F(WatchRunTest, TheForwardingEntryReportsProgressAndClearingOnly)
