@@ -2,6 +2,7 @@
 
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryPublisher.h"
 #include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "platform/gui/ASCOpaquePNG.h"
@@ -122,64 +123,42 @@ QCoro::Task<> ASCWatchLibraryReplacement::orderAndConfirm(std::shared_ptr<ASCLib
 
 QCoro::Task<bool> ASCWatchLibraryReplacement::restorePlacements(UploadedStore uploadedImages,
     std::vector<Inventory> original, std::shared_ptr<ASCLibraryClient> client, QString versionID,
-    CancellationToken token)
+    QStringList earlierImageIDs, CancellationToken token)
 {
-    QSet<QString> uploaded;
+    QStringList removable = earlierImageIDs;
     for (const auto &[locale, images] : *uploadedImages) {
         for (const auto &image : images)
-            uploaded.insert(image.id);
+            removable.append(image.id);
     }
+    removable.removeDuplicates();
     try {
         for (const Inventory &record : original) {
             auto reading = client->placements(record.id, watchScreenshotType, std::nullopt, token);
-            const std::vector<Placement> current = co_await reading;
-            for (const Placement &placement : current) {
-                if (placement.imageID && uploaded.contains(*placement.imageID)) {
-                    auto deleting = client->deletePlacement(placement.id, token);
-                    co_await deleting;
-                }
-            }
-        }
-        for (const Inventory &record : original) {
-            auto reading = client->placements(record.id, watchScreenshotType, std::nullopt, token);
             const std::vector<Placement> all = co_await reading;
-            std::vector<Placement> current;
-            for (const Placement &placement : all) {
-                if (isWatchGroup(placement.group))
-                    current.push_back(placement);
-            }
-            for (const Placement &placement : current) {
-                if (std::none_of(record.placements.begin(), record.placements.end(),
-                        [&](const Placement &p) { return p.id == placement.id; }))
-                    co_return false;
-            }
+            // The groups that hold placements now first, so that the run's images leave
+            // before the earlier ones come back.
             QStringList groups;
+            for (const Placement &placement : all) {
+                if (isWatchGroup(placement.group) && !groups.contains(placement.group))
+                    groups.append(placement.group);
+            }
             for (const Placement &placement : record.placements) {
                 if (!groups.contains(placement.group))
                     groups.append(placement.group);
             }
             for (const QString &group : groups) {
-                QStringList ordered;
-                QStringList expected;
+                std::vector<Placement> before;
                 for (const Placement &placement : record.placements) {
-                    if (placement.group != group)
-                        continue;
-                    const auto kept = std::find_if(
-                        current.begin(), current.end(), [&](const Placement &p) { return p.id == placement.id; });
-                    if (kept != current.end()) {
-                        ordered.append(kept->id);
-                    } else if (placement.imageID) {
-                        auto creating
-                            = client->createPlacement(*placement.imageID, record.id, watchScreenshotType, group, token);
-                        const Placement made = co_await creating;
-                        ordered.append(made.id);
-                    }
-                    if (placement.imageID)
-                        expected.append(*placement.imageID);
+                    if (placement.group == group)
+                        before.push_back(placement);
                 }
-                auto confirming
-                    = orderAndConfirm(client, record.id, record.locale, group, ordered, expected, {}, token);
-                co_await confirming;
+                ASCLibraryCatalog::Target target;
+                target.placementType = watchScreenshotType;
+                target.groupID = group;
+                ASCLibraryPublisher publisher(client);
+                auto restoring = publisher.restore(before, removable, record.id, target, token);
+                if (!co_await restoring)
+                    co_return false;
             }
         }
         auto rereading = inventory(versionID, client, token);
@@ -228,6 +207,10 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     std::vector<ASCLibraryRecoveryJournal> interrupted;
     std::vector<ASCLibraryRecoveryJournal::Lock> held;
     std::vector<Inventory> affected;
+    // What a restore puts back for each affected localization, and the images it removes
+    // besides this run's.
+    std::vector<Inventory> restoreTo;
+    QStringList earlierImageIDs;
     bool restoring = false;
     const std::size_t reservationsAtStart = client->reservations.size();
     std::exception_ptr failure;
@@ -353,25 +336,38 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 if (!groups.contains(placement.group))
                     groups.append(placement.group);
             }
+            Inventory before = record;
+            bool unfinished = false;
+            std::vector<Placement> earlierSets;
             for (const QString &group : groups) {
-                // An earlier run of this group that stopped in its swap: this publish finishes it.
-                for (const ASCLibraryRecoveryJournal &earlier :
-                    ASCLibraryRecovery::interrupted(record.id, watchScreenshotType, group)) {
+                // Earlier runs of this group that stopped in their swap or whose restore did
+                // not end verified: this publish finishes them, and a restore puts back the
+                // set from before the oldest, never the broken group.
+                const std::vector<ASCLibraryRecoveryJournal> earlierRuns
+                    = ASCLibraryRecovery::interrupted(record.id, watchScreenshotType, group);
+                for (const ASCLibraryRecoveryJournal &earlier : earlierRuns) {
                     if (log)
                         log(ASCLibraryRecovery::description(earlier, record.locale)
                             + QStringLiteral(" This publish finishes it."));
                     interrupted.push_back(earlier);
                     held.push_back(earlier.lock());
+                    earlierImageIDs += earlier.uploadedImageIDs;
                 }
                 ASCLibraryRecoveryJournal journal;
                 journal.startedAt = client->wallNow();
                 journal.localizationID = record.id;
                 journal.placementType = watchScreenshotType;
                 journal.groupID = group;
-                for (const Placement &placement : record.placements) {
-                    if (placement.group == group)
-                        journal.original.push_back(placement);
+                if (!earlierRuns.empty()) {
+                    unfinished = true;
+                    journal.original = earlierRuns.front().original;
+                } else {
+                    for (const Placement &placement : record.placements) {
+                        if (placement.group == group)
+                            journal.original.push_back(placement);
+                    }
                 }
+                earlierSets.insert(earlierSets.end(), journal.original.begin(), journal.original.end());
                 for (const auto &image : (*uploadedStore)[record.locale])
                     journal.uploadedImageIDs.append(image.id);
                 journal.phase = QStringLiteral("watch-images-ready");
@@ -379,6 +375,9 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 held.push_back(journal.lock());
                 journals.push_back(journal);
             }
+            if (unfinished)
+                before.placements = earlierSets;
+            restoreTo.push_back(std::move(before));
         }
         auto rechecking = client->fetchVersion(versionID, QStringLiteral("WATCH_OS"), token);
         (void)co_await rechecking;
@@ -466,7 +465,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             co_return result;
         }
         // On a token of its own, so a cancelled run still restores.
-        auto restoringTask = restorePlacements(uploadedStore, affected, client, versionID, CancellationToken());
+        auto restoringTask
+            = restorePlacements(uploadedStore, restoreTo, client, versionID, earlierImageIDs, CancellationToken());
         const bool restored = co_await restoringTask;
         result.verified.clear();
         if (restored) {
@@ -474,7 +474,9 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             *result.error += QStringLiteral(" Previous Watch placements were restored and verified.");
         } else {
             *result.error
-                += QStringLiteral(" Restoration could not be confirmed. Check App Store Connect before retrying.");
+                += QStringLiteral(" The Watch screenshots are incomplete: the earlier ones could not be put back. "
+                                  "Glimmet offers to restore the earlier screenshots at the next start and before "
+                                  "the next publish to this group.");
         }
         for (auto &journal : journals) {
             if (restored) {
@@ -486,6 +488,10 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 journal.save();
             } catch (...) {
             }
+        }
+        if (restored) {
+            for (const ASCLibraryRecoveryJournal &earlier : interrupted)
+                ASCLibraryRecovery::close(earlier, QStringLiteral("previous-placements-restored"));
         }
         co_return result;
     }

@@ -340,6 +340,51 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
 }
 
+// A restore whose retries ran out says the Watch screenshots are incomplete and keeps the
+// journals: the next publish that fails in its swap puts back the set from before the
+// first, not the broken groups, and says so only once the groups read back that way.
+TEST_F(WatchRunTest, ARestoreThatRanOutIsKeptAndTheNextOnePutsBackTheSetFromBefore)
+{
+    hook = [this](const Watch::Event &event) {
+        if (event.kind != Watch::Event::Kind::clearing)
+            return;
+        fake.intercept = [](const FakeAppStoreConnect::Request &request) -> std::optional<FakeAppStoreConnect::Reply> {
+            if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements")
+                return FakeAppStoreConnect::error(500, "INTERNAL", "Broken");
+            return std::nullopt;
+        };
+    };
+    const Watch::Result broken = run(selection());
+    fake.intercept = {};
+    ASSERT_TRUE(broken.error);
+    EXPECT_TRUE(broken.error->endsWith(
+        " The Watch screenshots are incomplete: the earlier ones could not be put back. Glimmet offers to restore "
+        "the earlier screenshots at the next start and before the next publish to this group."))
+        << broken.error->toStdString();
+    EXPECT_FALSE(broken.error->contains("restored and verified"));
+    EXPECT_TRUE(watchImages("loc-de").isEmpty());
+    EXPECT_EQ(journalPhases(), (QStringList { "restoration-needs-attention", "restoration-needs-attention" }));
+    EXPECT_EQ(ASCLibraryRecovery::interrupted().size(), 2u);
+
+    // The next publish fails once every new placement is made.
+    hook = [this](const Watch::Event &event) {
+        if (event.kind != Watch::Event::Kind::clearing)
+            return;
+        for (const auto &image : fake.libraryImages) {
+            if (!image.id.startsWith("old"))
+                fake.failingPlacementImages.insert(image.id);
+        }
+    };
+    const Watch::Result again = run(selection());
+    ASSERT_TRUE(again.error);
+    EXPECT_TRUE(again.error->endsWith(" Previous Watch placements were restored and verified."))
+        << again.error->toStdString();
+    EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
+    EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+    EXPECT_TRUE(journalPhases().isEmpty());
+}
+
 // The removal took effect but its answer was lost; sent again, it finds nothing to remove.
 TEST_F(WatchRunTest, ARemovalAnsweredNotFoundIsDone)
 {
