@@ -83,6 +83,22 @@ bool stagingDescribes(const Json &attributes, const ASCAPIClient::ASCImage &imag
         == 0;
 }
 
+// Whether a library image's name and size, where App Store Connect lists them, are the
+// staged file's.
+bool stagingIsFile(const Json &attributes, const ASCLibraryClient::StagedImage &image)
+{
+    const auto name = stagingString(attributes, "fileName");
+    const auto size = stagingInteger(attributes, "fileSize");
+    return (!name || *name == image.fileName) && (!size || image.fileSize <= 0 || *size == image.fileSize);
+}
+
+ASCLibraryFailure stagingOtherFile(const ASCLibraryClient::StagedImage &image)
+{
+    return ASCLibraryFailure(QStringLiteral("Transfer failed for %1: App Store Connect lists image %2 as another "
+                                            "file. Existing placements were preserved.")
+                                 .arg(image.fileName, image.id));
+}
+
 } // namespace
 
 const QStringList &ascReadyImageStates()
@@ -154,7 +170,7 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
                 } else {
                     reservedImageIDs.append(record->imageID);
                     say(QStringLiteral("Reusing previous upload: %1 (%2).").arg(image.fileName, *state));
-                    co_return StagedImage { record->imageID, image.fileName, *record, true };
+                    co_return StagedImage { record->imageID, image.fileName, *record, true, qint64(image.data.size()) };
                 }
             }
         }
@@ -173,6 +189,16 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
             { "relationships",
                 { { "assetLibrary",
                     { { "data", { { "type", "appAssetLibraries" }, { "id", libraryID.toStdString() } } } } } } } } } };
+    // Noted before it is sent: a reservation whose answer never arrives can still be cleaned up.
+    reservations.push_back({ referenceName, libraryID, image.fileName, byteCount });
+    const auto markCommitted = [this, referenceName] {
+        for (auto entry = reservations.rbegin(); entry != reservations.rend(); ++entry) {
+            if (entry->referenceName == referenceName) {
+                entry->committed = true;
+                return;
+            }
+        }
+    };
     std::exception_ptr pendingError;
     Json data;
     try {
@@ -216,9 +242,10 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
     // is no proof of a finished transfer.
     const auto state = stagingString(*attributes, "state");
     if (state && *state != QLatin1String("AWAITING_UPLOAD")) {
+        markCommitted();
         record.phase = QStringLiteral("transferred");
         record.save(recoveryDirectory);
-        co_return StagedImage { *id, image.fileName, record, false };
+        co_return StagedImage { *id, image.fileName, record, false, byteCount };
     }
     const auto operationsEntry = attributes->find("uploadOperations");
     const bool usable = operationsEntry != attributes->end() && operationsEntry->is_array() && !operationsEntry->empty()
@@ -293,6 +320,12 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
         answered && stagingString(*answered, "id") != *id)
         throw ASCLibraryFailure(
             QStringLiteral("App Store Connect answered the commit of %1 with another image.").arg(image.fileName));
+    const StagedImage staged { *id, image.fileName, record, false, byteCount };
+    if (const Json *answered = commitError ? nullptr : stagingObject(committed, "data")) {
+        if (const Json *committedAttributes = stagingObject(*answered, "attributes");
+            committedAttributes && !stagingIsFile(*committedAttributes, staged))
+            throw stagingOtherFile(staged);
+    }
     if (commitError) {
         token.throwIfCancelled();
         auto reading = requestJSON(
@@ -303,10 +336,14 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
         const auto after = answerAttributes ? stagingString(*answerAttributes, "state") : std::nullopt;
         if (!after || *after == QLatin1String("AWAITING_UPLOAD"))
             std::rethrow_exception(commitError);
+        // Another file's state says nothing about this one's commit.
+        if (!stagingIsFile(*answerAttributes, staged))
+            throw stagingOtherFile(staged);
     }
+    markCommitted();
     record.phase = QStringLiteral("transferred");
     record.save(recoveryDirectory);
-    co_return StagedImage { *id, image.fileName, record, false };
+    co_return StagedImage { *id, image.fileName, record, false, byteCount };
 }
 
 QCoro::Task<std::vector<nlohmann::json>> ASCLibraryClient::fetchImageStates(
@@ -323,7 +360,8 @@ QCoro::Task<std::vector<nlohmann::json>> ASCLibraryClient::fetchImageStates(
     }
     auto reading = get(QStringLiteral("/v1/appAssetLibraries/%1/images").arg(libraryID),
         { { QStringLiteral("filter[id]"), ids.join(QLatin1Char(',')) },
-            { QStringLiteral("fields[appAssetLibraryImages]"), QStringLiteral("state,specId,stateDetails") },
+            { QStringLiteral("fields[appAssetLibraryImages]"),
+                QStringLiteral("state,specId,stateDetails,fileName,fileSize") },
             { QStringLiteral("limit"), QStringLiteral("200") } },
         deadline, token);
     co_return co_await reading;
@@ -517,6 +555,11 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
             const auto position
                 = std::find_if(staged.begin(), staged.end(), [&](const StagedImage &image) { return image.id == *id; });
             const StagedImage &image = *position;
+            if (!stagingIsFile(*attributes, image)) {
+                problems.append(QStringLiteral("App Store Connect lists image %1 as another file than %2")
+                                    .arg(image.id, image.fileName));
+                continue;
+            }
             const auto specId = stagingString(*attributes, "specId");
             QStringList codes;
             if (const auto details = attributes->find("stateDetails");
@@ -646,8 +689,50 @@ QCoro::Task<std::map<QString, QString>> ASCLibraryClient::imageStates(
         const auto id = stagingString(object, "id");
         const Json *attributes = stagingObject(object, "attributes");
         const auto state = attributes ? stagingString(*attributes, "state") : std::nullopt;
-        if (id && state)
-            states[*id] = *state;
+        if (!id || !state)
+            continue;
+        // An answer that named another library image must not be placed in this file's stead.
+        for (const StagedImage &image : staged) {
+            if (image.id == *id && !stagingIsFile(*attributes, image))
+                throw stagingOtherFile(image);
+        }
+        states[*id] = *state;
     }
     co_return states;
+}
+
+QCoro::Task<QStringList> ASCLibraryClient::discardUncommitted(std::size_t from, CancellationToken token)
+{
+    QStringList removed;
+    // A clean-up is no reason to keep the user waiting for a long hold.
+    if (rateLimitUntil - now() > 60)
+        co_return removed;
+    for (std::size_t i = from; i < reservations.size(); ++i) {
+        const Reservation reservation = reservations[i];
+        if (reservation.committed)
+            continue;
+        try {
+            // The reference name is this reservation's alone; only an image that still
+            // awaits its bytes, as the file reserved, goes.
+            auto finding = get(QStringLiteral("/v1/appAssetLibraries/%1/images").arg(reservation.libraryID),
+                { { QStringLiteral("filter[referenceName]"), reservation.referenceName } }, std::nullopt, token);
+            const std::vector<Json> found = co_await finding;
+            for (const Json &object : found) {
+                const auto id = stagingString(object, "id");
+                const Json *attributes = stagingObject(object, "attributes");
+                const auto reference = attributes ? stagingString(*attributes, "referenceName") : std::nullopt;
+                if (!id || !attributes || stagingString(*attributes, "state") != QStringLiteral("AWAITING_UPLOAD")
+                    || stagingString(*attributes, "fileName") != reservation.fileName
+                    || stagingInteger(*attributes, "fileSize") != reservation.fileSize
+                    || (reference && *reference != reservation.referenceName))
+                    continue;
+                auto deleting = requestJSON("DELETE", url(QStringLiteral("/v1/appAssetLibraryImages/") + *id),
+                    std::nullopt, std::nullopt, token);
+                co_await deleting;
+                removed.append(*id);
+            }
+        } catch (...) {
+        }
+    }
+    co_return removed;
 }

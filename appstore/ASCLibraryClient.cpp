@@ -102,6 +102,17 @@ bool ascIsCancellation(const std::exception_ptr &error)
     return false;
 }
 
+bool ascIsNotFound(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        return (e.kind() == ASCAPIError::Kind::http || e.kind() == ASCAPIError::Kind::httpStatus) && e.status() == 404;
+    } catch (...) {
+    }
+    return false;
+}
+
 // --- Placement records ---
 
 ASCLibraryClient::Placement ASCLibraryClient::Placement::fromResource(const Json &resource)
@@ -214,6 +225,12 @@ QCoro::Task<Json> ASCLibraryClient::requestJSON(
         if (status == 401 || status == 403)
             throw ASCAPIError::unauthorized();
         QString message = QStringLiteral("Asset Library %1 failed.").arg(QString::fromUtf8(method));
+        // A request that is not sent again still says how long the store asked to wait.
+        if (status == 429) {
+            if (const auto after = retryAfterSeconds(answer.response.header("Retry-After"), wallNow());
+                after && *after > 0)
+                message += QLatin1Char(' ') + waitText(*after);
+        }
         if (const auto summary = errorSummary(answer.body))
             message += QStringLiteral(" Apple says: ") + *summary;
         throw ASCAPIError::http(status, message);
@@ -232,7 +249,10 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
     for (int attempt = 0; attempt <= 3; ++attempt) {
         token.throwIfCancelled();
         const double held = std::max(rateLimitUntil - now(), 0.0);
-        announceWait(held);
+        if (held > 0 && rateLimitUntil > m_announcedUntil) {
+            announceWait(held);
+            m_announcedUntil = rateLimitUntil;
+        }
         auto gate = pause(held, deadline, token);
         co_await gate;
         ASCHttpRequest copy = request;
@@ -264,8 +284,10 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
             if (response.status == 429)
                 rateLimitUntil = std::max(rateLimitUntil, now() + delay);
             if (retryable && transient && attempt != 3) {
-                if (after)
+                if (after && (response.status != 429 || rateLimitUntil > m_announcedUntil))
                     announceWait(delay);
+                if (response.status == 429)
+                    m_announcedUntil = std::max(m_announcedUntil, rateLimitUntil);
                 auto backOff = pause(delay, deadline, token);
                 co_await backOff;
                 continue;

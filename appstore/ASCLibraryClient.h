@@ -65,6 +65,16 @@ public:
         QString fileName;
         ASCLibraryImageRecoveryRecord recovery;
         bool reused = false;
+        qint64 fileSize = 0;
+    };
+    // A reservation this client asked for, known by its reference name: its answer may have
+    // been lost, refused as another image's, or cut off by a cancellation.
+    struct Reservation {
+        QString referenceName;
+        QString libraryID;
+        QString fileName;
+        qint64 fileSize = 0;
+        bool committed = false;
     };
     using Log = std::function<void(const QString &line)>;
     using OnStaged = std::function<QCoro::Task<>(int completed, int total)>;
@@ -85,6 +95,8 @@ public:
     std::shared_ptr<ASCHttpSession> session;
     TokenProvider jwt;
     QStringList reservedImageIDs;
+    // Every reservation this client asked for, in the order asked; committed once its bytes are.
+    std::vector<Reservation> reservations;
     Sleep sleep;
     // Seconds of uptime; never jumps with the wall clock.
     std::function<double()> now;
@@ -156,8 +168,15 @@ public:
         OnProcessed onProcessed, CancellationToken token);
     QCoro::Task<UploadedImage> prepareImage(ASCAPIClient::ASCImage image, QString libraryID,
         ASCLibraryCatalog::Target target, std::optional<QString> reuseScope, Log log, CancellationToken token);
+    // The state of each staged image by its ID; a library image that App Store Connect lists
+    // under another file name or size fails as a transfer of that image.
     QCoro::Task<std::map<QString, QString>> imageStates(
         std::vector<StagedImage> staged, QString libraryID, CancellationToken token);
+    // The reservations from position `from` on that were never committed, looked up by their
+    // reference names and removed from the library where App Store Connect shows the file
+    // reserved still awaiting its bytes; the IDs removed. Skipped when the store asked to
+    // wait longer than a minute. Never throws.
+    QCoro::Task<QStringList> discardUncommitted(std::size_t from, CancellationToken token);
 
     // The content fingerprint of image `index` for this destination: 64 lower-case hex digits.
     [[nodiscard]] static QString uploadFingerprint(const ASCAPIClient::ASCImage &image, int index,
@@ -168,6 +187,9 @@ public:
 
 private:
     void announceWait(double seconds) const;
+    // The end of the last rate-limit hold told through onWait: each hold is told once,
+    // however many requests wait for it.
+    double m_announcedUntil = 0;
 
     std::shared_ptr<Clock> m_clock;
 };
@@ -203,3 +225,5 @@ public:
 [[nodiscard]] const QStringList &ascAssignedPlacementStates();
 // Whether the failure was a cancellation (of the token or of the exchange).
 [[nodiscard]] bool ascIsCancellation(const std::exception_ptr &error);
+// Whether App Store Connect answered that the resource does not exist (HTTP 404).
+[[nodiscard]] bool ascIsNotFound(const std::exception_ptr &error);

@@ -10,6 +10,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,6 +39,100 @@ QString publisherDescription(const std::exception_ptr &error)
 const QStringList &publisherReadableStates()
 {
     return ascAssignedPlacementStates();
+}
+
+// How often a restore goes through the group again after a request failed, and the longest
+// wait between two rounds; the waits double from one second.
+constexpr int publisherRestoreRounds = 8;
+constexpr double publisherRestoreLongestWait = 16;
+
+// Puts `previous` back in its order: placements of the removable images go, one placement
+// of each earlier image stays or is made again, then the group is ordered and read back
+// until it shows exactly the earlier images. Every round starts from what the group shows,
+// so a request that failed, or took effect with its answer lost, is simply taken up by
+// the next round. A placement of any other image (someone changed the group) ends the
+// restore unchanged. `changed` tells whether a removal or a creation was answered. Never
+// throws.
+QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std::vector<Placement> previous,
+    QStringList removable, QString localizationID, ASCLibraryCatalog::Target target, std::shared_ptr<bool> changed,
+    CancellationToken token)
+{
+    QStringList wanted;
+    for (const Placement &placement : previous) {
+        if (placement.imageID)
+            wanted.append(*placement.imageID);
+    }
+    for (int round = 0;; ++round) {
+        bool foreign = false;
+        try {
+            auto reading = client->placements(localizationID, target.placementType, target.groupID, token);
+            const std::vector<Placement> current = co_await reading;
+            foreign = std::any_of(current.begin(), current.end(), [&](const Placement &p) {
+                return !p.imageID || (!wanted.contains(*p.imageID) && !removable.contains(*p.imageID));
+            });
+            if (!foreign) {
+                std::vector<std::optional<Placement>> kept(std::size_t(wanted.size()));
+                std::vector<Placement> surplus;
+                for (const Placement &placement : current) {
+                    qsizetype slot = -1;
+                    for (qsizetype i = 0; i < wanted.size() && slot < 0; ++i) {
+                        if (wanted[i] == *placement.imageID && !kept[std::size_t(i)])
+                            slot = i;
+                    }
+                    if (slot >= 0)
+                        kept[std::size_t(slot)] = placement;
+                    else
+                        surplus.push_back(placement);
+                }
+                for (const Placement &placement : surplus) {
+                    std::exception_ptr removal;
+                    try {
+                        auto deleting = client->deletePlacement(placement.id, token);
+                        co_await deleting;
+                    } catch (...) {
+                        removal = std::current_exception();
+                    }
+                    if (removal && !ascIsNotFound(removal))
+                        std::rethrow_exception(removal);
+                    *changed = true;
+                }
+                QStringList ids;
+                for (qsizetype i = 0; i < wanted.size(); ++i) {
+                    auto &slot = kept[std::size_t(i)];
+                    if (!slot) {
+                        auto creating = client->createPlacement(
+                            wanted[i], localizationID, target.placementType, target.groupID, token);
+                        slot = co_await creating;
+                        *changed = true;
+                    }
+                    ids.append(slot->id);
+                }
+                if (target.placementType == QLatin1String("APP_SCREENSHOT") && !ids.isEmpty()) {
+                    // A declined order is judged by the reading that follows.
+                    try {
+                        auto ordering = client->orderPlacements(ids, localizationID, target.groupID, token);
+                        co_await ordering;
+                    } catch (...) {
+                    }
+                }
+                auto confirming
+                    = client->confirmPlacements(localizationID, target.placementType, target.groupID, wanted, token);
+                (void)co_await confirming;
+                co_return true;
+            }
+        } catch (...) {
+            // Taken up by the next round.
+        }
+        if (foreign || round + 1 >= publisherRestoreRounds || token.isCancelled())
+            co_return false;
+        try {
+            auto waiting
+                = client->pause(std::min(std::pow(2.0, round), publisherRestoreLongestWait), std::nullopt, token);
+            co_await waiting;
+        } catch (...) {
+            co_return false;
+        }
+    }
 }
 
 } // namespace
@@ -96,23 +191,32 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                 QStringLiteral("The existing placements could not be fully read. Nothing was replaced."));
     }
 
-    // An earlier run of this group stopped in the middle of its swap: the user restores its
-    // screenshots or has this run finish the publish.
+    // Earlier runs of this group that stopped in the middle of their swap, or whose restore
+    // did not end verified: the user restores the set from before the oldest of them or
+    // has this run finish the publish. Either way that set, never the half-replaced group
+    // read above, is what a restore puts back.
     const std::vector<ASCLibraryRecoveryJournal> interrupted
         = ASCLibraryRecovery::interrupted(request.localizationID, first.placementType, first.groupID);
     std::vector<ASCLibraryRecoveryJournal::Lock> held;
-    for (const ASCLibraryRecoveryJournal &earlier : interrupted) {
-        held.push_back(earlier.lock());
-        auto naming = ASCLibraryRecovery::locale(earlier, client, token);
-        const QString text = ASCLibraryRecovery::description(earlier, co_await naming);
+    std::vector<Placement> restoreTo = previous;
+    QStringList earlierImageIDs;
+    if (!interrupted.empty()) {
+        for (const ASCLibraryRecoveryJournal &earlier : interrupted) {
+            held.push_back(earlier.lock());
+            earlierImageIDs += earlier.uploadedImageIDs;
+        }
+        const ASCLibraryRecoveryJournal &oldest = interrupted.front();
+        restoreTo = oldest.original;
+        auto naming = ASCLibraryRecovery::locale(oldest, client, token);
+        const QString text = ASCLibraryRecovery::description(oldest, co_await naming);
         InterruptedChoice choice = InterruptedChoice::finishPublishing;
         if (request.onInterrupted) {
-            auto asking = request.onInterrupted(earlier, text);
+            auto asking = request.onInterrupted(oldest, text);
             choice = co_await asking;
         }
         token.throwIfCancelled();
         if (choice == InterruptedChoice::restorePrevious) {
-            auto restoring = ASCLibraryRecovery::restore(earlier, client, CancellationToken());
+            auto restoring = ASCLibraryRecovery::restore(interrupted, client, CancellationToken());
             if (co_await restoring)
                 throw ASCLibraryFailure(text
                     + QStringLiteral(
@@ -120,7 +224,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             throw ASCLibraryFailure(text
                 + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. Nothing "
                                  "new was published. Recovery record: ")
-                + earlier.fileURL());
+                + oldest.fileURL());
         }
         say(text + QStringLiteral(" This publish finishes it."));
     }
@@ -131,7 +235,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     journal.localizationID = request.localizationID;
     journal.placementType = first.placementType;
     journal.groupID = first.groupID;
-    journal.original = previous;
+    journal.original = restoreTo;
     journal.phase = QStringLiteral("prepared");
     journal.save();
     held.push_back(journal.lock());
@@ -157,6 +261,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     } else {
         const bool whileProcessing = placesWhileProcessing;
         const qsizetype reservedAtStart = client->reservedImageIDs.size();
+        const std::size_t reservationsAtStart = client->reservations.size();
         emitEvent({ Event::Kind::uploadingImages, first.groupID });
         const QString reuseScope
             = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
@@ -215,7 +320,15 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             incomplete = std::current_exception();
         }
         if (incomplete) {
+            // Reservations whose bytes were never committed can never be placed or reused:
+            // they go, on a token of their own so that a cancelled run cleans up too.
+            auto discarding = client->discardUncommitted(reservationsAtStart, CancellationToken());
+            const QStringList discarded = co_await discarding;
+            if (!discarded.isEmpty())
+                say(QStringLiteral("Removed %1 unfinished reservation(s) from Asset Library.").arg(discarded.size()));
             QStringList reserved = client->reservedImageIDs.mid(reservedAtStart);
+            for (const QString &id : discarded)
+                reserved.removeAll(id);
             reserved.removeDuplicates();
             reserved.sort();
             journal.uploadedImageIDs = reserved;
@@ -371,13 +484,22 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     }
     if (failure) {
         // The restore runs on a token of its own: cancelling the run does not stop it.
-        auto restoring = restore(previous, placementImageIDs, request.localizationID, first, CancellationToken());
+        QStringList removable = earlierImageIDs + placementImageIDs;
+        removable.removeDuplicates();
+        const auto changed = std::make_shared<bool>(false);
+        auto restoring = publisherRestore(
+            client, restoreTo, removable, request.localizationID, first, changed, CancellationToken());
         const bool restored = co_await restoring;
-        journal.phase
-            = restored ? QStringLiteral("previous-placements-restored") : QStringLiteral("restoration-needs-attention");
-        try {
-            journal.save();
-        } catch (...) {
+        if (restored) {
+            ASCLibraryRecovery::close(journal, QStringLiteral("previous-placements-restored"));
+            for (const ASCLibraryRecoveryJournal &earlier : interrupted)
+                ASCLibraryRecovery::close(earlier, QStringLiteral("previous-placements-restored"));
+        } else {
+            journal.phase = QStringLiteral("restoration-needs-attention");
+            try {
+                journal.save();
+            } catch (...) {
+            }
         }
         if (request.rollBackStalls && restored) {
             try {
@@ -388,28 +510,30 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             } catch (...) {
             }
         }
-        // Every new placement was made: an outage from here may have left the new set live.
+        // Every new placement was made and the restore changed nothing: an outage from
+        // here may have left the new set live.
         const bool allPlaced = created.size() == std::size_t(placementImageIDs.size());
+        const QString offered = QStringLiteral(
+            " Glimmet offers to restore the earlier screenshots at the next start and before the next publish to "
+            "this group.");
         QString outcome;
         if (restored)
             outcome = QStringLiteral("The previous placements were restored and verified.");
-        else if (allPlaced)
+        else if (allPlaced && !*changed)
             outcome = QStringLiteral("The new screenshots may already be live. In App Store Connect, check that %1 "
                                      "of this localization shows all %2 new screenshots in order; if not, publish "
                                      "again.")
                           .arg(first.groupID)
-                          .arg(placementImageIDs.size());
+                          .arg(placementImageIDs.size())
+                + offered;
         else
-            outcome = QStringLiteral(
-                "Restoration could not be verified. Check this localization in App Store Connect before retrying.");
+            outcome = QStringLiteral("The screenshots of %1 are incomplete: the earlier ones could not be put back.")
+                          .arg(first.groupID)
+                + offered;
         throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ') + outcome
             + QStringLiteral(" Uploaded images remain in Asset Library for recovery."));
     }
-    journal.phase = QStringLiteral("verified");
-    try {
-        journal.save();
-    } catch (...) {
-    }
+    ASCLibraryRecovery::close(journal, QStringLiteral("verified"));
     for (const ASCLibraryRecoveryJournal &earlier : interrupted)
         ASCLibraryRecovery::finished(earlier);
     say(QStringLiteral("Uploaded and assigned %1 image(s). Review and publication remain in App Store Connect.")
@@ -420,57 +544,9 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
 QCoro::Task<bool> ASCLibraryPublisher::restore(std::vector<Placement> previous, QStringList uploadedImageIDs,
     QString localizationID, ASCLibraryCatalog::Target target, CancellationToken token)
 {
-    try {
-        auto reading = client->placements(localizationID, target.placementType, target.groupID, token);
-        std::vector<Placement> current = co_await reading;
-        for (const Placement &placement : current) {
-            if (placement.imageID && uploadedImageIDs.contains(*placement.imageID)) {
-                auto deleting = client->deletePlacement(placement.id, token);
-                co_await deleting;
-            }
-        }
-        auto rereading = client->placements(localizationID, target.placementType, target.groupID, token);
-        current = co_await rereading;
-        QSet<QString> previousIDs;
-        for (const Placement &placement : previous)
-            previousIDs.insert(placement.id);
-        if (std::any_of(
-                current.begin(), current.end(), [&](const Placement &p) { return !previousIDs.contains(p.id); }))
-            co_return false;
-        std::vector<Placement> rebuilt;
-        for (const Placement &placement : previous) {
-            const auto kept = std::find_if(
-                current.begin(), current.end(), [&](const Placement &p) { return p.id == placement.id; });
-            if (kept != current.end()) {
-                rebuilt.push_back(*kept);
-            } else if (placement.imageID) {
-                auto creating = client->createPlacement(
-                    *placement.imageID, localizationID, target.placementType, target.groupID, token);
-                rebuilt.push_back(co_await creating);
-            }
-        }
-        if (target.placementType == QLatin1String("APP_SCREENSHOT") && !rebuilt.empty()) {
-            QStringList ids;
-            for (const Placement &placement : rebuilt)
-                ids.append(placement.id);
-            try {
-                auto ordering = client->orderPlacements(ids, localizationID, target.groupID, token);
-                co_await ordering;
-            } catch (...) {
-            }
-        }
-        QStringList expected;
-        for (const Placement &placement : previous) {
-            if (placement.imageID)
-                expected.append(*placement.imageID);
-        }
-        auto confirming
-            = client->confirmPlacements(localizationID, target.placementType, target.groupID, expected, token);
-        (void)co_await confirming;
-        co_return true;
-    } catch (...) {
-        co_return false;
-    }
+    auto restoring = publisherRestore(client, std::move(previous), std::move(uploadedImageIDs),
+        std::move(localizationID), std::move(target), std::make_shared<bool>(false), token);
+    co_return co_await restoring;
 }
 
 QCoro::Task<bool> restoreEarlierPlacements(int count, std::vector<ASCLibraryCatalog::Target> targets,
@@ -479,38 +555,15 @@ QCoro::Task<bool> restoreEarlierPlacements(int count, std::vector<ASCLibraryCata
 {
     bool restoredAll = true;
     for (int i = 0; i < count && i < int(targets.size()); ++i) {
-        const auto &target = targets[std::size_t(i)];
         const std::vector<Placement> before
             = std::size_t(i) < previous->size() ? (*previous)[std::size_t(i)] : std::vector<Placement>();
-        try {
-            auto reading = client->placements(localizationID, target.placementType, target.groupID, token);
-            const std::vector<Placement> current = co_await reading;
-            if (!std::all_of(
-                    current.begin(), current.end(), [&](const Placement &p) { return p.imageID == imageID; })) {
-                restoredAll = false;
-                continue;
-            }
-            for (const Placement &placement : current) {
-                auto deleting = client->deletePlacement(placement.id, token);
-                co_await deleting;
-            }
-            QStringList expected;
-            for (const Placement &placement : before) {
-                if (!placement.imageID) {
-                    restoredAll = false;
-                    continue;
-                }
-                auto creating = client->createPlacement(
-                    *placement.imageID, localizationID, target.placementType, target.groupID, token);
-                (void)co_await creating;
-                expected.append(*placement.imageID);
-            }
-            auto confirming
-                = client->confirmPlacements(localizationID, target.placementType, target.groupID, expected, token);
-            (void)co_await confirming;
-        } catch (...) {
+        // A placement without an image cannot be made again.
+        if (std::any_of(before.begin(), before.end(), [](const Placement &p) { return !p.imageID; }))
             restoredAll = false;
-        }
+        auto restoring = publisherRestore(
+            client, before, { imageID }, localizationID, targets[std::size_t(i)], std::make_shared<bool>(false), token);
+        if (!co_await restoring)
+            restoredAll = false;
     }
     co_return restoredAll;
 }
@@ -583,21 +636,33 @@ QCoro::Task<> uploadImagesToAssetLibrary(ASCAPIClient::ASCImage image, AssetPurp
     std::optional<std::vector<ASCLibraryClient::UploadedImage>> uploaded;
     std::optional<std::vector<ASCLibraryClient::StagedImage>> staged;
     QString imageID;
-    if (publisher.placesWhileProcessing) {
-        ASCLibraryClient::checkImages({ image }, { targets.front() });
-        const double start = libraryClient->now();
-        say(QStringLiteral("Preparing 1 image(s), up to 4 transfers at once…"));
-        auto staging
-            = libraryClient->stageImages({ image }, { targets.front() }, reuseScope, libraryID, log, {}, start, token);
-        staged = co_await staging;
-        if (staged->empty())
-            throw ASCAPIError::invalidResponse();
-        imageID = staged->front().id;
-    } else {
-        auto preparing = libraryClient->prepareImage(image, libraryID, targets.front(), reuseScope, log, token);
-        const ASCLibraryClient::UploadedImage one = co_await preparing;
-        uploaded = std::vector<ASCLibraryClient::UploadedImage> { one };
-        imageID = uploaded->front().id;
+    const std::size_t reservationsAtStart = libraryClient->reservations.size();
+    std::exception_ptr unstaged;
+    try {
+        if (publisher.placesWhileProcessing) {
+            ASCLibraryClient::checkImages({ image }, { targets.front() });
+            const double start = libraryClient->now();
+            say(QStringLiteral("Preparing 1 image(s), up to 4 transfers at once…"));
+            auto staging = libraryClient->stageImages(
+                { image }, { targets.front() }, reuseScope, libraryID, log, {}, start, token);
+            staged = co_await staging;
+            if (staged->empty())
+                throw ASCAPIError::invalidResponse();
+            imageID = staged->front().id;
+        } else {
+            auto preparing = libraryClient->prepareImage(image, libraryID, targets.front(), reuseScope, log, token);
+            const ASCLibraryClient::UploadedImage one = co_await preparing;
+            uploaded = std::vector<ASCLibraryClient::UploadedImage> { one };
+            imageID = uploaded->front().id;
+        }
+    } catch (...) {
+        unstaged = std::current_exception();
+    }
+    if (unstaged) {
+        // A reservation whose bytes were never committed can never be placed.
+        auto discarding = libraryClient->discardUncommitted(reservationsAtStart, CancellationToken());
+        (void)co_await discarding;
+        std::rethrow_exception(unstaged);
     }
     int publishedCount = 0;
     std::exception_ptr failure;

@@ -1,6 +1,7 @@
 #include "appstore/ASCLibraryRecovery.h"
 
 #include "appstore/ASCLibraryPublisher.h"
+#include "platform/GuardedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,12 +9,17 @@
 
 namespace {
 
-// The phases a run writes just before it removes placements; a journal left there was
-// stopped in the middle of the swap.
-bool recoveryWasReplacing(const QString &phase)
+// The phases a run writes just before it removes placements, where a journal stopped in the
+// middle of the swap stays, and the one of a restore that did not end with the earlier set
+// read back.
+bool recoveryIsUnfinished(const QString &phase)
 {
-    return phase == QLatin1String("replacing-placements") || phase == QLatin1String("watch-images-ready");
+    return phase == QLatin1String("replacing-placements") || phase == QLatin1String("watch-images-ready")
+        || phase == QLatin1String("restoration-needs-attention");
 }
+
+// A journal is a few kilobytes; anything far larger is not one of ours.
+constexpr qint64 recoveryJournalLimit = 4 << 20;
 
 void recoverySave(const ASCLibraryRecoveryJournal &journal)
 {
@@ -34,11 +40,10 @@ std::vector<ASCLibraryRecoveryJournal> ASCLibraryRecovery::interrupted()
             || entry.fileName().startsWith(QLatin1String("retry-")))
             continue;
         QFile file(entry.filePath());
-        // A journal is a few kilobytes; anything far larger is not one of ours.
-        if (entry.size() > (4 << 20) || !file.open(QIODevice::ReadOnly))
+        if (entry.size() > recoveryJournalLimit || !file.open(QIODevice::ReadOnly))
             continue;
         auto journal = ASCLibraryRecoveryJournal::decode(file.readAll());
-        if (!journal || !recoveryWasReplacing(journal->phase))
+        if (!journal || !recoveryIsUnfinished(journal->phase))
             continue;
         // The file's name is the journal's identity; a copy under another name is not it.
         if (journal->fileURL() != entry.filePath())
@@ -64,6 +69,35 @@ std::vector<ASCLibraryRecoveryJournal> ASCLibraryRecovery::interrupted(
     return found;
 }
 
+std::vector<std::vector<ASCLibraryRecoveryJournal>> ASCLibraryRecovery::byGroup(
+    std::vector<ASCLibraryRecoveryJournal> journals)
+{
+    std::stable_sort(
+        journals.begin(), journals.end(), [](const auto &a, const auto &b) { return a.startedAt < b.startedAt; });
+    std::vector<std::vector<ASCLibraryRecoveryJournal>> groups;
+    for (ASCLibraryRecoveryJournal &journal : journals) {
+        const auto same = std::find_if(groups.begin(), groups.end(), [&](const auto &group) {
+            const ASCLibraryRecoveryJournal &first = group.front();
+            return first.localizationID == journal.localizationID && first.placementType == journal.placementType
+                && first.groupID == journal.groupID;
+        });
+        if (same != groups.end())
+            same->push_back(std::move(journal));
+        else
+            groups.push_back({ std::move(journal) });
+    }
+    return groups;
+}
+
+bool ASCLibraryRecovery::stillInterrupted(const ASCLibraryRecoveryJournal &journal)
+{
+    const GuardedFile::Result read = GuardedFile::read(journal.fileURL(), recoveryJournalLimit);
+    if (!read.bytes)
+        return false;
+    const auto onDisk = ASCLibraryRecoveryJournal::decode(*read.bytes);
+    return onDisk && onDisk->id == journal.id && recoveryIsUnfinished(onDisk->phase);
+}
+
 QString ASCLibraryRecovery::description(const ASCLibraryRecoveryJournal &journal, const QString &locale)
 {
     return QStringLiteral("Publishing the screenshots for %1 in %2 was interrupted.").arg(journal.groupID, locale);
@@ -82,44 +116,79 @@ QCoro::Task<QString> ASCLibraryRecovery::locale(
 }
 
 QCoro::Task<bool> ASCLibraryRecovery::restore(
-    ASCLibraryRecoveryJournal journal, std::shared_ptr<ASCLibraryClient> client, CancellationToken token)
+    std::vector<ASCLibraryRecoveryJournal> journals, std::shared_ptr<ASCLibraryClient> client, CancellationToken token)
 {
+    if (journals.empty())
+        co_return true;
+    // The oldest journal holds the set from before the first unfinished run; later runs of
+    // the group started from what that one left and are removed with it.
+    const ASCLibraryRecoveryJournal &oldest = journals.front();
     ASCLibraryCatalog::Target target;
-    target.placementType = journal.placementType;
-    target.groupID = journal.groupID;
+    target.placementType = oldest.placementType;
+    target.groupID = oldest.groupID;
+    QStringList removable;
+    for (const ASCLibraryRecoveryJournal &journal : journals)
+        removable += journal.uploadedImageIDs;
+    removable.removeDuplicates();
     ASCLibraryPublisher publisher(client);
-    auto restoring
-        = publisher.restore(journal.original, journal.uploadedImageIDs, journal.localizationID, target, token);
+    auto restoring = publisher.restore(oldest.original, removable, oldest.localizationID, target, token);
     const bool restored = co_await restoring;
-    // A restore that did not confirm leaves the journal as it was, so the next start offers it again.
+    // A restore that did not confirm leaves the journals as they were, so the next start
+    // offers them again.
     if (restored) {
-        journal.phase = QStringLiteral("previous-placements-restored");
-        recoverySave(journal);
+        for (const ASCLibraryRecoveryJournal &journal : journals)
+            close(journal, QStringLiteral("previous-placements-restored"));
     }
     co_return restored;
 }
 
+void ASCLibraryRecovery::close(ASCLibraryRecoveryJournal journal, const QString &phase)
+{
+    journal.phase = phase;
+    recoverySave(journal);
+    journal.discard();
+}
+
 void ASCLibraryRecovery::finished(ASCLibraryRecoveryJournal journal)
 {
-    journal.phase = QStringLiteral("verified");
-    recoverySave(journal);
+    close(std::move(journal), QStringLiteral("verified"));
 }
 
 QCoro::Task<> ASCLibraryRecovery::offer(
     std::shared_ptr<ASCLibraryClient> client, Ask ask, Tell tell, CancellationToken token)
 {
-    for (const ASCLibraryRecoveryJournal &journal : interrupted()) {
+    for (const std::vector<ASCLibraryRecoveryJournal> &group : byGroup(interrupted())) {
         if (token.isCancelled())
             co_return;
-        // Held while asked and restored, so another instance does not offer the same one.
-        const ASCLibraryRecoveryJournal::Lock held = journal.lock();
-        if (!held.isHeld())
+        // Held while asked and restored, so another instance does not offer the same ones.
+        // A group of which another instance holds a journal is left to that one: restoring
+        // without its oldest journal would put back a set that was already broken.
+        std::vector<ASCLibraryRecoveryJournal::Lock> held;
+        std::vector<ASCLibraryRecoveryJournal> taken;
+        bool complete = true;
+        for (const ASCLibraryRecoveryJournal &journal : group) {
+            ASCLibraryRecoveryJournal::Lock lock = journal.lock();
+            if (!lock.isHeld()) {
+                complete = false;
+                break;
+            }
+            // A run that ended between the scan and the lock removed its journal; the lock
+            // file just made for it goes too.
+            if (!stillInterrupted(journal)) {
+                if (!QFile::exists(journal.fileURL()))
+                    journal.discard();
+                continue;
+            }
+            held.push_back(std::move(lock));
+            taken.push_back(journal);
+        }
+        if (!complete || taken.empty())
             continue;
-        auto naming = locale(journal, client, token);
-        const QString text = description(journal, co_await naming);
+        auto naming = locale(taken.front(), client, token);
+        const QString text = description(taken.front(), co_await naming);
         if (!ask || !ask(text))
             continue;
-        auto restoring = restore(journal, client, token);
+        auto restoring = restore(taken, client, token);
         const bool restored = co_await restoring;
         if (!tell)
             continue;
@@ -127,6 +196,6 @@ QCoro::Task<> ASCLibraryRecovery::offer(
                       : text
                     + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. "
                                      "Glimmet offers the restore again at the next start. Recovery record: ")
-                    + journal.fileURL());
+                    + taken.front().fileURL());
     }
 }

@@ -14,12 +14,19 @@
 // their journals: described to the user, put back to the placements they started from, or
 // closed once a later publish replaced the group completely.
 struct ASCLibraryRecovery {
-    // Journals of runs that stopped while placements were being changed, oldest first.
-    // Runs that stopped earlier changed nothing and are left out.
+    // Journals of runs that stopped while placements were being changed, or whose restore
+    // did not end with the group read back, oldest first. Runs that stopped earlier changed
+    // nothing and are left out.
     [[nodiscard]] static std::vector<ASCLibraryRecoveryJournal> interrupted();
     // Those of one localization's placement group.
     [[nodiscard]] static std::vector<ASCLibraryRecoveryJournal> interrupted(
         const QString &localizationID, const QString &placementType, const QString &groupID);
+    // The journals one list per placement group, each oldest first, the groups in the order
+    // of their oldest journal.
+    [[nodiscard]] static std::vector<std::vector<ASCLibraryRecoveryJournal>> byGroup(
+        std::vector<ASCLibraryRecoveryJournal> journals);
+    // Whether the journal's file still says so: a run that ended meanwhile removed it.
+    [[nodiscard]] static bool stillInterrupted(const ASCLibraryRecoveryJournal &journal);
 
     // "Publishing the screenshots for <group> in <locale> was interrupted."
     [[nodiscard]] static QString description(const ASCLibraryRecoveryJournal &journal, const QString &locale);
@@ -27,12 +34,15 @@ struct ASCLibraryRecovery {
     static QCoro::Task<QString> locale(
         ASCLibraryRecoveryJournal journal, std::shared_ptr<ASCLibraryClient> client, CancellationToken token);
 
-    // Re-creates the journal's original placements in their order from the images in the
-    // asset library, removes the interrupted run's own, and confirms the group; a confirmed
-    // restore is recorded in the journal, any other outcome leaves it to be offered again.
-    // Never throws.
-    static QCoro::Task<bool> restore(
-        ASCLibraryRecoveryJournal journal, std::shared_ptr<ASCLibraryClient> client, CancellationToken token);
+    // The unfinished journals of one group, oldest first: re-creates the placements the
+    // oldest started from in their order, removes the images of every one of them and
+    // confirms the group. A confirmed restore closes them all; any other outcome leaves
+    // them to be offered again. Never throws.
+    static QCoro::Task<bool> restore(std::vector<ASCLibraryRecoveryJournal> journals,
+        std::shared_ptr<ASCLibraryClient> client, CancellationToken token);
+    // The journal ended with its group read back (`phase` "verified" or
+    // "previous-placements-restored"): recorded, then its files removed. Never throws.
+    static void close(ASCLibraryRecoveryJournal journal, const QString &phase);
     // A later publish confirmed a complete set in the journal's group. Never throws.
     static void finished(ASCLibraryRecoveryJournal journal);
 
@@ -40,7 +50,7 @@ struct ASCLibraryRecovery {
     // screenshots, false leaves the group for the next publish to finish.
     using Ask = std::function<bool(const QString &text)>;
     using Tell = std::function<void(const QString &text)>;
-    // At start-up: every interrupted publish in turn, asked about and, when restored, the
-    // outcome told. Never throws.
+    // At start-up: every group with an interrupted publish in turn, asked about and, when
+    // restored, the outcome told. Never throws.
     static QCoro::Task<> offer(std::shared_ptr<ASCLibraryClient> client, Ask ask, Tell tell, CancellationToken token);
 };

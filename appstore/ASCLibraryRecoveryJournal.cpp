@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -179,6 +180,20 @@ bool ASCLibraryRecoveryJournal::isLocked() const
     const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return locked;
+}
+
+void ASCLibraryRecoveryJournal::discard() const
+{
+    struct stat info {
+    };
+    if (::lstat(QFile::encodeName(folder()).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    // The journal first: a start-up that finds the lock file alone offers nothing.
+    for (const QString &file : { fileURL(), lockURL() }) {
+        const QByteArray path = QFile::encodeName(file);
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.constData());
+    }
 }
 
 bool ASCLibraryImageRecoveryRecord::isValidFingerprint(const QString &fingerprint)

@@ -57,6 +57,9 @@ struct ASCLibraryRecoveryJournal {
     [[nodiscard]] Lock lock() const;
     // Whether a live run, in this process or another, holds the lock.
     [[nodiscard]] bool isLocked() const;
+    // A journal that reached a verified end has nothing left to recover: its file and its
+    // lock file go. Links are never followed, neither the folder nor the files. Never throws.
+    void discard() const;
 };
 
 // UTC, whole seconds, "Z".

@@ -2,6 +2,7 @@
 
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryPublisher.h"
 #include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "platform/gui/ASCOpaquePNG.h"
@@ -17,17 +18,6 @@ using Watch = ASCWatchScreenshotReplacement;
 using Replacement = ASCWatchLibraryReplacement;
 using Placement = ASCLibraryClient::Placement;
 using Json = nlohmann::json;
-
-bool watchIsNotFound(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ASCAPIError &e) {
-        return e.kind() == ASCAPIError::Kind::http && e.status() == 404;
-    } catch (...) {
-    }
-    return false;
-}
 
 const QString watchScreenshotType = QStringLiteral("APP_SCREENSHOT");
 
@@ -133,64 +123,42 @@ QCoro::Task<> ASCWatchLibraryReplacement::orderAndConfirm(std::shared_ptr<ASCLib
 
 QCoro::Task<bool> ASCWatchLibraryReplacement::restorePlacements(UploadedStore uploadedImages,
     std::vector<Inventory> original, std::shared_ptr<ASCLibraryClient> client, QString versionID,
-    CancellationToken token)
+    QStringList earlierImageIDs, CancellationToken token)
 {
-    QSet<QString> uploaded;
+    QStringList removable = earlierImageIDs;
     for (const auto &[locale, images] : *uploadedImages) {
         for (const auto &image : images)
-            uploaded.insert(image.id);
+            removable.append(image.id);
     }
+    removable.removeDuplicates();
     try {
         for (const Inventory &record : original) {
             auto reading = client->placements(record.id, watchScreenshotType, std::nullopt, token);
-            const std::vector<Placement> current = co_await reading;
-            for (const Placement &placement : current) {
-                if (placement.imageID && uploaded.contains(*placement.imageID)) {
-                    auto deleting = client->deletePlacement(placement.id, token);
-                    co_await deleting;
-                }
-            }
-        }
-        for (const Inventory &record : original) {
-            auto reading = client->placements(record.id, watchScreenshotType, std::nullopt, token);
             const std::vector<Placement> all = co_await reading;
-            std::vector<Placement> current;
-            for (const Placement &placement : all) {
-                if (isWatchGroup(placement.group))
-                    current.push_back(placement);
-            }
-            for (const Placement &placement : current) {
-                if (std::none_of(record.placements.begin(), record.placements.end(),
-                        [&](const Placement &p) { return p.id == placement.id; }))
-                    co_return false;
-            }
+            // The groups that hold placements now first, so that the run's images leave
+            // before the earlier ones come back.
             QStringList groups;
+            for (const Placement &placement : all) {
+                if (isWatchGroup(placement.group) && !groups.contains(placement.group))
+                    groups.append(placement.group);
+            }
             for (const Placement &placement : record.placements) {
                 if (!groups.contains(placement.group))
                     groups.append(placement.group);
             }
             for (const QString &group : groups) {
-                QStringList ordered;
-                QStringList expected;
+                std::vector<Placement> before;
                 for (const Placement &placement : record.placements) {
-                    if (placement.group != group)
-                        continue;
-                    const auto kept = std::find_if(
-                        current.begin(), current.end(), [&](const Placement &p) { return p.id == placement.id; });
-                    if (kept != current.end()) {
-                        ordered.append(kept->id);
-                    } else if (placement.imageID) {
-                        auto creating
-                            = client->createPlacement(*placement.imageID, record.id, watchScreenshotType, group, token);
-                        const Placement made = co_await creating;
-                        ordered.append(made.id);
-                    }
-                    if (placement.imageID)
-                        expected.append(*placement.imageID);
+                    if (placement.group == group)
+                        before.push_back(placement);
                 }
-                auto confirming
-                    = orderAndConfirm(client, record.id, record.locale, group, ordered, expected, {}, token);
-                co_await confirming;
+                ASCLibraryCatalog::Target target;
+                target.placementType = watchScreenshotType;
+                target.groupID = group;
+                ASCLibraryPublisher publisher(client);
+                auto restoring = publisher.restore(before, removable, record.id, target, token);
+                if (!co_await restoring)
+                    co_return false;
             }
         }
         auto rereading = inventory(versionID, client, token);
@@ -239,7 +207,12 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     std::vector<ASCLibraryRecoveryJournal> interrupted;
     std::vector<ASCLibraryRecoveryJournal::Lock> held;
     std::vector<Inventory> affected;
+    // What a restore puts back for each affected localization, and the images it removes
+    // besides this run's.
+    std::vector<Inventory> restoreTo;
+    QStringList earlierImageIDs;
     bool restoring = false;
+    const std::size_t reservationsAtStart = client->reservations.size();
     std::exception_ptr failure;
     try {
         {
@@ -363,25 +336,38 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 if (!groups.contains(placement.group))
                     groups.append(placement.group);
             }
+            Inventory before = record;
+            bool unfinished = false;
+            std::vector<Placement> earlierSets;
             for (const QString &group : groups) {
-                // An earlier run of this group that stopped in its swap: this publish finishes it.
-                for (const ASCLibraryRecoveryJournal &earlier :
-                    ASCLibraryRecovery::interrupted(record.id, watchScreenshotType, group)) {
+                // Earlier runs of this group that stopped in their swap or whose restore did
+                // not end verified: this publish finishes them, and a restore puts back the
+                // set from before the oldest, never the broken group.
+                const std::vector<ASCLibraryRecoveryJournal> earlierRuns
+                    = ASCLibraryRecovery::interrupted(record.id, watchScreenshotType, group);
+                for (const ASCLibraryRecoveryJournal &earlier : earlierRuns) {
                     if (log)
                         log(ASCLibraryRecovery::description(earlier, record.locale)
                             + QStringLiteral(" This publish finishes it."));
                     interrupted.push_back(earlier);
                     held.push_back(earlier.lock());
+                    earlierImageIDs += earlier.uploadedImageIDs;
                 }
                 ASCLibraryRecoveryJournal journal;
                 journal.startedAt = client->wallNow();
                 journal.localizationID = record.id;
                 journal.placementType = watchScreenshotType;
                 journal.groupID = group;
-                for (const Placement &placement : record.placements) {
-                    if (placement.group == group)
-                        journal.original.push_back(placement);
+                if (!earlierRuns.empty()) {
+                    unfinished = true;
+                    journal.original = earlierRuns.front().original;
+                } else {
+                    for (const Placement &placement : record.placements) {
+                        if (placement.group == group)
+                            journal.original.push_back(placement);
+                    }
                 }
+                earlierSets.insert(earlierSets.end(), journal.original.begin(), journal.original.end());
                 for (const auto &image : (*uploadedStore)[record.locale])
                     journal.uploadedImageIDs.append(image.id);
                 journal.phase = QStringLiteral("watch-images-ready");
@@ -389,6 +375,9 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 held.push_back(journal.lock());
                 journals.push_back(journal);
             }
+            if (unfinished)
+                before.placements = earlierSets;
+            restoreTo.push_back(std::move(before));
         }
         auto rechecking = client->fetchVersion(versionID, QStringLiteral("WATCH_OS"), token);
         (void)co_await rechecking;
@@ -412,7 +401,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                     removal = std::current_exception();
                 }
                 // A removal sent again after its answer was lost finds the placement gone.
-                if (removal && !watchIsNotFound(removal))
+                if (removal && !ascIsNotFound(removal))
                     std::rethrow_exception(removal);
             }
         }
@@ -461,6 +450,9 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         result.error = watchDescription(failure);
         result.cancelled = token.isCancelled() || ascIsCancellation(failure);
         if (!restoring) {
+            // Reservations that never got their bytes committed can never be placed.
+            auto discarding = client->discardUncommitted(reservationsAtStart, CancellationToken());
+            (void)co_await discarding;
             // Stopped before the swap, a cancellation included: the journals are closed, so
             // that no start-up offers to restore placements that were never touched.
             for (auto &journal : journals) {
@@ -473,7 +465,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             co_return result;
         }
         // On a token of its own, so a cancelled run still restores.
-        auto restoringTask = restorePlacements(uploadedStore, affected, client, versionID, CancellationToken());
+        auto restoringTask
+            = restorePlacements(uploadedStore, restoreTo, client, versionID, earlierImageIDs, CancellationToken());
         const bool restored = co_await restoringTask;
         result.verified.clear();
         if (restored) {
@@ -481,25 +474,29 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             *result.error += QStringLiteral(" Previous Watch placements were restored and verified.");
         } else {
             *result.error
-                += QStringLiteral(" Restoration could not be confirmed. Check App Store Connect before retrying.");
+                += QStringLiteral(" The Watch screenshots are incomplete: the earlier ones could not be put back. "
+                                  "Glimmet offers to restore the earlier screenshots at the next start and before "
+                                  "the next publish to this group.");
         }
         for (auto &journal : journals) {
-            journal.phase = restored ? QStringLiteral("previous-placements-restored")
-                                     : QStringLiteral("restoration-needs-attention");
+            if (restored) {
+                ASCLibraryRecovery::close(journal, QStringLiteral("previous-placements-restored"));
+                continue;
+            }
+            journal.phase = QStringLiteral("restoration-needs-attention");
             try {
                 journal.save();
             } catch (...) {
             }
         }
+        if (restored) {
+            for (const ASCLibraryRecoveryJournal &earlier : interrupted)
+                ASCLibraryRecovery::close(earlier, QStringLiteral("previous-placements-restored"));
+        }
         co_return result;
     }
-    for (auto &journal : journals) {
-        journal.phase = QStringLiteral("verified");
-        try {
-            journal.save();
-        } catch (...) {
-        }
-    }
+    for (const auto &journal : journals)
+        ASCLibraryRecovery::close(journal, QStringLiteral("verified"));
     for (const ASCLibraryRecoveryJournal &earlier : interrupted)
         ASCLibraryRecovery::finished(earlier);
     if (log) {

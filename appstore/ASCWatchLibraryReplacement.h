@@ -40,8 +40,12 @@ struct ASCWatchLibraryReplacement {
         QString locale, QString group, QStringList orderedIDs, QStringList expectedImageIDs, Log log,
         CancellationToken token);
     static void logOrderDecline(const std::exception_ptr &error, const Log &log, const QString &locale);
+    // Puts each localization's Watch groups back to `original`, removing the run's images and
+    // `earlierImageIDs` (those of unfinished earlier runs), each group through the
+    // publisher's restore with its retries; true once every localization reads back as before.
     static QCoro::Task<bool> restorePlacements(UploadedStore uploadedImages, std::vector<Inventory> original,
-        std::shared_ptr<ASCLibraryClient> client, QString versionID, CancellationToken token);
+        std::shared_ptr<ASCLibraryClient> client, QString versionID, QStringList earlierImageIDs,
+        CancellationToken token);
 
     // The publish entry: every event awaited.
     static QCoro::Task<Watch::Result> replace(QString versionID, std::optional<QString> appID,

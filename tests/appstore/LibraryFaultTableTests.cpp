@@ -1,9 +1,11 @@
 #include "LibraryFixture.h"
 #include "appstore/ASCLibraryPublisher.h"
+#include "appstore/ASCLibraryRecovery.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTimer>
 
 namespace {
@@ -75,13 +77,15 @@ protected:
         placeTwoEarlierScreenshots();
         library.rateLimitUntil = 0;
         library.reservedImageIDs.clear();
+        library.reservations.clear();
+        library.onWait = {};
         QDir(ASCLibraryRecoveryJournal::folder()).removeRecursively();
         UserDefaults::standard().remove("ASCPlaceWhileProcessing");
     }
-    Publisher::Request request(const QString &tag)
+    Publisher::Request request(const QString &tag, int count = 2)
     {
         std::vector<ASCAPIClient::ASCImage> images;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < count; ++i) {
             QImage image(40, 30, QImage::Format_ARGB32);
             image.fill(qRgb(i * 40, tag.size() * 7 % 255, 90));
             images.push_back({ QString("new-%1-%2.png").arg(tag).arg(i), ASCOpaquePNG::prepare(image), 40, 30,
@@ -97,6 +101,36 @@ protected:
             files.append(image ? image->fileName : QString("-"));
         }
         return files;
+    }
+    [[nodiscard]] static QStringList newFiles(const QString &tag, int count = 2)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files.append(QString("new-%1-%2.png").arg(tag).arg(i));
+        return files;
+    }
+    // The file names of the set that the oldest unfinished journal of the group restores.
+    [[nodiscard]] QStringList offeredFiles()
+    {
+        const auto journals = ASCLibraryRecovery::interrupted("loc", "APP_SCREENSHOT", "G");
+        QStringList files;
+        if (journals.empty())
+            return files;
+        for (const auto &placement : journals.front().original) {
+            const auto *image = placement.imageID ? fake.libraryImage(*placement.imageID) : nullptr;
+            files.append(image ? image->fileName : QString("-"));
+        }
+        return files;
+    }
+    // Library images of this run's files that were reserved and never got their bytes.
+    [[nodiscard]] QStringList awaitingUpload() const
+    {
+        QStringList ids;
+        for (const auto &image : fake.libraryImages) {
+            if (image.fileName.startsWith("new-") && image.state == "AWAITING_UPLOAD")
+                ids.append(image.id);
+        }
+        return ids;
     }
 };
 
@@ -200,6 +234,185 @@ TEST_F(FaultTableTest, EveryStepAgainstEveryFaultKeepsEveryScreenshot)
             EXPECT_TRUE(struck) << name << ": the fault never struck";
         }
     }
+}
+
+// Random faults on a tenth of all requests (and, so that restores meet many, on two
+// fifths), every publish tried again until it succeeds: after each attempt the group shows
+// its earlier screenshots or the complete new set, or the attempt said that it is
+// incomplete and the next start offers the earlier set; every "restored and verified" is
+// what the group shows.
+TEST_F(FaultTableTest, RandomFaultsOnATenthOfTheRequestsNeverLeaveABrokenGroupUnoffered)
+{
+    struct Run {
+        quint32 seed;
+        quint32 percent;
+    };
+    std::vector<Run> runs;
+    for (quint32 seed = 1; seed <= 16; ++seed)
+        runs.push_back({ seed, 10 });
+    for (quint32 seed = 1; seed <= 3; ++seed)
+        runs.push_back({ seed, 40 });
+    const QStringList earlier { "old-a.png", "old-b.png" };
+    const QString offered = "Glimmet offers to restore the earlier screenshots at the next start";
+    int faultedInAll = 0;
+    for (const Run &run : runs) {
+        const quint32 seed = run.seed;
+        const quint32 percent = run.percent;
+        reset();
+        QRandomGenerator random(seed);
+        bool loseAnswer = false;
+        int faulted = 0;
+        fake.intercept = [&](const Fake::Request &) -> std::optional<Fake::Reply> {
+            if (random.bounded(100u) >= percent)
+                return std::nullopt;
+            ++faulted;
+            switch (random.bounded(4)) {
+            case 0:
+                return Fake::error(500, "INTERNAL", "Broken");
+            case 1:
+                return Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "6" } });
+            case 2: {
+                Fake::Reply dropped;
+                dropped.drop = true;
+                return dropped;
+            }
+            default:
+                loseAnswer = true;
+                return std::nullopt;
+            }
+        };
+        fake.replaceAnswer = [&](const Fake::Request &, const Fake::Reply &) -> std::optional<Fake::Reply> {
+            if (!std::exchange(loseAnswer, false))
+                return std::nullopt;
+            return Fake::error(500, "INTERNAL", "The answer was lost.");
+        };
+        const QStringList complete = newFiles("random", 4);
+        // An attempt said the group is incomplete, and no later one closed that.
+        bool incomplete = false;
+        bool succeeded = false;
+        int attempts = 0;
+        while (!succeeded && attempts < 400) {
+            ++attempts;
+            const std::string name
+                = std::to_string(percent) + "% seed " + std::to_string(seed) + " attempt " + std::to_string(attempts);
+            QString text;
+            try {
+                Publisher publisher(shared);
+                (void)finished(publisher.publish(request("random", 4), CancellationToken()), 60'000);
+                succeeded = true;
+            } catch (const std::exception &e) {
+                text = QString::fromUtf8(e.what());
+            }
+            const QStringList placed = placedFiles();
+            if (succeeded) {
+                EXPECT_EQ(placed, complete) << name;
+                break;
+            }
+            if (text.contains("restored and verified")) {
+                EXPECT_EQ(placed, earlier) << name << ": " << text.toStdString();
+                incomplete = false;
+            }
+            if (text.contains(offered))
+                incomplete = true;
+            if (placed != earlier && placed != complete) {
+                EXPECT_TRUE(incomplete) << name << ": " << placed.join(", ").toStdString() << " / "
+                                        << text.toStdString();
+                EXPECT_EQ(offeredFiles(), earlier) << name;
+            }
+        }
+        fake.intercept = {};
+        fake.replaceAnswer = {};
+        EXPECT_TRUE(succeeded) << percent << "% seed " << seed << " after " << attempts << " attempts";
+        faultedInAll += faulted;
+        EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << seed;
+        // The journals that ended with the group read back are gone with their locks.
+        const QStringList left = journalPhases();
+        EXPECT_EQ(left.count("upload-incomplete-existing-placements-preserved"), left.size())
+            << seed << ": " << left.join(", ").toStdString();
+        EXPECT_TRUE(
+            QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).size() <= left.size())
+            << seed;
+    }
+    EXPECT_GT(faultedInAll, 0);
+}
+
+// A reservation answered with another library image's ID, the file name and size as sent:
+// the reserved image is read back before anything is removed, and that screenshot fails
+// its transfer; nothing is placed and the earlier set stays as it was.
+TEST_F(FaultTableTest, AReservationAnsweredWithAnotherImagePlacesNothing)
+{
+    for (const QString &other : { QString("A"), QString("B") }) {
+        reset();
+        bool struck = false;
+        fake.replaceAnswer = [&](const Fake::Request &r, const Fake::Reply &answer) -> std::optional<Fake::Reply> {
+            if (struck || r.method != "POST" || r.path != "/v1/appAssetLibraryImages")
+                return std::nullopt;
+            struck = true;
+            Json body = Json::parse(answer.body.constBegin(), answer.body.constEnd());
+            body["data"]["id"] = other.toStdString();
+            Fake::Reply changed = answer;
+            changed.body = QByteArray::fromStdString(body.dump());
+            return changed;
+        };
+        QStringList lines;
+        Publisher::Request r = request("wrong");
+        r.log = [&](const QString &line) { lines.append(line); };
+        const QString text = failure(Publisher(shared).publish(std::move(r), token));
+        fake.replaceAnswer = {};
+        ASSERT_TRUE(struck);
+        EXPECT_TRUE(text.startsWith("Transfer failed for new-wrong-")) << text.toStdString();
+        EXPECT_TRUE(text.contains("App Store Connect lists image " + other + " as another file."))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("Existing placements were preserved.")) << text.toStdString();
+        EXPECT_FALSE(lines.join('\n').contains("Uploaded and assigned")) << text.toStdString();
+        EXPECT_EQ(placedFiles(), (QStringList { "old-a.png", "old-b.png" }));
+        EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 0);
+        EXPECT_EQ(sent("POST", "/v1/appAssetLibraryPlacements"), 0);
+        // The earlier images are nobody's reservation to clean up.
+        EXPECT_NE(fake.libraryImage("A"), nullptr);
+        EXPECT_NE(fake.libraryImage("B"), nullptr);
+        EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryImages/" + other), 0);
+        // The reservation that the answer hid is found by its reference name and taken back.
+        EXPECT_TRUE(awaitingUpload().isEmpty()) << awaitingUpload().join(", ").toStdString();
+    }
+}
+
+// One 429 on a reservation: that publish fails, says once how long App Store Connect asked
+// to wait, and takes back the reservations it made and did not commit.
+TEST_F(FaultTableTest, ARateLimitedReservationSaysTheWaitOnceAndLeavesNoReservationBehind)
+{
+    reset();
+    QStringList told;
+    library.onWait = [&](const QString &line) { told.append(line); };
+    int reservations = 0;
+    fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
+        // The first image's bytes never arrive; the second image's reservation is refused.
+        if (r.method == "PUT") {
+            Fake::Reply hung;
+            hung.hang = true;
+            return hung;
+        }
+        if (r.method == "POST" && r.path == "/v1/appAssetLibraryImages" && ++reservations == 2)
+            return Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "6" } });
+        return std::nullopt;
+    };
+    QStringList lines;
+    Publisher::Request r = request("limited");
+    r.log = [&](const QString &line) { lines.append(line); };
+    const QString text = failure(Publisher(shared).publish(std::move(r), token));
+    fake.intercept = {};
+    EXPECT_TRUE(text.contains("Server error (HTTP 429): Asset Library POST failed. App Store Connect asked to wait "
+                              "6 seconds. Apple says: RATE_LIMIT: Too many"))
+        << text.toStdString();
+    EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 6 seconds." });
+    EXPECT_EQ(placedFiles(), (QStringList { "old-a.png", "old-b.png" }));
+    EXPECT_TRUE(awaitingUpload().isEmpty()) << awaitingUpload().join(", ").toStdString();
+    EXPECT_TRUE(lines.contains("Removed 1 unfinished reservation(s) from Asset Library."))
+        << lines.join('\n').toStdString();
+    // The next publish succeeds and leaves nothing awaiting its bytes either.
+    (void)finished(Publisher(shared).publish(request("limited"), token));
+    EXPECT_EQ(placedFiles(), newFiles("limited"));
+    EXPECT_TRUE(awaitingUpload().isEmpty());
 }
 
 } // namespace

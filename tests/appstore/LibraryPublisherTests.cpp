@@ -100,9 +100,9 @@ TEST_F(PublisherTest, ASuccessfulRunReplacesOrdersAndConfirmsTheGroup)
     EXPECT_EQ(placedImages(), inOrder);
     ASSERT_EQ(result.confirmed.size(), 2u);
     EXPECT_EQ(result.ready.size(), 2u);
-    ASSERT_EQ(journals().size(), 1u);
-    EXPECT_EQ(journals()[0]["phase"], "verified");
-    EXPECT_EQ(journals()[0]["original"].size(), 2u);
+    // Verified: the journal and its lock are gone.
+    EXPECT_TRUE(journals().empty());
+    EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
     EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 1);
     EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p2"), 1);
     EXPECT_EQ(sent("POST", "/v1/appAssetLibraryPlacementOrderingRequests"), 2);
@@ -186,9 +186,14 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
         const QString text = publishFailure(std::move(r));
         EXPECT_TRUE(text.startsWith(c.textStart)) << c.name << ": " << text.toStdString();
         EXPECT_TRUE(text.endsWith(c.textEnd)) << c.name << ": " << text.toStdString();
+        // A journal that ended with the group read back is removed; the others stay.
         const auto written = journals();
-        ASSERT_EQ(written.size(), 1u) << c.name;
-        EXPECT_EQ(written[0]["phase"], c.phase.toStdString()) << c.name;
+        if (c.phase == "previous-placements-restored") {
+            EXPECT_TRUE(written.empty()) << c.name;
+        } else {
+            ASSERT_EQ(written.size(), 1u) << c.name;
+            EXPECT_EQ(written[0]["phase"], c.phase.toStdString()) << c.name;
+        }
         EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1") > 0, c.deletesOld) << c.name;
         if (c.phase != "verified") {
             QStringList images = placedImages();
@@ -284,8 +289,8 @@ TEST_F(PublisherTest, AStallAfterPlacementRollsBackForARetryWhenAllowed)
         EXPECT_GE(stall.elapsed, 60);
     }
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
-    ASSERT_EQ(journals().size(), 1u);
-    EXPECT_EQ(journals()[0]["phase"], "previous-placements-restored");
+    // Restored and read back: nothing is left to recover.
+    EXPECT_TRUE(journals().empty());
 
     // Without the roll-back the same stall waits out the processing time and fails with the restore sentence.
     SetUp();

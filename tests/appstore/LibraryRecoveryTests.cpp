@@ -94,12 +94,6 @@ protected:
         }
         return ids;
     }
-    [[nodiscard]] static Json journalFile(const ASCLibraryRecoveryJournal &journal)
-    {
-        QFile file(journal.fileURL());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return Json::parse(file.readAll().toStdString(), nullptr, false);
-    }
 
     // Runs the publishing program and kills it with SIGKILL once the fake has carried out
     // request `nth` of `method` on a path starting with `path`; true when it was killed there.
@@ -180,7 +174,9 @@ TEST_F(RecoveryTest, AReplacementKilledAtEachStepIsRestoredFromItsJournalAtTheNe
                 "and verified." })
             << name;
         EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << name;
-        EXPECT_EQ(journalFile(journal)["phase"], "previous-placements-restored") << name;
+        // Restored and read back: the journal and its lock are gone.
+        EXPECT_FALSE(QFile::exists(journal.fileURL())) << name;
+        EXPECT_FALSE(QFile::exists(journal.lockURL())) << name;
         EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << name;
     }
 }
@@ -199,7 +195,8 @@ TEST_F(RecoveryTest, TheNextPublishToTheGroupRestoresOrFinishesAnInterruptedOne)
     ASSERT_EQ(placedImages().size(), 2);
     for (const QString &id : placedImages())
         EXPECT_TRUE(fake.libraryImage(id)->fileName.startsWith("new-")) << id.toStdString();
-    EXPECT_EQ(journalFile(interrupted.front())["phase"], "verified");
+    EXPECT_FALSE(QFile::exists(interrupted.front().fileURL()));
+    EXPECT_TRUE(journalPhases().isEmpty());
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
 
     // Restore Previous Screenshots: the earlier set comes back and nothing new is placed.
@@ -220,6 +217,118 @@ TEST_F(RecoveryTest, TheNextPublishToTheGroupRestoresOrFinishesAnInterruptedOne)
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), reservationsBefore);
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+}
+
+// The program is killed while its own restore runs (a new placement failed, the restore
+// has removed the new one or put back the first earlier one): the next start reads the
+// journal back and puts the earlier screenshots back.
+TEST_F(RecoveryTest, ARestoreKilledHalfWayIsFinishedFromItsJournalAtTheNextStart)
+{
+    struct Case {
+        const char *name;
+        QByteArray method;
+        QString path;
+        int nth;
+        QStringList whenKilled;
+    };
+    // p1 and p2 go (DELETE 1, 2), the first new placement is made, the second refused; the
+    // restore removes the first new one (DELETE 3) and makes A (POST 2), then B.
+    const std::vector<Case> cases = {
+        { "after the restore emptied the group", "DELETE", "/v1/appAssetLibraryPlacements/", 3, {} },
+        { "after the restore put back A", "POST", "/v1/appAssetLibraryPlacements", 2, { "A" } },
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        int creations = 0;
+        fake.intercept = [&](const Fake::Request &request) -> std::optional<Fake::Reply> {
+            if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements" && ++creations == 2)
+                return Fake::error(500, "INTERNAL", "Broken");
+            return std::nullopt;
+        };
+        QStringList atKill;
+        ASSERT_TRUE(publishUntilKilled(c.method, c.path, c.nth, [&] { atKill = placedImages(); })) << c.name;
+        fake.intercept = {};
+        EXPECT_EQ(atKill, c.whenKilled) << c.name;
+        const auto interrupted = ASCLibraryRecovery::interrupted();
+        ASSERT_EQ(interrupted.size(), 1u) << c.name;
+        QStringList told;
+        finished(ASCLibraryRecovery::offer(
+            shared, [](const QString &) { return true; }, [&](const QString &text) { told.append(text); }, token));
+        EXPECT_EQ(told,
+            QStringList {
+                "Publishing the screenshots for G in en-US was interrupted. The previous screenshots were restored "
+                "and verified." })
+            << c.name;
+        EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << c.name;
+        // Restored and read back: nothing is left to offer, and the journal is gone with its lock.
+        EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << c.name;
+        EXPECT_FALSE(QFile::exists(interrupted.front().fileURL())) << c.name;
+        EXPECT_FALSE(QFile::exists(interrupted.front().lockURL())) << c.name;
+    }
+}
+
+// A restore whose retries ran out says that the group is incomplete and keeps its journal:
+// the next publish to the group restores the set from before, not the broken group, and so
+// does the next start.
+TEST_F(RecoveryTest, ARestoreThatRanOutIsOfferedAndPutsBackTheSetFromBefore)
+{
+    const QString incomplete = "The screenshots of G are incomplete: the earlier ones could not be put back. Glimmet "
+                               "offers to restore the earlier screenshots at the next start and before the next "
+                               "publish to this group.";
+    const auto breakTheGroup = [&] {
+        // After the first new placement every creation is refused, the restore's included.
+        int creations = 0;
+        fake.intercept = [creations](const Fake::Request &request) mutable -> std::optional<Fake::Reply> {
+            if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements" && ++creations >= 2)
+                return Fake::error(500, "INTERNAL", "Broken");
+            return std::nullopt;
+        };
+        const QString text = failure(Publisher(shared).publish(recoveryRequest(), token));
+        EXPECT_TRUE(text.contains(incomplete)) << text.toStdString();
+        EXPECT_FALSE(text.contains("restored and verified")) << text.toStdString();
+        EXPECT_TRUE(placedImages().isEmpty()) << placedImages().join(", ").toStdString();
+        EXPECT_EQ(journalPhases(), QStringList { "restoration-needs-attention" });
+    };
+
+    // The next publish fails in its swap too: it restores the set from before the first.
+    breakTheGroup();
+    int creations = 0;
+    fake.intercept = [&](const Fake::Request &request) -> std::optional<Fake::Reply> {
+        if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements" && ++creations == 2)
+            return Fake::error(500, "INTERNAL", "Broken");
+        return std::nullopt;
+    };
+    Publisher::Request again = recoveryRequest();
+    again.log = [this](const QString &line) { lines.append(line); };
+    const QString text = failure(Publisher(shared).publish(std::move(again), token));
+    fake.intercept = {};
+    EXPECT_TRUE(lines.contains("Publishing the screenshots for G in en-US was interrupted. This publish finishes it."));
+    EXPECT_TRUE(text.contains("The previous placements were restored and verified.")) << text.toStdString();
+    EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+    EXPECT_TRUE(journalPhases().isEmpty());
+
+    // The next start: offered, restored, told, and nothing left in the folder.
+    SetUp();
+    breakTheGroup();
+    fake.intercept = {};
+    QStringList asked;
+    QStringList told;
+    finished(ASCLibraryRecovery::offer(
+        shared,
+        [&](const QString &question) {
+            asked.append(question);
+            return true;
+        },
+        [&](const QString &answer) { told.append(answer); }, token));
+    EXPECT_EQ(asked, QStringList { "Publishing the screenshots for G in en-US was interrupted." });
+    EXPECT_EQ(told,
+        QStringList { "Publishing the screenshots for G in en-US was interrupted. The previous screenshots were "
+                      "restored and verified." });
+    EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
 }
 
 // A second instance of the program, started while the first is in the middle of its swap,
@@ -281,6 +390,10 @@ TEST_F(RecoveryTest, OnlyWholeJournalsOfARunStoppedInItsSwapAreReadBack)
         journal.save();
         EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << phase;
     }
+    // A restore that did not end verified is offered as well.
+    journal.phase = "restoration-needs-attention";
+    journal.save();
+    ASSERT_EQ(ASCLibraryRecovery::interrupted().size(), 1u);
     journal.phase = "watch-images-ready";
     journal.save();
     const auto found = ASCLibraryRecovery::interrupted();

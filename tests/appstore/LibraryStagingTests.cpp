@@ -333,7 +333,7 @@ TEST_F(StagingTest, TheProcessingWaitReportsFailuresWrongFormatsAndStalls)
     }
     EXPECT_EQ(fake.requests("GET", "/v1/appAssetLibraries/lib/images").front().query.toString(QUrl::FullyDecoded),
         "filter[id]=" + staged.id + "," + second.id
-            + "&fields[appAssetLibraryImages]=state,specId,stateDetails&limit=200");
+            + "&fields[appAssetLibraryImages]=state,specId,stateDetails,fileName,fileSize&limit=200");
 }
 
 // The group keeps at most its limit running and hands results back by index.

@@ -89,6 +89,28 @@ TEST_F(LibraryTest, EveryWaitLongerThanFiveSecondsThatAppleAsksForIsTold)
     EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 10 minutes." });
 }
 
+// Requests that wait for one hold together tell it once, and the refused request's text
+// says how long App Store Connect asked to wait.
+TEST_F(LibraryTest, OneRateLimitIsToldOnceHoweverManyRequestsWaitForIt)
+{
+    ASCLibraryClient waiting { session, [this] { return jwt(); }, scheduler, fake.baseURL() };
+    QStringList told;
+    waiting.onWait = [&](const QString &line) { told.append(line); };
+    fake.fault("POST", "/v1/appAssetLibraryPlacementOrderingRequests",
+        { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "30" } }) });
+    EXPECT_EQ(failure(waiting.orderPlacements({}, "loc", "G", token)),
+        "Server error (HTTP 429): Asset Library POST failed. App Store Connect asked to wait 30 seconds. Apple "
+        "says: RATE_LIMIT: Too many");
+    std::vector<QCoro::Task<QString>> held;
+    for (int i = 0; i < 3; ++i)
+        held.push_back(waiting.assetLibraryID("app", token));
+    scheduler->advance(std::chrono::seconds(30));
+    for (auto &task : held)
+        EXPECT_EQ(finished(std::move(task)), "lib");
+    EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 30 seconds." });
+    EXPECT_EQ(sent("GET", "/v1/apps/app/assetLibrary"), 3);
+}
+
 TEST_F(LibraryTest, RetryAfterReadsNumbersAndHttpDates)
 {
     const QDateTime now(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());

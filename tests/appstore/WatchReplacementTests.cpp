@@ -196,7 +196,7 @@ TEST_F(WatchRunTest, TwoLanguagesAreReplacedVerifiedAndJournalled)
     EXPECT_EQ(watchImages("loc-de").size(), 2);
     EXPECT_FALSE(watchImages("loc-de").contains("old1"));
     EXPECT_EQ(fake.placementsOf("loc-de").front().group, "IPHONE_69");
-    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
     EXPECT_EQ(lines.back(), "Verified Watch screenshots and order in de-DE, fr-FR.");
     using Kind = Watch::Event::Kind;
     std::vector<Kind> kinds;
@@ -250,7 +250,7 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
     EXPECT_TRUE(failed.cleared.empty());
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
-    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
 
     // A language left out that uses another Watch group stops the run before any upload.
     hook = {};
@@ -296,10 +296,8 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
         // Before the swap nothing is deleted and nothing journalled; after it the earlier
         // placements are back and the journals say so.
         EXPECT_EQ(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty(), !c.swapped) << c.name;
-        const QStringList phases = c.swapped
-            ? QStringList { "previous-placements-restored", "previous-placements-restored" }
-            : QStringList {};
-        EXPECT_EQ(journalPhases(), phases) << c.name;
+        // Restored and read back, or never swapped: no journal is left either way.
+        EXPECT_TRUE(journalPhases().isEmpty()) << c.name;
         EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" }) << c.name;
         EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" }) << c.name;
     }
@@ -317,7 +315,7 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_TRUE(cancelled.error.value_or("").endsWith(restored)) << cancelled.error.value_or("").toStdString();
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
-    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
 
     // Cancelled once the journals are written but before the swap: nothing is touched and the
     // journals are closed, so no start-up offers to restore them.
@@ -342,6 +340,51 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
 }
 
+// A restore whose retries ran out says the Watch screenshots are incomplete and keeps the
+// journals: the next publish that fails in its swap puts back the set from before the
+// first, not the broken groups, and says so only once the groups read back that way.
+TEST_F(WatchRunTest, ARestoreThatRanOutIsKeptAndTheNextOnePutsBackTheSetFromBefore)
+{
+    hook = [this](const Watch::Event &event) {
+        if (event.kind != Watch::Event::Kind::clearing)
+            return;
+        fake.intercept = [](const FakeAppStoreConnect::Request &request) -> std::optional<FakeAppStoreConnect::Reply> {
+            if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements")
+                return FakeAppStoreConnect::error(500, "INTERNAL", "Broken");
+            return std::nullopt;
+        };
+    };
+    const Watch::Result broken = run(selection());
+    fake.intercept = {};
+    ASSERT_TRUE(broken.error);
+    EXPECT_TRUE(broken.error->endsWith(
+        " The Watch screenshots are incomplete: the earlier ones could not be put back. Glimmet offers to restore "
+        "the earlier screenshots at the next start and before the next publish to this group."))
+        << broken.error->toStdString();
+    EXPECT_FALSE(broken.error->contains("restored and verified"));
+    EXPECT_TRUE(watchImages("loc-de").isEmpty());
+    EXPECT_EQ(journalPhases(), (QStringList { "restoration-needs-attention", "restoration-needs-attention" }));
+    EXPECT_EQ(ASCLibraryRecovery::interrupted().size(), 2u);
+
+    // The next publish fails once every new placement is made.
+    hook = [this](const Watch::Event &event) {
+        if (event.kind != Watch::Event::Kind::clearing)
+            return;
+        for (const auto &image : fake.libraryImages) {
+            if (!image.id.startsWith("old"))
+                fake.failingPlacementImages.insert(image.id);
+        }
+    };
+    const Watch::Result again = run(selection());
+    ASSERT_TRUE(again.error);
+    EXPECT_TRUE(again.error->endsWith(" Previous Watch placements were restored and verified."))
+        << again.error->toStdString();
+    EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
+    EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+    EXPECT_TRUE(journalPhases().isEmpty());
+}
+
 // The removal took effect but its answer was lost; sent again, it finds nothing to remove.
 TEST_F(WatchRunTest, ARemovalAnsweredNotFoundIsDone)
 {
@@ -356,7 +399,7 @@ TEST_F(WatchRunTest, ARemovalAnsweredNotFoundIsDone)
     EXPECT_FALSE(result.error) << result.error.value_or("").toStdString();
     EXPECT_EQ(result.verified, (std::map<QString, int> { { "de-DE", 2 }, { "fr-FR", 1 } }));
     EXPECT_EQ(watchImages("loc-de").size(), 2);
-    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
 }
 
 // An earlier Watch publish stopped in its swap: the next one names it, finishes it and closes its journal.
@@ -376,7 +419,7 @@ TEST_F(WatchRunTest, TheNextPublishFinishesAnInterruptedOne)
                                "finishes it."))
         << lines.join("\n").toStdString();
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
-    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified", "verified" }));
+    EXPECT_TRUE(journalPhases().isEmpty());
 }
 
 TEST_F(WatchRunTest, TheForwardingEntryReportsProgressAndClearingOnly)

@@ -774,7 +774,8 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
         EXPECT_TRUE(received.size() == QSize(1320, 2868) || received.size() == QSize(4320, 1080))
             << image.fileName.toStdString();
     }
-    EXPECT_EQ(journalPhases(), (std::vector<std::string> { "verified", "verified", "verified" }));
+    // Every journal ended with its group read back, and is gone.
+    EXPECT_TRUE(journalPhases().empty());
 
     // The agent changes the English screenshot and uploads it again; App Store Connect
     // leaves the new placement unconfirmed and then fails it.
@@ -818,8 +819,7 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
     ASSERT_EQ(fake.libraryImages.size(), imagesBefore + 1);
     EXPECT_EQ(fake.libraryImages.back().state, "COMPLETE");
     EXPECT_FALSE(english[0].starts_with(fake.libraryImages.back().id.toStdString() + ":"));
-    EXPECT_EQ(journalPhases(),
-        (std::vector<std::string> { "previous-placements-restored", "verified", "verified", "verified" }));
+    EXPECT_TRUE(journalPhases().empty());
 }
 
 } // namespace

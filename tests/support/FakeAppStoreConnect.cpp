@@ -768,6 +768,17 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
         process(*image);
         return fakeJson({ { "data", imageJson(*image) } });
     }
+    if (method == "DELETE" && at(1) == "appAssetLibraryImages" && parts.size() == 3) {
+        const auto found = std::find_if(
+            libraryImages.begin(), libraryImages.end(), [&](const LibraryImage &i) { return i.id == at(2); });
+        if (found == libraryImages.end())
+            return notFound();
+        if (std::any_of(libraryPlacements.begin(), libraryPlacements.end(),
+                [&](const LibraryPlacement &p) { return p.imageID == at(2); }))
+            return error(409, "ENTITY_ERROR", "The image is placed.");
+        libraryImages.erase(found);
+        return TestSupport::LoopbackHttpServer::text(204, "");
+    }
     if (method == "PATCH" && at(1) == "appAssetLibraryImages" && parts.size() == 3) {
         LibraryImage *image = libraryImage(at(2));
         if (!image)
