@@ -230,7 +230,7 @@ TEST_F(GlimmetAppTest, TheMetadataModeEditsTheDocumentsTextsAndItsUndoComesFirst
     const auto store = std::dynamic_pointer_cast<AppStoreMetadataStore>(window->document()->appStoreMetadata());
     ASSERT_TRUE(store);
     store->setEntry(AppStoreMetadataEntry { "", "", "" }, std::nullopt);
-    store->importText("Imported", AppStoreMetadataField::description, std::nullopt, window->undoCoordinator());
+    store->importText("Imported", AppStoreMetadataField::description, std::nullopt, *window->undoCoordinator());
     QApplication::processEvents();
     window->studio()->showMetadataEditor();
     QApplication::processEvents();
