@@ -28,6 +28,7 @@ public:
     using ToolTest::coordinator;
     using ToolTest::failed;
     using ToolTest::finish;
+    using ToolTest::stagedPicture;
     using ToolTest::text;
     using ToolTest::viewModel;
 
@@ -135,6 +136,12 @@ const Case cases[] = {
             return localizationRemoveLanguage(c.call(nullptr, { { "languageCode", "de" } }));
         },
         "Delete Localization" },
+    { "adding a picture",
+        [](AgentUndoDocument &c) {
+            const QString path = AgentUndoDocument::stagedPicture(QStringLiteral("agent-undo.png"));
+            return c.finish(designUpsertImageBlock(c.call(c.home, { { "imagePath", path.toStdString() } })));
+        },
+        "Add Image" },
     { "moving a picture",
         [](AgentUndoDocument &c) {
             return c.finish(
