@@ -5,6 +5,7 @@
 #include "agent/MCPDesignTools+ImageBlocks.h"
 #include "agent/MCPDesignTools+Localization.h"
 #include "agent/MCPDesignTools+Metadata.h"
+#include "agent/MCPDesignTools+Shapes.h"
 #include "agent/MCPDesignTools+TextBlocks.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/undo/ArtboardListEdits.h"
@@ -36,6 +37,7 @@ public:
     std::shared_ptr<VXArtboard> german;
     QUuid textID;
     QUuid imageID;
+    QUuid shapeID;
     QUuid deviceID;
 
     AgentUndoDocument()
@@ -53,7 +55,15 @@ public:
         picture.role = QStringLiteral("Badge");
         picture.ref = ImageRef::document(QStringLiteral("badge.png"));
         imageID = picture.id;
-        home->setImageBlocks({ picture });
+        VXImageBlock shape;
+        shape.role = QStringLiteral("Shape");
+        shape.index = 1;
+        shape.shape = defaultShapeRecipe(VXShapeKind::rectangle, 1);
+        // Baked already: the block shows the picture made from its recipe.
+        shape.shape->bakedAssetName = QStringLiteral("shape.png");
+        shape.ref = ImageRef::document(QStringLiteral("shape.png"));
+        shapeID = shape.id;
+        home->setImageBlocks({ picture, shape });
         auto device = std::make_shared<VXModelInstance>(QStringLiteral("iPhone15ProMax"));
         deviceID = device->id();
         home->setModels({ device });
@@ -148,6 +158,12 @@ const Case cases[] = {
                 designUpsertImageBlock(c.call(c.home, { { "imageBlockId", c.id(c.imageID) }, { "xPct", 20 } })));
         },
         "Edit Image" },
+    { "a shape's opacity and rotation",
+        [](AgentUndoDocument &c) {
+            return c.finish(designUpsertShapeBlock(
+                c.call(c.home, { { "shapeBlockId", c.id(c.shapeID) }, { "opacity", 40 }, { "rotationDeg", 30 } })));
+        },
+        "Edit Shape" },
     { "removing a picture",
         [](AgentUndoDocument &c) {
             return designRemoveImageBlock(c.call(c.home, { { "imageBlockId", c.id(c.imageID) } }));
