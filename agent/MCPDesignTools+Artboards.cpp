@@ -196,21 +196,25 @@ MCPToolResult designCreateArtboard(const MCPToolCall &call)
     }
 
     const auto background = MCPDefaultArtboardStyle::defaultBackground(preset);
-    const auto artboard = ArtboardOperations(viewModel).insertArtboard(
-        *name, background, provisionalPosition(viewModel.artboards()), [&](VXArtboard &created) {
-            ArtboardOperations::configureAgentArtboard(created, presetID, width, height);
-            if (preset
-                && AssetPurpose::effective(created.sizePresetID(), created.assetPurpose()) == AssetPurpose::screenshot)
-                MCPDefaultArtboardStyle::makeDefaultDevice(created, *preset);
-        });
+    const auto artboard = ArtboardListEdits(*viewModel.undoCoordinator()).addArtboard([&](VXCanvasViewModel &vm) {
+        const auto created = ArtboardOperations(vm).insertArtboard(
+            *name, background, provisionalPosition(vm.artboards()), [&](VXArtboard &made) {
+                ArtboardOperations::configureAgentArtboard(made, presetID, width, height);
+                if (preset
+                    && AssetPurpose::effective(made.sizePresetID(), made.assetPurpose()) == AssetPurpose::screenshot)
+                    MCPDefaultArtboardStyle::makeDefaultDevice(made, *preset);
+            });
+        if (!created)
+            return created;
+        ArtboardRowOperations rows(vm);
+        rows.renumberGroup(AssetPurpose::groupKey(created->sizePresetID(), created->assetPurpose()));
+        rows.layoutArtboardRows();
+        if (const auto &engine = target.document->engine())
+            engine->markDirty(created->id());
+        return created;
+    });
     if (!artboard)
         return emptyFailure();
-
-    ArtboardRowOperations rows(viewModel);
-    rows.renumberGroup(AssetPurpose::groupKey(artboard->sizePresetID(), artboard->assetPurpose()));
-    rows.layoutArtboardRows();
-    if (const auto &engine = target.document->engine())
-        engine->markDirty(artboard->id());
     return textResult(QStringLiteral("Artboard created.\n- id: ") + uuidText(artboard->id())
         + QStringLiteral("\n- name: ") + artboard->name() + QStringLiteral("\n- size: ")
         + QString::number(widthPx(*artboard)) + QLatin1Char('x') + QString::number(heightPx(*artboard)));
@@ -270,7 +274,8 @@ MCPToolResult designDeleteArtboard(const MCPToolCall &call)
                                       "call design_delete_artboard with the source artboard's ID: %3.")
                            .arg(translationDescription(artboard), quotedName(artboard.displayName()), parent));
     }
-    ArtboardOperations(*target.document->viewModel()).deleteArtboard(artboard.id(), false);
+    ArtboardListEdits(*target.document->viewModel()->undoCoordinator())
+        .deleteArtboardQuietly(artboard.id(), QStringLiteral("Delete Screenshot"));
     return emptyResult();
 }
 

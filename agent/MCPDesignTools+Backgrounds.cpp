@@ -50,6 +50,17 @@ void registerBackgroundStep(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     });
 }
 
+// One artboard's new style as one step, as the image and panorama backgrounds are.
+void setBackgroundAsOneStep(const std::shared_ptr<VXCanvasViewModel> &viewModel, const GlimmetDocument &document,
+    VXArtboard &artboard, const VXArtboardBackgroundStyle &style, const QString &action)
+{
+    const BackgroundEdits::StyleMap before { { artboard.id(), artboard.backgroundStyle() } };
+    artboard.setBackgroundStyle(style);
+    publishArtboardEdit(artboard, document);
+    if (!(artboard.backgroundStyle() == before.value(artboard.id())))
+        registerBackgroundStep(viewModel, action, before, { { artboard.id(), artboard.backgroundStyle() } });
+}
+
 std::optional<QByteArray> jpegPreview(const QString &path, int maxPixelSize)
 {
     QImageReader reader(path);
@@ -194,18 +205,20 @@ QCoro::Task<MCPToolResult> designSetBackground(MCPToolCall call)
     if (*type == QLatin1String("dynamic"))
         co_return failure(QStringLiteral("Dynamic Backgrounds are not available in this build of Glimmet."));
     if (*type == QLatin1String("color") || *type == QLatin1String("gradient")) {
-        artboard->setBackgroundStyle(*type == QLatin1String("color")
-                ? VXArtboardBackgroundStyle::color(*colors[0])
-                : VXArtboardBackgroundStyle::linearGradient(*colors[1], *colors[2]));
-        publishArtboardEdit(*artboard, *document);
+        const bool color = *type == QLatin1String("color");
+        setBackgroundAsOneStep(viewModel, *document, *artboard,
+            color ? VXArtboardBackgroundStyle::color(*colors[0])
+                  : VXArtboardBackgroundStyle::linearGradient(*colors[1], *colors[2]),
+            color ? QStringLiteral("Background Color") : QStringLiteral("Background Gradient"));
         co_return textResult(QStringLiteral("Background updated to ") + *type + QLatin1Char('.'));
     }
 
     if (!imagePath && !builtIn) {
         const auto *image = artboard->backgroundStyle().asImage();
         if (image && fill) {
-            artboard->setBackgroundStyle(VXArtboardBackgroundStyle::image(image->ref, *fillModeFromString(*fill)));
-            publishArtboardEdit(*artboard, *document);
+            setBackgroundAsOneStep(viewModel, *document, *artboard,
+                VXArtboardBackgroundStyle::image(image->ref, *fillModeFromString(*fill)),
+                QStringLiteral("Background Image"));
             co_return textResult(QStringLiteral("Background fill mode updated to ") + *fill + QLatin1Char('.'));
         }
         co_return failure(QStringLiteral("Missing required parameter for 'image' type: imagePath or builtInId"));

@@ -137,10 +137,12 @@ MCPToolResult designUpsertDevice(const MCPToolCall &call)
             registerEditDevice(*target.document->viewModel()->undoCoordinator(), target.artboard, before, after);
         word = QStringLiteral("Updated");
     } else {
-        auto models = artboard.models();
-        models.push_back(device);
-        artboard.setModels(std::move(models));
-        publishArtboardEdit(artboard, *target.document);
+        editArtboardAsOneStep(*target.document, artboard, QStringLiteral("Add Device"), [&] {
+            auto models = artboard.models();
+            models.push_back(device);
+            artboard.setModels(std::move(models));
+            publishArtboardEdit(artboard, *target.document);
+        });
         word = QStringLiteral("Added");
     }
     return messageWithJSONResult(word + QStringLiteral(" device ") + device->instanceLabel() + QStringLiteral(" (")
@@ -161,8 +163,10 @@ MCPToolResult designRemoveDevice(const MCPToolCall &call)
     // Removing what is not there is an error, and no edit.
     if (std::erase_if(models, [&](const auto &d) { return d->id() == *modelID; }) == 0)
         return failure(QStringLiteral("Device not found: ") + uuidText(*modelID));
-    artboard.setModels(std::move(models));
-    publishArtboardEdit(artboard, *target.document);
+    editArtboardAsOneStep(*target.document, artboard, QStringLiteral("Delete Device"), [&] {
+        artboard.setModels(std::move(models));
+        publishArtboardEdit(artboard, *target.document);
+    });
     return textResult(QStringLiteral("Device removed."));
 }
 

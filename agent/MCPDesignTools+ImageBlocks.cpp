@@ -7,6 +7,7 @@
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace MCPDesignTools {
 
@@ -117,13 +118,13 @@ QCoro::Task<MCPToolResult> designUpsertImageBlock(MCPToolCall call)
         co_return failure(QStringLiteral("Missing required parameter: imagePath"));
 
     VXImageBlock block;
-    QString word;
+    // The write, run as one step once the picture is in.
+    std::function<void()> write;
     if (!imagePath) {
         const size_t position = *positionOf(*artboard, *blockID);
         block = artboard->imageBlocks()[position];
         values.applyTo(block);
-        replaceBlock(*artboard, position, block);
-        word = QStringLiteral("Updated");
+        write = [&, position] { replaceBlock(*artboard, position, block); };
     } else {
         const auto resolved = MCPAgentFiles::resolveImagePath(*imagePath);
         if (resolved.failure)
@@ -140,20 +141,23 @@ QCoro::Task<MCPToolResult> designUpsertImageBlock(MCPToolCall call)
             block = artboard->imageBlocks()[*position];
             block.ref = ref;
             values.applyTo(block);
-            replaceBlock(*artboard, *position, block);
-            word = QStringLiteral("Updated");
+            write = [&, position = *position] { replaceBlock(*artboard, position, block); };
         } else {
             block.index = qint64(artboard->imageBlocks().size());
             block.ref = ref;
             block.role = artboard->nextImageBlockRole();
             values.applyTo(block);
-            artboard->appendImageBlock(block);
-            word = QStringLiteral("Created");
+            write = [&] { artboard->appendImageBlock(block); };
         }
     }
-    if (index)
-        moveImageBlock(*artboard, block.id, *index);
-    publishArtboardEdit(*artboard, *document);
+    editArtboardAsOneStep(
+        *document, *artboard, blockID ? QStringLiteral("Edit Image") : QStringLiteral("Add Image"), [&] {
+            write();
+            if (index)
+                moveImageBlock(*artboard, block.id, *index);
+            publishArtboardEdit(*artboard, *document);
+        });
+    const QString word = blockID ? QStringLiteral("Updated") : QStringLiteral("Created");
     co_return reply(word, *artboard, block);
 }
 
@@ -166,11 +170,12 @@ MCPToolResult designRemoveImageBlock(const MCPToolCall &call)
     if (!blockID)
         return failure(QStringLiteral("Missing or invalid imageBlockId"));
     VXArtboard &artboard = *target.artboard;
-    const auto before = artboard.imageBlocks().size();
-    artboard.removeImageBlock(*blockID);
-    if (artboard.imageBlocks().size() == before)
+    if (!positionOf(artboard, *blockID))
         return failure(QStringLiteral("Image block not found: ") + uuidText(*blockID));
-    publishArtboardEdit(artboard, *target.document);
+    editArtboardAsOneStep(*target.document, artboard, QStringLiteral("Delete Image"), [&] {
+        artboard.removeImageBlock(*blockID);
+        publishArtboardEdit(artboard, *target.document);
+    });
     return textResult(QStringLiteral("Image block removed."));
 }
 

@@ -5,8 +5,9 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 
 namespace MCPDesignTools {
@@ -131,7 +132,11 @@ MCPToolResult localizationRemoveLanguage(const MCPToolCall &call)
         return target.failure();
     const QString &code = target->code;
     GlimmetDocument &document = *target->document;
-    VariantOperations(*document.viewModel()).removeVariants(code);
+    VXCanvasViewModel &viewModel = *document.viewModel();
+    // The window's own deletion: the language's work stops, its layer goes and its App
+    // Store texts with it, and one Undo brings them all back.
+    LanguageDeletion(*viewModel.undoCoordinator())
+        .deleteLocalization({ code }, LanguageLayerManager::shared(), {}, document.appStoreMetadata());
     return textResult(QStringLiteral("Language '") + code + QStringLiteral("' and all its variants removed."));
 }
 
@@ -159,8 +164,10 @@ MCPToolResult localizationSetTranslatedText(const MCPToolCall &call)
     if (block == blocks.end())
         return failure(QStringLiteral("Text block not found: ") + sentText(call.arguments, "textBlockId"));
     block->translatedString = *translated;
-    artboard->setTextBlocks(std::move(blocks));
-    publishArtboardEdit(*artboard, *document);
+    editArtboardAsOneStep(*document, *artboard, QStringLiteral("Edit Text"), [&] {
+        artboard->setTextBlocks(std::move(blocks));
+        publishArtboardEdit(*artboard, *document);
+    });
     return textResult(QStringLiteral("Translated text set on text block ") + sentText(call.arguments, "textBlockId")
         + QLatin1Char('.'));
 }

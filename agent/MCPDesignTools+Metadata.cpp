@@ -7,6 +7,8 @@
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/undo/AppStoreTextEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
 
 #include <algorithm>
 
@@ -56,14 +58,15 @@ MCPToolResult localizationSetMetadata(const MCPToolCall &call)
     if (!document)
         return document.failure();
     const auto code = metadataString(call.arguments, "languageCode");
-    AppStoreMetadataStoring &store = *document->appStoreMetadata();
-    AppStoreMetadataEntry entry = store.entry(code);
+    const auto &store = document->appStoreMetadata();
+    AppStoreMetadataEntry entry = store->entry(code);
     for (const char *name : metadataFields) {
         if (const auto text = metadataString(call.arguments, name))
             *metadataField(entry, QString::fromLatin1(name)) = *text;
     }
     // Resolved here, as a store may take the key as given.
-    store.setEntry(AppStoreMetadataStoring::resolvedKey(code), entry);
+    AppStoreTextEdits(*document->viewModel()->undoCoordinator())
+        .setEntry(store, AppStoreMetadataStoring::resolvedKey(code), entry, QStringLiteral("Edit App Store Texts"));
     return textResult(
         QStringLiteral("Metadata updated for '") + code.value_or(QStringLiteral("base")) + QStringLiteral("'."));
 }

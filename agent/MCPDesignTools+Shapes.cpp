@@ -199,12 +199,15 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
         block.opacity = std::clamp(*opacity, 0.0, 100.0);
     if (rotationDeg)
         block.rotationDeg = std::clamp(*rotationDeg, 0.0, 360.0);
-    if (blocks != artboard->imageBlocks())
-        artboard->setImageBlocks(std::move(blocks));
-    if (index)
-        moveImageBlock(*artboard, id, *index);
-
-    publishArtboardEdit(*artboard, *document);
+    // Opacity, rotation, role and order lie outside the shape's own step: a step of their
+    // own, made in the same turn, so that one Undo takes back the whole call.
+    editArtboardAsOneStep(*document, *artboard, blockID ? editShapeAction : QStringLiteral("Add Shape"), [&] {
+        if (blocks != artboard->imageBlocks())
+            artboard->setImageBlocks(std::move(blocks));
+        if (index)
+            moveImageBlock(*artboard, id, *index);
+        publishArtboardEdit(*artboard, *document);
+    });
     if (const auto &bakeStale = Services::shared().bakeStaleShapes) {
         auto baking = bakeStale(viewModel);
         co_await baking;

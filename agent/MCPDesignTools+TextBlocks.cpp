@@ -130,8 +130,11 @@ MCPToolResult designUpsertTextBlock(const MCPToolCall &call)
         blocks[*position] = block;
     else
         blocks.push_back(block);
-    artboard.setTextBlocks(std::move(blocks), std::nullopt);
-    publishArtboardEdit(artboard, *target.document);
+    editArtboardAsOneStep(*target.document, artboard,
+        position ? QStringLiteral("Edit Text Block") : QStringLiteral("Add Text Block"), [&] {
+            artboard.setTextBlocks(std::move(blocks), std::nullopt);
+            publishArtboardEdit(artboard, *target.document);
+        });
 
     const auto &stored = artboard.textBlocks();
     const auto written = std::ranges::find_if(stored, [&](const VXTextBlock &b) { return b.id == block.id; });
@@ -154,8 +157,10 @@ MCPToolResult designRemoveTextBlock(const MCPToolCall &call)
     // Removing what is not there is an error, and no edit.
     if (removed == 0)
         return failure(QStringLiteral("Text block not found: ") + uuidText(*blockID));
-    artboard.setTextBlocks(std::move(blocks), std::nullopt);
-    publishArtboardEdit(artboard, *target.document);
+    editArtboardAsOneStep(*target.document, artboard, QStringLiteral("Delete Text Block"), [&] {
+        artboard.setTextBlocks(std::move(blocks), std::nullopt);
+        publishArtboardEdit(artboard, *target.document);
+    });
     return textResult(QStringLiteral("Text block removed."));
 }
 

@@ -154,6 +154,7 @@ void DocumentRoot::installTranslation()
     m_translationQueue = std::make_shared<TranslationQueue>(Scheduler::mainThread());
     viewModel->setLanguageManager(m_languageManager);
     viewModel->setTranslationQueue(m_translationQueue);
+    m_translationQueue->setAppStoreMetadata(m_document->appStoreMetadata());
     // The window's layers start from the document's source language and follow it.
     m_languageManager->setBaseLanguage(viewModel->baseLanguageCode());
     m_translationObservations.push_back(viewModel->registrar().observe({ "baseLanguageCode" },

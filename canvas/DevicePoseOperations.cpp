@@ -147,8 +147,9 @@ bool DevicePoseOperations::applyPosePreset(
     const auto preset = VXDevicePoseCatalog::preset(presetID, assetName);
     if (!preset || preset->matches(model->rotationEuler(), model->hingeAngleDeg()))
         return false;
-    if (undoCoordinator)
-        undoCoordinator->breakUndoGroup();
+    // The window's coordinator, or the document's own: a preset is always one step.
+    const auto coordinator = undoCoordinator ? undoCoordinator : m_viewModel.undoCoordinator();
+    coordinator->breakUndoGroup();
     const Float3 oldRotation = model->rotationEuler();
     const std::optional<float> oldHinge = model->hingeAngleDeg();
     const bool applyHinge = preset->hingeAngleDegrees.has_value();
@@ -156,10 +157,8 @@ bool DevicePoseOperations::applyPosePreset(
     const Float3 newRotation = radians(preset->rotationDegrees);
     if (!setDevicePose(newHinge, device, assetName, applyHinge, newRotation))
         return false;
-    if (!undoCoordinator)
-        return true;
     const QString name = QStringLiteral("Apply %1 Pose").arg(VXDevicePosePreset::title(preset->kind));
-    registerPoseStep(undoCoordinator, m_viewModel.weak_from_this(), name, device, assetName, applyHinge, oldRotation,
+    registerPoseStep(coordinator, m_viewModel.weak_from_this(), name, device, assetName, applyHinge, oldRotation,
         oldHinge, newRotation, newHinge);
     return true;
 }

@@ -8,8 +8,9 @@
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 
@@ -547,9 +548,11 @@ void TranslationQueue::alertArtboardFailures(const QString &languageCode, const 
                    return;
                self->m_failedArtboards.remove(languageCode);
                self->cancel(languageCode);
-               VariantOperations(*model).removeVariants(languageCode);
-               if (const auto manager = self->m_languageManager.lock())
-                   manager->deactivateLanguage(languageCode);
+               // The Languages panel's deletion: one "Delete Localization" step that takes the
+               // language's App Store texts too, and one Undo brings everything back.
+               LanguageDeletion(*model->undoCoordinator())
+                   .deleteLocalization(
+                       { languageCode }, self->m_languageManager.lock(), {}, self->m_appStoreMetadata.lock());
            } };
     failed.alertID = presentFailure(languageCode, message, std::move(actions));
 }

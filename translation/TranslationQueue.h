@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+class AppStoreMetadataStoring;
 class LanguageLayerManager;
 class RenderEngineAPI;
 class Scheduler;
@@ -116,6 +117,8 @@ public:
     // Held weakly; the runner attaches its window's objects.
     void attach(const std::weak_ptr<VXCanvasViewModel> &viewModel, const std::weak_ptr<RenderEngineAPI> &engine,
         const std::weak_ptr<LanguageLayerManager> &languageManager);
+    // The document's App Store texts, which "Remove Translation" deletes with the language; held weakly.
+    void setAppStoreMetadata(const std::weak_ptr<AppStoreMetadataStoring> &store) { m_appStoreMetadata = store; }
 
     // --- Enqueueing and finishing ---
 
@@ -199,6 +202,7 @@ private:
     std::weak_ptr<VXCanvasViewModel> m_viewModel;
     std::weak_ptr<RenderEngineAPI> m_engine;
     std::weak_ptr<LanguageLayerManager> m_languageManager;
+    std::weak_ptr<AppStoreMetadataStoring> m_appStoreMetadata;
     Cancellable m_janitor;
     bool m_janitorRunning = false;
     // Per language: the artboards its failure alert retries, and that alert's id.

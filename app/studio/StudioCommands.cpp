@@ -1,7 +1,6 @@
 #include "app/studio/StudioCommands.h"
 
 #include "app/GlimEditCommands.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -128,17 +127,12 @@ void StudioCommands::performDelete(const Focus &focus, QWidget *firstResponder)
         plain->textCursor().deletePreviousChar();
         return;
     }
-    if (!focus.viewModel)
+    if (!focus.viewModel || !focus.undo)
         return;
     // An active device on the selected artboard takes the Delete key first.
     if (GlimEditCommands::performOnClipboard(*focus.viewModel, DeviceCommand::deleteDevice))
         return;
     const QList<QUuid> selected = SelectionOperations(*focus.viewModel).selectedArtboardIDs();
-    if (!focus.undo) {
-        if (!selected.isEmpty())
-            ArtboardOperations(*focus.viewModel).deleteArtboards(selected);
-        return;
-    }
     if (!selected.isEmpty())
         focus.undo->deleteArtboards(selected, studioTr("Delete Screenshot"));
 }

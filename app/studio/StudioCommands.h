@@ -34,6 +34,7 @@ public:
     // What the focused studio window publishes; all empty when no studio window is focused.
     struct Focus {
         std::shared_ptr<VXCanvasViewModel> viewModel;
+        // The coordinator the view model's edits go through; present with the view model.
         std::shared_ptr<UndoCoordinator> undo;
         StudioPresentationActions presentation;
     };

@@ -451,7 +451,7 @@ StudioCommands::Focus VXStudioView::focus()
     StudioCommands::Focus focus;
     if (presentationState().publishesDocument()) {
         focus.viewModel = m_viewModel;
-        focus.undo = m_undoCoordinator;
+        focus.undo = m_viewModel->undoCoordinator();
     }
     focus.presentation = presentationActions();
     return focus;

@@ -82,23 +82,21 @@ int AppStoreMetadataStore::revision(AppStoreMetadataField field, const std::opti
     return found == m_fieldRevisions.end() ? 0 : found->second;
 }
 
-void AppStoreMetadataStore::importText(const QString &text, AppStoreMetadataField field,
-    const std::optional<QString> &key, const std::shared_ptr<UndoCoordinator> &coordinator)
+void AppStoreMetadataStore::importText(
+    const QString &text, AppStoreMetadataField field, const std::optional<QString> &key, UndoCoordinator &coordinator)
 {
     AppStoreMetadataEntry updated = entry(key);
     QString &current = updated.*AppStoreMetadataFields::member(field);
     if (current == text)
         return;
-    if (coordinator) {
-        coordinator->registerUndoStep(
-            QCoreApplication::translate("AppStoreMetadataStore", "Import %1").arg(AppStoreMetadataFields::title(field)),
-            [store = weak_from_this(), weak = std::weak_ptr(coordinator), previous = current, field, key] {
-                const auto held = store.lock();
-                const auto undo = weak.lock();
-                if (held && undo)
-                    held->importText(previous, field, key, undo);
-            });
-    }
+    coordinator.registerUndoStep(
+        QCoreApplication::translate("AppStoreMetadataStore", "Import %1").arg(AppStoreMetadataFields::title(field)),
+        [store = weak_from_this(), weak = coordinator.weak_from_this(), previous = current, field, key] {
+            const auto held = store.lock();
+            const auto undo = weak.lock();
+            if (held && undo)
+                held->importText(previous, field, key, *undo);
+        });
     current = text;
     setEntry(updated, key);
 }

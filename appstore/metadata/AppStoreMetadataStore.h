@@ -45,7 +45,7 @@ public:
     // through the window's undo front end; undo and redo run back through here. The same
     // text registers nothing. The step holds the front end weakly.
     void importText(const QString &text, AppStoreMetadataField field, const std::optional<QString> &key,
-        const std::shared_ptr<UndoCoordinator> &coordinator);
+        UndoCoordinator &coordinator);
 
     [[nodiscard]] const std::optional<FetchSource> &fetchSource() const { return m_fetchSource; }
     void setFetchSource(std::optional<FetchSource> source) { m_fetchSource = std::move(source); }

@@ -381,7 +381,8 @@ void MetadataFetchModel::reviewCurrentText(const AppStoreMetadataStore &store)
 bool MetadataFetchModel::apply(AppStoreMetadataStore &store, const std::shared_ptr<UndoCoordinator> &coordinator,
     bool translationBusy, int credentialsRevision)
 {
-    if (m_isLoading || !m_preview || m_appID.isEmpty() || m_versionID.isEmpty())
+    // Without the document's undo front end nothing is replaced: an import is always a step.
+    if (m_isLoading || !m_preview || m_appID.isEmpty() || m_versionID.isEmpty() || !coordinator)
         return false;
     if (translationBusy) {
         setError(fetchTr(translationBusyMessage.toUtf8().constData()));
@@ -393,7 +394,7 @@ bool MetadataFetchModel::apply(AppStoreMetadataStore &store, const std::shared_p
     }
     if (canonicallyEqual(localText(store), *m_preview))
         return false;
-    store.importText(*m_preview, m_request.field, m_request.language, coordinator);
+    store.importText(*m_preview, m_request.field, m_request.language, *coordinator);
     store.setFetchSource(AppStoreMetadataStore::FetchSource { m_appID, m_platform, credentialsRevision });
     return true;
 }

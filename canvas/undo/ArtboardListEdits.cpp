@@ -44,6 +44,13 @@ void registerReorder(UndoCoordinator &coordinator, std::vector<ArtboardOrderValu
     });
 }
 
+void registerAddition(UndoCoordinator &coordinator, const QUuid &id, const DeletionPackages::Places &without)
+{
+    coordinator.registerStep(QStringLiteral("Add Screenshot"), [id, without](UndoCoordinator &c, VXCanvasViewModel &) {
+        DeletionPackages(c).removeArtboardsForUndo({ id }, QStringLiteral("Add Screenshot"), true, false, without);
+    });
+}
+
 } // namespace
 
 bool ArtboardListEdits::reorderArtboards(const QList<QUuid> &newOrder, const std::optional<QList<QUuid>> &originalOrder)
@@ -116,12 +123,30 @@ void ArtboardListEdits::deleteArtboards(const QList<QUuid> &ids, const QString &
         }
         bases << id;
     }
+    deleteAndRegister(
+        bases, actionName, [&bases](VXCanvasViewModel &vm) { ArtboardOperations(vm).deleteArtboards(bases); });
+}
+
+void ArtboardListEdits::deleteArtboardQuietly(const QUuid &artboardID, const QString &actionName)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    const auto artboard = viewModel ? viewModel->artboard(artboardID) : nullptr;
+    if (!artboard || artboard->variation())
+        return;
+    deleteAndRegister({ artboardID }, actionName,
+        [&artboardID](VXCanvasViewModel &vm) { ArtboardOperations(vm).deleteArtboard(artboardID, false); });
+}
+
+void ArtboardListEdits::deleteAndRegister(
+    const QList<QUuid> &bases, const QString &actionName, const std::function<void(VXCanvasViewModel &)> &remove)
+{
+    const auto viewModel = m_coordinator.viewModel();
     std::vector<DeletionPackage> packages = DeletionPackages(m_coordinator).makeDeletionPackages(bases);
-    if (packages.empty())
+    if (!viewModel || packages.empty())
         return;
     const QList<QUuid> order = UndoViewModelBridge(*viewModel).listOrder();
     const DeletionPackages::Places with = DeletionPackages(m_coordinator).places();
-    ArtboardOperations(*viewModel).deleteArtboards(bases);
+    remove(*viewModel);
     m_coordinator.registerStep(
         actionName, [packages = std::move(packages), order, with, actionName](UndoCoordinator &c, VXCanvasViewModel &) {
             DeletionPackages(c).restoreDeletionPackages(packages, actionName, true, false, order, with);
@@ -157,6 +182,21 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addCustomArtboard(
     return createAndRegister(std::nullopt, pixelSize, anchorArtboardID);
 }
 
+std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(
+    const std::function<std::shared_ptr<VXArtboard>(VXCanvasViewModel &)> &create)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return nullptr;
+    const QSet<QUuid> before = artboardIDs(*viewModel);
+    const DeletionPackages::Places without = DeletionPackages(m_coordinator).places();
+    auto artboard = create(*viewModel);
+    if (!artboard || before.contains(artboard->id()))
+        return nullptr;
+    registerAddition(m_coordinator, artboard->id(), without);
+    return artboard;
+}
+
 std::shared_ptr<VXArtboard> ArtboardListEdits::createAndRegister(const std::optional<ArtboardSizePreset> &preset,
     const std::optional<QSize> &pixelSize, const std::optional<QUuid> &anchorArtboardID)
 {
@@ -169,11 +209,7 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::createAndRegister(const std::opti
         = ScreenshotCreationOperations(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, true, true);
     if (!artboard || before.contains(artboard->id()))
         return nullptr;
-    const QUuid id = artboard->id();
-    m_coordinator.registerStep(
-        QStringLiteral("Add Screenshot"), [id, without](UndoCoordinator &c, VXCanvasViewModel &) {
-            DeletionPackages(c).removeArtboardsForUndo({ id }, QStringLiteral("Add Screenshot"), true, false, without);
-        });
+    registerAddition(m_coordinator, artboard->id(), without);
     return artboard;
 }
 

@@ -203,13 +203,15 @@ void ArtboardSizeEdits::setDeviceOverflow(const QList<QUuid> &artboardIDs, bool 
         [&](const VXArtboard &, bool) { return enabled; }, &applyDeviceOverflow);
 }
 
-ArtboardSizeEdits::BasicStates ArtboardSizeEdits::captureBasicStates() const
+ArtboardSizeEdits::BasicStates ArtboardSizeEdits::captureBasicStates(const std::optional<QSet<QUuid>> &only) const
 {
     BasicStates states;
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return states;
     for (const auto &artboard : viewModel->artboards()) {
+        if (only && !only->contains(artboard->id()))
+            continue;
         BasicState s;
         s.name = artboard->name();
         s.sequenceIndex = artboard->sequenceIndex();
@@ -294,7 +296,30 @@ void ArtboardSizeEdits::registerBasicStateEdit(
         return;
     BasicStates before = captureBasicStates();
     edit(*viewModel);
-    BasicStates after = captureBasicStates();
+    registerChanges(actionName, std::move(before), captureBasicStates());
+}
+
+void ArtboardSizeEdits::registerArtboardEdit(
+    const QString &actionName, const QList<QUuid> &artboardIDs, const std::function<void(VXCanvasViewModel &)> &edit)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    QSet<QUuid> only(artboardIDs.begin(), artboardIDs.end());
+    for (const auto &artboard : viewModel->artboards()) {
+        if (artboard->parentID() && only.contains(*artboard->parentID()))
+            only.insert(artboard->id());
+    }
+    BasicStates before = captureBasicStates(only);
+    edit(*viewModel);
+    registerChanges(actionName, std::move(before), captureBasicStates(only));
+}
+
+void ArtboardSizeEdits::registerChanges(const QString &actionName, BasicStates before, BasicStates after)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
     // The step keeps only the artboards the edit changed, with the variants of the bases
     // among them (the edit reaches those through propagation, later), so that its undo
     // leaves alone what other writers changed since on the others.

@@ -81,7 +81,8 @@ public:
     // "Apply Device Transforms": only the template's device placement, on the selection.
     void applyDeviceTransforms(const VXTemplate &templ);
 
-    [[nodiscard]] BasicStates captureBasicStates() const;
+    // Every artboard's state, or with `only` just those artboards'.
+    [[nodiscard]] BasicStates captureBasicStates(const std::optional<QSet<QUuid>> &only = std::nullopt) const;
     // Text blocks keep the translation they have now of the same source (it lands with no
     // step of its own), but for those the edit wrote.
     void restoreBasicStates(const BasicStates &states);
@@ -91,7 +92,13 @@ public:
         std::vector<VXTextBlock> stored, const std::vector<VXTextBlock> &current, const QSet<QUuid> &written = {});
     // Runs the edit between two captures and registers it under the name when they differ.
     void registerBasicStateEdit(const QString &actionName, const std::function<void(VXCanvasViewModel &)> &edit);
+    // The same for an edit that changes only the listed artboards (and, through the
+    // propagation, the variants of the bases among them): only those are captured.
+    void registerArtboardEdit(const QString &actionName, const QList<QUuid> &artboardIDs,
+        const std::function<void(VXCanvasViewModel &)> &edit);
 
 private:
+    void registerChanges(const QString &actionName, BasicStates before, BasicStates after);
+
     UndoCoordinator &m_coordinator;
 };

@@ -11,6 +11,17 @@
 
 namespace {
 
+// The six style values as they were, without raising the altitude again.
+void writeStyle(VXCallout &callout, const VXCallout::Style &style)
+{
+    callout.magnification = style.magnification;
+    callout.cornerRadius = style.cornerRadius;
+    callout.scale = style.scale;
+    callout.borderStyle = style.borderStyle;
+    callout.borderColor = style.borderColor;
+    callout.borderWidth = style.borderWidth;
+}
+
 std::shared_ptr<VXModelInstance> findCalloutDevice(const UndoCoordinator &c, const CalloutEdits::Key &key)
 {
     const auto artboard = c.findArtboard(key.artboardID);
@@ -155,10 +166,12 @@ void CalloutEdits::commitCalloutStyleEdit(const Key &key)
     const auto burst = m_coordinator.calloutStyleEdits().take(key);
     if (!burst || burst->original == burst->latest)
         return;
-    m_coordinator.registerSwapStep<VXCallout>(QStringLiteral("Edit Callout"), burst->original, burst->latest,
-        [key](UndoCoordinator &c, VXCanvasViewModel &, const VXCallout &value) {
+    // The style alone: a move merged into the same step is its own action, and writing the
+    // whole callout back here would undo it again on redo.
+    m_coordinator.registerSwapStep<VXCallout::Style>(QStringLiteral("Edit Callout"), burst->original.style(),
+        burst->latest.style(), [key](UndoCoordinator &c, VXCanvasViewModel &, const VXCallout::Style &style) {
             CalloutEdits(c).update(
-                key, [&value](VXCallout &callout) { callout = value; }, true);
+                key, [&style](VXCallout &callout) { writeStyle(callout, style); }, true);
             return true;
         });
 }

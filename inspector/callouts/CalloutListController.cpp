@@ -6,7 +6,6 @@
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/CalloutStyleDefaults.h"
 #include "model/devices/VXModelInstance.h"
@@ -267,21 +266,6 @@ void CalloutListController::setPosition(const QUuid &id, int axis, double value)
 
 void CalloutListController::writeCallout(const QUuid &id, const std::function<void(VXCallout &)> &change)
 {
-    const auto model = device();
-    if (!model)
-        return;
-    auto list = model->callouts();
-    const auto at = std::find_if(list.begin(), list.end(), [&](const VXCallout &each) { return each.id == id; });
-    if (at == list.end())
-        return;
-    change(*at);
-    model->setCallouts(list);
-    syncArtboard();
-}
-
-void CalloutListController::syncArtboard()
-{
-    const auto artboard = m_viewModel ? m_viewModel->artboard(m_artboardID) : nullptr;
-    if (artboard)
-        UndoViewModelBridge(*m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
+    // One "Edit Callout" step per burst, as the variant's tab has it.
+    CalloutEdits(*m_undo).editCalloutStyle({ m_artboardID, m_modelID, id }, change);
 }

@@ -77,7 +77,7 @@ public:
     void copyCalloutStyleToAll(const QUuid &id);
     void saveDefaultCalloutStyle(const QUuid &id);
 
-    // The style values: written straight into the callout without an undo step.
+    // The style values: each burst of changes of one callout is one "Edit Callout" step.
     [[nodiscard]] double fieldValue(const QUuid &id, Field field) const;
     void setFieldValue(const QUuid &id, Field field, double value);
     [[nodiscard]] VXCalloutBorderStyle borderStyle(const QUuid &id) const;
@@ -92,7 +92,6 @@ public:
 
 private:
     void writeCallout(const QUuid &id, const std::function<void(VXCallout &)> &change);
-    void syncArtboard();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;

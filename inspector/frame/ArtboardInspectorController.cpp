@@ -3,8 +3,8 @@
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "render/RenderEngineAPI.h"
 
@@ -19,6 +19,13 @@ BackgroundEdits::StyleMap everyBackgroundStyle(const VXCanvasViewModel &viewMode
 }
 
 } // namespace
+
+ArtboardInspectorController::ArtboardInspectorController(
+    std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo)
+    : m_viewModel(std::move(viewModel))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
+{
+}
 
 ArtboardInspectorController::PaneContent ArtboardInspectorController::paneContent() const
 {
@@ -55,18 +62,9 @@ void ArtboardInspectorController::copyBackgroundToAll()
     if (!source)
         return;
     const auto before = everyBackgroundStyle(*m_viewModel);
-    const auto style = source->backgroundStyle();
-    for (const auto &artboard : m_viewModel->artboards()) {
-        if (artboard->id() == source->id())
-            continue;
-        artboard->setBackgroundStyle(style);
-        UndoViewModelBridge(*m_viewModel).syncAndAnnounce(*artboard);
-    }
-    const auto after = everyBackgroundStyle(*m_viewModel);
-    if (!m_undo || !m_undo->viewModel())
-        return;
-    const QString name = QStringLiteral("Copy Background");
-    m_undo->registerStep(name, [before, after, name](UndoCoordinator &coordinator, VXCanvasViewModel &) {
-        BackgroundEdits(coordinator).restoreBackgroundStates(before, name, after);
-    });
+    BackgroundEdits::StyleMap after;
+    for (const auto &artboard : m_viewModel->artboards())
+        after.insert(artboard->id(), source->backgroundStyle());
+    // Written through the coordinator, which registers the step back to `before`.
+    BackgroundEdits(*m_undo).restoreBackgroundStates(after, QStringLiteral("Copy Background"), before);
 }

@@ -14,11 +14,7 @@ class ArtboardInspectorController
 public:
     enum class PaneContent { noSelection, artboard, variant };
 
-    ArtboardInspectorController(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo)
-        : m_viewModel(std::move(viewModel))
-        , m_undo(std::move(undo))
-    {
-    }
+    ArtboardInspectorController(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo);
 
     // The variant inspector only when every selected artboard is a language variant;
     // nothing for an empty selection or one that names no artboard.

@@ -1,5 +1,8 @@
 #include "FakeDocumentDialogs.h"
 #include "TestArtboards.h"
+#include "agent/MCPDesignTools+Artboards.h"
+#include "agent/MCPDocumentRegistry.h"
+#include "agent/MCPToolCall.h"
 #include "app/DocumentController.h"
 #include "app/DocumentRoot.h"
 #include "app/GlimmetApp.h"
@@ -13,7 +16,10 @@
 #include "appstore/ui/VXMetadataTextEditor.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/ScopedServices.h"
 
@@ -218,6 +224,47 @@ TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
     ShellHooks::current() = saved;
 }
 
+// An agent's delete in a document window is a step of the window's own history: the Edit
+// menu's Undo brings the screenshot back, and only the next Undo takes the user's rename.
+TEST_F(GlimmetAppTest, TheEditMenusUndoTakesBackAnAgentsDeleteBeforeTheUsersRename)
+{
+    app->start({});
+    DocumentRoot *window = app->documents().newDocument();
+    VXCanvasViewModel &viewModel = *window->viewModel();
+    addArtboards(viewModel, 2);
+    QApplication::processEvents();
+    const QUuid first = viewModel.artboards().at(0)->id();
+    const QUuid second = viewModel.artboards().at(1)->id();
+    const QString firstName = viewModel.artboards().at(0)->name();
+    ArtboardListEdits(*window->undoCoordinator()).renameArtboard(first, QStringLiteral("Start"));
+    QApplication::processEvents();
+
+    MCPDocumentRegistry registry;
+    registry.registerDocument(window->document());
+    nlohmann::json arguments { { "documentId",
+                                   MCPDocumentRegistry::documentID(*window->document(), nullptr).toStdString() },
+        { "artboardId", second.toString(QUuid::WithoutBraces).toStdString() } };
+    const auto result = MCPDesignTools::designDeleteArtboard(MCPToolCall { {}, arguments, {}, &registry });
+    ASSERT_FALSE(result.isError.value_or(false));
+    QApplication::processEvents();
+    ASSERT_EQ(viewModel.artboards().size(), 1u);
+
+    auto *menu = qobject_cast<MainMenuBar *>(window->menuBar());
+    ASSERT_TRUE(menu);
+    menu->refreshEnabledStates();
+    ASSERT_TRUE(menu->undoAction()->isEnabled());
+    menu->undoAction()->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(viewModel.artboards().size(), 2u);
+    EXPECT_TRUE(viewModel.artboard(second)) << "the agent's delete is undone";
+    EXPECT_EQ(viewModel.artboard(first)->name(), "Start") << "the user's rename stays";
+
+    menu->undoAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(viewModel.artboard(first)->name(), firstName);
+    EXPECT_EQ(viewModel.artboards().size(), 2u);
+}
+
 // The metadata mode's pane edits the document's texts, and while one of its editors has
 // focus the Edit menu's Undo walks its typing before the window's steps.
 TEST_F(GlimmetAppTest, TheMetadataModeEditsTheDocumentsTextsAndItsUndoComesFirst)
@@ -230,7 +277,7 @@ TEST_F(GlimmetAppTest, TheMetadataModeEditsTheDocumentsTextsAndItsUndoComesFirst
     const auto store = std::dynamic_pointer_cast<AppStoreMetadataStore>(window->document()->appStoreMetadata());
     ASSERT_TRUE(store);
     store->setEntry(AppStoreMetadataEntry { "", "", "" }, std::nullopt);
-    store->importText("Imported", AppStoreMetadataField::description, std::nullopt, window->undoCoordinator());
+    store->importText("Imported", AppStoreMetadataField::description, std::nullopt, *window->undoCoordinator());
     QApplication::processEvents();
     window->studio()->showMetadataEditor();
     QApplication::processEvents();

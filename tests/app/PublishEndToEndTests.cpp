@@ -144,7 +144,7 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
              std::pair<std::optional<QString>, QString> { QString("de-DE"), "de-DE" } }) {
         const auto imported = finished(service.metadata(jwt(), "ver", locale, CancellationToken()));
         ASSERT_TRUE(imported) << locale.toStdString();
-        texts->importText(imported->description, AppStoreMetadataField::description, key, nullptr);
+        texts->importText(imported->description, AppStoreMetadataField::description, key, *window->undoCoordinator());
     }
     AppStoreMetadataEntry english = texts->entries().at(AppStoreMetadataStoring::baseKey);
     EXPECT_EQ(english.description, "Imported English");

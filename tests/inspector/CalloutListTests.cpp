@@ -1,4 +1,5 @@
 #include "canvas/StudioToastRequest.h"
+#include "canvas/undo/ArtboardSizeEdits.h"
 #include "inspector/callouts/CalloutListController.h"
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
@@ -183,10 +184,11 @@ TEST_F(CalloutListTest, ARowsMenuCopiesThatRowsStyleToEveryCalloutAsOneStep)
     EXPECT_EQ(device()->callouts().front().scale, 2.0f);
 }
 
-TEST_F(CalloutListTest, StyleFieldsWriteWithoutAStepAndTypedValuesPassTheSliderBounds)
+TEST_F(CalloutListTest, StyleFieldsAreOneMergedStepAndTypedValuesPassTheSliderBounds)
 {
     auto area = makeArea();
     const QUuid id = idAt(0);
+    const VXCallout original = device()->callouts().at(0);
     auto *altitude = child<VXInspectorSliderRow>(*area, "inspector.callout.Altitude");
     ASSERT_TRUE(altitude);
     EXPECT_EQ(altitude->valueField()->text(), "0.005") << "three fraction digits";
@@ -211,10 +213,63 @@ TEST_F(CalloutListTest, StyleFieldsWriteWithoutAStepAndTypedValuesPassTheSliderB
     }
     area->controller().setBorderStyle(id, VXCalloutBorderStyle::none);
     turn();
-    EXPECT_FALSE(coordinator->canUndo()) << "style edits register no step";
+    scheduler->advance(UndoCoordinator::typingDebounce);
+    EXPECT_EQ(coordinator->undoActionName(), "Edit Callout");
+    const VXCallout edited = device()->callouts().at(0);
+    coordinator->undo();
+    EXPECT_EQ(device()->callouts().at(0), original) << "one step takes back the whole burst";
+    EXPECT_FALSE(coordinator->canUndo());
+    coordinator->redo();
+    EXPECT_EQ(device()->callouts().at(0), edited);
     area->refresh();
     EXPECT_TRUE(child<QWidget>(*area, "inspector.colorHex")) << "a border of None keeps its colour row";
     EXPECT_TRUE(child<QWidget>(*area, "inspector.callout.BorderThickness"));
+}
+
+// Each style control after an earlier step of the artboard: Undo takes back the style, not
+// the earlier step, and undoing and redoing both keeps the style.
+TEST_F(CalloutListTest, AStyleChangeAfterACustomSizeSurvivesUndoAndRedoOfBoth)
+{
+    const struct {
+        const char *name;
+        std::function<void(CalloutListController &, const QUuid &)> change;
+    } cases[] = {
+        { "Altitude",
+            [](auto &c, const QUuid &id) { c.setFieldValue(id, CalloutListController::Field::magnification, 0.3); } },
+        { "Corner Radius",
+            [](auto &c, const QUuid &id) { c.setFieldValue(id, CalloutListController::Field::cornerRadius, 0.2); } },
+        { "Scale", [](auto &c, const QUuid &id) { c.setFieldValue(id, CalloutListController::Field::scale, 2.5); } },
+        { "Border Style", [](auto &c, const QUuid &id) { c.setBorderStyle(id, VXCalloutBorderStyle::liquidGlass); } },
+        { "Border Color", [](auto &c, const QUuid &id) { c.setBorderColor(id, Color::rgba(1, 0, 0, 1)); } },
+        { "Border Thickness",
+            [](auto &c, const QUuid &id) { c.setFieldValue(id, CalloutListController::Field::borderWidth, 0.01); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        manager->removeAllActions();
+        at(0)->setSizePresetID(QStringLiteral("app_store_iphone"));
+        ArtboardSizeEdits(*coordinator).applyCustomSize(at(0)->id());
+        turn();
+        ASSERT_EQ(coordinator->undoActionName(), "Custom Size");
+        auto area = makeArea();
+        const VXCallout original = device()->callouts().at(0);
+        c.change(area->controller(), idAt(0));
+        turn();
+        scheduler->advance(UndoCoordinator::typingDebounce);
+        const VXCallout edited = device()->callouts().at(0);
+        ASSERT_NE(edited, original);
+        EXPECT_EQ(coordinator->undoActionName(), "Edit Callout");
+
+        coordinator->undo();
+        EXPECT_EQ(device()->callouts().at(0), original);
+        EXPECT_EQ(coordinator->undoActionName(), "Custom Size");
+        coordinator->undo();
+        coordinator->redo();
+        coordinator->redo();
+        EXPECT_EQ(device()->callouts().at(0), edited) << "the style change is not lost";
+        EXPECT_FALSE(at(0)->sizePresetID().has_value());
+    }
 }
 
 TEST_F(CalloutListTest, EditReCropsTheSelectedCalloutKeepingItsStyleAsOneStep)

@@ -1,6 +1,9 @@
 #include "TranslationTestSupport.h"
+#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/ArtboardTranslationProgress.h"
 #include "canvas/TranslationJobFailed.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "platform/UndoManager.h"
 
 namespace {
 
@@ -330,6 +333,45 @@ TEST_F(QueueTest, AnArtboardFailureAlertsAndOffersTryAgainAndRemoval)
     EXPECT_FALSE(queue->hasWork("de"));
     EXPECT_TRUE(LanguageLayerManager::languageCodes(viewModel->artboards()).isEmpty());
     EXPECT_EQ(languages->activeLanguage(), std::nullopt);
+}
+
+// "Remove Translation" is the Languages panel's "Delete Localization": the variants and the
+// App Store texts go as one step, and Undo brings both back.
+TEST_F(QueueTest, RemovingTheTranslationIsOneDeleteLocalizationStepWithTheAppStoreTexts)
+{
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, [] {} });
+    coordinator->bindUndoManager(manager);
+    viewModel->setUndoCoordinator(coordinator);
+    const auto store = AppStoreMetadataStoring::make();
+    store->setEntry("de", AppStoreMetadataEntry { "Beschreibung", "Werbung", "Neu" });
+    queue->setAppStoreMetadata(store);
+    const auto base = addBase();
+    const auto german = addVariant(base, "de");
+    auto blocks = german->textBlocks();
+    blocks[0].translatedString = QStringLiteral("Eins");
+    german->setTextBlocks(blocks);
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    const WorkItem item = onlyItem();
+    queue->failArtboard(item, "HTTP 401: bad key");
+    ASSERT_TRUE(viewModel->criticalAlert());
+    const AnyUserAlert alert = *viewModel->criticalAlert();
+    ASSERT_TRUE(alert.actions);
+
+    alert.actions->secondary.handler();
+    scheduler->runPending();
+    EXPECT_TRUE(LanguageLayerManager::languageCodes(viewModel->artboards()).isEmpty());
+    EXPECT_EQ(store->entries().count("de"), 0u) << "the language's App Store texts go with it";
+    EXPECT_FALSE(queue->hasWork("de"));
+    EXPECT_EQ(manager->undoActionName(), "Delete Localization");
+
+    manager->undo();
+    scheduler->runPending();
+    const auto restored = viewModel->artboard(german->id());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->textBlocks().at(0).translatedString, "Eins");
+    ASSERT_EQ(store->entries().count("de"), 1u);
+    EXPECT_EQ(store->entries().at("de").description, "Beschreibung");
 }
 
 TEST_F(QueueTest, ABatchFailureOnlyCancelsOnRemovalAndTriesTheSameJobAgain)

@@ -56,16 +56,25 @@ TEST_F(BackgroundToolTest, ArgumentErrors)
     EXPECT_EQ(board->backgroundStyle(), before);
 }
 
-TEST_F(BackgroundToolTest, ColoursAndGradientsRegisterNoUndo)
+TEST_F(BackgroundToolTest, ColoursAndGradientsAreOneUndoStepEach)
 {
     bindUndo();
+    const auto before = board->backgroundStyle();
     auto result = set({ { "type", "Color" }, { "colorHex", " 0x336699 " } });
     EXPECT_EQ(text(result), "Background updated to color.");
     EXPECT_EQ(board->backgroundStyle(), VXArtboardBackgroundStyle::color(*Color::fromHex(u"#336699")));
+    // Each call comes in an event of its own.
+    scheduler->runPending();
     result = set({ { "type", "gradient" }, { "topHex", "#000000" }, { "bottomHex", "#FFFFFF80" } });
     EXPECT_EQ(text(result), "Background updated to gradient.");
     EXPECT_TRUE(board->backgroundStyle().asLinearGradient());
     scheduler->runPending();
+    EXPECT_EQ(undoManager->undoActionName(), "Background Gradient");
+    undoManager->undo();
+    EXPECT_EQ(board->backgroundStyle(), VXArtboardBackgroundStyle::color(*Color::fromHex(u"#336699")));
+    EXPECT_EQ(undoManager->undoActionName(), "Background Color");
+    undoManager->undo();
+    EXPECT_EQ(board->backgroundStyle(), before);
     EXPECT_FALSE(undoManager->canUndo());
 }
 
@@ -83,9 +92,13 @@ TEST_F(BackgroundToolTest, ImageIsOneUndoStepAndFillCanChangeAlone)
 
     EXPECT_EQ(text(set({ { "type", "image" }, { "fill", "STRETCH" } })), "Background fill mode updated to stretch.");
     EXPECT_EQ(board->backgroundStyle().asImage()->fill, FillMode::stretch);
+    scheduler->runPending();
 
     undoManager->undo();
-    EXPECT_EQ(board->backgroundStyle(), before) << "the fill-only change is no step of its own";
+    ASSERT_TRUE(board->backgroundStyle().asImage());
+    EXPECT_EQ(board->backgroundStyle().asImage()->fill, FillMode::fill) << "the fill-only change is a step of its own";
+    undoManager->undo();
+    EXPECT_EQ(board->backgroundStyle(), before);
 }
 
 TEST_F(BackgroundToolTest, PanoramaSpansTheRowOrSaysWhy)

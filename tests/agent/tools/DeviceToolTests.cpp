@@ -58,7 +58,7 @@ TEST_F(DeviceToolTest, ArgumentErrors)
     EXPECT_TRUE(board->models().empty());
 }
 
-TEST_F(DeviceToolTest, AddsTheDefaultDeviceWithoutUndo)
+TEST_F(DeviceToolTest, AddsTheDefaultDeviceAsOneUndoStep)
 {
     bindUndo();
     const auto result = upsert({});
@@ -70,7 +70,8 @@ TEST_F(DeviceToolTest, AddsTheDefaultDeviceWithoutUndo)
     EXPECT_EQ(device.instanceLabel(), label);
     EXPECT_EQ(text(result).substr(0, text(result).find('\n')),
         "Added device " + label.toStdString() + " (" + upper(device.id()) + ").");
-    EXPECT_FALSE(undoManager->canUndo());
+    scheduler->runPending();
+    EXPECT_EQ(undoManager->undoActionName(), "Add Device");
 
     EXPECT_FALSE(failed(upsert({ { "assetName", "iPhone16" } })));
     EXPECT_EQ(board->models().back()->assetName(), "iPhone16") << "an alias is stored as given";

@@ -130,6 +130,20 @@ TEST_F(StudioCommandsTest, DeleteEditsTextInAFieldElseDeletesTheSelectionAsOneSt
     EXPECT_DOCUMENT(*viewModel, before);
 }
 
+// A delete is always a step: a focus that carries no coordinator deletes nothing.
+TEST_F(StudioCommandsTest, DeleteWithoutACoordinatorDeletesNothing)
+{
+    addArtboards(2);
+    arrangeAsSaved();
+    const DocumentState before = DocumentState::of(*viewModel);
+    select(0);
+    auto bare = focus(true, true);
+    bare.undo = nullptr;
+    StudioCommands::performDelete(bare, nullptr);
+    scheduler->runPending();
+    EXPECT_DOCUMENT(*viewModel, before);
+}
+
 TEST_F(StudioCommandsTest, DeleteRemovesTheActiveDeviceBeforeTheArtboard)
 {
     addArtboards(1);

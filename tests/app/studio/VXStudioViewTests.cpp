@@ -250,6 +250,7 @@ TEST_F(VXStudioViewTest, APanelWithholdsTheDocumentFromTheMenusAndClosesWithTheS
     studio->toggleLocalizationPanel();
     EXPECT_FALSE(shown("studio.localizationPanel"));
     EXPECT_TRUE(studio->focus().viewModel);
+    EXPECT_EQ(studio->focus().undo, coordinator) << "the document's edits go through the window's coordinator";
 }
 
 TEST_F(VXStudioViewTest, OneArtboardAddIsInFlightUntilABoardHasRendered)

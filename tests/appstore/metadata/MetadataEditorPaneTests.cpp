@@ -90,7 +90,7 @@ protected:
 TEST_F(MetadataPaneTest, UndoRunsTheFieldsTypingThenTheDocumentsLatestStep)
 {
     EXPECT_EQ(description().toPlainText(), "Hello");
-    store->importText("Imported", Field::description, std::nullopt, document.coordinator);
+    store->importText("Imported", Field::description, std::nullopt, *document.coordinator);
     settle();
     ASSERT_EQ(description().toPlainText(), "Imported");
     EXPECT_EQ(description().objectName(), "metadata.editor.Description");
@@ -113,7 +113,7 @@ TEST_F(MetadataPaneTest, UndoRunsTheFieldsTypingThenTheDocumentsLatestStep)
 
 TEST_F(MetadataPaneTest, TypingAfterAnUndoneImportDropsTheDocumentsRedo)
 {
-    store->importText("Imported", Field::description, std::nullopt, document.coordinator);
+    store->importText("Imported", Field::description, std::nullopt, *document.coordinator);
     settle();
     pressUndo();
     ASSERT_EQ(storedDescription(), "Hello");

@@ -183,6 +183,10 @@ TEST_F(MetadataImportTest, ApplyReviewsChangedTextFirstAndUndoesAsImportDescript
     EXPECT_TRUE(m->showingUpdatedText());
     EXPECT_EQ(m->reviewedText(), "Edited");
 
+    // An import is always a step: without the document's coordinator nothing is replaced.
+    EXPECT_FALSE(m->apply(*store, nullptr, false, 7));
+    EXPECT_EQ(store->entry(QString("de-DE")).description, "Edited");
+
     EXPECT_TRUE(m->apply(*store, document.coordinator, false, 7));
     EXPECT_EQ(store->entry(QString("de-DE")).description, "Beschreibung");
     EXPECT_EQ(store->fetchSource(), (AppStoreMetadataStore::FetchSource { "app-a", "IOS", 7 }));

@@ -130,7 +130,7 @@ protected:
 
 TEST_F(MetadataImportUndo, AnImportIsOneNamedStepThatUndoesAndRedoes)
 {
-    store->importText("New", Field::description, QString("de"), document.coordinator);
+    store->importText("New", Field::description, QString("de"), *document.coordinator);
     EXPECT_EQ(store->entry(QString("de")).description, "New");
     EXPECT_EQ(undo->undoActionName(), "Import Description");
 
@@ -145,14 +145,14 @@ TEST_F(MetadataImportUndo, AnImportIsOneNamedStepThatUndoesAndRedoes)
 
 TEST_F(MetadataImportUndo, ImportingTheSameTextRegistersNothing)
 {
-    store->importText("Promo", Field::promotional, QString("de"), document.coordinator);
+    store->importText("Promo", Field::promotional, QString("de"), *document.coordinator);
     EXPECT_FALSE(undo->canUndo());
     EXPECT_EQ(store->revision(Field::promotional, QString("de")), 1);
 }
 
 TEST_F(MetadataImportUndo, AStepOutlivingItsStoreDoesNothing)
 {
-    store->importText("New", Field::whatsNew, QString("de"), document.coordinator);
+    store->importText("New", Field::whatsNew, QString("de"), *document.coordinator);
     store.reset();
     undo->undo();
     EXPECT_FALSE(undo->canRedo());

@@ -41,6 +41,18 @@ protected:
     DeviceSelection selection() const { return { board->id(), duo->id() }; }
 };
 
+// A caller that has no coordinator of its own still goes through the document's.
+TEST_F(DevicePoseTest, APoseWithoutAGivenCoordinatorIsTheDocumentsStep)
+{
+    const Float3 before = duo->rotationEuler();
+    ASSERT_TRUE(DevicePoseOperations(*vm).applyPosePreset(QStringLiteral("duo.tent"), selection(), nullptr));
+    scheduler->runPending();
+    ASSERT_EQ(manager->undoActionName(), "Apply Tent Pose");
+    manager->undo();
+    EXPECT_EQ(duo->rotationEuler(), before);
+    EXPECT_EQ(duo->hingeAngleDeg(), 180.0f);
+}
+
 TEST_F(DevicePoseTest, APoseIsOneUndoStepThatRestoresRotationAndHingeExactly)
 {
     duo->setHingeAngleDeg(std::nullopt);

@@ -181,6 +181,29 @@ TEST_F(Devices, CalloutMovesMergeIntoOneStepPerCallout)
     EXPECT_FALSE(manager->canUndo());
 }
 
+// A style burst and a move of the same callout that end in one step: the style step
+// writes the style alone, so undoing and redoing them keeps the move.
+TEST_F(Devices, ACalloutsStyleAndMoveInOneStepRedoBoth)
+{
+    const auto key = addCallout();
+    const VXCallout start = calloutOf(key);
+    CalloutEdits(*coordinator).editCalloutStyle(key, [](VXCallout &c) { c.scale = 2; });
+    scheduler->advance(300ms);
+    CalloutEdits(*coordinator).moveCallout(key, { 0.3f, 0 });
+    scheduler->advance(1s);
+    turn();
+    ASSERT_TRUE(manager->canUndo());
+    const VXCallout edited = calloutOf(key);
+    ASSERT_EQ(edited.scale, 2);
+    ASSERT_EQ(edited.positionOffset, (Float2 { 0.3f, 0 }));
+    while (manager->canUndo())
+        manager->undo();
+    EXPECT_EQ(calloutOf(key), start);
+    while (manager->canRedo())
+        manager->redo();
+    EXPECT_EQ(calloutOf(key), edited);
+}
+
 TEST_F(Devices, UndoingAPoseOfAReplacedDeviceEndsTheChain)
 {
     const auto d = device(3);
