@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "model/package/GlimmetPackage.h"
+
 #include <QString>
 #include <optional>
 
@@ -18,8 +19,9 @@ public:
     [[nodiscard]] virtual std::optional<QString> filePath() const = 0;
     // The package type the document saves as; none while it has no place on disk.
     [[nodiscard]] virtual std::optional<QString> fileType() const = 0;
-    // When the package was last read or written by this document, as the disk told it.
-    [[nodiscard]] virtual std::optional<QDateTime> fileModificationDate() const = 0;
+    // The package as the program last read or wrote it, whoever asked for the write (the
+    // user's save too); none when that is not known.
+    [[nodiscard]] virtual std::optional<GlimmetPackage::DiskState> knownPackageState() const = 0;
     [[nodiscard]] virtual bool hasUnsavedChanges() const = 0;
     // The window that shows the document.
     [[nodiscard]] virtual QObject *window() const = 0;

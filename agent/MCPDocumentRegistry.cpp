@@ -209,9 +209,10 @@ std::optional<MCPRegistryError> MCPDocumentRegistry::saveSafely(MCPBackingDocume
     const QFileInfo onDisk(*path);
     if (!onDisk.exists())
         return MCPRegistryError { MCPRegistryError::Kind::fileMissing, *path };
-    if (const auto known = backing.fileModificationDate()) {
-        const QDateTime modified = onDisk.lastModified();
-        if (modified.isValid() && modified > *known)
+    // The contents are compared, not the folder's time, which the program's own Quick Look
+    // writes move too.
+    if (const auto known = backing.knownPackageState()) {
+        if (GlimmetPackage::diskState(*path) != *known)
             return MCPRegistryError { MCPRegistryError::Kind::fileChangedOnDisk, *path };
     }
     if (auto error = backing.save())

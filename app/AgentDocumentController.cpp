@@ -6,7 +6,6 @@
 #include "app/DocumentRoot.h"
 #include "canvas/GlimmetDocument.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 // One document window as the registry's backing document.
@@ -18,7 +17,6 @@ public:
         , m_documents(documents)
         , m_window(window)
     {
-        noteFileDate();
     }
 
     std::optional<QString> filePath() const override
@@ -29,7 +27,11 @@ public:
     {
         return filePath() ? std::optional<QString>(QStringLiteral("app.glimmet.document")) : std::nullopt;
     }
-    std::optional<QDateTime> fileModificationDate() const override { return m_fileDate; }
+    // The document notes it at every read and write, so the user's own saves count as well.
+    std::optional<GlimmetPackage::DiskState> knownPackageState() const override
+    {
+        return m_window ? m_window->document()->savedPackageState() : std::nullopt;
+    }
     bool hasUnsavedChanges() const override { return m_window && m_window->document()->isModified(); }
     QObject *window() const override { return m_window; }
     void showWindows() override
@@ -43,10 +45,7 @@ public:
     {
         if (!m_window)
             return QStringLiteral("The document's window has closed.");
-        auto error = m_documents.saveQuietly(*m_window);
-        if (!error)
-            noteFileDate();
-        return error;
+        return m_documents.saveQuietly(*m_window);
     }
     void close() override
     {
@@ -58,17 +57,8 @@ public:
     const std::shared_ptr<GlimmetDocument> document;
 
 private:
-    // The package's date as this document last read or wrote it.
-    void noteFileDate()
-    {
-        const auto path = filePath();
-        const QFileInfo info(path.value_or(QString()));
-        m_fileDate = path && info.exists() ? std::optional<QDateTime>(info.lastModified()) : std::nullopt;
-    }
-
     DocumentController &m_documents;
     QPointer<DocumentRoot> m_window;
-    std::optional<QDateTime> m_fileDate;
 };
 
 AgentDocumentController::AgentDocumentController(DocumentController &documents, MCPDocumentRegistry &registry)

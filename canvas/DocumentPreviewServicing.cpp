@@ -2,24 +2,42 @@
 
 #include "canvas/CanvasServices.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 // Renders nothing. Until the preview area renders previews, an opened package's own
-// ones are kept as they were: a save must not drop what it cannot make again.
+// ones are kept as they were while the document is unchanged: a save must not drop what
+// it cannot make again, nor keep a picture of what the document no longer shows.
 class NoDocumentPreviews final : public DocumentPreviewServicing
 {
 public:
     std::optional<QByteArray> cachedThumbnailPNG() const override { return m_stored.thumbnailPNG; }
     std::optional<QByteArray> cachedPreviewPDF() const override { return m_stored.previewPDF; }
+    GlimmetPackage::StoredPreviews previewsShowing(const QByteArray &encodedPayload) const override
+    {
+        return digest(encodedPayload) == m_storedContent ? m_stored : GlimmetPackage::StoredPreviews {};
+    }
     void setDocument(std::weak_ptr<GlimmetDocument>) override { }
     bool isStopped() const override { return m_stopped; }
     void stop() override { m_stopped = true; }
     void startObserving() override { }
-    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) override { m_stored = previews; }
+    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload) override
+    {
+        m_stored = previews;
+        m_storedContent = digest(encodedPayload);
+    }
 
 private:
+    static QByteArray digest(const QByteArray &bytes)
+    {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    }
+
     bool m_stopped = false;
     GlimmetPackage::StoredPreviews m_stored;
+    // The content the stored previews show; a changed document saves without them.
+    QByteArray m_storedContent;
 };
 
 } // namespace

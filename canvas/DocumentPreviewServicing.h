@@ -17,9 +17,12 @@ class DocumentPreviewServicing
 public:
     virtual ~DocumentPreviewServicing() = default;
 
-    // What a save copies: each only while the service holds it and its cache is usable.
+    // The cached previews, each only while the service holds it.
     [[nodiscard]] virtual std::optional<QByteArray> cachedThumbnailPNG() const = 0;
     [[nodiscard]] virtual std::optional<QByteArray> cachedPreviewPDF() const = 0;
+    // What a save copies: the cached previews when they show the content `encodedPayload`
+    // encodes, else none, so a package never carries a picture of an older state.
+    [[nodiscard]] virtual GlimmetPackage::StoredPreviews previewsShowing(const QByteArray &encodedPayload) const = 0;
 
     // The service refers back to its document weakly.
     virtual void setDocument(std::weak_ptr<GlimmetDocument> document) = 0;
@@ -27,11 +30,15 @@ public:
     virtual void stop() = 0;
     // Arms the change observation that re-renders the previews; nothing once stopped.
     virtual void startObserving() = 0;
-    // May take an opened package's stored previews as its cache.
-    virtual void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) = 0;
+    // Takes an opened package's stored previews as its cache; they show the package's content,
+    // which the opened document encodes as `encodedPayload`.
+    virtual void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload)
+        = 0;
     // The document was just written to `packagePath` with `payload`. When the cached previews do
-    // not show that content, they are rendered now, off the main thread, and written into the
-    // package's "QuickLook" folder unless a later save came first. The save never waits for it.
+    // not show that content, the package was written without them: they are rendered now from
+    // the document's settled artboards, off the main thread, and written into the package's
+    // "QuickLook" folder unless the document changed or a later save came first. The save
+    // never waits for it.
     virtual void documentSaved(const QString &packagePath, const GlimmetFilePayload &payload)
     {
         (void)packagePath;

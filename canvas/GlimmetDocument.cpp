@@ -146,9 +146,16 @@ void GlimmetDocument::adopt(
         ScreenImageOperations(*m_viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
     }
 
-    m_previewService->adoptStoredPreviews(opened.storedPreviews);
+    QByteArray openedContent;
+    try {
+        openedContent = currentPayload().encoded();
+    } catch (const std::exception &) {
+        // Previews of a state that cannot be encoded are never saved again.
+    }
+    m_previewService->adoptStoredPreviews(opened.storedPreviews, openedContent);
 
     m_filePath = packagePath;
+    m_packageState = GlimmetPackage::diskState(packagePath);
     // The previous working copy goes only now that nothing refers to it any more.
     m_assetsFolder = std::move(opened.assetsFolder);
 
@@ -286,10 +293,17 @@ GlimmetDocument::SaveSnapshot GlimmetDocument::snapshot() const
     SaveSnapshot snapshot;
     const VXCanvasViewModel::ArtboardList artboards = artboardsToSave();
     snapshot.payload = currentPayload();
-    snapshot.thumbnailPNG = m_previewService->cachedThumbnailPNG();
-    snapshot.previewPDF = m_previewService->cachedPreviewPDF();
     snapshot.imageAttachments = GlimmetPackage::collectImageAttachments(
         artboards, snapshot.payload.artboards, [this](const QString &name) { return assetURL(name); });
+    // Only previews of exactly this content go with it; the preview service renders the
+    // others after the write.
+    try {
+        GlimmetPackage::StoredPreviews previews = m_previewService->previewsShowing(snapshot.payload.encoded());
+        snapshot.thumbnailPNG = std::move(previews.thumbnailPNG);
+        snapshot.previewPDF = std::move(previews.previewPDF);
+    } catch (const std::exception &) {
+        // The write itself reports a payload that cannot be encoded.
+    }
     return snapshot;
 }
 
@@ -313,6 +327,8 @@ void GlimmetDocument::writePackage(const QString &packagePath)
     GlimmetPackage::write(contents, packagePath);
     m_objectWillChange.send(true);
     m_filePath = packagePath;
+    // What is on disk now is the program's own; only a later change is another program's.
+    m_packageState = GlimmetPackage::diskState(packagePath);
     markClean();
     m_previewService->documentSaved(packagePath, saved.payload);
 }

@@ -63,6 +63,9 @@ public:
 
     // The package's path; none for an untitled document.
     [[nodiscard]] const std::optional<QString> &filePath() const { return m_filePath; }
+    // The package on disk as this document last read or wrote it; none for an untitled
+    // document or a package whose "Document.json" could not be read back.
+    [[nodiscard]] const std::optional<GlimmetPackage::DiskState> &savedPackageState() const { return m_packageState; }
     // The package name without ".glimmet", or "Untitled".
     [[nodiscard]] QString displayName() const;
     // Whether what would be saved differs from what was last opened or saved; true
@@ -129,6 +132,7 @@ private:
     bool m_needsTemplateChooser = false;
 
     std::optional<QString> m_filePath;
+    std::optional<GlimmetPackage::DiskState> m_packageState;
     std::shared_ptr<GlimmetAssetsFolder> m_assetsFolder;
     std::optional<ReadWarning> m_readWarning;
     // The artboards the view model was given to load; needed to save while it loads,

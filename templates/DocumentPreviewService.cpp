@@ -1,6 +1,7 @@
 #include "templates/DocumentPreviewService.h"
 
 #include "canvas/GlimmetDocument.h"
+#include "canvas/export/ExportPipelinePort.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/gui/PngWriter.h"
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,31 @@ std::optional<QByteArray> jpegBytes(const QImage &image)
     return bytes;
 }
 
+// The chosen artboards drawn by the live export pipeline, which waits for frames drawn
+// after it began; the render holds the artboards, not the document.
+QCoro::Task<void> drawSettled(ExportPipelinePort pipeline, VXLiveExportPipeline::Artboards all,
+    QList<QUuid> artboardIDs, int maxPixelSize, DocumentPreviewService::ImagesDone done)
+{
+    VXLiveExportPipeline::Artboards chosen;
+    for (const auto &artboard : all) {
+        if (artboardIDs.contains(artboard->id()))
+            chosen << artboard;
+    }
+    auto images = std::make_shared<QHash<QUuid, QImage>>();
+    VXLiveExportPipeline::PreviewOptions options;
+    options.context = all;
+    options.maxPixelSize = maxPixelSize;
+    options.onItem = [images](const std::shared_ptr<VXArtboard> &artboard, const std::optional<QImage> &image) {
+        if (artboard && image && !image->isNull())
+            images->insert(artboard->id(), *image);
+    };
+    if (pipeline.renderPreviews && !chosen.isEmpty()) {
+        auto render = pipeline.renderPreviews(std::move(chosen), std::move(options));
+        co_await render;
+    }
+    done(std::move(*images));
+}
+
 } // namespace
 
 DocumentPreviewService::Services DocumentPreviewService::Services::standard()
@@ -61,6 +88,12 @@ DocumentPreviewService::Services DocumentPreviewService::Services::standard()
             pool, [fan = std::move(fan), pages = std::move(pages)] { return makeOutputs(fan, pages); });
         future.then(
             QCoreApplication::instance(), [done = std::move(done)](RenderOutput output) { done(std::move(output)); });
+    };
+    services.settledImages = [](const GlimmetDocument &document, QList<QUuid> artboardIDs, ImagesDone done) {
+        const auto &artboards = document.viewModel()->artboards();
+        drawSettled(ExportPipelinePort::forEngine(document.engine()),
+            VXLiveExportPipeline::Artboards(artboards.begin(), artboards.end()), std::move(artboardIDs), previewPixels,
+            std::move(done));
     };
     return services;
 }
@@ -100,10 +133,34 @@ void DocumentPreviewService::startObserving()
         });
 }
 
-void DocumentPreviewService::adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews)
+void DocumentPreviewService::adoptStoredPreviews(
+    const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload)
 {
     m_thumbnailPNG = previews.thumbnailPNG;
     m_previewPDF = previews.previewPDF;
+    m_adoptedFingerprint = encodedPayload.isEmpty() ? std::nullopt : std::optional(fingerprint(encodedPayload));
+}
+
+bool DocumentPreviewService::shows(const QString &printed) const
+{
+    // Previews taken from a package show its content until the first render of this one.
+    return m_renderedFingerprint ? *m_renderedFingerprint == printed : m_adoptedFingerprint == printed;
+}
+
+GlimmetPackage::StoredPreviews DocumentPreviewService::previewsShowing(const QByteArray &encodedPayload) const
+{
+    if (!shows(fingerprint(encodedPayload)))
+        return {};
+    return { m_thumbnailPNG, m_previewPDF };
+}
+
+std::optional<QString> DocumentPreviewService::currentFingerprint(const GlimmetDocument &document)
+{
+    try {
+        return fingerprint(document.snapshot().payload.encoded());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 void DocumentPreviewService::scheduleRender()
@@ -117,7 +174,7 @@ void DocumentPreviewService::scheduleRender()
 
 void DocumentPreviewService::renderIfNeeded()
 {
-    auto pending = pendingRender([](const GlimmetDocument &document) { return document.snapshot().payload.encoded(); });
+    auto pending = pendingRender();
     if (!pending)
         return;
     m_services.render(std::move(pending->images.fan), std::move(pending->images.pages),
@@ -128,27 +185,21 @@ void DocumentPreviewService::renderIfNeeded()
         });
 }
 
-std::optional<DocumentPreviewService::PendingRender> DocumentPreviewService::pendingRender(
-    const std::function<QByteArray(const GlimmetDocument &)> &encoded)
+std::optional<DocumentPreviewService::PendingRender> DocumentPreviewService::pendingRender()
 {
     if (m_isStopped || !m_store)
         return std::nullopt;
     const auto document = m_document.lock();
     if (!document)
         return std::nullopt;
-    QString printed;
-    try {
-        printed = fingerprint(encoded(*document));
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    auto printed = currentFingerprint(*document);
     // What is shown already comes from this content.
-    if (m_renderedFingerprint == printed)
+    if (!printed || m_renderedFingerprint == printed)
         return std::nullopt;
     auto images = chosenImages(*document);
     if (!images)
         return std::nullopt;
-    return PendingRender { std::move(*images), std::move(printed), ++m_generation };
+    return PendingRender { std::move(*images), std::move(*printed), ++m_generation };
 }
 
 std::optional<DocumentPreviewService::Images> DocumentPreviewService::chosenImages(
@@ -157,15 +208,20 @@ std::optional<DocumentPreviewService::Images> DocumentPreviewService::chosenImag
     const auto selection = selectArtboards(document.viewModel()->artboards());
     if (!selection)
         return std::nullopt;
-    const QHash<QUuid, QImage> &stored = m_store->images();
+    return imagesOf(*selection, m_store->images());
+}
+
+std::optional<DocumentPreviewService::Images> DocumentPreviewService::imagesOf(
+    const Selection &selection, const QHash<QUuid, QImage> &stored)
+{
     Images images;
-    for (const QUuid &id : selection->fan) {
+    for (const QUuid &id : selection.fan) {
         const auto it = stored.constFind(id);
         if (it == stored.constEnd())
             return std::nullopt;
         images.fan << *it;
     }
-    for (const QUuid &id : selection->pages) {
+    for (const QUuid &id : selection.pages) {
         const auto it = stored.constFind(id);
         if (it == stored.constEnd())
             return std::nullopt;
@@ -177,12 +233,50 @@ std::optional<DocumentPreviewService::Images> DocumentPreviewService::chosenImag
 void DocumentPreviewService::documentSaved(const QString &packagePath, const GlimmetFilePayload &payload)
 {
     const quint64 save = ++m_saves;
-    auto pending = pendingRender([&payload](const GlimmetDocument &) { return payload.encoded(); });
-    if (!pending)
+    QString printed;
+    try {
+        printed = fingerprint(payload.encoded());
+    } catch (const std::exception &) {
         return;
-    m_services.render(std::move(pending->images.fan), std::move(pending->images.pages),
-        [weak = weak_from_this(), generation = pending->generation, save, printed = pending->fingerprint, packagePath](
-            RenderOutput output) {
+    }
+    // The write carried previews of this content already.
+    if (shows(printed) || m_isStopped || !m_services.settledImages)
+        return;
+    const auto document = m_document.lock();
+    if (!document)
+        return;
+    const auto selection = selectArtboards(document->viewModel()->artboards());
+    if (!selection)
+        return;
+    // The composited pictures may still be of an earlier state (undo and redo re-render for a
+    // while): the saved one is drawn anew, from the artboards as they are right after the write.
+    QList<QUuid> ids = selection->fan;
+    for (const QUuid &id : selection->pages) {
+        if (!ids.contains(id))
+            ids << id;
+    }
+    m_services.settledImages(*document, std::move(ids),
+        [weak = weak_from_this(), packagePath, save, printed, selection = *selection](QHash<QUuid, QImage> images) {
+            if (const auto self = weak.lock())
+                self->writeSavedPreviews(packagePath, save, printed, selection, images);
+        });
+}
+
+void DocumentPreviewService::writeSavedPreviews(const QString &packagePath, quint64 save, const QString &printed,
+    const Selection &selection, const QHash<QUuid, QImage> &images)
+{
+    // A later save writes its own; a document changed meanwhile may have been drawn changed.
+    if (m_isStopped || save != m_saves)
+        return;
+    const auto document = m_document.lock();
+    if (!document || currentFingerprint(*document) != printed)
+        return;
+    auto chosen = imagesOf(selection, images);
+    if (!chosen)
+        return;
+    const quint64 generation = ++m_generation;
+    m_services.render(std::move(chosen->fan), std::move(chosen->pages),
+        [weak = weak_from_this(), generation, save, printed, packagePath](RenderOutput output) {
             const auto self = weak.lock();
             if (!self || self->m_isStopped || (!output.thumbnailPNG && !output.previewPDF))
                 return;

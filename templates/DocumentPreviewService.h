@@ -31,10 +31,16 @@ public:
         std::optional<QByteArray> previewPDF;
     };
     using RenderDone = std::function<void(RenderOutput)>;
+    // Artboard identifier → its picture.
+    using ImagesDone = std::function<void(QHash<QUuid, QImage>)>;
     struct Services {
         std::shared_ptr<Scheduler> scheduler;
         // The image work; `done` runs on the main thread. By default on the thread pool.
         std::function<void(QList<QImage> fanImages, QList<QImage> pageImages, RenderDone done)> render;
+        // Pictures of the document's artboards as they are now, each drawn after the call;
+        // `done` runs on the main thread, without those that could not be drawn. By default
+        // through the document's live export pipeline.
+        std::function<void(const GlimmetDocument &document, QList<QUuid> artboardIDs, ImagesDone done)> settledImages;
 
         [[nodiscard]] static Services standard();
     };
@@ -57,11 +63,12 @@ public:
 
     std::optional<QByteArray> cachedThumbnailPNG() const override { return m_thumbnailPNG; }
     std::optional<QByteArray> cachedPreviewPDF() const override { return m_previewPDF; }
+    GlimmetPackage::StoredPreviews previewsShowing(const QByteArray &encodedPayload) const override;
     void setDocument(std::weak_ptr<GlimmetDocument> document) override { m_document = std::move(document); }
     bool isStopped() const override { return m_isStopped; }
     void stop() override;
     void startObserving() override;
-    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) override;
+    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload) override;
     void documentSaved(const QString &packagePath, const GlimmetFilePayload &payload) override;
 
     // A render 2 s from now, unless another change comes first.
@@ -101,10 +108,17 @@ private:
     };
 
     [[nodiscard]] std::optional<Images> chosenImages(const GlimmetDocument &document) const;
-    // A render of the document's content as encoded, unless it is shown already, the
-    // service has stopped or an artboard's image is missing.
-    [[nodiscard]] std::optional<PendingRender> pendingRender(
-        const std::function<QByteArray(const GlimmetDocument &)> &encoded);
+    [[nodiscard]] static std::optional<Images> imagesOf(const Selection &selection, const QHash<QUuid, QImage> &images);
+    // Whether the cached previews show the content with this fingerprint.
+    [[nodiscard]] bool shows(const QString &printed) const;
+    // The fingerprint of what the document would save now; none when it cannot be encoded.
+    [[nodiscard]] static std::optional<QString> currentFingerprint(const GlimmetDocument &document);
+    // Renders the saved state from settled pictures and writes it into the package.
+    void writeSavedPreviews(const QString &packagePath, quint64 save, const QString &printed,
+        const Selection &selection, const QHash<QUuid, QImage> &images);
+    // A render of the document's content, unless it is shown already, the service has
+    // stopped or an artboard's image is missing.
+    [[nodiscard]] std::optional<PendingRender> pendingRender();
     void finishRender(quint64 generation, const QString &fingerprint, RenderOutput output);
 
     ArtboardImageStore *m_store = nullptr;
@@ -113,6 +127,8 @@ private:
     std::optional<QByteArray> m_thumbnailPNG;
     std::optional<QByteArray> m_previewPDF;
     std::optional<QString> m_renderedFingerprint;
+    // The content an opened package's previews show, until the first render replaces them.
+    std::optional<QString> m_adoptedFingerprint;
     Cancellable m_debounce;
     Cancellable m_observation;
     quint64 m_generation = 0;

@@ -7,6 +7,7 @@
 #include "platform/FileLocations.h"
 #include "platform/GuardedFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -567,4 +568,33 @@ void GlimmetPackage::write(const Contents &contents, const QString &packagePath)
         throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
     }
     syncPath(parent);
+}
+
+std::optional<GlimmetPackage::DiskState> GlimmetPackage::diskState(const QString &packagePath)
+{
+    if (!isRealDirectory(QFileInfo(packagePath)))
+        return std::nullopt;
+    const QDir root(packagePath);
+    const auto documentBytes = readRegularFile(root.filePath(documentFileName));
+    if (!documentBytes)
+        return std::nullopt;
+    DiskState state;
+    state.documentDigest = QCryptographicHash::hash(*documentBytes, QCryptographicHash::Sha256);
+    const QFileInfo assets(root.filePath(assetsFolderName));
+    if (!isRealDirectory(assets))
+        return state;
+    // Every entry counts, links and folders too: any of them put there is a change.
+    const QStringList names
+        = QDir(assets.filePath())
+              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        struct stat entry {
+        };
+        if (::lstat(QFile::encodeName(assets.filePath() + QLatin1Char('/') + name).constData(), &entry) != 0)
+            continue;
+        state.assets.emplace(name,
+            DiskState::AssetFile { qint64(entry.st_size),
+                qint64(entry.st_mtim.tv_sec) * 1'000'000'000 + qint64(entry.st_mtim.tv_nsec), quint64(entry.st_ino) });
+    }
+    return state;
 }

@@ -65,6 +65,21 @@ public:
         Files quickLook;
     };
 
+    // What of a package on disk holds the user's work: the bytes of "Document.json" and,
+    // per entry of "Assets", its size, time and inode. The Quick Look files are left out: the
+    // program makes them again from the rest at every save, so rewriting them loses nothing.
+    struct DiskState {
+        QByteArray documentDigest;
+        struct AssetFile {
+            qint64 size = 0;
+            qint64 modifiedNanoseconds = 0;
+            quint64 inode = 0;
+            friend bool operator==(const AssetFile &, const AssetFile &) = default;
+        };
+        std::map<QString, AssetFile> assets;
+        friend bool operator==(const DiskState &, const DiskState &) = default;
+    };
+
     struct Opened {
         GlimmetFilePayload payload;
         SnapshotAssetMap assets;
@@ -103,6 +118,8 @@ public:
     // every file is on disk. Throws GlimmetDocumentError; on failure whatever was
     // at `packagePath` is unchanged.
     static void write(const Contents &contents, const QString &packagePath);
+    // The package's state as it is on disk now; none when it has no readable "Document.json".
+    [[nodiscard]] static std::optional<DiskState> diskState(const QString &packagePath);
 
     static inline const QString documentFileName = QStringLiteral("Document.json");
     static inline const QString assetsFolderName = QStringLiteral("Assets");

@@ -169,9 +169,11 @@ protected:
                     if (std::dynamic_pointer_cast<DocumentPreviewService>(previews))
                         return Answer::application;
                     // The standard service renders nothing and keeps an opened package's previews as they were.
-                    previews->adoptStoredPreviews({ QByteArray("PNG"), QByteArray("PDF") });
-                    const bool keepsStored = previews->cachedThumbnailPNG() == QByteArray("PNG")
-                        && previews->cachedPreviewPDF() == QByteArray("PDF");
+                    previews->adoptStoredPreviews({ QByteArray("PNG"), QByteArray("PDF") }, QByteArray("{}"));
+                    const auto kept = previews->previewsShowing(QByteArray("{}"));
+                    const bool keepsStored = kept.thumbnailPNG == QByteArray("PNG")
+                        && kept.previewPDF == QByteArray("PDF")
+                        && !previews->previewsShowing(QByteArray("{\"edited\":1}")).thumbnailPNG;
                     return keepsStored ? Answer::standard : Answer::unexpected;
                 },
                 Answer::application },

@@ -61,6 +61,9 @@ protected:
     int renders = 0;
     bool holdRenders = false;
     std::vector<std::function<void()>> held;
+    // The engine's settled pictures: what the store holds when the test lets them come.
+    bool holdSettles = false;
+    std::vector<std::function<void()>> heldSettles;
     std::function<DocumentPreviewService::RenderOutput(const QList<QImage> &, const QList<QImage> &)> outputs
         = [](const QList<QImage> &fan, const QList<QImage> &pages) {
               return DocumentPreviewService::makeOutputs(fan, pages);
@@ -84,6 +87,14 @@ protected:
                 else
                     work();
             };
+            previews.settledImages
+                = [this](const GlimmetDocument &, QList<QUuid>, DocumentPreviewService::ImagesDone done) {
+                      auto work = [this, done] { done(engine->artboardImageStore().images()); };
+                      if (holdSettles)
+                          heldSettles.push_back(work);
+                      else
+                          work();
+                  };
             service = std::make_shared<DocumentPreviewService>(store, previews);
             return service;
         };
@@ -292,9 +303,9 @@ TEST_F(PreviewServiceTest, ARenderThatYieldsOnlyAPdfClearsTheThumbnail)
     EXPECT_TRUE(service->cachedPreviewPDF());
 }
 
-// A save made before the previews caught up does not wait for them: they are rendered off
-// the main thread and follow it into the package, and a render for an older save never
-// writes over a newer one.
+// A save made before the previews caught up does not wait for them and does not carry
+// pictures of an earlier state: the saved state is drawn once the engine has settled and
+// follows the save into the package, unless the document changed or a newer save came.
 TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGetsThemWrittenAfterItWithoutWaiting)
 {
     const auto bytesOf = [](const QString &file) {
@@ -314,28 +325,45 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGetsThemWrittenAfterItW
     ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160)));
     EXPECT_EQ(renders, 1);
 
+    // The engine has not drawn the edit yet when the user saves.
     holdRenders = true;
+    holdSettles = true;
     document->viewModel()->artboards().front()->setName("Edited");
-    composite(*document, Qt::red);
     document->save();
-    ASSERT_EQ(held.size(), 1u) << "the save starts a render of what it wrote";
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160))) << "and does not wait for it";
+    EXPECT_EQ(quickLook(package), QStringList()) << "the earlier state's pictures are not saved with it";
+    ASSERT_EQ(heldSettles.size(), 1u) << "the save asks for pictures of what it wrote";
+    EXPECT_TRUE(held.empty()) << "and does not wait for them";
+    composite(*document, Qt::red);
+    heldSettles.front()();
+    ASSERT_EQ(held.size(), 1u);
     held.front()();
     EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red));
     EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
     scheduler->advance(3s);
     EXPECT_EQ(renders, 2) << "the debounced render finds the previews current";
 
+    // Only the newest save's pictures are written.
     document->viewModel()->artboards().front()->setName("Second");
-    composite(*document, Qt::green);
     document->save();
     document->viewModel()->artboards().front()->setName("Third");
-    composite(*document, Qt::blue);
     document->save();
-    ASSERT_EQ(held.size(), 3u);
-    held[2]();
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue));
+    ASSERT_EQ(heldSettles.size(), 3u);
+    composite(*document, Qt::blue);
+    heldSettles[1]();
+    EXPECT_EQ(held.size(), 1u) << "the older save's pictures came too late";
+    heldSettles[2]();
+    ASSERT_EQ(held.size(), 2u);
     held[1]();
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue)) << "the older save's render came too late";
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue));
     EXPECT_EQ(service->cachedThumbnailPNG(), expectedThumbnail(Qt::blue));
+
+    // An edit before the pictures come leaves the saved package without any.
+    document->viewModel()->artboards().front()->setName("Fourth");
+    document->save();
+    document->viewModel()->artboards().front()->setName("Fifth");
+    composite(*document, Qt::green);
+    ASSERT_EQ(heldSettles.size(), 4u);
+    heldSettles[3]();
+    EXPECT_EQ(held.size(), 2u);
+    EXPECT_EQ(quickLook(package), QStringList());
 }

@@ -23,7 +23,7 @@ public:
     {
         return path ? std::optional<QString>(QStringLiteral("app.glimmet.document")) : std::nullopt;
     }
-    std::optional<QDateTime> fileModificationDate() const override { return modificationDate; }
+    std::optional<GlimmetPackage::DiskState> knownPackageState() const override { return packageState; }
     bool hasUnsavedChanges() const override { return unsaved; }
     QObject *window() const override { return const_cast<QObject *>(&windowObject); }
     void showWindows() override { ++shown; }
@@ -35,7 +35,7 @@ public:
     void close() override { ++closes; }
 
     std::optional<QString> path;
-    std::optional<QDateTime> modificationDate;
+    std::optional<GlimmetPackage::DiskState> packageState;
     std::optional<QString> saveError;
     bool unsaved = false;
     QObject windowObject;

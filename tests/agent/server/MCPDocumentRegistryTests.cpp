@@ -2,6 +2,7 @@
 #include "platform/ManualScheduler.h"
 #include "tests/agent/server/AgentServerSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -152,17 +153,39 @@ TEST_F(MCPDocumentRegistryTest, aWindowThatNeverRegistersFailsAfterNineteenPause
 TEST_F(MCPDocumentRegistryTest, savingRefusesWhatWouldLoseWork)
 {
     const QString path = folder.filePath("a.glimmet");
-    QDir().mkpath(path);
-    const QDateTime onDisk = QFileInfo(path).lastModified();
+    QDir().mkpath(path + "/Assets");
+    const auto writeFile = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    writeFile(path + "/Document.json", R"({"schemaVersion":1,"artboards":[]})");
+    writeFile(path + "/Assets/shot.png", "png");
+    const auto saved = GlimmetPackage::diskState(path);
+    ASSERT_TRUE(saved);
+    // The program's own Quick Look files leave the package as it was saved.
+    QDir().mkpath(path + "/QuickLook");
+    writeFile(path + "/QuickLook/Thumbnail.png", "thumbnail");
+    ASSERT_EQ(GlimmetPackage::diskState(path), saved);
+
+    GlimmetPackage::DiskState otherText = *saved;
+    otherText.documentDigest = "another program's text";
+    GlimmetPackage::DiskState otherImage = *saved;
+    otherImage.assets.begin()->second.size += 1;
+    GlimmetPackage::DiskState imageAdded = *saved;
+    imageAdded.assets.erase(imageAdded.assets.begin());
     struct Case {
         const char *name;
         std::optional<QString> path;
-        std::optional<QDateTime> known;
+        std::optional<GlimmetPackage::DiskState> known;
         std::optional<QString> saveError;
         QString expected; // empty: saved
         bool saves;
     };
     const QString missing = folder.filePath("gone.glimmet");
+    const QString changed = "The file at " + path
+        + " was changed by another app since Glimmet last saved it. Nothing was overwritten. Ask the user to "
+          "save it from Glimmet to choose which version to keep.";
     const Case cases[] {
         { "untitled", std::nullopt, std::nullopt, std::nullopt,
             "This document has never been saved, so it has no location on disk. Ask the user to save it once in "
@@ -172,25 +195,32 @@ TEST_F(MCPDocumentRegistryTest, savingRefusesWhatWouldLoseWork)
             "The document's file is no longer at " + missing
                 + ". It may have been moved, renamed, or deleted. Ask the user to save it from Glimmet.",
             false },
-        { "changed", path, onDisk.addSecs(-60), std::nullopt,
-            "The file at " + path
-                + " was changed by another app since Glimmet last saved it. Nothing was overwritten. Ask the user to "
-                  "save it from Glimmet to choose which version to keep.",
-            false },
-        { "sameDate", path, onDisk, std::nullopt, "", true },
-        { "noKnownDate", path, std::nullopt, std::nullopt, "", true },
-        { "saveFails", path, onDisk, QStringLiteral("Disk full"), "Disk full", true },
+        { "otherText", path, otherText, std::nullopt, changed, false },
+        { "otherImage", path, otherImage, std::nullopt, changed, false },
+        { "imageAdded", path, imageAdded, std::nullopt, changed, false },
+        { "asSaved", path, saved, std::nullopt, "", true },
+        { "noKnownState", path, std::nullopt, std::nullopt, "", true },
+        { "saveFails", path, saved, QStringLiteral("Disk full"), "Disk full", true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeBackingDocument backing;
         backing.path = c.path;
-        backing.modificationDate = c.known;
+        backing.packageState = c.known;
         backing.saveError = c.saveError;
         const auto error = registry.saveSafely(backing);
         EXPECT_EQ(error ? error->description() : QString(), c.expected);
         EXPECT_EQ(backing.saves, c.saves ? 1 : 0);
     }
+
+    // A package whose text another program removed is not overwritten either.
+    QFile::remove(path + "/Document.json");
+    FakeBackingDocument backing;
+    backing.path = path;
+    backing.packageState = saved;
+    const auto error = registry.saveSafely(backing);
+    EXPECT_EQ(error ? error->description() : QString(), changed);
+    EXPECT_EQ(backing.saves, 0);
 }
 
 } // namespace

@@ -76,7 +76,12 @@ public:
     bool isStopped() const override { return stopped; }
     void stop() override { stopped = true; }
     void startObserving() override { ++observing; }
-    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) override { adopted = previews; }
+    // The test's previews show whatever is saved.
+    GlimmetPackage::StoredPreviews previewsShowing(const QByteArray &) const override { return { thumbnail, preview }; }
+    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &) override
+    {
+        adopted = previews;
+    }
 
     std::optional<QByteArray> thumbnail;
     std::optional<QByteArray> preview;
@@ -738,10 +743,14 @@ TEST_F(DocumentTest, StoredPreviewsSurviveASave)
     writeFile(packagePath + QStringLiteral("/QuickLook/Thumbnail.png"), "PNG");
     writeFile(packagePath + QStringLiteral("/QuickLook/Preview.pdf"), "PDF");
     auto document = GlimmetDocument::open(packagePath);
-    document->viewModel()->setCustomTranslationInstructions(QStringLiteral("Short."));
     document->save();
     EXPECT_EQ(readFile(packagePath + QStringLiteral("/QuickLook/Thumbnail.png")), QByteArray("PNG"));
     EXPECT_EQ(readFile(packagePath + QStringLiteral("/QuickLook/Preview.pdf")), QByteArray("PDF"));
+
+    // Without a renderer nothing shows a changed document: its save carries no older picture.
+    document->viewModel()->setCustomTranslationInstructions(QStringLiteral("Short."));
+    document->save();
+    EXPECT_FALSE(QFileInfo::exists(packagePath + QStringLiteral("/QuickLook")));
 }
 
 TEST_F(DocumentTest, NumbersThatDoNotFitRefuseTheOpenAndAFailedRevertChangesNothing)

@@ -1,0 +1,347 @@
+// Saving as a user and as an agent does it: document windows of the document controller,
+// the real engine drawing the artboards, the real preview service writing the package's
+// Quick Look files after a save, and the agent server's document_save over the registry.
+#include "FakeDocumentDialogs.h"
+#include "TestArtboards.h"
+#include "agent/MCPService.h"
+#include "app/AgentDocumentController.h"
+#include "app/DocumentController.h"
+#include "app/DocumentRoot.h"
+#include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "model/package/GlimmetPackage.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
+#include "render/ArtboardImageStore.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineService.h"
+#include "render/RenderServices.h"
+#include "templates/DocumentPreviewService.h"
+#include "tests/support/OpenGLProbe.h"
+#include "tests/support/ScopedServices.h"
+#include "tests/templates/PreviewSupport.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+const QColor red(220, 40, 40);
+const QColor green(40, 200, 60);
+const QColor blue(40, 70, 220);
+const QColor yellow(230, 210, 30);
+
+Color modelColor(const QColor &color)
+{
+    return Color::rgba(color.redF(), color.greenF(), color.blueF());
+}
+
+QString describe(const std::optional<QColor> &color)
+{
+    return color ? color->name() : QStringLiteral("none");
+}
+
+bool near(const std::optional<QColor> &seen, const QColor &expected)
+{
+    return seen && std::abs(seen->red() - expected.red()) <= 14 && std::abs(seen->green() - expected.green()) <= 14
+        && std::abs(seen->blue() - expected.blue()) <= 14;
+}
+
+// The colour in the middle of the package's thumbnail: the one card of a one-artboard fan.
+std::optional<QColor> thumbnailColour(const QString &package)
+{
+    const QImage thumbnail = QImageReader(package + QStringLiteral("/QuickLook/Thumbnail.png")).read();
+    if (thumbnail.isNull())
+        return std::nullopt;
+    return thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+}
+
+// The colour in the middle of the preview's artboard page (the page after the cover).
+std::optional<QColor> previewPageColour(const QString &package)
+{
+    QTemporaryDir folder;
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-r"),
+            QStringLiteral("18"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            package + QStringLiteral("/QuickLook/Preview.pdf"), folder.filePath(QStringLiteral("page")) });
+    if (!pdftoppm.waitForFinished(30000) || pdftoppm.exitCode() != 0)
+        return std::nullopt;
+    const QImage page(folder.filePath(QStringLiteral("page.png")));
+    if (page.isNull())
+        return std::nullopt;
+    return page.pixelColor(page.width() / 2, page.height() / 2);
+}
+
+QByteArray read(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SavedPackageEndToEnd : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    // The previews' own debounced renders wait for the test; what a save writes does not.
+    std::shared_ptr<ManualScheduler> previewClock = std::make_shared<ManualScheduler>();
+    ScopedServices<RenderServices> engines { [](RenderServices &services) {
+        services.makeEngine = [](bool) { return std::make_shared<RenderEngine>(RenderEngineService::makeCore()); };
+    } };
+    ScopedServices<CanvasServices> previews { [this](CanvasServices &services) {
+        services.makeDocumentPreviews = [this](ArtboardImageStore *store) {
+            auto made = DocumentPreviewService::Services::standard();
+            made.scheduler = previewClock;
+            return std::make_shared<DocumentPreviewService>(store, std::move(made));
+        };
+    } };
+    UserDefaults defaults { QStringLiteral("saved-package-end-to-end-test") };
+    std::shared_ptr<FakeDocumentDialogs> dialogs = std::make_shared<FakeDocumentDialogs>();
+    std::unique_ptr<DocumentController> controller;
+
+    void SetUp() override
+    {
+        if (!hasOpenGL())
+            GTEST_SKIP() << "no OpenGL 3.3 context (run under xvfb-run)";
+        RecentDocuments(defaults).clear();
+        dialogs->closeAnswer = DocumentDialogs::CloseChoice::discard;
+        controller = std::make_unique<DocumentController>(dialogs, RecentDocuments(defaults));
+    }
+    void TearDown() override
+    {
+        if (controller) {
+            for (DocumentRoot *window : controller->windows())
+                window->close();
+        }
+        QApplication::processEvents();
+        controller.reset();
+        QApplication::processEvents();
+        RenderEngineService::discardParked();
+    }
+
+    // A package another tool made: one red artboard and no Quick Look folder.
+    QString packageFromElsewhere(const QString &name)
+    {
+        VXArtboard::Init init;
+        init.name = QStringLiteral("Home");
+        init.size = { 1290 / 800.0f, 2796 / 800.0f };
+        init.backgroundStyle = VXArtboardBackgroundStyle::color(modelColor(red));
+        GlimmetPackage::SaveSnapshot snapshot;
+        snapshot.payload.schemaVersion = GlimmetFilePayload::currentSchemaVersion;
+        snapshot.payload.pixelsPerMeter = GlimmetFilePayload::currentPixelsPerMeter;
+        snapshot.payload.artboards = { VXArtboardSnapshot::from(*VXArtboard::make(std::move(init))) };
+        const QString package = folder.filePath(name);
+        GlimmetPackage::write(GlimmetPackage::contents(snapshot), package);
+        return package;
+    }
+
+    DocumentRoot *open(const QString &package)
+    {
+        QString error;
+        DocumentRoot *window = controller->openDocumentQuietly(package, &error);
+        EXPECT_TRUE(window) << error.toStdString();
+        if (!window)
+            return nullptr;
+        window->show();
+        waitUntilLoaded(*window->viewModel());
+        EXPECT_TRUE(waitUntil([&] { return everyArtboardComposited(*window->document()); }, 120000));
+        return window;
+    }
+
+    static bool everyArtboardComposited(const GlimmetDocument &document)
+    {
+        for (const auto &artboard : document.viewModel()->artboards()) {
+            if (document.engine()->artboardImageStore().image(artboard->id()).isNull())
+                return false;
+        }
+        return true;
+    }
+
+    // The user picks a background colour in the inspector: one undo step.
+    static void pickBackground(DocumentRoot &window, const QColor &color)
+    {
+        const auto artboard = window.viewModel()->artboards().front();
+        BackgroundEdits edits(*window.undoCoordinator());
+        edits.recordBackgroundEdit({ artboard->id() }, QStringLiteral("Background Color"));
+        artboard->setBackgroundStyle(VXArtboardBackgroundStyle::color(modelColor(color)));
+        window.undoCoordinator()->syncAndPublish(*artboard);
+        edits.recordBackgroundEdit({ artboard->id() }, QStringLiteral("Background Color"));
+        window.undoCoordinator()->flushPendingEdits();
+        // Steps are grouped by turns of the event loop, as the user's clicks are.
+        QApplication::processEvents();
+    }
+
+    // Waits for the Quick Look files a save has still to write.
+    static void expectQuickLookShows(const QString &package, const QColor &expected)
+    {
+        waitUntil(
+            [&] { return near(thumbnailColour(package), expected) && near(previewPageColour(package), expected); },
+            60000);
+        EXPECT_TRUE(near(thumbnailColour(package), expected))
+            << "thumbnail shows " << describe(thumbnailColour(package)).toStdString() << ", saved "
+            << expected.name().toStdString();
+        EXPECT_TRUE(near(previewPageColour(package), expected))
+            << "preview shows " << describe(previewPageColour(package)).toStdString() << ", saved "
+            << expected.name().toStdString();
+    }
+};
+
+// After edits, undo and redo the saved thumbnail and preview show what was saved, made
+// while the engine still drew the earlier states, and so do they after a second save by
+// another document window on the same package, as in a new run of the program.
+TEST_F(SavedPackageEndToEnd, TheQuickLookFilesShowTheSavedStateAfterUndoRedoAndInALaterRun)
+{
+    const QString package = packageFromElsewhere(QStringLiteral("Undo.glimmet"));
+    DocumentRoot *window = open(package);
+    ASSERT_TRUE(window);
+    const auto artboard = window->viewModel()->artboards().front();
+    pickBackground(*window, green);
+    ArtboardListEdits(*window->undoCoordinator()).renameArtboard(artboard->id(), QStringLiteral("Start"));
+    QApplication::processEvents();
+    pickBackground(*window, blue);
+    // The engine shows blue; the next three steps are made and saved before it draws any.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shown = window->document()->engine()->artboardImageStore().image(artboard->id());
+        return near(shown.pixelColor(shown.width() / 2, shown.height() / 2), blue);
+    }));
+    window->undoManager()->undo();
+    window->undoManager()->undo();
+    window->undoManager()->redo();
+    ASSERT_EQ(artboard->name(), QStringLiteral("Start"));
+    ASSERT_EQ(window->viewModel()->artboards().front()->backgroundStyle(),
+        VXArtboardBackgroundStyle::color(modelColor(green)));
+    ASSERT_TRUE(controller->save(*window));
+    const QByteArray saved = read(package + QStringLiteral("/Document.json"));
+    expectQuickLookShows(package, green);
+    window->close();
+    QApplication::processEvents();
+
+    // Another run of the program opens the package and saves it changed.
+    window = open(package);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(read(package + QStringLiteral("/Document.json")), saved);
+    pickBackground(*window, yellow);
+    window->undoManager()->undo();
+    window->undoManager()->redo();
+    ASSERT_EQ(window->viewModel()->artboards().front()->backgroundStyle(),
+        VXArtboardBackgroundStyle::color(modelColor(yellow)));
+    ASSERT_TRUE(controller->save(*window));
+    EXPECT_NE(read(package + QStringLiteral("/Document.json")), saved);
+    expectQuickLookShows(package, yellow);
+}
+
+class AgentSaveEndToEnd : public SavedPackageEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        SavedPackageEndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        MCPService::Environment environment;
+        environment.socketPath = home.filePath(QStringLiteral("mcp.sock"));
+        environment.scheduler = std::make_shared<ManualScheduler>();
+        agentServer = std::make_unique<MCPService>(std::move(environment));
+        agentDocuments = std::make_shared<AgentDocumentController>(*controller, agentServer->documentRegistry());
+        agentServer->documentRegistry().setDocumentController(agentDocuments);
+    }
+    void TearDown() override
+    {
+        SavedPackageEndToEnd::TearDown();
+        agentDocuments.reset();
+        agentServer.reset();
+    }
+
+    json call(const std::string &tool, json arguments)
+    {
+        auto task = agentServer->runToolCall(tool, std::move(arguments));
+        return QCoro::waitFor(task).toJson();
+    }
+    // The agent renames the artboard and saves: the text of the answer, or of its error.
+    json renameAndSave(const QString &documentID, const QString &name)
+    {
+        const DocumentRoot *window = controller->windows().front();
+        const QString artboard = window->viewModel()->artboards().front()->id().toString(QUuid::WithoutBraces);
+        const json renamed = call("design_rename_artboard",
+            { { "documentId", documentID.toStdString() }, { "artboardId", artboard.toStdString() },
+                { "name", name.toStdString() } });
+        EXPECT_FALSE(renamed.value("isError", false)) << renamed.dump();
+        return call("document_save", { { "documentId", documentID.toStdString() } });
+    }
+    // Waits until the preview that follows a save is in the package.
+    static void waitForQuickLook(const QString &package)
+    {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QFileInfo thumbnail(package + QStringLiteral("/QuickLook/Thumbnail.png"));
+                return thumbnail.exists()
+                    && thumbnail.lastModified() >= QFileInfo(package + QStringLiteral("/Document.json")).lastModified();
+            },
+            60000));
+    }
+
+    QTemporaryDir home { QStringLiteral("/tmp/gm-XXXXXX") };
+    std::unique_ptr<MCPService> agentServer;
+    std::shared_ptr<AgentDocumentController> agentDocuments;
+};
+
+// The program's own writes (the save, the Quick Look files after it, the user's saves)
+// never make the agent's next save look like another app's change; a real one still does.
+TEST_F(AgentSaveEndToEnd, EveryAgentSaveSucceedsWhileNothingElseTouchesThePackage)
+{
+    const QString package = packageFromElsewhere(QStringLiteral("Agent.glimmet"));
+    DocumentRoot *window = open(package);
+    ASSERT_TRUE(window);
+    const auto documents = agentServer->documentRegistry().openDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    const QString id = documents.front().identifier;
+    const auto saved = [](const json &answer) {
+        return !answer.value("isError", false)
+            && answer.value("content", json::array()).dump().find("Document saved successfully.") != std::string::npos;
+    };
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const json answer = renameAndSave(id, QStringLiteral("Round %1").arg(round));
+        EXPECT_TRUE(saved(answer)) << answer.dump();
+        waitForQuickLook(package);
+    }
+    // The user's own save with Ctrl+S between the agent's.
+    window->viewModel()->artboards().front()->setName(QStringLiteral("By hand"));
+    ASSERT_TRUE(controller->save(*window));
+    waitForQuickLook(package);
+    const json afterUser = renameAndSave(id, QStringLiteral("After the user"));
+    EXPECT_TRUE(saved(afterUser)) << afterUser.dump();
+    waitForQuickLook(package);
+
+    // Another program writes the document's text: the agent's save leaves it alone.
+    const QByteArray elsewhere = read(package + QStringLiteral("/Document.json")) + QByteArray(" ");
+    {
+        QFile text(package + QStringLiteral("/Document.json"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(elsewhere);
+    }
+    const json refused = renameAndSave(id, QStringLiteral("Over another app"));
+    EXPECT_TRUE(refused.value("isError", false)) << refused.dump();
+    EXPECT_NE(refused.dump().find("was changed by another app"), std::string::npos) << refused.dump();
+    EXPECT_EQ(read(package + QStringLiteral("/Document.json")), elsewhere);
+
+    // The user chooses to keep this version by saving it; the agent saves again after that.
+    ASSERT_TRUE(controller->save(*window));
+    const json onceMore = renameAndSave(id, QStringLiteral("Once more"));
+    EXPECT_TRUE(saved(onceMore)) << onceMore.dump();
+}
+
+} // namespace
