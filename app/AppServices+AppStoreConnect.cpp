@@ -20,8 +20,10 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
 namespace {
@@ -311,11 +313,11 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(std::fu
     return access;
 }
 
-void AppServices::recoverInterruptedPublishes()
+namespace {
+
+void offerInterruptedPublishes()
 {
-    if (ASCLibraryRecovery::interrupted().empty())
-        return;
-    AppASCSettings &accounts = ascSettings();
+    AppASCSettings &accounts = AppServices::ascSettings();
     const auto active = accounts.activeAccountID();
     if (!active)
         return;
@@ -337,4 +339,15 @@ void AppServices::recoverInterruptedPublishes()
     };
     // Runs on its own; the task ends when every journal was offered.
     (void)ASCLibraryRecovery::offer(client, ask, tell, CancellationToken());
+}
+
+} // namespace
+
+void AppServices::recoverInterruptedPublishes()
+{
+    // Start-up reads the recovery folder on the thread pool, so nothing in it holds the window.
+    QtConcurrent::run([] { return !ASCLibraryRecovery::interrupted().empty(); }).then(qApp, [](bool found) {
+        if (found)
+            offerInterruptedPublishes();
+    });
 }

@@ -2,8 +2,10 @@
 
 #include "appstore/ASCLibraryPublisher.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -108,7 +110,10 @@ void ASCLibraryRecovery::finished(ASCLibraryRecoveryJournal journal)
 QCoro::Task<> ASCLibraryRecovery::offer(
     std::shared_ptr<ASCLibraryClient> client, Ask ask, Tell tell, CancellationToken token)
 {
-    for (const ASCLibraryRecoveryJournal &journal : interrupted()) {
+    // The folder is read on the thread pool: whatever lies there never holds the window.
+    auto scanning = QtConcurrent::run([] { return interrupted(); });
+    const std::vector<ASCLibraryRecoveryJournal> journals = co_await scanning;
+    for (const ASCLibraryRecoveryJournal &journal : journals) {
         if (token.isCancelled())
             co_return;
         // Held while asked and restored, so another instance does not offer the same one.
