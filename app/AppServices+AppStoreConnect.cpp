@@ -19,6 +19,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
+#include "ui/PlainTextAlerts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -331,11 +332,13 @@ void offerInterruptedPublishes()
         QPushButton *restore = box.addButton(QObject::tr("Restore Previous Screenshots"), QMessageBox::AcceptRole);
         box.addButton(QObject::tr("Finish Publishing"), QMessageBox::RejectRole);
         box.setDefaultButton(restore);
+        // The text names the journal's group and the server's locale as they are.
+        PlainTextAlerts::showAsWritten(box);
         box.exec();
         return box.clickedButton() == restore;
     };
     const auto tell = [](const QString &text) {
-        QMessageBox::information(nullptr, QObject::tr("Publishing Was Interrupted"), text);
+        PlainTextAlerts::information(nullptr, QObject::tr("Publishing Was Interrupted"), text);
     };
     // Runs on its own; the task ends when every journal was offered.
     (void)ASCLibraryRecovery::offer(client, ask, tell, CancellationToken());

@@ -120,6 +120,7 @@ MCPTab::MCPTab(MCPService &service, Desktop desktop, std::shared_ptr<Scheduler> 
     statusRow->setSpacing(8);
     m_statusDot = new QLabel(server);
     m_statusText = new QLabel(server);
+    m_statusText->setTextFormat(Qt::PlainText);
     m_statusText->setObjectName(QStringLiteral("mcp.status"));
     m_statusText->setForegroundRole(QPalette::PlaceholderText);
     statusRow->addWidget(m_statusDot);
@@ -169,6 +170,7 @@ MCPTab::MCPTab(MCPService &service, Desktop desktop, std::shared_ptr<Scheduler> 
     folderTexts->addWidget(MCPSettingsLabels::subheadline(QStringLiteral("Agent Import Folder"), false, folder));
     m_folderPath = MCPSettingsLabels::caption(QString(), folder);
     m_folderPath->setObjectName(QStringLiteral("mcp.importFolderPath"));
+    m_folderPath->setTextFormat(Qt::PlainText);
     folderTexts->addWidget(m_folderPath);
     folderRow->addLayout(folderTexts, 1);
     m_clearFolder = new QPushButton(QStringLiteral("Clear"), folder);

@@ -177,6 +177,7 @@ void CaptureTab::build()
     check->setSpacing(8);
     m_status = new QLabel(m_checkSection);
     m_message = new QLabel(m_checkSection);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     check->addWidget(m_status);
@@ -199,6 +200,8 @@ void CaptureTab::build()
         texts->setSpacing(4);
         texts->addWidget(new QLabel(title, this));
         detail = new QLabel(this);
+        // A path the user picked, or a version a program printed.
+        detail->setTextFormat(Qt::PlainText);
         texts->addWidget(detail);
         row->addLayout(texts, 1);
         select = captureTabButton(selectText, this);
