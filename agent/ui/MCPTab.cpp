@@ -170,7 +170,6 @@ MCPTab::MCPTab(MCPService &service, Desktop desktop, std::shared_ptr<Scheduler> 
     folderTexts->addWidget(MCPSettingsLabels::subheadline(QStringLiteral("Agent Import Folder"), false, folder));
     m_folderPath = MCPSettingsLabels::caption(QString(), folder);
     m_folderPath->setObjectName(QStringLiteral("mcp.importFolderPath"));
-    m_folderPath->setTextFormat(Qt::PlainText);
     folderTexts->addWidget(m_folderPath);
     folderRow->addLayout(folderTexts, 1);
     m_clearFolder = new QPushButton(QStringLiteral("Clear"), folder);
