@@ -257,6 +257,11 @@ QCoro::Task<MCPToolResult> designApplyTemplate(MCPToolCall call)
         if (!TemplateOperations::templateFits(*found, *artboard))
             co_return failure(QStringLiteral("This template is for a different output or size. Choose a compatible "
                                              "template; the artboard was not changed."));
+        // A file an agent names must lie in the agent folders; one a template brings must lie in its package.
+        if (!found->bringsOnlyItsOwnFiles())
+            co_return failure(QStringLiteral("The template '") + found->label
+                + QStringLiteral("' holds links or other files that are not its own images, so it was not applied; "
+                                 "the artboard was not changed."));
         applyUndoably(
             *target.document, [&](VXCanvasViewModel &) { found->apply(artboard, engine.get(), true, false); });
         publishArtboardEdit(*artboard, *target.document);

@@ -19,9 +19,12 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
+#include "ui/PlainTextAlerts.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
 namespace {
@@ -311,11 +314,11 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(std::fu
     return access;
 }
 
-void AppServices::recoverInterruptedPublishes()
+namespace {
+
+void offerInterruptedPublishes()
 {
-    if (ASCLibraryRecovery::interrupted().empty())
-        return;
-    AppASCSettings &accounts = ascSettings();
+    AppASCSettings &accounts = AppServices::ascSettings();
     const auto active = accounts.activeAccountID();
     if (!active)
         return;
@@ -329,12 +332,25 @@ void AppServices::recoverInterruptedPublishes()
         QPushButton *restore = box.addButton(QObject::tr("Restore Previous Screenshots"), QMessageBox::AcceptRole);
         box.addButton(QObject::tr("Finish Publishing"), QMessageBox::RejectRole);
         box.setDefaultButton(restore);
+        // The text names the journal's group and the server's locale as they are.
+        PlainTextAlerts::showAsWritten(box);
         box.exec();
         return box.clickedButton() == restore;
     };
     const auto tell = [](const QString &text) {
-        QMessageBox::information(nullptr, QObject::tr("Publishing Was Interrupted"), text);
+        PlainTextAlerts::information(nullptr, QObject::tr("Publishing Was Interrupted"), text);
     };
     // Runs on its own; the task ends when every journal was offered.
     (void)ASCLibraryRecovery::offer(client, ask, tell, CancellationToken());
+}
+
+} // namespace
+
+void AppServices::recoverInterruptedPublishes()
+{
+    // Start-up reads the recovery folder on the thread pool, so nothing in it holds the window.
+    QtConcurrent::run([] { return !ASCLibraryRecovery::interrupted().empty(); }).then(qApp, [](bool found) {
+        if (found)
+            offerInterruptedPublishes();
+    });
 }

@@ -1,6 +1,7 @@
 #include "app/QtDocumentDialogs.h"
 
 #include "app/PackageOpenDialog.h"
+#include "ui/PlainTextAlerts.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -30,6 +31,7 @@ DocumentDialogs::CloseChoice QtDocumentDialogs::askToSaveChanges(QWidget *parent
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setInformativeText(QObject::tr("Your changes will be lost if you don\u2019t save them."));
     box.setDefaultButton(QMessageBox::Save);
+    PlainTextAlerts::showAsWritten(box);
     switch (box.exec()) {
     case QMessageBox::Save:
         return CloseChoice::save;
@@ -42,7 +44,7 @@ DocumentDialogs::CloseChoice QtDocumentDialogs::askToSaveChanges(QWidget *parent
 
 bool QtDocumentDialogs::confirmRevert(QWidget *parent, const QString &documentName)
 {
-    const auto answer = QMessageBox::question(parent, QObject::tr("Glimmet"),
+    const auto answer = PlainTextAlerts::question(parent, QObject::tr("Glimmet"),
         QObject::tr(
             "Do you want to revert \u201C%1\u201D to the version last saved? Your current changes will be lost.")
             .arg(documentName),
@@ -52,10 +54,10 @@ bool QtDocumentDialogs::confirmRevert(QWidget *parent, const QString &documentNa
 
 void QtDocumentDialogs::showError(QWidget *parent, const QString &title, const QString &message)
 {
-    QMessageBox::critical(parent, title, message);
+    PlainTextAlerts::critical(parent, title, message);
 }
 
 void QtDocumentDialogs::showWarning(QWidget *parent, const QString &title, const QString &message)
 {
-    QMessageBox::warning(parent, title, message);
+    PlainTextAlerts::warning(parent, title, message);
 }

@@ -24,6 +24,7 @@
 #include "templates/ThumbnailCache.h"
 #include "translation/TranslationsTabModel.h"
 #include "translation/ui/TranslationsTab.h"
+#include "ui/PlainTextAlerts.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -96,6 +97,7 @@ bool confirmRemoveAccount(QWidget *parent, const QString &name)
         QMessageBox::NoButton, parent);
     box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
     QPushButton *remove = box.addButton(QObject::tr("Remove"), QMessageBox::DestructiveRole);
+    PlainTextAlerts::showAsWritten(box);
     box.exec();
     return box.clickedButton() == remove;
 }

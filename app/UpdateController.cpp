@@ -1,13 +1,13 @@
 #include "app/UpdateController.h"
 
 #include "platform/MainThread.h"
+#include "ui/PlainTextAlerts.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 UpdateController::UpdateController()
     : m_reporter([](const QString &title, const QString &message) {
-        QMessageBox::information(QApplication::activeWindow(), title, message);
+        PlainTextAlerts::information(QApplication::activeWindow(), title, message);
     })
 {
 }

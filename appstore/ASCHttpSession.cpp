@@ -2,6 +2,7 @@
 
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCEndpoint.h"
+#include "platform/EchoedSecrets.h"
 #include "platform/TcpNoDelay.h"
 #include "platform/gui/ReplySizeLimit.h"
 
@@ -226,6 +227,13 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append(pair);
         response.body = reply->readAll();
+        // An error answer's text reaches the user and the agent; one that echoes the
+        // request's credentials must not carry them there.
+        if (response.status < 200 || response.status > 299) {
+            const QByteArray credentials = request.header("Authorization").value_or(QByteArray());
+            const QByteArray token = credentials.mid(credentials.indexOf(' ') + 1).trimmed();
+            response.body = EchoedSecrets::masked(response.body, { token });
+        }
         co_return response;
     }
     const ASCTransportError::Kind kind = ascTransportKind(reply->error());

@@ -3,8 +3,10 @@
 #include "appstore/ASCLibraryPublisher.h"
 #include "platform/GuardedFile.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -157,7 +159,10 @@ void ASCLibraryRecovery::finished(ASCLibraryRecoveryJournal journal)
 QCoro::Task<> ASCLibraryRecovery::offer(
     std::shared_ptr<ASCLibraryClient> client, Ask ask, Tell tell, CancellationToken token)
 {
-    for (const std::vector<ASCLibraryRecoveryJournal> &group : byGroup(interrupted())) {
+    // The folder is read on the thread pool: whatever lies there never holds the window.
+    auto scanning = QtConcurrent::run([] { return interrupted(); });
+    const std::vector<ASCLibraryRecoveryJournal> journals = co_await scanning;
+    for (const std::vector<ASCLibraryRecoveryJournal> &group : byGroup(journals)) {
         if (token.isCancelled())
             co_return;
         // Held while asked and restored, so another instance does not offer the same ones.

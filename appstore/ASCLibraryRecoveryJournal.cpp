@@ -48,6 +48,14 @@ std::optional<QString> journalText(const Json &json, const char *key)
     return QString::fromStdString(found->get<std::string>());
 }
 
+// A lock is a regular file; anything else in its place is not one of ours.
+bool isRegularFile(int fd)
+{
+    struct stat info {
+    };
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 } // namespace
 
 QString ascRecoveryDate(const QDateTime &date)
@@ -159,10 +167,10 @@ ASCLibraryRecoveryJournal::Lock ASCLibraryRecoveryJournal::lock() const
 {
     Lock held;
     const QByteArray path = QFile::encodeName(lockURL());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
         return held;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!isRegularFile(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return held;
     }
@@ -174,10 +182,11 @@ bool ASCLibraryRecoveryJournal::isLocked() const
 {
     const QByteArray path = QFile::encodeName(lockURL());
     // No lock file: no run ever held it, or it was written before locks existed.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Never waiting on a pipe or a device put in its place, which no run locks.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    const bool locked = isRegularFile(fd) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return locked;
 }

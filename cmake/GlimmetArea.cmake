@@ -160,10 +160,14 @@ endfunction()
 # the test <name> (label "fuzz") for GLIMMET_FUZZ_SECONDS. Only clang builds with
 # GLIMMET_BUILD_FUZZERS make them. The run starts from the target's kept inputs (the
 # "seeds" and "crashes" below CORPUS, a folder relative to this one) and the inputs of
-# earlier runs in the build tree, cut to 64 KiB (the test programs replay kept inputs
-# whole); an input that fails is written to fuzz-findings/<name>/ in the build tree.
+# earlier runs in the build tree, cut to MAX_LEN bytes (64 KiB unless a target's deep or
+# large inputs need more; the test programs replay kept inputs whole); an input that fails
+# is written to fuzz-findings/<name>/ in the build tree.
 function(glimmet_fuzz_target name source)
-  cmake_parse_arguments(ARG "" "CORPUS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "LIBS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 65536)
+  endif()
   glimmet_test_paths(paths_file ${name} ${ARG_CORPUS})
   add_executable(${name} ${source} ${CMAKE_SOURCE_DIR}/tests/support/FuzzMain.cpp ${paths_file})
   target_compile_definitions(${name} PRIVATE GLIMMET_LIBFUZZER)
@@ -180,7 +184,7 @@ function(glimmet_fuzz_target name source)
       list(APPEND kept ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}/${part})
     endif()
   endforeach()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${GLIMMET_FUZZ_SECONDS} -timeout=60 -max_len=65536
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${GLIMMET_FUZZ_SECONDS} -timeout=60 -max_len=${ARG_MAX_LEN}
     -print_final_stats=1 -artifact_prefix=${findings} ${corpus} ${kept})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -5,8 +5,6 @@
 #include "model/templates/IPhoneScreenshotResize.h"
 
 #include <QCoro/QCoroTask>
-#include <QDir>
-#include <QFileInfo>
 #include <cmath>
 
 std::optional<TemplateThumbnailSize> TemplateThumbnailSize::forArtboard(Float2 sceneSize, int maxPixelSize)
@@ -24,13 +22,9 @@ std::optional<TemplateThumbnailSize> TemplateThumbnailSize::forArtboard(Float2 s
 
 SnapshotAssetMap templateAssetFiles(const std::optional<QString> &folder)
 {
-    SnapshotAssetMap files;
     if (!folder)
-        return files;
-    const QFileInfoList entries = QDir(*folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &entry : entries)
-        files.insert(entry.fileName(), QUrl::fromLocalFile(entry.absoluteFilePath()));
-    return files;
+        return {};
+    return VXArtboardSnapshot::packageAssetFiles(*folder).value_or(SnapshotAssetMap {});
 }
 
 QCoro::Task<std::optional<QImage>> renderTemplateThumbnail(VXArtboardSnapshot snapshot,

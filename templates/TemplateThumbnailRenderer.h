@@ -19,7 +19,8 @@ struct TemplateThumbnailSize {
     [[nodiscard]] static std::optional<TemplateThumbnailSize> forArtboard(Float2 sceneSize, int maxPixelSize);
 };
 
-// The files directly inside a template's "Assets" folder, by name; empty without one.
+// The regular files directly inside a template's "Assets" folder, by name
+// (VXArtboardSnapshot::packageAssetFiles); empty without one or for a linked one.
 [[nodiscard]] SnapshotAssetMap templateAssetFiles(const std::optional<QString> &folder);
 
 // One template's artboard rendered small through the engine's export pipeline, its

@@ -80,8 +80,9 @@ bool isLoopbackHost(const QString &host)
 {
     const QString lower = host.toLower();
     QHostAddress address;
-    return lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost"))
-        || (address.setAddress(lower) && address.isLoopback());
+    // "localhost" itself comes from the hosts file; a name under it goes to DNS, which may
+    // answer with any address.
+    return lower == QLatin1String("localhost") || (address.setAddress(lower) && address.isLoopback());
 }
 
 QUrl cloudEndpointURL(const QUrl &baseURL, bool chatCompletions)

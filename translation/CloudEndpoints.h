@@ -57,7 +57,7 @@ struct HostClass {
 // the API key in the clear, so it is taken only for a model server on this computer.
 // None for an acceptable or still incomplete address.
 [[nodiscard]] std::optional<QString> baseURLProblem(const QString &text);
-// "localhost", a name under it, or a loopback address.
+// "localhost" or a loopback address; never a name under "localhost", which DNS resolves.
 [[nodiscard]] bool isLoopbackHost(const QString &host);
 
 // Chat completions ("…/chat/completions") or responses ("…/responses"); Anthropic

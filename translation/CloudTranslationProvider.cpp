@@ -3,6 +3,7 @@
 #include "canvas/TranslationSettingsProviding.h"
 #include "canvas/export/SchedulerSleep.h"
 #include "model/core/LanguageRegistry.h"
+#include "platform/EchoedSecrets.h"
 #include "platform/Scheduler.h"
 #include "translation/CloudEndpoints.h"
 #include "translation/TranslationProviderError.h"
@@ -140,11 +141,9 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
             co_return *reply;
         }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(reply->body);
         // The reply's text reaches the failure alert: a server that echoes the key must
         // not show it there in clear.
-        if (!key.isEmpty())
-            text.replace(key, QStringLiteral("\u2022\u2022\u2022\u2022"));
+        QString text = decoder.decode(EchoedSecrets::masked(reply->body, { key.toUtf8() }));
         const std::optional<QString> message = decoder.hasError() ? std::nullopt : std::optional(std::move(text));
         // A missing model is missing under every header and in every style.
         if (isModelNotFoundAnswer(reply->status, message, model))

@@ -120,6 +120,7 @@ MCPTab::MCPTab(MCPService &service, Desktop desktop, std::shared_ptr<Scheduler> 
     statusRow->setSpacing(8);
     m_statusDot = new QLabel(server);
     m_statusText = new QLabel(server);
+    m_statusText->setTextFormat(Qt::PlainText);
     m_statusText->setObjectName(QStringLiteral("mcp.status"));
     m_statusText->setForegroundRole(QPalette::PlaceholderText);
     statusRow->addWidget(m_statusDot);

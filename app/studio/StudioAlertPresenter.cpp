@@ -1,6 +1,7 @@
 #include "app/studio/StudioAlertPresenter.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "ui/PlainTextAlerts.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -47,6 +48,7 @@ void StudioAlertPresenter::present()
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(message);
+    PlainTextAlerts::showAsWritten(*box);
     std::vector<std::pair<QAbstractButton *, std::function<void()>>> handlers;
     if (alert->actions) {
         const auto add = [box, &handlers](const VXUserAlertActions::Action &action) {

@@ -11,6 +11,7 @@ StudioPlaceholder::StudioPlaceholder(const QString &objectName, const QString &t
     setObjectName(objectName);
     m_title->setObjectName(objectName + QStringLiteral(".title"));
     m_detail->setObjectName(objectName + QStringLiteral(".detail"));
+    m_detail->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_detail->setAlignment(Qt::AlignCenter);
     m_detail->setWordWrap(true);

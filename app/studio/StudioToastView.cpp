@@ -17,6 +17,8 @@ StudioToastView::StudioToastView(QWidget *parent)
                                  " border-radius: 18px; }"));
     m_title->setObjectName(QStringLiteral("studio.toast.title"));
     m_secondLine->setObjectName(QStringLiteral("studio.toast.secondLine"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_secondLine->setTextFormat(Qt::PlainText);
     QFont titleFont = m_title->font();
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);

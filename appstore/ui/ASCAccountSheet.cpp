@@ -78,6 +78,7 @@ ASCAccountSheet::ASCAccountSheet(
         m_keyID);
     auto *keyRow = new QHBoxLayout;
     m_keyStatus = new QLabel(this);
+    m_keyStatus->setTextFormat(Qt::PlainText);
     m_keyStatus->setObjectName(QStringLiteral("ascAccount.keyStatus"));
     m_keyStatus->setForegroundRole(QPalette::PlaceholderText);
     keyRow->addWidget(m_keyStatus, 1);

@@ -185,6 +185,7 @@ QWidget *VXExporterASCForm::buildAccountBox()
     m_accountIcon = new QLabel(box);
     row->addWidget(m_accountIcon);
     m_accountStatus = new QLabel(box);
+    m_accountStatus->setTextFormat(Qt::PlainText);
     m_accountStatus->setObjectName(QStringLiteral("publishSheet.accountStatus"));
     row->addWidget(m_accountStatus);
     row->addStretch();
@@ -325,6 +326,7 @@ QWidget *VXExporterASCForm::buildFormColumn()
     cutRow->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), m_cutTextWarning), 0, Qt::AlignTop);
     m_cutTextLabel = caption(QString(), m_cutTextWarning, QStringLiteral("publishSheet.cutTextWarningText"));
     m_cutTextLabel->setWordWrap(true);
+    m_cutTextLabel->setTextFormat(Qt::PlainText);
     cutRow->addWidget(m_cutTextLabel, 1);
     layout->addWidget(m_cutTextWarning);
     layout->addWidget(divider(column));

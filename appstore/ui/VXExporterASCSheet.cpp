@@ -3,6 +3,7 @@
 #include "appstore/VXExporterASC.h"
 #include "appstore/ui/VXExporterASCForm.h"
 #include "appstore/ui/VXPublishingScreen.h"
+#include "ui/PlainTextAlerts.h"
 #include "ui/UiServices.h"
 
 #include <QDialog>
@@ -157,6 +158,7 @@ bool VXExporterASCSheet::askToUseSuggestion(QWidget *parent, const QString &base
     QPushButton *use = alert.addButton(QStringLiteral("Use ") + suggestion, QMessageBox::AcceptRole);
     alert.addButton(QStringLiteral("Back"), QMessageBox::RejectRole);
     alert.setDefaultButton(use);
+    PlainTextAlerts::showAsWritten(alert);
     alert.exec();
     return alert.clickedButton() == use;
 }

@@ -103,6 +103,7 @@ void VXMetadataFetchSheet::build()
     header->addWidget(close);
     column->addLayout(header);
     m_subtitle = secondaryLabel({}, this);
+    m_subtitle->setTextFormat(Qt::PlainText);
     column->addWidget(m_subtitle);
 
     m_selection = new QStackedWidget(this);
@@ -192,6 +193,7 @@ void VXMetadataFetchSheet::build()
     auto *errorRow = new QHBoxLayout(m_errorRow);
     errorRow->setContentsMargins(0, 0, 0, 0);
     m_error = new QLabel(m_errorRow);
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setObjectName(QStringLiteral("metadata.fetch.error"));
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);

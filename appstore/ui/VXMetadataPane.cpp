@@ -215,6 +215,7 @@ void VXMetadataPane::build()
     column->addLayout(header);
 
     m_inlineError = new QLabel(columnWidget);
+    m_inlineError->setTextFormat(Qt::PlainText);
     m_inlineError->setObjectName(QStringLiteral("metadata.inlineError"));
     m_inlineError->setWordWrap(true);
     m_inlineError->setStyleSheet(QStringLiteral("color: rgb(255,59,48);"));

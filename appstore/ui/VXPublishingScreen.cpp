@@ -151,6 +151,7 @@ VXPublishingScreen::VXPublishingScreen(
     progress->addWidget(m_headline);
     progress->addSpacing(8);
     m_subtitle = centredLabel(QStringLiteral("publishing.subtitle"), m_progressPanel);
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setFont(scaledFont(font(), 0.85, QFont::Normal));
     m_subtitle->setMaximumWidth(480);
     setSecondary(m_subtitle);
@@ -185,11 +186,13 @@ VXPublishingScreen::VXPublishingScreen(
     outcome->setSpacing(0);
     outcome->addSpacing(24);
     m_title = centredLabel(QStringLiteral("publishing.outcomeTitle"), m_outcomePanel);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(scaledFont(font(), 1.25, QFont::Medium));
     outcome->addWidget(m_title);
     outcome->addSpacing(8);
     m_message = centredLabel(QStringLiteral("publishing.outcomeMessage"), m_outcomePanel);
     m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
     // A fixed width so the wrapped height is known: a centred label would get its one-line height.
     m_message->setFixedWidth(460);
     setSecondary(m_message);

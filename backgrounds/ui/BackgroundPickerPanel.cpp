@@ -12,6 +12,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
+#include "ui/PlainTextAlerts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ BackgroundPickerPanel::BackgroundPickerPanel(std::shared_ptr<VXCanvasViewModel> 
             box.setWindowModality(Qt::WindowModal);
             box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
             QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+            PlainTextAlerts::showAsWritten(box);
             box.exec();
             return box.clickedButton() == remove;
         };

@@ -141,6 +141,7 @@ DynamicBackgroundBuilderSheet::DynamicBackgroundBuilderSheet(
     connect(m_reset, &QPushButton::clicked, this, [this] { m_model->resetAll(); });
     buttons->addWidget(m_reset);
     m_error = new QLabel;
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setFont(PickerStyle::font(m_error, PickerStyle::TextStyle::caption));
     m_error->setStyleSheet(QStringLiteral("color: red;"));
     m_error->setWordWrap(true);

@@ -68,6 +68,7 @@ DynamicBackgroundSection::DynamicBackgroundSection(DynamicBackgroundApplier::Tar
     layout->addLayout(m_currentSlot);
 
     m_error = new QLabel;
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setFont(PickerStyle::font(m_error, PickerStyle::TextStyle::caption));
     m_error->setStyleSheet(QStringLiteral("color: red;"));
     m_error->setWordWrap(true);

@@ -196,6 +196,7 @@ void CaptureTab::build()
     statusLine->addWidget(m_status, 1, Qt::AlignVCenter);
     m_message = new QLabel(m_checkSection);
     m_message->setObjectName(QStringLiteral("capture.check.message"));
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->setForegroundRole(QPalette::PlaceholderText);
@@ -221,6 +222,8 @@ void CaptureTab::build()
         texts->setSpacing(4);
         texts->addWidget(new QLabel(title, this));
         detail = new QLabel(this);
+        // A path the user picked, or a version a program printed.
+        detail->setTextFormat(Qt::PlainText);
         texts->addWidget(detail);
         row->addLayout(texts, 1);
         select = captureTabButton(selectText, this);

@@ -214,6 +214,7 @@ CaptureWidgetHeader::CaptureWidgetHeader(QWidget *parent)
     m_dot = new Dot(this);
     m_dot->setObjectName(QStringLiteral("capture.statusDot"));
     m_os = new QLabel(this);
+    m_os->setTextFormat(Qt::PlainText);
     m_os->setObjectName(QStringLiteral("capture.osLabel"));
     captureWidgetSetFont(m_os, 12);
     captureLabelColour(m_os, captureSecondaryText(palette()));

@@ -16,6 +16,7 @@
 #include "capture/ui/CaptureWidgetSurface.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
+#include "ui/PlainTextAlerts.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -235,6 +236,7 @@ void CaptureWidgetPanel::build()
 
     m_error = capturePanelSmallText(QString(), m_body);
     m_error->setObjectName(QStringLiteral("capture.overrideError"));
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     capturePanelColour(m_error, QColor(0xff, 0x45, 0x3a));
     layout->addWidget(m_error);
@@ -416,6 +418,7 @@ void CaptureWidgetPanel::showCaptureErrorIfNeeded()
     auto *alert = new QMessageBox(
         QMessageBox::Warning, tr("Capture Failed"), m_content->captureErrorText(), QMessageBox::NoButton, this);
     alert->addButton(tr("OK"), QMessageBox::RejectRole);
+    PlainTextAlerts::showAsWritten(*alert);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     m_errorAlert = alert;
     // Dismissing clears the failure so the alert does not come back.

@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 #include "ui/GMPopover.h"
 #include "ui/GroupedForm.h"
+#include "ui/PlainTextAlerts.h"
 #include "ui/SymbolIcon.h"
 
 #include <QDragEnterEvent>
@@ -283,6 +284,7 @@ void VXMetadataInfoView::handleFolderSelection(const QString &folder)
         QMessageBox box(QMessageBox::Warning, question->title, question->message, QMessageBox::NoButton, this);
         auto *confirm = box.addButton(question->replaceTitle, QMessageBox::DestructiveRole);
         box.addButton(question->cancelTitle, QMessageBox::RejectRole);
+        PlainTextAlerts::showAsWritten(box);
         box.exec();
         replace = box.clickedButton() == confirm;
     }

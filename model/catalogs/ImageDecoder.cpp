@@ -129,19 +129,22 @@ std::optional<ImageDecoder::Format> ImageDecoder::formatOf(const QByteArray &hea
     return std::nullopt;
 }
 
-ImageDecoder::Result<std::unique_ptr<QFile>> ImageDecoder::openFile(const QString &path)
+ImageDecoder::Result<std::unique_ptr<QFile>> ImageDecoder::openFile(const QString &path, Link link)
 {
     if (path.isEmpty() || ImageRef::isPlaceholderPath(path))
         return ImageProcessingError::invalidFile(noFileInformation());
     const QByteArray native = QFile::encodeName(path);
+    const bool follow = link == Link::follow;
     struct stat named {
     };
-    if (::stat(native.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+    if ((follow ? ::stat(native.constData(), &named) : ::lstat(native.constData(), &named)) != 0
+        || !S_ISREG(named.st_mode))
         return ImageProcessingError::invalidFile(noFileInformation());
     if (named.st_size > maxFileSizeBytes)
         return ImageProcessingError::fileTooLarge(named.st_size, maxFileSizeBytes);
-    // Non-blocking, so a pipe put in the file's place meanwhile cannot hold the open.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking, so a pipe put in the file's place meanwhile cannot hold the open, and
+    // a link put there is not followed unless asked for.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return ImageProcessingError::processingFailed(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat opened {

@@ -39,10 +39,16 @@ public:
     // The accepted format whose signature starts `head`.
     [[nodiscard]] static std::optional<Format> formatOf(const QByteArray &head);
 
+    // Whether the file's own name may be a symbolic link. Only a file the user or an agent
+    // named (checked where it leads) is taken through one; the files of documents, templates
+    // and the application's folders are read as they lie, so a link put among them never
+    // brings in a file from elsewhere.
+    enum class Link { refuse, follow };
+
     // Opens a regular file of at most maxFileSizeBytes for reading; anything else (a
-    // missing file, a folder, a pipe, a device, the placeholder of a missing image) is
-    // refused without being read, and a pipe is never waited on.
-    [[nodiscard]] static Result<std::unique_ptr<QFile>> openFile(const QString &path);
+    // missing file, a folder, a pipe, a device, the placeholder of a missing image, a link
+    // unless followed) is refused without being read, and a pipe is never waited on.
+    [[nodiscard]] static Result<std::unique_ptr<QFile>> openFile(const QString &path, Link link = Link::refuse);
 
     // The stored size, read from the header only.
     [[nodiscard]] static Result<Header> readHeader(QIODevice &device);

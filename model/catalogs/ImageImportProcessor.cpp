@@ -124,7 +124,8 @@ ImageImportProcessor::Source ImageImportProcessor::openSource(const QUrl &url)
         return ImageProcessingError::unsupportedFormat(extension);
     if (!url.isLocalFile())
         return ImageProcessingError::invalidFile(QStringLiteral("Unable to read file information"));
-    auto file = ImageDecoder::openFile(url.toLocalFile());
+    // The file the user dropped or an agent named may well be a link; its target is copied.
+    auto file = ImageDecoder::openFile(url.toLocalFile(), ImageDecoder::Link::follow);
     if (auto *refused = std::get_if<ImageProcessingError>(&file))
         return std::move(*refused);
     return std::shared_ptr<QFile>(std::move(std::get<std::unique_ptr<QFile>>(file)));

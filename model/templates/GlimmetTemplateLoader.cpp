@@ -8,13 +8,13 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 
 GlimmetTemplateLoader::GlimmetTemplateLoader(InstalledTemplateRegistry *registry)
@@ -274,14 +274,43 @@ QString GlimmetTemplateLoader::computeFingerprint(const QByteArray &documentData
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(documentData);
     std::vector<std::string> lines;
-    if (QFileInfo(assetsPath).isDir()) {
-        QDirIterator it(
-            assetsPath, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo info(it.next());
-            const qint64 size = info.isFile() ? std::max<qint64>(info.size(), 0) : 0;
-            lines.push_back((info.fileName() + QLatin1Char('|') + QString::number(size)).toStdString());
+    // The package's own entries only, told apart with lstat: a link (the folder itself
+    // included) is never followed, so a link to "/" costs nothing. Folders are read in name
+    // order, level by level, so the bounds cut the same entries on every machine.
+    const auto entryType = [](const QString &path, qint64 *size) {
+        struct stat status {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            return 0;
+        *size = status.st_size;
+        return S_ISDIR(status.st_mode) ? 1 : (S_ISREG(status.st_mode) ? 2 : 0);
+    };
+    qint64 ignored = 0;
+    std::vector<QString> level;
+    if (entryType(assetsPath, &ignored) == 1)
+        level.push_back(assetsPath);
+    qsizetype entries = 0;
+    for (int depth = 0; depth < maxAssetDepth && !level.empty() && entries < maxAssetEntries; ++depth) {
+        std::vector<QString> next;
+        for (const QString &folder : level) {
+            const QDir dir(folder);
+            for (const QString &name :
+                dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+                if (entries == maxAssetEntries)
+                    break;
+                qint64 size = 0;
+                const QString path = dir.filePath(name);
+                const int type = entryType(path, &size);
+                if (type == 0)
+                    continue;
+                ++entries;
+                if (type == 1)
+                    next.push_back(path);
+                lines.push_back((name + QLatin1Char('|') + QString::number(type == 2 ? std::max<qint64>(size, 0) : 0))
+                                    .toStdString());
+            }
         }
+        level = std::move(next);
     }
     // Byte order: the same on every machine, whatever its locale.
     std::sort(lines.begin(), lines.end());

@@ -87,8 +87,12 @@ public:
     [[nodiscard]] static LoadedTemplatePackage readPackage(
         const QString &packagePath, const QString &setID, TemplateSource source);
     // 16 lower-case hexadecimal digits over the document's bytes and the names and sizes
-    // of everything in the assets folder.
+    // of the regular files and folders in the assets folder: never through a link, at most
+    // maxAssetDepth levels and maxAssetEntries entries.
     [[nodiscard]] static QString computeFingerprint(const QByteArray &documentData, const QString &assetsPath);
+    // Far beyond any template's images; a folder that deep or that full is no template's.
+    static constexpr int maxAssetDepth = 8;
+    static constexpr qsizetype maxAssetEntries = 4096;
 
     // Conversion of a template document's artboards (pure; any thread).
     // The base artboards, by sequence index, those without one by name.

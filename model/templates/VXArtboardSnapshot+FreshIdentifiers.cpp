@@ -4,8 +4,9 @@
 #include "model/templates/VXArtboardSnapshot.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 using nlohmann::json;
 
@@ -48,6 +49,29 @@ json VXArtboardSnapshot::replacingIdentifiers(const json &tree, const QHash<QStr
     return tree;
 }
 
+std::optional<SnapshotAssetMap> VXArtboardSnapshot::packageAssetFiles(const QString &assetsFolder, bool ownFilesOnly)
+{
+    struct stat status {
+    };
+    if (::lstat(QFile::encodeName(assetsFolder).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return std::nullopt;
+    const QDir folder(assetsFolder);
+    if (!folder.isReadable())
+        return std::nullopt;
+    SnapshotAssetMap files;
+    for (const QString &name :
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = folder.filePath(name);
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            continue;
+        if (S_ISREG(status.st_mode))
+            files.insert(name, QUrl::fromLocalFile(path));
+        else if (ownFilesOnly && !S_ISDIR(status.st_mode))
+            return std::nullopt;
+    }
+    return files;
+}
+
 std::shared_ptr<VXArtboard> VXArtboardSnapshot::makeArtboard(
     const std::optional<QString> &assetsFolder, const QUuid &artboardID) const
 {
@@ -63,13 +87,10 @@ std::shared_ptr<VXArtboard> VXArtboardSnapshot::makeArtboard(
 
     SnapshotAssetMap assets;
     if (assetsFolder) {
-        const QDir folder(*assetsFolder);
-        if (!folder.exists() || !QFileInfo(*assetsFolder).isReadable())
+        auto files = packageAssetFiles(*assetsFolder);
+        if (!files)
             throw std::runtime_error("The template's image folder could not be read.");
-        const QFileInfoList entries
-            = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries)
-            assets.insert(entry.fileName(), QUrl::fromLocalFile(entry.absoluteFilePath()));
+        assets = std::move(*files);
     }
 
     auto artboard = ::makeArtboard(fresh, assets);

@@ -58,10 +58,19 @@ struct VXArtboardSnapshot {
 
     // A new artboard built from this record, with fresh identifiers for every
     // nested record and `artboardID` for the artboard itself; the asset files are
-    // those directly inside `assetsFolder`. Throws SnapshotEncodingError or JsonDecodingError
-    // when the record does not round-trip, std::runtime_error when the folder cannot be read.
+    // packageAssetFiles(assetsFolder). Throws SnapshotEncodingError or JsonDecodingError
+    // when the record does not round-trip, std::runtime_error when the folder cannot be read
+    // or is a link.
     [[nodiscard]] std::shared_ptr<VXArtboard> makeArtboard(
         const std::optional<QString> &assetsFolder, const QUuid &artboardID) const;
+
+    // The image files of a template package's "Assets" folder by name: the regular files
+    // directly inside it, each told apart with lstat, so that a link (to a file or a folder)
+    // never brings a file from elsewhere into an artboard. None when the folder is missing,
+    // is itself a link or cannot be listed, and with `ownFilesOnly` also when anything in it
+    // is a link, a pipe or a device.
+    [[nodiscard]] static std::optional<SnapshotAssetMap> packageAssetFiles(
+        const QString &assetsFolder, bool ownFilesOnly = false);
 
     // Every object's UUID-valued "id" gets a fresh upper-case UUID in `map`.
     static void assignFreshIdentifiers(const nlohmann::json &tree, QHash<QString, QString> &map);

@@ -186,6 +186,17 @@ std::vector<std::shared_ptr<VXModelInstance>> mergeModelInstances(
     return merged;
 }
 
+bool VXTemplate::bringsOnlyItsOwnFiles() const
+{
+    const auto records = GlimmetTemplateLoader::shared().artboardSnapshots(id);
+    if (!records || !records->assetsURL)
+        return true;
+    const QFileInfo folder(*records->assetsURL);
+    if (!folder.exists() && !folder.isSymLink())
+        return true;
+    return VXArtboardSnapshot::packageAssetFiles(*records->assetsURL, true).has_value();
+}
+
 void VXTemplate::apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRenderSync *engine, bool disableAnimation,
     bool keepBackground) const
 {

@@ -65,6 +65,11 @@ struct VXTemplate {
     // one is recorded for this id, else field by field. `engine` may be null.
     void apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRenderSync *engine, bool disableAnimation,
         bool keepBackground) const;
+    // Whether everything the template brings lies in its own package, as an agent's files
+    // must lie in the agent folders: true for a catalog template and for a template
+    // document without an "Assets" folder; else the folder must be a real one holding no
+    // link, pipe or device.
+    [[nodiscard]] bool bringsOnlyItsOwnFiles() const;
 
     static void applyTextBlocks(const std::vector<VXTemplateTextBlock> &blocks, VXArtboard &artboard);
     static void applyImageBlocks(const std::vector<VXTemplateImageBlock> &blocks, VXArtboard &artboard);

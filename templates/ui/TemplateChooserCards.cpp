@@ -80,6 +80,8 @@ TemplateChooserCard::TemplateChooserCard(QWidget *preview, TemplateChooserCardAc
     m_title->setFont(titleFont);
     m_title->setObjectName(QStringLiteral("templateChooser.card.title"));
     m_detail->setObjectName(QStringLiteral("templateChooser.card.detail"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_detail->setTextFormat(Qt::PlainText);
     m_detail->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_title);
     row->addStretch();

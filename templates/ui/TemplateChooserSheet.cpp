@@ -288,6 +288,7 @@ QWidget *TemplateChooserSheet::makeFooter()
     row->addStretch();
     m_status = label(QString(), 12, QFont::Normal, true, footer);
     m_status->setObjectName(QStringLiteral("templateChooser.status"));
+    m_status->setTextFormat(Qt::PlainText);
     row->addWidget(m_status);
     auto *cancel = new QPushButton(tr("Cancel"), footer);
     cancel->setObjectName(QStringLiteral("templateChooser.cancel"));

@@ -244,6 +244,26 @@ TEST_F(FakeConnectTest, TheSingleGetHandsBackAnyStatus)
     EXPECT_THROW(finished(client.get(url("/v1/apps"), jwt(), token)), ASCTransportError);
 }
 
+// A server that repeats the request's Authorization header in its error document: the
+// message the user and the agent read names neither the token nor any other bearer credential.
+TEST_F(FakeConnectTest, AnErrorThatEchoesTheTokenNeverCarriesIt)
+{
+    QByteArray sent;
+    fake.intercept = [&](const Fake::Request &request) -> std::optional<Fake::Reply> {
+        sent = request.header("Authorization");
+        const QString token = QString::fromUtf8(sent.mid(7));
+        return Fake::error(400, "PARAMETER_ERROR.INVALID", "Received " + QString::fromUtf8(sent),
+            "Token " + token + " and bearer  abc.def-ghi were both refused.");
+    };
+    const QString message = failure(client.fetchAllPageElements(url("/v1/apps"), jwt(), token));
+    ASSERT_TRUE(sent.startsWith("Bearer ey")) << sent.constData();
+    EXPECT_FALSE(message.contains(QString::fromUtf8(sent.mid(7)))) << message.toStdString();
+    EXPECT_FALSE(message.contains("abc.def")) << message.toStdString();
+    EXPECT_EQ(message,
+        "Server error (HTTP 400): PARAMETER_ERROR.INVALID. Received Bearer \u2022\u2022\u2022\u2022. Token "
+        "\u2022\u2022\u2022\u2022 and bearer  \u2022\u2022\u2022\u2022 were both refused.");
+}
+
 // A hostile or broken server's answer fails only its own request, with a clear error,
 // and the client answers the next one as before.
 TEST_F(FakeConnectTest, NestedAndOversizedRepliesFailTheirRequestOnly)

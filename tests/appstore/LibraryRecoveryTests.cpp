@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -419,6 +423,33 @@ TEST_F(RecoveryTest, OnlyWholeJournalsOfARunStoppedInItsSwapAreReadBack)
     wrong["original"] = "p1";
     EXPECT_FALSE(ASCLibraryRecoveryJournal::decode(QByteArray::fromStdString(wrong.dump())));
     EXPECT_EQ(ASCLibraryRecovery::interrupted().size(), 1u);
+}
+
+// A pipe put where a journal's lock belongs is no live run, and reading it holds nothing:
+// start-up would otherwise wait on it forever.
+TEST_F(RecoveryTest, APipeInPlaceOfALockHoldsNothingAndLocksNothing)
+{
+    ASCLibraryRecoveryJournal journal;
+    journal.startedAt = clock->wallNow();
+    journal.localizationID = "loc";
+    journal.placementType = "APP_SCREENSHOT";
+    journal.groupID = "G";
+    journal.phase = "replacing-placements";
+    journal.save();
+    const QByteArray pipe = QFile::encodeName(journal.lockURL());
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+
+    auto scan = std::async(std::launch::async, [] { return ASCLibraryRecovery::interrupted().size(); });
+    if (scan.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // A writer lets the blocked open return, so the test can end.
+        const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        scan.wait();
+        ::close(writer);
+        FAIL() << "reading the lock waited on the pipe";
+    }
+    EXPECT_EQ(scan.get(), 1u);
+    EXPECT_FALSE(journal.isLocked());
+    EXPECT_FALSE(journal.lock().isHeld());
 }
 
 } // namespace

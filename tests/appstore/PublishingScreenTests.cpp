@@ -219,6 +219,19 @@ TEST_F(PublishingScreenTest, ALongOutcomeMessageIsShownWhole)
     EXPECT_TRUE(screen->rect().contains(inScreen)) << inScreen.y() << "+" << inScreen.height();
 }
 
+// An outcome that quotes a server's reply shows its markup as written, neither a heading nor a link.
+TEST_F(PublishingScreenTest, AnOutcomeQuotingTheServerShowsItsMarkupAsWritten)
+{
+    const QString quoted = "Apple says: <h1 style=\"color:red\">Sign in</h1><a href=\"https://example.com\">again</a>";
+    sheet.setPublishOutcome(Sheet::PublishOutcome { false, "<b>Upload</b> not finished", quoted, 0 });
+    open();
+    for (const char *name : { "publishing.outcomeTitle", "publishing.outcomeMessage" }) {
+        auto *label = find<QLabel>(name);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+    }
+    EXPECT_EQ(text("publishing.outcomeMessage"), quoted);
+}
+
 TEST_F(PublishingScreenTest, WithReducedMotionTheEmblemIsStillAndTheCounterJumps)
 {
     reduceMotion = true;

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -20,20 +21,100 @@ struct ScriptRun {
     QByteArray output;
 };
 
-ScriptRun runInstall(const QString &prefix, const QStringList &extra = {})
+// The script as a user runs it; without a prefix it installs into `home`'s ~/.local, its data
+// files into `dataHome` when given.
+ScriptRun runScript(const QStringList &arguments, const QProcessEnvironment &changes = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("GLIMMET_INSTALL_FROM"), QStringLiteral(GLIMMET_BUILD_DIR));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    for (const QString &key : changes.keys())
+        environment.insert(key, changes.value(key));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(GLIMMET_SOURCE_DIR "/scripts/install"), QStringList { "--prefix", prefix } + extra);
+    process.start(QStringLiteral(GLIMMET_SOURCE_DIR "/scripts/install"), arguments);
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
         return {};
     }
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll() };
+}
+
+ScriptRun runInstall(const QString &prefix, const QStringList &extra = {})
+{
+    return runScript(QStringList { "--prefix", prefix } + extra);
+}
+
+// An Exec value's arguments as the Desktop Entry rules read them: the key-file escapes first,
+// then arguments split at spaces outside double quotes, inside which a backslash keeps the
+// next of " ` $ and itself; "%%" is a percent sign, other field codes stay for the caller.
+QStringList execArguments(const QString &value)
+{
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            unescaped += value[i];
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case 's':
+            unescaped += ' ';
+            break;
+        case 'n':
+            unescaped += '\n';
+            break;
+        case 't':
+            unescaped += '\t';
+            break;
+        case 'r':
+            unescaped += '\r';
+            break;
+        case '\\':
+            unescaped += '\\';
+            break;
+        default:
+            unescaped += '\\';
+            unescaped += value[i];
+        }
+    }
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    bool started = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (quoted && c == '\\' && i + 1 < unescaped.size() && QStringLiteral("\"`$\\").contains(unescaped[i + 1])) {
+            current += unescaped[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            started = true;
+        } else if (c == ' ' && !quoted) {
+            if (started || !current.isEmpty())
+                arguments << current.replace("%%", "%");
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+        }
+    }
+    if (started || !current.isEmpty())
+        arguments << current.replace("%%", "%");
+    return arguments;
+}
+
+// desktop-file-validate's complaints about the entry, or none when the tool is missing.
+std::optional<QString> validatorComplaints(const QString &desktopFile)
+{
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(validator, { desktopFile });
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAll()).trimmed();
 }
 
 QString readText(const QString &path)
@@ -78,7 +159,8 @@ QString savedPackage(const QTemporaryDir &home)
 TEST(InstallScript, InstallsTheDesktopEntryTypeIconAndThumbnailerAndUninstallsExactlyThem)
 {
     QTemporaryDir home;
-    const QString prefix = home.filePath(QStringLiteral("prefix"));
+    // A home with a space, and characters a shell or a sed expression would take apart.
+    const QString prefix = home.filePath(QStringLiteral("Ann Lee & Co|prefix"));
     QDir().mkpath(prefix + QStringLiteral("/share/applications"));
     // Something of the user's own beside the install, which --uninstall must leave.
     QFile own(prefix + QStringLiteral("/share/applications/other.desktop"));
@@ -97,7 +179,10 @@ TEST(InstallScript, InstallsTheDesktopEntryTypeIconAndThumbnailerAndUninstallsEx
     const QString desktop = readText(prefix + "/share/applications/glimmet.desktop");
     EXPECT_EQ(entryValue(desktop, "MimeType"), "application/x-glimmet-document;");
     EXPECT_EQ(entryValue(desktop, "Icon"), "glimmet");
-    EXPECT_EQ(entryValue(desktop, "Exec"), prefix + "/bin/glimmet %F");
+    EXPECT_EQ(execArguments(entryValue(desktop, "Exec")), (QStringList { prefix + "/bin/glimmet", "%F" }));
+    EXPECT_EQ(entryValue(desktop, "Categories"), "Graphics;2DGraphics;");
+    if (const auto complaints = validatorComplaints(prefix + "/share/applications/glimmet.desktop"))
+        EXPECT_EQ(*complaints, "") << complaints->toStdString();
 
     // The MIME database of the prefix types a saved package by its name.
     const QString package = savedPackage(home);
@@ -113,11 +198,11 @@ TEST(InstallScript, InstallsTheDesktopEntryTypeIconAndThumbnailerAndUninstallsEx
     // The thumbnailer entry runs the installed program, as a file manager fills in its fields.
     const QString thumbnailer = readText(prefix + "/share/thumbnailers/glimmet.thumbnailer");
     EXPECT_EQ(entryValue(thumbnailer, "MimeType"), "application/x-glimmet-document;");
-    QString command = entryValue(thumbnailer, "Exec");
-    ASSERT_TRUE(command.startsWith(prefix + "/bin/glimmet-quicklook-thumbnail ")) << command.toStdString();
+    QStringList arguments = execArguments(entryValue(thumbnailer, "Exec"));
+    ASSERT_FALSE(arguments.isEmpty());
+    EXPECT_EQ(arguments.front(), prefix + "/bin/glimmet-quicklook-thumbnail");
     EXPECT_TRUE(QFileInfo(entryValue(thumbnailer, "TryExec")).isExecutable());
     const QString output = home.filePath(QStringLiteral("thumbnail.png"));
-    QStringList arguments = QProcess::splitCommand(command);
     for (QString &argument : arguments)
         argument.replace("%s", "128").replace("%i", package).replace("%o", output);
     QProcess thumbnail;
@@ -147,6 +232,48 @@ TEST(InstallScript, InstallsTheDesktopEntryTypeIconAndThumbnailerAndUninstallsEx
             << left.toStdString();
     }
     EXPECT_FALSE(filesUnder(prefix).contains("share/mime/application/x-glimmet-document.xml"));
+    // The folders it made are gone with the files; the user's own stays.
+    for (const char *folder : { "bin", "share/thumbnailers", "share/icons", "share/mime/packages" })
+        EXPECT_FALSE(QFileInfo::exists(prefix + "/" + folder)) << folder;
+    EXPECT_TRUE(QFileInfo::exists(prefix + "/share/applications"));
+}
+
+// The per-user install puts the entry, the icon, the document type and the thumbnailer where
+// the desktop looks for them, in XDG_DATA_HOME, and takes them back from there.
+TEST(InstallScript, TheDataFilesGoToTheUsersDataHome)
+{
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("Ann Lee"));
+    const QString dataHome = root.filePath(QStringLiteral("data & more"));
+    QDir().mkpath(home);
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+
+    const ScriptRun installed = runScript({}, environment);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+    const QString local = home + "/.local";
+    EXPECT_TRUE(QFileInfo(local + "/bin/glimmet").isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(local + "/share/glimmet/resources/links.json"));
+    for (const char *file : { "applications/glimmet.desktop", "icons/hicolor/scalable/apps/glimmet.svg",
+             "mime/packages/glimmet-document.xml", "thumbnailers/glimmet.thumbnailer" }) {
+        EXPECT_TRUE(QFileInfo::exists(dataHome + "/" + file)) << file;
+        EXPECT_FALSE(QFileInfo::exists(local + "/share/" + file)) << file;
+    }
+    EXPECT_FALSE(QFileInfo::exists(local + "/share/applications"));
+    const QString desktop = readText(dataHome + "/applications/glimmet.desktop");
+    EXPECT_EQ(execArguments(entryValue(desktop, "Exec")), (QStringList { local + "/bin/glimmet", "%F" }));
+    const QString thumbnailer = readText(dataHome + "/thumbnailers/glimmet.thumbnailer");
+    EXPECT_EQ(execArguments(entryValue(thumbnailer, "Exec")).value(0), local + "/bin/glimmet-quicklook-thumbnail");
+
+    const ScriptRun removed = runScript({ "--uninstall" }, environment);
+    ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+    for (const QString &left : filesUnder(root.path()))
+        EXPECT_TRUE(left.startsWith("data & more/mime/") || left.endsWith("mimeinfo.cache")) << left.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(local + "/bin"));
+    EXPECT_FALSE(QFileInfo::exists(local + "/share/glimmet"));
+    EXPECT_FALSE(QFileInfo::exists(dataHome + "/thumbnailers"));
+    EXPECT_FALSE(QFileInfo::exists(dataHome + "/icons"));
 }
 
 #endif

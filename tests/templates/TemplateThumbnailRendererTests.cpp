@@ -120,8 +120,12 @@ TEST(TemplateThumbnailRendering, AssetFilesAreThoseDirectlyInTheFolder)
         QFile file(root.filePath(name));
         file.open(QIODevice::WriteOnly);
     }
+    // Links bring nothing from elsewhere into a thumbnail, whether a file's or the folder's.
+    ASSERT_TRUE(QFile::link(root.filePath("Assets/sub/b.png"), root.filePath("Assets/linked.png")));
+    ASSERT_TRUE(QFile::link(root.filePath("Assets"), root.filePath("Linked")));
     const auto files = templateAssetFiles(root.filePath("Assets"));
     EXPECT_EQ(files.keys(), QStringList { "a.png" });
     EXPECT_TRUE(templateAssetFiles(std::nullopt).isEmpty());
     EXPECT_TRUE(templateAssetFiles(root.filePath("Missing")).isEmpty());
+    EXPECT_TRUE(templateAssetFiles(root.filePath("Linked")).isEmpty());
 }

@@ -63,9 +63,11 @@ TEST(CloudEndpoints, PlainHttpIsTakenOnlyForLoopbackHosts)
     };
     const Row rows[] = { { "https://api.openai.com", false }, { "http://localhost:11434/v1", false },
         { "http://LOCALHOST:8080", false }, { "http://127.0.0.1:1234", false }, { "http://127.8.9.1", false },
-        { "http://[::1]:8080", false }, { "http://models.localhost", false }, { "http:", false }, { "", false },
-        { "http://api.openai.com", true }, { "HTTP://api.example.com/v1", true }, { "http://192.168.1.20:8080", true },
-        { "http://localhost.example.com", true }, { "http://127.0.0.1.example.com", true } };
+        { "http://[::1]:8080", false }, { "http:", false }, { "", false }, { "http://api.openai.com", true },
+        // A name under "localhost" is looked up in DNS, which may answer any address.
+        { "http://models.localhost", true }, { "http://localhost.", true }, { "HTTP://api.example.com/v1", true },
+        { "http://192.168.1.20:8080", true }, { "http://localhost.example.com", true },
+        { "http://127.0.0.1.example.com", true } };
     for (const Row &row : rows) {
         const auto problem = CloudEndpoints::baseURLProblem(row.text);
         EXPECT_EQ(problem.has_value(), row.refused) << row.text;
@@ -564,6 +566,9 @@ TEST_F(CloudCallTest, PlainHttpReachesOnlyThisComputer)
     };
     EXPECT_EQ(translate("http://models.example.com/v1"),
         "Plain http:// would send your API key to models.example.com unencrypted, so it is used only for a model "
+        "server on this computer. Change the URL in Settings > Translations to an https:// address.");
+    EXPECT_EQ(translate("http://models.localhost:9/v1"),
+        "Plain http:// would send your API key to models.localhost unencrypted, so it is used only for a model "
         "server on this computer. Change the URL in Settings > Translations to an https:// address.");
     EXPECT_TRUE(server.log().empty());
     EXPECT_EQ(translate(server.url("/v1").toString()), "DE:One");

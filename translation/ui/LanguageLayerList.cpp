@@ -14,6 +14,7 @@
 #include "translation/ui/FlagImageView.h"
 #include "ui/GMTooltip.h"
 #include "ui/InkButtonStyle.h"
+#include "ui/PlainTextAlerts.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/ShimmerBand.h"
@@ -528,6 +529,7 @@ QMenu *LanguageLayerList::buildSourceLanguageMenu(QWidget *parent)
                 QMessageBox box(QMessageBox::Warning, question.title, question.message, QMessageBox::NoButton, self);
                 auto *change = box.addButton(question.confirmTitle, QMessageBox::DestructiveRole);
                 box.addButton(question.cancelTitle, QMessageBox::RejectRole);
+                PlainTextAlerts::showAsWritten(box);
                 box.exec();
                 answer(box.clickedButton() == change);
             };

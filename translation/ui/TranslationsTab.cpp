@@ -583,6 +583,8 @@ QWidget *TranslationsTab::statusLogBox()
         const auto addLine = [&](const QString &text, const QString &time, bool secondary) {
             auto *row = new QHBoxLayout;
             auto *label = new QLabel(text, holder);
+            // A log line may quote the server's reply.
+            label->setTextFormat(Qt::PlainText);
             label->setFont(mono);
             label->setWordWrap(true);
             if (secondary)

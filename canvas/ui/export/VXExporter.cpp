@@ -247,6 +247,7 @@ QWidget *VXExporter::buildImagesContent()
     progress->addWidget(m_bar);
     m_current = captionLabel(QString(), m_progress);
     m_current->setObjectName(QStringLiteral("exportSheet.current"));
+    m_current->setTextFormat(Qt::PlainText);
     progress->addWidget(m_current);
     m_cancel = new QPushButton(QStringLiteral("Cancel Export"), m_progress);
     m_cancel->setObjectName(QStringLiteral("exportSheet.cancel"));

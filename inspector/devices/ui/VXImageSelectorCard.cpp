@@ -64,6 +64,8 @@ VXImageSelectorCard::VXImageSelectorCard(Content content, bool isSelected, QWidg
     m_icon->setObjectName(QStringLiteral("imageSelectorCard.icon"));
     m_title->setObjectName(QStringLiteral("imageSelectorCard.title"));
     m_message->setObjectName(QStringLiteral("imageSelectorCard.message"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_message->setTextFormat(Qt::PlainText);
     if (m_content.onRemove) {
         m_remove = new QToolButton(this);
         m_remove->setObjectName(QStringLiteral("imageSelectorCard.remove"));

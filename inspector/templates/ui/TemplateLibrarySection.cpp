@@ -192,6 +192,8 @@ void TemplateLibrarySection::showTemplates()
     const double aspect = m_controller.tileAspectRatio(m_aspect);
     const auto addGrid = [&](const QString &title, const std::vector<VXTemplate> &templates) {
         auto *label = new QLabel(title);
+        // A set's label comes from its package's name.
+        label->setTextFormat(Qt::PlainText);
         label->setForegroundRole(QPalette::PlaceholderText);
         list->addWidget(label);
         auto *grid = new QGridLayout;

@@ -2,7 +2,12 @@
 #include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPDesignTools+Templates.h"
 #include "model/core/VXTextBlock.h"
+#include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXArtboardPreset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace MCPDesignTools;
 
@@ -181,6 +186,51 @@ TEST_F(TemplateToolTest, ApplyingIsOneUndoStepAndRefusesWhatDoesNotFit)
     EXPECT_EQ(text(legacy), "Preset '" + preset.label.toStdString() + "' applied to artboard 'Home'.");
     scheduler->runPending();
     EXPECT_EQ(undoManager->undoActionName(), "Apply Template");
+}
+
+// A template document whose "Assets" folder is a link, or holds one, would bring a file
+// from elsewhere into the artboard: the agent's apply refuses it and changes nothing.
+TEST_F(TemplateToolTest, ApplyingATemplateThatBringsFilesFromOutsideItsPackageIsRefused)
+{
+    QTemporaryDir root;
+    const QString package = root.filePath("Linked.glimmet");
+    QDir().mkpath(package + "/Assets");
+    QFile outside(root.filePath("outside.png"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    ASSERT_TRUE(QFile::link(root.path(), root.filePath("Elsewhere")));
+    const TemplateSnapshotEntry record { VXArtboardSnapshot::from(*addBoard("Source")), {}, package + "/Assets" };
+    GlimmetTemplateLoader &loader = GlimmetTemplateLoader::shared();
+    const auto useAssets = [&](const QString &folder) {
+        TemplateSnapshotEntry entry = record;
+        entry.assetsURL = folder;
+        loader.setRecords({ { "b", entry } });
+    };
+    const std::string refused = "The template 'Layout 10' holds links or other files that are not its own images, so "
+                                "it was not applied; the artboard was not changed.";
+
+    const auto before = board->textBlocks();
+    useAssets(root.filePath("Elsewhere"));
+    auto result = apply(board, "b");
+    EXPECT_TRUE(failed(result));
+    EXPECT_EQ(text(result), refused);
+    ASSERT_TRUE(QFile::link(root.filePath("outside.png"), package + "/Assets/bg.png"));
+    useAssets(package + "/Assets");
+    result = apply(board, "b");
+    EXPECT_EQ(text(result), refused);
+    EXPECT_EQ(board->textBlocks(), before);
+
+    // Its own files only, or no folder at all: it applies.
+    QFile::remove(package + "/Assets/bg.png");
+    QFile own(package + "/Assets/bg.png");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    for (const QString &folder : { package + "/Assets", package + "/Missing" }) {
+        useAssets(folder);
+        result = apply(board, "b");
+        EXPECT_FALSE(failed(result)) << text(result) << " " << folder.toStdString();
+    }
+    loader.setRecords({});
 }
 
 } // namespace

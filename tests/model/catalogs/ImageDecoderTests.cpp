@@ -257,3 +257,21 @@ TEST_F(ImageDecoderTest, OnlyRegularFilesWithinTheLimitAreOpened)
         EXPECT_EQ(error ? describe(*error) : QStringLiteral("<opened>"), c.outcome);
     }
 }
+
+// A link put where a document's or a template's picture belongs is not read through, so it
+// cannot bring in a file from elsewhere; a file the user named is taken through its link.
+TEST_F(ImageDecoderTest, ALinkIsFollowedOnlyWhenAskedFor)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path("elsewhere.png")));
+    const QString link = path("linked.png");
+    ASSERT_TRUE(QFile::link(path("elsewhere.png"), link));
+
+    EXPECT_EQ(outcome(ImageDecoder::openFile(link)), "invalid:Unable to read file information");
+    EXPECT_FALSE(ImageDecoder::loadImage(link));
+    EXPECT_FALSE(ImageDecoder::storedPixelSize(link));
+    EXPECT_EQ(outcome(ImageDecoder::openFile(link, ImageDecoder::Link::follow)), "<accepted>");
+    ASSERT_TRUE(ImageDecoder::loadImage(path("elsewhere.png")));
+    EXPECT_EQ(ImageDecoder::loadImage(path("elsewhere.png"))->size(), QSize(4, 3));
+}

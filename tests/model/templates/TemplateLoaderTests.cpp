@@ -231,6 +231,49 @@ TEST_F(TemplateLoaderTest, FingerprintsFollowTheDocumentAndTheAssetNamesAndSizes
     EXPECT_NE(GlimmetTemplateLoader::computeFingerprint(document + " ", assets), withFile);
 }
 
+// A fingerprint reads only the package's own files: a linked "Assets" folder (one pointing
+// at "/" walked the whole disk) or a link inside it is not followed, and a folder deeper or
+// fuller than any template's is read only up to its bounds.
+TEST_F(TemplateLoaderTest, FingerprintsReadOnlyThePackagesOwnFilesWithinBounds)
+{
+    const QByteArray document = documentBytes(nlohmann::json::array({ artboard("A") }));
+    QTemporaryDir root;
+    const QString assets = root.filePath("Assets");
+    const QString missing = GlimmetTemplateLoader::computeFingerprint(document, assets);
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("secret.png"), "outside");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), assets));
+    EXPECT_EQ(GlimmetTemplateLoader::computeFingerprint(document, assets), missing);
+    ASSERT_TRUE(QFile::link("/", root.filePath("Root")));
+    EXPECT_EQ(GlimmetTemplateLoader::computeFingerprint(document, root.filePath("Root")), missing);
+
+    QFile::remove(assets);
+    writeFile(assets + "/a.png", "1234");
+    const QString own = GlimmetTemplateLoader::computeFingerprint(document, assets);
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("secret.png"), assets + "/b.png"));
+    ASSERT_TRUE(QFile::link("/", assets + "/everything"));
+    EXPECT_EQ(GlimmetTemplateLoader::computeFingerprint(document, assets), own);
+
+    // The deepest level read, then one below it.
+    QString deep = assets;
+    for (int level = 1; level < GlimmetTemplateLoader::maxAssetDepth; ++level)
+        deep += "/d";
+    writeFile(deep + "/last.png", "x");
+    QDir().mkpath(deep + "/d");
+    const QString bounded = GlimmetTemplateLoader::computeFingerprint(document, assets);
+    EXPECT_NE(bounded, own);
+    writeFile(deep + "/d/below.png", "x");
+    EXPECT_EQ(GlimmetTemplateLoader::computeFingerprint(document, assets), bounded);
+
+    const QString full = root.filePath("Full");
+    QDir().mkpath(full);
+    for (qsizetype i = 0; i < GlimmetTemplateLoader::maxAssetEntries; ++i)
+        writeFile(full + QString("/%1.png").arg(i, 5, 10, QChar('0')), "");
+    const QString counted = GlimmetTemplateLoader::computeFingerprint(document, full);
+    writeFile(full + "/z-past-the-bound.png", "x");
+    EXPECT_EQ(GlimmetTemplateLoader::computeFingerprint(document, full), counted);
+}
+
 TEST_F(TemplateLoaderTest, CompiledTemplatesHaveNoRecordsAndLoadedOnesReplaceThemInTheMergedCatalog)
 {
     const auto &compiled = VXTemplateCatalog::shared();
@@ -292,4 +335,49 @@ TEST_F(TemplateLoaderTest, ATemplateImageNamedOutsideItsAssetsFolderReadsAsMissi
     EXPECT_EQ(image->ref, ImageRefSnapshot::placeholder());
     ASSERT_EQ(board->imageBlocks().size(), 1u);
     EXPECT_EQ(board->imageBlocks().front().ref.url(), QUrl::fromLocalFile(package + "/Assets/inside.png"));
+}
+
+// A user template whose "Assets" entry is a link brings nothing from outside its package:
+// the linked picture reads as missing, and a linked "Assets" folder applies nothing.
+TEST_F(TemplateLoaderTest, LinksInAUserTemplatesAssetsBringNothingFromOutsideIt)
+{
+    auto record = artboard("Linked", 1);
+    record["background"]
+        = { { "image", { { "ref", { { "type", "document" }, { "name", "bg.png" } } }, { "fill", "fill" } } } };
+    record["imageBlocks"]
+        = nlohmann::json::array({ { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+            { "role", "Image" }, { "index", 0 }, { "ref", { { "type", "document" }, { "name", "logo.png" } } },
+            { "xPct", 50 }, { "yPct", 50 }, { "scalePct", 30 }, { "opacity", 100 } } });
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("bg.png"), "outside");
+    writeFile(elsewhere.filePath("logo.png"), "outside");
+    const QString package = writePackage(userFolder(), "Linked.glimmet", nlohmann::json::array({ record }));
+    writeFile(package + "/Assets/logo.png", "png");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("bg.png"), package + "/Assets/bg.png"));
+    const QString folderPackage = writePackage(userFolder(), "Folder.glimmet", nlohmann::json::array({ record }));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folderPackage + "/Assets"));
+    loader->load(true);
+    ASSERT_EQ(loader->templates().size(), 2u);
+
+    GlimmetTemplateLoader &shared = GlimmetTemplateLoader::shared();
+    const auto applied = [&](const QString &templateID) {
+        shared.setRecords({ { templateID, *loader->artboardSnapshots(templateID) } });
+        auto board = makeTestArtboard();
+        board->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::black()));
+        const auto found = std::find_if(loader->templates().begin(), loader->templates().end(),
+            [&](const VXTemplate &templ) { return templ.id == templateID; });
+        found->apply(board, nullptr, true, false);
+        shared.setRecords({});
+        return board;
+    };
+    const auto linkedFile = applied("linked-0");
+    const auto *image = linkedFile->backgroundStyle().asImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->ref, ImageRefSnapshot::placeholder());
+    ASSERT_EQ(linkedFile->imageBlocks().size(), 1u);
+    EXPECT_EQ(linkedFile->imageBlocks().front().ref.url(), QUrl::fromLocalFile(package + "/Assets/logo.png"));
+
+    const auto linkedFolder = applied("folder-0");
+    EXPECT_EQ(linkedFolder->backgroundStyle(), VXArtboardBackgroundStyle::color(Color::black()));
+    EXPECT_TRUE(linkedFolder->imageBlocks().empty());
 }
