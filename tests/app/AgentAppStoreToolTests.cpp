@@ -423,6 +423,24 @@ TEST_F(AgentDocumentUploadTest, RejectedCharactersAreNamedPerFieldAndRemembered)
     EXPECT_EQ(text(forbidden).rfind("Metadata upload failed: Server error (HTTP 403)", 0), 0U) << text(forbidden);
 }
 
+TEST_F(AgentDocumentUploadTest, ATextUpdateWhoseAnswerIsLostIsReadBackBeforeItIsCalledFailed)
+{
+    signIn();
+    texts().setEntry(AppStoreMetadataStoring::baseKey, { "Live now", "", "" });
+    fake.replaceAnswer = [](const FakeAppStoreConnect::Request &request,
+                             const FakeAppStoreConnect::Reply &) -> std::optional<FakeAppStoreConnect::Reply> {
+        if (request.method != "PATCH")
+            return std::nullopt;
+        return FakeAppStoreConnect::Reply { .cutShort = true };
+    };
+    const Json base { { "documentId", documentID }, { "appStoreVersionId", "ver-1" }, { "locale", "en-US" } };
+    const MCPToolResult sent = call("asc_upload_metadata", base);
+    EXPECT_FALSE(sent.isError.has_value()) << text(sent);
+    EXPECT_EQ(text(sent), "Metadata uploaded for locale 'en-US'.");
+    EXPECT_EQ(fake.localizations[0].description, "Live now");
+    fake.replaceAnswer = {};
+}
+
 TEST_F(AgentDocumentUploadTest, ScreenshotArgumentsAreCheckedBeforeAnythingIsRenderedOrSent)
 {
     const std::string phone = artboard("app_store_iphone", 1.65f, 3.585f);
