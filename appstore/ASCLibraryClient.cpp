@@ -232,6 +232,7 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
     for (int attempt = 0; attempt <= 3; ++attempt) {
         token.throwIfCancelled();
         const double held = std::max(rateLimitUntil - now(), 0.0);
+        refuseLongWait(held);
         announceWait(held);
         auto gate = pause(held, deadline, token);
         co_await gate;
@@ -264,8 +265,10 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
             if (response.status == 429)
                 rateLimitUntil = std::max(rateLimitUntil, now() + delay);
             if (retryable && transient && attempt != 3) {
-                if (after)
+                if (after) {
+                    refuseLongWait(delay);
                     announceWait(delay);
+                }
                 auto backOff = pause(delay, deadline, token);
                 co_await backOff;
                 continue;
@@ -300,6 +303,13 @@ void ASCLibraryClient::announceWait(double seconds) const
 {
     if (seconds > 5 && onWait)
         onWait(waitText(seconds));
+}
+
+void ASCLibraryClient::refuseLongWait(double seconds) const
+{
+    if (longestWait && seconds > *longestWait)
+        throw ASCLibraryFailure(
+            waitText(seconds) + QStringLiteral(" Glimmet stopped instead of waiting; try again after that time."));
 }
 
 QCoro::Task<> ASCLibraryClient::pause(double seconds, std::optional<double> deadline, CancellationToken token)

@@ -98,6 +98,9 @@ public:
     // Told of every wait longer than 5 seconds that App Store Connect asked for, as a
     // sentence for the progress ("App Store Connect asked to wait 60 minutes.").
     Log onWait;
+    // Set: a wait App Store Connect asks for that is longer than this many seconds is not
+    // taken; the request ends at once with an ASCLibraryFailure that names the wait.
+    std::optional<double> longestWait;
 
     // --- Transport ---
 
@@ -168,6 +171,8 @@ public:
 
 private:
     void announceWait(double seconds) const;
+    // Throws when `seconds` is over `longestWait`.
+    void refuseLongWait(double seconds) const;
 
     std::shared_ptr<Clock> m_clock;
 };

@@ -523,4 +523,49 @@ TEST_F(AgentDocumentUploadTest, ScreenshotsArePlacedByBothRoutesAndLeaveNothingB
     EXPECT_TRUE(stagings().isEmpty());
 }
 
+// A publish under a long Retry-After: the agent hears each wait, a wait past the cap is
+// answered at once with the wait asked for, and a cancelled call sends nothing more.
+TEST_F(AgentDocumentUploadTest, LongWaitsAreToldCappedAndCancellable)
+{
+    signIn();
+    (void)artboard("app_store_iphone", 1.65f, 3.585f);
+    fake.defaultProcessedSpecId = "iphone69";
+    const QString versionPath = "/v1/appStoreVersions/ver-1";
+    const auto busy = [](const char *seconds) {
+        return FakeAppStoreConnect::error(503, "UNAVAILABLE", "Busy.", {}, { { "Retry-After", seconds } });
+    };
+    std::vector<std::string> heard;
+    MCPToolCall call { "asc_upload_screenshots", screenshots("en-US"), {}, &registry };
+    call.progress = [&heard](const std::string &message) { heard.push_back(message); };
+
+    fake.fault("GET", versionPath, { busy("30") });
+    const auto started = clock->now();
+    const MCPToolResult waited = finished(MCPToolDispatch::dispatch(call));
+    ASSERT_FALSE(waited.isError.has_value()) << text(waited);
+    EXPECT_EQ(heard, (std::vector<std::string> { "App Store Connect asked to wait 30 seconds." }));
+    EXPECT_GE(clock->now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);
+
+    heard.clear();
+    fake.server().clearLog();
+    fake.fault("GET", versionPath, { busy("3600") });
+    const auto before = clock->now();
+    const MCPToolResult capped = finished(MCPToolDispatch::dispatch(call));
+    EXPECT_EQ(capped.isError, true);
+    EXPECT_NE(text(capped).find("App Store Connect asked to wait 60 minutes."), std::string::npos) << text(capped);
+    EXPECT_LT(clock->now() - before, std::chrono::seconds(60));
+    EXPECT_EQ(fake.log().size(), 1U);
+    EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);
+
+    // Cancelled while it waits: nothing more is sent, and what is placed stays.
+    fake.server().clearLog();
+    fake.fault("GET", versionPath, { busy("40") });
+    call.cancellation = CancellationToken();
+    call.progress = [token = call.cancellation](const std::string &) { token.cancel(); };
+    (void)finished(MCPToolDispatch::dispatch(call));
+    EXPECT_EQ(fake.log().size(), 1U);
+    EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);
+    EXPECT_TRUE(stagings().isEmpty());
+}
+
 } // namespace
