@@ -378,8 +378,10 @@ TEST_F(PublishFormWidgetTest, EscapeOnTheOpenLocalizationsMenuClosesOnlyTheMenu)
     QTimer::singleShot(0, &exporter, [&] {
         QWidget *popup = QApplication::activePopupWidget();
         opened = popup && popup == button->menu();
+        // The window system gives the key to the window that has the keyboard focus, the
+        // sheet's, since a menu takes none.
         if (popup)
-            pressEscape(popup);
+            pressEscape(&exporter);
     });
     button->showMenu();
     EXPECT_TRUE(opened);
