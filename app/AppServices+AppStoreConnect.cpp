@@ -183,10 +183,13 @@ QCoro::Task<> agentASCUploadMetadata(ASCAPIClient client, QString versionID, QSt
     Access::MetadataTexts texts, QString jwt, CancellationToken token)
 {
     std::exception_ptr failure;
+    QString step = QStringLiteral("While preparing the localization; no text was sent.");
     try {
         auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, token);
         const QString localizationID = co_await ensuring;
         token.throwIfCancelled();
+        // A lost answer is read back by the client: a failure here means the texts are not shown.
+        step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
         ASCAPIClient::LocalizationTexts sent { texts.description, texts.promotionalText, texts.whatsNew };
         auto updating = client.updateVersionLocalization(localizationID, std::move(sent), jwt, token);
         co_await updating;
@@ -197,7 +200,11 @@ QCoro::Task<> agentASCUploadMetadata(ASCAPIClient client, QString versionID, QSt
         co_return;
     if (const auto rejected = agentASCMetadataRejection(failure))
         throw Access::MetadataRejected(rejected->toStdString());
-    agentASCRethrow(failure);
+    if (ascIsCancellation(failure))
+        agentASCRethrow(failure);
+    throw std::runtime_error(
+        (agentASCDescription(failure) + QLatin1Char(' ') + step + QStringLiteral(" Try again once that is resolved."))
+            .toStdString());
 }
 
 QCoro::Task<Access::ScreenshotUpload> agentASCUploadScreenshots(ASCAPIClient client,

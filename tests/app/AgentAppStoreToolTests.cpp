@@ -421,6 +421,10 @@ TEST_F(AgentDocumentUploadTest, RejectedCharactersAreNamedPerFieldAndRemembered)
     const MCPToolResult forbidden = call("asc_upload_metadata", base);
     EXPECT_EQ(forbidden.isError, true);
     EXPECT_EQ(text(forbidden).rfind("Metadata upload failed: Server error (HTTP 403)", 0), 0U) << text(forbidden);
+    // Where it stopped and what to do follow the store's words.
+    const std::string note = " While updating texts; App Store Connect does not show the new texts. Try again once "
+                             "that is resolved.";
+    EXPECT_EQ(text(forbidden).substr(text(forbidden).size() - std::min(text(forbidden).size(), note.size())), note);
 }
 
 TEST_F(AgentDocumentUploadTest, ATextUpdateWhoseAnswerIsLostIsReadBackBeforeItIsCalledFailed)
