@@ -86,6 +86,15 @@ nlohmann::json ascToolVersion(const Access::Version &version, bool withEditable)
     return object;
 }
 
+// The call's cancellation, and its progress for every long wait.
+Access::Run ascToolRun(const MCPToolCall &call)
+{
+    Access::Run run { call.cancellation, {} };
+    if (call.progress)
+        run.onWait = [progress = call.progress](const QString &sentence) { progress(sentence.toStdString()); };
+    return run;
+}
+
 // Removes the upload's render folder on every way out.
 struct AscToolFolderCleanup {
     QString path;
@@ -290,7 +299,7 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
         int(heightPx(*artboard)), purpose->rawValue(), artboard->sizePresetID() };
     file.close();
     try {
-        auto uploading = access.uploadCreativeAsset(std::move(image), *versionID, *locale, accountID);
+        auto uploading = access.uploadCreativeAsset(std::move(image), *versionID, *locale, accountID, ascToolRun(call));
         co_await uploading;
     } catch (...) {
         failure = std::current_exception();
@@ -328,7 +337,7 @@ QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)
     std::optional<std::string> rejected;
     std::exception_ptr failure;
     try {
-        auto uploading = access.uploadMetadata(*versionID, *locale, std::move(texts), *jwt);
+        auto uploading = access.uploadMetadata(*versionID, *locale, std::move(texts), *jwt, ascToolRun(call));
         co_await uploading;
     } catch (const Access::MetadataRejected &rejection) {
         rejected = rejection.what();
@@ -450,7 +459,7 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     if (platform == QLatin1String("WATCH_OS")) {
         Access::WatchUpload outcome;
         try {
-            auto replacing = access.uploadWatchScreenshots(written, *versionID, *locale, accountID);
+            auto replacing = access.uploadWatchScreenshots(written, *versionID, *locale, accountID, ascToolRun(call));
             outcome = co_await replacing;
         } catch (...) {
             failure = std::current_exception();
@@ -475,8 +484,8 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     }
     Access::ScreenshotUpload outcome;
     try {
-        auto uploading
-            = access.uploadScreenshots(std::move(screenshots), *versionID, *locale, platform, *jwt, accountID);
+        auto uploading = access.uploadScreenshots(
+            std::move(screenshots), *versionID, *locale, platform, *jwt, accountID, ascToolRun(call));
         outcome = co_await uploading;
     } catch (...) {
         failure = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
+#include "platform/CancellationToken.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -47,6 +48,15 @@ struct AppStoreConnectAccess {
         std::optional<QString> appStoreState;
     };
 
+    // How an agent follows and stops one long call: cancelling ends it at its next wait
+    // or request, keeping what is already placed.
+    struct Run {
+        CancellationToken cancellation {};
+        // Each wait over 5 seconds that App Store Connect asked for, as a sentence
+        // ("App Store Connect asked to wait 60 minutes."); may be unset.
+        std::function<void(const QString &sentence)> onWait {};
+    };
+
     std::function<CredentialState()> credentialState;
     // One authenticated request with the active account.
     std::function<QCoro::Task<>()> testConnection;
@@ -80,7 +90,7 @@ struct AppStoreConnectAccess {
         artboardsForLocale;
     // Places the image on the version's localization through the asset library, signing
     // every request as `accountID`; restores the earlier placements when a step fails.
-    std::function<QCoro::Task<>(CreativeImage image, QString versionID, QString locale, QString accountID)>
+    std::function<QCoro::Task<>(CreativeImage image, QString versionID, QString locale, QString accountID, Run run)>
         uploadCreativeAsset;
 
     // The texts of one version localization; an absent one keeps what App Store Connect has.
@@ -95,7 +105,8 @@ struct AppStoreConnectAccess {
         using std::runtime_error::runtime_error;
     };
     // Makes sure the version has a localization for `locale` and sends the texts to it.
-    std::function<QCoro::Task<>(QString versionID, QString locale, MetadataTexts texts, QString jwt)> uploadMetadata;
+    std::function<QCoro::Task<>(QString versionID, QString locale, MetadataTexts texts, QString jwt, Run run)>
+        uploadMetadata;
 
     // One rendered screenshot and the artboard it shows.
     struct RenderedScreenshot {
@@ -110,7 +121,7 @@ struct AppStoreConnectAccess {
     };
     // One language's screenshots into the version, every request signed afresh as `accountID`.
     std::function<QCoro::Task<ScreenshotUpload>(std::vector<RenderedScreenshot> screenshots, QString versionID,
-        QString locale, QString platform, QString jwt, QString accountID)>
+        QString locale, QString platform, QString jwt, QString accountID, Run run)>
         uploadScreenshots;
     struct WatchUpload {
         int verified = 0;
@@ -121,7 +132,8 @@ struct AppStoreConnectAccess {
     };
     // Replaces the version's Apple Watch screenshots of `locale` with the files, through
     // library placements; throws when a file is no acceptable Watch screenshot.
-    std::function<QCoro::Task<WatchUpload>(QStringList files, QString versionID, QString locale, QString accountID)>
+    std::function<QCoro::Task<WatchUpload>(
+        QStringList files, QString versionID, QString locale, QString accountID, Run run)>
         uploadWatchScreenshots;
 };
 

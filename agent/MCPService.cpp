@@ -37,7 +37,7 @@ QCoro::Task<void> answerToolCall(
         reply.toolResult(gone);
         co_return;
     }
-    const MCPToolResult result = co_await service->runToolCall(std::move(name), std::move(arguments));
+    const MCPToolResult result = co_await service->runToolCall(std::move(name), std::move(arguments), reply);
     reply.toolResult(result);
 }
 
@@ -328,7 +328,8 @@ void MCPService::writeToolCatalog()
     logInfo(QStringLiteral("Tool catalog written (%1 tools)").arg(MCPToolDefinitions::allTools().size()));
 }
 
-QCoro::Task<MCPToolResult> MCPService::runToolCall(std::string name, std::optional<json> arguments)
+QCoro::Task<MCPToolResult> MCPService::runToolCall(
+    std::string name, std::optional<json> arguments, std::optional<MCPReply> reply)
 {
     // Edited boards render even while the application is in the background.
     std::vector<std::shared_ptr<RenderEngineAPI>> engines;
@@ -341,6 +342,11 @@ QCoro::Task<MCPToolResult> MCPService::runToolCall(std::string name, std::option
 
     MCPToolCall call { name, arguments && arguments->is_object() ? *arguments : json::object(), {},
         &m_documentRegistry };
+    if (reply) {
+        call.cancellation = reply->cancellation();
+        if (reply->wantsProgress())
+            call.progress = [progress = *reply](const std::string &message) { progress.progress(message); };
+    }
     MCPToolResult result;
     // A handler that throws still answers, releases the engines and counts as no edit:
     // the exception would otherwise end the call's task and its reply would never go out.

@@ -4,6 +4,7 @@
 #include "agent/MCPDocumentRegistry.h"
 #include "platform/Cancellable.h"
 #include "platform/Scheduler.h"
+#include "platform/mcp/MCPReply.h"
 #include "platform/mcp/MCPToolResult.h"
 
 #include <QDateTime>
@@ -77,7 +78,9 @@ public:
 
     // One tool call: holds every open document's engine awake, dispatches by name, counts
     // edits and notes undeclared arguments.
-    QCoro::Task<MCPToolResult> runToolCall(std::string name, std::optional<nlohmann::json> arguments);
+    // `reply` lends the call its cancellation and its progress.
+    QCoro::Task<MCPToolResult> runToolCall(
+        std::string name, std::optional<nlohmann::json> arguments, std::optional<MCPReply> reply = std::nullopt);
 
     void recordRequest(const QString &name, const QUuid &session);
     void clientInitialized(const QUuid &session, const nlohmann::json &info, const nlohmann::json &capabilities);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/CancellationToken.h"
+
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,4 +17,8 @@ struct MCPToolCall {
     nlohmann::json meta {};
     // The agent server's registry; it outlives every call.
     MCPDocumentRegistry *registry = nullptr;
+    // Cancelled when the agent cancels the call ("notifications/cancelled").
+    CancellationToken cancellation {};
+    // Tells the agent what a long call is doing, when it asked for progress; may be unset.
+    std::function<void(const std::string &message)> progress {};
 };

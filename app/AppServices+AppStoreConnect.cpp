@@ -31,6 +31,21 @@ namespace {
 
 using Access = MCPDesignTools::AppStoreConnectAccess;
 
+// An agent's host gives up on a call that says nothing for long: a longer wait that App
+// Store Connect asks for is answered at once with the wait instead of taken.
+constexpr double agentLongestWait = 300;
+
+// A library client for one agent call: its long waits reach the agent as progress.
+std::shared_ptr<ASCLibraryClient> agentASCLibraryClient(
+    const std::function<std::shared_ptr<ASCLibraryClient>(std::function<QString()> jwt)> &make,
+    std::function<QString()> jwt, const Access::Run &run)
+{
+    auto library = make(std::move(jwt));
+    library->onWait = run.onWait;
+    library->longestWait = agentLongestWait;
+    return library;
+}
+
 // The agent area reads failures as plain text: the client's own description.
 QString agentASCDescription(const std::exception_ptr &failure)
 {
@@ -120,7 +135,7 @@ QCoro::Task<Access::Version> agentASCCreateVersion(
 }
 
 QCoro::Task<> agentASCUploadCreativeAsset(ASCAPIClient client, std::shared_ptr<ASCLibraryClient> library,
-    Access::CreativeImage image, QString versionID, QString locale)
+    Access::CreativeImage image, QString versionID, QString locale, CancellationToken token)
 {
     std::exception_ptr failure;
     try {
@@ -129,8 +144,8 @@ QCoro::Task<> agentASCUploadCreativeAsset(ASCAPIClient client, std::shared_ptr<A
             throw ASCLibraryFailure(QStringLiteral("Choose a Header, Search Results, or shared artboard to upload."));
         ASCAPIClient::ASCImage record { image.fileName, image.data, image.width, image.height, image.assetPurpose,
             image.presetID };
-        auto uploading = uploadImagesToAssetLibrary(
-            std::move(record), *purpose, versionID, locale, client, library, {}, CancellationToken());
+        auto uploading
+            = uploadImagesToAssetLibrary(std::move(record), *purpose, versionID, locale, client, library, {}, token);
         co_await uploading;
     } catch (...) {
         failure = std::current_exception();
@@ -167,15 +182,19 @@ std::optional<QString> agentASCMetadataRejection(const std::exception_ptr &failu
     return std::nullopt;
 }
 
-QCoro::Task<> agentASCUploadMetadata(
-    ASCAPIClient client, QString versionID, QString locale, Access::MetadataTexts texts, QString jwt)
+QCoro::Task<> agentASCUploadMetadata(ASCAPIClient client, QString versionID, QString locale,
+    Access::MetadataTexts texts, QString jwt, CancellationToken token)
 {
     std::exception_ptr failure;
+    QString step = QStringLiteral("While preparing the localization; no text was sent.");
     try {
-        auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, CancellationToken());
+        auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, token);
         const QString localizationID = co_await ensuring;
+        token.throwIfCancelled();
+        // A lost answer is read back by the client: a failure here means the texts are not shown.
+        step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
         ASCAPIClient::LocalizationTexts sent { texts.description, texts.promotionalText, texts.whatsNew };
-        auto updating = client.updateVersionLocalization(localizationID, std::move(sent), jwt, CancellationToken());
+        auto updating = client.updateVersionLocalization(localizationID, std::move(sent), jwt, token);
         co_await updating;
     } catch (...) {
         failure = std::current_exception();
@@ -184,12 +203,16 @@ QCoro::Task<> agentASCUploadMetadata(
         co_return;
     if (const auto rejected = agentASCMetadataRejection(failure))
         throw Access::MetadataRejected(rejected->toStdString());
-    agentASCRethrow(failure);
+    if (ascIsCancellation(failure))
+        agentASCRethrow(failure);
+    throw std::runtime_error(
+        (agentASCDescription(failure) + QLatin1Char(' ') + step + QStringLiteral(" Try again once that is resolved."))
+            .toStdString());
 }
 
 QCoro::Task<Access::ScreenshotUpload> agentASCUploadScreenshots(ASCAPIClient client,
     std::vector<Access::RenderedScreenshot> screenshots, QString versionID, QString locale, QString platform,
-    QString jwt, ASCAPIClient::TokenProvider tokens)
+    QString jwt, ASCAPIClient::TokenProvider tokens, CancellationToken token)
 {
     // The records the publish run builds for its rendered screenshots.
     std::vector<ASCAPIClient::ASCImage> images;
@@ -202,7 +225,7 @@ QCoro::Task<Access::ScreenshotUpload> agentASCUploadScreenshots(ASCAPIClient cli
     try {
         auto uploading = client.uploadScreenshots(
             jwt, versionID, locale, platform, std::move(images), [lines](const QString &line) { lines->append(line); },
-            {}, {}, CancellationToken(), std::move(tokens));
+            {}, {}, token, std::move(tokens));
         outcome.placed = co_await uploading;
     } catch (...) {
         failure = std::current_exception();
@@ -214,7 +237,8 @@ QCoro::Task<Access::ScreenshotUpload> agentASCUploadScreenshots(ASCAPIClient cli
 }
 
 QCoro::Task<Access::WatchUpload> agentASCUploadWatchScreenshots(ASCAPIClient client,
-    std::shared_ptr<ASCLibraryClient> library, QStringList files, QString versionID, QString locale)
+    std::shared_ptr<ASCLibraryClient> library, QStringList files, QString versionID, QString locale,
+    CancellationToken token)
 {
     using Watch = ASCWatchScreenshotReplacement;
     std::vector<Watch::File> checked;
@@ -228,7 +252,7 @@ QCoro::Task<Access::WatchUpload> agentASCUploadWatchScreenshots(ASCAPIClient cli
     selection.emplace_back(locale, std::move(checked));
     const std::optional<QString> noAppID;
     auto replacing = ASCWatchLibraryReplacement::replaceIgnoringEvents(
-        versionID, noAppID, std::move(selection), std::move(library), std::move(client), {}, CancellationToken());
+        versionID, noAppID, std::move(selection), std::move(library), std::move(client), {}, token);
     const Watch::Result result = co_await replacing;
     co_return Access::WatchUpload { result.verifiedScreenshotCount(), result.replacedScreenshotCount(),
         result.summary(), result.error.has_value(), result.cancelled };
@@ -289,27 +313,33 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(std::fu
         }
     };
     access.uploadCreativeAsset = [settings, makeClient, makeLibraryClient](Access::CreativeImage image,
-                                     QString versionID, QString locale, QString accountID) {
-        return agentASCUploadCreativeAsset(makeClient(), makeLibraryClient(settings().makeDefaultJWT(accountID)),
-            std::move(image), std::move(versionID), std::move(locale));
+                                     QString versionID, QString locale, QString accountID, Access::Run run) {
+        return agentASCUploadCreativeAsset(makeClient(),
+            agentASCLibraryClient(makeLibraryClient, settings().makeDefaultJWT(accountID), run), std::move(image),
+            std::move(versionID), std::move(locale), run.cancellation);
     };
-    access.uploadMetadata = [makeClient](QString versionID, QString locale, Access::MetadataTexts texts, QString jwt) {
-        return agentASCUploadMetadata(
-            makeClient(), std::move(versionID), std::move(locale), std::move(texts), std::move(jwt));
-    };
+    access.uploadMetadata
+        = [makeClient](QString versionID, QString locale, Access::MetadataTexts texts, QString jwt, Access::Run run) {
+              return agentASCUploadMetadata(makeClient(), std::move(versionID), std::move(locale), std::move(texts),
+                  std::move(jwt), run.cancellation);
+          };
     access.uploadScreenshots
         = [settings, makeClient, makeLibraryClient](std::vector<Access::RenderedScreenshot> screenshots,
-              QString versionID, QString locale, QString platform, QString jwt, QString accountID) {
+              QString versionID, QString locale, QString platform, QString jwt, QString accountID, Access::Run run) {
               ASCAPIClient client = makeClient();
-              client.libraryClient = makeLibraryClient;
+              client.libraryClient = [makeLibraryClient, run](std::function<QString()> tokens) {
+                  return agentASCLibraryClient(makeLibraryClient, std::move(tokens), run);
+              };
               // Long uploads outlast one token.
               return agentASCUploadScreenshots(std::move(client), std::move(screenshots), std::move(versionID),
-                  std::move(locale), std::move(platform), std::move(jwt), settings().makeDefaultJWT(accountID));
+                  std::move(locale), std::move(platform), std::move(jwt), settings().makeDefaultJWT(accountID),
+                  run.cancellation);
           };
-    access.uploadWatchScreenshots = [settings, makeClient, makeLibraryClient](
-                                        QStringList files, QString versionID, QString locale, QString accountID) {
-        return agentASCUploadWatchScreenshots(makeClient(), makeLibraryClient(settings().makeDefaultJWT(accountID)),
-            std::move(files), std::move(versionID), std::move(locale));
+    access.uploadWatchScreenshots = [settings, makeClient, makeLibraryClient](QStringList files, QString versionID,
+                                        QString locale, QString accountID, Access::Run run) {
+        return agentASCUploadWatchScreenshots(makeClient(),
+            agentASCLibraryClient(makeLibraryClient, settings().makeDefaultJWT(accountID), run), std::move(files),
+            std::move(versionID), std::move(locale), run.cancellation);
     };
     return access;
 }

@@ -101,12 +101,42 @@ QCoro::Task<> ASCAPIClient::updateVersionLocalization(
         if (response.status >= 200 && response.status <= 299)
             co_return;
         throw checkResponse(response, response.body, url);
-    } catch (const ASCAPIError &) {
-        throw;
-    } catch (...) {
+    } catch (const ASCAPIError &error) {
+        // A refusal is the store's answer; only a lost or failed answer can hide texts that are live.
+        if (error.kind() != ASCAPIError::Kind::http || error.status() < 500)
+            throw;
         failure = std::current_exception();
+    } catch (...) {
+        failure = std::make_exception_ptr(
+            ASCAPIError::network(ascErrorDescription(std::current_exception()), std::current_exception()));
     }
-    throw ASCAPIError::network(ascErrorDescription(failure), failure);
+    if (!attributes.empty() && !token.isCancelled()) {
+        auto confirming = localizationShows(url, attributes, jwt, token);
+        if (co_await confirming)
+            co_return;
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> ASCAPIClient::localizationShows(
+    QUrl url, nlohmann::json attributes, QString jwt, CancellationToken token) const
+{
+    try {
+        auto reading = get(url, jwt, token);
+        const ASCHttpResponse response = co_await reading;
+        if (response.status < 200 || response.status > 299)
+            co_return false;
+        const auto document = ASCJson::parse(response.body);
+        const auto &shown = ASCJson::requiredObject(ASCJson::requiredObject(document, "data"), "attributes");
+        for (const auto &[key, value] : attributes.items()) {
+            const auto found = shown.find(key);
+            if (found == shown.end() || *found != value)
+                co_return false;
+        }
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
 }
 
 QCoro::Task<std::optional<AppStoreMetadataEntry>> ASCAPIClient::fetchVersionMetadata(

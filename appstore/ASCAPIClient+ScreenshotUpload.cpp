@@ -15,6 +15,18 @@
 
 namespace {
 
+// The run's log hears every wait, and so does whoever made the library client.
+ASCLibraryClient::Log alsoTellingWaits(ASCLibraryClient::Log earlier, ASCAPIClient::Log log)
+{
+    if (!earlier)
+        return log;
+    return [earlier = std::move(earlier), log = std::move(log)](const QString &line) {
+        earlier(line);
+        if (log)
+            log(line);
+    };
+}
+
 QString screenshotUploadFailureText(const std::exception_ptr &error)
 {
     return ascErrorDescription(error);
@@ -90,7 +102,7 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID,
     }
     const TokenProvider provider = tokenProvider ? tokenProvider : TokenProvider([jwt] { return jwt; });
     const std::shared_ptr<ASCLibraryClient> client = makeLibraryClient(provider);
-    client->onWait = log;
+    client->onWait = alsoTellingWaits(client->onWait, log);
     std::vector<std::pair<QString, std::vector<Watch::File>>> selection;
     selection.emplace_back(language, std::move(files));
     std::function<void(const QString &, ASCUploadStage)> status;
@@ -122,7 +134,7 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
 {
     const TokenProvider provider = tokenProvider ? tokenProvider : TokenProvider([jwt] { return jwt; });
     const std::shared_ptr<ASCLibraryClient> client = makeLibraryClient(provider);
-    client->onWait = log;
+    client->onWait = alsoTellingWaits(client->onWait, log);
     auto checking = client->fetchVersion(versionID, platform, token);
     const ASCLibraryClient::VersionInfo version = co_await checking;
     auto loading = client->loadCatalog(token);

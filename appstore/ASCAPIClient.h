@@ -169,6 +169,9 @@ struct ASCAPIClient {
         QString versionID, QString locale, QString jwt, CancellationToken token) const;
     QCoro::Task<> updateVersionLocalization(
         QString id, LocalizationTexts entry, QString jwt, CancellationToken token) const;
+    // Whether the localization at `url` reads back with exactly these attributes.
+    QCoro::Task<bool> localizationShows(
+        QUrl url, nlohmann::json attributes, QString jwt, CancellationToken token) const;
     QCoro::Task<std::optional<AppStoreMetadataEntry>> fetchVersionMetadata(
         QString versionID, QString locale, QString jwt, CancellationToken token) const;
     QCoro::Task<QString> appIDForVersion(QString versionID, QString jwt, CancellationToken token) const;

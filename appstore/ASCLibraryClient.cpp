@@ -249,6 +249,7 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
     for (int attempt = 0; attempt <= 3; ++attempt) {
         token.throwIfCancelled();
         const double held = std::max(rateLimitUntil - now(), 0.0);
+        refuseLongWait(held);
         if (held > 0 && rateLimitUntil > m_announcedUntil) {
             announceWait(held);
             m_announcedUntil = rateLimitUntil;
@@ -284,6 +285,8 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
             if (response.status == 429)
                 rateLimitUntil = std::max(rateLimitUntil, now() + delay);
             if (retryable && transient && attempt != 3) {
+                if (after)
+                    refuseLongWait(delay);
                 if (after && (response.status != 429 || rateLimitUntil > m_announcedUntil))
                     announceWait(delay);
                 if (response.status == 429)
@@ -322,6 +325,13 @@ void ASCLibraryClient::announceWait(double seconds) const
 {
     if (seconds > 5 && onWait)
         onWait(waitText(seconds));
+}
+
+void ASCLibraryClient::refuseLongWait(double seconds) const
+{
+    if (longestWait && seconds > *longestWait)
+        throw ASCLibraryFailure(
+            waitText(seconds) + QStringLiteral(" Glimmet stopped instead of waiting; try again after that time."));
 }
 
 QCoro::Task<> ASCLibraryClient::pause(double seconds, std::optional<double> deadline, CancellationToken token)

@@ -110,6 +110,9 @@ public:
     // Told of every wait longer than 5 seconds that App Store Connect asked for, as a
     // sentence for the progress ("App Store Connect asked to wait 60 minutes.").
     Log onWait;
+    // Set: a wait App Store Connect asks for that is longer than this many seconds is not
+    // taken; the request ends at once with an ASCLibraryFailure that names the wait.
+    std::optional<double> longestWait;
 
     // --- Transport ---
 
@@ -190,6 +193,8 @@ private:
     // The end of the last rate-limit hold told through onWait: each hold is told once,
     // however many requests wait for it.
     double m_announcedUntil = 0;
+    // Throws when `seconds` is over `longestWait`.
+    void refuseLongWait(double seconds) const;
 
     std::shared_ptr<Clock> m_clock;
 };

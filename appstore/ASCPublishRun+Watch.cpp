@@ -202,11 +202,13 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                     continue;
                 const ASCAPIClient::LocalizationTexts &texts = *sent;
                 std::exception_ptr failure;
+                QString step = QStringLiteral("While preparing the localization; no text was sent.");
                 try {
                     const QString jwt = makeToken();
                     const ASCAPIClient texter = m_sheet.makeClient();
                     auto ensuring = texter.ensureVersionLocalization(versionID, target.locale, jwt, m_token);
                     const QString localizationID = co_await ensuring;
+                    step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
                     auto updating = texter.updateVersionLocalization(localizationID, texts, jwt, m_token);
                     co_await updating;
                 } catch (...) {
@@ -221,7 +223,7 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                 try {
                     std::rethrow_exception(failure);
                 } catch (const ASCAPIError &error) {
-                    failures.append(reportMetadataFailure(error, target.locale));
+                    failures.append(reportMetadataFailure(error, target.locale, step));
                 } catch (...) {
                     failures.append(target.locale + QStringLiteral(": ") + ascErrorDescription(failure));
                 }

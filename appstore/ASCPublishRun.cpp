@@ -35,6 +35,12 @@
 
 namespace {
 
+// The step a metadata failure stopped at, and what to do, after the failure's own words.
+QString metadataRetryNote(const QString &step)
+{
+    return QLatin1Char(' ') + step + QStringLiteral(" Publish the metadata again once that is resolved.");
+}
+
 bool isNotListedForLocalization(const std::exception_ptr &error)
 {
     try {
@@ -272,6 +278,8 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     } catch (...) {
         failure = std::current_exception();
     }
+    // Where a failure stopped: named in its line with what it means for the texts.
+    QString step = QStringLiteral("While preparing the localization; no text was sent.");
     if (!failure) {
         const ASCAPIClient client = m_sheet.makeClient();
         try {
@@ -309,6 +317,8 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         }
         const ASCAPIClient::LocalizationTexts &texts = *sent;
         const ASCAPIClient client = m_sheet.makeClient();
+        // A lost answer is read back by the client: a failure here means the texts are not shown.
+        step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
         try {
             auto updating = client.updateVersionLocalization(localizationID, texts, jwt, m_token);
             co_await updating;
@@ -328,10 +338,10 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     try {
         std::rethrow_exception(failure);
     } catch (const ASCAPIError &error) {
-        m_tally.metadataFailures.append({ name, reportMetadataFailure(error, name) });
+        m_tally.metadataFailures.append({ name, reportMetadataFailure(error, name, step) });
     } catch (...) {
         const QString description = ascErrorDescription(failure);
-        m_sheet.appendStatus(name, QStringLiteral("Metadata update failed: ") + description);
+        m_sheet.appendStatus(name, QStringLiteral("Metadata update failed: ") + description + metadataRetryNote(step));
         m_tally.metadataFailures.append({ name, description });
     }
     co_return true;
@@ -361,14 +371,14 @@ QCoro::Task<QString> ASCPublishRun::preflightAppInfoLocalization(PublishLanguage
     co_return co_await ensuring;
 }
 
-QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QString &label)
+QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QString &label, const QString &step)
 {
     std::vector<AppStoreMetadataText::Rejection> rejections;
     if (error.kind() == ASCAPIError::Kind::http)
         rejections = AppStoreMetadataText::rejections(error.message().value_or(QString()));
     if (rejections.empty()) {
         const QString text = error.errorDescription();
-        m_sheet.appendStatus(label, QStringLiteral("Metadata update failed: ") + text);
+        m_sheet.appendStatus(label, QStringLiteral("Metadata update failed: ") + text + metadataRetryNote(step));
         return text;
     }
     QStringList all;

@@ -58,7 +58,8 @@ private:
     // Connect keeps what it has. Nothing when every text is empty.
     static std::optional<ASCAPIClient::LocalizationTexts> textsToSend(const AppStoreMetadataEntry &prepared);
     // The metadata failure's status line; answers the text the run records.
-    QString reportMetadataFailure(const ASCAPIError &error, const QString &label);
+    // `step`: where it stopped and what it means for the texts, one sentence.
+    QString reportMetadataFailure(const ASCAPIError &error, const QString &label, const QString &step);
 
     VXExporterASC &m_sheet;
     CancellationToken m_token;

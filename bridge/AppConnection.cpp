@@ -419,10 +419,11 @@ void AppConnection::launchApp()
 }
 
 void AppConnection::callTool(const std::string &name, const std::optional<json> &arguments,
-    const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done)
+    const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done,
+    std::function<void(const std::string &message)> progress)
 {
     const std::weak_ptr<AppConnection> weak = weak_from_this();
-    ensureConnected(cancellation, [weak, name, arguments, cancellation, done](EnsureOutcome failure) {
+    ensureConnected(cancellation, [weak, name, arguments, cancellation, done, progress](EnsureOutcome failure) {
         if (failure) {
             std::visit([&](auto &&error) { done(error); }, *failure);
             return;
@@ -438,35 +439,47 @@ void AppConnection::callTool(const std::string &name, const std::optional<json> 
         }
         self->m_connection->activeToolCalls += 1;
         const Session session = *self->m_connection;
-        session.client->callTool(name, arguments, [weak, session, name, done](const MCPResponse &response) {
-            auto self = weak.lock();
-            if (response.ok()) {
-                if (self)
+        MCPClient::CallOptions options;
+        options.cancellation = cancellation;
+        if (progress) {
+            options.progress = [progress](const json &params) {
+                const json message = params.value("message", json());
+                if (message.is_string())
+                    progress(message.get<std::string>());
+            };
+        }
+        session.client->callTool(
+            name, arguments,
+            [weak, session, name, done](const MCPResponse &response) {
+                auto self = weak.lock();
+                if (response.ok()) {
+                    if (self)
+                        self->finishToolCall(session);
+                    ToolCallResult result;
+                    if (const auto content = response.result.find("content");
+                        content != response.result.end() && content->is_array())
+                        result.content = *content;
+                    if (const auto isError = response.result.find("isError");
+                        isError != response.result.end() && isError->is_boolean())
+                        result.isError = isError->get<bool>();
+                    done(result);
+                    return;
+                }
+                if (!response.error->local) {
+                    // The application answered, so the link is fine; only this request was refused.
+                    if (self)
+                        self->finishToolCall(session);
+                    done(ToolCallFailure { response.error->description() });
+                    return;
+                }
+                if (self) {
+                    self->disconnect(
+                        session.id, QStringLiteral("connection lost during '%1'").arg(QString::fromStdString(name)));
                     self->finishToolCall(session);
-                ToolCallResult result;
-                if (const auto content = response.result.find("content");
-                    content != response.result.end() && content->is_array())
-                    result.content = *content;
-                if (const auto isError = response.result.find("isError");
-                    isError != response.result.end() && isError->is_boolean())
-                    result.isError = isError->get<bool>();
-                done(result);
-                return;
-            }
-            if (!response.error->local) {
-                // The application answered, so the link is fine; only this request was refused.
-                if (self)
-                    self->finishToolCall(session);
-                done(ToolCallFailure { response.error->description() });
-                return;
-            }
-            if (self) {
-                self->disconnect(
-                    session.id, QStringLiteral("connection lost during '%1'").arg(QString::fromStdString(name)));
-                self->finishToolCall(session);
-            }
-            done(AppUnreachable::connectionLost(name));
-        });
+                }
+                done(AppUnreachable::connectionLost(name));
+            },
+            std::move(options));
     });
 }
 

@@ -63,8 +63,11 @@ public:
         std::optional<Instant> deadline, const CancellationToken &cancellation, std::function<void(bool ready)> done);
     void disconnect(const QUuid &sessionID, const QString &reason);
 
+    // `progress` set: the application is asked for progress, and each message it sends is
+    // handed on. Cancelling tells the application too.
     void callTool(const std::string &name, const std::optional<nlohmann::json> &arguments,
-        const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done);
+        const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done,
+        std::function<void(const std::string &message)> progress = {});
     void ensureConnected(const CancellationToken &cancellation, std::function<void(EnsureOutcome)> done);
 
     void startSupervisor();

@@ -98,20 +98,26 @@ MCPBridgeServer::~MCPBridgeServer()
 void MCPBridgeServer::handleCallTool(
     const std::string &name, const std::optional<json> &arguments, const MCPReply &reply)
 {
-    m_connection->callTool(name, arguments, reply.cancellation(), [reply](AppConnection::ToolCallOutcome outcome) {
-        if (const auto *result = std::get_if<AppConnection::ToolCallResult>(&outcome)) {
-            // Content and error flag as the application gave them; nothing else is relayed.
-            json answer = { { "content", result->content } };
-            if (result->isError)
-                answer["isError"] = *result->isError;
-            reply.result(std::move(answer));
-        } else if (const auto *unreachable = std::get_if<AppUnreachable>(&outcome)) {
-            reply.toolResult(MCPToolResult::error(unreachable->advice));
-        } else {
-            const auto &failure = std::get<AppConnection::ToolCallFailure>(outcome);
-            reply.toolResult(MCPToolResult::error("Glimmet tool call failed: " + failure.description));
-        }
-    });
+    std::function<void(const std::string &)> progress;
+    if (reply.wantsProgress())
+        progress = [reply](const std::string &message) { reply.progress(message); };
+    m_connection->callTool(
+        name, arguments, reply.cancellation(),
+        [reply](AppConnection::ToolCallOutcome outcome) {
+            if (const auto *result = std::get_if<AppConnection::ToolCallResult>(&outcome)) {
+                // Content and error flag as the application gave them; nothing else is relayed.
+                json answer = { { "content", result->content } };
+                if (result->isError)
+                    answer["isError"] = *result->isError;
+                reply.result(std::move(answer));
+            } else if (const auto *unreachable = std::get_if<AppUnreachable>(&outcome)) {
+                reply.toolResult(MCPToolResult::error(unreachable->advice));
+            } else {
+                const auto &failure = std::get<AppConnection::ToolCallFailure>(outcome);
+                reply.toolResult(MCPToolResult::error("Glimmet tool call failed: " + failure.description));
+            }
+        },
+        std::move(progress));
 }
 
 void MCPBridgeServer::captureHostInfo(const json &clientInfo)

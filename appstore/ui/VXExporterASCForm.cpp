@@ -149,6 +149,35 @@ VXExporterASCForm::VXExporterASCForm(
     bar->setContentsMargins(0, 16, 0, 16);
     bar->addWidget(m_publishButton);
     layout->addLayout(bar);
+    // Texts over App Store Connect's limit are sent cut: said before Publish in one folded
+    // note, so however many there are the form above keeps its place.
+    m_cutTextWarning = new QWidget(this);
+    m_cutTextWarning->setObjectName(QStringLiteral("publishSheet.cutTextWarning"));
+    auto *cutColumn = new QVBoxLayout(m_cutTextWarning);
+    cutColumn->setContentsMargins(0, 0, 0, 16);
+    cutColumn->setSpacing(4);
+    auto *cutRow = new QHBoxLayout;
+    cutRow->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), m_cutTextWarning));
+    m_cutTextToggle = new QToolButton(m_cutTextWarning);
+    m_cutTextToggle->setObjectName(QStringLiteral("publishSheet.cutTextToggle"));
+    m_cutTextToggle->setCheckable(true);
+    m_cutTextToggle->setAutoRaise(true);
+    m_cutTextToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_cutTextToggle->setArrowType(Qt::RightArrow);
+    cutRow->addWidget(m_cutTextToggle);
+    cutRow->addStretch(1);
+    cutColumn->addLayout(cutRow);
+    m_cutTextLabel = caption(QString(), m_cutTextWarning, QStringLiteral("publishSheet.cutTextWarningText"));
+    m_cutTextLabel->setWordWrap(true);
+    m_cutTextLabel->setTextFormat(Qt::PlainText);
+    m_cutTextLabel->setContentsMargins(28, 0, 0, 0);
+    m_cutTextLabel->setVisible(false);
+    cutColumn->addWidget(m_cutTextLabel);
+    connect(m_cutTextToggle, &QToolButton::toggled, this, [this](bool open) {
+        m_cutTextToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        m_cutTextLabel->setVisible(open);
+    });
+    layout->addWidget(m_cutTextWarning);
     m_watchNote = caption(QStringLiteral("Replace all Apple Watch screenshots in the selected languages."), this,
         QStringLiteral("publishSheet.watchNote"));
     m_watchNote->setContentsMargins(0, 0, 0, 16);
@@ -318,17 +347,6 @@ QWidget *VXExporterASCForm::buildFormColumn()
     warningText->setWordWrap(true);
     warning->addWidget(warningText, 1);
     layout->addWidget(m_iPhoneSizeWarning);
-    // Texts over App Store Connect's limit are sent cut; said before Publish.
-    m_cutTextWarning = new QWidget(column);
-    m_cutTextWarning->setObjectName(QStringLiteral("publishSheet.cutTextWarning"));
-    auto *cutRow = new QHBoxLayout(m_cutTextWarning);
-    cutRow->setContentsMargins(28, 0, 0, 0);
-    cutRow->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), m_cutTextWarning), 0, Qt::AlignTop);
-    m_cutTextLabel = caption(QString(), m_cutTextWarning, QStringLiteral("publishSheet.cutTextWarningText"));
-    m_cutTextLabel->setWordWrap(true);
-    m_cutTextLabel->setTextFormat(Qt::PlainText);
-    cutRow->addWidget(m_cutTextLabel, 1);
-    layout->addWidget(m_cutTextWarning);
     layout->addWidget(divider(column));
 
     m_versionHint
@@ -521,6 +539,9 @@ void VXExporterASCForm::refresh()
     m_iPhoneSizeWarning->setVisible(sheet.showsIPhoneSizeWarning());
     const QStringList cut = sheet.cutTexts();
     m_cutTextLabel->setText(cut.join(QLatin1Char('\n')));
+    m_cutTextToggle->setText(cut.size() == 1
+            ? QStringLiteral("1 text will be cut to App Store Connect's limit")
+            : QStringLiteral("%1 texts will be cut to App Store Connect's limits").arg(cut.size()));
     m_cutTextWarning->setVisible(!cut.isEmpty());
 
     const bool versionHint = sheet.showsVersionHint();

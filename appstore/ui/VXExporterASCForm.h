@@ -83,6 +83,7 @@ private:
     QMenu *m_platformMenu = nullptr;
     QWidget *m_iPhoneSizeWarning = nullptr;
     QWidget *m_cutTextWarning = nullptr;
+    QToolButton *m_cutTextToggle = nullptr;
     QLabel *m_cutTextLabel = nullptr;
     QLabel *m_versionHint = nullptr;
     QProgressBar *m_versionSpinner = nullptr;

@@ -456,7 +456,22 @@ QCoro::Task<void> ExportSheetModel::runExport(Artboards artboards, QString desti
         co_return;
     }
     if (error) {
-        fail(errorText(error));
+        // Which artboard failed, why, and what is on disk now, so the user knows what to redo.
+        QString text = QStringLiteral(": ") + errorText(error);
+        if (const auto shown = exportProgress(); shown && !shown->currentArtboardName.isEmpty())
+            text = QStringLiteral(" while writing \u201c%1\u201d").arg(shown->currentArtboardName) + text;
+        if (!toFile) {
+            qsizetype count = 0;
+            for (const QString &path : pngFiles(destination))
+                count += before.contains(path) ? 0 : 1;
+            if (!text.endsWith(QLatin1Char('.')))
+                text += QLatin1Char('.');
+            text += QStringLiteral(" %1 of %2 file(s) written.").arg(count).arg(m);
+        }
+        setErrorMessage(QStringLiteral("Export failed") + text);
+        setExporting(false);
+        setCompleted(false);
+        setApplicationProgress(0);
         co_return;
     }
     setProgress(ExportProgress { int(m), int(m), QStringLiteral("Done") });

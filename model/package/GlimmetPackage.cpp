@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -188,15 +191,41 @@ void makeDirectory(const QString &path, const QString &packagePath)
         throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
 }
 
+// Why a write stopped, in words: a full disk names the space it lacked.
+QString writeFailureReason(int error, qint64 missing, const QString &folder)
+{
+    if (error == ENOSPC || error == EDQUOT) {
+        const QStorageInfo storage(folder);
+        const QLocale locale;
+        return QStringLiteral("the disk is full: %1 more are needed, %2 are free")
+            .arg(locale.formattedDataSize(missing),
+                locale.formattedDataSize(std::max<qint64>(storage.bytesAvailable(), 0)));
+    }
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 void writeFile(const QString &path, const QByteArray &bytes, const QString &packagePath)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         throw GlimmetDocumentError::writeFailed(packagePath, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw GlimmetDocumentError::writeFailed(packagePath, file.errorString());
+    // Written here rather than through QFile, which reports a write that stops part-way
+    // as an unknown error.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(file.handle(), bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            throw GlimmetDocumentError::writeFailed(
+                packagePath, writeFailureReason(error, bytes.size() - written, QFileInfo(path).absolutePath()));
+        }
+        written += n;
+    }
     if (::fsync(file.handle()) != 0)
-        throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
+        throw GlimmetDocumentError::writeFailed(
+            packagePath, writeFailureReason(errno, bytes.size(), QFileInfo(path).absolutePath()));
     file.close();
 }
 

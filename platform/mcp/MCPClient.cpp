@@ -154,18 +154,64 @@ void MCPClient::listTools(std::optional<std::string> cursor, Completion done)
     });
 }
 
-void MCPClient::callTool(const std::string &name, const std::optional<json> &arguments, Completion done)
+void MCPClient::callTool(
+    const std::string &name, const std::optional<json> &arguments, Completion done, CallOptions options)
 {
+    if (options.cancellation.isCancelled()) {
+        done(MCPResponse::failure(MCPError { MCPError::requestFailed, "the call was cancelled" }));
+        return;
+    }
     json params = { { "name", name } };
     if (arguments)
         params["arguments"] = *arguments;
-    request("tools/call", std::move(params), [done](const MCPResponse &response) {
+    const std::int64_t id = m_nextId;
+    if (options.progress) {
+        params["_meta"] = { { "progressToken", id } };
+        m_progress.emplace(id, std::move(options.progress));
+    }
+    const std::weak_ptr<MCPClient> weak = weak_from_this();
+    const auto handler = std::make_shared<CancellationToken::HandlerID>(0);
+    const CancellationToken cancellation = options.cancellation;
+    request("tools/call", std::move(params), [weak, id, done, handler, cancellation](const MCPResponse &response) {
+        cancellation.removeHandler(*handler);
+        if (auto self = weak.lock())
+            self->m_progress.erase(id);
         if (response.ok() && !response.result.is_object()) {
             done(MCPResponse::failure(badResponse("tools/call result is not an object")));
             return;
         }
         done(response);
     });
+    if (m_pending.count(id))
+        *handler = cancellation.onCancel([weak, id] {
+            if (auto self = weak.lock())
+                self->cancelRequest(id);
+        });
+}
+
+void MCPClient::cancelRequest(std::int64_t id)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    Completion completion = std::move(it->second);
+    m_pending.erase(it);
+    m_progress.erase(id);
+    notify("notifications/cancelled", json { { "requestId", id }, { "reason", "cancelled by the caller" } });
+    completion(MCPResponse::failure(MCPError { MCPError::requestFailed, "the call was cancelled" }));
+}
+
+void MCPClient::handleProgress(const json &params)
+{
+    const auto token = params.find("progressToken");
+    if (token == params.end() || !token->is_number_integer())
+        return;
+    const auto it = m_progress.find(token->get<std::int64_t>());
+    if (it == m_progress.end())
+        return;
+    // The listener may end the call; it runs from a copy.
+    const auto listener = it->second;
+    listener(params);
 }
 
 void MCPClient::ping(Completion done)
@@ -190,6 +236,7 @@ void MCPClient::closeWith(const MCPError &error)
     // Completions may start new work; take them all out before running any.
     auto pending = std::move(m_pending);
     m_pending.clear();
+    m_progress.clear();
     for (auto &[id, completion] : pending)
         completion(MCPResponse::failure(error));
 }
@@ -205,6 +252,8 @@ void MCPClient::handleLine(const std::string &line)
     if (message.contains("method")) {
         if (message.contains("id")) {
             handleServerRequest(message);
+        } else if (message["method"] == "notifications/progress" && message.value("params", json()).is_object()) {
+            handleProgress(message["params"]);
         } else if (m_notificationHandler && message["method"].is_string()) {
             m_notificationHandler(message["method"].get<std::string>(), message.value("params", json::object()));
         }

@@ -9,6 +9,9 @@ struct MCPReply::State {
     json id;
     Sender sender;
     CancellationToken cancellation;
+    json progressToken;
+    Sender notifier;
+    int progressSent = 0;
     bool answered = false;
 
     void send(json message)
@@ -27,11 +30,28 @@ struct MCPReply::State {
     }
 };
 
-MCPReply::MCPReply(json id, Sender sender)
+MCPReply::MCPReply(json id, Sender sender, json progressToken, Sender notifier)
     : m_state(std::make_shared<State>())
 {
     m_state->id = std::move(id);
     m_state->sender = std::move(sender);
+    m_state->progressToken = std::move(progressToken);
+    m_state->notifier = std::move(notifier);
+}
+
+bool MCPReply::wantsProgress() const
+{
+    return !m_state->progressToken.is_null();
+}
+
+void MCPReply::progress(const std::string &message) const
+{
+    State &state = *m_state;
+    if (state.answered || state.cancellation.isCancelled() || !state.notifier || state.progressToken.is_null())
+        return;
+    state.progressSent += 1;
+    state.notifier(MCPProtocol::notification("notifications/progress",
+        json { { "progressToken", state.progressToken }, { "progress", state.progressSent }, { "message", message } }));
 }
 
 void MCPReply::result(json result) const

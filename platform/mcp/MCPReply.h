@@ -17,11 +17,18 @@ class MCPReply
 public:
     using Sender = std::function<void(nlohmann::json message)>;
 
-    MCPReply(nlohmann::json id, Sender sender);
+    // `progressToken`: the request's "_meta.progressToken" (null when it had none);
+    // `notifier` sends a notification to the peer.
+    MCPReply(nlohmann::json id, Sender sender, nlohmann::json progressToken = nullptr, Sender notifier = {});
 
     void result(nlohmann::json result) const;
     void toolResult(const MCPToolResult &result) const;
     void error(const MCPError &error) const;
+    // "notifications/progress" with the request's token and a count that grows by one,
+    // while the request runs and was not cancelled; nothing when it asked for no progress.
+    void progress(const std::string &message) const;
+    // Whether the request carried a progress token.
+    [[nodiscard]] bool wantsProgress() const;
     // Marks the request cancelled by the peer: no answer will be sent.
     void cancel() const;
 

@@ -303,12 +303,26 @@ void MCPServer::handleRequest(const json &id, const std::string &method, const j
 
     const std::string key = MCPProtocol::serialize(id);
     const std::weak_ptr<MCPServer> weak = weak_from_this();
-    const MCPReply reply(id, [weak, key, answer](json message) {
-        if (auto self = weak.lock()) {
-            self->m_inFlight.erase(key);
-            answer(std::move(message));
-        }
-    });
+    // A progress token is a string or a whole number; any other "_meta" asks for no progress.
+    json progressToken;
+    if (const auto meta = params.find("_meta"); meta != params.end() && meta->is_object()) {
+        if (const auto token = meta->find("progressToken");
+            token != meta->end() && (token->is_string() || token->is_number_integer()))
+            progressToken = *token;
+    }
+    const MCPReply reply(
+        id,
+        [weak, key, answer](json message) {
+            if (auto self = weak.lock()) {
+                self->m_inFlight.erase(key);
+                answer(std::move(message));
+            }
+        },
+        std::move(progressToken),
+        [weak](json notification) {
+            if (auto self = weak.lock(); self && self->m_initializeAnswered)
+                self->send(notification);
+        });
     m_inFlight.insert_or_assign(key, reply.cancellation());
     try {
         handler(params, reply);

@@ -421,6 +421,28 @@ TEST_F(AgentDocumentUploadTest, RejectedCharactersAreNamedPerFieldAndRemembered)
     const MCPToolResult forbidden = call("asc_upload_metadata", base);
     EXPECT_EQ(forbidden.isError, true);
     EXPECT_EQ(text(forbidden).rfind("Metadata upload failed: Server error (HTTP 403)", 0), 0U) << text(forbidden);
+    // Where it stopped and what to do follow the store's words.
+    const std::string note = " While updating texts; App Store Connect does not show the new texts. Try again once "
+                             "that is resolved.";
+    EXPECT_EQ(text(forbidden).substr(text(forbidden).size() - std::min(text(forbidden).size(), note.size())), note);
+}
+
+TEST_F(AgentDocumentUploadTest, ATextUpdateWhoseAnswerIsLostIsReadBackBeforeItIsCalledFailed)
+{
+    signIn();
+    texts().setEntry(AppStoreMetadataStoring::baseKey, { "Live now", "", "" });
+    fake.replaceAnswer = [](const FakeAppStoreConnect::Request &request,
+                             const FakeAppStoreConnect::Reply &) -> std::optional<FakeAppStoreConnect::Reply> {
+        if (request.method != "PATCH")
+            return std::nullopt;
+        return FakeAppStoreConnect::Reply { .cutShort = true };
+    };
+    const Json base { { "documentId", documentID }, { "appStoreVersionId", "ver-1" }, { "locale", "en-US" } };
+    const MCPToolResult sent = call("asc_upload_metadata", base);
+    EXPECT_FALSE(sent.isError.has_value()) << text(sent);
+    EXPECT_EQ(text(sent), "Metadata uploaded for locale 'en-US'.");
+    EXPECT_EQ(fake.localizations[0].description, "Live now");
+    fake.replaceAnswer = {};
 }
 
 TEST_F(AgentDocumentUploadTest, ScreenshotArgumentsAreCheckedBeforeAnythingIsRenderedOrSent)
@@ -502,6 +524,51 @@ TEST_F(AgentDocumentUploadTest, ScreenshotsArePlacedByBothRoutesAndLeaveNothingB
     const MCPToolResult failed = call("asc_upload_screenshots", screenshots("en-US"));
     EXPECT_EQ(failed.isError, true);
     EXPECT_EQ(text(failed).rfind("Upload failed: ", 0), 0U) << text(failed);
+    EXPECT_TRUE(stagings().isEmpty());
+}
+
+// A publish under a long Retry-After: the agent hears each wait, a wait past the cap is
+// answered at once with the wait asked for, and a cancelled call sends nothing more.
+TEST_F(AgentDocumentUploadTest, LongWaitsAreToldCappedAndCancellable)
+{
+    signIn();
+    (void)artboard("app_store_iphone", 1.65f, 3.585f);
+    fake.defaultProcessedSpecId = "iphone69";
+    const QString versionPath = "/v1/appStoreVersions/ver-1";
+    const auto busy = [](const char *seconds) {
+        return FakeAppStoreConnect::error(503, "UNAVAILABLE", "Busy.", {}, { { "Retry-After", seconds } });
+    };
+    std::vector<std::string> heard;
+    MCPToolCall call { "asc_upload_screenshots", screenshots("en-US"), {}, &registry };
+    call.progress = [&heard](const std::string &message) { heard.push_back(message); };
+
+    fake.fault("GET", versionPath, { busy("30") });
+    const auto started = clock->now();
+    const MCPToolResult waited = finished(MCPToolDispatch::dispatch(call));
+    ASSERT_FALSE(waited.isError.has_value()) << text(waited);
+    EXPECT_EQ(heard, (std::vector<std::string> { "App Store Connect asked to wait 30 seconds." }));
+    EXPECT_GE(clock->now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);
+
+    heard.clear();
+    fake.server().clearLog();
+    fake.fault("GET", versionPath, { busy("3600") });
+    const auto before = clock->now();
+    const MCPToolResult capped = finished(MCPToolDispatch::dispatch(call));
+    EXPECT_EQ(capped.isError, true);
+    EXPECT_NE(text(capped).find("App Store Connect asked to wait 60 minutes."), std::string::npos) << text(capped);
+    EXPECT_LT(clock->now() - before, std::chrono::seconds(60));
+    EXPECT_EQ(fake.log().size(), 1U);
+    EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);
+
+    // Cancelled while it waits: nothing more is sent, and what is placed stays.
+    fake.server().clearLog();
+    fake.fault("GET", versionPath, { busy("40") });
+    call.cancellation = CancellationToken();
+    call.progress = [token = call.cancellation](const std::string &) { token.cancel(); };
+    (void)finished(MCPToolDispatch::dispatch(call));
+    EXPECT_EQ(fake.log().size(), 1U);
+    EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);
     EXPECT_TRUE(stagings().isEmpty());
 }
 

@@ -97,6 +97,47 @@ TEST_F(LocalizationTest, UpdatesSendOnlyTheTextsGiven)
         apiError(client.updateVersionLocalization("loc-en", {}, jwt(), token)).kind(), ASCAPIError::Kind::network);
 }
 
+// The texts can be live while the answer saying so is lost: they are read back before a
+// failure is reported, and only texts that are there count.
+TEST_F(LocalizationTest, ALostUpdateAnswerIsCheckedByReadingTheTextsBack)
+{
+    const QString path = "/v1/appStoreVersionLocalizations/loc-en";
+    fake.replaceAnswer = [](const Fake::Request &request, const Fake::Reply &) -> std::optional<Fake::Reply> {
+        if (request.method != "PATCH")
+            return std::nullopt;
+        return Fake::Reply { .cutShort = true };
+    };
+    finished(
+        client.updateVersionLocalization("loc-en", { QString("New"), QString("Promo"), std::nullopt }, jwt(), token));
+    EXPECT_EQ(fake.localizations[0].description, "New");
+    EXPECT_EQ(fake.requests("GET", path).size(), 1u);
+
+    fake.localizations[0].whatsNew = QString("Kept");
+    fake.replaceAnswer = [](const Fake::Request &request, const Fake::Reply &) -> std::optional<Fake::Reply> {
+        if (request.method != "PATCH")
+            return std::nullopt;
+        return Fake::error(503, "UNAVAILABLE", "Try later.");
+    };
+    finished(
+        client.updateVersionLocalization("loc-en", { std::nullopt, std::nullopt, QString("Notes") }, jwt(), token));
+    fake.replaceAnswer = {};
+    EXPECT_EQ(fake.localizations[0].whatsNew, "Notes");
+
+    // Nothing took effect: the failure stands, whether the read-back shows other texts or fails itself.
+    fake.fault("PATCH", path, { Fake::Reply { .cutShort = true }, Fake::Reply { .cutShort = true } });
+    EXPECT_EQ(apiError(client.updateVersionLocalization("loc-en", { QString("Newer") }, jwt(), token)).kind(),
+        ASCAPIError::Kind::network);
+    fake.fault("GET", path, { Fake::error(500, "X", "Down.") });
+    EXPECT_EQ(apiError(client.updateVersionLocalization("loc-en", { QString("Newer") }, jwt(), token)).kind(),
+        ASCAPIError::Kind::network);
+    EXPECT_EQ(fake.localizations[0].description, "New");
+    // A refusal is the store's answer: nothing is read back.
+    const auto reads = fake.requests("GET", path).size();
+    fake.fault("PATCH", path, { Fake::error(409, "ENTITY_ERROR", "Invalid.") });
+    EXPECT_EQ(apiError(client.updateVersionLocalization("loc-en", { QString("Newer") }, jwt(), token)).status(), 409);
+    EXPECT_EQ(fake.requests("GET", path).size(), reads);
+}
+
 TEST_F(LocalizationTest, TextsAreReadBackByTheirMappedLocale)
 {
     fake.localizations.push_back({ "loc-mx", "ver", "es-MX", QString("Hola"), std::nullopt, std::nullopt });

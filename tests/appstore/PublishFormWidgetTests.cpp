@@ -15,9 +15,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -189,6 +191,42 @@ TEST_F(PublishFormWidgetTest, TextsOverTheLimitAreNamedBeforePublish)
     EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.cutTextWarning"); }, 10'000));
 }
 
+// The cut texts are one folded note under the Publish button, so the choice of what to
+// upload stays where it was however many texts are long.
+TEST_F(PublishFormWidgetTest, TheCutTextsAreOneFoldedNoteUnderThePublishButton)
+{
+    addScreens(1, false);
+    state->setUploadMode(Sheet::UploadMode::both);
+    open();
+    // Tall enough that the whole form shows when no text is long.
+    view->resize(740, 720);
+    auto *segment = find<QToolButton>("publishSheet.uploadMode.both");
+    auto *publish = find<QPushButton>("publishSheet.publishButton");
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return segment->isVisible(); }));
+    // Seen whole in the options' visible part, with the note and without.
+    QWidget *viewport = find<QScrollArea>("publishSheet.options")->viewport();
+    const auto seenWhole = [&] {
+        const QRect area(segment->mapTo(viewport, QPoint()), segment->size());
+        return viewport->rect().contains(area);
+    };
+    ASSERT_TRUE(TestSupport::spinUntil(seenWhole, 2'000));
+    const QString longText(186, QLatin1Char('p'));
+    setTexts(AppStoreMetadataStoring::baseKey,
+        { QString(4100, QLatin1Char('d')), longText, QString(4200, QLatin1Char('w')) });
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return shown("publishSheet.cutTextWarning"); }, 10'000));
+    ASSERT_TRUE(shows("publishSheet.cutTextToggle", "3 texts will be cut to App Store Connect's limits"));
+    EXPECT_FALSE(shown("publishSheet.cutTextWarningText"));
+    QApplication::processEvents();
+    EXPECT_TRUE(seenWhole());
+    EXPECT_GT(
+        find("publishSheet.cutTextWarning")->mapTo(view.get(), QPoint()).y(), publish->mapTo(view.get(), QPoint()).y());
+    find<QToolButton>("publishSheet.cutTextToggle")->click();
+    EXPECT_TRUE(shown("publishSheet.cutTextWarningText"));
+    EXPECT_EQ(text("publishSheet.cutTextWarningText").count('\n'), 2);
+    find<QToolButton>("publishSheet.cutTextToggle")->click();
+    EXPECT_FALSE(shown("publishSheet.cutTextWarningText"));
+}
+
 TEST_F(PublishFormWidgetTest, WithoutAnAccountTheFormSaysSoAndOffersNothing)
 {
     settings->removeAccount(settings->activeAccountID().value_or(""));
@@ -313,6 +351,46 @@ TEST_F(PublishFormWidgetTest, ReturnPublishesOnlyWhenTheFormIsReady)
     EXPECT_TRUE(exportModel->isPublishing());
     ASSERT_TRUE(TestSupport::spinUntil([&] { return state->publishOutcome().has_value(); }, 20'000));
     state->dismissOutcome();
+}
+
+// Esc answers what is open: on the open localizations menu it closes the menu, and the
+// sheet with the choices just made stays.
+TEST_F(PublishFormWidgetTest, EscapeOnTheOpenLocalizationsMenuClosesOnlyTheMenu)
+{
+    // Through the window, as the window system hands a key press to the application.
+    const auto pressEscape = [](QWidget *widget) {
+        QObject *target = widget->windowHandle() ? static_cast<QObject *>(widget->windowHandle()) : widget;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    };
+    VXExporter exporter(
+        exportModel, nullptr, nullptr, [this](const std::shared_ptr<ExportSheetModel> &, QWidget *parent) -> QWidget * {
+            return new VXExporterASCSheet(state, nullptr, {}, parent);
+        });
+    exporter.show();
+    ASSERT_TRUE(
+        TestSupport::spinUntil([&] { return exporter.windowHandle() && exporter.windowHandle()->isExposed(); }));
+    auto *button = exporter.findChild<QToolButton *>("publishSheet.localizationMenu");
+    ASSERT_TRUE(button);
+    bool opened = false;
+    QTimer::singleShot(0, &exporter, [&] {
+        QWidget *popup = QApplication::activePopupWidget();
+        opened = popup && popup == button->menu();
+        // The window system gives the key to the window that has the keyboard focus, the
+        // sheet's, since a menu takes none.
+        if (popup)
+            pressEscape(&exporter);
+    });
+    button->showMenu();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(button->menu()->isVisible());
+    TestSupport::spinUntil([] { return false; }, 50);
+    EXPECT_TRUE(exporter.isVisible());
+    // With no menu open, Esc still closes the sheet.
+    pressEscape(&exporter);
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return !exporter.isVisible(); }, 2'000));
 }
 
 } // namespace

@@ -218,6 +218,10 @@ TEST_F(PublishRunTest, ALocaleThatAppInformationDoesNotListGetsItByThePreflight)
           "this app.");
     ASSERT_GE(hint, 0) << again.join("\n").toStdString();
     EXPECT_TRUE(again[hint + 1].startsWith(fr + ": Metadata update failed: ")) << again[hint + 1].toStdString();
+    // The step and what to do are named: no text was sent.
+    EXPECT_TRUE(again[hint + 1].endsWith(
+        " While preparing the localization; no text was sent. Publish the metadata again once that is resolved."))
+        << again[hint + 1].toStdString();
     EXPECT_EQ(sheet->publishOutcome()->title, "Metadata rejected");
     EXPECT_TRUE(again.contains(
         "\u26A0\uFE0F Metadata was not updated for " + fr + ". See the lines above for what App Store Connect said."));
@@ -579,6 +583,12 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
             EXPECT_TRUE(remembered().contains("\u200B") && remembered().contains("\u00A0"));
         } else {
             EXPECT_EQ(after.filter(en + ": Metadata update failed: ").size(), 1) << after.join("\n").toStdString();
+            EXPECT_EQ(after
+                          .filter(" While updating texts; App Store Connect does not show the new texts. Publish the "
+                                  "metadata again once that is resolved.")
+                          .size(),
+                1)
+                << after.join("\n").toStdString();
             EXPECT_TRUE(after.filter("isn\u2019t authorized").isEmpty());
             EXPECT_EQ(remembered().size(), rememberedBefore);
         }

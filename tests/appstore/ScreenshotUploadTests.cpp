@@ -2,6 +2,7 @@
 #include "appstore/ASCLibraryFailure.h"
 #include "appstore/ASCScreenshotUpload.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
+#include "appstore/metadata/AppStoreMetadataText.h"
 #include "platform/FileLocations.h"
 #include "tests/support/FakeAscSeed.h"
 
@@ -229,6 +230,51 @@ TEST_F(ScreenshotUploadTest, TheBuiltInSeedTakesAPublishAndItsStateShowsIt)
     FakeAppStoreConnect other(clock);
     EXPECT_EQ(FakeAscSeed::apply(broken, other), QString("A size of group IPHONE_69 is not [width, height]."));
     EXPECT_EQ(FakeAscSeed::apply(nlohmann::json::array(), other), QString("The seed is not a JSON object."));
+}
+
+// The seed's faults let a person see the paths of a store that asks to wait or refuses
+// characters: a status with Retry-After for the next requests of a route, and a refusal of
+// texts that hold the named characters in a field.
+TEST_F(ScreenshotUploadTest, TheSeedsFaultsAskToWaitAndRefuseCharacters)
+{
+    nlohmann::json seed = FakeAscSeed::defaults();
+    seed["faults"] = nlohmann::json::array({ { { "method", "GET" }, { "path", "/v1/apps" }, { "status", 429 },
+                                                 { "retryAfter", 3600 }, { "times", 2 } },
+        { { "field", "promotionalText" }, { "rejectCharacters", nlohmann::json::array({ "\u2122", "\u00b6" }) } } });
+    fake.apps.clear();
+    fake.versions.clear();
+    fake.localizations.clear();
+    fake.appInfos.clear();
+    fake.assetLibraries.clear();
+    fake.refData.clear();
+    fake.libraryImages.clear();
+    fake.libraryPlacements.clear();
+    ASSERT_EQ(FakeAscSeed::apply(seed, fake), std::nullopt);
+    const QString bearer = jwt();
+    for (int i = 0; i < 2; ++i) {
+        const ASCHttpResponse waited = finished(client.get(url("/v1/apps"), bearer, token));
+        EXPECT_EQ(waited.status, 429);
+        EXPECT_EQ(waited.header("Retry-After").value_or(""), QByteArray("3600"));
+    }
+    EXPECT_EQ(finished(client.get(url("/v1/apps"), bearer, token)).status, 200);
+
+    const ASCAPIError refused = apiError(client.updateVersionLocalization(
+        "loc-en", { std::nullopt, QString("Best\u2122 app"), std::nullopt }, bearer, token));
+    EXPECT_EQ(refused.status(), 409);
+    ASSERT_TRUE(refused.message());
+    const auto rejections = AppStoreMetadataText::rejections(*refused.message());
+    ASSERT_EQ(rejections.size(), 1u) << refused.message()->toStdString();
+    EXPECT_EQ(rejections[0].field, AppStoreMetadataText::Field::promotionalText);
+    EXPECT_EQ(rejections[0].characters, QStringList { "\u2122" });
+    // Other fields and clean texts go through.
+    finished(client.updateVersionLocalization(
+        "loc-en", { QString("Best\u2122"), QString("Best app"), std::nullopt }, bearer, token));
+    EXPECT_EQ(fake.localization("loc-en")->promotionalText, QString("Best app"));
+
+    seed["faults"] = nlohmann::json::array({ { { "path", "/v1/apps" } } });
+    FakeAppStoreConnect other(clock);
+    EXPECT_EQ(FakeAscSeed::apply(seed, other),
+        QString("Fault 0 needs a method, a path and a status, or a field and the characters it refuses."));
 }
 
 } // namespace

@@ -94,14 +94,57 @@ TEST_F(BridgeRelayTest, RelaysCallsAndTheirResultsUnchanged)
     EXPECT_EQ(result.size(), 2u) << result.dump();
     EXPECT_EQ(result["isError"], false);
     ASSERT_EQ(result["content"].size(), 2u);
-    EXPECT_EQ(json::parse(result["content"][0]["text"].get<std::string>()),
-        (json { { "name", "text_set" }, { "arguments", arguments } }));
+    // The host's progress token is not passed on: the bridge asks for progress with one of its own.
+    json relayed = json::parse(result["content"][0]["text"].get<std::string>());
+    EXPECT_TRUE(relayed["_meta"]["progressToken"].is_number_integer()) << relayed.dump();
+    relayed.erase("_meta");
+    EXPECT_EQ(relayed, (json { { "name", "text_set" }, { "arguments", arguments } }));
     EXPECT_EQ(result["content"][1]["mimeType"], "image/png");
 
     // Without arguments, none are sent on; without an error flag, none comes back.
     const json bare = bridge->request(2, "tools/call", { { "name", "app_get_context" } });
     EXPECT_EQ(bare["result"],
         (json { { "content", { { { "type", "text" }, { "text", R"({"name":"app_get_context"})" } } } } }));
+}
+
+TEST_F(BridgeRelayTest, ProgressComesBackUnderTheHostsTokenAndCancellationReachesTheApplication)
+{
+    auto app = startApp([](FakeApp &a) {
+        a.toolHandler = [](const json &params) {
+            FakeApp::ToolReply reply
+                = FakeApp::ToolReply::answer({ { "content", { { { "type", "text" }, { "text", "published" } } } } });
+            reply.progress = { "App Store Connect asked to wait 60 minutes." };
+            // The slow call waits; the quick one answers at once.
+            reply.delayMs = params.value("arguments", json::object()).value("slow", false) ? 60'000 : 0;
+            return reply;
+        };
+    });
+    auto bridge = startBridge();
+    bridge->initialize();
+    const json answer = bridge->request(1, "tools/call",
+        { { "name", "asc_upload_screenshots" }, { "arguments", json::object() },
+            { "_meta", { { "progressToken", "host-token" } } } });
+    EXPECT_EQ(answer["result"]["content"][0]["text"], "published");
+    EXPECT_TRUE(bridge->stdoutText().find(R"("progressToken":"host-token")") != std::string::npos)
+        << bridge->stdoutText();
+    EXPECT_TRUE(bridge->stdoutText().find("App Store Connect asked to wait 60 minutes.") != std::string::npos);
+    // A host that asked for no progress hears none.
+    const std::size_t before = count(bridge->stdoutText(), "notifications/progress");
+    EXPECT_EQ(
+        bridge->request(2, "tools/call", toolCall("asc_upload_metadata"))["result"]["content"][0]["text"], "published");
+    EXPECT_EQ(count(bridge->stdoutText(), "notifications/progress"), before);
+
+    bridge->send({ { "jsonrpc", "2.0" }, { "id", 3 }, { "method", "tools/call" },
+        { "params", { { "name", "asc_upload_screenshots" }, { "arguments", { { "slow", true } } } } } });
+    const json call = app->waitFor("tools/call", 5000, 3);
+    bridge->send({ { "jsonrpc", "2.0" }, { "method", "notifications/cancelled" },
+        { "params", { { "requestId", 3 }, { "reason", "the user stopped it" } } } });
+    const json cancelled = app->waitFor("notifications/cancelled");
+    EXPECT_EQ(cancelled["params"]["requestId"], call["id"]);
+    // No answer to the cancelled call, and the session goes on.
+    EXPECT_EQ(bridge->request(4, "ping")["result"], json::object());
+    EXPECT_EQ(bridge->stdoutText().find(R"("id":3)"), std::string::npos);
+    EXPECT_EQ(bridge->stderrText().find("disconnected"), std::string::npos);
 }
 
 TEST_F(BridgeRelayTest, ApplicationErrorFlagPassesThrough)

@@ -161,6 +161,12 @@ void FakeApp::handle(int fd, const std::string &line)
             closeClient(fd);
             return;
         }
+        const json token = params.value("_meta", json::object()).value("progressToken", json());
+        for (std::size_t i = 0; i < r.progress.size() && !token.is_null(); ++i)
+            reply(fd,
+                json { { "jsonrpc", "2.0" }, { "method", "notifications/progress" },
+                    { "params", { { "progressToken", token }, { "progress", i + 1 }, { "message", r.progress[i] } } } }
+                    .dump());
         const std::string text = r.error ? json { { "jsonrpc", "2.0" }, { "id", id }, { "error", *r.error } }.dump()
                                          : json { { "jsonrpc", "2.0" }, { "id", id }, { "result", r.result } }.dump();
         if (r.delayMs > 0)

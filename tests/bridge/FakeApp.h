@@ -20,6 +20,8 @@ public:
         bool closeConnection = false; // instead of answering
         std::optional<nlohmann::json> error; // a JSON-RPC error instead of the result
         int delayMs = 0;
+        // Sent as "notifications/progress" with the call's progress token before the answer.
+        std::vector<std::string> progress {};
 
         static ToolReply answer(nlohmann::json result)
         {

@@ -77,6 +77,42 @@ TEST_F(MCPClientTest, ListsCallsAndPings)
     EXPECT_TRUE(await([&](auto done) { client->ping(done); }).ok());
 }
 
+TEST_F(MCPClientTest, ACallHearsItsProgressAndItsCancellationReachesThePeer)
+{
+    std::optional<MCPReply> waiting;
+    server->registerTool({ { "name", "wait" }, { "inputSchema", { { "type", "object" } } } },
+        [&](const json &, const MCPReply &reply) { waiting = reply; });
+    MCPClient::CallOptions options;
+    std::vector<json> heard;
+    options.progress = [&](const json &params) { heard.push_back(params); };
+    std::optional<MCPResponse> response;
+    client->callTool(
+        "wait", std::nullopt, [&](const MCPResponse &r) { response = r; }, options);
+    ASSERT_TRUE(spinUntil([&] { return waiting.has_value(); }));
+    waiting->progress("App Store Connect asked to wait 8 minutes.");
+    ASSERT_TRUE(spinUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard[0]["message"], "App Store Connect asked to wait 8 minutes.");
+    EXPECT_EQ(heard[0]["progress"], 1);
+
+    options.cancellation.cancel();
+    ASSERT_TRUE(response.has_value());
+    ASSERT_FALSE(response->ok());
+    // The link is fine: only this call ended.
+    EXPECT_FALSE(response->error->local);
+    ASSERT_TRUE(spinUntil([&] { return waiting->cancellation().isCancelled(); }));
+    EXPECT_TRUE(await([&](auto done) { client->ping(done); }).ok());
+
+    // Another call's progress is not this one's; a call cancelled before it is sent is not sent.
+    MCPClient::CallOptions early;
+    early.cancellation.cancel();
+    waiting.reset();
+    const MCPResponse never = await([&](auto done) { client->callTool("wait", std::nullopt, done, early); });
+    EXPECT_FALSE(never.ok());
+    EXPECT_TRUE(await([&](auto done) { client->ping(done); }).ok());
+    EXPECT_FALSE(waiting.has_value());
+    EXPECT_EQ(heard.size(), 1u);
+}
+
 TEST_F(MCPClientTest, PeerErrorsAreNotLocal)
 {
     const MCPResponse response = await([&](auto done) { client->request("no/such", json::object(), done); });

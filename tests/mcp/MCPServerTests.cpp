@@ -283,6 +283,42 @@ TEST_F(MCPServerTest, CancelledRequestIsNeverAnswered)
     EXPECT_TRUE(answersTo(R"({"jsonrpc":"2.0","method":"x"})").empty());
 }
 
+TEST_F(MCPServerTest, ProgressGoesOnlyToARequestThatAskedForItAndOnlyWhileItRuns)
+{
+    initialize();
+    peer.writeLine(R"({"jsonrpc":"2.0","id":5,"method":"holds","params":{"_meta":{"progressToken":"tok"}}})");
+    ASSERT_TRUE(spinUntil([this] { return held.has_value(); }));
+    held->progress("App Store Connect asked to wait 60 seconds.");
+    held->progress("Still waiting.");
+    EXPECT_EQ(peer.readMessage(),
+        (json { { "jsonrpc", "2.0" }, { "method", "notifications/progress" },
+            { "params",
+                { { "progressToken", "tok" }, { "progress", 1 },
+                    { "message", "App Store Connect asked to wait 60 seconds." } } } }));
+    EXPECT_EQ(peer.readMessage()["params"]["progress"], 2);
+    held->result(json::object());
+    EXPECT_EQ(peer.readMessage()["id"], 5);
+    held->progress("Too late.");
+    EXPECT_TRUE(answersTo(R"({"jsonrpc":"2.0","method":"x"})").empty());
+
+    // Without a token, and after the peer cancelled, nothing is sent.
+    held.reset();
+    peer.writeLine(R"({"jsonrpc":"2.0","id":6,"method":"holds","params":{}})");
+    ASSERT_TRUE(spinUntil([this] { return held.has_value(); }));
+    held->progress("Unasked.");
+    held->result(json::object());
+    const auto answered = answersTo(R"({"jsonrpc":"2.0","method":"x"})");
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered.front()["id"], 6);
+    held.reset();
+    peer.writeLine(R"({"jsonrpc":"2.0","id":7,"method":"holds","params":{"_meta":{"progressToken":7}}})");
+    ASSERT_TRUE(spinUntil([this] { return held.has_value(); }));
+    EXPECT_TRUE(answersTo(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})").empty());
+    held->progress("Cancelled.");
+    held->result(json::object());
+    EXPECT_TRUE(answersTo(R"({"jsonrpc":"2.0","method":"x"})").empty());
+}
+
 TEST_F(MCPServerTest, EndOfInputFinishesWithoutError)
 {
     ::shutdown(sockets.fds[1], SHUT_WR);

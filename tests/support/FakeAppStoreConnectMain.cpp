@@ -1,8 +1,9 @@
 // glimmet-fake-asc: the test suite's fake App Store Connect for manual runs. Prints the
 // address and certificate authority to point a build at, and an account it accepts; the
 // key file lives in the private working folder and is removed on exit. "--seed FILE"
-// fills it from a JSON seed instead of the built-in one; "--state FILE" keeps a JSON
-// account of what it holds, rewritten after every request.
+// fills it from a JSON seed instead of the built-in one, whose "faults" script answers
+// that ask to wait or refuse characters; "--state FILE" keeps a JSON account of what it
+// holds, rewritten after every request.
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
 #include "tests/support/FakeAppStoreConnect.h"

@@ -2,6 +2,7 @@
 
 #include "tests/support/FakeAppStoreConnect.h"
 
+#include <algorithm>
 #include <map>
 
 namespace FakeAscSeed {
@@ -41,6 +42,75 @@ Json seedGroup(const char *groupID, const char *platform, const char *displayCla
     if (displayClass)
         group["displayClass"] = displayClass;
     return group;
+}
+
+// The name App Store Connect gives a text field in its refusals.
+QString seedFieldTitle(const QString &field)
+{
+    if (field == u"description")
+        return QStringLiteral("Description");
+    if (field == u"promotionalText")
+        return QStringLiteral("Promotional Text");
+    if (field == u"whatsNew")
+        return QStringLiteral("What's New");
+    return {};
+}
+
+// One rule of the seed's "faults": the next answers of a route, or a refusal of characters.
+std::optional<QString> seedFault(const Json &rule, int index, FakeAppStoreConnect &fake)
+{
+    const auto method = seedText(rule, "method");
+    const auto path = seedText(rule, "path");
+    const auto status = rule.find("status");
+    if (method && path && status != rule.end() && status->is_number_integer()) {
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        if (const auto after = rule.find("retryAfter"); after != rule.end() && after->is_number())
+            headers.append({ "Retry-After", QByteArray::number(after->get<double>(), 'g', 12) });
+        const int times = std::clamp(rule.value("times", 1), 1, 1000);
+        std::vector<FakeAppStoreConnect::Reply> replies(std::size_t(times),
+            FakeAppStoreConnect::error(status->get<int>(), QStringLiteral("SEED_FAULT"),
+                QStringLiteral("A fault from the seed."), {}, headers));
+        fake.fault(method->toUtf8(), *path, std::move(replies));
+        return std::nullopt;
+    }
+    const auto field = seedText(rule, "field");
+    QStringList refused;
+    for (const Json &character : rule.value("rejectCharacters", Json::array())) {
+        if (character.is_string() && !character.get_ref<const std::string &>().empty())
+            refused.append(QString::fromStdString(character.get<std::string>()));
+    }
+    if (!field || seedFieldTitle(*field).isEmpty() || refused.isEmpty())
+        return QStringLiteral("Fault %1 needs a method, a path and a status, or a field and the characters it refuses.")
+            .arg(index);
+    // A text update whose field holds one of the characters is refused as App Store Connect does.
+    fake.intercept = [earlier = fake.intercept, key = field->toStdString(), title = seedFieldTitle(*field), refused](
+                         const FakeAppStoreConnect::Request &request) -> std::optional<FakeAppStoreConnect::Reply> {
+        if (earlier) {
+            if (auto reply = earlier(request))
+                return reply;
+        }
+        if (request.method != "PATCH" || !request.path.startsWith(QLatin1String("/v1/appStoreVersionLocalizations/")))
+            return std::nullopt;
+        const Json text
+            = request.json().value("data", Json::object()).value("attributes", Json::object()).value(key, Json());
+        if (!text.is_string())
+            return std::nullopt;
+        const QString sent = QString::fromStdString(text.get<std::string>());
+        QStringList found;
+        for (const QString &character : refused) {
+            if (sent.contains(character))
+                found.append(character);
+        }
+        if (found.isEmpty())
+            return std::nullopt;
+        const QString detail
+            = QStringLiteral("%1 can't contain the following %2: %3.")
+                  .arg(title, found.size() == 1 ? QStringLiteral("character") : QStringLiteral("characters"),
+                      found.join(QStringLiteral(", ")));
+        return FakeAppStoreConnect::error(409, QStringLiteral("ENTITY_ERROR.ATTRIBUTE.INVALID"),
+            QStringLiteral("An attribute value is invalid."), detail);
+    };
+    return std::nullopt;
 }
 
 } // namespace
@@ -218,6 +288,12 @@ std::optional<QString> apply(const Json &seed, FakeAppStoreConnect &fake)
         fake.libraryImages.push_back(image);
         fake.libraryPlacements.push_back({ fake.nextID(QStringLiteral("placement")), *localization, image.id,
             QStringLiteral("APP_SCREENSHOT"), *group });
+        ++index;
+    }
+    index = 0;
+    for (const Json &rule : list("faults")) {
+        if (const auto problem = seedFault(rule, index, fake))
+            return problem;
         ++index;
     }
     return std::nullopt;

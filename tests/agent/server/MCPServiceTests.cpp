@@ -2,6 +2,7 @@
 #include "agent/MCPFileLogger.h"
 #include "agent/MCPService.h"
 #include "agent/MCPSocketListener.h"
+#include "canvas/export/SchedulerSleep.h"
 #include "platform/ManualScheduler.h"
 #include "tests/agent/server/AgentServerSupport.h"
 #include "tests/agent/server/AgentSocketClient.h"
@@ -292,6 +293,63 @@ TEST_F(MCPServiceTest, aToolThatThrowsAnswersWithAnErrorAndStillReleasesTheEngin
     const auto listed = agent.next();
     ASSERT_TRUE(listed);
     EXPECT_FALSE((*listed)["result"].value("isError", false));
+}
+
+// A long App Store Connect call through the real server: the agent that asked for progress
+// hears each wait, and its "notifications/cancelled" reaches the call, which is never answered.
+TEST_F(MCPServiceTest, aLongCallTellsItsWaitsAndEndsWhenTheAgentCancelsIt)
+{
+    using MCPDesignTools::Services;
+    struct Restore {
+        Services saved = Services::shared();
+        ~Restore() { Services::shared() = saved; }
+    } restore;
+    using Access = MCPDesignTools::AppStoreConnectAccess;
+    bool ended = false;
+    bool elapsed = false;
+    Access &access = Services::shared().appStoreConnect;
+    access.makeToken = [] { return QStringLiteral("token"); };
+    access.uploadMetadata
+        = [this, &ended, &elapsed](QString, QString, Access::MetadataTexts, QString, Access::Run run) -> QCoro::Task<> {
+        if (run.onWait)
+            run.onWait(QStringLiteral("App Store Connect asked to wait 60 minutes."));
+        elapsed = co_await SchedulerSleep { scheduler, std::chrono::hours(1), run.cancellation };
+        ended = true;
+    };
+    FakeEngines engines;
+    MCPService service(environment());
+    const auto document = GlimmetDocument::makeNew();
+    service.documentRegistry().registerDocument(document);
+    const std::string documentID = MCPDocumentRegistry::documentID(*document, nullptr).toStdString();
+    service.start();
+    AgentSocketClient agent(socketPath);
+    ASSERT_TRUE(agent.isConnected());
+    agent.request(1, "initialize",
+        { { "protocolVersion", "2025-06-18" }, { "capabilities", json::object() },
+            { "clientInfo", { { "name", "tester" }, { "version", "1" } } } });
+    ASSERT_TRUE(agent.next());
+
+    agent.request(2, "tools/call",
+        { { "name", "asc_upload_metadata" },
+            { "arguments", { { "documentId", documentID }, { "appStoreVersionId", "ver" }, { "locale", "en-US" } } },
+            { "_meta", { { "progressToken", "publish-1" } } } });
+    const auto progress = agent.next();
+    ASSERT_TRUE(progress);
+    EXPECT_EQ((*progress)["method"], "notifications/progress");
+    EXPECT_EQ((*progress)["params"]["progressToken"], "publish-1");
+    EXPECT_EQ((*progress)["params"]["message"], "App Store Connect asked to wait 60 minutes.");
+
+    agent.send({ { "jsonrpc", "2.0" }, { "method", "notifications/cancelled" }, { "params", { { "requestId", 2 } } } });
+    // The wait ends on the scheduler's turn after the cancellation, not after its hour.
+    EXPECT_TRUE(spinUntil([&] {
+        scheduler->runPending();
+        return ended;
+    }));
+    EXPECT_FALSE(elapsed);
+    agent.request(3, "ping");
+    const auto next = agent.next();
+    ASSERT_TRUE(next);
+    EXPECT_EQ((*next)["id"], 3) << next->dump();
 }
 
 // A request line that nests `depth` arrays and objects in all.

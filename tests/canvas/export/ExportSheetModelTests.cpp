@@ -307,7 +307,9 @@ TEST_F(ExportSheetTest, APipelineFailureKeepsTheFilesAndTheLastProgress)
     panels->answer = folder.path();
     sheet->primaryAction();
     runFor(1000ms);
-    EXPECT_EQ(sheet->errorMessage(), QString("Export failed: Failed to write PNG"));
+    // The message names the artboard being written, the cause and what was written.
+    EXPECT_EQ(sheet->errorMessage(),
+        QString("Export failed while writing \u201cScreen 2\u201d: Failed to write PNG. 1 of 3 file(s) written."));
     EXPECT_EQ(sheet->displayState(), ExportSheetModel::DisplayState::choosing);
     EXPECT_EQ(sheet->exportProgress()->currentArtboardName, "Screen 2");
     EXPECT_EQ(writtenTree().size(), 1);

@@ -9,7 +9,9 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -573,6 +575,9 @@ TEST_F(PackageTest, AFailedWriteLeavesThePreviousPackageUntouched)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), GlimmetDocumentError::Code::fileWriteFailed);
     EXPECT_TRUE(failure->description().contains(QStringLiteral("Doc.glimmet"))) << failure->what();
+    // The cause is named, also when the write stopped part-way.
+    EXPECT_TRUE(failure->description().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << failure->what();
+    EXPECT_FALSE(failure->description().contains(QStringLiteral("Unknown error"))) << failure->what();
     EXPECT_EQ(tree(path("Doc.glimmet")), before);
     EXPECT_EQ(readFile(path("Doc.glimmet/Document.json")), oldDocument);
     EXPECT_EQ(readFile(path("Doc.glimmet/Assets/old.png")), QByteArray("OLD"));
