@@ -257,31 +257,39 @@ TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTransla
     EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
 }
 
-TEST_F(VariantPropagationTest, ARefreshNeedsChangedBlocksAndALanguageLayer)
+// A refresh queues the blocks whose translation is out of date, on the source layer as on
+// a language layer; one the user translated by hand is no part of it.
+TEST_F(VariantPropagationTest, ARefreshQueuesTheOutOfDateBlocksWhicheverLayerIsShown)
 {
-    openHome();
-    addVariant("de");
+    openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
+    const auto german = addVariant("de");
+    auto blocks = german->textBlocks();
+    blocks[1].translatedString = QStringLiteral("Welt, von Hand");
+    german->setTextBlocks(blocks);
     VariantOperations variants(*vm);
-    variants.scheduleVariantTranslationRefresh(home->id(), { QSet<QUuid> { QUuid::createUuid() } });
-    languages->setActiveLanguage(QStringLiteral("de"));
     variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> {});
     EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
+    variants.scheduleVariantTranslationRefresh(
+        home->id(), QSet<QUuid> { home->textBlocks()[1].id, QUuid::createUuid() });
     scheduler->advance(10s);
     EXPECT_TRUE(translations->calls.isEmpty());
 
-    // Absent means every block.
-    variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
-    scheduler->advance(VariantOperations::translationRefreshDelay);
-    EXPECT_EQ(translations->calls, QStringList({ queued("de", "all") }));
+    // Absent means every block that is out of date.
+    for (const std::optional<QString> layer : { std::optional<QString>(), std::optional<QString>("de") }) {
+        translations->calls.clear();
+        languages->setActiveLanguage(layer);
+        variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+        scheduler->advance(VariantOperations::translationRefreshDelay);
+        EXPECT_EQ(translations->calls, QStringList({ queued("de", "1") })) << layer.value_or("source").toStdString();
+    }
 }
 
 TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
 {
-    openHome();
+    openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
     addVariant("de");
-    languages->setActiveLanguage(QStringLiteral("de"));
     VariantOperations variants(*vm);
-    variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> { QUuid::createUuid() });
+    variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> { home->textBlocks()[0].id });
     scheduler->advance(1s);
     variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
     // Never inside the cancelling call.
@@ -293,7 +301,7 @@ TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
     scheduler->advance(VariantOperations::translationRefreshDelay - 1ms);
     EXPECT_EQ(translations->calls.size(), 1);
     scheduler->advance(1ms);
-    EXPECT_EQ(translations->calls, QStringList({ queued("de", "1"), queued("de", "all") }));
+    EXPECT_EQ(translations->calls, QStringList({ queued("de", "1"), queued("de", "2") }));
 }
 
 TEST_F(VariantPropagationTest, ClosingTheDocumentWhileAPropagationOrARefreshWaitsQueuesNothing)
