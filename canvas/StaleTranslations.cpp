@@ -27,6 +27,25 @@ QSet<QUuid> StaleTranslations::outOfDateBlockIDs(const VXArtboard &base, const V
     return stale;
 }
 
+QSet<QUuid> StaleTranslations::keptOutOfDateBlockIDs(const VXArtboard &base, const VXArtboard &variant) const
+{
+    QSet<QUuid> stale;
+    const auto &copies = variant.textBlocks();
+    for (const VXTextBlock &block : base.textBlocks()) {
+        if (block.doNotTranslate)
+            continue;
+        const auto copy = std::ranges::find(copies, block.id, &VXTextBlock::id);
+        if (copy == copies.end() || !copy->translatedString)
+            continue;
+        // Not propagated to yet, or propagated with the translation kept.
+        const auto kept = m_viewModel.keptTranslation(variant.id(), block.id);
+        if (copy->translationSource() != block.translationSource()
+            || (kept && kept->translation == *copy->translatedString && kept->source != block.translationSource()))
+            stale.insert(block.id);
+    }
+    return stale;
+}
+
 std::vector<StaleTranslations::Entry> StaleTranslations::find(
     const std::vector<std::shared_ptr<VXArtboard>> &artboards) const
 {
@@ -40,9 +59,10 @@ std::vector<StaleTranslations::Entry> StaleTranslations::find(
         const auto base = m_viewModel.artboard(*parent);
         if (!base)
             continue;
-        if (TranslationSettingsOperations(m_viewModel).translationEngine(*code) == TranslationEngine::manual)
-            continue;
-        Entry entry { artboard->id(), *code, artboard->displayName(), int(outOfDateBlockIDs(*base, *artboard).size()),
+        const bool manual
+            = TranslationSettingsOperations(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
+        const auto stale = manual ? keptOutOfDateBlockIDs(*base, *artboard) : outOfDateBlockIDs(*base, *artboard);
+        Entry entry { artboard->id(), *code, artboard->displayName(), int(stale.size()),
             queue && queue->isTranslating(*parent, *code) };
         if (entry.outOfDateTexts > 0 || entry.translating)
             entries.push_back(std::move(entry));

@@ -12,8 +12,8 @@ class VXCanvasViewModel;
 // Which language variants would show something other than the current translation of
 // their base's texts, for the surfaces that write them out (export, publish): a variant
 // whose language is translated automatically and has a translatable base text without
-// a translation for its current source, or whose translation is still queued or running.
-// Languages translated by hand are the user's to keep and never count.
+// a translation for its current source, one translated by hand whose translation was
+// written for an earlier source, or one whose translation is still queued or running.
 class StaleTranslations
 {
 public:
@@ -37,6 +37,9 @@ public:
     // marked do-not-translate, a source that is not blank) and, in the variant, missing,
     // without a translation that is not blank, or still holding an earlier source.
     [[nodiscard]] static QSet<QUuid> outOfDateBlockIDs(const VXArtboard &base, const VXArtboard &variant);
+    // For a language translated by hand: the blocks whose translation the user wrote for an
+    // earlier source and has not written again since.
+    [[nodiscard]] QSet<QUuid> keptOutOfDateBlockIDs(const VXArtboard &base, const VXArtboard &variant) const;
     // The language variants among `artboards` that are not current, in their order.
     [[nodiscard]] std::vector<Entry> find(const std::vector<std::shared_ptr<VXArtboard>> &artboards) const;
     // "German (Home, Progress: still translating), French (Home)"; languages in the order
