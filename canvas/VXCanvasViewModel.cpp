@@ -655,13 +655,9 @@ std::optional<VXCanvasViewModel::KeptTranslation> VXCanvasViewModel::keptTransla
     return found == d->keptTranslations.cend() ? std::nullopt : std::optional(*found);
 }
 
-void VXCanvasViewModel::setKeptTranslation(
-    const QUuid &variantID, const QUuid &blockID, std::optional<KeptTranslation> kept)
+void VXCanvasViewModel::setKeptTranslation(const QUuid &variantID, const QUuid &blockID, KeptTranslation kept)
 {
-    if (kept)
-        d->keptTranslations.insert({ variantID, blockID }, std::move(*kept));
-    else
-        d->keptTranslations.remove({ variantID, blockID });
+    d->keptTranslations.insert({ variantID, blockID }, std::move(kept));
 }
 
 const std::shared_ptr<SteppedTask> &VXCanvasViewModel::loadingTask() const

@@ -255,7 +255,7 @@ public:
         QString source;
     };
     [[nodiscard]] std::optional<KeptTranslation> keptTranslation(const QUuid &variantID, const QUuid &blockID) const;
-    void setKeptTranslation(const QUuid &variantID, const QUuid &blockID, std::optional<KeptTranslation> kept);
+    void setKeptTranslation(const QUuid &variantID, const QUuid &blockID, KeptTranslation kept);
 
     // The progressive load; kept once finished until tearDown().
     [[nodiscard]] const std::shared_ptr<SteppedTask> &loadingTask() const;
