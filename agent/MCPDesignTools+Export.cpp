@@ -3,6 +3,7 @@
 #include "agent/MCPDesignTools+Export.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/StaleTranslations.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CancellationToken.h"
@@ -42,6 +43,22 @@ VXLiveExportPipeline::Artboards contextOf(const VXCanvasViewModel &viewModel)
 {
     const auto &all = viewModel.artboards();
     return VXLiveExportPipeline::Artboards(all.begin(), all.end());
+}
+
+// The variants drawn before their translation was current, and a sentence saying so.
+void addStaleTranslations(nlohmann::json &report, const std::vector<StaleTranslations::Entry> &stale)
+{
+    nlohmann::json entries = nlohmann::json::array();
+    for (const auto &entry : stale) {
+        entries.push_back({ { "artboardId", utf8(uuidText(entry.variantID)) },
+            { "artboardName", utf8(entry.artboardName) }, { "languageCode", utf8(entry.languageCode) },
+            { "outOfDateTexts", entry.outOfDateTexts }, { "translating", entry.translating } });
+    }
+    report["translationsNotCurrent"] = std::move(entries);
+    report["warning"]
+        = utf8(QStringLiteral("Exported before these translations were current: ") + StaleTranslations::describe(stale)
+            + QStringLiteral(". Their images may show source text; export them again once their translation has "
+                             "finished."));
 }
 
 } // namespace
@@ -125,6 +142,8 @@ QCoro::Task<MCPToolResult> designExportArtboards(MCPToolCall call)
     const auto pipeline = pipelineOf(*document);
     if (!pipeline)
         co_return failure(QStringLiteral("Export failed: ") + LiveExportError::coreUnavailable().description());
+    // What the pictures are drawn from: translations not current show other words.
+    const auto stale = StaleTranslations(*viewModel).find({ selected.begin(), selected.end() });
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = viewModel->baseLanguageCode();
     options.context = contextOf(*viewModel);
@@ -150,9 +169,11 @@ QCoro::Task<MCPToolResult> designExportArtboards(MCPToolCall call)
         }
         files.push_back(std::move(file));
     }
-    MCPToolResult result = jsonContentResult(
-        { { "outputDir", utf8(MCPAgentFiles::canonicalPath(folder)) }, { "exported", exported }, { "files", files } },
-        false);
+    nlohmann::json report { { "outputDir", utf8(MCPAgentFiles::canonicalPath(folder)) }, { "exported", exported },
+        { "files", files } };
+    if (!stale.empty())
+        addStaleTranslations(report, stale);
+    MCPToolResult result = jsonContentResult(report, false);
     if (!includePreviews)
         co_return result;
     for (qsizetype i = 0; i < std::min<qsizetype>(written.size(), maxPreviews); ++i) {

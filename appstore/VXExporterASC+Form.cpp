@@ -5,6 +5,7 @@
 #include "appstore/VXExporterASC.h"
 #include "appstore/VXExporterASCPrivate.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/StaleTranslations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
@@ -519,10 +520,31 @@ std::optional<VXExporterASC::PublishBlocker> VXExporterASC::publishBlocker() con
         }
     }
     if (missing.isEmpty())
-        return std::nullopt;
+        return staleTranslationBlocker();
     return PublishBlocker { Kind::missingArtwork,
         QStringLiteral("Artwork is missing for ") + missing.join(QStringLiteral(", "))
             + QStringLiteral(". Add its translation or deselect that language before uploading.") };
+}
+
+std::optional<VXExporterASC::PublishBlocker> VXExporterASC::staleTranslationBlocker() const
+{
+    if (!d->viewModel)
+        return std::nullopt;
+    const Platform platform = publishPlatform();
+    Artboards uploaded;
+    for (const auto &key : targetLocaleKeys()) {
+        if (!key)
+            continue;
+        for (const auto &artboards :
+            { eligibleArtboardsTenPerClass(key, platform), creativeAssetTargets(key, platform) })
+            uploaded.insert(uploaded.end(), artboards.begin(), artboards.end());
+    }
+    const auto stale = StaleTranslations(*d->viewModel).find(uploaded);
+    if (stale.empty())
+        return std::nullopt;
+    return PublishBlocker { PublishBlockerKind::translationsNotCurrent,
+        QStringLiteral("Translations are not current for ") + StaleTranslations::describe(stale)
+            + QStringLiteral(". Wait for them to finish, or deselect that language before uploading.") };
 }
 
 QString VXExporterASC::blockerMessage(const PublishBlocker &blocker)
@@ -537,6 +559,7 @@ QString VXExporterASC::blockerMessage(const PublishBlocker &blocker)
     case PublishBlockerKind::missingLocalizations:
         return QStringLiteral("Select at least one localization to publish.");
     case PublishBlockerKind::missingArtwork:
+    case PublishBlockerKind::translationsNotCurrent:
         return blocker.message;
     }
     return {};

@@ -306,11 +306,13 @@ public:
         missingApp,
         missingVersion,
         missingLocalizations,
-        missingArtwork
+        missingArtwork,
+        translationsNotCurrent
     };
     struct PublishBlocker {
         PublishBlockerKind kind = PublishBlockerKind::missingCredentials;
-        // The whole message of missing artwork; empty for the other kinds.
+        // The whole message of missing artwork and of translations not current; empty for
+        // the other kinds.
         QString message;
         friend bool operator==(const PublishBlocker &, const PublishBlocker &) = default;
     };
@@ -409,6 +411,9 @@ public:
 
     // Readiness and the Publish button.
     [[nodiscard]] std::optional<PublishBlocker> publishBlocker() const;
+    // The variants to upload whose translation is out of date or still running, named by
+    // language and artboard; none when every one is current.
+    [[nodiscard]] std::optional<PublishBlocker> staleTranslationBlocker() const;
     [[nodiscard]] static QString blockerMessage(const PublishBlocker &blocker);
     [[nodiscard]] int publishArtboardCount() const;
     [[nodiscard]] QString publishButtonTitle() const;

@@ -1,6 +1,7 @@
 #include "canvas/CanvasLanguageSwitch.h"
 
 #include "canvas/SelectionOperations.h"
+#include "canvas/StaleTranslations.h"
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -55,8 +56,11 @@ void CanvasLanguageSwitch::enqueueMissingTranslations(const QString &code)
         for (const auto &variant : artboards) {
             if (variant->parentID() != base->id() || !isLanguageVariant(*variant, code))
                 continue;
-            if (textBlocksDiffer(*base, *variant))
-                queue->enqueueArtboard(base->id(), code, std::nullopt);
+            if (!textBlocksDiffer(*base, *variant))
+                break;
+            // Only the missing texts: one the user translated by hand stays.
+            const QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+            queue->enqueueArtboard(base->id(), code, stale.isEmpty() ? std::nullopt : std::optional(stale));
             break;
         }
     }

@@ -68,6 +68,13 @@ public:
     }
     // The languages with queued or running work.
     [[nodiscard]] virtual QSet<QString> activeLanguageCodes() const { return {}; }
+    // Whether the base artboard's item into that language is queued or running.
+    [[nodiscard]] virtual bool isTranslating(const QUuid &baseArtboardID, const QString &languageCode) const
+    {
+        Q_UNUSED(baseArtboardID);
+        Q_UNUSED(languageCode);
+        return false;
+    }
     // Calls `handler` after the queued or running work changed, until the answer ends.
     [[nodiscard]] virtual Cancellable observeWork(std::function<void()> handler)
     {

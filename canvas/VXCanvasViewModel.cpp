@@ -66,6 +66,7 @@ struct VXCanvasViewModel::Private {
     QSet<QUuid> currentlyPropagating;
     mutable Subject<QUuid> artboardChangeSubject;
     QHash<QUuid, std::shared_ptr<SteppedTask>> translationEnqueueTasks;
+    QHash<std::pair<QUuid, QUuid>, KeptTranslation> keptTranslations;
     QHash<ScreenImportTarget, QUuid> screenImportRequests;
     std::map<QUuid, Cancellable> pendingFolderRefreshes;
     std::map<QUuid, Cancellable> deferredWork;
@@ -645,6 +646,18 @@ void VXCanvasViewModel::removeTranslationEnqueueTask(const QUuid &artboardID)
 std::shared_ptr<SteppedTask> VXCanvasViewModel::translationEnqueueTask(const QUuid &artboardID) const
 {
     return d->translationEnqueueTasks.value(artboardID);
+}
+
+std::optional<VXCanvasViewModel::KeptTranslation> VXCanvasViewModel::keptTranslation(
+    const QUuid &variantID, const QUuid &blockID) const
+{
+    const auto found = d->keptTranslations.constFind({ variantID, blockID });
+    return found == d->keptTranslations.cend() ? std::nullopt : std::optional(*found);
+}
+
+void VXCanvasViewModel::setKeptTranslation(const QUuid &variantID, const QUuid &blockID, KeptTranslation kept)
+{
+    d->keptTranslations.insert({ variantID, blockID }, std::move(kept));
 }
 
 const std::shared_ptr<SteppedTask> &VXCanvasViewModel::loadingTask() const

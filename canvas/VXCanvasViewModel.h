@@ -247,6 +247,16 @@ public:
     void removeTranslationEnqueueTask(const QUuid &artboardID);
     [[nodiscard]] std::shared_ptr<SteppedTask> translationEnqueueTask(const QUuid &artboardID) const;
 
+    // Translations of languages translated by hand that a source edit left in place: each
+    // was written for `source`, an earlier text of its base block. Out of date while the
+    // variant's block still holds `translation` and the base no longer has that source.
+    struct KeptTranslation {
+        QString translation;
+        QString source;
+    };
+    [[nodiscard]] std::optional<KeptTranslation> keptTranslation(const QUuid &variantID, const QUuid &blockID) const;
+    void setKeptTranslation(const QUuid &variantID, const QUuid &blockID, KeptTranslation kept);
+
     // The progressive load; kept once finished until tearDown().
     [[nodiscard]] const std::shared_ptr<SteppedTask> &loadingTask() const;
     void setLoadingTask(std::shared_ptr<SteppedTask> task);

@@ -2,6 +2,7 @@
 
 #include "canvas/TranslationEngine.h"
 #include "canvas/TranslationSettingsOperations.h"
+#include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
@@ -71,12 +72,26 @@ bool VariantContentMerge::syncVariantTextBlocks(const VXArtboard &base, VXArtboa
         if (!manual && own.translationSource() != block.translationSource()) {
             merged.translatedString.reset();
             changed = true;
+        } else if (manual && own.translationSource() != block.translationSource()) {
+            keepOutOfDate(variant, own);
         }
         result.push_back(std::move(merged));
     }
     if (result != variant.textBlocks())
         variant.setTextBlocks(std::move(result));
     return changed || !working.empty();
+}
+
+void VariantContentMerge::keepOutOfDate(const VXArtboard &variant, const VXTextBlock &own) const
+{
+    if (!own.translatedString || own.translatedString->trimmed().isEmpty())
+        return;
+    // A mark the block still answers to stays: its translation was for the earliest source.
+    const auto earlier = m_viewModel.keptTranslation(variant.id(), own.id);
+    if (earlier && earlier->translation == *own.translatedString)
+        return;
+    m_viewModel.setKeptTranslation(
+        variant.id(), own.id, VXCanvasViewModel::KeptTranslation { *own.translatedString, own.translationSource() });
 }
 
 void VariantContentMerge::syncVariantDevices(const VXArtboard &base, VXArtboard &variant) const

@@ -5,6 +5,7 @@
 class VXArtboard;
 class VXCanvasViewModel;
 class VXModelInstance;
+struct VXTextBlock;
 
 // The three lists a variant cannot simply copy from its base, because it holds content
 // of its own in them: text blocks (translations), devices (screenshots) and callouts
@@ -29,5 +30,9 @@ public:
     [[nodiscard]] static std::optional<float> variantHingeAngle(std::optional<float> degrees);
 
 private:
+    // A language translated by hand keeps its translation when the source changes; the
+    // view model remembers which source it was written for.
+    void keepOutOfDate(const VXArtboard &variant, const VXTextBlock &own) const;
+
     VXCanvasViewModel &m_viewModel;
 };

@@ -4,6 +4,7 @@
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/StaleTranslations.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantContentMerge.h"
@@ -299,9 +300,7 @@ void VariantOperations::scheduleVariantTranslationRefresh(
 {
     if (changedTextBlockIDs && changedTextBlockIDs->isEmpty())
         return;
-    const auto &languages = m_viewModel.languageManager();
-    if (!languages || !languages->activeLanguage())
-        return;
+    // Whatever layer is shown: every language variant of the base is out of date now.
     auto task = SteppedTask::make(m_viewModel.services().scheduler);
     // Replacing the entry cancels the older refresh, whose pause then ends on a later
     // turn and queues at once.
@@ -309,20 +308,35 @@ void VariantOperations::scheduleVariantTranslationRefresh(
     std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();
     task->sleep(translationRefreshDelay, [weak, task, baseID, changedTextBlockIDs] {
         if (const auto viewModel = weak.lock()) {
-            const auto &manager = viewModel->languageManager();
             const auto &queue = viewModel->translationQueue();
             // Closing the document drops every entry: a refresh it cut short queues nothing.
             // One cut short by a newer refresh finds that one in its place and queues now.
             const auto current = viewModel->translationEnqueueTask(baseID);
-            if (current && manager && manager->activeLanguage() && queue) {
-                for (const auto &variant : VariantOperations(*viewModel).languageVariants(baseID))
-                    queue->enqueueArtboard(baseID, variant->variation()->code, changedTextBlockIDs);
-            }
+            if (current && queue)
+                VariantOperations(*viewModel).enqueueOutOfDateTranslations(baseID, changedTextBlockIDs);
             if (current == task)
                 viewModel->removeTranslationEnqueueTask(baseID);
         }
         task->finish();
     });
+}
+
+void VariantOperations::enqueueOutOfDateTranslations(
+    const QUuid &baseID, const std::optional<QSet<QUuid>> &textBlockIDs)
+{
+    const auto base = m_viewModel.artboard(baseID);
+    const auto &queue = m_viewModel.translationQueue();
+    if (!base || !queue)
+        return;
+    for (const auto &variant : languageVariants(baseID)) {
+        // Only what is out of date goes: a translation the user typed for another block
+        // of the artboard stays.
+        QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+        if (textBlockIDs)
+            stale.intersect(*textBlockIDs);
+        if (!stale.isEmpty())
+            queue->enqueueArtboard(baseID, variant->variation()->code, stale);
+    }
 }
 
 void VariantOperations::syncVariantPositions(const QUuid &baseID)

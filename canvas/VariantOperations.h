@@ -75,9 +75,12 @@ public:
     // Writes the base into each of its variants now. `changedTextBlockIDs`: the blocks
     // whose source text changed; absent when the call is not about text.
     void propagateToVariants(const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs = std::nullopt);
-    // While a language layer is shown, queues the base's language variants for
-    // translation after a pause; a newer refresh for the base cuts the older one short.
+    // Queues the out-of-date blocks of the base's language variants for translation after
+    // a pause, whichever layer is shown; a newer refresh for the base cuts the older one short.
     void scheduleVariantTranslationRefresh(const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs);
+    // Queues each language variant of the base for the blocks among `textBlockIDs` (absent:
+    // all) whose translation is out of date; a variant with none queues nothing.
+    void enqueueOutOfDateTranslations(const QUuid &baseID, const std::optional<QSet<QUuid>> &textBlockIDs);
     // Puts the base artboard's variants where it stands.
     void syncVariantPositions(const QUuid &baseID);
 

@@ -397,6 +397,12 @@ QSet<QString> TranslationQueue::activeLanguageCodes() const
     return codes;
 }
 
+bool TranslationQueue::isTranslating(const QUuid &baseArtboardID, const QString &languageCode) const
+{
+    return workQueue().contains(
+        WorkItem { baseArtboardID, VXVariation { VXVariationKind::language, languageCode }, {}, {} });
+}
+
 std::optional<std::pair<int, int>> TranslationQueue::progress(const QString &languageCode) const
 {
     m_registrar.access("progress");

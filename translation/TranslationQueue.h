@@ -143,6 +143,7 @@ public:
     [[nodiscard]] bool hasAnyWork() const;
     // Languages with artboard work into a language variation, or with a batch.
     [[nodiscard]] QSet<QString> activeLanguageCodes() const override;
+    [[nodiscard]] bool isTranslating(const QUuid &baseArtboardID, const QString &languageCode) const override;
     [[nodiscard]] Cancellable observeWork(std::function<void()> handler) override;
     // (completed, total) of the language's current burst of work; none while it has none.
     [[nodiscard]] std::optional<std::pair<int, int>> progress(const QString &languageCode) const;

@@ -333,9 +333,14 @@ void StableTranslationWorker::failAndFinish(const QString &message, bool force)
     m_queue->finishArtboardItem(m_workItem);
 }
 
-bool StableTranslationWorker::applyResult(const QUuid &blockID, const QString &sent, const QString &text)
+std::optional<QString> StableTranslationWorker::heldTranslation(const QUuid &blockID) const
 {
-    return TranslationEdits(*m_viewModel).landTranslation(m_targetVariant->id(), blockID, sent, text);
+    return TranslationEdits(*m_viewModel).heldTranslation(m_targetVariant->id(), blockID);
+}
+
+bool StableTranslationWorker::applyResult(const QUuid &blockID, const SentText &sent, const QString &text)
+{
+    return TranslationEdits(*m_viewModel).landTranslation(m_targetVariant->id(), blockID, sent.source, sent.held, text);
 }
 
 void StableTranslationWorker::clearSuppression()
@@ -429,9 +434,11 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
             requests.push_back({ blocks[position].translationSource().trimmed(),
                 blocks[position].id.toString(QUuid::WithoutBraces).toUpper() });
         }
-        auto sent = std::make_shared<QHash<QUuid, QString>>();
-        for (const auto &request : requests)
-            sent->insert(QUuid::fromString(request.clientIdentifier), request.sourceText);
+        auto sent = std::make_shared<QHash<QUuid, SentText>>();
+        for (const auto &request : requests) {
+            const QUuid id = QUuid::fromString(request.clientIdentifier);
+            sent->insert(id, SentText { request.sourceText, heldTranslation(id) });
+        }
         auto translatedIDs = std::make_shared<QSet<QUuid>>();
         const auto self = std::static_pointer_cast<StableTranslationWorker>(shared_from_this());
         auto translating = translated(translator, base, target, std::move(requests), token,
@@ -441,7 +448,8 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
                     return;
                 self->m_hasReceivedFirstResponse = true;
                 self->markProgress();
-                if (self->applyResult(id, sent->value(id), normalizeTranslatedText(response.targetText)))
+                const SentText text = sent->value(id);
+                if (self->applyResult(id, text, normalizeTranslatedText(response.targetText)))
                     translatedIDs->insert(id);
             });
         const Outcome outcome = co_await std::move(translating);
@@ -491,8 +499,11 @@ QCoro::Task<> StableTranslationWorker::runCloud(CancellationToken token)
         co_return;
     }
     QStringList texts;
-    for (int position : positions)
+    std::vector<SentText> sent;
+    for (int position : positions) {
         texts.append(blocks[position].translationSource().trimmed());
+        sent.push_back({ texts.back(), heldTranslation(blocks[position].id) });
+    }
     markProgress();
 
     const auto config = TranslationSettingsOperations(*m_viewModel).cloudModelConfig(target);
@@ -528,7 +539,7 @@ QCoro::Task<> StableTranslationWorker::runCloud(CancellationToken token)
     QSet<QUuid> translatedIDs;
     for (qsizetype k = 0; k < outcome.outputs.size(); ++k) {
         const QUuid id = blocks[positions[k]].id;
-        if (applyResult(id, texts[k], normalizeTranslatedText(outcome.outputs[k])))
+        if (applyResult(id, sent[size_t(k)], normalizeTranslatedText(outcome.outputs[k])))
             translatedIDs.insert(id);
     }
     markProgress();

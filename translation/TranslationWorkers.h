@@ -155,11 +155,19 @@ protected:
     void beforeRestart() override;
 
 private:
+    // What went for one block: its source text, and the variant's translation at the time.
+    struct SentText {
+        QString source;
+        std::optional<QString> held;
+    };
+
     QCoro::Task<> runOnDevice(CancellationToken token);
     QCoro::Task<> runCloud(CancellationToken token);
+    [[nodiscard]] std::optional<QString> heldTranslation(const QUuid &blockID) const;
     // Writes the answer for the text sent, unless the base block's source is no longer that
-    // text (an undo or an edit since): then the answer is dropped, and false.
-    bool applyResult(const QUuid &blockID, const QString &sent, const QString &text);
+    // text (an undo or an edit since) or the variant's block no longer holds what it held
+    // (the user typed a translation meanwhile): then the answer is dropped, and false.
+    bool applyResult(const QUuid &blockID, const SentText &sent, const QString &text);
     void clearSuppression();
     [[nodiscard]] QString displayName() const;
 

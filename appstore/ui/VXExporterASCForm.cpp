@@ -72,6 +72,21 @@ QWidget *divider(QWidget *parent)
     return new ExportSheetDivider(parent);
 }
 
+// A warning under a form row: the triangle, then a caption that wraps; the caption is
+// named `name` + "Text".
+std::pair<QWidget *, QLabel *> warningRow(const QString &name, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(name);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(28, 0, 0, 0);
+    layout->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), row), 0, Qt::AlignTop);
+    auto *text = caption(QString(), row, name + QStringLiteral("Text"));
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+    return { row, text };
+}
+
 } // namespace
 
 VXExporterASCForm::VXExporterASCForm(
@@ -372,6 +387,10 @@ QWidget *VXExporterASCForm::buildFormColumn()
         formRow(QStringLiteral("globe"), QStringLiteral("Localizations"), QStringLiteral("Localization Targets"),
             QStringLiteral("Choose which localization(s) from your Glimmet project to upload."), m_localizationHint,
             nullptr, m_localizationButton));
+    // Screenshots whose translation is not current are held back; said under the languages.
+    std::tie(m_translationsWarning, m_translationsLabel)
+        = warningRow(QStringLiteral("publishSheet.translationsWarning"), column);
+    layout->addWidget(m_translationsWarning);
     layout->addWidget(divider(column));
 
     auto *segments = new QWidget(column);
@@ -555,6 +574,11 @@ void VXExporterASCForm::refresh()
     setVisibleFading(m_localizationHint, localizationHint);
     m_localizationButton->setText(pickerLabel(sheet.localizationMenuTitle(), metrics));
     m_localizationOutline->setActive(localizationHint);
+    const auto blocker = sheet.publishBlocker();
+    const bool staleTranslations
+        = blocker && blocker->kind == VXExporterASC::PublishBlockerKind::translationsNotCurrent;
+    m_translationsLabel->setText(staleTranslations ? blocker->message : QString());
+    m_translationsWarning->setVisible(staleTranslations);
     if (QAbstractButton *segment = m_uploadMode->button(int(sheet.uploadMode())))
         segment->setChecked(true);
 

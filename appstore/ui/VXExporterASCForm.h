@@ -94,6 +94,8 @@ private:
     QToolButton *m_localizationButton = nullptr;
     PublishCallToAction *m_localizationOutline = nullptr;
     QMenu *m_localizationMenu = nullptr;
+    QWidget *m_translationsWarning = nullptr;
+    QLabel *m_translationsLabel = nullptr;
     QButtonGroup *m_uploadMode = nullptr;
     QPushButton *m_publishButton = nullptr;
     QLabel *m_watchNote = nullptr;

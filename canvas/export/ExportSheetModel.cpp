@@ -414,6 +414,7 @@ QCoro::Task<void> ExportSheetModel::runExport(Artboards artboards, QString desti
     setProgress(ExportProgress {
         0, int(m), QStringLiteral("Queuing %1 artboard%2…").arg(m).arg(m == 1 ? QString() : QStringLiteral("s")) });
 
+    const auto stale = StaleTranslations(*m_viewModel).find({ sizes.ready.begin(), sizes.ready.end() });
     VXLiveExportPipeline::ExportOptions options;
     options.includeBackground = includeBackground();
     options.includeTextAndImages = includeTextAndImages();
@@ -479,10 +480,21 @@ QCoro::Task<void> ExportSheetModel::runExport(Artboards artboards, QString desti
     setCompleted(true);
     setApplicationProgress(0);
     revealExportedFiles(written);
+    QStringList notes;
+    if (!stale.empty())
+        notes.append(staleTranslationNote(stale));
     if (!sizes.zeroSized.isEmpty())
-        setErrorMessage(QStringLiteral("Skipped %1 artboard(s) that were still initializing (zero size). Try again in "
-                                       "a moment if you expected more.")
-                            .arg(sizes.zeroSized.size()));
+        notes.append(QStringLiteral("Skipped %1 artboard(s) that were still initializing (zero size). Try again in "
+                                    "a moment if you expected more.")
+                         .arg(sizes.zeroSized.size()));
+    if (!notes.isEmpty())
+        setErrorMessage(notes.join(u'\n'));
+}
+
+QString ExportSheetModel::staleTranslationNote(const std::vector<StaleTranslations::Entry> &stale)
+{
+    return QStringLiteral("Exported before these translations were current: ") + StaleTranslations::describe(stale)
+        + QStringLiteral(". Their images may show source text; export them again once translation has finished.");
 }
 
 QCoro::Task<QStringList> ExportSheetModel::exportToFile(

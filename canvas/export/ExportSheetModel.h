@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/StaleTranslations.h"
 #include "canvas/export/ExportPipelinePort.h"
 #include "platform/CancellationToken.h"
 #include "platform/Observation.h"
@@ -97,6 +98,8 @@ public:
     [[nodiscard]] static QString suggestedFileName(const VXArtboard &artboard);
     // Scene size × 800, rounded; both sides at least 1.
     [[nodiscard]] static bool hasPixelSize(const VXArtboard &artboard);
+    // What a finished export says of the variants it drew before their translation was current.
+    [[nodiscard]] static QString staleTranslationNote(const std::vector<StaleTranslations::Entry> &stale);
 
     // --- Actions ---
     // Closes the sheet; the view sets it.

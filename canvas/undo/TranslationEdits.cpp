@@ -51,8 +51,18 @@ QSet<QString> TranslationEdits::languageCodes(const Translations &translations) 
     return codes;
 }
 
-bool TranslationEdits::landTranslation(
-    const QUuid &variantID, const QUuid &blockID, const QString &sent, const QString &text)
+std::optional<QString> TranslationEdits::heldTranslation(const QUuid &variantID, const QUuid &blockID) const
+{
+    const auto variant = m_viewModel.artboard(variantID);
+    if (!variant)
+        return std::nullopt;
+    const auto &copies = variant->textBlocks();
+    const auto copy = std::ranges::find(copies, blockID, &VXTextBlock::id);
+    return copy == copies.end() ? std::nullopt : copy->translatedString;
+}
+
+bool TranslationEdits::landTranslation(const QUuid &variantID, const QUuid &blockID, const QString &sent,
+    const std::optional<QString> &held, const QString &text)
 {
     const auto variant = m_viewModel.artboard(variantID);
     const auto base = variant && variant->parentID() ? m_viewModel.artboard(*variant->parentID()) : nullptr;
@@ -64,7 +74,7 @@ bool TranslationEdits::landTranslation(
         return false;
     const auto &copies = variant->textBlocks();
     const auto copy = std::ranges::find(copies, blockID, &VXTextBlock::id);
-    if (copy == copies.end())
+    if (copy == copies.end() || copy->translatedString != held)
         return false;
     if (copy->translatedString == text)
         return true;

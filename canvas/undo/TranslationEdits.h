@@ -34,8 +34,13 @@ public:
     void restore(const Translations &translations);
     // A translation coming back from the language's work, for the text `sent`: written on
     // the variant's block only while its base block's source is still that text (an undo or
-    // an edit since makes it stale) and both blocks exist. Lands with no step of its own.
-    bool landTranslation(const QUuid &variantID, const QUuid &blockID, const QString &sent, const QString &text);
+    // an edit since makes it stale), the variant's block still holds `held`, its translation
+    // when the request went (the user may have typed one meanwhile), and both blocks exist.
+    // Lands with no step of its own.
+    bool landTranslation(const QUuid &variantID, const QUuid &blockID, const QString &sent,
+        const std::optional<QString> &held, const QString &text);
+    // The variant's translation of the block now; none when it has none or no such block.
+    [[nodiscard]] std::optional<QString> heldTranslation(const QUuid &variantID, const QUuid &blockID) const;
 
 private:
     VXCanvasViewModel &m_viewModel;

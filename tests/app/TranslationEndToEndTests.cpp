@@ -9,6 +9,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
+#include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedServices.h"
@@ -38,7 +39,10 @@ protected:
     ScopedServices<CanvasServices> installed { [this](
                                                    CanvasServices &canvas) { canvas.translationSettings = settings; } };
     ShellHooks savedHooks = ShellHooks::current();
-    std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew();
+    // The document's own timers (propagation to variants, the translation refresh) on a clock
+    // the test moves; the window's queue and workers keep the main thread's.
+    std::shared_ptr<ManualScheduler> timers = std::make_shared<ManualScheduler>();
+    std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew({ timers, nullptr });
     MCPDocumentRegistry registry;
     QPointer<DocumentRoot> window;
 
@@ -175,6 +179,46 @@ TEST_F(TranslationEndToEndTest, ANewDocumentWithoutASystemLanguageTranslatesFrom
     ASSERT_EQ(server.log().size(), 3u);
     for (const auto &request : server.log())
         EXPECT_EQ(Server::userContent(request).value("sourceLanguage", ""), "en-US");
+}
+
+// A title edited by the agent while the canvas shows the source layer is translated again
+// into every language, alone: the subtitle the user corrected by hand stays as typed.
+TEST_F(TranslationEndToEndTest, ASourceEditOnTheSourceLayerIsTranslatedAgainInEveryLanguage)
+{
+    tool("localization_add_language", { { "languageCode", "fr" } });
+    tool("localization_add_language", { { "languageCode", "de" } });
+    const auto &queue = window->translationQueue();
+    ASSERT_TRUE(TestSupport::spinUntil(
+        [&] { return everyBlockTranslated("fr") && everyBlockTranslated("de") && !queue->hasAnyWork(); }, 30'000));
+    const auto base = document->viewModel()->artboards().front();
+    const auto german = variantsIn("de").front();
+    const auto french = variantsIn("fr").front();
+    ASSERT_EQ(german->parentID(), base->id());
+    ASSERT_EQ(french->parentID(), base->id());
+    const std::string title = base->textBlocks()[0].id.toString(QUuid::WithoutBraces).toStdString();
+    const std::string subtitle = base->textBlocks()[1].id.toString(QUuid::WithoutBraces).toStdString();
+    const std::string id = german->id().toString(QUuid::WithoutBraces).toStdString();
+    ASSERT_FALSE(tool("localization_set_translated_text",
+        { { "artboardId", id }, { "textBlockId", subtitle }, { "translatedString", "Untertitel, von Hand" } })
+                     .isError.value_or(false));
+    ASSERT_FALSE(document->viewModel()->languageManager()->activeLanguage());
+    server.clearLog();
+
+    const std::string baseID = base->id().toString(QUuid::WithoutBraces).toStdString();
+    ASSERT_FALSE(tool(
+        "design_upsert_text_block", { { "artboardId", baseID }, { "textBlockId", title }, { "string", "Fresh title" } })
+                     .isError.value_or(false));
+    for (int step = 0; step < 50; ++step) {
+        timers->advance(std::chrono::milliseconds(100));
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return server.log().size() == 2 && !queue->hasAnyWork(); }, 30'000));
+    for (const auto &request : server.log())
+        EXPECT_EQ(Server::userContent(request).at("inputs"), nlohmann::json::array({ "Fresh title" }));
+    EXPECT_EQ(german->textBlocks()[0].translatedString, QStringLiteral("de: Fresh title"));
+    EXPECT_EQ(german->textBlocks()[1].translatedString, QStringLiteral("Untertitel, von Hand"));
+    EXPECT_EQ(french->textBlocks()[0].translatedString, QStringLiteral("fr: Fresh title"));
+    EXPECT_EQ(french->textBlocks()[1].translatedString, QStringLiteral("fr: Subtitle 0"));
 }
 
 } // namespace

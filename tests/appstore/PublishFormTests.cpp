@@ -1,5 +1,9 @@
 #include "PublishFixture.h"
+#include "canvas/TranslationEngine.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "model/core/VXTextBlock.h"
 #include "tests/support/SpinUntil.h"
+#include "translation/TranslationQueue.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,6 +147,77 @@ TEST_F(PublishFormTest, MissingArtworkNamesTheLanguagesInOrder)
         QStringList({ "Starting publish\u2026",
             "Artwork is missing for Base, German. Add its translation or deselect that language before uploading." }));
     EXPECT_FALSE(publishing);
+}
+
+// Screenshots whose translation is out of date or still running would carry other words
+// than their language's: the form names them by language and artboard and holds back.
+TEST_F(PublishFormTest, TranslationsThatAreNotCurrentBlockPublishing)
+{
+    const auto queue = std::make_shared<TranslationQueue>(scheduler);
+    document->viewModel()->setTranslationQueue(queue);
+    auto progress = board("Progress", QString("app_store_iphone"), iPhone, std::nullopt, std::nullopt, 0);
+    progress->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Track it") });
+    auto german = board("Progress", QString("app_store_iphone"), iPhone, "de", progress->id(), 0);
+    auto french = board("Progress", QString("app_store_iphone"), iPhone, "fr", progress->id(), 0);
+    const auto translate = [](VXArtboard &variant, const VXArtboard &base, std::optional<QString> text) {
+        auto blocks = base.textBlocks();
+        blocks[0].translatedString = std::move(text);
+        variant.setTextBlocks(blocks);
+    };
+    translate(*german, *progress, "Verfolge es");
+    translate(*french, *progress, "Suivez-le");
+    document->viewModel()->setArtboards({ progress, german, french });
+    selectAll();
+
+    struct Case {
+        QString name;
+        std::function<void()> set;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        { "every translation current", [] {}, std::nullopt },
+        // Not yet propagated: the variants still hold the earlier source.
+        { "the source changed", [&] { progress->setString("Follow it", progress->textBlocks()[0].id); },
+            "Translations are not current for French (Progress), German (Progress). Wait for them to finish, or "
+            "deselect that language before uploading." },
+        { "retranslated in one, cleared and running in the other",
+            [&] {
+                translate(*french, *progress, "Suivez");
+                translate(*german, *progress, std::nullopt);
+                queue->enqueueArtboard(progress->id(), "de", std::nullopt);
+            },
+            "Translations are not current for German (Progress: still translating). Wait for them to finish, or "
+            "deselect that language before uploading." },
+        { "that language deselected", [&] { sheet->setLocaleSelected(false, "de"); }, std::nullopt },
+        { "translated by hand",
+            [&] {
+                sheet->setLocaleSelected(true, "de");
+                queue->cancel("de");
+                TranslationSettingsOperations(*document->viewModel())
+                    .setTranslationEngine(TranslationEngine::manual, "de");
+            },
+            std::nullopt },
+        { "metadata only",
+            [&] {
+                TranslationSettingsOperations(*document->viewModel())
+                    .setTranslationEngine(TranslationEngine::apple, "de");
+                sheet->setUploadMode(Sheet::UploadMode::metadata);
+            },
+            std::nullopt },
+    };
+    for (const Case &c : cases) {
+        c.set();
+        const auto blocker = sheet->publishBlocker();
+        EXPECT_EQ(blocker ? std::optional(blocker->message) : std::nullopt, c.message) << c.name.toStdString();
+    }
+    sheet->setUploadMode(Sheet::UploadMode::images);
+    ASSERT_EQ(sheet->publishBlocker()->kind, Kind::translationsNotCurrent);
+    publish();
+    EXPECT_EQ(log().back(),
+        "Translations are not current for German (Progress). Wait for them to finish, or deselect "
+        "that language before uploading.");
+    EXPECT_FALSE(publishing);
+    EXPECT_TRUE(fake.screenshots.empty());
 }
 
 TEST_F(PublishFormTest, TheEligibleSummaryCountsScreenshotsAndArtwork)

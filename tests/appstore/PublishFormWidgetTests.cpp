@@ -3,6 +3,7 @@
 #include "appstore/ui/VXExporterASCSheet.h"
 #include "canvas/export/ExportSheetModel.h"
 #include "canvas/ui/export/VXExporter.h"
+#include "model/core/VXTextBlock.h"
 #include "tests/support/SpinUntil.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GMPopover.h"
@@ -225,6 +226,35 @@ TEST_F(PublishFormWidgetTest, TheCutTextsAreOneFoldedNoteUnderThePublishButton)
     EXPECT_EQ(text("publishSheet.cutTextWarningText").count('\n'), 2);
     find<QToolButton>("publishSheet.cutTextToggle")->click();
     EXPECT_FALSE(shown("publishSheet.cutTextWarningText"));
+}
+
+// A screenshot whose translation is not current is named under the languages and holds
+// Publish back; the translation arriving lets it go.
+TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)
+{
+    addScreens(1);
+    const auto &boards = document->viewModel()->artboards();
+    const auto base = boards[0];
+    const auto german = boards[1];
+    base->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Track it") });
+    german->setTextBlocks(base->textBlocks());
+    state->setSelectedAppID(QString("app"));
+    state->setSelectedVersionID(QString("ver"));
+    state->setPublishVersionString("1.0");
+    state->selectAllLocales();
+    state->setUploadMode(Sheet::UploadMode::images);
+    open();
+    const QString sentence = "Translations are not current for " + Sheet::languageDisplayName("de-DE")
+        + " (Screen 1). Wait for them to finish, or deselect that language before uploading.";
+    ASSERT_TRUE(shows("publishSheet.translationsWarningText", sentence));
+    EXPECT_TRUE(shown("publishSheet.translationsWarning"));
+    EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+
+    auto translated = base->textBlocks();
+    translated[0].translatedString = "Verfolge es";
+    german->setTextBlocks(translated);
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.translationsWarning"); }, 10'000));
+    EXPECT_TRUE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
 }
 
 TEST_F(PublishFormWidgetTest, WithoutAnAccountTheFormSaysSoAndOffersNothing)

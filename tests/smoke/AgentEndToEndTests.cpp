@@ -573,6 +573,49 @@ TEST_F(AgentHeadlines, aTranslatedHeadlineExportsAnotherPictureThanItsBase)
         << "and nowhere above it";
 }
 
+// The source headline is edited while the canvas shows the source layer: the other
+// language's picture, drawn before its translation is current, comes with a word saying so.
+TEST_F(AgentHeadlines, anExportAfterASourceEditSaysTheTranslationIsNotCurrent)
+{
+    ASSERT_TRUE(succeeded(call("localization_add_language",
+        { { "documentId", document }, { "languageCode", "de" }, { "autoTranslate", false } })));
+    const json boards
+        = json::parse(firstText(call("design_list_artboards", { { "documentId", document } })), nullptr, false);
+    std::string variant;
+    for (const auto &entry : boards.is_array() ? boards : json::array())
+        if (entry.value("parentId", "") == artboard && entry.value("variationCode", "") == "de")
+            variant = entry.value("id", "");
+    ASSERT_FALSE(variant.empty()) << boards.dump();
+    ASSERT_TRUE(succeeded(call("localization_set_translated_text",
+        on(variant, { { "textBlockId", headlineBlock }, { "translatedString", "Schlagzeile" } }))));
+    const json edited = call(
+        "design_upsert_text_block", on(artboard, { { "textBlockId", headlineBlock }, { "string", "Newsflash" } }));
+    ASSERT_TRUE(succeeded(edited)) << edited.dump();
+
+    const json result = call("design_export_artboards",
+        { { "documentId", document }, { "artboardIds", { artboard, variant } },
+            { "outputDir", (importFolder() + "/after-edit").toStdString() } },
+        180000);
+    const json exported = json::parse(firstText(result), nullptr, false);
+    ASSERT_TRUE(exported.is_object() && exported.contains("files")) << result.dump();
+    ASSERT_EQ(exported["files"].size(), 2u);
+    const QImage source(QString::fromStdString(exported["files"][0].value("path", "")));
+    const QImage german(QString::fromStdString(exported["files"][1].value("path", "")));
+    ASSERT_EQ(source.size(), german.size());
+    const QRect band = headlineBand(source);
+    EXPECT_GT(lightPixels(source, band), 20000) << "the new headline is drawn";
+    // Nothing translates German here (it is translated by hand): its picture carries either
+    // the source's words or the translation of the earlier headline, and the export says so.
+    bool reported = false;
+    for (const auto &entry : exported.value("translationsNotCurrent", json::array()))
+        reported = reported || entry.value("artboardId", "") == variant;
+    EXPECT_TRUE(reported) << exported.dump();
+    EXPECT_TRUE(
+        exported.value("warning", "").starts_with("Exported before these translations were current: German (Headline"))
+        << exported.dump();
+    EXPECT_NE(source.copy(band), german.copy(band)) << "the earlier translation is what German shows";
+}
+
 // The account settings' secrets, written through to the private Secret Service.
 class PrivateSecretStore final : public ASCSecretStore
 {

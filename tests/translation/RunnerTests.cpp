@@ -4,6 +4,7 @@
 #include "canvas/TranslationArtboardJobSucceeded.h"
 #include "canvas/TranslationJobFailed.h"
 #include "canvas/TranslationSettingsOperations.h"
+#include "canvas/VariantOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -575,5 +576,96 @@ TEST_F(RunnerTest, ABatchPreemptsTheLanguagesArtboard)
     EXPECT_EQ(translations(*variant), QStringList { "de:One" });
     EXPECT_FALSE(viewModel->criticalAlert());
 }
+
+// The text a variant's block shows, as a test writes it: its translation.
+void typeTranslation(VXArtboard &variant, int position, const QString &text)
+{
+    auto blocks = variant.textBlocks();
+    blocks[size_t(position)].translatedString = text;
+    variant.setTextBlocks(blocks);
+}
+
+// A base text edited while the canvas shows the source layer: every language variant
+// with a cloud engine is translated again, only for the edited block, the blocks the
+// user translated by hand staying as typed.
+class SourceEdit : public RunnerTest, public ::testing::WithParamInterface<std::optional<QString>>
+{
+};
+
+TEST_P(SourceEdit, RetranslatesOnlyTheEditedBlockInEveryCloudLanguage)
+{
+    languages->setActiveLanguage(GetParam());
+    settings->overrides.insert("ja", TranslationEngine::manual);
+    const auto base = addBase({ "One", "Two" });
+    const auto german = addVariant(base, "de");
+    const auto french = addVariant(base, "fr");
+    const auto japanese = addVariant(base, "ja");
+    for (const auto &variant : { german, french, japanese }) {
+        const QString code = *variant->languageCode();
+        typeTranslation(*variant, 0, code + ":One");
+        typeTranslation(*variant, 1, code + ":Two");
+    }
+    typeTranslation(*german, 1, "Zwei, von Hand");
+    VariantOperations(*viewModel).startVariantPropagation();
+    startRunner();
+
+    base->setString("Uno", base->textBlocks()[0].id);
+    viewModel->artboardChangeSubject().send(base->id());
+    advance(0.5);
+    // Out of date at once, in every language the model translates.
+    EXPECT_EQ(translations(*german), (QStringList { "-", "Zwei, von Hand" }));
+    EXPECT_EQ(translations(*french), (QStringList { "-", "fr:Two" }));
+    EXPECT_EQ(translations(*japanese), (QStringList { "ja:One", "ja:Two" }));
+    advance(5);
+    ASSERT_TRUE(pumpUntil([&] { return server.log().size() >= 2 && !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*german), (QStringList { "de:Uno", "Zwei, von Hand" }));
+    EXPECT_EQ(translations(*french), (QStringList { "fr:Uno", "fr:Two" }));
+    EXPECT_EQ(translations(*japanese), (QStringList { "ja:One", "ja:Two" }));
+    // The first refresh may still run when the typing window's own one comes: then that
+    // block goes once more, and only that block.
+    for (const auto &request : server.log())
+        EXPECT_EQ(Server::userContent(request).at("inputs"), nlohmann::json::array({ "Uno" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, SourceEdit, ::testing::Values(std::nullopt, std::optional<QString>("fr")),
+    [](const ::testing::TestParamInfo<std::optional<QString>> &info) {
+        return std::string(info.param ? "OnALanguageLayer" : "OnTheSourceLayer");
+    });
+
+// The user types a translation while the block's request is out: the answer that comes
+// back afterwards leaves the typed text alone and fills only the other block.
+class TypedWhileTranslating : public RunnerTest, public ::testing::WithParamInterface<TranslationEngine>
+{
+};
+
+TEST_P(TypedWhileTranslating, KeepsWhatTheUserTyped)
+{
+    settings->defaultEngineValue = GetParam();
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    bool typed = false;
+    const auto typeOnce = [&] {
+        if (!std::exchange(typed, true))
+            typeTranslation(*variant, 0, "Eins, getippt");
+    };
+    onDevice->beforeEachAnswer = typeOnce;
+    server.fallback([&, translate = Server::translator([](const QString &input, const QString &target) {
+        return target + ":" + input;
+    })](const Server::Request &request) {
+        typeOnce();
+        return translate(request);
+    });
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins, getippt", "de:Two" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TypedWhileTranslating,
+    ::testing::Values(TranslationEngine::openAI, TranslationEngine::apple),
+    [](const ::testing::TestParamInfo<TranslationEngine> &info) {
+        return std::string(info.param == TranslationEngine::apple ? "OnDevice" : "Cloud");
+    });
 
 } // namespace

@@ -182,7 +182,8 @@ TEST_F(LanguageSwitchTest, ASwitchSelectsTheVariantsLetsTheBlocksGoAndQueuesMiss
     EXPECT_EQ(viewModel->selection(), QSet<VXSelection> { VXSelection::artboard(german->id()) });
     EXPECT_FALSE(viewModel->activeTextBlockID());
     EXPECT_FALSE(viewModel->activeImageBlockID());
-    EXPECT_EQ(queue->calls, QStringList { home->id().toString(QUuid::WithoutBraces) + " de all" });
+    // Only the missing text (here, the one block).
+    EXPECT_EQ(queue->calls, QStringList { home->id().toString(QUuid::WithoutBraces) + " de 1" });
 
     // Back on the source layer nothing is queued.
     queue->calls.clear();

@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 #include "canvas/export/ExportSheetModel.h"
+#include "model/core/VXTextBlock.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
 #include "render/RenderServices.h"
@@ -7,6 +8,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -226,6 +229,44 @@ TEST_F(ExportSheetTest, ZeroSizedArtboardsAreAwaitedThenLeftOutWithAWarning)
     EXPECT_EQ(writtenTree().size(), 2);
     EXPECT_EQ(sheet->errorMessage(),
         QString("Skipped 1 artboard(s) that were still initializing (zero size). Try again in a moment if you expected "
+                "more."));
+}
+
+// A variant drawn while its translation is out of date shows other words than its
+// language's: the finished export says which, beside what it skipped.
+TEST_F(ExportSheetTest, AnExportSaysWhichTranslationsWereNotCurrent)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    boards(2, 1);
+    const auto progress = vm->artboards().front();
+    progress->setName("Progress");
+    progress->setTextBlocks(
+        { VXTextBlock::makeDefault("title", 0, "Track it"), VXTextBlock::makeDefault("brand", 1, "Glimmet") });
+    auto blocks = progress->textBlocks();
+    blocks[1].translatedString = "Glimmet";
+    const auto variant = [&](const QString &code) {
+        auto made = makeBoard("Progress", { 100, 200 }, std::nullopt, 1, code);
+        made->setParentID(progress->id());
+        made->setTextBlocks(blocks);
+        return made;
+    };
+    const auto german = variant("de");
+    const auto french = variant("fr");
+    auto translated = blocks;
+    translated[0].translatedString = "Suivez-le";
+    french->setTextBlocks(translated);
+    vm->appendArtboards({ german, french });
+    panels->answer = folder.path();
+    sheet->primaryAction();
+    runFor(3000ms);
+    ASSERT_TRUE(sheet->isCompleted());
+    EXPECT_EQ(writtenTree().size(), 3);
+    EXPECT_EQ(sheet->errorMessage(),
+        QString("Exported before these translations were current: German (Progress). Their images may show source "
+                "text; export them again once translation has finished.\n"
+                "Skipped 1 artboard(s) that were still initializing (zero size). Try again in a moment if you expected "
                 "more."));
 }
 

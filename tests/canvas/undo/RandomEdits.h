@@ -939,10 +939,12 @@ private:
         // The edits to pass before the answer comes.
         m_variant = uniform(0, 3);
         m_pendingTranslations.push_back({ m_serial + m_variant, variant->id(), block.id,
-            block.translationSource().trimmed(), QStringLiteral("Landed %1").arg(m_serial) });
+            block.translationSource().trimmed(), TranslationEdits(m_vm).heldTranslation(variant->id(), block.id),
+            QStringLiteral("Landed %1").arg(m_serial) });
     }
 
-    // The answers due land, each only while its source is still the text sent.
+    // The answers due land, each only while its source is still the text sent and the
+    // variant still holds the translation it held then.
     void deliverTranslations()
     {
         for (auto it = m_pendingTranslations.begin(); it != m_pendingTranslations.end();) {
@@ -950,7 +952,7 @@ private:
                 ++it;
                 continue;
             }
-            if (TranslationEdits(m_vm).landTranslation(it->variantID, it->blockID, it->sent, it->text))
+            if (TranslationEdits(m_vm).landTranslation(it->variantID, it->blockID, it->sent, it->held, it->text))
                 m_translatedBlocks.insert(it->blockID);
             it = m_pendingTranslations.erase(it);
         }
@@ -1035,6 +1037,7 @@ private:
         QUuid variantID;
         QUuid blockID;
         QString sent;
+        std::optional<QString> held;
         QString text;
     };
     std::vector<PendingTranslation> m_pendingTranslations;

@@ -1,7 +1,11 @@
 #include "VariantTestSupport.h"
+#include "canvas/StaleTranslations.h"
 #include "canvas/TranslationEngine.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VariantOperations.h"
+
+#include <QLocale>
+#include <QScopeGuard>
 
 using namespace std::chrono_literals;
 
@@ -257,31 +261,39 @@ TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTransla
     EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
 }
 
-TEST_F(VariantPropagationTest, ARefreshNeedsChangedBlocksAndALanguageLayer)
+// A refresh queues the blocks whose translation is out of date, on the source layer as on
+// a language layer; one the user translated by hand is no part of it.
+TEST_F(VariantPropagationTest, ARefreshQueuesTheOutOfDateBlocksWhicheverLayerIsShown)
 {
-    openHome();
-    addVariant("de");
+    openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
+    const auto german = addVariant("de");
+    auto blocks = german->textBlocks();
+    blocks[1].translatedString = QStringLiteral("Welt, von Hand");
+    german->setTextBlocks(blocks);
     VariantOperations variants(*vm);
-    variants.scheduleVariantTranslationRefresh(home->id(), { QSet<QUuid> { QUuid::createUuid() } });
-    languages->setActiveLanguage(QStringLiteral("de"));
     variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> {});
     EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
+    variants.scheduleVariantTranslationRefresh(
+        home->id(), QSet<QUuid> { home->textBlocks()[1].id, QUuid::createUuid() });
     scheduler->advance(10s);
     EXPECT_TRUE(translations->calls.isEmpty());
 
-    // Absent means every block.
-    variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
-    scheduler->advance(VariantOperations::translationRefreshDelay);
-    EXPECT_EQ(translations->calls, QStringList({ queued("de", "all") }));
+    // Absent means every block that is out of date.
+    for (const std::optional<QString> layer : { std::optional<QString>(), std::optional<QString>("de") }) {
+        translations->calls.clear();
+        languages->setActiveLanguage(layer);
+        variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+        scheduler->advance(VariantOperations::translationRefreshDelay);
+        EXPECT_EQ(translations->calls, QStringList({ queued("de", "1") })) << layer.value_or("source").toStdString();
+    }
 }
 
 TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
 {
-    openHome();
+    openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
     addVariant("de");
-    languages->setActiveLanguage(QStringLiteral("de"));
     VariantOperations variants(*vm);
-    variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> { QUuid::createUuid() });
+    variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> { home->textBlocks()[0].id });
     scheduler->advance(1s);
     variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
     // Never inside the cancelling call.
@@ -293,7 +305,52 @@ TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
     scheduler->advance(VariantOperations::translationRefreshDelay - 1ms);
     EXPECT_EQ(translations->calls.size(), 1);
     scheduler->advance(1ms);
-    EXPECT_EQ(translations->calls, QStringList({ queued("de", "1"), queued("de", "all") }));
+    EXPECT_EQ(translations->calls, QStringList({ queued("de", "1"), queued("de", "2") }));
+}
+
+// A language translated by hand keeps its translation when the source changes, and that
+// translation counts as out of date until the user writes it again or the source returns.
+TEST_F(VariantPropagationTest, AKeptTranslationIsOutOfDateUntilWrittenAgain)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    openHome();
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::manual, "de");
+    const auto german = addVariant("de");
+    const QUuid block = home->textBlocks()[0].id;
+    const auto write = [&](const QString &text) {
+        auto blocks = german->textBlocks();
+        blocks[0].translatedString = text;
+        german->setTextBlocks(blocks);
+    };
+    write(QStringLiteral("Hallo"));
+    const auto stale = [&] {
+        const auto found = StaleTranslations(*vm).find(vm->artboards());
+        return found.empty() ? QString() : StaleTranslations::describe(found);
+    };
+    EXPECT_EQ(stale(), QString());
+
+    const auto edit = [&](const QString &text) {
+        home->setString(text, block);
+        VariantOperations(*vm).propagateToVariants(home->id(), QSet<QUuid> { block });
+    };
+    // Out of date at once, before the propagation has reached the variant.
+    home->setString(QStringLiteral("Hi"), block);
+    EXPECT_EQ(stale(), QStringLiteral("German (Home)"));
+    for (const QString &text : { QStringLiteral("Hi"), QStringLiteral("Hey") }) {
+        edit(text);
+        EXPECT_EQ(german->textBlocks()[0].translatedString, QStringLiteral("Hallo"));
+        EXPECT_EQ(stale(), QStringLiteral("German (Home)")) << text.toStdString();
+    }
+    // Back at the text it was written for: current again.
+    edit(QStringLiteral("Hello"));
+    EXPECT_EQ(stale(), QString());
+    edit(QStringLiteral("Hi"));
+    EXPECT_EQ(stale(), QStringLiteral("German (Home)"));
+    write(QStringLiteral("Hallo du"));
+    EXPECT_EQ(stale(), QString());
+    EXPECT_TRUE(translations->calls.isEmpty());
 }
 
 TEST_F(VariantPropagationTest, ClosingTheDocumentWhileAPropagationOrARefreshWaitsQueuesNothing)
