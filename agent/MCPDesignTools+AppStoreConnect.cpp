@@ -334,6 +334,7 @@ QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)
     const auto present = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
     Access::MetadataTexts texts { present(prepared.description), present(prepared.promotionalText),
         present(prepared.whatsNew) };
+    const QStringList removed = access.removeHiddenCharacters ? access.removeHiddenCharacters(texts) : QStringList {};
     std::optional<std::string> rejected;
     std::exception_ptr failure;
     try {
@@ -349,8 +350,10 @@ QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)
             "Metadata upload failed. " + *rejected + " Remove those characters and try again.");
     if (failure)
         co_return MCPToolResult::error("Metadata upload failed: " + ascToolDescription(failure));
-    co_return MCPToolResult::text(
-        ascToolUTF8(QStringLiteral("Metadata uploaded for locale '") + *locale + QStringLiteral("'.")));
+    QString done = QStringLiteral("Metadata uploaded for locale '") + *locale + QStringLiteral("'.");
+    for (const QString &sentence : removed)
+        done += QLatin1Char(' ') + sentence;
+    co_return MCPToolResult::text(ascToolUTF8(done));
 }
 
 std::vector<std::shared_ptr<VXArtboard>> uploadableArtboards(const std::vector<std::shared_ptr<VXArtboard>> &eligible,

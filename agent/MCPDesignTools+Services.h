@@ -107,6 +107,9 @@ struct AppStoreConnectAccess {
     // Makes sure the version has a localization for `locale` and sends the texts to it.
     std::function<QCoro::Task<>(QString versionID, QString locale, MetadataTexts texts, QString jwt, Run run)>
         uploadMetadata;
+    // Takes out of the texts the hidden control characters App Store Connect refuses; one
+    // sentence per field that held some.
+    std::function<QStringList(MetadataTexts &texts)> removeHiddenCharacters;
 
     // One rendered screenshot and the artboard it shows.
     struct RenderedScreenshot {

@@ -11,6 +11,7 @@
 #include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/metadata/AppStoreMetadataField.h"
 #include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "appstore/metadata/AppStoreMetadataText.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
@@ -323,6 +324,25 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(std::fu
               return agentASCUploadMetadata(makeClient(), std::move(versionID), std::move(locale), std::move(texts),
                   std::move(jwt), run.cancellation);
           };
+    access.removeHiddenCharacters = [](Access::MetadataTexts &texts) {
+        QStringList removed;
+        const std::pair<std::optional<QString> *, AppStoreMetadataField> fields[] {
+            { &texts.description, AppStoreMetadataField::description },
+            { &texts.promotionalText, AppStoreMetadataField::promotional },
+            { &texts.whatsNew, AppStoreMetadataField::whatsNew },
+        };
+        for (const auto &[text, field] : fields) {
+            if (!*text)
+                continue;
+            const QString described = AppStoreMetadataText::describeHiddenCharacters(**text);
+            if (described.isEmpty())
+                continue;
+            **text = AppStoreMetadataText::removingHiddenCharacters(**text);
+            removed.append(QStringLiteral("Hidden characters (%1) were removed from %2.")
+                               .arg(described, AppStoreMetadataFields::title(field)));
+        }
+        return removed;
+    };
     access.uploadScreenshots
         = [settings, makeClient, makeLibraryClient](std::vector<Access::RenderedScreenshot> screenshots,
               QString versionID, QString locale, QString platform, QString jwt, QString accountID, Access::Run run) {

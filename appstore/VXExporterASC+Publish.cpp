@@ -337,15 +337,11 @@ QStringList hiddenCharacterTexts(
     const QString &text, AppStoreMetadataField field, const VXExporterASC::PublishLanguage &language)
 {
     // App Store Connect refuses them; the run sends the text without them.
-    const auto hidden = AppStoreMetadataText::hiddenCharacters(text);
-    if (hidden.empty())
+    const QString described = AppStoreMetadataText::describeHiddenCharacters(text);
+    if (described.isEmpty())
         return {};
-    QStringList described;
-    for (const char32_t scalar : hidden)
-        described.append(AppStoreMetadataText::describe(scalar));
     return { QStringLiteral("Hidden characters (%1) will be removed from %2 (%3).")
-                 .arg(described.join(QStringLiteral(", ")), AppStoreMetadataFields::title(field),
-                     language.displayName) };
+                 .arg(described, AppStoreMetadataFields::title(field), language.displayName) };
 }
 
 } // namespace

@@ -88,6 +88,14 @@ std::vector<char32_t> AppStoreMetadataText::hiddenCharacters(const QString &text
     return found;
 }
 
+QString AppStoreMetadataText::describeHiddenCharacters(const QString &text)
+{
+    QStringList described;
+    for (const char32_t scalar : hiddenCharacters(text))
+        described.append(describe(scalar));
+    return described.join(QStringLiteral(", "));
+}
+
 QString AppStoreMetadataText::removingHiddenCharacters(const QString &text)
 {
     // Hidden scalars are all single UTF-16 units, so the rest stays exactly as it was.

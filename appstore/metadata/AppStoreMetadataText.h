@@ -25,6 +25,8 @@ struct AppStoreMetadataText {
     [[nodiscard]] static bool isHidden(char32_t scalar);
     // The distinct hidden scalars in order of first appearance.
     [[nodiscard]] static std::vector<char32_t> hiddenCharacters(const QString &text);
+    // Those scalars described and joined with ", "; empty when there are none.
+    [[nodiscard]] static QString describeHiddenCharacters(const QString &text);
     [[nodiscard]] static QString removingHiddenCharacters(const QString &text);
     // Each of the three texts without its hidden scalars: what a publish sends.
     [[nodiscard]] static AppStoreMetadataEntry removingHiddenCharacters(const AppStoreMetadataEntry &entry);

@@ -392,6 +392,12 @@ TEST_F(AgentDocumentUploadTest, MetadataIsSentComposedAndCutAndEmptyTextsAreLeft
     EXPECT_EQ(fake.localizations[1].locale, "de-DE");
     EXPECT_EQ(fake.localizations[1].description, "Hallo");
     EXPECT_EQ(texts().entries().size(), 2U);
+
+    // The hidden control characters the texts pane flags never reach App Store Connect, and the answer says so.
+    texts().setEntry("de", { QStringLiteral("Hal\u0007lo"), "", "" });
+    EXPECT_EQ(text(call("asc_upload_metadata", german)),
+        "Metadata uploaded for locale 'de-DE'. Hidden characters (U+0007) were removed from Description.");
+    EXPECT_EQ(fake.localizations[1].description, "Hallo");
 }
 
 TEST_F(AgentDocumentUploadTest, RejectedCharactersAreNamedPerFieldAndRemembered)
