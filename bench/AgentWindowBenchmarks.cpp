@@ -1,15 +1,19 @@
-// Agent tool calls against the real application with a 30-artboard document window
-// open: host → glimmet-mcp → glimmet → back, so that what the window does in answer to
-// an edit (observers, repainting) counts as the agent sees it. Each benchmark starts
-// the real glimmet program with a private home and its agent server turned on.
+// Agent tool calls against the real application with a document window open (30
+// artboards unless an argument says how many): host → glimmet-mcp → glimmet → back, so
+// that what the window does in answer to an edit (observers, repainting, the title)
+// counts as the agent sees it, with the program's CPU time per call. Each benchmark
+// starts the real glimmet program with a private home and its agent server turned on.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -65,17 +69,44 @@ QProcessEnvironment environment(const QString &steps)
     return environment;
 }
 
-const QString &thirtyArtboardProject()
+// A saved document of `artboards` plain artboards, made once per size.
+QString artboardProject(int artboards)
 {
-    static const QString path = [] {
-        const QString base = home().filePath(QStringLiteral("Thirty"));
-        QProcess process;
-        process.setProcessEnvironment(environment(QStringLiteral("new;add-artboards:30;save-as:%1;quit").arg(base)));
-        process.start(glimmetProgram());
-        process.waitForFinished(120000);
-        return base + QStringLiteral(".glimmet");
-    }();
-    return path;
+    static std::map<int, QString> made;
+    if (const auto found = made.find(artboards); found != made.end())
+        return found->second;
+    const QString base = home().filePath(QStringLiteral("Boards%1").arg(artboards));
+    QProcess process;
+    process.setProcessEnvironment(
+        environment(QStringLiteral("new;add-artboards:%1;save-as:%2;quit").arg(artboards).arg(base)));
+    process.start(glimmetProgram());
+    process.waitForFinished(600000);
+    return made[artboards] = base + QStringLiteral(".glimmet");
+}
+
+// The CPU time of every thread of a process so far, from the kernel's scheduler counts.
+double processCpuMilliseconds(qint64 pid)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return total;
+}
+
+// A process's resident memory in MiB; negative when it cannot be read.
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
 }
 
 // One line-delimited JSON-RPC conversation with glimmet-mcp over its standard streams.
@@ -146,7 +177,7 @@ private:
 class RunningApplication
 {
 public:
-    RunningApplication()
+    explicit RunningApplication(int artboards = 30)
     {
         QDir().mkpath(home().filePath(QStringLiteral("config/Glimmet")));
         QFile settings(home().filePath(QStringLiteral("config/Glimmet/Glimmet.ini")));
@@ -154,11 +185,22 @@ public:
             settings.write("[General]\nmcp_enabled=true\n");
         settings.close();
         m_process.setProcessEnvironment(environment(QStringLiteral("wait-shown;wait-drawn")));
-        m_process.start(glimmetProgram(), { thirtyArtboardProject() });
-        QByteArray output;
-        while (!output.contains("drawn document") && m_process.waitForReadyRead(60000))
-            output += m_process.readAll();
-        m_drawn = output.contains("drawn document");
+        // Into a file: a pipe nobody reads once the calls begin fills up with the program's
+        // log lines, and the program stops answering when it blocks on the next one.
+        const QString outputPath = home().filePath(QStringLiteral("glimmet-output.txt"));
+        QFile::remove(outputPath);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(outputPath);
+        m_process.start(glimmetProgram(), { artboardProject(artboards) });
+        // Every board is drawn before the calls begin: a large document takes a while.
+        QElapsedTimer waited;
+        waited.start();
+        QFile output(outputPath);
+        while (!m_drawn && waited.elapsed() < 300000 && m_process.state() != QProcess::NotRunning) {
+            QThread::msleep(100);
+            m_drawn = output.open(QIODevice::ReadOnly) && output.readAll().contains("drawn document");
+            output.close();
+        }
     }
     ~RunningApplication()
     {
@@ -171,48 +213,79 @@ public:
     RunningApplication &operator=(const RunningApplication &) = delete;
 
     [[nodiscard]] bool drawn() const { return m_drawn; }
+    [[nodiscard]] qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
     bool m_drawn = false;
 };
 
-using CallMaker
-    = std::function<std::pair<std::string, json>(const std::string &documentId, const std::string &artboardId, int)>;
+// The ids a call needs: the document, the middle artboard and its first text block.
+struct CallTarget {
+    std::string documentId;
+    std::string artboardId;
+    std::string textBlockId;
+};
 
-void measureWindowCalls(benchmark::State &state, const CallMaker &makeCall)
+using CallMaker = std::function<std::pair<std::string, json>(const CallTarget &target, int iteration)>;
+
+// Connects and finds the call's target in a document of `artboards` artboards; none
+// (with the benchmark skipped) when that fails.
+std::optional<CallTarget> connect(benchmark::State &state, Bridge &bridge, int artboards)
 {
-    RunningApplication application;
-    if (!application.drawn()) {
-        state.SkipWithError("glimmet did not draw the document");
-        return;
-    }
-    Bridge bridge;
     const auto initialized = bridge.request("initialize",
         { { "protocolVersion", "2025-06-18" }, { "capabilities", json::object() },
             { "clientInfo", { { "name", "bench" }, { "version", "1.0" } } } });
     if (!initialized || !initialized->contains("result")) {
         state.SkipWithError("the bridge did not connect");
-        return;
+        return std::nullopt;
     }
     bridge.notify("notifications/initialized");
     const auto context = bridge.callTool("app_get_context", json::object());
     if (!context || !context->contains("documents") || (*context)["documents"].empty()) {
         state.SkipWithError("no open document");
+        return std::nullopt;
+    }
+    CallTarget target;
+    target.documentId = (*context)["documents"][0].value("id", std::string());
+    const auto list = bridge.callTool("design_list_artboards", { { "documentId", target.documentId } });
+    if (!list || !list->is_array() || int(list->size()) < artboards) {
+        state.SkipWithError("the document has not all its artboards");
+        return std::nullopt;
+    }
+    target.artboardId = (*list)[list->size() / 2].value("id", std::string());
+    const json artboard = { { "documentId", target.documentId }, { "artboardId", target.artboardId } };
+    auto read = bridge.callTool("design_get_artboard", artboard);
+    if (read && read->is_object() && (!read->contains("textBlocks") || (*read)["textBlocks"].empty())) {
+        json create = artboard;
+        create["string"] = "Plan your week";
+        bridge.callTool("design_upsert_text_block", create);
+        read = bridge.callTool("design_get_artboard", artboard);
+    }
+    if (read && read->is_object() && read->contains("textBlocks") && !(*read)["textBlocks"].empty())
+        target.textBlockId = (*read)["textBlocks"][0].value("id", std::string());
+    return target;
+}
+
+// Argument: the document's artboards.
+void measureWindowCalls(benchmark::State &state, const CallMaker &makeCall)
+{
+    const int artboards = int(state.range(0));
+    RunningApplication application(artboards);
+    if (!application.drawn()) {
+        state.SkipWithError("glimmet did not draw the document");
         return;
     }
-    const std::string documentId = (*context)["documents"][0].value("id", std::string());
-    const auto artboards = bridge.callTool("design_list_artboards", { { "documentId", documentId } });
-    if (!artboards || !artboards->is_array() || artboards->size() < 30) {
-        state.SkipWithError("the document has not 30 artboards");
+    Bridge bridge;
+    const auto target = connect(state, bridge, artboards);
+    if (!target)
         return;
-    }
-    const std::string artboardId = (*artboards)[15].value("id", std::string());
 
     std::vector<double> microseconds;
     int iteration = 0;
+    const double cpuBefore = processCpuMilliseconds(application.pid());
     for (auto _ : state) {
-        const auto [tool, arguments] = makeCall(documentId, artboardId, iteration++);
+        const auto [tool, arguments] = makeCall(*target, iteration++);
         QElapsedTimer timer;
         timer.start();
         const auto answer = bridge.callTool(tool, arguments);
@@ -224,30 +297,117 @@ void measureWindowCalls(benchmark::State &state, const CallMaker &makeCall)
         microseconds.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e6);
     }
+    // What the window went on doing after the last answer belongs to the calls too.
+    QThread::msleep(500);
+    const double cpu = processCpuMilliseconds(application.pid()) - cpuBefore;
     if (!microseconds.empty()) {
         std::sort(microseconds.begin(), microseconds.end());
         state.counters["median_us"] = microseconds[microseconds.size() / 2];
         state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
+        state.counters["glimmet_cpu_ms_per_call"] = cpu / double(microseconds.size());
     }
 }
 
 void BM_RenameArtboardInTheRealWindow(benchmark::State &state)
 {
-    measureWindowCalls(state, [](const std::string &documentId, const std::string &artboardId, int iteration) {
+    measureWindowCalls(state, [](const CallTarget &target, int iteration) {
         return std::pair { std::string("design_rename_artboard"),
-            json { { "documentId", documentId }, { "artboardId", artboardId },
+            json { { "documentId", target.documentId }, { "artboardId", target.artboardId },
                 { "name", "Screen " + std::to_string(iteration) } } };
     });
 }
-BENCHMARK(BM_RenameArtboardInTheRealWindow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_RenameArtboardInTheRealWindow)
+    ->Arg(30)
+    ->Arg(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
+
+void BM_EditTextInTheRealWindow(benchmark::State &state)
+{
+    measureWindowCalls(state, [](const CallTarget &target, int iteration) {
+        return std::pair { std::string("design_upsert_text_block"),
+            json { { "documentId", target.documentId }, { "artboardId", target.artboardId },
+                { "textBlockId", target.textBlockId }, { "string", "Plan your week " + std::to_string(iteration) } } };
+    });
+}
+BENCHMARK(BM_EditTextInTheRealWindow)
+    ->Arg(30)
+    ->Arg(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
 
 void BM_ReadArtboardInTheRealWindow(benchmark::State &state)
 {
-    measureWindowCalls(state, [](const std::string &documentId, const std::string &artboardId, int) {
+    measureWindowCalls(state, [](const CallTarget &target, int) {
         return std::pair { std::string("design_get_artboard"),
-            json { { "documentId", documentId }, { "artboardId", artboardId } } };
+            json { { "documentId", target.documentId }, { "artboardId", target.artboardId } } };
     });
 }
-BENCHMARK(BM_ReadArtboardInTheRealWindow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_ReadArtboardInTheRealWindow)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// Sustained agent load on a 30-artboard window: rounds of mixed calls (renames, text
+// edits, background colours, reads and snapshots), the program's resident memory after
+// each round, and how much the last rounds still added: memory that levels off adds
+// next to nothing once the undo history is full. Argument: calls per round.
+void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
+{
+    const int callsPerRound = int(state.range(0));
+    constexpr int rounds = 6;
+    RunningApplication application(30);
+    if (!application.drawn()) {
+        state.SkipWithError("glimmet did not draw the document");
+        return;
+    }
+    Bridge bridge;
+    const auto target = connect(state, bridge, 30);
+    if (!target)
+        return;
+    const json artboard = { { "documentId", target->documentId }, { "artboardId", target->artboardId } };
+    const auto call = [&](int i) -> std::pair<std::string, json> {
+        json arguments = artboard;
+        switch (i % 5) {
+        case 0:
+            arguments["name"] = "Screen " + std::to_string(i);
+            return { "design_rename_artboard", arguments };
+        case 1:
+            arguments["textBlockId"] = target->textBlockId;
+            arguments["string"] = "Plan your week " + std::to_string(i);
+            return { "design_upsert_text_block", arguments };
+        case 2:
+            arguments["type"] = "color";
+            arguments["colorHex"] = i % 2 ? "#3366CC" : "#CC3366";
+            return { "design_set_background", arguments };
+        case 3:
+            return { "design_get_artboard", arguments };
+        default:
+            return { "document_snapshot", json { { "documentId", target->documentId } } };
+        }
+    };
+    std::vector<double> resident;
+    for (auto _ : state) {
+        resident.push_back(residentMiB(application.pid()));
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 0; i < callsPerRound; ++i) {
+                const auto [tool, arguments] = call(round * callsPerRound + i);
+                if (!bridge.callTool(tool, arguments)) {
+                    const std::string failed
+                        = "a call failed: " + tool + " after " + std::to_string(round * callsPerRound + i) + " calls";
+                    state.SkipWithError(failed.c_str());
+                    return;
+                }
+            }
+            resident.push_back(residentMiB(application.pid()));
+        }
+    }
+    state.counters["start_MiB"] = resident.front();
+    for (int round = 1; round < int(resident.size()); ++round)
+        state.counters["round" + std::to_string(round) + "_MiB"] = resident[size_t(round)];
+    // The first rounds fill the history and the caches; the last ones show whether it levels off.
+    state.counters["last_two_rounds_growth_MiB"] = resident.back() - resident[resident.size() - 3];
+    state.counters["first_two_rounds_growth_MiB"] = resident[2] - resident[0];
+}
+BENCHMARK(BM_SustainedMixedCallsInTheRealWindow)->Arg(2000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -4,7 +4,8 @@
 // through the real engine into PNG files,
 // reported as seconds per artboard, with the longest the main thread went without
 // turning its event loop during the export, and that time per artboard over the time of
-// one render pass of such a board measured in the same run.
+// one render pass of such a board measured in the same run; and what exporting 10 and
+// 300 artboards holds in resident memory above the open document.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/HandPlacedBoard.h"
@@ -161,10 +162,10 @@ QString writeScreenshot(const QString &folder)
     return path;
 }
 
-VXLiveExportPipeline::Artboards tenArtboardDocument(const QString &screenshotPath)
+VXLiveExportPipeline::Artboards artboardDocument(const QString &screenshotPath, int count)
 {
     VXLiveExportPipeline::Artboards artboards;
-    for (int i = 0; i < documentArtboards; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto phone = std::make_shared<VXModelInstance>(QStringLiteral("iPhone15ProMax"));
         phone->setScreenImageURL(QUrl::fromLocalFile(screenshotPath));
         VXArtboard::Init init;
@@ -363,28 +364,29 @@ int largestChannelDifference(const QString &firstFolder, const QString &laterFol
     return largest;
 }
 
-// A 10-artboard document and one engine to export it with, in a scratch home.
-class TenArtboardExport
+// A document of phone artboards (10 unless told) and one engine to export it with, in a
+// scratch home.
+class DocumentExport
 {
 public:
-    TenArtboardExport()
+    explicit DocumentExport(int artboards = documentArtboards)
     {
         // Nothing the export remembers may reach the user's own settings.
         for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             qputenv(variable, QDir(m_scratch.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
-        m_artboards = tenArtboardDocument(writeScreenshot(m_scratch.path()));
+        m_artboards = artboardDocument(writeScreenshot(m_scratch.path()), artboards);
         m_engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
         m_engine->setApplicationActivity([] { return true; });
         m_engine->core()->setBoardRenderedHook([this](const QUuid &) { ++m_passes; });
     }
-    ~TenArtboardExport()
+    ~DocumentExport()
     {
         releaseEngine();
         RenderEngineService::discardParked();
         QCoreApplication::sendPostedEvents();
     }
-    TenArtboardExport(const TenArtboardExport &) = delete;
-    TenArtboardExport &operator=(const TenArtboardExport &) = delete;
+    DocumentExport(const DocumentExport &) = delete;
+    DocumentExport &operator=(const DocumentExport &) = delete;
 
     bool exportOnce()
     {
@@ -460,7 +462,7 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
         return;
     }
-    TenArtboardExport document;
+    DocumentExport document;
     document.compareWithFirstRun();
     // The first run also builds the engine's lighting, shaders and device models.
     QElapsedTimer first;
@@ -527,7 +529,7 @@ void BM_ExportTenArtboardDocumentMemory(benchmark::State &state)
     constexpr double settleSeconds = 10;
     for (auto _ : state) {
         malloc_trim(0);
-        std::optional<TenArtboardExport> document;
+        std::optional<DocumentExport> document;
         document.emplace();
         const double before = ProcessMemory::residentMiB();
         std::vector<double> peaks;
@@ -553,9 +555,47 @@ void BM_ExportTenArtboardDocumentMemory(benchmark::State &state)
     }
 }
 
+// An export's memory must not grow with the boards it exports: one export of a
+// 300-artboard document (argument: the artboards) in a fresh engine, its resident peak
+// above what the engine and the document held before it, what is still held when the
+// call returns and 10 s later, and the seconds per artboard. MiB.
+void BM_ExportLargeDocumentMemory(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    const int artboards = int(state.range(0));
+    constexpr double settleSeconds = 10;
+    for (auto _ : state) {
+        malloc_trim(0);
+        std::optional<DocumentExport> document;
+        document.emplace(artboards);
+        // The engine's shaders, lighting and device model, which any open document has.
+        idleFor(1);
+        const double before = ProcessMemory::residentMiB();
+        ProcessMemory::resetPeak();
+        if (!document->exportOnce()) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        const double peak = ProcessMemory::peakResidentMiB();
+        const double returned = ProcessMemory::residentMiB();
+        idleFor(settleSeconds);
+        const double afterIdle = ProcessMemory::residentMiB();
+        state.counters["before_MiB"] = before;
+        state.counters["peak_over_before_MiB"] = peak - before;
+        state.counters["returned_over_before_MiB"] = returned - before;
+        state.counters["after_10s_over_before_MiB"] = afterIdle - before;
+        state.counters["s_per_artboard"] = double(document->lastExportNanoseconds()) / 1e9 / artboards;
+        document.reset();
+    }
+}
+
 BENCHMARK(BM_ColorizeShadowCoverage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeFullSizeBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ExportTenArtboardDocumentMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ExportLargeDocumentMemory)->Arg(300)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

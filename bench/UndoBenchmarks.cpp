@@ -1,10 +1,14 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "model/package/GlimmetFilePayload.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/undo/RandomEdits.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -74,5 +78,46 @@ void BM_TextEditHistoryMemory(benchmark::State &state)
     state.counters["historyMB"] = megabytes;
 }
 BENCHMARK(BM_TextEditHistoryMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What the window's title asks after every edit: whether the document is modified, after
+// a rename of one artboard of a saved document of 30, 300 or 1,000 artboards. Beside it,
+// what answering it cost when the whole document was encoded for the comparison: every
+// artboard's record and the document's JSON.
+void BM_ModifiedStateAfterARename(benchmark::State &state)
+{
+    const int artboards = int(state.range(0));
+    QTemporaryDir folder;
+    auto scheduler = std::make_shared<ManualScheduler>();
+    const auto document = GlimmetDocument::makeNew({ scheduler, nullptr });
+    document->viewModel()->setArtboards(RandomEdits::document(artboards));
+    while (document->viewModel()->isLoading())
+        scheduler->advance(std::chrono::milliseconds(100));
+    try {
+        document->saveAs(folder.filePath(QStringLiteral("Bench")));
+    } catch (const std::exception &) {
+        state.SkipWithError("the document could not be saved");
+        return;
+    }
+    const auto &artboard = document->viewModel()->artboards().at(size_t(artboards / 2));
+    int i = 0;
+    for (auto _ : state) {
+        artboard->setName(QStringLiteral("Renamed %1").arg(++i));
+        benchmark::DoNotOptimize(document->isModified());
+    }
+    document->close();
+}
+BENCHMARK(BM_ModifiedStateAfterARename)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeDocumentEncoded(benchmark::State &state)
+{
+    const auto artboards = RandomEdits::document(int(state.range(0)));
+    for (auto _ : state) {
+        GlimmetFilePayload payload;
+        for (const auto &artboard : artboards)
+            payload.artboards.push_back(VXArtboardSnapshot::from(*artboard));
+        benchmark::DoNotOptimize(payload.encoded());
+    }
+}
+BENCHMARK(BM_WholeDocumentEncoded)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

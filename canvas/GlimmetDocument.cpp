@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -58,6 +59,28 @@ GlimmetDocument::ReadWarning makeReadWarning(const QString &name, const QStringL
                               skipped.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     warning.details = skipped;
     return warning;
+}
+
+// The bytes a record is saved as; empty when JSON cannot hold one of its values.
+QByteArray encodedOrEmpty(const GlimmetFilePayload &payload)
+{
+    try {
+        return payload.encoded();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QByteArray encodedOrEmpty(const VXArtboardSnapshot &record)
+{
+    try {
+        // Keys in the order the record declares them, as the package writes them.
+        nlohmann::ordered_json j;
+        to_json(j, record);
+        return QByteArray::fromStdString(j.dump());
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 } // namespace
@@ -118,6 +141,7 @@ void GlimmetDocument::adopt(
     if (m_viewModel)
         m_viewModel->tearDown();
     m_changeWatch.cancel();
+    m_artboardStates.clear();
     m_loadingArtboards = artboards;
     m_viewModel = VXCanvasViewModel::make(m_engine, artboards, !repaired.empty(), std::move(services));
     if (!m_previewService)
@@ -211,10 +235,16 @@ VXCanvasViewModel::ArtboardList GlimmetDocument::artboardsToSave() const
 
 GlimmetFilePayload GlimmetDocument::currentPayload() const
 {
-    GlimmetFilePayload payload;
-    payload.schemaVersion = GlimmetFilePayload::currentSchemaVersion;
+    GlimmetFilePayload payload = payloadWithoutArtboards();
     for (const auto &artboard : artboardsToSave())
         payload.artboards.push_back(VXArtboardSnapshot::from(*artboard));
+    return payload;
+}
+
+GlimmetFilePayload GlimmetDocument::payloadWithoutArtboards() const
+{
+    GlimmetFilePayload payload;
+    payload.schemaVersion = GlimmetFilePayload::currentSchemaVersion;
     payload.baseLanguageCode = m_viewModel->baseLanguageCode();
     payload.customTranslationInstructions = m_viewModel->customTranslationInstructions();
     payload.translationEngineByLanguage = toMap(m_viewModel->translationEngineByLanguage());
@@ -233,34 +263,112 @@ void GlimmetDocument::noteChange() const
     m_objectWillChange.send(true);
 }
 
-GlimmetFilePayload GlimmetDocument::watchedPayload() const
+GlimmetFilePayload GlimmetDocument::watchedRest(VXCanvasViewModel::ArtboardList &artboards) const
 {
     GlimmetFilePayload payload;
     std::weak_ptr<const GlimmetDocument> weak = weak_from_this();
-    // Every value the payload is made of is read here, so the first change of any of
-    // them (one watch fires once) moves the generation on.
+    // Every value of the payload but the artboards' own is read here, the list of
+    // artboards included, so the first change of any of them (one watch fires once)
+    // moves the generation on.
     m_changeWatch = ObservationTracking::track(
         [&] {
             (void)m_viewModel->isLoading();
-            payload = currentPayload();
+            artboards = artboardsToSave();
+            payload = payloadWithoutArtboards();
         },
         [weak] {
-            if (const auto document = weak.lock())
+            if (const auto document = weak.lock()) {
+                document->m_restChanged = true;
                 document->noteChange();
+            }
         });
     return payload;
 }
 
+QByteArray GlimmetDocument::watchedArtboard(const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const
+{
+    VXArtboardSnapshot record;
+    std::weak_ptr<const GlimmetDocument> weak = weak_from_this();
+    const VXArtboard *key = artboard.get();
+    watch = ObservationTracking::track([&] { record = VXArtboardSnapshot::from(*artboard); },
+        [weak, key] {
+            if (const auto document = weak.lock()) {
+                document->m_changedArtboards.insert(key);
+                document->noteChange();
+            }
+        });
+    return encodedOrEmpty(record);
+}
+
 void GlimmetDocument::markClean()
 {
-    const GlimmetFilePayload payload = watchedPayload();
-    try {
-        m_cleanPayload = payload.encoded();
-    } catch (const std::exception &) {
-        m_cleanPayload.clear();
+    VXCanvasViewModel::ArtboardList artboards;
+    const GlimmetFilePayload rest = watchedRest(artboards);
+    m_cleanRest = encodedOrEmpty(rest);
+    m_cleanEncodable = !m_cleanRest.isEmpty();
+    m_cleanOrder.clear();
+    m_cleanArtboards.clear();
+    m_artboardStates.clear();
+    m_changedArtboards.clear();
+    for (const auto &artboard : artboards) {
+        ArtboardState state { artboard, {}, false };
+        const QByteArray record = watchedArtboard(artboard, state.watch);
+        state.equalsClean = !record.isEmpty();
+        m_cleanEncodable = m_cleanEncodable && state.equalsClean;
+        m_cleanOrder << artboard->id();
+        m_cleanArtboards.insert(artboard->id(), record);
+        m_artboardStates.insert_or_assign(artboard.get(), std::move(state));
     }
+    m_artboardsDiffering = 0;
+    m_restChanged = false;
+    m_restEqualsClean = true;
     m_cleanGeneration = m_changeGeneration;
     m_modifiedAtGeneration.reset();
+}
+
+bool GlimmetDocument::differsFromClean() const
+{
+    // The watches are armed again as each part is read, so a change made after this
+    // moves the generation on.
+    if (std::exchange(m_restChanged, false)) {
+        VXCanvasViewModel::ArtboardList artboards;
+        const QByteArray rest = encodedOrEmpty(watchedRest(artboards));
+        QList<QUuid> order;
+        order.reserve(qsizetype(artboards.size()));
+        std::unordered_map<const VXArtboard *, ArtboardState> states;
+        states.reserve(artboards.size());
+        for (const auto &artboard : artboards) {
+            order << artboard->id();
+            auto found = m_artboardStates.find(artboard.get());
+            if (found != m_artboardStates.end() && found->second.artboard.lock() == artboard) {
+                states.insert_or_assign(artboard.get(), std::move(found->second));
+            } else {
+                // Joined since (or another artboard where a removed one was): read it anew.
+                states.insert_or_assign(artboard.get(), ArtboardState { artboard, {}, false });
+                m_changedArtboards.insert(artboard.get());
+            }
+        }
+        m_artboardStates = std::move(states);
+        m_artboardsDiffering = int(std::count_if(m_artboardStates.cbegin(), m_artboardStates.cend(),
+            [](const auto &entry) { return !entry.second.equalsClean; }));
+        m_restEqualsClean = !rest.isEmpty() && rest == m_cleanRest && order == m_cleanOrder;
+    }
+    for (const VXArtboard *key : std::exchange(m_changedArtboards, {})) {
+        const auto found = m_artboardStates.find(key);
+        if (found == m_artboardStates.end())
+            continue;
+        const std::shared_ptr<VXArtboard> artboard = found->second.artboard.lock();
+        if (!artboard)
+            continue;
+        const QByteArray record = watchedArtboard(artboard, found->second.watch);
+        const auto clean = m_cleanArtboards.constFind(artboard->id());
+        const bool equal = !record.isEmpty() && clean != m_cleanArtboards.constEnd() && *clean == record;
+        if (equal != found->second.equalsClean) {
+            found->second.equalsClean = equal;
+            m_artboardsDiffering += equal ? -1 : 1;
+        }
+    }
+    return !m_restEqualsClean || m_artboardsDiffering > 0;
 }
 
 bool GlimmetDocument::isModified() const
@@ -269,21 +377,15 @@ bool GlimmetDocument::isModified() const
     if (m_viewModel->isLoading())
         return false;
     // A state that cannot be encoded cannot have been saved.
-    if (m_cleanPayload.isEmpty())
+    if (!m_cleanEncodable)
         return true;
     if (m_changeGeneration == m_cleanGeneration)
         return false;
     if (m_modifiedAtGeneration && m_modifiedAtGeneration->first == m_changeGeneration)
         return m_modifiedAtGeneration->second;
-    // Something changed since the last answer: compare what would be saved now. The
-    // watch is armed again first, so a change made after this moves the generation on.
-    const GlimmetFilePayload payload = watchedPayload();
-    bool modified = true;
-    try {
-        modified = payload.encoded() != m_cleanPayload;
-    } catch (const std::exception &) {
-        // Called from event handlers: an unencodable value counts as a change, never escapes.
-    }
+    // Something changed since the last answer: compare the parts it touched with what was
+    // last opened or saved.
+    const bool modified = differsFromClean();
     m_modifiedAtGeneration = std::pair(m_changeGeneration, modified);
     return modified;
 }
@@ -399,6 +501,7 @@ void GlimmetDocument::close()
         m_viewModel->tearDown();
     m_metadataObservation.cancel();
     m_changeWatch.cancel();
+    m_artboardStates.clear();
     m_loadingArtboards.clear();
     m_assetsFolder.reset();
 }
@@ -407,8 +510,10 @@ void GlimmetDocument::observeMetadataChanges()
 {
     std::weak_ptr<GlimmetDocument> weak = weak_from_this();
     m_metadataObservation = m_appStoreMetadata->objectWillChange().subscribe([weak](bool) {
-        if (auto document = weak.lock())
+        if (auto document = weak.lock()) {
+            document->m_restChanged = true;
             document->noteChange();
+        }
     });
 }
 

@@ -6,11 +6,16 @@
 #include "platform/Subject.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 class AppStoreMetadataStoring;
 class DocumentPreviewServicing;
@@ -115,12 +120,20 @@ private:
     void adopt(GlimmetPackage::Opened opened, const QString &packagePath, VXCanvasViewModel::Services services);
     void attachPreviewService();
     [[nodiscard]] GlimmetFilePayload currentPayload() const;
+    // Everything of the payload but its artboards.
+    [[nodiscard]] GlimmetFilePayload payloadWithoutArtboards() const;
     // The view model's artboards, and while it is still loading the ones it has yet to show.
     [[nodiscard]] VXCanvasViewModel::ArtboardList artboardsToSave() const;
     // Takes the state as it is now as the clean one (after opening or saving).
     void markClean();
-    // The current payload, read under a watch whose first change bumps the generation.
-    [[nodiscard]] GlimmetFilePayload watchedPayload() const;
+    // The payload without its artboards, read under a watch whose first change bumps the
+    // generation; `artboards` gets the list to save.
+    [[nodiscard]] GlimmetFilePayload watchedRest(VXCanvasViewModel::ArtboardList &artboards) const;
+    // One artboard's record as saved, read under a watch of its own that `watch` keeps;
+    // empty when it cannot be encoded.
+    [[nodiscard]] QByteArray watchedArtboard(const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const;
+    // Compares the parts that changed since the last answer with the clean state.
+    [[nodiscard]] bool differsFromClean() const;
     void noteChange() const;
     void writePackage(const QString &packagePath);
 
@@ -138,9 +151,27 @@ private:
     // The artboards the view model was given to load; needed to save while it loads,
     // let go of once it has finished.
     mutable VXCanvasViewModel::ArtboardList m_loadingArtboards;
-    // "Document.json" as last opened or saved, for the modified state; empty when that
-    // state could not be encoded.
-    QByteArray m_cleanPayload;
+    // "Document.json" as last opened or saved, for the modified state, in parts: each
+    // artboard's record by its identifier (empty when it could not be encoded), their
+    // order, and the rest of the payload. A change is compared by the part it touched,
+    // so an edit of one artboard costs the same in a document of any size.
+    QList<QUuid> m_cleanOrder;
+    QHash<QUuid, QByteArray> m_cleanArtboards;
+    QByteArray m_cleanRest;
+    bool m_cleanEncodable = false;
+    // The artboards as they stand, each watched on its own; `equalsClean` is worked out
+    // again only after its watch fired.
+    struct ArtboardState {
+        std::weak_ptr<VXArtboard> artboard;
+        Cancellable watch;
+        bool equalsClean = false;
+    };
+    mutable std::unordered_map<const VXArtboard *, ArtboardState> m_artboardStates;
+    mutable std::unordered_set<const VXArtboard *> m_changedArtboards;
+    mutable int m_artboardsDiffering = 0;
+    // The list of artboards and the rest of the payload, watched together.
+    mutable bool m_restChanged = false;
+    mutable bool m_restEqualsClean = true;
     // The modified state is worked out again only when the generation moved on.
     mutable quint64 m_changeGeneration = 0;
     mutable quint64 m_cleanGeneration = 0;

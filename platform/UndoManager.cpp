@@ -11,20 +11,21 @@ UndoManager::UndoManager(std::shared_ptr<Scheduler> scheduler)
 
 UndoManager::~UndoManager() = default;
 
-void UndoManager::registerUndo(const void *target, std::function<void()> handler)
+void UndoManager::registerUndo(const void *target, std::function<void()> handler, qsizetype bytes)
 {
     if (!handler)
         return;
-    Action action { target, std::move(handler) };
+    Action action { target, std::move(handler), actionBytes + std::max<qsizetype>(0, bytes) };
     if (m_collecting) {
         m_collecting->actions.push_back(std::move(action));
         return;
     }
     // A new edit makes the undone steps unreachable.
+    m_keptBytes -= bytesOf(m_redoStack);
     m_redoStack.clear();
     if (m_groupingLevel == 0) {
         if (!m_groupsByEvent) {
-            m_undoStack.push_back(Group { { std::move(action) }, {} });
+            pushUndo(Group { { std::move(action) }, {} });
             post(Notification::changed);
             return;
         }
@@ -83,7 +84,7 @@ void UndoManager::breakEventGroup()
     Group group = std::exchange(m_openGroup, Group {});
     if (group.actions.empty())
         return;
-    m_undoStack.push_back(std::move(group));
+    pushUndo(std::move(group));
     post(Notification::changed);
 }
 
@@ -108,8 +109,41 @@ void UndoManager::closeOpenGroup()
     Group group = std::exchange(m_openGroup, Group {});
     if (group.actions.empty())
         return;
-    m_undoStack.push_back(std::move(group));
+    pushUndo(std::move(group));
     post(Notification::changed);
+}
+
+qsizetype UndoManager::Group::bytes() const
+{
+    qsizetype total = 0;
+    for (const Action &action : actions)
+        total += action.bytes;
+    return total;
+}
+
+qsizetype UndoManager::bytesOf(const Stack &stack)
+{
+    qsizetype total = 0;
+    for (const Group &group : stack)
+        total += group.bytes();
+    return total;
+}
+
+void UndoManager::pushUndo(Group group)
+{
+    m_keptBytes += group.bytes();
+    m_undoStack.push_back(std::move(group));
+    dropOldestBeyondBounds();
+}
+
+void UndoManager::dropOldestBeyondBounds()
+{
+    const auto steps = [this] { return m_undoStack.size() + m_redoStack.size(); };
+    while (!m_undoStack.empty()
+        && (steps() > size_t(maxSteps) || (m_keptBytes > maxBytes && m_undoStack.size() > size_t(minSteps)))) {
+        m_keptBytes -= m_undoStack.front().bytes();
+        m_undoStack.pop_front();
+    }
 }
 
 void UndoManager::scheduleEventGroupClose()
@@ -130,7 +164,7 @@ void UndoManager::redo()
     perform(m_redoStack, m_undoStack, false);
 }
 
-void UndoManager::perform(std::vector<Group> &from, std::vector<Group> &to, bool undoing)
+void UndoManager::perform(Stack &from, Stack &to, bool undoing)
 {
     if (m_collecting || m_groupingLevel > 1)
         return;
@@ -143,6 +177,7 @@ void UndoManager::perform(std::vector<Group> &from, std::vector<Group> &to, bool
         return;
     Group group = std::move(from.back());
     from.pop_back();
+    m_keptBytes -= group.bytes();
     Group inverse { {}, group.name };
     m_collecting = &inverse;
     (undoing ? m_undoing : m_redoing) = true;
@@ -150,8 +185,10 @@ void UndoManager::perform(std::vector<Group> &from, std::vector<Group> &to, bool
         it->handler();
     (undoing ? m_undoing : m_redoing) = false;
     m_collecting = nullptr;
-    if (!inverse.actions.empty())
+    if (!inverse.actions.empty()) {
+        m_keptBytes += inverse.bytes();
         to.push_back(std::move(inverse));
+    }
     post(undoing ? Notification::didUndo : Notification::didRedo);
     post(Notification::changed);
 }
@@ -191,10 +228,26 @@ QString UndoManager::redoActionName() const
     return m_redoStack.empty() ? QString() : m_redoStack.back().name;
 }
 
+int UndoManager::undoCount() const
+{
+    return int(m_undoStack.size());
+}
+
+int UndoManager::redoCount() const
+{
+    return int(m_redoStack.size());
+}
+
+qsizetype UndoManager::keptBytes() const
+{
+    return m_keptBytes;
+}
+
 void UndoManager::removeAllActions()
 {
     m_undoStack.clear();
     m_redoStack.clear();
+    m_keptBytes = 0;
     m_openGroup.actions.clear();
     post(Notification::changed);
 }
@@ -202,13 +255,14 @@ void UndoManager::removeAllActions()
 void UndoManager::removeAllActions(const void *target)
 {
     const auto byTarget = [target](const Action &a) { return a.target == target; };
-    const auto prune = [&](std::vector<Group> &stack) {
+    const auto prune = [&](Stack &stack) {
         for (auto &group : stack)
             std::erase_if(group.actions, byTarget);
         std::erase_if(stack, [](const Group &g) { return g.actions.empty(); });
     };
     prune(m_undoStack);
     prune(m_redoStack);
+    m_keptBytes = bytesOf(m_undoStack) + bytesOf(m_redoStack);
     std::erase_if(m_openGroup.actions, byTarget);
     post(Notification::changed);
 }

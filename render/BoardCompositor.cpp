@@ -234,6 +234,12 @@ void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &boar
     releaseIdleReadbacks();
 }
 
+bool BoardCompositor::keepsOverlayOf(const RegisteredBoard &board) const
+{
+    return std::any_of(m_overlayKeepers.cbegin(), m_overlayKeepers.cend(),
+        [&](const std::weak_ptr<RegisteredBoard> &kept) { return kept.lock().get() == &board; });
+}
+
 void BoardCompositor::releaseIdleReadbacks()
 {
     GM_ASSERT_MAIN_THREAD();
@@ -256,6 +262,13 @@ void BoardCompositor::releaseIdleReadbacks()
                 older->cachedOverlay.reset();
             m_overlayKeepers.pop_back();
         }
+        // Overlays drawn for boards no longer kept (an export's, or one that ended after
+        // its board was let go) go too.
+        const auto shownLast = m_overlayKeepers.empty() ? nullptr : m_overlayKeepers.front().lock();
+        const auto boards = m_core.withState([](RenderEngineState &state) { return state.registered.values(); });
+        for (const auto &board : boards)
+            if (board != shownLast)
+                board->cachedOverlay.reset();
     }
     QSet<const RegisteredBoard *> kept;
     for (const auto &keeper : m_overlayKeepers)
@@ -381,9 +394,12 @@ void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBa
         applySpanLayout(m_core, *inputs.board, *request);
         runCompositeOffMain(std::move(*request),
             [this, inputs, scale, completion = std::move(completion)](std::optional<QImage> image) {
-                // A board no window shows needs its overlay again only for another export:
-                // it is drawn again then rather than kept in full size meanwhile.
-                if (m_core.withState([&](RenderEngineState &) { return inputs.board->exportOnly; }))
+                // A board no window shows needs its overlay again only for another export,
+                // and one a window shows keeps its own only while it is one of the few
+                // being edited: it is drawn again when needed rather than kept in full size
+                // for every board an export went through.
+                if (m_core.withState([&](RenderEngineState &) { return inputs.board->exportOnly; })
+                    || !keepsOverlayOf(*inputs.board))
                     inputs.board->cachedOverlay.reset();
                 if (!image) {
                     completion(LiveExportError::compositeFailed(inputs.name));

@@ -52,6 +52,7 @@ private:
     // Main thread: the board being shown keeps its full-size overlay and readback for its
     // next composites; those of boards shown longer ago are let go.
     void keepOverlayOf(const std::shared_ptr<RegisteredBoard> &board);
+    [[nodiscard]] bool keepsOverlayOf(const RegisteredBoard &board) const;
     // Main thread: whether the board's readback has lost its pixels; if so the board is
     // queued to be drawn again, and its composite follows that.
     bool redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture);

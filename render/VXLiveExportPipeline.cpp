@@ -115,59 +115,64 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
         QHash<QUuid, QString> results;
         int completed = 0;
         for (const PlannedChunk &chunk : chunks) {
-            prepared = prepareChunk(chunk.boards, chunk.contextBoards, engine, scale);
-            settling = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
-            QHash<QUuid, QString> chunkFiles;
-            int nextCompose = 0;
-            int nextOverlay = 0;
-            for (int p = 0; p < chunk.boards.size(); ++p) {
-                const std::shared_ptr<VXArtboard> &board = chunk.boards.at(p);
-                token.throwIfCancelled();
-                // Texts and pictures need no render pass: drawn while the boards draw, they
-                // are there when a board is composed rather than drawn after it.
-                if (options.includeTextAndImages)
-                    for (; nextOverlay < chunk.boards.size() && nextOverlay <= p + lookahead; ++nextOverlay)
-                        prefetchOverlay(*engine, chunk.boards.at(nextOverlay)->id());
-                // A board begins once its frame is there; the ones after it still draw.
-                auto settled = settling->boardSettled(*engine, board->id());
-                co_await settled;
-                token.throwIfCancelled();
-                if (options.progress)
-                    options.progress({ completed + p, total, board->name() });
-                for (; nextCompose < chunk.boards.size() && nextCompose < p + lookahead; ++nextCompose) {
-                    // Each start reads a frame back on this thread: one per turn of the event loop.
-                    if (nextCompose > p) {
-                        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-                        co_await turn;
+            // A chunk is drawn a few boards at a time: each board keeps its full-size frame
+            // from its draw until it is composed, so a chunk drawn whole would hold a frame
+            // for every board it exports.
+            for (qsizetype start = 0; start < chunk.boards.size(); start += maxBoardsInFlight) {
+                const Artboards boards = chunk.boards.mid(start, maxBoardsInFlight);
+                prepared = prepareChunk(boards, chunk.contextBoards, engine, scale);
+                settling = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
+                int nextCompose = 0;
+                int nextOverlay = 0;
+                for (int p = 0; p < boards.size(); ++p) {
+                    const std::shared_ptr<VXArtboard> &board = boards.at(p);
+                    token.throwIfCancelled();
+                    // Texts and pictures need no render pass: drawn while the boards draw, they
+                    // are there when a board is composed rather than drawn after it.
+                    if (options.includeTextAndImages)
+                        for (; nextOverlay < boards.size() && nextOverlay <= p + lookahead; ++nextOverlay)
+                            prefetchOverlay(*engine, boards.at(nextOverlay)->id());
+                    // A board begins once its frame is there; the ones after it still draw.
+                    auto settled = settling->boardSettled(*engine, board->id());
+                    co_await settled;
+                    token.throwIfCancelled();
+                    if (options.progress)
+                        options.progress({ completed + p, total, board->name() });
+                    for (; nextCompose < boards.size() && nextCompose < p + lookahead; ++nextCompose) {
+                        // Each start reads a frame back on this thread: one per turn of the event loop.
+                        if (nextCompose > p) {
+                            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                            co_await turn;
+                        }
+                        composing.push_back(
+                            composeOnceSettled(settling, *engine, *boards.at(nextCompose), options.includeBackground,
+                                options.includeTextAndImages, scale, token, QStringLiteral("Live export")));
                     }
-                    composing.push_back(
-                        composeOnceSettled(settling, *engine, *chunk.boards.at(nextCompose), options.includeBackground,
-                            options.includeTextAndImages, scale, token, QStringLiteral("Live export")));
+                    QCoro::Task<QImage> composed = std::move(composing.front());
+                    composing.pop_front();
+                    QImage image = co_await composed;
+                    // The file before is on disk before this one is named, so names stay unique.
+                    auto previousWrite = writer.finished();
+                    co_await previousWrite;
+                    const QString name = exporter->fileName(*board, options.prefix, options.languageCode);
+                    const std::optional<QString> subfolder = exporter->presetSubfolder(*board);
+                    const QString folder = subfolder ? QDir(destination).filePath(*subfolder) : destination;
+                    const QString path = QDir(folder).filePath(exporter->uniqueFileName(name, folder));
+                    const bool opaque = flattensAlpha(*board, options.includeBackground, options.forceOpaque);
+                    // The writer holds the only copy: the picture is freed once its file is written.
+                    writer.start([write = writeImage, exporter = exporter, image = std::move(image), path, opaque] {
+                        if (write)
+                            write(image, path, opaque);
+                        else
+                            exporter->writeImage(image, path, opaque);
+                    });
+                    results.insert(board->id(), path);
                 }
-                QCoro::Task<QImage> composed = std::move(composing.front());
-                composing.pop_front();
-                const QImage image = co_await composed;
-                // The file before is on disk before this one is named, so names stay unique.
-                auto previousWrite = writer.finished();
-                co_await previousWrite;
-                const QString name = exporter->fileName(*board, options.prefix, options.languageCode);
-                const std::optional<QString> subfolder = exporter->presetSubfolder(*board);
-                const QString folder = subfolder ? QDir(destination).filePath(*subfolder) : destination;
-                const QString path = QDir(folder).filePath(exporter->uniqueFileName(name, folder));
-                const bool opaque = flattensAlpha(*board, options.includeBackground, options.forceOpaque);
-                writer.start([write = writeImage, exporter = exporter, image, path, opaque] {
-                    if (write)
-                        write(image, path, opaque);
-                    else
-                        exporter->writeImage(image, path, opaque);
-                });
-                chunkFiles.insert(board->id(), path);
+                settling.reset();
+                restoreChunk(*prepared, engine, false, scale);
+                prepared.reset();
+                completed += int(boards.size());
             }
-            settling.reset();
-            restoreChunk(*prepared, engine, false, scale);
-            prepared.reset();
-            results.insert(chunkFiles);
-            completed += int(chunk.boards.size());
         }
         auto lastWrite = writer.finished();
         co_await lastWrite;

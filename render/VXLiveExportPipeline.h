@@ -96,6 +96,9 @@ public:
         QHash<QUuid, SpanInboundPlan> inbound;
     };
 
+    // An export draws at most this many boards of a chunk at a time: each holds a full-size
+    // frame from its draw until it is composed.
+    static constexpr int maxBoardsInFlight = 8;
     static constexpr double settleTimeout = 30;
     static constexpr double resettleTimeout = 10;
 

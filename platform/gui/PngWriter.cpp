@@ -191,6 +191,11 @@ struct BandWork {
     size_t filteredSize = 0;
     std::unique_ptr<unsigned char[]> output;
     size_t outputSize = 0;
+    // A band of smooth tones filtered as libpng would and deflated: kept when it comes out smaller.
+    std::unique_ptr<unsigned char[]> adaptive;
+    size_t adaptiveSize = 0;
+    std::unique_ptr<unsigned char[]> adaptiveOutput;
+    size_t adaptiveOutputSize = 0;
     std::vector<unsigned char> previous;
     DeflateBlockWalker walker;
 };
@@ -248,6 +253,139 @@ struct FilterCosts {
     [[nodiscard]] bool flat() const { return gentleMisses * 200 < sampledBytes; }
 };
 
+// Branch-free, so that the compiler can run it over many bytes at once.
+inline unsigned char paethPredictor(int left, int above, int upperLeft)
+{
+    const int toLeft = std::abs(above - upperLeft);
+    const int toAbove = std::abs(left - upperLeft);
+    const int toUpperLeft = std::abs(left + above - 2 * upperLeft);
+    const int nearer = toAbove <= toUpperLeft ? above : upperLeft;
+    return static_cast<unsigned char>(toLeft <= toAbove && toLeft <= toUpperLeft ? left : nearer);
+}
+
+// What libpng's choice minimises: each filtered byte read as signed, its size.
+inline unsigned signedSize(unsigned char value)
+{
+    return value < 128 ? value : 256u - value;
+}
+
+enum class RowFilter { none, sub, up, average, paeth };
+
+// One row filtered; `left` and `upperLeft` are zero for the first pixel's bytes.
+template <RowFilter filter>
+inline unsigned char filtered(const unsigned char *row, const unsigned char *up, size_t i, size_t pixelBytes)
+{
+    const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
+    const int upperLeft = i >= pixelBytes ? up[i - pixelBytes] : 0;
+    switch (filter) {
+    case RowFilter::none:
+        return row[i];
+    case RowFilter::sub:
+        return static_cast<unsigned char>(row[i] - left);
+    case RowFilter::up:
+        return static_cast<unsigned char>(row[i] - up[i]);
+    case RowFilter::average:
+        return static_cast<unsigned char>(row[i] - (left + up[i]) / 2);
+    case RowFilter::paeth:
+        return static_cast<unsigned char>(row[i] - paethPredictor(left, up[i], upperLeft));
+    }
+    return row[i];
+}
+
+// The filtered byte at `i`, for bytes after the first pixel's.
+template <RowFilter filter>
+inline unsigned char filteredAfterFirst(const unsigned char *row, const unsigned char *up, size_t i, size_t pixelBytes)
+{
+    const auto left = row[i - pixelBytes];
+    if constexpr (filter == RowFilter::none)
+        return row[i];
+    else if constexpr (filter == RowFilter::sub)
+        return static_cast<unsigned char>(row[i] - left);
+    else if constexpr (filter == RowFilter::up)
+        return static_cast<unsigned char>(row[i] - up[i]);
+    else if constexpr (filter == RowFilter::average)
+        return static_cast<unsigned char>(row[i] - (left + up[i]) / 2);
+    else
+        return static_cast<unsigned char>(row[i] - paethPredictor(left, up[i], up[i - pixelBytes]));
+}
+
+template <RowFilter filter>
+uint64_t filteredSize(const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes)
+{
+    uint64_t sum = 0;
+    const size_t head = std::min(pixelBytes, rowBytes);
+    for (size_t i = 0; i < head; ++i)
+        sum += signedSize(filtered<filter>(row, up, i, pixelBytes));
+    // Summed in 32 bits a stretch at a time, which the compiler runs over many bytes at once.
+    for (size_t start = head; start < rowBytes; start += 4096) {
+        const size_t end = std::min(rowBytes, start + 4096);
+        uint32_t part = 0;
+        for (size_t i = start; i < end; ++i)
+            part += signedSize(filteredAfterFirst<filter>(row, up, i, pixelBytes));
+        sum += part;
+    }
+    return sum;
+}
+
+template <RowFilter filter>
+void writeFiltered(
+    const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *out)
+{
+    const size_t head = std::min(pixelBytes, rowBytes);
+    for (size_t i = 0; i < head; ++i)
+        out[i] = filtered<filter>(row, up, i, pixelBytes);
+    for (size_t i = head; i < rowBytes; ++i)
+        out[i] = filteredAfterFirst<filter>(row, up, i, pixelBytes);
+}
+
+int chosenFilter(const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes)
+{
+    const uint64_t sizes[] = {
+        filteredSize<RowFilter::none>(row, up, rowBytes, pixelBytes),
+        filteredSize<RowFilter::sub>(row, up, rowBytes, pixelBytes),
+        filteredSize<RowFilter::up>(row, up, rowBytes, pixelBytes),
+        filteredSize<RowFilter::average>(row, up, rowBytes, pixelBytes),
+        filteredSize<RowFilter::paeth>(row, up, rowBytes, pixelBytes),
+    };
+    return int(std::min_element(std::begin(sizes), std::end(sizes)) - std::begin(sizes));
+}
+
+// libpng's own choice: of the five filters, the one whose bytes, read as signed, sum to
+// the least, chosen on every fourth row and kept for the three after it, which choose
+// nearly the same at a fourth of the cost. `rows` are unfiltered scanlines after their
+// filter byte, `above` the row before the first; writes whole scanlines with their filter byte.
+void filterAdaptively(const unsigned char *rows, const unsigned char *above, int count, size_t rowBytes,
+    size_t pixelBytes, unsigned char *out)
+{
+    const size_t lineBytes = rowBytes + 1;
+    int chosen = 0;
+    for (int k = 0; k < count; ++k) {
+        const unsigned char *row = rows + size_t(k) * lineBytes;
+        const unsigned char *up = k > 0 ? row - lineBytes : above;
+        if (k % 4 == 0)
+            chosen = chosenFilter(row, up, rowBytes, pixelBytes);
+        unsigned char *line = out + size_t(k) * lineBytes;
+        line[0] = static_cast<unsigned char>(chosen);
+        switch (RowFilter(chosen)) {
+        case RowFilter::none:
+            std::memcpy(line + 1, row, rowBytes);
+            break;
+        case RowFilter::sub:
+            writeFiltered<RowFilter::sub>(row, up, rowBytes, pixelBytes, line + 1);
+            break;
+        case RowFilter::up:
+            writeFiltered<RowFilter::up>(row, up, rowBytes, pixelBytes, line + 1);
+            break;
+        case RowFilter::average:
+            writeFiltered<RowFilter::average>(row, up, rowBytes, pixelBytes, line + 1);
+            break;
+        case RowFilter::paeth:
+            writeFiltered<RowFilter::paeth>(row, up, rowBytes, pixelBytes, line + 1);
+            break;
+        }
+    }
+}
+
 // Fills the band's rows, unfiltered, then filters them in place with Up where that
 // should deflate smaller, and deflates them: flat artwork (runs and repeats of exact
 // colours) at the flat level, which finds those repeats quickly; gradients and smooth
@@ -283,6 +421,17 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
     }
     // Bands too short to sample keep the filter that suits most images.
     const bool up = !costs.sampled || costs.up < costs.none;
+    const bool flat = !up && costs.flat();
+    // The band is also filtered row by row as libpng chooses, from the rows unfiltered, and
+    // the smaller kept: one filter for a whole band coded some boards a tenth larger than
+    // the plain writer does.
+    {
+        if (band.length > work.adaptiveSize) {
+            work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
+            work.adaptiveSize = band.length;
+        }
+        filterAdaptively(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, work.adaptive.get());
+    }
     if (up) {
         for (int k = rows - 1; k >= 0; --k) {
             unsigned char *line = first + size_t(k) * lineBytes;
@@ -292,16 +441,31 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
                 line[i + 1] = static_cast<unsigned char>(line[i + 1] - above[i]);
         }
     }
-    band.adler = libdeflate_adler32(1, first, band.length);
-    libdeflate_compressor *compressor = up || !costs.flat() ? work.smoothCompressor.get() : work.flatCompressor.get();
+    libdeflate_compressor *compressor = flat ? work.flatCompressor.get() : work.smoothCompressor.get();
     const size_t bound = libdeflate_deflate_compress_bound(compressor, band.length);
     if (bound > work.outputSize) {
         work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
         work.outputSize = bound;
     }
     const size_t size = libdeflate_deflate_compress(compressor, first, band.length, work.output.get(), bound);
-    band.deflated.assign(work.output.get(), work.output.get() + size);
-    band.ok = size > 0 && (band.last || work.walker.endWithoutFinalBlock(band.deflated));
+    size_t adaptiveSize = 0;
+    {
+        const size_t adaptiveBound = libdeflate_deflate_compress_bound(compressor, band.length);
+        if (adaptiveBound > work.adaptiveOutputSize) {
+            work.adaptiveOutput = std::make_unique_for_overwrite<unsigned char[]>(adaptiveBound);
+            work.adaptiveOutputSize = adaptiveBound;
+        }
+        adaptiveSize = libdeflate_deflate_compress(
+            compressor, work.adaptive.get(), band.length, work.adaptiveOutput.get(), adaptiveBound);
+    }
+    if (adaptiveSize > 0 && (size == 0 || adaptiveSize < size)) {
+        band.adler = libdeflate_adler32(1, work.adaptive.get(), band.length);
+        band.deflated.assign(work.adaptiveOutput.get(), work.adaptiveOutput.get() + adaptiveSize);
+    } else {
+        band.adler = libdeflate_adler32(1, first, band.length);
+        band.deflated.assign(work.output.get(), work.output.get() + size);
+    }
+    band.ok = !band.deflated.empty() && (band.last || work.walker.endWithoutFinalBlock(band.deflated));
 }
 
 enum class DeflateResult { ok, translucent, failed };

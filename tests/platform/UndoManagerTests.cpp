@@ -224,3 +224,49 @@ TEST(UndoManager, DestroyedManagerLeavesNoPendingClose)
 }
 
 } // namespace
+
+namespace {
+
+// A long session keeps the newest steps within the bounds, dropping the oldest first:
+// every kept step still undoes to the value before it, and the history never holds fewer
+// than the minimum, however much its steps keep alive.
+TEST(UndoManagerBounds, DropsTheOldestStepsBeyondTheBounds)
+{
+    const struct {
+        const char *what;
+        qsizetype bytesPerStep;
+        int expectedSteps;
+    } cases[] = {
+        { "small steps: the step bound", 0, UndoManager::maxSteps },
+        { "large steps: the byte bound", UndoManager::maxBytes / (UndoManager::maxSteps / 2) - UndoManager::actionBytes,
+            UndoManager::maxSteps / 2 },
+        { "huge steps: still the minimum", UndoManager::maxBytes / 10, UndoManager::minSteps },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scheduler = std::make_shared<ManualScheduler>();
+        UndoManager manager(scheduler);
+        manager.setGroupsByEvent(false);
+        int value = 0;
+        const int edits = UndoManager::maxSteps * 2;
+        for (int i = 1; i <= edits; ++i) {
+            const int before = value;
+            value = i;
+            manager.registerUndo(
+                &manager, [&value, before] { value = before; }, c.bytesPerStep);
+        }
+        EXPECT_EQ(manager.undoCount(), c.expectedSteps);
+        EXPECT_GE(manager.undoCount(), UndoManager::minSteps);
+        int undone = 0;
+        while (manager.canUndo()) {
+            manager.undo();
+            ++undone;
+            // The newest steps are the ones kept.
+            EXPECT_EQ(value, edits - undone) << undone;
+        }
+        EXPECT_EQ(undone, c.expectedSteps);
+        EXPECT_EQ(manager.keptBytes(), 0);
+    }
+}
+
+} // namespace

@@ -812,7 +812,8 @@ TEST_F(DocumentTest, ModifiedStateIsWorkedOutOnlyAfterAChange)
     EXPECT_GT(document->changeGeneration(), generation);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(document->isModified());
-    EXPECT_EQ(store->reads, reads + 1);
+    // At most once, however often it is asked: a rename need not read the texts at all.
+    EXPECT_LE(store->reads, reads + 1);
 
     // Changed back, deep in a device, in the App Store texts: each is seen.
     home->setName(QStringLiteral("Home"));

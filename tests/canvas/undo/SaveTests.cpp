@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,63 @@ TEST_F(UndoAcrossSave, LeavesTheSavedPackageUnchanged)
     while (manager->canRedo())
         manager->redo();
     EXPECT_DOCUMENT(*viewModel, edited);
+}
+
+// What the window's title shows: an edit makes the document modified, undoing back to
+// the saved state makes it unmodified again, whichever kind of edit it was, and a save
+// moves the unmodified state to where the history stands.
+TEST_F(UndoAcrossSave, ModifiedStateFollowsTheHistoryAroundTheSavedState)
+{
+    document = GlimmetDocument::makeNew({ scheduler, queue });
+    viewModel = document->viewModel();
+    auto home = board(QStringLiteral("Home"), 1, 0);
+    auto list = board(QStringLiteral("List"), 2, 2);
+    home->setImageBlocks({});
+    list->setImageBlocks({});
+    viewModel->setArtboards({ home, variant(home, "de"), list });
+    ArtboardRowOperations(*viewModel).layoutArtboardRows();
+    bind();
+    document->saveAs(dir.filePath("Doc.glimmet"));
+    ASSERT_FALSE(document->isModified());
+
+    const QUuid homeID = home->id();
+    const QUuid textID = home->textBlocks().front().id;
+    const auto rename = [&] { ArtboardListEdits(*coordinator).renameArtboard(list->id(), QStringLiteral("Browse")); };
+    const auto editText = [&] {
+        TextEdits(*coordinator).recordTextEdit(homeID, textID, QStringLiteral("Edited text"));
+        coordinator->flushPendingEdits();
+    };
+    const auto remove
+        = [&] { ArtboardListEdits(*coordinator).deleteArtboards({ homeID }, QStringLiteral("Delete Screenshot")); };
+    const auto undo = [&] { manager->undo(); };
+    const auto redo = [&] { manager->redo(); };
+    const auto save = [&] { document->save(); };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        bool modified;
+    };
+    const std::vector<Step> steps {
+        { "rename", rename, true },
+        { "undo the rename", undo, false },
+        { "redo the rename", redo, true },
+        { "undo the rename again", undo, false },
+        { "edit a text", editText, true },
+        { "undo the text edit", undo, false },
+        { "delete an artboard with its translation", remove, true },
+        { "undo the deletion", undo, false },
+        { "rename once more", rename, true },
+        { "save", save, false },
+        { "edit a text after the save", editText, true },
+        { "undo to the state saved", undo, false },
+        { "undo past the state saved", undo, true },
+        { "redo to the state saved", redo, false },
+    };
+    for (const Step &step : steps) {
+        step.act();
+        turn();
+        EXPECT_EQ(document->isModified(), step.modified) << step.what;
+    }
 }
 
 } // namespace
