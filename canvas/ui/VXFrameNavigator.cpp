@@ -896,35 +896,34 @@ void VXFrameNavigator::listSelectionChanged()
 
 void VXFrameNavigator::updateRowFrames()
 {
-    // Rows on screen only, reported together.
+    // Rows on screen only, reported together. The walk starts at the top row on screen: the
+    // list finds a row's frame by a pass over the rows above it.
     QHash<QString, QHash<QString, QRectF>> frames;
     const QRect visible = m_tree->viewport()->rect();
-    for (int s = 1; s < m_model->rowCount(); ++s) {
-        const QModelIndex section = m_model->index(s, 0);
-        const QString id = section.data(SectionIDRole).toString();
-        auto &rows = frames[id];
-        const QRect header = m_tree->visualRect(section);
-        if (header.intersects(visible))
-            rows.insert(QStringLiteral("header"), QRectF(header));
-        for (int r = 0; r < m_model->rowCount(section); ++r) {
-            const QModelIndex row = m_model->index(r, 0, section);
-            const QRect rect = m_tree->visualRect(row);
-            if (!rect.intersects(visible))
-                continue;
-            QString rowID;
-            switch (rowKind(row)) {
-            case RowKind::add:
-                rowID = QStringLiteral("add");
-                break;
-            case RowKind::missing:
-                rowID = QStringLiteral("missing");
-                break;
-            default:
-                rowID = row.data(ArtboardIDRole).toString().toUpper();
-                break;
-            }
-            rows.insert(rowID, QRectF(rect));
+    for (QModelIndex row = visible.isEmpty() ? QModelIndex() : m_tree->indexAt(visible.topLeft()); row.isValid();
+         row = m_tree->indexBelow(row)) {
+        const QRect rect = m_tree->visualRect(row);
+        if (rect.top() > visible.bottom())
+            break;
+        const QModelIndex section = row.parent().isValid() ? row.parent() : row;
+        if (section.row() == 0 || !rect.intersects(visible))
+            continue;
+        QString rowID;
+        switch (rowKind(row)) {
+        case RowKind::header:
+            rowID = QStringLiteral("header");
+            break;
+        case RowKind::add:
+            rowID = QStringLiteral("add");
+            break;
+        case RowKind::missing:
+            rowID = QStringLiteral("missing");
+            break;
+        default:
+            rowID = row.data(ArtboardIDRole).toString().toUpper();
+            break;
         }
+        frames[section.data(SectionIDRole).toString()].insert(rowID, QRectF(rect));
     }
     m_hover.setRowFrames(std::move(frames));
     syncAddButtons();
