@@ -601,6 +601,13 @@ void VXFrameNavigator::observe()
 
 void VXFrameNavigator::studioStateChanged()
 {
+    // The studio refreshes on every step of a loading document; the list follows only what
+    // it reads from the studio, as the view model's own changes reach it through observe().
+    const std::array<bool, 3> inputs { m_inputs.isCanvasVisible(), m_inputs.isShowingMetadata(),
+        m_inputs.canAddArtboard() };
+    if (m_studioInputs == inputs)
+        return;
+    m_studioInputs = inputs;
     m_controller->presentationChanged();
     rebuild();
 }

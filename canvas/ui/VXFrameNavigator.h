@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QModelIndex>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class LanguageLayerManager;
@@ -121,6 +123,8 @@ private:
     std::optional<QString> m_lastLanguage;
     std::optional<QString> m_lastGroup;
     QStringList m_titles;
+    // The studio's inputs at its last change: canvas visible, metadata shown, adding possible.
+    std::optional<std::array<bool, 3>> m_studioInputs;
     int m_builtToken = -1;
     bool m_applyingSelection = false;
     bool m_shown = false;
