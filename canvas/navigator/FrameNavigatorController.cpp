@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -283,8 +284,17 @@ void FrameNavigatorController::toggleSection(const QString &sectionID)
 
 std::optional<QUuid> FrameNavigatorController::addAnchorArtboardID(const NavigatorSection &section) const
 {
-    const auto node = model().presetNode(section);
-    if (!node || isCreativeFamily(section.family) || node->artboardIDs.isEmpty())
+    return addAnchorArtboardID(section, model().presetNodes());
+}
+
+std::optional<QUuid> FrameNavigatorController::addAnchorArtboardID(
+    const NavigatorSection &section, const std::vector<NavNode> &nodes)
+{
+    if (!section.group || isCreativeFamily(section.family))
+        return std::nullopt;
+    const auto node = std::find_if(
+        nodes.begin(), nodes.end(), [&](const NavNode &candidate) { return candidate.groupKey == *section.group; });
+    if (node == nodes.end() || node->artboardIDs.isEmpty())
         return std::nullopt;
     return node->artboardIDs.last();
 }

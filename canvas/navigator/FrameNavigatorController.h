@@ -78,6 +78,9 @@ public:
     // --- Commands ---
     void toggleSection(const QString &sectionID);
     [[nodiscard]] std::optional<QUuid> addAnchorArtboardID(const NavigatorSection &section) const;
+    // The same among `nodes`, the preset nodes as last read.
+    [[nodiscard]] static std::optional<QUuid> addAnchorArtboardID(
+        const NavigatorSection &section, const std::vector<NavNode> &nodes);
     struct MenuItem {
         enum class Kind { open, fitGroup, divider, deleteGroup };
         Kind kind;

@@ -412,9 +412,14 @@ const NavigatorSection *VXFrameNavigator::sectionWithID(const QString &id) const
 bool VXFrameNavigator::showsAddButton(const QString &sectionID) const
 {
     const NavigatorSection *section = sectionWithID(sectionID);
-    if (!section || !m_controller->addAnchorArtboardID(*section))
+    if (!section || !FrameNavigatorController::addAnchorArtboardID(*section, m_nodes))
         return false;
-    const QModelIndex header = indexWithIdentifier(QStringLiteral("studio.section.") + sectionID);
+    // Headers are the list's top rows.
+    QModelIndex header;
+    for (int s = 0; s < m_model->rowCount() && !header.isValid(); ++s) {
+        if (m_model->index(s, 0).data(SectionIDRole).toString() == sectionID)
+            header = m_model->index(s, 0);
+    }
     const NavigatorHeaderAddButton *button = m_addButtons.value(sectionID);
     return m_hover.showsAddButton(
         sectionID, header.isValid() && header == m_hoveredIndex, button && button->hasFocus(), QAccessible::isActive());
@@ -440,18 +445,16 @@ QVariantAnimation *VXFrameNavigator::chevronTurn(const QString &sectionID) const
     return turn && turn->state() == QAbstractAnimation::Running ? turn : nullptr;
 }
 
-void VXFrameNavigator::syncAddButtons()
+void VXFrameNavigator::syncAddButtons(const std::vector<std::pair<QString, QRect>> &headers)
 {
     // One "+" per header on screen whose section has an artboard to add after; a button
     // keeps its section across rebuilds, so its fade and focus carry on.
     QSet<QString> wanted;
-    const QRect visible = m_tree->viewport()->rect();
-    for (int s = 1; s < m_model->rowCount(); ++s) {
-        const QModelIndex header = m_model->index(s, 0);
-        const QString id = header.data(SectionIDRole).toString();
+    for (const auto &header : headers) {
+        const QString &id = header.first;
+        const QRect &rect = header.second;
         const NavigatorSection *section = sectionWithID(id);
-        const QRect rect = m_tree->visualRect(header);
-        if (!section || !rect.intersects(visible) || !m_controller->addAnchorArtboardID(*section))
+        if (!section || !FrameNavigatorController::addAnchorArtboardID(*section, m_nodes))
             continue;
         wanted.insert(id);
         NavigatorHeaderAddButton *&button = m_addButtons[id];
@@ -601,6 +604,13 @@ void VXFrameNavigator::observe()
 
 void VXFrameNavigator::studioStateChanged()
 {
+    // The studio refreshes on every step of a loading document; the list follows only what
+    // it reads from the studio, as the view model's own changes reach it through observe().
+    const std::array<bool, 3> inputs { m_inputs.isCanvasVisible(), m_inputs.isShowingMetadata(),
+        m_inputs.canAddArtboard() };
+    if (m_studioInputs == inputs)
+        return;
+    m_studioInputs = inputs;
     m_controller->presentationChanged();
     rebuild();
 }
@@ -643,9 +653,13 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
             if (node) {
                 for (const QUuid &id : node->artboardIDs) {
                     const VXArtboard *artboard = artboardByID.value(id);
+                    // An artboard's identifiers are spelled once: a loading document plans
+                    // every row again for each batch.
+                    auto names = m_rowNames.constFind(id);
+                    if (names == m_rowNames.cend())
+                        names = m_rowNames.insert(id, { artboardRowIdentifier(id), id.toString(QUuid::WithoutBraces) });
                     rows.push_back({ RowKind::artboard, artboard ? artboard->displayTitle() : tr("Unknown"),
-                        artboardRowIdentifier(id), id.toString(QUuid::WithoutBraces),
-                        artboard && !artboard->variation() });
+                        names->first, names->second, artboard && !artboard->variation() });
                 }
             }
         }
@@ -896,38 +910,40 @@ void VXFrameNavigator::listSelectionChanged()
 
 void VXFrameNavigator::updateRowFrames()
 {
-    // Rows on screen only, reported together.
+    // Rows on screen only, reported together. The walk starts at the top row on screen: the
+    // list finds a row's frame by a pass over the rows above it.
     QHash<QString, QHash<QString, QRectF>> frames;
+    std::vector<std::pair<QString, QRect>> headers;
     const QRect visible = m_tree->viewport()->rect();
-    for (int s = 1; s < m_model->rowCount(); ++s) {
-        const QModelIndex section = m_model->index(s, 0);
-        const QString id = section.data(SectionIDRole).toString();
-        auto &rows = frames[id];
-        const QRect header = m_tree->visualRect(section);
-        if (header.intersects(visible))
-            rows.insert(QStringLiteral("header"), QRectF(header));
-        for (int r = 0; r < m_model->rowCount(section); ++r) {
-            const QModelIndex row = m_model->index(r, 0, section);
-            const QRect rect = m_tree->visualRect(row);
-            if (!rect.intersects(visible))
-                continue;
-            QString rowID;
-            switch (rowKind(row)) {
-            case RowKind::add:
-                rowID = QStringLiteral("add");
-                break;
-            case RowKind::missing:
-                rowID = QStringLiteral("missing");
-                break;
-            default:
-                rowID = row.data(ArtboardIDRole).toString().toUpper();
-                break;
-            }
-            rows.insert(rowID, QRectF(rect));
+    for (QModelIndex row = visible.isEmpty() ? QModelIndex() : m_tree->indexAt(visible.topLeft()); row.isValid();
+         row = m_tree->indexBelow(row)) {
+        const QRect rect = m_tree->visualRect(row);
+        if (rect.top() > visible.bottom())
+            break;
+        const QModelIndex section = row.parent().isValid() ? row.parent() : row;
+        if (section.row() == 0 || !rect.intersects(visible))
+            continue;
+        const QString sectionID = section.data(SectionIDRole).toString();
+        QString rowID;
+        switch (rowKind(row)) {
+        case RowKind::header:
+            rowID = QStringLiteral("header");
+            headers.emplace_back(sectionID, rect);
+            break;
+        case RowKind::add:
+            rowID = QStringLiteral("add");
+            break;
+        case RowKind::missing:
+            rowID = QStringLiteral("missing");
+            break;
+        default:
+            rowID = row.data(ArtboardIDRole).toString().toUpper();
+            break;
         }
+        frames[sectionID].insert(rowID, QRectF(rect));
     }
     m_hover.setRowFrames(std::move(frames));
-    syncAddButtons();
+    syncAddButtons(headers);
 }
 
 void VXFrameNavigator::headerClicked(const QModelIndex &index, const QPoint &position)

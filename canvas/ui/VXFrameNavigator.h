@@ -6,8 +6,12 @@
 
 #include <QHash>
 #include <QModelIndex>
+#include <QUuid>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class LanguageLayerManager;
@@ -96,7 +100,8 @@ private:
     void applySelectionToList();
     void listSelectionChanged();
     void updateRowFrames();
-    void syncAddButtons();
+    // `headers`: the section headers on screen, in order, with their frames.
+    void syncAddButtons(const std::vector<std::pair<QString, QRect>> &headers);
     void refreshAddButtons();
     void updateOpenSections();
     void headerClicked(const QModelIndex &index, const QPoint &position);
@@ -121,6 +126,10 @@ private:
     std::optional<QString> m_lastLanguage;
     std::optional<QString> m_lastGroup;
     QStringList m_titles;
+    // Each artboard's row identifier and artboard identifier, as the rows carry them.
+    QHash<QUuid, std::pair<QString, QString>> m_rowNames;
+    // The studio's inputs at its last change: canvas visible, metadata shown, adding possible.
+    std::optional<std::array<bool, 3>> m_studioInputs;
     int m_builtToken = -1;
     bool m_applyingSelection = false;
     bool m_shown = false;

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QVariantAnimation>
 
@@ -435,6 +436,58 @@ TEST_F(NavigatorViewTest, ArtboardsJoiningTheListAreInsertedWithoutRebuildingIt)
         (QStringList { phones, QStringLiteral("0. First"), QStringLiteral("1. Home"), QStringLiteral("3. More") }));
     EXPECT_FALSE(row(list).isValid());
     EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(first)));
+}
+
+TEST_F(NavigatorViewTest, TheGroupHoverKnowsTheFramesOfTheRowsOnScreenWhereverTheListIsScrolled)
+{
+    VXCanvasViewModel::ArtboardList artboards;
+    for (int i = 0; i < 8; ++i)
+        artboards.push_back(iphone(QStringLiteral("Phone %1").arg(i), i));
+    for (int i = 0; i < 3; ++i)
+        artboards.push_back(board(QStringLiteral("Pad %1").arg(i), QStringLiteral("app_store_ipad"), 2064, 2752, i));
+    show(artboards);
+    // Room for a few rows: the list scrolls.
+    view->resize(300, 150);
+    settle();
+    auto *list = view->list();
+    const QAbstractItemModel *model = list->model();
+    const QRect visible = list->viewport()->rect();
+    // The rows on screen of every section but the App Information, each framed where it is.
+    const auto expected = [&] {
+        QHash<QString, QHash<QString, QRectF>> frames;
+        for (int s = 1; s < model->rowCount(); ++s) {
+            const QModelIndex section = model->index(s, 0);
+            auto &rows = frames[section.data(VXFrameNavigator::SectionIDRole).toString()];
+            if (list->visualRect(section).intersects(visible))
+                rows.insert(QStringLiteral("header"), QRectF(list->visualRect(section)));
+            for (int r = 0; r < model->rowCount(section); ++r) {
+                const QModelIndex row = model->index(r, 0, section);
+                const QString id = VXFrameNavigator::RowKind(row.data(VXFrameNavigator::KindRole).toInt())
+                        == VXFrameNavigator::RowKind::add
+                    ? QStringLiteral("add")
+                    : row.data(VXFrameNavigator::ArtboardIDRole).toString().toUpper();
+                if (list->visualRect(row).intersects(visible))
+                    rows.insert(id, QRectF(list->visualRect(row)));
+            }
+        }
+        frames.removeIf([](const auto &rows) { return rows.value().isEmpty(); });
+        return frames;
+    };
+    auto *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (const int at : { bar->maximum(), bar->maximum() / 2, 0 }) {
+        SCOPED_TRACE(at);
+        bar->setValue(at);
+        settle();
+        const auto frames = view->hover().rowFrames();
+        EXPECT_EQ(frames, expected());
+        int framed = 0;
+        for (const auto &rows : frames)
+            framed += int(rows.size());
+        // A screen's worth of rows, not the whole list.
+        EXPECT_GE(framed, 3);
+        EXPECT_LE(framed, 7);
+    }
 }
 
 TEST_F(NavigatorViewTest, ADocumentWithoutArtboardsShowsTheEmptyState)
