@@ -1,4 +1,5 @@
 #include "appstore/ASCJson.h"
+#include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
 
 #include <QCoreApplication>
@@ -15,17 +16,6 @@ using Json = nlohmann::json;
 QString watchUploadText(const char *english)
 {
     return QCoreApplication::translate("ASCWatchScreenshotReplacement", english);
-}
-
-bool watchGoneStatus(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ASCAPIError &e) {
-        return (e.kind() == ASCAPIError::Kind::http || e.kind() == ASCAPIError::Kind::httpStatus) && e.status() == 404;
-    } catch (...) {
-    }
-    return false;
 }
 
 } // namespace
@@ -193,7 +183,7 @@ QCoro::Task<> ASCWatchScreenshotReplacement::removeOldSets(QString locale, std::
             failure = std::current_exception();
         }
         // Already gone counts as removed.
-        if (failure && !watchGoneStatus(failure))
+        if (failure && !ascIsNotFound(failure))
             std::rethrow_exception(failure);
     }
 
