@@ -5,7 +5,9 @@
 #include "appstore/ASCPublishVocabulary.h"
 #include "appstore/ASCScreenshotUpload.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
+#include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "platform/FileLocations.h"
 #include "platform/Scheduler.h"
 #include "platform/gui/ASCOpaquePNG.h"
@@ -29,7 +31,22 @@ ASCLibraryClient::Log alsoTellingWaits(ASCLibraryClient::Log earlier, ASCAPIClie
 
 QString screenshotUploadFailureText(const std::exception_ptr &error)
 {
-    return ascErrorDescription(error);
+    return ascLibraryFailureText(error);
+}
+
+// A group's failure as its line reads: the display type by the name App Store Connect
+// shows, the step it stopped at, what happened and what to do. The language is the line's own.
+std::exception_ptr namingTheGroup(const std::exception_ptr &failure, const QString &step,
+    const ASCAPIClient::ASCImage &image, const QString &groupID, const CancellationToken &token)
+{
+    if (token.isCancelled() || ascIsCancellation(failure))
+        return failure;
+    const auto preset = ArtboardSizePreset::withID(image.presetID);
+    const QString display = preset ? ascScreenshotDisplayTypeName(*preset) : groupID;
+    return std::make_exception_ptr(
+        ASCLibraryFailure(QStringLiteral("Publishing the %1 screenshots stopped while %2: %3 Publish again once that "
+                                         "is resolved.")
+                              .arg(display, step, screenshotUploadFailureText(failure))));
 }
 
 } // namespace
@@ -173,10 +190,11 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
     std::exception_ptr failure;
     // The map's order is the ascending order of the group IDs.
     for (const auto &[groupID, members] : groups) {
+        ASCLibraryPublisher publisher(client);
+        publisher.step = QStringLiteral("reading the existing screenshots");
         try {
             auto rechecking = client->fetchVersion(versionID, platform, token);
             (void)co_await rechecking;
-            ASCLibraryPublisher publisher(client);
             int budget = publisher.placesWhileProcessing ? std::max(publisher.stallRetryLimit, 0) : 0;
             ASCLibraryPublisher::Request request;
             for (const auto &[image, target] : members) {
@@ -220,7 +238,7 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
                         .arg(groupID, *locale));
             }
         } catch (...) {
-            failure = std::current_exception();
+            failure = namingTheGroup(std::current_exception(), publisher.step, members.front().first, groupID, token);
         }
         if (failure)
             break;
@@ -228,7 +246,7 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
     if (failure) {
         if (*verified == 0)
             std::rethrow_exception(failure);
-        throw ASCPartialUploadFailure(*verified, screenshotUploadFailureText(failure));
+        throw ASCPartialUploadFailure(*verified, ascErrorDescription(failure));
     }
 
     if (platform.toUpper() == QLatin1String("IOS")) {

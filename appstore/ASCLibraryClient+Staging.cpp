@@ -177,6 +177,7 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
     }
 
     // 2. A new reservation.
+    stagingSteps[image.fileName] = QStringLiteral("reserving");
     say(QStringLiteral("Transferring %1…").arg(image.fileName));
     const QString referenceName
         = QStringLiteral("Glimmet-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -274,6 +275,7 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
         throw ASCAPIError::invalidResponse();
 
     // 5. The bytes, operation by operation, in the order listed; no bearer token.
+    stagingSteps[image.fileName] = QStringLiteral("uploading");
     for (const Json &operation : operations) {
         token.throwIfCancelled();
         const auto address = stagingString(operation, "url");
@@ -304,6 +306,7 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
     }
 
     // 6. The commit; a failed answer may still have taken effect.
+    stagingSteps[image.fileName] = QStringLiteral("committing");
     const Json commit { { "data",
         { { "type", "appAssetLibraryImages" }, { "id", id->toStdString() },
             { "attributes", { { "uploaded", true } } } } } };
@@ -403,12 +406,17 @@ QCoro::Task<> stagingJob(ASCLibraryClient *client, ASCAPIClient::ASCImage image,
 {
     std::exception_ptr failure;
     std::optional<ASCLibraryClient::StagedImage> staged;
+    const QString fileName = image.fileName;
     try {
         auto staging = client->stageImage(
             std::move(image), std::move(libraryID), std::move(target), std::move(fingerprint), log, token);
         staged = co_await staging;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && !token.isCancelled() && !ascIsCancellation(failure) && client->failedStagingStep.isEmpty()) {
+        const auto step = client->stagingSteps.find(fileName);
+        client->failedStagingStep = step != client->stagingSteps.end() ? step->second : QStringLiteral("reserving");
     }
     done(failure, std::move(staged));
 }

@@ -97,6 +97,10 @@ public:
     QStringList reservedImageIDs;
     // Every reservation this client asked for, in the order asked; committed once its bytes are.
     std::vector<Reservation> reservations;
+    // The step each image's staging is at, by file name ("reserving", "uploading",
+    // "committing"), and that of the first staging that failed: what a failure line names.
+    std::map<QString, QString> stagingSteps;
+    QString failedStagingStep;
     Sleep sleep;
     // Seconds of uptime; never jumps with the wall clock.
     std::function<double()> now;

@@ -31,6 +31,13 @@ QString publisherDescription(const std::exception_ptr &error)
         return e.errorDescription();
     } catch (const ASCLibraryProcessingStall &e) {
         return e.errorDescription();
+    } catch (const ASCDecodingError &e) {
+        return QStringLiteral("App Store Connect\u2019s answer could not be read: ") + QString::fromUtf8(e.what());
+    } catch (const ASCAPIError &e) {
+        if (e.kind() == ASCAPIError::Kind::network)
+            return QStringLiteral("The connection failed: ") + e.message().value_or(QString());
+        if (e.kind() == ASCAPIError::Kind::invalidResponse)
+            return QStringLiteral("App Store Connect\u2019s answer could not be read.");
     } catch (...) {
     }
     return ascErrorDescription(error);
@@ -137,6 +144,11 @@ QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std
 
 } // namespace
 
+QString ascLibraryFailureText(const std::exception_ptr &error)
+{
+    return publisherDescription(error);
+}
+
 ASCLibraryPublisher::ASCLibraryPublisher(std::shared_ptr<ASCLibraryClient> client_)
     : client(std::move(client_))
 {
@@ -154,6 +166,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         if (request.onEvent)
             request.onEvent(event);
     };
+    step = QStringLiteral("reading the existing screenshots");
     // 1. The sequence.
     const std::size_t n = request.images.size();
     const bool compatible = n > 0 && request.targets.size() == n
@@ -182,9 +195,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         unreadable = std::current_exception();
     }
     if (unreadable)
-        throw ASCLibraryFailure(
-            QStringLiteral("The existing screenshots of %1 could not be read: %2 Nothing was changed.")
-                .arg(first.groupID, publisherDescription(unreadable)));
+        throw ASCLibraryFailure(QStringLiteral("%1 Nothing was changed.").arg(publisherDescription(unreadable)));
     for (const Placement &placement : previous) {
         if (!placement.imageID || !publisherReadableStates().contains(placement.state))
             throw ASCLibraryFailure(
@@ -262,6 +273,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         const bool whileProcessing = placesWhileProcessing;
         const qsizetype reservedAtStart = client->reservedImageIDs.size();
         const std::size_t reservationsAtStart = client->reservations.size();
+        client->failedStagingStep.clear();
+        step = QStringLiteral("uploading");
         emitEvent({ Event::Kind::uploadingImages, first.groupID });
         const QString reuseScope
             = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
@@ -320,6 +333,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             incomplete = std::current_exception();
         }
         if (incomplete) {
+            if (!client->failedStagingStep.isEmpty())
+                step = client->failedStagingStep;
             // Reservations whose bytes were never committed can never be placed or reused:
             // they go, on a token of their own so that a cancelled run cleans up too.
             auto discarding = client->discardUncommitted(reservationsAtStart, CancellationToken());
@@ -362,6 +377,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     }
 
     // 7. Nobody changed the group meanwhile.
+    step = QStringLiteral("reading the existing screenshots");
     std::exception_ptr unchecked;
     try {
         if (request.beforeReplacing) {
@@ -394,6 +410,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     std::vector<Placement> confirmed;
     std::vector<Placement> created;
     try {
+        step = QStringLiteral("placing");
         journal.phase = QStringLiteral("replacing-placements");
         journal.save();
         emitEvent({ Event::Kind::deletingExisting, first.groupID, int(previous.size()) });
@@ -457,6 +474,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         }
         emitEvent({ Event::Kind::verifyingPlacements });
         std::exception_ptr orderError;
+        step = QStringLiteral("ordering");
         if (ordered && !ordered->isEmpty()) {
             try {
                 auto ordering = client->orderPlacements(*ordered, request.localizationID, first.groupID, token);
@@ -466,6 +484,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             }
         }
         std::exception_ptr confirmError;
+        if (!orderError)
+            step = QStringLiteral("confirming");
         try {
             auto confirming = client->confirmPlacements(
                 request.localizationID, first.placementType, first.groupID, placementImageIDs, token);
@@ -520,15 +540,15 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         if (restored)
             outcome = QStringLiteral("The previous placements were restored and verified.");
         else if (allPlaced && !*changed)
-            outcome = QStringLiteral("The new screenshots may already be live. In App Store Connect, check that %1 "
-                                     "of this localization shows all %2 new screenshots in order; if not, publish "
-                                     "again.")
-                          .arg(first.groupID)
+            outcome = QStringLiteral("The new screenshots may already be live. In App Store Connect, check that this "
+                                     "display type of this localization shows all %1 new screenshots in order; if "
+                                     "not, publish again.")
                           .arg(placementImageIDs.size())
                 + offered;
         else
-            outcome = QStringLiteral("The screenshots of %1 are incomplete: the earlier ones could not be put back.")
-                          .arg(first.groupID)
+            outcome
+                = QStringLiteral("The screenshots of this display type are incomplete: the earlier ones could not be "
+                                 "put back.")
                 + offered;
         throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ') + outcome
             + QStringLiteral(" Uploaded images remain in Asset Library for recovery."));

@@ -63,6 +63,8 @@ public:
     explicit ASCLibraryPublisher(std::shared_ptr<ASCLibraryClient> client);
 
     std::shared_ptr<ASCLibraryClient> client;
+    // Where the last publish is or stopped, as a failure line names it ("reserving").
+    QString step;
     bool placesWhileProcessing = true;
     int stallRetryLimit = 1;
 
@@ -71,6 +73,10 @@ public:
     QCoro::Task<bool> restore(std::vector<Placement> previous, QStringList uploadedImageIDs, QString localizationID,
         ASCLibraryCatalog::Target target, CancellationToken token);
 };
+
+// A failure of the asset-library path as the user reads it: a bare transport or decoding
+// failure says what it means (the connection failed, the answer could not be read) before its detail.
+[[nodiscard]] QString ascLibraryFailureText(const std::exception_ptr &error);
 
 // Targets already replaced in a failed artwork upload go back to their earlier placements;
 // a target someone else changed meanwhile is left alone. Never throws.

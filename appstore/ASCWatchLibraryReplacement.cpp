@@ -33,7 +33,7 @@ QString watchDescription(const std::exception_ptr &error)
         return e.message;
     } catch (...) {
     }
-    return ascErrorDescription(error);
+    return ascLibraryFailureText(error);
 }
 
 // Opaque RGB PNG of exactly that size, from the bytes of a validated file.

@@ -214,7 +214,7 @@ TEST_F(PublisherTest, FailureTextsNameTheStepOnceAndWhatMayBeLive)
     fake.fault("GET", "/v1/appStoreVersionLocalizations/loc/placements",
         { TestSupport::LoopbackHttpServer::text(200, "not json") });
     EXPECT_EQ(publishFailure(request()),
-        "The existing screenshots of G could not be read: The data is not valid JSON. Nothing was changed.");
+        "App Store Connect’s answer could not be read: The data is not valid JSON. Nothing was changed.");
     EXPECT_TRUE(journals().empty());
 
     // A transfer refused with 409 says once that the placements were preserved.
@@ -241,8 +241,9 @@ TEST_F(PublisherTest, FailureTextsNameTheStepOnceAndWhatMayBeLive)
     };
     const QString outage = publishFailure(request());
     onEvent = {};
-    EXPECT_TRUE(outage.contains("The new screenshots may already be live. In App Store Connect, check that G of this "
-                                "localization shows all 2 new screenshots in order; if not, publish again."))
+    EXPECT_TRUE(outage.contains("The new screenshots may already be live. In App Store Connect, check that this "
+                                "display type of this localization shows all 2 new screenshots in order; if not, "
+                                "publish again."))
         << outage.toStdString();
     EXPECT_FALSE(outage.contains("Restoration could not be verified")) << outage.toStdString();
     EXPECT_EQ(placedImages(), newImages);

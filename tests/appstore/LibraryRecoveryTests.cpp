@@ -276,9 +276,9 @@ TEST_F(RecoveryTest, ARestoreKilledHalfWayIsFinishedFromItsJournalAtTheNextStart
 // does the next start.
 TEST_F(RecoveryTest, ARestoreThatRanOutIsOfferedAndPutsBackTheSetFromBefore)
 {
-    const QString incomplete = "The screenshots of G are incomplete: the earlier ones could not be put back. Glimmet "
-                               "offers to restore the earlier screenshots at the next start and before the next "
-                               "publish to this group.";
+    const QString incomplete = "The screenshots of this display type are incomplete: the earlier ones could not be "
+                               "put back. Glimmet offers to restore the earlier screenshots at the next start and "
+                               "before the next publish to this group.";
     const auto breakTheGroup = [&] {
         // After the first new placement every creation is refused, the restore's included.
         int creations = 0;

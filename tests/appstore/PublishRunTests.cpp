@@ -745,4 +745,63 @@ TEST_F(PublishRunTest, WithoutAPrivateFolderNothingIsRenderedElsewhere)
     EXPECT_FALSE(FileLocations::privateWorkingFolder().isEmpty());
 }
 
+// A screenshot group's failure line says where it stopped, for which language and display
+// type by the name App Store Connect shows, and what the bare transport or decoding error means.
+TEST_F(PublishRunTest, AScreenshotFailureNamesItsStepLanguageAndDisplayType)
+{
+    using Fake = FakeAppStoreConnect;
+    struct Row {
+        const char *step;
+        QByteArray method;
+        QString path;
+        bool prefix;
+        bool malformed;
+        QString meaning;
+        // Matching requests let through first.
+        int skip = 0;
+    };
+    const Row rows[] = {
+        { "reading the existing screenshots", "GET", "/v1/appStoreVersionLocalizations/loc-en/placements", false, true,
+            "App Store Connect\u2019s answer could not be read" },
+        { "reserving", "POST", "/v1/appAssetLibraryImages", false, false, "" },
+        { "uploading", "PUT", "/library-upload/", true, false, "" },
+        { "committing", "PATCH", "/v1/appAssetLibraryImages/", true, false, "" },
+        { "placing", "POST", "/v1/appAssetLibraryPlacements", false, false, "" },
+        // The first two readings are the one before and the one just before the replacement.
+        { "confirming", "GET", "/v1/appStoreVersionLocalizations/loc-en/placements", false, false, "", 2 },
+    };
+    addScreens(2, false);
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QString display = QString::fromUtf8("iPhone 6.9\u2033 for App Store");
+    for (const Row &row : rows) {
+        bool struck = false;
+        int skipped = 0;
+        fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
+            if (struck || r.method != row.method || !(row.prefix ? r.path.startsWith(row.path) : r.path == row.path))
+                return std::nullopt;
+            if (skipped++ < row.skip)
+                return std::nullopt;
+            struck = true;
+            if (row.malformed)
+                return TestSupport::LoopbackHttpServer::text(200, "{\"data\": [", "application/json");
+            return Fake::error(409, "CONFLICT", "Refused");
+        };
+        publishing = false;
+        sheet->setPublishOutcome(std::nullopt);
+        const auto before = log().size();
+        publish();
+        fake.intercept = {};
+        const QStringList lines = log().mid(before);
+        const QStringList failed = lines.filter(en + ": Upload failed: ");
+        ASSERT_EQ(failed.size(), 1) << row.step << "\n" << lines.join("\n").toStdString();
+        const QString &line = failed.front();
+        EXPECT_TRUE(line.contains(QString(" while ") + row.step + ":")) << row.step << ": " << line.toStdString();
+        EXPECT_TRUE(line.contains(display)) << row.step << ": " << line.toStdString();
+        EXPECT_FALSE(line.contains("IPHONE_69")) << row.step << ": " << line.toStdString();
+        if (!row.meaning.isEmpty())
+            EXPECT_TRUE(line.contains(row.meaning)) << row.step << ": " << line.toStdString();
+        EXPECT_TRUE(line.endsWith("Publish again once that is resolved.")) << row.step << ": " << line.toStdString();
+    }
+}
+
 } // namespace

@@ -849,8 +849,9 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
     const json failed = (*answer)->result;
     EXPECT_EQ(failed.value("isError", false), true) << failed.dump();
     EXPECT_EQ(firstText(failed),
-        "Upload failed: App Store Connect could not assign an image. Existing artwork will be restored. The "
-        "previous placements were restored and verified. Uploaded images remain in Asset Library for recovery.");
+        "Upload failed: Publishing the iPhone 6.9″ for App Store screenshots stopped while confirming: App Store "
+        "Connect could not assign an image. Existing artwork will be restored. The previous placements were restored "
+        "and verified. Uploaded images remain in Asset Library for recovery. Publish again once that is resolved.");
 
     // The earlier image is placed again and confirmed; the failed placement is gone and
     // the other language and the Header were not touched.
