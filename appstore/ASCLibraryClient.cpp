@@ -620,6 +620,19 @@ QCoro::Task<> ASCLibraryClient::deletePlacement(QString id, CancellationToken to
     (void)co_await sending;
 }
 
+QCoro::Task<> ASCLibraryClient::deletePlacementIfPresent(QString id, CancellationToken token)
+{
+    std::exception_ptr removal;
+    try {
+        auto deleting = deletePlacement(std::move(id), token);
+        co_await deleting;
+    } catch (...) {
+        removal = std::current_exception();
+    }
+    if (removal && !ascIsNotFound(removal))
+        std::rethrow_exception(removal);
+}
+
 QCoro::Task<> ASCLibraryClient::orderPlacements(
     QStringList ids, QString localizationID, QString group, CancellationToken token)
 {

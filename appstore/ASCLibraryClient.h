@@ -151,6 +151,9 @@ public:
     QCoro::Task<Placement> createPlacement(
         QString imageID, QString localizationID, QString placementType, QString group, CancellationToken token);
     QCoro::Task<> deletePlacement(QString id, CancellationToken token);
+    // The same, where a placement already gone counts as removed: a removal sent again after
+    // its answer was lost finds it gone.
+    QCoro::Task<> deletePlacementIfPresent(QString id, CancellationToken token);
     QCoro::Task<> orderPlacements(QStringList ids, QString localizationID, QString group, CancellationToken token);
     // Up to 60 readings a second apart until the group holds exactly the expected images,
     // in order, all assigned.

@@ -92,15 +92,8 @@ QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std
                         surplus.push_back(placement);
                 }
                 for (const Placement &placement : surplus) {
-                    std::exception_ptr removal;
-                    try {
-                        auto deleting = client->deletePlacement(placement.id, token);
-                        co_await deleting;
-                    } catch (...) {
-                        removal = std::current_exception();
-                    }
-                    if (removal && !ascIsNotFound(removal))
-                        std::rethrow_exception(removal);
+                    auto removing = client->deletePlacementIfPresent(placement.id, token);
+                    co_await removing;
                     *changed = true;
                 }
                 QStringList ids;

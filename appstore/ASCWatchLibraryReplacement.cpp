@@ -393,16 +393,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             }
             result.cleared.insert(record.locale);
             for (const Placement &placement : record.placements) {
-                std::exception_ptr removal;
-                try {
-                    auto deleting = client->deletePlacement(placement.id, token);
-                    co_await deleting;
-                } catch (...) {
-                    removal = std::current_exception();
-                }
-                // A removal sent again after its answer was lost finds the placement gone.
-                if (removal && !ascIsNotFound(removal))
-                    std::rethrow_exception(removal);
+                auto removing = client->deletePlacementIfPresent(placement.id, token);
+                co_await removing;
             }
         }
         for (const Inventory &record : affected) {
