@@ -73,13 +73,22 @@ struct VXCanvasViewModel::Private {
 
     mutable ObservationRegistrar registrar;
 
+    // Refreshes cut short by a newer one, until their pause ends on a later turn.
+    std::vector<std::weak_ptr<SteppedTask>> replacedTranslationEnqueueTasks;
+
+    // A refresh that closing cuts short queues nothing, so it ends here: a cancelled one would
+    // wait for a turn of a scheduler that may never come, its continuation holding it alive.
     void cancelTranslationEnqueueTasks()
     {
         for (const auto &task : std::as_const(translationEnqueueTasks)) {
             if (task)
-                task->cancel();
+                task->finish();
         }
         translationEnqueueTasks.clear();
+        for (const auto &replaced : std::exchange(replacedTranslationEnqueueTasks, {})) {
+            if (const auto task = replaced.lock())
+                task->finish();
+        }
     }
 };
 
@@ -633,8 +642,11 @@ bool VXCanvasViewModel::hasTranslationEnqueueTasks() const
 
 void VXCanvasViewModel::addTranslationEnqueueTask(const QUuid &artboardID, std::shared_ptr<SteppedTask> task)
 {
-    if (const auto earlier = d->translationEnqueueTasks.value(artboardID); earlier && earlier != task)
+    if (const auto earlier = d->translationEnqueueTasks.value(artboardID); earlier && earlier != task) {
         earlier->cancel();
+        std::erase_if(d->replacedTranslationEnqueueTasks, [](const auto &replaced) { return replaced.expired(); });
+        d->replacedTranslationEnqueueTasks.push_back(earlier);
+    }
     d->translationEnqueueTasks.insert(artboardID, std::move(task));
 }
 
