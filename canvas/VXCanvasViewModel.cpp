@@ -80,14 +80,18 @@ struct VXCanvasViewModel::Private {
     // wait for a turn of a scheduler that may never come, its continuation holding it alive.
     void cancelTranslationEnqueueTasks()
     {
+        const auto end = [](const std::shared_ptr<SteppedTask> &task) {
+            task->cancel();
+            task->finish();
+        };
         for (const auto &task : std::as_const(translationEnqueueTasks)) {
             if (task)
-                task->finish();
+                end(task);
         }
         translationEnqueueTasks.clear();
         for (const auto &replaced : std::exchange(replacedTranslationEnqueueTasks, {})) {
             if (const auto task = replaced.lock())
-                task->finish();
+                end(task);
         }
     }
 };
