@@ -39,6 +39,22 @@ public:
         qputenv("TMPDIR", savedTmp);
     }
 
+    // A new document of two screenshots, Home with a German variant and List, bound to the
+    // coordinator; returns Home and List. Their layers hold no pictures, which would not survive a save.
+    std::pair<std::shared_ptr<VXArtboard>, std::shared_ptr<VXArtboard>> openTwoScreenshots()
+    {
+        document = GlimmetDocument::makeNew({ scheduler, queue });
+        viewModel = document->viewModel();
+        auto home = board(QStringLiteral("Home"), 1, 0);
+        auto list = board(QStringLiteral("List"), 2, 2);
+        home->setImageBlocks({});
+        list->setImageBlocks({});
+        viewModel->setArtboards({ home, variant(home, "de"), list });
+        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        bind();
+        return { home, list };
+    }
+
     QTemporaryDir dir;
     QByteArray savedCaches;
     QByteArray savedTmp;
@@ -48,16 +64,9 @@ public:
 // Undo changes the open document only: the package saved in between stays as it was.
 TEST_F(UndoAcrossSave, LeavesTheSavedPackageUnchanged)
 {
-    document = GlimmetDocument::makeNew({ scheduler, queue });
-    viewModel = document->viewModel();
-    auto home = board(QStringLiteral("Home"), 1, 0);
-    auto list = board(QStringLiteral("List"), 2, 2);
-    // Layers whose pictures exist nowhere would not survive the save.
-    home->setImageBlocks({});
-    list->setImageBlocks({});
-    viewModel->setArtboards({ home, variant(home, "de"), list });
-    ArtboardRowOperations(*viewModel).layoutArtboardRows();
-    bind();
+    const auto boards = openTwoScreenshots();
+    const auto &home = boards.first;
+    const auto &list = boards.second;
     const DocumentState original = DocumentState::of(*viewModel);
 
     ArtboardListEdits(*coordinator).renameArtboard(list->id(), QStringLiteral("Browse"));
@@ -95,15 +104,9 @@ TEST_F(UndoAcrossSave, LeavesTheSavedPackageUnchanged)
 // moves the unmodified state to where the history stands.
 TEST_F(UndoAcrossSave, ModifiedStateFollowsTheHistoryAroundTheSavedState)
 {
-    document = GlimmetDocument::makeNew({ scheduler, queue });
-    viewModel = document->viewModel();
-    auto home = board(QStringLiteral("Home"), 1, 0);
-    auto list = board(QStringLiteral("List"), 2, 2);
-    home->setImageBlocks({});
-    list->setImageBlocks({});
-    viewModel->setArtboards({ home, variant(home, "de"), list });
-    ArtboardRowOperations(*viewModel).layoutArtboardRows();
-    bind();
+    const auto boards = openTwoScreenshots();
+    const auto &home = boards.first;
+    const auto &list = boards.second;
     document->saveAs(dir.filePath("Doc.glimmet"));
     ASSERT_FALSE(document->isModified());
 
