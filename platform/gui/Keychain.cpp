@@ -50,6 +50,14 @@ QString cacheKey(const QString &service, const QString &account)
     return service + QChar(0) + account;
 }
 
+// Programs that share one Secret Service but not one user (the test programs, run side by
+// side) each set GLIMMET_KEYCHAIN_SCOPE, so that one's accounts are never another's.
+QByteArray scopedService(const QString &service)
+{
+    static const QString scope = qEnvironmentVariable("GLIMMET_KEYCHAIN_SCOPE");
+    return (scope.isEmpty() ? service : service + QLatin1Char('#') + scope).toUtf8();
+}
+
 } // namespace
 
 Keychain::Keychain(QString collection)
@@ -72,7 +80,7 @@ std::optional<QByteArray> Keychain::read(const QString &service, const QString &
         if (const auto cached = m_cache.constFind(key); cached != m_cache.cend())
             return *cached;
     }
-    const QByteArray serviceText = service.toUtf8();
+    const QByteArray serviceText = scopedService(service);
     const QByteArray accountText = account.toUtf8();
     GError *error = nullptr;
     SecretValue *value = secret_password_lookup_binary_sync(
@@ -92,7 +100,7 @@ std::optional<QByteArray> Keychain::read(const QString &service, const QString &
 
 QStringList Keychain::listAccounts(const QString &service) const
 {
-    const QByteArray serviceText = service.toUtf8();
+    const QByteArray serviceText = scopedService(service);
     GError *error = nullptr;
     GList *found = secret_password_search_sync(
         schema(), SECRET_SEARCH_ALL, nullptr, &error, "service", serviceText.constData(), nullptr);
@@ -112,7 +120,7 @@ QStringList Keychain::listAccounts(const QString &service) const
 void Keychain::save(const QByteArray &data, const QString &service, const QString &account)
 {
     forget(service, account);
-    const QByteArray serviceText = service.toUtf8();
+    const QByteArray serviceText = scopedService(service);
     const QByteArray accountText = account.toUtf8();
     const QByteArray collection = m_collection.toUtf8();
     const QByteArray label = (service + QLatin1Char(' ') + account).toUtf8();
@@ -130,7 +138,7 @@ void Keychain::save(const QByteArray &data, const QString &service, const QStrin
 void Keychain::remove(const QString &service, const QString &account)
 {
     forget(service, account);
-    const QByteArray serviceText = service.toUtf8();
+    const QByteArray serviceText = scopedService(service);
     const QByteArray accountText = account.toUtf8();
     GError *error = nullptr;
     secret_password_clear_sync(

@@ -237,6 +237,8 @@ protected:
         ASSERT_TRUE(why.isEmpty()) << "no private Secret Service: " << why.toStdString();
         QProcessEnvironment appEnvironment = environment;
         appEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", secrets.address);
+        // The bus is the program's own, and the test writes its items unscoped.
+        appEnvironment.remove("GLIMMET_KEYCHAIN_SCOPE");
         appEnvironment.insert("GLIMMET_AUTOMATION", automation);
         for (const auto &[name, value] : appVariables)
             appEnvironment.insert(name, value);

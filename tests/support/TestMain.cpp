@@ -42,6 +42,8 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("XDG_CACHE_HOME", root + "/cache");
     qputenv("XDG_CONFIG_HOME", root + "/config");
+    // Test programs run side by side on one Secret Service.
+    qputenv("GLIMMET_KEYCHAIN_SCOPE", root);
     qputenv("GLIMMET_TEST_DATA", glimmetTestDataDir);
     if (qEnvironmentVariableIsEmpty("GLIMMET_RESOURCES"))
         qputenv("GLIMMET_RESOURCES", glimmetResourcesDir);
