@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <queue>
 #include <tuple>
 
 // The whole document as values, for comparing a state before and after an edit field by
