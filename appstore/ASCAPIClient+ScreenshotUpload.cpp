@@ -44,9 +44,7 @@ std::exception_ptr namingTheGroup(const std::exception_ptr &failure, const QStri
     const auto preset = ArtboardSizePreset::withID(image.presetID);
     const QString display = preset ? ascScreenshotDisplayTypeName(*preset) : groupID;
     return std::make_exception_ptr(
-        ASCLibraryFailure(QStringLiteral("Publishing the %1 screenshots stopped while %2: %3 Publish again once that "
-                                         "is resolved.")
-                              .arg(display, step, screenshotUploadFailureText(failure))));
+        ASCLibraryFailure(ascGroupStoppedText(display, std::nullopt, step, screenshotUploadFailureText(failure))));
 }
 
 } // namespace

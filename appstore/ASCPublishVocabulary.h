@@ -16,3 +16,8 @@ class VXArtboard;
 [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> artboardsForAppStoreLocale(
     const std::vector<std::shared_ptr<VXArtboard>> &artboards, const QString &locale,
     const std::optional<QString> &baseLanguage);
+// A screenshot group's failure as a person reads it: the display type by the name App Store
+// Connect shows, the language unless the line it stands in names it, the step it stopped
+// at ("reserving"), what happened and changed, and what to do.
+[[nodiscard]] QString ascGroupStoppedText(
+    const QString &displayType, const std::optional<QString> &language, const QString &step, const QString &what);

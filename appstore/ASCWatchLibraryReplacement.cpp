@@ -5,6 +5,9 @@
 #include "appstore/ASCLibraryPublisher.h"
 #include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
+#include "appstore/ASCPublishVocabulary.h"
+#include "model/catalogs/ASCScreenshotDisplayTypeName.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
 #include <QFileInfo>
@@ -20,6 +23,11 @@ using Placement = ASCLibraryClient::Placement;
 using Json = nlohmann::json;
 
 const QString watchScreenshotType = QStringLiteral("APP_SCREENSHOT");
+const QString readingStep = QStringLiteral("reading the existing screenshots");
+const QString uploadingStep = QStringLiteral("uploading");
+const QString placingStep = QStringLiteral("placing");
+const QString orderingStep = QStringLiteral("ordering");
+const QString confirmingStep = QStringLiteral("confirming");
 
 QString watchDescription(const std::exception_ptr &error)
 {
@@ -34,6 +42,25 @@ QString watchDescription(const std::exception_ptr &error)
     } catch (...) {
     }
     return ascLibraryFailureText(error);
+}
+
+// The Watch display type of that size by the name App Store Connect shows: its size preset's.
+QString watchDisplayTypeName(Watch::Size size)
+{
+    for (const ArtboardSizePreset &preset : ArtboardSizePreset::all()) {
+        if (preset.id.startsWith(QLatin1String("app_store_apple_watch")) && preset.width == Watch::pixelWidth(size)
+            && preset.height == Watch::pixelHeight(size))
+            return ascScreenshotDisplayTypeName(preset);
+    }
+    return Watch::rawValue(size);
+}
+
+// Stopped before the swap, the earlier placements are as they were; said once.
+QString keepingPlacements(const QString &text)
+{
+    if (text.contains(QLatin1String("Nothing was replaced.")) || text.contains(QLatin1String("was preserved")))
+        return text;
+    return text + QStringLiteral(" Existing Watch placements were preserved.");
 }
 
 // Opaque RGB PNG of exactly that size, from the bytes of a validated file.
@@ -96,9 +123,11 @@ void ASCWatchLibraryReplacement::logOrderDecline(const std::exception_ptr &error
 
 QCoro::Task<> ASCWatchLibraryReplacement::orderAndConfirm(std::shared_ptr<ASCLibraryClient> client,
     QString localizationID, QString locale, QString group, QStringList orderedIDs, QStringList expectedImageIDs,
-    Log log, CancellationToken token)
+    Log log, CancellationToken token, QString *step)
 {
     std::exception_ptr orderError;
+    if (step)
+        *step = orderingStep;
     if (!orderedIDs.isEmpty()) {
         try {
             auto ordering = client->orderPlacements(orderedIDs, localizationID, group, token);
@@ -108,6 +137,9 @@ QCoro::Task<> ASCWatchLibraryReplacement::orderAndConfirm(std::shared_ptr<ASCLib
         }
     }
     std::exception_ptr confirmError;
+    // A failed confirmation after a refused order reports the order, and stopped there.
+    if (step && !orderError)
+        *step = confirmingStep;
     try {
         auto confirming
             = client->confirmPlacements(localizationID, watchScreenshotType, group, expectedImageIDs, token);
@@ -213,6 +245,11 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     QStringList earlierImageIDs;
     bool restoring = false;
     const std::size_t reservationsAtStart = client->reservations.size();
+    // Where the run is, for which languages and display type, as a failure names it; no
+    // step during the checks of the selection, which name what to change themselves.
+    QString step;
+    QString stepLanguages;
+    QString displayType;
     std::exception_ptr failure;
     try {
         {
@@ -221,6 +258,11 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             co_await delivering;
         }
         const auto [size, batches] = Watch::validateSelection(selection);
+        displayType = watchDisplayTypeName(size);
+        QStringList selectedLocales;
+        for (const Watch::Batch &batch : batches)
+            selectedLocales.append(batch.locale);
+        const QString everyLanguage = selectedLocales.join(QStringLiteral(", "));
         auto checking = client->fetchVersion(versionID, QStringLiteral("WATCH_OS"), token);
         const auto version = co_await checking;
         if (appID && *appID != version.appID)
@@ -262,6 +304,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         QSet<QString> selected;
         for (const Watch::Batch &batch : batches)
             selected.insert(batch.locale);
+        step = readingStep;
+        stepLanguages = everyLanguage;
         auto reading = inventory(versionID, client, token);
         std::vector<Inventory> before = co_await reading;
         QStringList otherSize;
@@ -300,6 +344,9 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 co_await delivering;
             }
             const QString locale = batch.locale;
+            step = uploadingStep;
+            stepLanguages = locale;
+            client->failedStagingStep.clear();
             auto uploading = ascUploadImages(
                 images[locale], targets[locale], libraryID,
                 versionID + QLatin1Char('/') + locale + QLatin1Char('/') + groupID, log,
@@ -311,6 +358,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 client, token);
             (*uploadedStore)[locale] = co_await uploading;
         }
+        step = readingStep;
+        stepLanguages = everyLanguage;
         auto again = inventory(versionID, client, token);
         std::vector<Inventory> inventoryNow = co_await again;
         if (inventoryNow != before)
@@ -320,6 +369,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             if (std::any_of(inventoryNow.begin(), inventoryNow.end(),
                     [&](const Inventory &r) { return r.locale == batch.locale; }))
                 continue;
+            stepLanguages = batch.locale;
             const QString bearer = client->jwt();
             auto ensuring = apiClient.ensureVersionLocalization(versionID, batch.locale, bearer, token);
             const QString localizationID = co_await ensuring;
@@ -379,6 +429,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 before.placements = earlierSets;
             restoreTo.push_back(std::move(before));
         }
+        stepLanguages = everyLanguage;
         auto rechecking = client->fetchVersion(versionID, QStringLiteral("WATCH_OS"), token);
         (void)co_await rechecking;
         token.throwIfCancelled();
@@ -392,6 +443,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 co_await delivering;
             }
             result.cleared.insert(record.locale);
+            step = placingStep;
+            stepLanguages = record.locale;
             for (const Placement &placement : record.placements) {
                 auto removing = client->deletePlacementIfPresent(placement.id, token);
                 co_await removing;
@@ -400,6 +453,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         for (const Inventory &record : affected) {
             QStringList created;
             QStringList expected;
+            step = placingStep;
+            stepLanguages = record.locale;
             for (const auto &image : (*uploadedStore)[record.locale]) {
                 auto creating = client->createPlacement(image.id, record.id, watchScreenshotType, groupID, token);
                 const Placement made = co_await creating;
@@ -411,14 +466,18 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 auto delivering = onEvent(event);
                 co_await delivering;
             }
-            auto confirming = orderAndConfirm(client, record.id, record.locale, groupID, created, expected, log, token);
+            auto confirming
+                = orderAndConfirm(client, record.id, record.locale, groupID, created, expected, log, token, &step);
             co_await confirming;
             result.createdIDs[record.locale] = created;
             result.verified[record.locale] = int(expected.size());
         }
+        step = confirmingStep;
+        stepLanguages = everyLanguage;
         auto finalReading = inventory(versionID, client, token);
         const std::vector<Inventory> after = co_await finalReading;
         for (const Inventory &record : affected) {
+            stepLanguages = record.locale;
             const auto found
                 = std::find_if(after.begin(), after.end(), [&](const Inventory &r) { return r.id == record.id; });
             if (found == after.end())
@@ -439,9 +498,15 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         failure = std::current_exception();
     }
     if (failure) {
-        result.error = watchDescription(failure);
+        QString text = watchDescription(failure);
         result.cancelled = token.isCancelled() || ascIsCancellation(failure);
+        if (step == uploadingStep && !client->failedStagingStep.isEmpty())
+            step = client->failedStagingStep;
+        const bool named = !step.isEmpty() && !result.cancelled;
+        const auto naming
+            = [&](const QString &what) { return ascGroupStoppedText(displayType, stepLanguages, step, what); };
         if (!restoring) {
+            result.error = named ? naming(keepingPlacements(text)) : text;
             // Reservations that never got their bytes committed can never be placed.
             auto discarding = client->discardUncommitted(reservationsAtStart, CancellationToken());
             (void)co_await discarding;
@@ -463,13 +528,13 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         result.verified.clear();
         if (restored) {
             result.cleared.clear();
-            *result.error += QStringLiteral(" Previous Watch placements were restored and verified.");
+            text += QStringLiteral(" Previous Watch placements were restored and verified.");
         } else {
-            *result.error
-                += QStringLiteral(" The Watch screenshots are incomplete: the earlier ones could not be put back. "
-                                  "Glimmet offers to restore the earlier screenshots at the next start and before "
-                                  "the next publish to this group.");
+            text += QStringLiteral(" The Watch screenshots are incomplete: the earlier ones could not be put back. "
+                                   "Glimmet offers to restore the earlier screenshots at the next start and before "
+                                   "the next publish to this group.");
         }
+        result.error = named ? naming(text) : text;
         for (auto &journal : journals) {
             if (restored) {
                 ASCLibraryRecovery::close(journal, QStringLiteral("previous-placements-restored"));

@@ -36,9 +36,11 @@ struct ASCWatchLibraryReplacement {
 
     static QCoro::Task<std::vector<Inventory>> inventory(
         QString versionID, std::shared_ptr<ASCLibraryClient> client, CancellationToken token);
+    // `step`, when given, is set to the step it is at ("ordering", then "confirming"
+    // once the order request went through): where a failure stopped.
     static QCoro::Task<> orderAndConfirm(std::shared_ptr<ASCLibraryClient> client, QString localizationID,
         QString locale, QString group, QStringList orderedIDs, QStringList expectedImageIDs, Log log,
-        CancellationToken token);
+        CancellationToken token, QString *step = nullptr);
     static void logOrderDecline(const std::exception_ptr &error, const Log &log, const QString &locale);
     // Puts each localization's Watch groups back to `original`, removing the run's images and
     // `earlierImageIDs` (those of unfinished earlier runs), each group through the

@@ -191,20 +191,41 @@ void makeDirectory(const QString &path, const QString &packagePath)
         throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
 }
 
+std::optional<GlimmetPackage::Disk> &diskOverride()
+{
+    static std::optional<GlimmetPackage::Disk> disk;
+    return disk;
+}
+
+qint64 writeToDisk(int descriptor, const char *bytes, qint64 count)
+{
+    if (const auto &disk = diskOverride(); disk && disk->write)
+        return disk->write(descriptor, bytes, count);
+    return qint64(::write(descriptor, bytes, size_t(count)));
+}
+
+qint64 bytesFree(const QString &folder)
+{
+    if (const auto &disk = diskOverride(); disk && disk->bytesFree)
+        return disk->bytesFree(folder);
+    return QStorageInfo(folder).bytesAvailable();
+}
+
 // Why a write stopped, in words: a full disk names the space it lacked.
 QString writeFailureReason(int error, qint64 missing, const QString &folder)
 {
     if (error == ENOSPC || error == EDQUOT) {
-        const QStorageInfo storage(folder);
+        const qint64 free = bytesFree(folder);
         const QLocale locale;
         return QStringLiteral("the disk is full: %1 more are needed, %2 are free")
-            .arg(locale.formattedDataSize(missing),
-                locale.formattedDataSize(std::max<qint64>(storage.bytesAvailable(), 0)));
+            .arg(locale.formattedDataSize(missing), locale.formattedDataSize(std::max<qint64>(free, 0)));
     }
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes, const QString &packagePath)
+// `left`: the bytes of the package not yet on disk, this file's included; a full disk
+// names them all, not only the rest of the file it stopped in.
+void writeFile(const QString &path, const QByteArray &bytes, const QString &packagePath, qint64 &left)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -213,30 +234,32 @@ void writeFile(const QString &path, const QByteArray &bytes, const QString &pack
     // as an unknown error.
     qint64 written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(file.handle(), bytes.constData() + written, size_t(bytes.size() - written));
+        const qint64 n = writeToDisk(file.handle(), bytes.constData() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
             throw GlimmetDocumentError::writeFailed(
-                packagePath, writeFailureReason(error, bytes.size() - written, QFileInfo(path).absolutePath()));
+                packagePath, writeFailureReason(error, left, QFileInfo(path).absolutePath()));
         }
         written += n;
+        left -= n;
     }
+    // The file's bytes are not safely stored until the sync succeeds.
     if (::fsync(file.handle()) != 0)
         throw GlimmetDocumentError::writeFailed(
-            packagePath, writeFailureReason(errno, bytes.size(), QFileInfo(path).absolutePath()));
+            packagePath, writeFailureReason(errno, left + bytes.size(), QFileInfo(path).absolutePath()));
     file.close();
 }
 
-void writeFolder(const QString &folder, const GlimmetPackage::Files &files, const QString &packagePath)
+void writeFolder(const QString &folder, const GlimmetPackage::Files &files, const QString &packagePath, qint64 &left)
 {
     makeDirectory(folder, packagePath);
     for (const auto &[name, bytes] : files) {
         if (!FileLocations::isFileName(name))
             throw GlimmetDocumentError::writeFailed(
                 packagePath, QStringLiteral("invalid file name \u201C%1\u201D").arg(name));
-        writeFile(folder + QLatin1Char('/') + name, bytes, packagePath);
+        writeFile(folder + QLatin1Char('/') + name, bytes, packagePath, left);
     }
     syncPath(folder);
 }
@@ -563,10 +586,15 @@ void GlimmetPackage::write(const Contents &contents, const QString &packagePath)
     makeDirectory(staging, packagePath);
     auto discardStaging = qScopeGuard([&] { removeTree(staging); });
 
-    writeFile(staging + QLatin1Char('/') + documentFileName, contents.documentJSON, packagePath);
-    writeFolder(staging + QLatin1Char('/') + assetsFolderName, contents.assets, packagePath);
+    qint64 left = contents.documentJSON.size();
+    for (const Files *files : { &contents.assets, &contents.quickLook }) {
+        for (const auto &[name, bytes] : *files)
+            left += bytes.size();
+    }
+    writeFile(staging + QLatin1Char('/') + documentFileName, contents.documentJSON, packagePath, left);
+    writeFolder(staging + QLatin1Char('/') + assetsFolderName, contents.assets, packagePath, left);
     if (!contents.quickLook.empty())
-        writeFolder(staging + QLatin1Char('/') + quickLookFolderName, contents.quickLook, packagePath);
+        writeFolder(staging + QLatin1Char('/') + quickLookFolderName, contents.quickLook, packagePath, left);
     if (isRealDirectory(target)) {
         struct stat old {
         };
@@ -597,6 +625,11 @@ void GlimmetPackage::write(const Contents &contents, const QString &packagePath)
         throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
     }
     syncPath(parent);
+}
+
+void GlimmetPackage::overrideDiskForTesting(std::optional<Disk> disk)
+{
+    diskOverride() = std::move(disk);
 }
 
 std::optional<GlimmetPackage::DiskState> GlimmetPackage::diskState(const QString &packagePath)

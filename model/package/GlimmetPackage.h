@@ -121,6 +121,15 @@ public:
     // The package's state as it is on disk now; none when it has no readable "Document.json".
     [[nodiscard]] static std::optional<DiskState> diskState(const QString &packagePath);
 
+    // The disk as a save sees it, for tests that stand in for a full one: the write of part
+    // of a file (as ::write: the bytes taken, or -1 with errno set) and the bytes free in a
+    // folder. nullopt returns to the system's.
+    struct Disk {
+        std::function<qint64(int descriptor, const char *bytes, qint64 count)> write;
+        std::function<qint64(const QString &folder)> bytesFree;
+    };
+    static void overrideDiskForTesting(std::optional<Disk> disk);
+
     static inline const QString documentFileName = QStringLiteral("Document.json");
     static inline const QString assetsFolderName = QStringLiteral("Assets");
     static inline const QString quickLookFolderName = QStringLiteral("QuickLook");

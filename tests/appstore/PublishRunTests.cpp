@@ -767,6 +767,9 @@ TEST_F(PublishRunTest, AScreenshotFailureNamesItsStepLanguageAndDisplayType)
         { "uploading", "PUT", "/library-upload/", true, false, "" },
         { "committing", "PATCH", "/v1/appAssetLibraryImages/", true, false, "" },
         { "placing", "POST", "/v1/appAssetLibraryPlacements", false, false, "" },
+        // Refused while App Store Connect shows the new screenshots in another order; the
+        // request sent while Apple still processes the images only defers the order.
+        { "ordering", "POST", "/v1/appAssetLibraryPlacementOrderingRequests", false, false, "", 1 },
         // The first two readings are the one before and the one just before the replacement.
         { "confirming", "GET", "/v1/appStoreVersionLocalizations/loc-en/placements", false, false, "", 2 },
     };
@@ -784,6 +787,10 @@ TEST_F(PublishRunTest, AScreenshotFailureNamesItsStepLanguageAndDisplayType)
             struck = true;
             if (row.malformed)
                 return TestSupport::LoopbackHttpServer::text(200, "{\"data\": [", "application/json");
+            if (r.path.endsWith("OrderingRequests")) {
+                std::reverse(fake.libraryPlacements.begin(), fake.libraryPlacements.end());
+                return Fake::error(500, "INTERNAL", "Broken");
+            }
             return Fake::error(409, "CONFLICT", "Refused");
         };
         publishing = false;

@@ -264,4 +264,80 @@ TEST_F(WatchSheetPublishTest, AFailedReplacementSendsNoTexts)
     EXPECT_TRUE(notifications[0].startsWith("failed Verified 0 of 1"));
 }
 
+// A Watch failure says where it stopped, for which language and display type by the name App
+// Store Connect shows, what became of the earlier screenshots and what to do.
+TEST_F(WatchSheetPublishTest, AFailureNamesItsStepLanguageAndDisplayType)
+{
+    using Fake = FakeAppStoreConnect;
+    const QString preserved = "Existing Watch placements were preserved.";
+    const QString restored = "Previous Watch placements were restored and verified.";
+    struct Row {
+        const char *step;
+        QByteArray method;
+        QString path;
+        bool prefix;
+        bool malformed;
+        QString changed;
+        QString meaning = {};
+        // Matching requests let through first.
+        int skip = 0;
+    };
+    const QString placements = "/v1/appStoreVersionLocalizations/loc-en/placements";
+    // The transfers come first: once the images are in the library, later publishes reuse them.
+    const Row rows[] = {
+        { "reading the existing screenshots", "GET", placements, false, true, preserved,
+            "App Store Connect\u2019s answer could not be read" },
+        { "reserving", "POST", "/v1/appAssetLibraryImages", false, false, preserved },
+        { "uploading", "PUT", "/library-upload/", true, false, preserved },
+        { "committing", "PATCH", "/v1/appAssetLibraryImages/", true, false, preserved },
+        { "placing", "POST", "/v1/appAssetLibraryPlacements", false, false, restored },
+        // Refused while App Store Connect shows the new screenshots in another order.
+        { "ordering", "POST", "/v1/appAssetLibraryPlacementOrderingRequests", false, false, restored },
+        // The first two readings are the one before the upload and the one after it.
+        { "confirming", "GET", placements, false, false, restored, {}, 2 },
+    };
+    fake.libraryImages = { { "old1", "lib", "o1.png", 1, "C", "r1", "COMPLETE", QString("watch-ultra") } };
+    fake.libraryPlacements = { { "w1", "loc-en", "old1", "APP_SCREENSHOT", "WATCH_ULTRA" } };
+    addWatchBoards({ { std::nullopt, 2 } });
+    sheet->setUploadMode(Sheet::UploadMode::images);
+    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    for (const Row &row : rows) {
+        bool struck = false;
+        int skipped = 0;
+        fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
+            if (struck || r.method != row.method || !(row.prefix ? r.path.startsWith(row.path) : r.path == row.path))
+                return std::nullopt;
+            if (skipped++ < row.skip)
+                return std::nullopt;
+            struck = true;
+            if (row.malformed)
+                return TestSupport::LoopbackHttpServer::text(200, "{\"data\": [", "application/json");
+            if (r.path.endsWith("OrderingRequests")) {
+                std::reverse(fake.libraryPlacements.begin(), fake.libraryPlacements.end());
+                return Fake::error(500, "INTERNAL", "Broken");
+            }
+            return Fake::error(409, "CONFLICT", "Refused");
+        };
+        publishing = false;
+        sheet->setPublishOutcome(std::nullopt);
+        publish();
+        fake.intercept = {};
+        ASSERT_TRUE(struck) << row.step;
+        ASSERT_TRUE(sheet->publishOutcome()) << row.step;
+        EXPECT_FALSE(sheet->publishOutcome()->success) << row.step;
+        const QString &message = sheet->publishOutcome()->message;
+        EXPECT_TRUE(message.contains(QString("Publishing the Apple Watch for App Store (Ultra) screenshots in en-US "
+                                             "stopped while ")
+            + row.step + ":"))
+            << row.step << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains("WATCH_ULTRA")) << row.step << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(row.changed)) << row.step << ": " << message.toStdString();
+        if (!row.meaning.isEmpty())
+            EXPECT_TRUE(message.contains(row.meaning)) << row.step << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith("Publish again once that is resolved."))
+            << row.step << ": " << message.toStdString();
+        EXPECT_EQ(watchImages("loc-en"), QStringList { "old1" }) << row.step;
+    }
+}
+
 } // namespace

@@ -225,8 +225,9 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
         },
         {}, {}));
     EXPECT_EQ(changed.error,
-        "Watch placements changed during upload. Existing artwork was preserved; retry after reviewing App Store "
-        "Connect.");
+        "Publishing the Apple Watch for App Store (Ultra) screenshots in de-DE, fr-FR stopped while reading the "
+        "existing screenshots: Watch placements changed during upload. Existing artwork was preserved; retry after "
+        "reviewing App Store Connect. Publish again once that is resolved.");
     EXPECT_TRUE(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty());
     EXPECT_TRUE(journalPhases().isEmpty());
     fake.libraryPlacements.pop_back();
@@ -244,8 +245,9 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
         { FakeAppStoreConnect::error(409, "ORDER", "Refused") });
     const Watch::Result failed = run(selection());
     EXPECT_EQ(failed.error,
-        "Server error (HTTP 409): Asset Library POST failed. Apple says: ORDER: Refused Previous Watch placements were "
-        "restored and verified.");
+        "Publishing the Apple Watch for App Store (Ultra) screenshots in de-DE stopped while ordering: Server error "
+        "(HTTP 409): Asset Library POST failed. Apple says: ORDER: Refused Previous Watch placements were restored and "
+        "verified. Publish again once that is resolved.");
     EXPECT_TRUE(failed.verified.empty());
     EXPECT_TRUE(failed.cleared.empty());
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
@@ -257,8 +259,10 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
     fake.libraryPlacements.push_back({ "w5", "loc-fr", "old2", "APP_SCREENSHOT", "WATCH_SERIES_7" });
     fake.server().clearLog();
     EXPECT_EQ(run({ { "de", { file("x.png", qRgb(9, 9, 9)) } } }).error,
-        "Apple Watch screenshots in fr-FR use another size. Include those languages with matching artwork, or keep "
-        "their current size.");
+        "Publishing the Apple Watch for App Store (Ultra) screenshots in de-DE stopped while reading the existing "
+        "screenshots: Apple Watch screenshots in fr-FR use another size. Include those languages with matching "
+        "artwork, or keep their current size. Existing Watch placements were preserved. Publish again once that is "
+        "resolved.");
     EXPECT_TRUE(fake.requests("POST", "/v1/appAssetLibraryImages").empty());
 }
 
@@ -288,8 +292,8 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
         fake.fault(c.method, c.path, { FakeAppStoreConnect::error(c.status, "REFUSED", "Refused") });
         const Watch::Result result = run(selection());
         const QString error = result.error.value_or("");
-        EXPECT_TRUE(error.startsWith(c.errorStart)) << c.name << ": " << error.toStdString();
-        EXPECT_EQ(error.endsWith(restored), c.swapped) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(c.errorStart)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(error.contains(restored), c.swapped) << c.name << ": " << error.toStdString();
         EXPECT_FALSE(result.cancelled) << c.name;
         EXPECT_TRUE(result.verified.empty()) << c.name;
         EXPECT_TRUE(result.cleared.empty()) << c.name;
@@ -357,7 +361,7 @@ TEST_F(WatchRunTest, ARestoreThatRanOutIsKeptAndTheNextOnePutsBackTheSetFromBefo
     const Watch::Result broken = run(selection());
     fake.intercept = {};
     ASSERT_TRUE(broken.error);
-    EXPECT_TRUE(broken.error->endsWith(
+    EXPECT_TRUE(broken.error->contains(
         " The Watch screenshots are incomplete: the earlier ones could not be put back. Glimmet offers to restore "
         "the earlier screenshots at the next start and before the next publish to this group."))
         << broken.error->toStdString();
@@ -377,7 +381,7 @@ TEST_F(WatchRunTest, ARestoreThatRanOutIsKeptAndTheNextOnePutsBackTheSetFromBefo
     };
     const Watch::Result again = run(selection());
     ASSERT_TRUE(again.error);
-    EXPECT_TRUE(again.error->endsWith(" Previous Watch placements were restored and verified."))
+    EXPECT_TRUE(again.error->contains(" Previous Watch placements were restored and verified."))
         << again.error->toStdString();
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });

@@ -587,6 +587,61 @@ TEST_F(PackageTest, AFailedWriteLeavesThePreviousPackageUntouched)
         (QStringList { QStringLiteral("Doc.glimmet"), QStringLiteral("resources"), QStringLiteral("tmp") }));
 }
 
+// A full disk names the space the save still needed, the files not yet begun included,
+// and the space that is free; the earlier package stays.
+TEST_F(PackageTest, AFullDiskSaysHowMuchMoreSpaceTheSaveNeededAndHowMuchIsFree)
+{
+    makePackage(path("Doc.glimmet"), documentJSON(""), std::map<QString, QByteArray> { { "old.png", "OLD" } });
+    const QStringList before = tree(path("Doc.glimmet"));
+
+    GlimmetPackage::Contents contents;
+    contents.documentJSON = documentJSON("");
+    contents.assets = { { QStringLiteral("a.png"), QByteArray(40'000, 'a') },
+        { QStringLiteral("b.png"), QByteArray(30'000, 'b') } };
+    contents.quickLook = { { GlimmetPackage::thumbnailFileName, QByteArray(20'000, 't') } };
+    const qint64 total = contents.documentJSON.size() + 90'000;
+
+    // The disk takes 50,000 bytes, handed out a few thousand at a time, and then has no more room.
+    const qint64 room = 50'000;
+    qint64 taken = 0;
+    QStringList asked;
+    GlimmetPackage::Disk disk;
+    disk.write = [&](int descriptor, const char *bytes, qint64 count) -> qint64 {
+        const qint64 allowed = std::min<qint64>({ count, room - taken, 4096 });
+        if (allowed <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        taken += allowed;
+        return qint64(::write(descriptor, bytes, size_t(allowed)));
+    };
+    disk.bytesFree = [&](const QString &folder) {
+        asked.append(folder);
+        return qint64(1536);
+    };
+    GlimmetPackage::overrideDiskForTesting(disk);
+    std::optional<GlimmetDocumentError> failure;
+    try {
+        GlimmetPackage::write(contents, path("Doc.glimmet"));
+    } catch (const GlimmetDocumentError &error) {
+        failure = error;
+    }
+    GlimmetPackage::overrideDiskForTesting(std::nullopt);
+
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), GlimmetDocumentError::Code::fileWriteFailed);
+    const QLocale locale;
+    EXPECT_EQ(failure->description().toStdString(),
+        QStringLiteral("The file \u201CDoc.glimmet\u201D couldn\u2019t be saved (the disk is full: %1 more are needed, "
+                       "%2 are free). The previously saved version is unchanged.")
+            .arg(locale.formattedDataSize(total - room), locale.formattedDataSize(1536))
+            .toStdString());
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(tree(path("Doc.glimmet")), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { QStringLiteral("Doc.glimmet"), QStringLiteral("resources"), QStringLiteral("tmp") }));
+}
+
 TEST_F(PackageTest, WorkingCopiesNeverGoThroughALinkInPlaceOfTheWorkingFolder)
 {
     ASSERT_TRUE(QDir().mkpath(path("cache/Glimmet")));
