@@ -12,6 +12,13 @@
 
 namespace {
 
+// This build's program, or another named in GLIMMET_BENCH_GLIMMET (to compare builds).
+QString glimmetProgram()
+{
+    const QString chosen = qEnvironmentVariable("GLIMMET_BENCH_GLIMMET");
+    return chosen.isEmpty() ? QStringLiteral(GLIMMET_EXECUTABLE) : chosen;
+}
+
 QTemporaryDir &home()
 {
     static QTemporaryDir folder;
@@ -40,7 +47,7 @@ std::vector<double> timeToLines(const QString &steps, const QStringList &argumen
     process.setProcessEnvironment(environment(steps));
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral(GLIMMET_EXECUTABLE), arguments);
+    process.start(glimmetProgram(), arguments);
     std::vector<double> seconds;
     QByteArray output;
     while (seconds.size() < std::size_t(lines.size()) && process.waitForReadyRead(60000)) {

@@ -8,6 +8,7 @@
 #include "model/core/VXArtboard.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -62,13 +63,99 @@ ArtboardGroups::ArtboardGroups(const ArtboardList &shown, GroupCache &groupCache
 
 const std::vector<ArtboardGroup> &ArtboardGroups::artboardGroups()
 {
-    const std::uint64_t h = groupInputsHash(m_shown);
-    if (!m_groupCache.isValid || m_groupCache.inputsHash != h) {
-        m_groupCache.groups = makeArtboardGroups(m_shown);
-        m_groupCache.inputsHash = h;
-        m_groupCache.isValid = true;
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(m_shown.size());
+    InputsHasher hasher;
+    for (const auto &artboard : m_shown) {
+        hashes.push_back(boardInputsHash(*artboard));
+        hasher.value(hashes.back());
     }
+    const std::uint64_t h = hasher.result();
+    if (m_groupCache.isValid && m_groupCache.inputsHash == h)
+        return m_groupCache.groups;
+    if (!m_groupCache.isValid || !updateGroups(hashes))
+        m_groupCache.groups = makeArtboardGroups(m_shown, &m_groupCache.keys);
+    m_groupCache.boards.clear();
+    m_groupCache.boards.reserve(m_shown.size());
+    for (size_t i = 0; i < m_shown.size(); ++i)
+        m_groupCache.boards.emplace_back(m_shown[i].get(), hashes[i]);
+    m_groupCache.inputsHash = h;
+    m_groupCache.isValid = true;
     return m_groupCache.groups;
+}
+
+bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
+{
+    const auto &held = m_groupCache.boards;
+    if (held.size() > m_shown.size())
+        return false;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (held[i].first != m_shown[i].get())
+            return false;
+        if (held[i].second != hashes[i])
+            changed.push_back(i);
+    }
+    auto &groups = m_groupCache.groups;
+    QHash<QString, size_t> byKey;
+    for (size_t g = 0; g < groups.size(); ++g)
+        byKey.insert(groupKeyOf(*groups[g].artboards.front()), g);
+    QSet<size_t> touched;
+    // A changed board leaves its place and takes its new one among its group's boards; only
+    // a tie with another board would need their order in the list.
+    for (const size_t i : changed) {
+        const auto &artboard = m_shown[i];
+        const auto group = byKey.constFind(groupKeyOf(*artboard));
+        if (group == byKey.cend())
+            return false;
+        auto &members = groups[*group].artboards;
+        const auto at = std::find(members.begin(), members.end(), artboard);
+        if (at == members.end())
+            return false;
+        members.erase(at);
+        const auto [low, high] = std::equal_range(members.begin(), members.end(), artboard,
+            [](const auto &a, const auto &b) { return artboardOrder(*a, *b); });
+        if (low != high)
+            return false;
+        members.insert(low, artboard);
+        touched.insert(*group);
+    }
+    // Appended boards come after every board held, so each goes after its equals.
+    const auto &presets = ArtboardSizePreset::all();
+    for (size_t i = held.size(); i < m_shown.size(); ++i) {
+        const auto &artboard = m_shown[i];
+        const QString key = groupKeyOf(*artboard);
+        auto group = byKey.constFind(key);
+        if (group == byKey.cend()) {
+            groups.push_back(makeArtboardGroup(key, { artboard }, presets));
+            byKey.insert(key, groups.size() - 1);
+            m_groupCache.keys << key;
+            continue;
+        }
+        auto &members = groups[*group].artboards;
+        members.insert(std::upper_bound(members.begin(), members.end(), artboard,
+                           [](const auto &a, const auto &b) { return artboardOrder(*a, *b); }),
+            artboard);
+        touched.insert(*group);
+    }
+    for (const size_t g : touched)
+        describe(groups[g]);
+    // Left to right, groups level with each other in the order their keys first appear, as
+    // a full grouping sorts them.
+    std::vector<std::pair<qsizetype, ArtboardGroup>> ranked;
+    ranked.reserve(groups.size());
+    for (auto &group : groups) {
+        const qsizetype rank = m_groupCache.keys.indexOf(groupKeyOf(*group.artboards.front()));
+        ranked.emplace_back(rank, std::move(group));
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        const double left = a.second.worldBounds.left();
+        const double otherLeft = b.second.worldBounds.left();
+        return left != otherLeft ? left < otherLeft : a.first < b.first;
+    });
+    for (size_t g = 0; g < groups.size(); ++g)
+        groups[g] = std::move(ranked[g].second);
+    return true;
 }
 
 QRectF ArtboardGroups::contentWorldBounds()
@@ -105,28 +192,34 @@ QRectF ArtboardGroups::fitRect()
 std::uint64_t ArtboardGroups::groupInputsHash(const ArtboardList &shown)
 {
     InputsHasher hasher;
-    for (const auto &artboard : shown) {
-        const QByteArray id = artboard->id().toRfc4122();
-        hasher.bytes(id.constData(), size_t(id.size()));
-        const Float3 position = artboard->position();
-        const Float2 size = artboard->size();
-        hasher.value(position.x);
-        hasher.value(position.y);
-        hasher.value(size.x);
-        hasher.value(size.y);
-        hasher.string(groupKeyOf(*artboard));
-        hasher.optionalString(artboard->sizePresetID());
-        hasher.optionalString(artboard->assetPurpose());
-        const auto &index = artboard->sequenceIndex();
-        hasher.value<unsigned char>(index ? 1 : 0);
-        if (index)
-            hasher.value(*index);
-        hasher.string(artboard->displayName());
-    }
+    for (const auto &artboard : shown)
+        hasher.value(boardInputsHash(*artboard));
     return hasher.result();
 }
 
-std::vector<ArtboardGroup> ArtboardGroups::makeArtboardGroups(const ArtboardList &shown)
+std::uint64_t ArtboardGroups::boardInputsHash(const VXArtboard &artboard)
+{
+    // The group key follows from the size preset and the purpose.
+    InputsHasher hasher;
+    const QByteArray id = artboard.id().toRfc4122();
+    hasher.bytes(id.constData(), size_t(id.size()));
+    const Float3 position = artboard.position();
+    const Float2 size = artboard.size();
+    hasher.value(position.x);
+    hasher.value(position.y);
+    hasher.value(size.x);
+    hasher.value(size.y);
+    hasher.optionalString(artboard.sizePresetID());
+    hasher.optionalString(artboard.assetPurpose());
+    const auto &index = artboard.sequenceIndex();
+    hasher.value<unsigned char>(index ? 1 : 0);
+    if (index)
+        hasher.value(*index);
+    hasher.string(artboard.displayName());
+    return hasher.result();
+}
+
+std::vector<ArtboardGroup> ArtboardGroups::makeArtboardGroups(const ArtboardList &shown, QStringList *firstSeen)
 {
     QStringList keys;
     QHash<QString, ArtboardList> byKey;
@@ -140,6 +233,8 @@ std::vector<ArtboardGroup> ArtboardGroups::makeArtboardGroups(const ArtboardList
     const auto &presets = ArtboardSizePreset::all();
     for (const auto &key : keys)
         groups.push_back(makeArtboardGroup(key, byKey.value(key), presets));
+    if (firstSeen)
+        *firstSeen = keys;
     std::stable_sort(groups.begin(), groups.end(),
         [](const ArtboardGroup &a, const ArtboardGroup &b) { return a.worldBounds.left() < b.worldBounds.left(); });
     return groups;
@@ -157,9 +252,16 @@ ArtboardGroup ArtboardGroups::makeArtboardGroup(
     }
     ArtboardList sorted = artboards;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return artboardOrder(*a, *b); });
-    group.artboards = sorted;
+    group.artboards = std::move(sorted);
+    describe(group);
+    return group;
+}
+
+void ArtboardGroups::describe(ArtboardGroup &group)
+{
+    const ArtboardList &sorted = group.artboards;
     if (sorted.empty())
-        return group;
+        return;
     double minX = std::numeric_limits<double>::max();
     double minY = minX;
     double maxX = std::numeric_limits<double>::lowest();
@@ -178,7 +280,6 @@ ArtboardGroup ArtboardGroups::makeArtboardGroup(
     group.addTileWorldRect = QRectF(maxX + gap, last.top(), last.width(), last.height());
     group.title = groupTitle(sorted);
     group.resolutionLabel = resolutionLabel(sorted);
-    return group;
 }
 
 bool ArtboardGroups::artboardOrder(const VXArtboard &a, const VXArtboard &b)

@@ -35,7 +35,11 @@ public:
     [[nodiscard]] QRectF fitRect();
 
     [[nodiscard]] static std::uint64_t groupInputsHash(const ArtboardList &shown);
-    [[nodiscard]] static std::vector<ArtboardGroup> makeArtboardGroups(const ArtboardList &shown);
+    // The inputs of one board's place in its group.
+    [[nodiscard]] static std::uint64_t boardInputsHash(const VXArtboard &artboard);
+    // `keys`, when given, receives the groups' keys in the order they first appear.
+    [[nodiscard]] static std::vector<ArtboardGroup> makeArtboardGroups(
+        const ArtboardList &shown, QStringList *keys = nullptr);
     [[nodiscard]] static ArtboardGroup makeArtboardGroup(
         const QString &key, const ArtboardList &artboards, const QList<ArtboardSizePreset> &presets);
     // Sequence index first (none last), then the display name, case-sensitive.
@@ -47,6 +51,13 @@ public:
     [[nodiscard]] static QString resolutionLabel(const ArtboardList &sorted);
 
 private:
+    // Groups again only the boards `hashes` shows appended or changed in place since the
+    // cache was filled; false where that cannot give what a full grouping gives (a board
+    // left, moved in the list, changed its group or ties with another), to group them all.
+    bool updateGroups(const std::vector<std::uint64_t> &hashes);
+    // The group's bounds, add tile and texts, from its sorted artboards.
+    static void describe(ArtboardGroup &group);
+
     const ArtboardList &m_shown;
     GroupCache &m_groupCache;
     BoundsCache &m_boundsCache;

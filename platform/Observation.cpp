@@ -50,16 +50,26 @@ struct AccessRecord {
 struct AccessList {
     std::vector<AccessRecord> records;
     std::unordered_map<const ObservationRegistrar::State *, size_t> index;
+    // The object read last: a reader mostly reads several fields of one object in a row.
+    const ObservationRegistrar::State *last = nullptr;
+    size_t lastAt = 0;
 
     void record(const std::shared_ptr<ObservationRegistrar::State> &state, ObservationKey key)
     {
-        const auto [at, inserted] = index.try_emplace(state.get(), records.size());
-        if (inserted) {
-            records.push_back({ state, state.get(), { key } });
-            return;
+        if (state.get() != last) {
+            const auto [at, inserted] = index.try_emplace(state.get(), records.size());
+            last = state.get();
+            lastAt = at->second;
+            if (inserted) {
+                records.push_back({ state, state.get(), { key } });
+                return;
+            }
         }
-        auto &keys = records[at->second].keys;
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        auto &keys = records[lastAt].keys;
+        // Keys are the same few literals: their addresses match before their texts are compared.
+        const bool known = std::any_of(keys.begin(), keys.end(),
+            [key](ObservationKey k) { return (k.data() == key.data() && k.size() == key.size()) || k == key; });
+        if (!known)
             keys.push_back(key);
     }
 };

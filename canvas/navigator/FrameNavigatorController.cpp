@@ -206,7 +206,11 @@ void FrameNavigatorController::viewShown()
 
 void FrameNavigatorController::presetNodesChanged()
 {
-    const std::vector<NavNode> nodes = model().presetNodes();
+    presetNodesChanged(model().presetNodes());
+}
+
+void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &nodes)
+{
     QSet<QString> present;
     for (const NavNode &node : nodes)
         present.insert(node.id());

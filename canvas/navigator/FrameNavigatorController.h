@@ -71,6 +71,8 @@ public:
     // --- Change handlers of the view ---
     void viewShown();
     void presetNodesChanged();
+    // The same with the nodes the model gives now, read already.
+    void presetNodesChanged(const std::vector<NavNode> &nodes);
     void activeLanguageChanged();
     void presentationChanged(); // canvas visibility, metadata, the group on the canvas
     void canvasSelectionChanged();

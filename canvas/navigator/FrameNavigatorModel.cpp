@@ -48,8 +48,16 @@ std::vector<NavNode> FrameNavigatorModel::presetNodes() const
         if (shown)
             visible.push_back(artboard);
     }
+    // Each artboard's sorting fields are read once, not at every comparison: a loading
+    // document sorts its groups again for each batch.
+    struct Member {
+        qint64 index;
+        QString name;
+        const VXArtboard *artboard;
+    };
+    constexpr qint64 last = std::numeric_limits<qint64>::max();
     QStringList order;
-    std::vector<NavigatorSection::Artboards> members;
+    std::vector<std::vector<Member>> members;
     for (const auto &artboard : visible) {
         const QString key = groupKey(*artboard);
         qsizetype at = order.indexOf(key);
@@ -58,14 +66,16 @@ std::vector<NavNode> FrameNavigatorModel::presetNodes() const
             members.emplace_back();
             at = order.size() - 1;
         }
-        members[size_t(at)].push_back(artboard);
+        members[size_t(at)].push_back(
+            { artboard->sequenceIndex().value_or(last), artboard->displayName(), artboard.get() });
     }
     std::vector<NavNode> nodes;
     for (qsizetype i = 0; i < order.size(); ++i) {
         auto &group = members[size_t(i)];
-        std::stable_sort(
-            group.begin(), group.end(), [](const auto &a, const auto &b) { return artboardPrecedes(*a, *b); });
-        const VXArtboard &first = *group.front();
+        // As artboardPrecedes orders them.
+        std::stable_sort(group.begin(), group.end(),
+            [](const Member &a, const Member &b) { return a.index != b.index ? a.index < b.index : a.name < b.name; });
+        const VXArtboard &first = *group.front().artboard;
         QString name;
         if (const auto paired = AssetPurpose::pairedGroupID(first.sizePresetID(), first.assetPurpose())) {
             name = AssetPurpose::pairedGroupTitle(*paired);
@@ -78,8 +88,9 @@ std::vector<NavNode> FrameNavigatorModel::presetNodes() const
             name = QCoreApplication::translate("VXFrameNavigator", "Custom");
         }
         NavNode node { order[i], name, {} };
-        for (const auto &artboard : group)
-            node.artboardIDs << artboard->id();
+        node.artboardIDs.reserve(qsizetype(group.size()));
+        for (const Member &member : group)
+            node.artboardIDs << member.artboard->id();
         nodes.push_back(std::move(node));
     }
     return nodes;

@@ -383,12 +383,13 @@ void VXCanvasExperimental::repaintForReaction()
     QHash<QUuid, QString> titles;
     for (const auto &artboard : m_viewModel->artboards())
         titles.insert(artboard->id(), CanvasGeometry::titleLabelText(*artboard));
-    std::vector<QUuid> order;
-    for (const auto &group : artboardGroups()) {
-        for (const auto &artboard : group.artboards)
-            order.push_back(artboard->id());
-    }
-    const bool titlesOnly = m_namesOnlyReaction && order == m_reactedOrder && titles.size() == m_reactedTitles.size();
+    // A rename may change the boards' order in their group, not their places: the groups
+    // drawn alike leave the titles as all there is to repaint.
+    decltype(m_reactedGroups) groups;
+    for (const auto &group : artboardGroups())
+        groups.emplace_back(
+            group.worldBounds, group.addTileWorldRect, group.title, group.resolutionLabel, group.artboards.size());
+    const bool titlesOnly = m_namesOnlyReaction && groups == m_reactedGroups && titles.size() == m_reactedTitles.size();
     if (titlesOnly) {
         QRegion damage;
         for (const auto &artboard : m_viewModel->artboards()) {
@@ -402,7 +403,7 @@ void VXCanvasExperimental::repaintForReaction()
         update();
     }
     m_reactedTitles = std::move(titles);
-    m_reactedOrder = std::move(order);
+    m_reactedGroups = std::move(groups);
 }
 
 QRect VXCanvasExperimental::titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const

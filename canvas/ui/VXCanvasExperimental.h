@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 class ArtboardImageStore;
 class CanvasArtboardLabelEditor;
@@ -297,9 +299,10 @@ private:
     enum class ModelChange { none, names, any };
     ModelChange m_changeSinceReaction = ModelChange::any;
     bool m_namesOnlyReaction = false;
-    // Each artboard's title at the last reaction, and the boards in their groups' order.
+    // Each artboard's title at the last reaction, and what each group draws beside its
+    // boards: its frame, its add tile, its header's texts and its number of boards.
     QHash<QUuid, QString> m_reactedTitles;
-    std::vector<QUuid> m_reactedOrder;
+    std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> m_reactedGroups;
     std::optional<QString> m_lastGroupID;
     std::optional<DeviceSelection> m_lastDeviceSelection;
     // The language layer shown at the last reaction (the inner none: the source layer).

@@ -35,6 +35,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -591,7 +592,7 @@ void VXFrameNavigator::observe()
     if (languageChanged)
         m_controller->activeLanguageChanged();
     if (nodesChanged)
-        m_controller->presetNodesChanged();
+        m_controller->presetNodesChanged(m_nodes);
     if (groupChanged)
         m_controller->presentationChanged();
     if (selectionChanged)
@@ -680,7 +681,7 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
     const bool changeRows = structural && !m_controller->renamingArtboardID();
     const bool inserted = changeRows
         && m_model->property("signature").toString().section(QLatin1Char('\n'), 0, 0) == wanted.first()
-        && insertNewRows(plan);
+        && (insertNewRows(plan) || moveRows(plan));
     if (changeRows && !inserted) {
         m_applyingSelection = true;
         m_model->clear();
@@ -854,6 +855,75 @@ bool VXFrameNavigator::insertNewRows(const RowPlan &plan)
             }
             section->insertRow(b++, rowItem(wanted->id, row));
         }
+    }
+    m_applyingSelection = false;
+    return true;
+}
+
+bool VXFrameNavigator::moveRows(const RowPlan &plan)
+{
+    // Row 0 is the app information. The built sections must be those planned, in order,
+    // each holding the rows planned for it in some order.
+    if (m_model->rowCount() != int(plan.size()) + 1)
+        return false;
+    // Per section, each built row's planned position.
+    std::vector<std::vector<int>> positions(plan.size());
+    for (size_t p = 0; p < plan.size(); ++p) {
+        const auto &[wanted, rows] = plan[p];
+        const QStandardItem *section = m_model->item(int(p) + 1);
+        if (section->data(SectionIDRole).toString() != wanted->id
+            || section->toolTip() != wanted->detail.value_or(QString()) || section->rowCount() != int(rows.size()))
+            return false;
+        QHash<QString, int> planned;
+        for (size_t r = 0; r < rows.size(); ++r)
+            planned.insert(rows[r].identifier, int(r));
+        for (int b = 0; b < section->rowCount(); ++b) {
+            const QStandardItem *row = section->child(b);
+            const auto found = planned.find(row->data(IdentifierRole).toString());
+            if (found == planned.end())
+                return false;
+            const int at = *found;
+            planned.erase(found);
+            if (row->data(KindRole).toInt() != int(rows[size_t(at)].kind)
+                || row->data(Qt::UserRole).toBool() != rows[size_t(at)].base)
+                return false;
+            positions[p].push_back(at);
+        }
+    }
+    // Only the rows out of order move (a rename that changes the order moves one): the
+    // longest run already in order stays, so the rest keep their items, frames and states.
+    m_applyingSelection = true;
+    for (size_t p = 0; p < plan.size(); ++p) {
+        const std::vector<int> &at = positions[p];
+        std::vector<int> tails;
+        std::vector<int> tailRow;
+        std::vector<int> previous(at.size(), -1);
+        for (int b = 0; b < int(at.size()); ++b) {
+            const auto place = std::lower_bound(tails.begin(), tails.end(), at[size_t(b)]) - tails.begin();
+            if (place > 0)
+                previous[size_t(b)] = tailRow[size_t(place) - 1];
+            if (place == qsizetype(tails.size())) {
+                tails.push_back(at[size_t(b)]);
+                tailRow.push_back(b);
+            } else {
+                tails[size_t(place)] = at[size_t(b)];
+                tailRow[size_t(place)] = b;
+            }
+        }
+        if (tails.size() == at.size())
+            continue;
+        std::vector<bool> stays(at.size(), false);
+        for (int b = tailRow.empty() ? -1 : tailRow.back(); b >= 0; b = previous[size_t(b)])
+            stays[size_t(b)] = true;
+        QStandardItem *section = m_model->item(int(p) + 1);
+        std::vector<std::pair<int, QList<QStandardItem *>>> moving;
+        for (int b = int(at.size()) - 1; b >= 0; --b) {
+            if (!stays[size_t(b)])
+                moving.emplace_back(at[size_t(b)], section->takeRow(b));
+        }
+        std::sort(moving.begin(), moving.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (auto &[position, items] : moving)
+            section->insertRow(position, items);
     }
     m_applyingSelection = false;
     return true;

@@ -97,6 +97,9 @@ private:
     // Inserts the sections and rows of `plan` the list lacks; false, changing nothing, when
     // the list holds one that `plan` does not, in another order or of another kind.
     bool insertNewRows(const RowPlan &plan);
+    // Moves the rows of `plan` into its order when the list holds its sections and rows in
+    // another order; false, changing nothing, when it holds others.
+    bool moveRows(const RowPlan &plan);
     void applySelectionToList();
     void listSelectionChanged();
     void updateRowFrames();

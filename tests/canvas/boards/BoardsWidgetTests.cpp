@@ -219,6 +219,39 @@ TEST_F(BoardsWidgetTest, ARenameFromElsewhereRepaintsOnlyThatTitle)
     EXPECT_EQ(recorder.painted.boundingRect(), canvas->rect());
 }
 
+// Boards without numbers sort by name, so a rename can change their order in the group;
+// they keep their places on the canvas, so only the title is repainted still.
+TEST_F(BoardsWidgetTest, ARenameThatChangesTheOrderInTheGroupRepaintsOnlyThatTitle)
+{
+    for (const auto &board : boards)
+        board->setSequenceIndex(std::nullopt);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const auto titleRect = [this](int board) {
+        for (const auto &target : canvas->titleTargets()) {
+            if (target.id == boards[board]->id())
+                return target.screenRect.toAlignedRect();
+        }
+        return QRect();
+    };
+    ASSERT_FALSE(titleRect(0).isEmpty());
+    const QRect before = titleRect(0);
+    PaintedRegion recorder(canvas.get());
+    ArtboardListEdits(*coordinator).renameArtboard(boards[0]->id(), QStringLiteral("Screen 9"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    std::vector<QUuid> order;
+    for (const auto &group : canvas->artboardGroups()) {
+        for (const auto &artboard : group.artboards)
+            order.push_back(artboard->id());
+    }
+    EXPECT_EQ(order, (std::vector<QUuid> { boards[1]->id(), boards[2]->id(), boards[0]->id() }));
+    EXPECT_EQ(titleRect(0).topLeft(), before.topLeft());
+    EXPECT_TRUE((QRegion(titleRect(0)) - recorder.painted).isEmpty());
+    EXPECT_FALSE(recorder.painted.intersects(titleRect(1)));
+    EXPECT_LT(recorder.painted.boundingRect().height(), 60);
+}
+
 TEST_F(BoardsWidgetTest, ADoubleClickedTitleIsRenamedInPlace)
 {
     enum class End { returnKey, escape, clickAway };

@@ -4,6 +4,7 @@
 #include "canvas/CanvasGeometry.h"
 #include "platform/Clock.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,6 +107,84 @@ TEST_F(ArtboardGroupsTest, CachesRebuildOnlyWhenHashedInputsChange)
     EXPECT_TRUE(rebuiltAfter([&] { board->setPosition({ 0.0001f, 0, 0 }); }));
     EXPECT_TRUE(rebuiltAfter([&] { board->setName("Renamed"); }));
     EXPECT_TRUE(rebuiltAfter([&] { board->setSequenceIndex(4); }));
+}
+
+// A loading document appends boards batch by batch, and an edit changes one: the groups
+// kept up to date by each step are those grouping every board afresh gives.
+TEST_F(ArtboardGroupsTest, GroupsKeptAcrossBatchesAndEditsAreThoseOfAFreshGrouping)
+{
+    const auto describe = [](const std::vector<ArtboardGroup> &list) {
+        QStringList lines;
+        for (const auto &group : list) {
+            QStringList names;
+            for (const auto &artboard : group.artboards)
+                names << artboard->name();
+            const QRectF b = group.worldBounds;
+            const QRectF t = group.addTileWorldRect;
+            lines << QStringLiteral("%1 | %2 | %3 | %4 %5 %6 %7 | %8 %9 %10 %11")
+                         .arg(group.presetID.value_or(QStringLiteral("-")), group.title, group.resolutionLabel,
+                             names.join(QLatin1Char(',')))
+                         .arg(b.left())
+                         .arg(b.top())
+                         .arg(b.width())
+                         .arg(b.height())
+                         .arg(t.left())
+                         .arg(t.top())
+                         .arg(t.width())
+                         .arg(t.height());
+        }
+        return lines;
+    };
+    const auto expectFresh = [&](const char *step) {
+        const auto kept = describe(groups.artboardGroups());
+        GroupCache freshCache;
+        BoundsCache freshBounds;
+        EXPECT_EQ(kept, describe(ArtboardGroups(shown, freshCache, freshBounds).artboardGroups())) << step;
+    };
+    // Batches of boards, the phones and the pads level with each other at x 0 (so their
+    // order is the order their groups first appear), names out of order and equal.
+    std::vector<std::shared_ptr<VXArtboard>> all;
+    for (int i = 0; i < 12; ++i) {
+        const bool pad = i % 3 == 1;
+        const float x = pad ? float(i) : float(11 - i);
+        all.push_back(CanvasTestBoards::board(pad ? ipad : iphone, { x, pad ? 5.0f : 0.0f, 0 }, { 1, 2 },
+            i % 4 == 0 ? std::nullopt : std::optional<qint64>(i % 5), QStringLiteral("B%1").arg((i * 7) % 4)));
+    }
+    all.push_back(CanvasTestBoards::board(header, { 0, -3, 0 }, { 2, 0.5f }));
+    all.push_back(CanvasTestBoards::board(std::nullopt, { 0, 9, 0 }, { 1, 3 }, 1, "Custom"));
+    for (size_t i = 0; i < all.size(); i += 5) {
+        for (size_t j = i; j < std::min(all.size(), i + 5); ++j)
+            shown.push_back(all[j]);
+        expectFresh("batch");
+    }
+    const struct {
+        const char *step;
+        std::function<void()> edit;
+    } edits[] = {
+        { "rename to first", [&] { all[2]->setName("A"); } },
+        { "rename to last", [&] { all[2]->setName("Z"); } },
+        { "rename to a tie", [&] { all[3]->setName("B1"); } },
+        { "renumber", [&] { all[5]->setSequenceIndex(0); } },
+        { "move past the others",
+            [&] {
+                all[4]->setPosition({ 40, 5, 0 });
+            } },
+        { "move to the left",
+            [&] {
+                all[0]->setPosition({ -20, 0, 0 });
+            } },
+        { "resize",
+            [&] {
+                all[6]->setSize({ 2, 1 });
+            } },
+        { "change group", [&] { all[7]->setSizePresetID(ipad); } },
+        { "leave", [&] { shown.erase(shown.begin() + 1); } },
+        { "join again", [&] { shown.push_back(all[1]); } },
+    };
+    for (const auto &edit : edits) {
+        edit.edit();
+        expectFresh(edit.step);
+    }
 }
 
 } // namespace

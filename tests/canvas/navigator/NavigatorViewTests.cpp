@@ -169,6 +169,68 @@ TEST_F(NavigatorViewTest, ARenameFromElsewhereRepaintsOnlyTheRenamedRow)
     EXPECT_TRUE((recorder.painted - QRegion(renamed)).isEmpty()) << recorder.painted.boundingRect().height();
 }
 
+// A rename that changes the order moves the renamed row alone: the list was built anew,
+// every row of a large document with it.
+TEST_F(NavigatorViewTest, ARenameThatChangesTheOrderMovesOnlyTheRenamedRow)
+{
+    // Artboards of one sequence index sort by name.
+    const auto alpha = iphone(QStringLiteral("Alpha"), 1);
+    const auto beta = iphone(QStringLiteral("Beta"), 1);
+    const auto gamma = iphone(QStringLiteral("Gamma"), 1);
+    const auto delta = iphone(QStringLiteral("Delta"), 1);
+    show({ alpha, beta, gamma, delta });
+    auto *model = qobject_cast<QStandardItemModel *>(view->list()->model());
+    ASSERT_TRUE(model);
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(alpha->id()), VXSelection::artboard(gamma->id()) });
+    settle();
+    const auto texts = [&] {
+        const QModelIndex section = row(beta).parent();
+        QStringList seen;
+        for (int r = 0; r < model->rowCount(section); ++r)
+            seen << model->index(r, 0, section).data().toString();
+        return seen;
+    };
+    ASSERT_EQ(texts(),
+        (QStringList { QStringLiteral("1. Alpha"), QStringLiteral("1. Beta"), QStringLiteral("1. Delta"),
+            QStringLiteral("1. Gamma") }));
+    const QStandardItem *betaItem = model->itemFromIndex(row(beta));
+    const QStandardItem *alphaItem = model->itemFromIndex(row(alpha));
+    int resets = 0;
+    int moved = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++moved; });
+
+    // The first row goes last; one between goes first.
+    ArtboardListEdits(*coordinator).renameArtboard(alpha->id(), QStringLiteral("Omega"));
+    settle();
+    EXPECT_EQ(texts(),
+        (QStringList { QStringLiteral("1. Beta"), QStringLiteral("1. Delta"), QStringLiteral("1. Gamma"),
+            QStringLiteral("1. Omega") }));
+    ArtboardListEdits(*coordinator).renameArtboard(gamma->id(), QStringLiteral("Aleph"));
+    settle();
+    EXPECT_EQ(texts(),
+        (QStringList { QStringLiteral("1. Aleph"), QStringLiteral("1. Beta"), QStringLiteral("1. Delta"),
+            QStringLiteral("1. Omega") }));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(model->itemFromIndex(row(beta)), betaItem);
+    EXPECT_EQ(model->itemFromIndex(row(alpha)), alphaItem);
+    // The moved rows keep their selection, on the list and on the canvas.
+    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(alpha)));
+    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(gamma)));
+    EXPECT_FALSE(view->list()->selectionModel()->isSelected(row(beta)));
+    EXPECT_EQ(selectedIDs(), (QSet<QUuid> { alpha->id(), gamma->id() }));
+
+    // Undone, the rows go back where a first build puts them.
+    manager->undo();
+    manager->undo();
+    settle();
+    EXPECT_EQ(texts(),
+        (QStringList { QStringLiteral("1. Alpha"), QStringLiteral("1. Beta"), QStringLiteral("1. Delta"),
+            QStringLiteral("1. Gamma") }));
+    EXPECT_EQ(resets, 0);
+}
+
 TEST_F(NavigatorViewTest, DeleteAndBackspaceEachDeleteTheSelectedArtboardAsOneStep)
 {
     const auto home = iphone(QStringLiteral("Home"), 1);
