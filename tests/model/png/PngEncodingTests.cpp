@@ -2,6 +2,7 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/SampleBoards.h"
 
 #include <QBuffer>
@@ -330,21 +331,32 @@ QImage plainPhoneBoard()
 
 // Boards come out no larger than Qt's writer makes them, although that one tries every
 // filter on every row at a slower level: flat artwork, most of a board, a board over
-// soft glows, whose gentle steps the fastest level codes a sixth larger, and boards
-// whose smooth tones libpng's row by row choice codes smaller than a band's one filter.
+// soft glows, whose gentle steps the fastest level codes a sixth larger, boards whose
+// smooth tones libpng's row by row choice codes smaller than a band's one filter, and
+// the starter and template boards of the reference pictures, whose flat shapes over
+// gradients the sample that decides on that choice must not misjudge.
 TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
 {
-    const struct {
-        const char *what;
+    struct Case {
+        QString what;
         QImage image;
-    } cases[] = {
-        { "flat artwork", flatArtwork(1000, 2000) },
-        { "board over soft glows", glowBoard() },
-        { "board over a gradient", sampleBoard(SampleBackdrop::gradient) },
-        { "plain phone board", plainPhoneBoard() },
     };
+    std::vector<Case> cases = {
+        { QStringLiteral("flat artwork"), flatArtwork(1000, 2000) },
+        { QStringLiteral("board over soft glows"), glowBoard() },
+        { QStringLiteral("board over a gradient"), sampleBoard(SampleBackdrop::gradient) },
+        { QStringLiteral("plain phone board"), plainPhoneBoard() },
+    };
+    for (const QString &folder : { QStringLiteral("starter"), QStringLiteral("template") }) {
+        const QDir dir(TestSupport::referencePicturesFolder() + QLatin1Char('/') + folder);
+        const QStringList names = dir.entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
+        ASSERT_FALSE(names.isEmpty()) << qPrintable(dir.path());
+        for (const QString &name : names)
+            cases.push_back({ folder + QLatin1Char('/') + name, QImage(dir.filePath(name)) });
+    }
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(qPrintable(c.what));
+        ASSERT_FALSE(c.image.isNull());
         const QByteArray bytes = encoded(c.image);
         EXPECT_LE(bytes.size(), encodeWithQt(c.image.convertToFormat(QImage::Format_RGB888), "PNG").size());
         QSize size;
