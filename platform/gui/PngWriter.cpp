@@ -390,17 +390,18 @@ void filterAdaptively(const unsigned char *rows, const unsigned char *above, int
 }
 
 // Whether the band's rows filtered row by row as libpng chooses may deflate smaller than
-// under the band's one filter, told from runs of eight rows out of every 32 deflated both
-// ways at the flat level. Where the sample does not code clearly smaller that way, the
-// whole band gained at most a few hundred bytes from it on the boards tried, and
-// deflating every band both ways tripled the time.
+// under the band's one filter, told from runs of four rows out of every 32 deflated both
+// ways at the flat level: runs of eight took a sixth more time to save under 1 %. Where
+// the sample does not code clearly smaller that way, the whole band gained at most a few
+// hundred bytes from it on the boards tried, and deflating every band both ways tripled
+// the time.
 // `rows` are the band's unfiltered scanlines after their filter byte, `above` the row
 // before the first. Bands too short to sample say yes.
 bool adaptiveMayCodeSmaller(const unsigned char *rows, const unsigned char *above, int count, size_t rowBytes,
     size_t pixelBytes, bool upFilter, BandWork &work)
 {
     constexpr int period = 32;
-    constexpr int run = 8;
+    constexpr int run = 4;
     if (count <= period)
         return true;
     const size_t lineBytes = rowBytes + 1;
@@ -438,8 +439,8 @@ bool adaptiveMayCodeSmaller(const unsigned char *rows, const unsigned char *abov
         = libdeflate_deflate_compress(compressor, work.sample.get(), sampled, work.output.get(), bound);
     const size_t adaptive
         = libdeflate_deflate_compress(compressor, work.adaptive.get(), sampled, work.output.get(), bound);
-    // Unfiltered rows also copy from rows further up than a run of eight reaches, so
-    // there the sample flatters libpng's choice by about a fifth.
+    // Unfiltered rows also copy from rows further up than a run reaches, so there the
+    // sample flatters libpng's choice by about a fifth.
     const size_t percent = upFilter ? 100 : 85;
     return oneFilter == 0 || adaptive == 0 || adaptive * 100 < oneFilter * percent;
 }
