@@ -21,6 +21,12 @@ const QImage &glowBoard()
     return image;
 }
 
+const QImage &plainBoard()
+{
+    static const QImage image = plainPhoneBoard();
+    return image;
+}
+
 // Wall time, and as CPU time that of every thread of the process: the writer works on
 // several, and on a busy machine the two tell waiting from working.
 void timed(benchmark::internal::Benchmark *run)
@@ -34,29 +40,36 @@ const QByteArray &encodedBoard()
     return data;
 }
 
-void BM_EncodeBoardWithPngWriter(benchmark::State &state)
+void encodeWithPngWriter(benchmark::State &state, const QImage &image)
 {
     qint64 bytes = 0;
     for (auto _ : state) {
-        auto encoded = PngWriter::encode(board());
+        auto encoded = PngWriter::encode(image);
         bytes = std::get<QByteArray>(encoded).size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = double(bytes);
+}
+
+void BM_EncodeBoardWithPngWriter(benchmark::State &state)
+{
+    encodeWithPngWriter(state, board());
 }
 BENCHMARK(BM_EncodeBoardWithPngWriter)->Apply(timed);
 
 void BM_EncodeGlowBoardWithPngWriter(benchmark::State &state)
 {
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        auto encoded = PngWriter::encode(glowBoard());
-        bytes = std::get<QByteArray>(encoded).size();
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["bytes"] = double(bytes);
+    encodeWithPngWriter(state, glowBoard());
 }
 BENCHMARK(BM_EncodeGlowBoardWithPngWriter)->Apply(timed);
+
+// A board with little on it, mostly a gradient, which one filter for a whole band coded
+// a tenth larger than Qt's writer does.
+void BM_EncodePlainBoardWithPngWriter(benchmark::State &state)
+{
+    encodeWithPngWriter(state, plainBoard());
+}
+BENCHMARK(BM_EncodePlainBoardWithPngWriter)->Apply(timed);
 
 // The writer at other levels than its default for gradients, to see what each step of
 // level costs and saves: on the board over glows, since flat artwork keeps its own level.
@@ -117,6 +130,13 @@ void BM_EncodeGlowBoardWithQImageWriterRgb888(benchmark::State &state)
     encodeWithQImageWriter(state, rgb);
 }
 BENCHMARK(BM_EncodeGlowBoardWithQImageWriterRgb888)->Apply(timed);
+
+void BM_EncodePlainBoardWithQImageWriterRgb888(benchmark::State &state)
+{
+    static const QImage rgb = plainBoard().convertToFormat(QImage::Format_RGB888);
+    encodeWithQImageWriter(state, rgb);
+}
+BENCHMARK(BM_EncodePlainBoardWithQImageWriterRgb888)->Apply(timed);
 
 // What the App Store path adds on top of encoding: compositing over white before, and
 // checking the bytes after.

@@ -196,6 +196,9 @@ struct BandWork {
     size_t adaptiveSize = 0;
     std::unique_ptr<unsigned char[]> adaptiveOutput;
     size_t adaptiveOutputSize = 0;
+    // A sample of the band's rows under its one filter, to tell whether libpng's choice is worth trying.
+    std::unique_ptr<unsigned char[]> sample;
+    size_t sampleSize = 0;
     std::vector<unsigned char> previous;
     DeflateBlockWalker walker;
 };
@@ -386,6 +389,62 @@ void filterAdaptively(const unsigned char *rows, const unsigned char *above, int
     }
 }
 
+// Whether the band's rows filtered row by row as libpng chooses may deflate smaller than
+// under the band's one filter, told from runs of four rows out of every 32 deflated both
+// ways at the flat level: runs of eight took a sixth more time to save under 1 %. Where
+// the sample does not code clearly smaller that way, the whole band gained at most a few
+// hundred bytes from it on the boards tried, and deflating every band both ways tripled
+// the time.
+// `rows` are the band's unfiltered scanlines after their filter byte, `above` the row
+// before the first. Bands too short to sample say yes.
+bool adaptiveMayCodeSmaller(const unsigned char *rows, const unsigned char *above, int count, size_t rowBytes,
+    size_t pixelBytes, bool upFilter, BandWork &work)
+{
+    constexpr int period = 32;
+    constexpr int run = 4;
+    if (count <= period)
+        return true;
+    const size_t lineBytes = rowBytes + 1;
+    const size_t length = size_t(count) * lineBytes;
+    if (length > work.sampleSize) {
+        work.sample = std::make_unique_for_overwrite<unsigned char[]>(length);
+        work.sampleSize = length;
+    }
+    // The adaptive buffer is filled afresh should the band be filtered that way.
+    size_t sampled = 0;
+    for (int first = 0; first < count; first += period) {
+        const int n = std::min(run, count - first);
+        const unsigned char *start = rows + size_t(first) * lineBytes;
+        const unsigned char *startAbove = first > 0 ? start - lineBytes : above;
+        for (int k = 0; k < n; ++k) {
+            const unsigned char *row = start + size_t(k) * lineBytes;
+            const unsigned char *rowAbove = k > 0 ? row - lineBytes : startAbove;
+            unsigned char *line = work.sample.get() + sampled + size_t(k) * lineBytes;
+            line[0] = upFilter ? PNG_FILTER_VALUE_UP : PNG_FILTER_VALUE_NONE;
+            if (upFilter)
+                writeFiltered<RowFilter::up>(row, rowAbove, rowBytes, pixelBytes, line + 1);
+            else
+                std::memcpy(line + 1, row, rowBytes);
+        }
+        filterAdaptively(start, startAbove, n, rowBytes, pixelBytes, work.adaptive.get() + sampled);
+        sampled += size_t(n) * lineBytes;
+    }
+    libdeflate_compressor *compressor = work.flatCompressor.get();
+    const size_t bound = libdeflate_deflate_compress_bound(compressor, sampled);
+    if (bound > work.outputSize) {
+        work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
+        work.outputSize = bound;
+    }
+    const size_t oneFilter
+        = libdeflate_deflate_compress(compressor, work.sample.get(), sampled, work.output.get(), bound);
+    const size_t adaptive
+        = libdeflate_deflate_compress(compressor, work.adaptive.get(), sampled, work.output.get(), bound);
+    // Unfiltered rows also copy from rows further up than a run reaches, so there the
+    // sample flatters libpng's choice by about a fifth.
+    const size_t percent = upFilter ? 100 : 85;
+    return oneFilter == 0 || adaptive == 0 || adaptive * 100 < oneFilter * percent;
+}
+
 // Fills the band's rows, unfiltered, then filters them in place with Up where that
 // should deflate smaller, and deflates them: flat artwork (runs and repeats of exact
 // colours) at the flat level, which finds those repeats quickly; gradients and smooth
@@ -419,19 +478,22 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         if (k % 8 == 2)
             costs.add(line + 1, line + 1 - lineBytes, line + 1 - 2 * lineBytes, rowBytes, pixelBytes);
     }
-    // Bands too short to sample keep the filter that suits most images.
-    const bool up = !costs.sampled || costs.up < costs.none;
+    // Bands too short to sample keep the filter that suits most images. On a tie (rows
+    // every byte of which deflate can copy, as gradients behind flat shapes) Up: its rows
+    // repeat whole where unfiltered ones switch between copying the left and the row above.
+    const bool up = !costs.sampled || costs.up <= costs.none;
     const bool flat = !up && costs.flat();
     // The band is also filtered row by row as libpng chooses, from the rows unfiltered, and
-    // the smaller kept: one filter for a whole band coded some boards a tenth larger than
-    // the plain writer does.
-    {
-        if (band.length > work.adaptiveSize) {
-            work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
-            work.adaptiveSize = band.length;
-        }
-        filterAdaptively(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, work.adaptive.get());
+    // the smaller kept, where a sample says that may code smaller: one filter for a whole
+    // band coded some boards a tenth larger than the plain writer does.
+    if (band.length > work.adaptiveSize) {
+        work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
+        work.adaptiveSize = band.length;
     }
+    const bool tryAdaptive
+        = adaptiveMayCodeSmaller(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, up, work);
+    if (tryAdaptive)
+        filterAdaptively(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, work.adaptive.get());
     if (up) {
         for (int k = rows - 1; k >= 0; --k) {
             unsigned char *line = first + size_t(k) * lineBytes;
@@ -449,14 +511,13 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
     }
     const size_t size = libdeflate_deflate_compress(compressor, first, band.length, work.output.get(), bound);
     size_t adaptiveSize = 0;
-    {
-        const size_t adaptiveBound = libdeflate_deflate_compress_bound(compressor, band.length);
-        if (adaptiveBound > work.adaptiveOutputSize) {
-            work.adaptiveOutput = std::make_unique_for_overwrite<unsigned char[]>(adaptiveBound);
-            work.adaptiveOutputSize = adaptiveBound;
+    if (tryAdaptive) {
+        if (bound > work.adaptiveOutputSize) {
+            work.adaptiveOutput = std::make_unique_for_overwrite<unsigned char[]>(bound);
+            work.adaptiveOutputSize = bound;
         }
         adaptiveSize = libdeflate_deflate_compress(
-            compressor, work.adaptive.get(), band.length, work.adaptiveOutput.get(), adaptiveBound);
+            compressor, work.adaptive.get(), band.length, work.adaptiveOutput.get(), bound);
     }
     if (adaptiveSize > 0 && (size == 0 || adaptiveSize < size)) {
         band.adler = libdeflate_adler32(1, work.adaptive.get(), band.length);

@@ -13,12 +13,12 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 
 // PNG encoding with settings chosen for speed: one row filter and level a band of rows
 // (none at the fastest level for flat artwork, a deeper one for gradients, Up for smooth
-// tones, told apart from a sample of rows), bands of smooth tones also filtered row by row
-// as libpng chooses, keeping whichever deflates smaller, so that a picture does not come
-// out larger than the plain writer makes it; the bands deflated by libdeflate on several
-// threads at once into one stream. Opaque images are written as RGB without
-// alpha; others as straight (not premultiplied) RGBA. Thread-safe: every call works on
-// its own encoder.
+// tones, told apart from a sample of rows), bands also filtered row by row as libpng
+// chooses where a sample of their rows deflates no larger that way, keeping whichever
+// deflates smaller, so that a picture does not come out larger than the plain writer
+// makes it; the bands deflated by libdeflate on several threads at once into one stream.
+// Opaque images are written as RGB without alpha; others as straight (not premultiplied)
+// RGBA. Thread-safe: every call works on its own encoder.
 class PngWriter
 {
 public:

@@ -60,3 +60,27 @@ inline QImage sampleBoard(SampleBackdrop backdrop)
         QRectF(80, 150, 1130, 400), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Plan your week in seconds"));
     return image;
 }
+
+// An exported phone board with little on it: a device over a two-colour gradient and a
+// headline, most of it smooth tones the band filters code worse than libpng's row by row.
+inline QImage plainPhoneBoard()
+{
+    QImage image(1206, 2622, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, image.height());
+    gradient.setColorAt(0, QColor::fromRgbF(0.12f, 0.24f, 0.78f));
+    gradient.setColorAt(1, QColor::fromRgbF(0.78f, 0.16f, 0.47f));
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(24, 24, 26));
+    painter.drawRoundedRect(QRectF(140, 650, 926, 1870), 110, 110);
+    painter.setBrush(QColor(246, 246, 248));
+    painter.drawRoundedRect(QRectF(178, 688, 850, 1794), 84, 84);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(88);
+    painter.setFont(font);
+    painter.drawText(QRect(60, 200, 1086, 300), Qt::AlignCenter, QStringLiteral("Plan your week in seconds"));
+    return image;
+}

@@ -2,6 +2,7 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/SampleBoards.h"
 
 #include <QBuffer>
@@ -304,47 +305,34 @@ QImage glowBoard()
     return sampleBoard(SampleBackdrop::glow);
 }
 
-// An exported phone board with little on it: a device over a two-colour gradient and a
-// headline, most of it smooth tones the band filters code worse than libpng's row by row.
-QImage plainPhoneBoard()
-{
-    QImage image(1206, 2622, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, image.height());
-    gradient.setColorAt(0, QColor::fromRgbF(0.12f, 0.24f, 0.78f));
-    gradient.setColorAt(1, QColor::fromRgbF(0.78f, 0.16f, 0.47f));
-    painter.fillRect(image.rect(), gradient);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(24, 24, 26));
-    painter.drawRoundedRect(QRectF(140, 650, 926, 1870), 110, 110);
-    painter.setBrush(QColor(246, 246, 248));
-    painter.drawRoundedRect(QRectF(178, 688, 850, 1794), 84, 84);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(88);
-    painter.setFont(font);
-    painter.drawText(QRect(60, 200, 1086, 300), Qt::AlignCenter, QStringLiteral("Plan your week in seconds"));
-    return image;
-}
-
 // Boards come out no larger than Qt's writer makes them, although that one tries every
 // filter on every row at a slower level: flat artwork, most of a board, a board over
-// soft glows, whose gentle steps the fastest level codes a sixth larger, and boards
-// whose smooth tones libpng's row by row choice codes smaller than a band's one filter.
+// soft glows, whose gentle steps the fastest level codes a sixth larger, boards whose
+// smooth tones libpng's row by row choice codes smaller than a band's one filter, and
+// the starter and template boards of the reference pictures, whose flat shapes over
+// gradients the sample that decides on that choice must not misjudge.
 TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
 {
-    const struct {
-        const char *what;
+    struct Case {
+        QString what;
         QImage image;
-    } cases[] = {
-        { "flat artwork", flatArtwork(1000, 2000) },
-        { "board over soft glows", glowBoard() },
-        { "board over a gradient", sampleBoard(SampleBackdrop::gradient) },
-        { "plain phone board", plainPhoneBoard() },
     };
+    std::vector<Case> cases = {
+        { QStringLiteral("flat artwork"), flatArtwork(1000, 2000) },
+        { QStringLiteral("board over soft glows"), glowBoard() },
+        { QStringLiteral("board over a gradient"), sampleBoard(SampleBackdrop::gradient) },
+        { QStringLiteral("plain phone board"), plainPhoneBoard() },
+    };
+    for (const QString &folder : { QStringLiteral("starter"), QStringLiteral("template") }) {
+        const QDir dir(TestSupport::referencePicturesFolder() + QLatin1Char('/') + folder);
+        const QStringList names = dir.entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
+        ASSERT_FALSE(names.isEmpty()) << qPrintable(dir.path());
+        for (const QString &name : names)
+            cases.push_back({ folder + QLatin1Char('/') + name, QImage(dir.filePath(name)) });
+    }
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(qPrintable(c.what));
+        ASSERT_FALSE(c.image.isNull());
         const QByteArray bytes = encoded(c.image);
         EXPECT_LE(bytes.size(), encodeWithQt(c.image.convertToFormat(QImage::Format_RGB888), "PNG").size());
         QSize size;
