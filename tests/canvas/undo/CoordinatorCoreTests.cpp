@@ -5,6 +5,7 @@
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
@@ -301,6 +302,13 @@ TEST_F(CoordinatorCore, AStepCountsTheContentItKeepsAgainstTheHistorysBytes)
                 ArtboardSizeEdits(*t.coordinator)
                     .registerArtboardEdit("Edit Text", { artboard->id() },
                         [&artboard](VXCanvasViewModel &) { artboard->setName(QStringLiteral("Renamed")); });
+            },
+            2 },
+        { "Device Style: the artboard's devices before and after",
+            [](CoordinatorCore &t) {
+                const auto device = t.at(2)->models().front();
+                device->setInstanceLabel(QString(256 * 1024, QLatin1Char('d')));
+                DeviceEdits(*t.coordinator).setDeviceStyle(t.at(2)->id(), device->id(), VXDeviceStyle::clay);
             },
             2 },
         { "Delete Localization: the German variant",
