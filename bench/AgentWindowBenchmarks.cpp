@@ -348,13 +348,18 @@ void BM_ReadArtboardInTheRealWindow(benchmark::State &state)
 BENCHMARK(BM_ReadArtboardInTheRealWindow)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // Sustained agent load on a 30-artboard window: rounds of mixed calls (renames, text
-// edits, background colours, reads and snapshots), the program's resident memory after
-// each round, and how much the last rounds still added: memory that levels off adds
-// next to nothing once the undo history is full. Argument: calls per round.
+// edits, background colours, reads and snapshots) that leave the document's size as it
+// was, the program's resident memory after each round and after an idle pause at the end,
+// and how much the last rounds still added: memory that levels off adds next to nothing
+// once the undo history is full (1,000 steps, reached in the first round). Argument:
+// calls per round.
 void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
 {
     const int callsPerRound = int(state.range(0));
-    constexpr int rounds = 6;
+    constexpr int rounds = 10;
+    // Longer than the program's idle clean-ups (merge timers, render engine release and
+    // the render thread's trim after its work stops).
+    constexpr int idlePauseMilliseconds = 15000;
     RunningApplication application(30);
     if (!application.drawn()) {
         state.SkipWithError("glimmet did not draw the document");
@@ -386,6 +391,7 @@ void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
         }
     };
     std::vector<double> resident;
+    double idle = -1;
     for (auto _ : state) {
         resident.push_back(residentMiB(application.pid()));
         for (int round = 0; round < rounds; ++round) {
@@ -400,14 +406,18 @@ void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
             }
             resident.push_back(residentMiB(application.pid()));
         }
+        QThread::msleep(idlePauseMilliseconds);
+        idle = residentMiB(application.pid());
     }
     state.counters["start_MiB"] = resident.front();
+    // Two digits, so that the counters list in round order.
     for (int round = 1; round < int(resident.size()); ++round)
-        state.counters["round" + std::to_string(round) + "_MiB"] = resident[size_t(round)];
+        state.counters[(round < 10 ? "round0" : "round") + std::to_string(round) + "_MiB"] = resident[size_t(round)];
+    state.counters["idle_MiB"] = idle;
     // The first rounds fill the history and the caches; the last ones show whether it levels off.
-    state.counters["last_two_rounds_growth_MiB"] = resident.back() - resident[resident.size() - 3];
+    state.counters["last_four_rounds_growth_MiB"] = resident.back() - resident[resident.size() - 5];
     state.counters["first_two_rounds_growth_MiB"] = resident[2] - resident[0];
 }
-BENCHMARK(BM_SustainedMixedCallsInTheRealWindow)->Arg(2000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SustainedMixedCallsInTheRealWindow)->Arg(4000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -147,10 +147,13 @@ void ArtboardListEdits::deleteAndRegister(
     const QList<QUuid> order = UndoViewModelBridge(*viewModel).listOrder();
     const DeletionPackages::Places with = DeletionPackages(m_coordinator).places();
     remove(*viewModel);
+    const qsizetype bytes = DeletionPackages::approximateBytes(packages, order, with);
     m_coordinator.registerStep(
-        actionName, [packages = std::move(packages), order, with, actionName](UndoCoordinator &c, VXCanvasViewModel &) {
+        actionName,
+        [packages = std::move(packages), order, with, actionName](UndoCoordinator &c, VXCanvasViewModel &) {
             DeletionPackages(c).restoreDeletionPackages(packages, actionName, true, false, order, with);
-        });
+        },
+        bytes);
 }
 
 std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<QString> &sizePresetID,

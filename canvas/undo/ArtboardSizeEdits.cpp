@@ -9,6 +9,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/ArtboardUndoSnapshot.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 
 #include <QSet>
@@ -255,6 +256,23 @@ std::vector<VXTextBlock> ArtboardSizeEdits::keepingTranslations(
     return stored;
 }
 
+qsizetype ArtboardSizeEdits::approximateBytes(const BasicStates &states)
+{
+    qsizetype bytes = 0;
+    for (const BasicState &s : states) {
+        bytes += qsizetype(sizeof(BasicState))
+            + (s.name.capacity() + s.sizePresetID.value_or(QString()).capacity()) * qsizetype(sizeof(QChar))
+            + s.translationsWritten.size() * qsizetype(sizeof(QUuid));
+        for (const VXTextBlock &block : s.textBlocks)
+            bytes += ::approximateBytes(block);
+        for (const VXImageBlock &block : s.imageBlocks)
+            bytes += ::approximateBytes(block);
+        for (const auto &device : s.models)
+            bytes += ::approximateBytes(*device);
+    }
+    return bytes;
+}
+
 void ArtboardSizeEdits::restoreBasicStates(const BasicStates &states)
 {
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
@@ -348,11 +366,14 @@ void ArtboardSizeEdits::registerChanges(const QString &actionName, BasicStates b
     }
     if (redo.isEmpty())
         return;
-    m_coordinator.registerSwapStep<BasicStates>(actionName, std::move(undo), std::move(redo),
+    const qsizetype bytes = approximateBytes(undo) + approximateBytes(redo);
+    m_coordinator.registerSwapStep<BasicStates>(
+        actionName, std::move(undo), std::move(redo),
         [](UndoCoordinator &c, VXCanvasViewModel &, const BasicStates &states) {
             ArtboardSizeEdits(c).restoreBasicStates(states);
             return true;
-        });
+        },
+        bytes);
 }
 
 void ArtboardSizeEdits::applyCustomSize(const QUuid &artboardID)

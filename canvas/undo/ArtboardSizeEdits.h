@@ -99,6 +99,8 @@ public:
 
 private:
     void registerChanges(const QString &actionName, BasicStates before, BasicStates after);
+    // What a step holding the states keeps alive, for the undo history's byte bound.
+    [[nodiscard]] static qsizetype approximateBytes(const BasicStates &states);
 
     UndoCoordinator &m_coordinator;
 };

@@ -87,6 +87,18 @@ std::vector<DeletionPackage> DeletionPackages::makeDeletionPackages(const QList<
     return packages;
 }
 
+qsizetype DeletionPackages::approximateBytes(
+    const std::vector<DeletionPackage> &packages, const QList<QUuid> &order, const Places &places)
+{
+    qsizetype bytes = order.size() * qsizetype(sizeof(QUuid)) + qsizetype(places.size() * sizeof(ArtboardOrderValue));
+    for (const DeletionPackage &package : packages) {
+        bytes += ::approximateBytes(package.base) + qsizetype(package.variantIDs.size() * sizeof(QUuid));
+        for (const ArtboardUndoSnapshot &variant : package.variants)
+            bytes += ::approximateBytes(variant);
+    }
+    return bytes;
+}
+
 void DeletionPackages::configureRestoredArtboard(VXArtboard &artboard, const ArtboardUndoSnapshot &snapshot)
 {
     restoreSnapshot(snapshot, artboard);
@@ -114,12 +126,15 @@ void DeletionPackages::removeArtboardsForUndo(const QList<QUuid> &artboardIDs, c
     const QList<QUuid> order = UndoViewModelBridge(*viewModel).listOrder();
     for (const QUuid &id : artboardIDs)
         UndoViewModelBridge(*viewModel).deleteArtboard(id);
-    m_coordinator.registerStep(actionName,
+    const qsizetype bytes = approximateBytes(packages, order, with);
+    m_coordinator.registerStep(
+        actionName,
         [packages = std::move(packages), order, actionName, focus, preservePositions, with](
             UndoCoordinator &coordinator, VXCanvasViewModel &) {
             DeletionPackages(coordinator)
                 .restoreDeletionPackages(packages, actionName, focus, preservePositions, order, with);
-        });
+        },
+        bytes);
     UndoViewModelBridge(*viewModel).setArtboardPositions(positions);
     restorePlaces(*viewModel, without);
 }
@@ -171,12 +186,14 @@ void DeletionPackages::restoreDeletionPackages(const std::vector<DeletionPackage
     for (const QString &group : touchedGroups)
         bridge.renumberGroup(group);
     bridge.selectArtboards(restoredIDs, focus);
-    m_coordinator.registerStep(actionName,
+    m_coordinator.registerStep(
+        actionName,
         [restoredIDs, actionName, focus, preservePositions, without](
             UndoCoordinator &coordinator, VXCanvasViewModel &) {
             DeletionPackages(coordinator)
                 .removeArtboardsForUndo(restoredIDs, actionName, focus, preservePositions, without);
-        });
+        },
+        approximateBytes({}, restoredIDs, without));
     bridge.setArtboardPositions(positions);
     restorePlaces(*viewModel, with);
 }

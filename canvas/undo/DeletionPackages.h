@@ -44,6 +44,10 @@ public:
     // exactly, also for artboards that had no number or stood off the row layout.
     using Places = std::vector<ArtboardOrderValue>;
     [[nodiscard]] Places places() const;
+    // What a step holding the packages with the document's order and places keeps alive,
+    // for the undo history's byte bound.
+    [[nodiscard]] static qsizetype approximateBytes(
+        const std::vector<DeletionPackage> &packages, const QList<QUuid> &order, const Places &places);
 
     // `preservePositions` puts every other artboard back where it was before the step;
     // else `without` puts them, numbers and positions, as they were while these artboards

@@ -9,6 +9,7 @@
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/ArtboardUndoSnapshot.h"
 
 #include <algorithm>
 
@@ -78,11 +79,21 @@ void DeviceEdits::restoreDevices(const Capture &capture)
 
 void DeviceEdits::registerCaptureStep(const Capture &apply, const Capture &inverse, const QString &actionName)
 {
+    // The two captures' private device copies, for the history's byte bound.
+    qsizetype bytes = 0;
+    for (const Capture *capture : { &apply, &inverse }) {
+        for (const auto &[id, models] : capture->artboards) {
+            for (const auto &device : models)
+                bytes += approximateBytes(*device);
+        }
+    }
     m_coordinator.registerSwapStep<Capture>(
-        actionName, apply, inverse, [](UndoCoordinator &c, VXCanvasViewModel &, const Capture &capture) {
+        actionName, apply, inverse,
+        [](UndoCoordinator &c, VXCanvasViewModel &, const Capture &capture) {
             DeviceEdits(c).restoreDevices(capture);
             return true;
-        });
+        },
+        bytes);
 }
 
 void DeviceEdits::captureAround(

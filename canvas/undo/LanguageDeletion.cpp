@@ -104,8 +104,10 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
             removeEntry(*metadataStore, code);
     }
     std::shared_ptr<const Context> shared = context;
-    m_coordinator.registerStep(actionName(shared->packages.size()),
-        [shared](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(shared); });
+    m_coordinator.registerStep(
+        actionName(shared->packages.size()),
+        [shared](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(shared); },
+        approximateBytes(*shared));
 }
 
 void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context> &context)
@@ -149,8 +151,10 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
         && std::ranges::any_of(context->packages, [&](const Package &p) { return p.languageCode == *previous; })
         && context->languageManager->activeLanguage() != previous)
         context->languageManager->setActiveLanguage(previous);
-    m_coordinator.registerStep(actionName(context->packages.size()),
-        [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).redeleteLocalizations(context); });
+    m_coordinator.registerStep(
+        actionName(context->packages.size()),
+        [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).redeleteLocalizations(context); },
+        approximateBytes(*context));
 }
 
 void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context> &context)
@@ -165,8 +169,24 @@ void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context
         if (context->metadataStore)
             removeEntry(*context->metadataStore, code);
     }
-    m_coordinator.registerStep(actionName(context->packages.size()),
-        [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(context); });
+    m_coordinator.registerStep(
+        actionName(context->packages.size()),
+        [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(context); },
+        approximateBytes(*context));
+}
+
+qsizetype LanguageDeletion::approximateBytes(const Context &context)
+{
+    qsizetype bytes = context.order.size() * qsizetype(sizeof(QUuid));
+    for (const Package &package : context.packages) {
+        bytes += qsizetype((package.variantIDs.size() + package.baseIDs.size()) * sizeof(QUuid));
+        for (const ArtboardUndoSnapshot &snapshot : package.variantSnapshots)
+            bytes += ::approximateBytes(snapshot);
+    }
+    for (const auto &[code, entry] : context.metadata)
+        bytes += (entry.description.size() + entry.promotionalText.size() + entry.whatsNew.size())
+            * qsizetype(sizeof(QChar));
+    return bytes;
 }
 
 std::optional<QUuid> LanguageDeletion::findBaseArtboard(

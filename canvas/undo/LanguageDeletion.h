@@ -67,6 +67,8 @@ private:
         std::shared_ptr<AppStoreMetadataStoring> metadataStore;
     };
     static QString actionName(size_t packages);
+    // What a step holding the context keeps alive, for the undo history's byte bound.
+    static qsizetype approximateBytes(const Context &context);
     void restoreLocalizations(const std::shared_ptr<const Context> &context);
     void redeleteLocalizations(const std::shared_ptr<const Context> &context);
 

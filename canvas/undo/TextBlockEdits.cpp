@@ -6,6 +6,7 @@
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
+#include "model/templates/ArtboardUndoSnapshot.h"
 
 #include <QSet>
 #include <algorithm>
@@ -118,38 +119,47 @@ void TextBlockEdits::addTextBlock(const QUuid &artboardID, const VXTextBlock &bl
 
 void TextBlockEdits::registerAddUndo(const QUuid &artboardID, const VXTextBlock &block, qsizetype position)
 {
-    m_coordinator.registerStep(addName, [artboardID, block, position](UndoCoordinator &c, VXCanvasViewModel &) {
-        TextBlockEdits edits(c);
-        const auto artboard = c.findArtboard(artboardID);
-        if (!artboard)
-            return;
-        std::vector<VariantCopy> copies
-            = artboard->variation() ? std::vector<VariantCopy> {} : edits.variantCopies(artboardID, block.id);
-        auto blocks = artboard->textBlocks();
-        if (const auto it = std::ranges::find(blocks, block.id, &VXTextBlock::id); it != blocks.end()) {
-            blocks.erase(it);
-            storeNumbered(*artboard, std::move(blocks));
-            // The variants' copies go too; the propagation would drop them later.
-            for (const VariantCopy &copy : copies) {
-                if (const auto variant = c.findArtboard(copy.variantID)) {
-                    auto own = variant->textBlocks();
-                    std::erase_if(own, [&](const VXTextBlock &b) { return b.id == block.id; });
-                    storeNumbered(*variant, blocksInIndexOrder(std::move(own)));
-                }
-            }
-            c.syncAndPublish(*artboard);
-        }
-        c.registerStep(addName, [artboardID, block, position, copies](UndoCoordinator &c2, VXCanvasViewModel &) {
-            TextBlockEdits redo(c2);
-            const auto target = c2.findArtboard(artboardID);
-            if (!target)
+    m_coordinator.registerStep(
+        addName,
+        [artboardID, block, position](UndoCoordinator &c, VXCanvasViewModel &) {
+            TextBlockEdits edits(c);
+            const auto artboard = c.findArtboard(artboardID);
+            if (!artboard)
                 return;
-            redo.insertOrdered(artboardID, block, position);
-            redo.putVariantCopiesBack(copies, artboardID, block.id);
-            c2.syncAndPublish(*target);
-            redo.registerAddUndo(artboardID, block, position);
-        });
-    });
+            std::vector<VariantCopy> copies
+                = artboard->variation() ? std::vector<VariantCopy> {} : edits.variantCopies(artboardID, block.id);
+            auto blocks = artboard->textBlocks();
+            if (const auto it = std::ranges::find(blocks, block.id, &VXTextBlock::id); it != blocks.end()) {
+                blocks.erase(it);
+                storeNumbered(*artboard, std::move(blocks));
+                // The variants' copies go too; the propagation would drop them later.
+                for (const VariantCopy &copy : copies) {
+                    if (const auto variant = c.findArtboard(copy.variantID)) {
+                        auto own = variant->textBlocks();
+                        std::erase_if(own, [&](const VXTextBlock &b) { return b.id == block.id; });
+                        storeNumbered(*variant, blocksInIndexOrder(std::move(own)));
+                    }
+                }
+                c.syncAndPublish(*artboard);
+            }
+            qsizetype bytes = approximateBytes(block);
+            for (const VariantCopy &copy : copies)
+                bytes += approximateBytes(copy.block);
+            c.registerStep(
+                addName,
+                [artboardID, block, position, copies](UndoCoordinator &c2, VXCanvasViewModel &) {
+                    TextBlockEdits redo(c2);
+                    const auto target = c2.findArtboard(artboardID);
+                    if (!target)
+                        return;
+                    redo.insertOrdered(artboardID, block, position);
+                    redo.putVariantCopiesBack(copies, artboardID, block.id);
+                    c2.syncAndPublish(*target);
+                    redo.registerAddUndo(artboardID, block, position);
+                },
+                bytes);
+        },
+        approximateBytes(block));
 }
 
 void TextBlockEdits::deleteTextBlock(const QUuid &artboardID, const QUuid &blockID)
@@ -175,8 +185,12 @@ void TextBlockEdits::deleteTextBlock(const QUuid &artboardID, const QUuid &block
         }
     }
     m_coordinator.syncAndPublish(*artboard);
+    qsizetype bytes = approximateBytes(removed);
+    for (const VariantCopy &copy : copies)
+        bytes += approximateBytes(copy.block);
     m_coordinator.registerStep(
-        deleteName, [artboardID, removed, index, copies](UndoCoordinator &c, VXCanvasViewModel &) {
+        deleteName,
+        [artboardID, removed, index, copies](UndoCoordinator &c, VXCanvasViewModel &) {
             TextBlockEdits edits(c);
             const auto target = c.findArtboard(artboardID);
             if (!target)
@@ -187,7 +201,8 @@ void TextBlockEdits::deleteTextBlock(const QUuid &artboardID, const QUuid &block
             c.registerStep(deleteName, [artboardID, id = removed.id](UndoCoordinator &c2, VXCanvasViewModel &) {
                 TextBlockEdits(c2).deleteTextBlock(artboardID, id);
             });
-        });
+        },
+        bytes);
 }
 
 void TextBlockEdits::renameTextBlock(const QUuid &artboardID, const QUuid &blockID, const QString &role)

@@ -171,7 +171,7 @@ void UndoCoordinator::redo()
         manager->redo();
 }
 
-void UndoCoordinator::registerUndoStep(const QString &actionName, std::function<void()> undo)
+void UndoCoordinator::registerUndoStep(const QString &actionName, std::function<void()> undo, qsizetype bytes)
 {
     const auto manager = resolveManager();
     if (!manager)
@@ -187,7 +187,7 @@ void UndoCoordinator::registerUndoStep(const QString &actionName, std::function<
             && manager->groupingLevel() == 1)
             manager->breakEventGroup();
     }
-    manager->registerUndo(this, std::move(undo));
+    manager->registerUndo(this, std::move(undo), bytes);
     manager->setActionName(actionName);
     ++m_registrations;
     // A shape edit after this step opens one of its own: merged into an older shape step
@@ -196,18 +196,21 @@ void UndoCoordinator::registerUndoStep(const QString &actionName, std::function<
         viewModel->setShapeEditCoalescing(std::nullopt);
 }
 
-void UndoCoordinator::registerStep(const QString &actionName, Step step)
+void UndoCoordinator::registerStep(const QString &actionName, Step step, qsizetype bytes)
 {
     std::weak_ptr<UndoCoordinator> weakSelf = weak_from_this();
-    registerUndoStep(actionName, [weakSelf, step = std::move(step)] {
-        const auto self = weakSelf.lock();
-        if (!self)
-            return;
-        const auto viewModel = self->viewModel();
-        if (!viewModel)
-            return;
-        step(*self, *viewModel);
-    });
+    registerUndoStep(
+        actionName,
+        [weakSelf, step = std::move(step)] {
+            const auto self = weakSelf.lock();
+            if (!self)
+                return;
+            const auto viewModel = self->viewModel();
+            if (!viewModel)
+                return;
+            step(*self, *viewModel);
+        },
+        bytes);
 }
 
 void UndoCoordinator::breakUndoGroup()

@@ -98,16 +98,18 @@ public:
 
     // One step: the handler undoes the edit and registers its own inverse. Pending merged
     // edits are committed first (outside an undo or a redo), so they stay in order.
-    void registerUndoStep(const QString &actionName, std::function<void()> undo);
+    // `bytes`: about how much the handler keeps alive beyond a few values (the artboards,
+    // blocks or devices it brings back), counted against the history's byte bound.
+    void registerUndoStep(const QString &actionName, std::function<void()> undo, qsizetype bytes = 0);
     // A step that runs only while this coordinator and its view model live.
     using Step = std::function<void(UndoCoordinator &, VXCanvasViewModel &)>;
-    void registerStep(const QString &actionName, Step step);
+    void registerStep(const QString &actionName, Step step, qsizetype bytes = 0);
     // A step that writes `apply` and registers itself again with the two values swapped,
     // so undo and redo alternate without end; a write that answers false (what it writes
-    // is gone) ends the alternation.
+    // is gone) ends the alternation. `bytes`: what the two values keep alive, as above.
     template <typename T>
     void registerSwapStep(const QString &actionName, T apply, T inverse,
-        std::function<bool(UndoCoordinator &, VXCanvasViewModel &, const T &)> write);
+        std::function<bool(UndoCoordinator &, VXCanvasViewModel &, const T &)> write, qsizetype bytes = 0);
     // Makes the next registration a step of its own.
     void breakUndoGroup();
     // Commits every pending merged edit: text, text style, background, shadow, callout styles and moves.
@@ -263,12 +265,14 @@ private:
 
 template <typename T>
 void UndoCoordinator::registerSwapStep(const QString &actionName, T apply, T inverse,
-    std::function<bool(UndoCoordinator &, VXCanvasViewModel &, const T &)> write)
+    std::function<bool(UndoCoordinator &, VXCanvasViewModel &, const T &)> write, qsizetype bytes)
 {
-    registerStep(actionName,
-        [actionName, apply = std::move(apply), inverse = std::move(inverse), write = std::move(write)](
+    registerStep(
+        actionName,
+        [actionName, apply = std::move(apply), inverse = std::move(inverse), write = std::move(write), bytes](
             UndoCoordinator &coordinator, VXCanvasViewModel &viewModel) {
             if (write(coordinator, viewModel, apply))
-                coordinator.registerSwapStep<T>(actionName, inverse, apply, write);
-        });
+                coordinator.registerSwapStep<T>(actionName, inverse, apply, write, bytes);
+        },
+        bytes);
 }

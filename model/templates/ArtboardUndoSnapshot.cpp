@@ -4,6 +4,55 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 
+namespace {
+
+qsizetype textBytes(const QString &text)
+{
+    return text.capacity() * qsizetype(sizeof(QChar));
+}
+
+qsizetype textBytes(const std::optional<QString> &text)
+{
+    return text ? textBytes(*text) : 0;
+}
+
+} // namespace
+
+qsizetype approximateBytes(const VXTextBlock &block)
+{
+    return qsizetype(sizeof(VXTextBlock)) + textBytes(block.role) + textBytes(block.string)
+        + textBytes(block.translatedString) + textBytes(block.translationPhrase) + textBytes(block.fontFamily)
+        + qsizetype(block.textStrokes.size() * sizeof(VXTextStroke))
+        + qsizetype(block.textShadows.size() * sizeof(VXTextShadow));
+}
+
+qsizetype approximateBytes(const VXImageBlock &block)
+{
+    return qsizetype(sizeof(VXImageBlock)) + textBytes(block.role) + textBytes(block.ref.fileName());
+}
+
+qsizetype approximateBytes(const VXModelInstance &device)
+{
+    qsizetype bytes = qsizetype(sizeof(VXModelInstance)) + textBytes(device.assetName())
+        + textBytes(device.instanceLabel()) + qsizetype(device.callouts().size() * sizeof(VXCallout));
+    if (const auto url = device.screenImageURL())
+        bytes += textBytes(url->toString());
+    return bytes;
+}
+
+qsizetype approximateBytes(const ArtboardUndoSnapshot &snapshot)
+{
+    qsizetype bytes = qsizetype(sizeof(ArtboardUndoSnapshot)) + textBytes(snapshot.name)
+        + textBytes(snapshot.sizePresetID) + textBytes(snapshot.assetPurpose) + textBytes(snapshot.languageCode);
+    for (const VXTextBlock &block : snapshot.textBlocks)
+        bytes += approximateBytes(block);
+    for (const VXImageBlock &block : snapshot.imageBlocks)
+        bytes += approximateBytes(block);
+    for (const auto &device : snapshot.models)
+        bytes += approximateBytes(*device);
+    return bytes;
+}
+
 ArtboardUndoSnapshot makeSnapshot(const VXArtboard &artboard)
 {
     ArtboardUndoSnapshot s;

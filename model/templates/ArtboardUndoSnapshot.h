@@ -50,3 +50,10 @@ ArtboardUndoSnapshot makeSnapshot(const VXArtboard &artboard);
 // Writes the editable state into `artboard` through its setters (real changes
 // only); name, sequence index, position, size preset and language stay.
 void restoreSnapshot(const ArtboardUndoSnapshot &snapshot, VXArtboard &artboard);
+
+// About how much memory the values keep alive (texts, blocks, private device copies): what
+// an undo step holding them counts against the history's byte bound.
+qsizetype approximateBytes(const VXTextBlock &block);
+qsizetype approximateBytes(const VXImageBlock &block);
+qsizetype approximateBytes(const VXModelInstance &device);
+qsizetype approximateBytes(const ArtboardUndoSnapshot &snapshot);

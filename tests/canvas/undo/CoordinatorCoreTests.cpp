@@ -3,7 +3,11 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/DeviceEdits.h"
+#include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
 
 namespace {
@@ -266,4 +270,73 @@ TEST_F(CoordinatorCore, AddScreenshotIsOneStepThatUndoRemovesAndRedoBringsBack)
     manager->undo();
     turn();
     EXPECT_EQ(DocumentState::differences(DocumentState::of(*viewModel), before), QStringList());
+}
+
+// A step that keeps what it deleted (a screenshot, a text block, a language's variants)
+// counts those bytes against the history's byte bound, so that steps of large content are
+// dropped by bytes too, not only by their number. The undo, then the redo, of each step
+// keeps it again.
+TEST_F(CoordinatorCore, AStepCountsTheContentItKeepsAgainstTheHistorysBytes)
+{
+    // 256 Ki characters: half a MiB of UTF-16 in each copy.
+    const QString large(256 * 1024, QLatin1Char('w'));
+    const qsizetype largeBytes = large.size() * qsizetype(sizeof(QChar));
+    const struct {
+        const char *what;
+        std::function<void(CoordinatorCore &)> edit;
+        int copies;
+    } cases[] = {
+        { "Delete Screenshot: the base and its German variant",
+            [](CoordinatorCore &t) {
+                ArtboardListEdits(*t.coordinator).deleteArtboards({ t.at(0)->id() }, "Delete Screenshot");
+            },
+            2 },
+        { "Delete Text Block",
+            [](CoordinatorCore &t) {
+                TextBlockEdits(*t.coordinator).deleteTextBlock(t.at(3)->id(), t.at(3)->textBlocks().front().id);
+            },
+            1 },
+        { "An agent's artboard edit: the artboard before and after",
+            [](CoordinatorCore &t) {
+                const auto artboard = t.at(3);
+                ArtboardSizeEdits(*t.coordinator)
+                    .registerArtboardEdit("Edit Text", { artboard->id() },
+                        [&artboard](VXCanvasViewModel &) { artboard->setName(QStringLiteral("Renamed")); });
+            },
+            2 },
+        { "Device Style: the artboard's devices before and after",
+            [](CoordinatorCore &t) {
+                const auto device = t.at(2)->models().front();
+                device->setInstanceLabel(QString(256 * 1024, QLatin1Char('d')));
+                DeviceEdits(*t.coordinator).setDeviceStyle(t.at(2)->id(), device->id(), VXDeviceStyle::clay);
+            },
+            2 },
+        { "Delete Localization: the German variant",
+            [](CoordinatorCore &t) {
+                LanguageDeletion(*t.coordinator).deleteLocalization({ QStringLiteral("de") }, nullptr, {}, nullptr);
+            },
+            1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        openFixture();
+        manager->removeAllActions();
+        for (const int index : { 0, 1, 3 }) {
+            auto blocks = at(index)->textBlocks();
+            blocks.front().string = large;
+            at(index)->setTextBlocks(blocks);
+        }
+        c.edit(*this);
+        turn();
+        ASSERT_EQ(manager->undoCount(), 1);
+        EXPECT_GE(manager->keptBytes(), c.copies * largeBytes);
+        EXPECT_LT(manager->keptBytes(), (c.copies + 1) * largeBytes);
+        manager->undo();
+        turn();
+        ASSERT_EQ(manager->redoCount(), 1);
+        manager->redo();
+        turn();
+        ASSERT_EQ(manager->undoCount(), 1);
+        EXPECT_GE(manager->keptBytes(), c.copies * largeBytes);
+    }
 }
