@@ -15,6 +15,7 @@
 #include "templates/CanvasViewModelService.h"
 #include "templates/DocumentPreviewService.h"
 #include "templates/ThumbnailGenerationQueue.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -29,13 +30,6 @@ void PrintTo(Answer answer, std::ostream *os)
     constexpr const char *names[] = { "standard", "fake", "application", "unexpected" };
     *os << names[int(answer)];
 }
-
-class FakeThumbnailQueue final : public ThumbnailQueuePausing
-{
-public:
-    void pause() override { }
-    void resume() override { }
-};
 
 class FakeActiveViewModels final : public ActiveViewModelProviding
 {
