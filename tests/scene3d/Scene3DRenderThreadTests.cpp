@@ -7,6 +7,7 @@
 #include "platform/scene3d/Scene3DRenderThread.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QOpenGLContext>
@@ -178,15 +179,22 @@ TEST(Scene3DRenderThreadWithoutContext, EndsTheFramesAskedForUndrawnAndFailsLate
     std::atomic<int> attempts = 0;
     std::atomic<bool> triedOnMainThread = false;
     std::atomic<int> announced = 0;
+    std::atomic<bool> submitted = false;
     Scene3DRenderThread renderer([&] {
         ++attempts;
         triedOnMainThread = QThread::currentThread() == mainThread;
+        // The first frame must be queued before the context fails, or a busy machine sees
+        // the failure already in the first submit.
+        const QDeadlineTimer patience(10'000);
+        while (!submitted && !patience.hasExpired())
+            QThread::yieldCurrentThread();
         return std::unique_ptr<QOpenGLContext>();
     });
     renderer.setFrameDoneNotifier([&] { ++announced; });
     // Taken at once: the context is made on the render thread, so the caller never waits
     // for the driver.
     const auto taken = renderer.submit(planeList(Color::white(), QSize(8, 8)));
+    submitted = true;
     ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(taken));
     const auto ticket = std::get<Scene3DRenderTicket>(taken);
     ASSERT_TRUE(finishes(renderer, ticket));
