@@ -15,6 +15,15 @@ namespace {
 
 const QString addName = QStringLiteral("Add Text Block");
 const QString deleteName = QStringLiteral("Delete Text Block");
+
+// What a step that keeps a block and its variants' copies holds.
+qsizetype keptBytes(const VXTextBlock &block, const std::vector<TextBlockEdits::VariantCopy> &copies)
+{
+    qsizetype bytes = approximateBytes(block);
+    for (const auto &copy : copies)
+        bytes += approximateBytes(copy.block);
+    return bytes;
+}
 const QString renameBlockName = QStringLiteral("Rename Text Block");
 const QString reorderBlocksName = QStringLiteral("Reorder Text Blocks");
 
@@ -133,18 +142,10 @@ void TextBlockEdits::registerAddUndo(const QUuid &artboardID, const VXTextBlock 
                 blocks.erase(it);
                 storeNumbered(*artboard, std::move(blocks));
                 // The variants' copies go too; the propagation would drop them later.
-                for (const VariantCopy &copy : copies) {
-                    if (const auto variant = c.findArtboard(copy.variantID)) {
-                        auto own = variant->textBlocks();
-                        std::erase_if(own, [&](const VXTextBlock &b) { return b.id == block.id; });
-                        storeNumbered(*variant, blocksInIndexOrder(std::move(own)));
-                    }
-                }
+                edits.removeVariantCopies(copies, block.id);
                 c.syncAndPublish(*artboard);
             }
-            qsizetype bytes = approximateBytes(block);
-            for (const VariantCopy &copy : copies)
-                bytes += approximateBytes(copy.block);
+            const qsizetype bytes = keptBytes(block, copies);
             c.registerStep(
                 addName,
                 [artboardID, block, position, copies](UndoCoordinator &c2, VXCanvasViewModel &) {
@@ -162,6 +163,17 @@ void TextBlockEdits::registerAddUndo(const QUuid &artboardID, const VXTextBlock 
         approximateBytes(block));
 }
 
+void TextBlockEdits::removeVariantCopies(const std::vector<VariantCopy> &copies, const QUuid &blockID)
+{
+    for (const VariantCopy &copy : copies) {
+        if (const auto variant = m_coordinator.findArtboard(copy.variantID)) {
+            auto own = variant->textBlocks();
+            std::erase_if(own, [&](const VXTextBlock &b) { return b.id == blockID; });
+            storeNumbered(*variant, blocksInIndexOrder(std::move(own)));
+        }
+    }
+}
+
 void TextBlockEdits::deleteTextBlock(const QUuid &artboardID, const QUuid &blockID)
 {
     const auto artboard = m_coordinator.viewModel() ? m_coordinator.findArtboard(artboardID) : nullptr;
@@ -177,17 +189,9 @@ void TextBlockEdits::deleteTextBlock(const QUuid &artboardID, const QUuid &block
         = artboard->variation() ? std::vector<VariantCopy> {} : variantCopies(artboardID, blockID);
     blocks.erase(it);
     storeNumbered(*artboard, blocksInIndexOrder(std::move(blocks)));
-    for (const VariantCopy &copy : copies) {
-        if (const auto variant = m_coordinator.findArtboard(copy.variantID)) {
-            auto own = variant->textBlocks();
-            std::erase_if(own, [&](const VXTextBlock &b) { return b.id == blockID; });
-            storeNumbered(*variant, blocksInIndexOrder(std::move(own)));
-        }
-    }
+    removeVariantCopies(copies, blockID);
     m_coordinator.syncAndPublish(*artboard);
-    qsizetype bytes = approximateBytes(removed);
-    for (const VariantCopy &copy : copies)
-        bytes += approximateBytes(copy.block);
+    const qsizetype bytes = keptBytes(removed, copies);
     m_coordinator.registerStep(
         deleteName,
         [artboardID, removed, index, copies](UndoCoordinator &c, VXCanvasViewModel &) {

@@ -46,6 +46,7 @@ private:
     qsizetype insertOrdered(const QUuid &artboardID, const VXTextBlock &block, std::optional<qsizetype> position);
     [[nodiscard]] std::vector<VariantCopy> variantCopies(const QUuid &artboardID, const QUuid &blockID) const;
     void putVariantCopiesBack(const std::vector<VariantCopy> &copies, const QUuid &baseID, const QUuid &blockID);
+    void removeVariantCopies(const std::vector<VariantCopy> &copies, const QUuid &blockID);
     void registerAddUndo(const QUuid &artboardID, const VXTextBlock &block, qsizetype position);
     void applyOrder(const QUuid &artboardID, const QList<QUuid> &order);
 

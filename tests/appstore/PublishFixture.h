@@ -80,6 +80,38 @@ struct UploadRenderFake {
 class PublishTest : public LibraryTest
 {
 protected:
+    // One row of a step-failure table: the first request it matches, after `skip` of them,
+    // fails once. A malformed reply is cut off; an ordering request fails while the store
+    // shows the placements in another order; any other request is refused.
+    struct StepFault {
+        QByteArray method;
+        QString path;
+        bool prefix;
+        bool malformed;
+        int skip;
+    };
+    void failOnce(const StepFault &step, bool &struck)
+    {
+        struck = false;
+        fake.intercept
+            = [this, step, &struck, skipped = 0](
+                  const FakeAppStoreConnect::Request &r) mutable -> std::optional<FakeAppStoreConnect::Reply> {
+            if (struck || r.method != step.method
+                || !(step.prefix ? r.path.startsWith(step.path) : r.path == step.path))
+                return std::nullopt;
+            if (skipped++ < step.skip)
+                return std::nullopt;
+            struck = true;
+            if (step.malformed)
+                return TestSupport::LoopbackHttpServer::text(200, "{\"data\": [", "application/json");
+            if (r.path.endsWith("OrderingRequests")) {
+                std::reverse(fake.libraryPlacements.begin(), fake.libraryPlacements.end());
+                return FakeAppStoreConnect::error(500, "INTERNAL", "Broken");
+            }
+            return FakeAppStoreConnect::error(409, "CONFLICT", "Refused");
+        };
+    }
+
     UserDefaults defaults { QStringLiteral("asc-publish-") + QUuid::createUuid().toString(QUuid::Id128) };
     MemoryKeychain keychain;
     std::shared_ptr<AppASCSettings> settings = std::make_shared<AppASCSettings>(

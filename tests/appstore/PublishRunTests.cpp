@@ -749,7 +749,6 @@ TEST_F(PublishRunTest, WithoutAPrivateFolderNothingIsRenderedElsewhere)
 // type by the name App Store Connect shows, and what the bare transport or decoding error means.
 TEST_F(PublishRunTest, AScreenshotFailureNamesItsStepLanguageAndDisplayType)
 {
-    using Fake = FakeAppStoreConnect;
     struct Row {
         const char *step;
         QByteArray method;
@@ -778,21 +777,7 @@ TEST_F(PublishRunTest, AScreenshotFailureNamesItsStepLanguageAndDisplayType)
     const QString display = QString::fromUtf8("iPhone 6.9\u2033 for App Store");
     for (const Row &row : rows) {
         bool struck = false;
-        int skipped = 0;
-        fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
-            if (struck || r.method != row.method || !(row.prefix ? r.path.startsWith(row.path) : r.path == row.path))
-                return std::nullopt;
-            if (skipped++ < row.skip)
-                return std::nullopt;
-            struck = true;
-            if (row.malformed)
-                return TestSupport::LoopbackHttpServer::text(200, "{\"data\": [", "application/json");
-            if (r.path.endsWith("OrderingRequests")) {
-                std::reverse(fake.libraryPlacements.begin(), fake.libraryPlacements.end());
-                return Fake::error(500, "INTERNAL", "Broken");
-            }
-            return Fake::error(409, "CONFLICT", "Refused");
-        };
+        failOnce({ row.method, row.path, row.prefix, row.malformed, row.skip }, struck);
         publishing = false;
         sheet->setPublishOutcome(std::nullopt);
         const auto before = log().size();

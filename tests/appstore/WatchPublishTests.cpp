@@ -268,7 +268,6 @@ TEST_F(WatchSheetPublishTest, AFailedReplacementSendsNoTexts)
 // Store Connect shows, what became of the earlier screenshots and what to do.
 TEST_F(WatchSheetPublishTest, AFailureNamesItsStepLanguageAndDisplayType)
 {
-    using Fake = FakeAppStoreConnect;
     const QString preserved = "Existing Watch placements were preserved.";
     const QString restored = "Previous Watch placements were restored and verified.";
     struct Row {
@@ -303,21 +302,7 @@ TEST_F(WatchSheetPublishTest, AFailureNamesItsStepLanguageAndDisplayType)
     sheet->setSelectedLocaleKeys({ "*BASE*" });
     for (const Row &row : rows) {
         bool struck = false;
-        int skipped = 0;
-        fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
-            if (struck || r.method != row.method || !(row.prefix ? r.path.startsWith(row.path) : r.path == row.path))
-                return std::nullopt;
-            if (skipped++ < row.skip)
-                return std::nullopt;
-            struck = true;
-            if (row.malformed)
-                return TestSupport::LoopbackHttpServer::text(200, "{\"data\": [", "application/json");
-            if (r.path.endsWith("OrderingRequests")) {
-                std::reverse(fake.libraryPlacements.begin(), fake.libraryPlacements.end());
-                return Fake::error(500, "INTERNAL", "Broken");
-            }
-            return Fake::error(409, "CONFLICT", "Refused");
-        };
+        failOnce({ row.method, row.path, row.prefix, row.malformed, row.skip }, struck);
         publishing = false;
         sheet->setPublishOutcome(std::nullopt);
         publish();
