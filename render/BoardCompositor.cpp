@@ -224,7 +224,10 @@ void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &boar
         return !strong || strong == board;
     });
     m_overlayKeepers.push_front(board);
-    while (int(m_overlayKeepers.size()) > maxKeptOverlays) {
+    // Until the document has come to rest once, its boards are being drawn, not edited:
+    // keeping their full-size pictures would only add to what the first drawing takes.
+    const int keptOverlays = m_restedOnce ? maxKeptOverlays : 1;
+    while (int(m_overlayKeepers.size()) > keptOverlays) {
         // A full-size picture per board was a third of a large document's memory; a board
         // shown again draws its overlay again.
         if (const auto oldest = m_overlayKeepers.back().lock())
@@ -256,6 +259,7 @@ void BoardCompositor::releaseIdleReadbacks()
                 [&](const std::shared_ptr<RegisteredBoard> &board) { return isStill(*board); });
     });
     if (settled) {
+        m_restedOnce = true;
         std::erase_if(m_overlayKeepers, [](const std::weak_ptr<RegisteredBoard> &kept) { return kept.expired(); });
         while (m_overlayKeepers.size() > 1) {
             if (const auto older = m_overlayKeepers.back().lock())

@@ -425,6 +425,8 @@ TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedW
 
 TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
 {
+    // A document that came to rest once: its boards are being edited now.
+    engine->releaseIdleReadbacks();
     // A board still moving keeps the document from settling meanwhile.
     const auto moving = addBoard(20, 40);
     locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
@@ -470,8 +472,54 @@ TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
     }
 }
 
+TEST_F(FrontendTest, WhileADocumentIsFirstDrawnOnlyTheBoardCompositedLastKeepsItsPictures)
+{
+    // A board still moving keeps the document from settling meanwhile.
+    const auto moving = addBoard(20, 40);
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays; ++i) {
+        const auto board = addBoard(20, 40);
+        board->readbackTexture = readback(20, 40);
+        board->textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) };
+        board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
+        boards.push_back(board);
+    }
+    const auto composite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        engine->refreshComposite(board->artboardID);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    };
+    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
+    };
+    for (const auto &board : boards)
+        composite(board);
+    for (size_t i = 0; i < boards.size(); ++i) {
+        EXPECT_EQ(boards[i]->cachedOverlay.has_value(), i + 1 == boards.size()) << i;
+        EXPECT_EQ(holdsPixels(boards[i]), i + 1 == boards.size()) << i;
+    }
+
+    // Once the document has come to rest, the boards edited after keep theirs.
+    locked([&](RenderEngineState &) { moving->animatingUntil = 0; });
+    engine->releaseIdleReadbacks();
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
+    for (const auto &board : boards) {
+        locked([&](RenderEngineState &) { board->readbackTexture = readback(20, 40); });
+        board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
+        composite(board);
+    }
+    for (size_t i = 0; i < boards.size(); ++i) {
+        EXPECT_TRUE(boards[i]->cachedOverlay.has_value()) << i;
+        EXPECT_TRUE(holdsPixels(boards[i])) << i;
+    }
+}
+
 TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAgainWhenComposited)
 {
+    // A document that came to rest once: its boards are being edited now.
+    engine->releaseIdleReadbacks();
     // A board still moving keeps the document from settling meanwhile.
     const auto moving = addBoard(20, 40);
     locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
