@@ -251,6 +251,14 @@ void BoardCompositor::releaseIdleReadbacks()
         return now >= board.animatingUntil && !board.isPresetAnimating && !board.renderPassInFlight
             && board.framesInFlight == 0 && board.compositeIssueSeq == board.compositeAppliedSeq;
     };
+    // A composited board lets go while its frames are still with the renderer and while it
+    // draws on only because it is new: either brings a readback of its own, and a document
+    // being opened has every board new, so waiting for them held each board drawn
+    // meanwhile in full size.
+    const auto letsGo = [&](const RegisteredBoard &board) {
+        return (now >= board.animatingUntil || board.animatingUntil <= board.newUntil) && !board.isPresetAnimating
+            && !board.renderPassInFlight && board.compositeIssueSeq == board.compositeAppliedSeq;
+    };
     // Nothing left to draw or composite: only the board shown last, the one being edited,
     // keeps its full-size pictures; the others were kept for edits that have ended.
     const bool settled = m_core.withState([&](RenderEngineState &state) {
@@ -292,7 +300,7 @@ void BoardCompositor::releaseIdleReadbacks()
             if (!board->readbackComposited || kept.contains(board.get()) || board->exportHolds > 0 || spans
                 || !board->readbackTexture || !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
                 continue;
-            if (!isStill(*board)) {
+            if (!letsGo(*board)) {
                 moving = true;
                 continue;
             }

@@ -646,3 +646,40 @@ TEST_F(FrontendTest, ABoardOwingSettlePassesLetsGoAndItsSettlePassDrawsNothingNe
     runScheduled();
     EXPECT_FALSE(holdsPixels(boards[1]));
 }
+
+TEST_F(FrontendTest, NewBoardsAndBoardsWithFramesInFlightLetGoOnceComposited)
+{
+    // A board moving for real keeps the document from settling meanwhile.
+    const auto moving = addBoard(20, 40);
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < 4; ++i) {
+        const auto board = addBoard(20, 40);
+        // As registration does: a new board draws on for its first second.
+        locked([&](RenderEngineState &) { board->animatingUntil = board->newUntil = engine->mediaTime() + 1; });
+        boards.push_back(board);
+    }
+    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
+    };
+    const auto drawAndComposite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
+        finishFrame(lastTicket);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    };
+    drawAndComposite(boards[0]);
+    drawAndComposite(boards[1]);
+    // The third is moved after it was drawn: it keeps its pixels while it moves.
+    drawAndComposite(boards[2]);
+    locked([&](RenderEngineState &) { boards[2]->animatingUntil = engine->mediaTime() + 5; });
+    // The second has its settle pass with the renderer.
+    locked([&](RenderEngineState &) { ++boards[1]->framesInFlight; });
+    drawAndComposite(boards[3]);
+    EXPECT_FALSE(holdsPixels(boards[0]));
+    EXPECT_FALSE(holdsPixels(boards[1]));
+    EXPECT_TRUE(holdsPixels(boards[2]));
+    // The board composited last keeps its pictures for an edit.
+    EXPECT_TRUE(holdsPixels(boards[3]));
+}
