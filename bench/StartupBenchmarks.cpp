@@ -16,10 +16,11 @@
 
 namespace {
 
-// GLIMMET_BENCH_EXECUTABLE names another build's program, to compare two in one run.
-QString executable()
+// This build's program, or another named in GLIMMET_BENCH_GLIMMET (to compare builds).
+QString glimmetProgram()
 {
-    return qEnvironmentVariable("GLIMMET_BENCH_EXECUTABLE", QStringLiteral(GLIMMET_EXECUTABLE));
+    const QString chosen = qEnvironmentVariable("GLIMMET_BENCH_GLIMMET");
+    return chosen.isEmpty() ? QStringLiteral(GLIMMET_EXECUTABLE) : chosen;
 }
 
 QTemporaryDir &home()
@@ -50,7 +51,7 @@ std::vector<double> timeToLines(const QString &steps, const QStringList &argumen
     process.setProcessEnvironment(environment(steps));
     QElapsedTimer timer;
     timer.start();
-    process.start(executable(), arguments);
+    process.start(glimmetProgram(), arguments);
     std::vector<double> seconds;
     QByteArray output;
     while (seconds.size() < std::size_t(lines.size()) && process.waitForReadyRead(60000)) {
@@ -75,7 +76,7 @@ const QString &artboardProject(int artboards)
     QProcess process;
     process.setProcessEnvironment(
         environment(QStringLiteral("new;add-artboards:%1;save-as:%2;quit").arg(artboards).arg(base)));
-    process.start(executable());
+    process.start(QStringLiteral(GLIMMET_EXECUTABLE));
     process.waitForFinished(600000);
     return *paths.insert(artboards, base + QStringLiteral(".glimmet"));
 }
@@ -154,7 +155,7 @@ void BM_DocumentPeakMemory(benchmark::State &state)
         process.setProcessEnvironment(environment(QStringLiteral("wait-shown;wait-drawn")));
         QElapsedTimer timer;
         timer.start();
-        process.start(executable(), { project });
+        process.start(glimmetProgram(), { project });
         if (!process.waitForStarted()) {
             state.SkipWithError("glimmet did not start");
             return;
