@@ -5,13 +5,15 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 namespace ProcessMemory {
 
-// A "Vm…:   1234 kB" line of /proc/self/status in MiB; negative when it is missing.
-inline double statusMiB(const char *field)
+// A "Vm…:   1234 kB" line of /proc/self/status, or of another process's status, in MiB;
+// negative when it is missing.
+inline double statusMiB(const char *field, qint64 pid = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray key = QByteArray(field) + ':';

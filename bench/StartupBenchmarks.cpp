@@ -1,7 +1,11 @@
 // Process start to the first window on screen: the welcome window of a bare launch,
 // and a document window once a 30-artboard project has loaded, and until every one of
 // its artboards is drawn. Each run starts the real glimmet program with a private home
-// and stops it after the window shows.
+// and stops it after the window shows. And the resident memory of the program from its
+// start until a document of 30, 100, 300 or 1,000 artboards is drawn and ten seconds
+// after, against what such a document may hold at any moment.
+#include "bench/ProcessMemory.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
@@ -137,5 +141,82 @@ void BM_StartToThirtyArtboardDocumentDrawn(benchmark::State &state)
     state.counters["shown_ms"] = benchmark::Counter(shown * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartToThirtyArtboardDocumentDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The highest resident size of the program over a run that opens a document of
+// `range(0)` artboards, draws every one and stays ten seconds more: the kernel's peak,
+// read just before the program is stopped, and the resident size sampled every 5 ms,
+// so the moment of the peak shows. Goal: 300 MiB and 3 MiB an artboard at every moment.
+void BM_DocumentPeakMemory(benchmark::State &state)
+{
+    const int artboards = int(state.range(0));
+    const QString &project = artboardProject(artboards);
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(environment(QStringLiteral("wait-shown;wait-drawn")));
+        QElapsedTimer timer;
+        timer.start();
+        process.start(glimmetProgram(), { project });
+        if (!process.waitForStarted()) {
+            state.SkipWithError("glimmet did not start");
+            return;
+        }
+        const qint64 pid = process.processId();
+        QByteArray output;
+        double shownSeconds = -1;
+        double drawnSeconds = -1;
+        double highestSampled = 0;
+        double highestSeconds = 0;
+        double drawnMiB = 0;
+        double peak = 0;
+        double idleMiB = 0;
+        const qint64 limitMs = 900000;
+        while (process.state() == QProcess::Running && timer.elapsed() < limitMs) {
+            process.waitForReadyRead(5);
+            output += process.readAll();
+            const double resident = ProcessMemory::statusMiB("VmRSS", pid);
+            const double seconds = double(timer.nsecsElapsed()) / 1e9;
+            if (resident > highestSampled) {
+                highestSampled = resident;
+                highestSeconds = seconds;
+            }
+            if (shownSeconds < 0 && output.contains("shown document"))
+                shownSeconds = seconds;
+            if (drawnSeconds < 0 && output.contains("drawn document")) {
+                drawnSeconds = seconds;
+                drawnMiB = resident;
+            }
+            if (drawnSeconds >= 0 && seconds > drawnSeconds + 10) {
+                idleMiB = resident;
+                peak = ProcessMemory::statusMiB("VmHWM", pid);
+                break;
+            }
+        }
+        process.kill();
+        process.waitForFinished();
+        if (drawnSeconds < 0 || peak <= 0) {
+            state.SkipWithError("glimmet did not draw every artboard");
+            return;
+        }
+        const double goal = 300 + 3.0 * artboards;
+        state.SetIterationTime(drawnSeconds);
+        state.counters["peak_MiB"] = peak;
+        state.counters["goal_MiB"] = goal;
+        state.counters["peak_over_goal"] = peak / goal;
+        state.counters["sampled_peak_MiB"] = highestSampled;
+        state.counters["sampled_peak_s"] = highestSeconds;
+        state.counters["drawn_MiB"] = drawnMiB;
+        state.counters["idle_10s_MiB"] = idleMiB;
+        state.counters["shown_s"] = shownSeconds;
+        state.counters["drawn_s"] = drawnSeconds;
+    }
+}
+BENCHMARK(BM_DocumentPeakMemory)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace

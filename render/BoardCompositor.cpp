@@ -224,7 +224,10 @@ void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &boar
         return !strong || strong == board;
     });
     m_overlayKeepers.push_front(board);
-    while (int(m_overlayKeepers.size()) > maxKeptOverlays) {
+    // Until the document has come to rest once, its boards are being drawn, not edited:
+    // keeping their full-size pictures would only add to what the first drawing takes.
+    const int keptOverlays = m_restedOnce ? maxKeptOverlays : 1;
+    while (int(m_overlayKeepers.size()) > keptOverlays) {
         // A full-size picture per board was a third of a large document's memory; a board
         // shown again draws its overlay again.
         if (const auto oldest = m_overlayKeepers.back().lock())
@@ -248,6 +251,14 @@ void BoardCompositor::releaseIdleReadbacks()
         return now >= board.animatingUntil && !board.isPresetAnimating && !board.renderPassInFlight
             && board.framesInFlight == 0 && board.compositeIssueSeq == board.compositeAppliedSeq;
     };
+    // A composited board lets go while its frames are still with the renderer and while it
+    // draws on only because it is new: either brings a readback of its own, and a document
+    // being opened has every board new, so waiting for them held each board drawn
+    // meanwhile in full size.
+    const auto letsGo = [&](const RegisteredBoard &board) {
+        return (now >= board.animatingUntil || board.animatingUntil <= board.newUntil) && !board.isPresetAnimating
+            && !board.renderPassInFlight && board.compositeIssueSeq == board.compositeAppliedSeq;
+    };
     // Nothing left to draw or composite: only the board shown last, the one being edited,
     // keeps its full-size pictures; the others were kept for edits that have ended.
     const bool settled = m_core.withState([&](RenderEngineState &state) {
@@ -256,6 +267,7 @@ void BoardCompositor::releaseIdleReadbacks()
                 [&](const std::shared_ptr<RegisteredBoard> &board) { return isStill(*board); });
     });
     if (settled) {
+        m_restedOnce = true;
         std::erase_if(m_overlayKeepers, [](const std::weak_ptr<RegisteredBoard> &kept) { return kept.expired(); });
         while (m_overlayKeepers.size() > 1) {
             if (const auto older = m_overlayKeepers.back().lock())
@@ -288,7 +300,7 @@ void BoardCompositor::releaseIdleReadbacks()
             if (!board->readbackComposited || kept.contains(board.get()) || board->exportHolds > 0 || spans
                 || !board->readbackTexture || !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
                 continue;
-            if (!isStill(*board)) {
+            if (!letsGo(*board)) {
                 moving = true;
                 continue;
             }

@@ -28,7 +28,8 @@ public:
     [[nodiscard]] LiveCompositor &liveCompositor();
     // How many boards keep their overlays and full-size readbacks between composites:
     // those being edited, not every board of a large document. Once nothing is left to
-    // draw or composite, only the board composited last keeps them.
+    // draw or composite, only the board composited last keeps them, and before the
+    // document first came to rest only that one does.
     static constexpr int maxKeptOverlays = 4;
 
     // Main thread.
@@ -65,4 +66,6 @@ private:
     std::shared_ptr<LiveCompositor> m_liveCompositor;
     RenderEngineCore::CompositeRunner m_compositeRunner;
     bool m_idleReleaseScheduled = false;
+    // Whether the document has once had nothing left to draw or composite.
+    bool m_restedOnce = false;
 };

@@ -118,6 +118,7 @@ void BoardRegistry::registerBoard(const VXArtboard &artboard, const std::optiona
     m_core.renderVolume()->addChild(board->renderRoot);
     // A new board draws continuously for its first second.
     board->animatingUntil = now + 1;
+    board->newUntil = board->animatingUntil;
 
     m_core.withState([&](RenderEngineState &state) {
         state.registered.insert(id, board);

@@ -59,6 +59,8 @@ struct RegisteredBoard {
     std::optional<QUuid> documentID;
     // Media time in seconds until which the board keeps animating.
     double animatingUntil = 0;
+    // Until when a board just registered draws on only because it is new.
+    double newUntil = 0;
     bool isPresetAnimating = false;
     QSet<QUuid> presetAnimationIssuedModelIDs;
     int settlePassesRemaining = 0;

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Unused memory kept between pictures: a few full-size boards with their shadows.
-constexpr qsizetype sharedKeptBytes = qsizetype(96) << 20;
+// Unused memory kept between pictures: two full-size boards, what one frame and its
+// composite take. More sat idle on top of every picture in use while a document is
+// first drawn.
+constexpr qsizetype sharedKeptBytes = qsizetype(32) << 20;
 
 struct Buffer {
     void *memory = nullptr;

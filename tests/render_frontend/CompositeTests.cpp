@@ -425,6 +425,8 @@ TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedW
 
 TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
 {
+    // A document that came to rest once: its boards are being edited now.
+    engine->releaseIdleReadbacks();
     // A board still moving keeps the document from settling meanwhile.
     const auto moving = addBoard(20, 40);
     locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
@@ -470,8 +472,54 @@ TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
     }
 }
 
+TEST_F(FrontendTest, WhileADocumentIsFirstDrawnOnlyTheBoardCompositedLastKeepsItsPictures)
+{
+    // A board still moving keeps the document from settling meanwhile.
+    const auto moving = addBoard(20, 40);
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays; ++i) {
+        const auto board = addBoard(20, 40);
+        board->readbackTexture = readback(20, 40);
+        board->textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) };
+        board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
+        boards.push_back(board);
+    }
+    const auto composite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        engine->refreshComposite(board->artboardID);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    };
+    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
+    };
+    for (const auto &board : boards)
+        composite(board);
+    for (size_t i = 0; i < boards.size(); ++i) {
+        EXPECT_EQ(boards[i]->cachedOverlay.has_value(), i + 1 == boards.size()) << i;
+        EXPECT_EQ(holdsPixels(boards[i]), i + 1 == boards.size()) << i;
+    }
+
+    // Once the document has come to rest, the boards edited after keep theirs.
+    locked([&](RenderEngineState &) { moving->animatingUntil = 0; });
+    engine->releaseIdleReadbacks();
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
+    for (const auto &board : boards) {
+        locked([&](RenderEngineState &) { board->readbackTexture = readback(20, 40); });
+        board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
+        composite(board);
+    }
+    for (size_t i = 0; i < boards.size(); ++i) {
+        EXPECT_TRUE(boards[i]->cachedOverlay.has_value()) << i;
+        EXPECT_TRUE(holdsPixels(boards[i])) << i;
+    }
+}
+
 TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAgainWhenComposited)
 {
+    // A document that came to rest once: its boards are being edited now.
+    engine->releaseIdleReadbacks();
     // A board still moving keeps the document from settling meanwhile.
     const auto moving = addBoard(20, 40);
     locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
@@ -597,4 +645,41 @@ TEST_F(FrontendTest, ABoardOwingSettlePassesLetsGoAndItsSettlePassDrawsNothingNe
     ASSERT_FALSE(scheduled.empty());
     runScheduled();
     EXPECT_FALSE(holdsPixels(boards[1]));
+}
+
+TEST_F(FrontendTest, NewBoardsAndBoardsWithFramesInFlightLetGoOnceComposited)
+{
+    // A board moving for real keeps the document from settling meanwhile.
+    const auto moving = addBoard(20, 40);
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < 4; ++i) {
+        const auto board = addBoard(20, 40);
+        // As registration does: a new board draws on for its first second.
+        locked([&](RenderEngineState &) { board->animatingUntil = board->newUntil = engine->mediaTime() + 1; });
+        boards.push_back(board);
+    }
+    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
+    };
+    const auto drawAndComposite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
+        finishFrame(lastTicket);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    };
+    drawAndComposite(boards[0]);
+    drawAndComposite(boards[1]);
+    // The third is moved after it was drawn: it keeps its pixels while it moves.
+    drawAndComposite(boards[2]);
+    locked([&](RenderEngineState &) { boards[2]->animatingUntil = engine->mediaTime() + 5; });
+    // The second has its settle pass with the renderer.
+    locked([&](RenderEngineState &) { ++boards[1]->framesInFlight; });
+    drawAndComposite(boards[3]);
+    EXPECT_FALSE(holdsPixels(boards[0]));
+    EXPECT_FALSE(holdsPixels(boards[1]));
+    EXPECT_TRUE(holdsPixels(boards[2]));
+    // The board composited last keeps its pictures for an edit.
+    EXPECT_TRUE(holdsPixels(boards[3]));
 }
