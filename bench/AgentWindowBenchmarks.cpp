@@ -109,6 +109,17 @@ double residentMiB(qint64 pid)
     return -1;
 }
 
+// The program's heap in use in MiB, as a probe preloaded into it writes it to the file that
+// GLIMMET_BENCH_HEAP_FILE names (glibc's count, steadier than resident memory); negative
+// without one.
+double heapInUseMiB()
+{
+    QFile probe(qEnvironmentVariable("GLIMMET_BENCH_HEAP_FILE"));
+    if (probe.fileName().isEmpty() || !probe.open(QIODevice::ReadOnly))
+        return -1;
+    return probe.readAll().trimmed().toDouble() / (1024 * 1024);
+}
+
 // One line-delimited JSON-RPC conversation with glimmet-mcp over its standard streams.
 class Bridge
 {
@@ -152,6 +163,17 @@ public:
         if (!content.is_array() || content.empty())
             return json();
         return json::parse(content[0].value("text", std::string()), nullptr, false);
+    }
+    // The first text a tool answered with, or nothing for an error.
+    std::optional<std::string> callToolText(const std::string &name, const json &arguments)
+    {
+        const auto answer = request("tools/call", { { "name", name }, { "arguments", arguments } });
+        if (!answer || !answer->contains("result") || (*answer)["result"].value("isError", false))
+            return std::nullopt;
+        const auto &content = (*answer)["result"]["content"];
+        if (!content.is_array() || content.empty())
+            return std::string();
+        return content[0].value("text", std::string());
     }
 
 private:
@@ -419,5 +441,75 @@ void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
     state.counters["first_two_rounds_growth_MiB"] = resident[2] - resident[0];
 }
 BENCHMARK(BM_SustainedMixedCallsInTheRealWindow)->Arg(4000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// Sustained create-and-delete churn on a 30-artboard window: rounds of screenshots an
+// agent makes and deletes again, so the document ends each round as it began. Once the
+// undo history is full (1,000 steps, within the first round) what a deleted screenshot
+// leaves behind is all that still grows. Argument: create-and-delete pairs per round.
+void BM_CreateDeleteChurnInTheRealWindow(benchmark::State &state)
+{
+    const int pairsPerRound = int(state.range(0));
+    constexpr int rounds = 10;
+    constexpr int idlePauseMilliseconds = 15000;
+    RunningApplication application(30);
+    if (!application.drawn()) {
+        state.SkipWithError("glimmet did not draw the document");
+        return;
+    }
+    Bridge bridge;
+    const auto target = connect(state, bridge, 30);
+    if (!target)
+        return;
+    const std::string idLine = "- id: ";
+    std::vector<double> resident;
+    std::vector<double> heap;
+    const auto sample = [&] {
+        // The probe writes five times a second.
+        QThread::msleep(400);
+        resident.push_back(residentMiB(application.pid()));
+        heap.push_back(heapInUseMiB());
+    };
+    double idle = -1;
+    for (auto _ : state) {
+        sample();
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 0; i < pairsPerRound; ++i) {
+                const auto created = bridge.callToolText("design_create_artboard",
+                    { { "documentId", target->documentId }, { "name", "Churn " + std::to_string(i) },
+                        { "sizePresetId", "app_store_iphone_medium" } });
+                const auto at = created ? created->find(idLine) : std::string::npos;
+                if (at == std::string::npos) {
+                    state.SkipWithError("design_create_artboard failed");
+                    return;
+                }
+                const std::string id = created->substr(at + idLine.size(), 36);
+                if (!bridge.callToolText(
+                        "design_delete_artboard", { { "documentId", target->documentId }, { "artboardId", id } })) {
+                    state.SkipWithError("design_delete_artboard failed");
+                    return;
+                }
+            }
+            sample();
+        }
+        QThread::msleep(idlePauseMilliseconds);
+        idle = residentMiB(application.pid());
+    }
+    state.counters["start_MiB"] = resident.front();
+    for (int round = 1; round < int(resident.size()); ++round)
+        state.counters[(round < 10 ? "round0" : "round") + std::to_string(round) + "_MiB"] = resident[size_t(round)];
+    state.counters["idle_MiB"] = idle;
+    state.counters["last_four_rounds_growth_MiB"] = resident.back() - resident[resident.size() - 5];
+    state.counters["first_two_rounds_growth_MiB"] = resident[2] - resident[0];
+    if (heap.back() >= 0) {
+        state.counters["heap_start_MiB"] = heap.front();
+        for (int round = 1; round < int(heap.size()); ++round)
+            state.counters[(round < 10 ? "heap_round0" : "heap_round") + std::to_string(round) + "_MiB"]
+                = heap[size_t(round)];
+        // Bytes a create-and-delete pair still adds over the last four rounds.
+        state.counters["heap_bytes_per_pair_last_four_rounds"]
+            = (heap.back() - heap[heap.size() - 5]) * 1024 * 1024 / (4.0 * pairsPerRound);
+    }
+}
+BENCHMARK(BM_CreateDeleteChurnInTheRealWindow)->Arg(1500)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -195,7 +195,11 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard, SyncScope scope)
 void BoardRegistry::unregisterBoard(const QUuid &artboardID)
 {
     GM_ASSERT_MAIN_THREAD();
-    auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
+    auto board = m_core.withState([&](RenderEngineState &state) {
+        // A board marked before it was ever shown would otherwise be remembered for good.
+        state.pendingPreRegistrationDirty.remove(artboardID);
+        return state.registered.value(artboardID);
+    });
     if (!board)
         return;
     // The picker lets go of the board's entities before they leave the scene. Its devices

@@ -632,6 +632,8 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
         if (languageActive && !artboard->variation())
             groupsWithBase.insert(FrameNavigatorModel::groupKey(*artboard));
     }
+    // A deleted artboard's names go with it: an agent adds and deletes artboards for hours.
+    m_rowNames.removeIf([&](const auto &entry) { return !artboardByID.contains(entry.key()); });
     QStringList wanted;
     QStringList texts;
     const auto &collapsed = m_controller->collapsedSections();

@@ -52,6 +52,8 @@ public:
     // The row with the identifier ("studio.artboardRow.<UUID>", "studio.add.<section>", ...).
     [[nodiscard]] QModelIndex indexWithIdentifier(const QString &identifier) const;
     [[nodiscard]] static QString artboardRowIdentifier(const QUuid &artboardID);
+    // How many artboards' row names are kept: those of the document's artboards at most.
+    [[nodiscard]] qsizetype rowNameCount() const { return m_rowNames.size(); }
     // The studio's inputs changed (canvas shown, metadata shown, adding possible).
     void studioStateChanged();
     // Drops the selected rows before (or below) the target row; false when refused.

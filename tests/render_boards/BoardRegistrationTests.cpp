@@ -202,6 +202,15 @@ TEST_F(BoardsTest, UnregisteringShelvesTexturesDetachesTheRootAndKeepsOtherBoard
     engine->unregisterBoard(second->id());
     engine->unregisterBoard(QUuid::createUuid());
     EXPECT_EQ(dirtyQueue(), (QList<QUuid> { first->id(), third->id() }));
+
+    // A board marked dirty while never registered (made off screen and deleted again, as an
+    // agent does over and over) leaves nothing behind.
+    const QUuid offScreen = QUuid::createUuid();
+    engine->markDirty(offScreen);
+    ASSERT_TRUE(pendingPreRegistration().contains(offScreen));
+    engine->unregisterBoard(offScreen);
+    EXPECT_FALSE(pendingPreRegistration().contains(offScreen));
+    EXPECT_EQ(pendingPreRegistration(), pending);
 }
 
 TEST_F(BoardsTest, ScreenImageChangesDropTheCachedTextureAndQueueSettlePasses)

@@ -252,6 +252,26 @@ TEST_F(NavigatorViewTest, DeleteAndBackspaceEachDeleteTheSelectedArtboardAsOneSt
     EXPECT_EQ(vm->artboards().size(), 2u);
 }
 
+TEST_F(NavigatorViewTest, ArtboardsAddedAndDeletedAgainLeaveNoRowNamesBehind)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    show({ home });
+    const auto kept = view->rowNameCount();
+    // An agent adds and deletes screenshots for hours; each one gets a row while it lives.
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        const auto added = ArtboardListEdits(*coordinator)
+                               .addArtboard(QStringLiteral("app_store_iphone_medium"), std::nullopt, home->id());
+        ASSERT_TRUE(added) << cycle;
+        settle();
+        ASSERT_TRUE(row(added).isValid()) << cycle;
+        ArtboardListEdits(*coordinator).deleteArtboardQuietly(added->id(), QStringLiteral("Delete Screenshot"));
+        settle();
+        EXPECT_FALSE(row(added).isValid()) << cycle;
+    }
+    EXPECT_EQ(view->rowNameCount(), kept);
+    EXPECT_TRUE(row(home).isValid());
+}
+
 TEST_F(NavigatorViewTest, RowsAreDraggedOnlyWithinTheirSection)
 {
     const auto a = iphone(QStringLiteral("A"), 1);
