@@ -1,6 +1,6 @@
 // The settings window's first show: made, shown at its General page and drawn once.
-#include "app/AppServices.h"
-#include "app/SettingsPages.h"
+#include "app/services/AppServices.h"
+#include "app/settings/SettingsPages.h"
 #include "platform/gui/ProcessDefaults.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/studio/StudioCommands.h"
 
-#include "app/GlimEditCommands.h"
+#include "app/shell/GlimEditCommands.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"

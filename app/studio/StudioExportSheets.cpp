@@ -1,9 +1,9 @@
 #include "app/studio/StudioExportSheets.h"
 
-#include "app/AppConstants.h"
-#include "app/AppServices.h"
-#include "app/FileManagerReveal.h"
-#include "app/LauncherEntryProgress.h"
+#include "app/services/AppConstants.h"
+#include "app/services/AppServices.h"
+#include "app/shell/FileManagerReveal.h"
+#include "app/shell/LauncherEntryProgress.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/ui/VXExporterASCSheet.h"
 #include "canvas/AppStoreMetadataStoring.h"

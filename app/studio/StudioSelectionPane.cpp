@@ -1,6 +1,6 @@
 #include "app/studio/StudioSelectionPane.h"
 
-#include "app/FileManagerReveal.h"
+#include "app/shell/FileManagerReveal.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/ProjectImageThumbCache.h"

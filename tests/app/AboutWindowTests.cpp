@@ -1,5 +1,5 @@
-#include "app/AboutWindow.h"
-#include "app/UserPreferences.h"
+#include "app/settings/UserPreferences.h"
+#include "app/shell/AboutWindow.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>

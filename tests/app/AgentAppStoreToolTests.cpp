@@ -2,7 +2,7 @@
 #include "agent/MCPDocumentRegistry.h"
 #include "agent/MCPToolCall.h"
 #include "agent/MCPToolDispatch.h"
-#include "app/AppServices.h"
+#include "app/services/AppServices.h"
 #include "appstore/ASCKeychainStore.h"
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/AppASCSettings.h"

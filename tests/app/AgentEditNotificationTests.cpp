@@ -2,9 +2,9 @@
 // summary timer, the application's wiring and its notifications, over the session bus.
 #include "agent/MCPFileLogger.h"
 #include "agent/MCPService.h"
-#include "app/AppNotifications.h"
-#include "app/AppServices.h"
-#include "app/UserPreferences.h"
+#include "app/services/AppServices.h"
+#include "app/settings/UserPreferences.h"
+#include "app/shell/AppNotifications.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/FreedesktopNotificationSink.h"

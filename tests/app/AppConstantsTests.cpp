@@ -1,4 +1,4 @@
-#include "app/AppConstants.h"
+#include "app/services/AppConstants.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/AppNotifications.h"
-#include "app/UserPreferences.h"
+#include "app/settings/UserPreferences.h"
+#include "app/shell/AppNotifications.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationSink.h"

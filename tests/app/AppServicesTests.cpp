@@ -1,5 +1,5 @@
-#include "app/AppServices.h"
-#include "app/UserPreferences.h"
+#include "app/services/AppServices.h"
+#include "app/settings/UserPreferences.h"
 #include "canvas/ActiveViewModelProviding.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/BasicAppStoreMetadataStore.h"

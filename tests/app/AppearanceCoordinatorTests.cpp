@@ -1,4 +1,4 @@
-#include "app/AppearanceCoordinator.h"
+#include "app/settings/AppearanceCoordinator.h"
 #include "tests/app/ContrastRatio.h"
 #include "ui/SymbolIcon.h"
 

@@ -2,8 +2,8 @@
 // Capture tab, a document window open, the Simulator in front, Space in the capture panel.
 // The simulator is the scripted stand-in, the desktop's windows and its notification
 // service are fakes; everything between them is the application's own.
-#include "app/AppNotifications.h"
-#include "app/UserPreferences.h"
+#include "app/settings/UserPreferences.h"
+#include "app/shell/AppNotifications.h"
 #include "app/studio/VXStudioView.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/CaptureAutoAttachment.h"

@@ -1,8 +1,8 @@
 #include "FakeDocumentDialogs.h"
 #include "TestArtboards.h"
-#include "app/DocumentController.h"
-#include "app/DocumentRoot.h"
-#include "app/PackageOpenDialog.h"
+#include "app/shell/DocumentController.h"
+#include "app/shell/DocumentRoot.h"
+#include "app/shell/PackageOpenDialog.h"
 #include "canvas/GlimmetDocument.h"
 #include "platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "TestArtboards.h"
-#include "app/DocumentRoot.h"
-#include "app/ShellHooks.h"
+#include "app/shell/DocumentRoot.h"
+#include "app/shell/ShellHooks.h"
 #include "backgrounds/VXShapeRecipe+Bake.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/clipboard/ArtboardClipboardEdits.h"

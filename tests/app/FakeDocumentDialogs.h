@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DocumentDialogs.h"
+#include "app/shell/DocumentDialogs.h"
 
 #include <QList>
 #include <QPair>

@@ -1,5 +1,5 @@
 #include "WaitUntil.h"
-#include "app/FileManagerReveal.h"
+#include "app/shell/FileManagerReveal.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
 #include "TestArtboards.h"
-#include "app/GlimEditCommands.h"
+#include "app/shell/GlimEditCommands.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"

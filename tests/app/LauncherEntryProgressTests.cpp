@@ -1,4 +1,4 @@
-#include "app/LauncherEntryProgress.h"
+#include "app/shell/LauncherEntryProgress.h"
 
 #include <QVariantMap>
 #include <cmath>

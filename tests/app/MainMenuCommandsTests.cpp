@@ -1,4 +1,4 @@
-#include "app/MainMenuCommands.h"
+#include "app/shell/MainMenuCommands.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

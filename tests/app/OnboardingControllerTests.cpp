@@ -1,5 +1,5 @@
-#include "app/OnboardingController.h"
-#include "app/OnboardingWindow.h"
+#include "app/welcome/OnboardingController.h"
+#include "app/welcome/OnboardingWindow.h"
 #include "platform/ManualScheduler.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 // Dialogs that quote a server's reply, a journal or a file show its text as written: markup
 // in it is no heading and no link.
-#include "app/AppServices.h"
-#include "app/QtDocumentDialogs.h"
+#include "app/services/AppServices.h"
+#include "app/shell/QtDocumentDialogs.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "appstore/AppASCSettings.h"
 #include "platform/Clock.h"

@@ -1,4 +1,4 @@
-#include "app/RecentDocuments.h"
+#include "app/shell/RecentDocuments.h"
 #include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>

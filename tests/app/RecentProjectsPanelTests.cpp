@@ -1,5 +1,5 @@
 #include "WidgetEvents.h"
-#include "app/RecentProjectsPanel.h"
+#include "app/welcome/RecentProjectsPanel.h"
 
 #include <QApplication>
 #include <QLabel>

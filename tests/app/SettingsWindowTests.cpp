@@ -1,9 +1,9 @@
-#include "app/GeneralTab.h"
-#include "app/SettingsPages.h"
-#include "app/SettingsSidebarRow.h"
-#include "app/SettingsWindow.h"
-#include "app/ThemePicker.h"
-#include "app/UserPreferences.h"
+#include "app/settings/GeneralTab.h"
+#include "app/settings/SettingsPages.h"
+#include "app/settings/SettingsSidebarRow.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/settings/ThemePicker.h"
+#include "app/settings/UserPreferences.h"
 #include "capture/ui/CaptureTab.h"
 #include "platform/FileLocations.h"
 #include "platform/PlatformServices.h"
@@ -275,7 +275,7 @@ TEST_F(GeneralTabTest, TheGeneralPageInTheWindowForReview)
 
 } // namespace
 
-#include "app/ShortcutsTab.h"
+#include "app/settings/ShortcutsTab.h"
 #include "ui/KeyboardShortcut.h"
 
 namespace {
@@ -361,7 +361,7 @@ TEST(SettingsWindow, EscapeAndCtrlWCloseIt)
 } // namespace
 
 #include "agent/MCPService.h"
-#include "app/AppearanceCoordinator.h"
+#include "app/settings/AppearanceCoordinator.h"
 #include "tests/support/LayoutChecks.h"
 #include "translation/TranslationsTabModel.h"
 #include "translation/ui/TranslationsTab.h"

@@ -1,6 +1,6 @@
-#include "app/AppearanceCoordinator.h"
-#include "app/OnboardingWindow.h"
+#include "app/settings/AppearanceCoordinator.h"
 #include "app/studio/StudioCommands.h"
+#include "app/welcome/OnboardingWindow.h"
 #include "backgrounds/FeatureAnnouncement.h"
 #include "model/devices/VXModelTransforms.h"
 #include "platform/gui/SymbolIcons.h"

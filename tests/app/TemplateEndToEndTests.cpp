@@ -2,9 +2,9 @@
 // chooser over a new window, Create, the real engine rendering the artboards, the preview
 // service's settle time, then a save whose package carries both Quick Look files.
 #include "WaitUntil.h"
-#include "app/DocumentRoot.h"
-#include "app/ShellHooks.h"
-#include "app/TemplateChooserPresenter.h"
+#include "app/shell/DocumentRoot.h"
+#include "app/shell/ShellHooks.h"
+#include "app/welcome/TemplateChooserPresenter.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WaitUntil.h"
-#include "app/AutomationScript.h"
+#include "app/shell/AutomationScript.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 

@@ -1,5 +1,5 @@
 #include "WaitUntil.h"
-#include "app/TextFieldKeys.h"
+#include "app/shell/TextFieldKeys.h"
 
 #include <QAction>
 #include <QApplication>

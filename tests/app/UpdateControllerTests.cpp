@@ -1,4 +1,4 @@
-#include "app/UpdateController.h"
+#include "app/shell/UpdateController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/UserPreferences.h"
+#include "app/settings/UserPreferences.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/RenderQualityChanged.h"

@@ -1,7 +1,7 @@
 #include "WidgetEvents.h"
-#include "app/RecentProjectsPanel.h"
-#include "app/WelcomeSplashContent.h"
-#include "app/WelcomeWindowContent.h"
+#include "app/welcome/RecentProjectsPanel.h"
+#include "app/welcome/WelcomeSplashContent.h"
+#include "app/welcome/WelcomeWindowContent.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "WidgetEvents.h"
-#include "app/ShellHooks.h"
-#include "app/WhatsNewPopover.h"
+#include "app/shell/ShellHooks.h"
+#include "app/welcome/WhatsNewPopover.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/WindowTitleBarHider.h"
+#include "app/shell/WindowTitleBarHider.h"
 #include "platform/ManualScheduler.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "StudioFixture.h"
-#include "app/OnboardingController.h"
 #include "app/studio/VXStudioView.h"
+#include "app/welcome/OnboardingController.h"
 #include "canvas/ui/VXFrameNavigator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AutomationScript.h"
+#include "app/shell/AutomationScript.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"

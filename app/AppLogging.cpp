@@ -1,3 +1,0 @@
-#include "app/AppLogging.h"
-
-Q_LOGGING_CATEGORY(lcMemoryHousekeeping, "glimmet.app.memory", QtInfoMsg)
