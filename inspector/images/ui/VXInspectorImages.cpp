@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/images/ui/ImageBlockList.h"
 #include "inspector/images/ui/InspectorBlockGroup.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
 #include "ui/ChooserFolders.h"
@@ -128,10 +129,7 @@ void VXInspectorImages::buildTransform(QVBoxLayout *column, const QUuid &blockID
         row->setObjectName(QStringLiteral("inspector.images.") + QString::fromLatin1(entry.title).toLower());
         column->addWidget(row);
         m_tab.addUpdater([row] { row->refresh(); });
-        auto *divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Sunken);
-        column->addWidget(divider);
+        column->addWidget(inspectorDivider());
     }
     auto *resetRow = new QHBoxLayout;
     resetRow->addStretch(1);

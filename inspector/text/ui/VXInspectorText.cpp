@@ -4,6 +4,7 @@
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/FontFamilyMenu.h"
@@ -57,12 +58,8 @@ QVBoxLayout *textInspectorGroup(QVBoxLayout *column, const QString &name, const 
 
 QHBoxLayout *textInspectorRow(QVBoxLayout *group, const QString &symbol, const QString &label)
 {
-    if (group->count() > 0) {
-        auto *rule = new QFrame;
-        rule->setFrameShape(QFrame::HLine);
-        rule->setFrameShadow(QFrame::Sunken);
-        group->addWidget(rule);
-    }
+    if (group->count() > 0)
+        group->addWidget(inspectorDivider());
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     addInspectorRowHeading(row, symbol, label);

@@ -4,6 +4,7 @@
 #include "inspector/callouts/CalloutListController.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/rows/ui/VariantColorSelectorWithHex.h"
@@ -257,12 +258,7 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
 
 void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QUuid &calloutID)
 {
-    const auto divider = [column] {
-        auto *line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        column->addWidget(line);
-    };
+    const auto divider = [column] { column->addWidget(inspectorDivider()); };
     divider();
     const struct {
         const char *name, *title, *placeholder;

@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VariantColorSelectorWithHex.h"
@@ -54,14 +55,6 @@ QVBoxLayout *variantTextGroup(QVBoxLayout *column, const QString &title, QLabel 
     inner->setSpacing(16);
     column->addWidget(box);
     return inner;
-}
-
-QFrame *variantTextDivider()
-{
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    return divider;
 }
 
 } // namespace
@@ -306,7 +299,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
             heading->setFixedWidth(width);
         line->addStretch(1);
         if (column->count())
-            column->addWidget(variantTextDivider());
+            column->addWidget(inspectorDivider());
         column->addLayout(line);
         return line;
     };
@@ -487,7 +480,7 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
         = [&](const QString &name, const QString &symbol, const QString &label, InspectorSliderRowRules::Range range,
               std::function<double()> read, std::function<void(double)> write) {
               if (column->count())
-                  column->addWidget(variantTextDivider());
+                  column->addWidget(inspectorDivider());
               auto *stack = new QVBoxLayout;
               stack->setSpacing(4);
               auto *line = new QHBoxLayout;
@@ -521,7 +514,7 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
     padding(QStringLiteral("variant.text.fromTop"), QStringLiteral("arrow.up.to.line.compact"), tr("From Top"),
         { 0, 100 }, value(&VXTextBlock::paddingTop), [this](double v) { m_controller.setFromTop(v); });
     const auto block = m_controller.selectedBlock();
-    column->addWidget(variantTextDivider());
+    column->addWidget(inspectorDivider());
     auto *modeRow = new QHBoxLayout;
     auto *modes = new QButtonGroup(box);
     for (const auto &[mode, text] : { std::pair { VXSidePaddingMode::uniform, tr("Centered") },

@@ -1,6 +1,7 @@
 #include "inspector/variant/ui/VariantCard.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "model/core/VXArtboard.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
@@ -90,10 +91,7 @@ VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std
             editSource();
     });
     column->addWidget(m_editSource);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(inspectorDivider());
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);
