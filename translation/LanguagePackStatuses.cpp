@@ -8,15 +8,6 @@
 
 namespace {
 
-QString sourceFamily(const std::optional<QString> &source)
-{
-    if (source)
-        return LanguageRegistry::familyCode(*source);
-    if (const auto system = LanguageRegistry::systemLanguageCode())
-        return LanguageRegistry::familyCode(*system);
-    return QStringLiteral("en");
-}
-
 LanguagePackStatuses::Status fromTranslator(OnDeviceTranslation::Status status)
 {
     switch (status) {
@@ -42,7 +33,7 @@ LanguagePackStatuses::LanguagePackStatuses(
 QCoro::Task<QHash<QString, LanguagePackStatuses::Status>> LanguagePackStatuses::applePackStatuses(
     std::optional<QString> source)
 {
-    const QString family = sourceFamily(source);
+    const QString family = LanguageRegistry::sourceFamilyCode(source);
     const QString key = family.toLower();
     {
         const std::lock_guard guard(m_lock);
@@ -87,7 +78,7 @@ QCoro::Task<LanguagePackStatuses::Status> LanguagePackStatuses::applePackStatus(
     std::optional<QString> source, QString target)
 {
     OnDeviceTranslation &translator = *m_translator;
-    const QString family = sourceFamily(source);
+    const QString family = LanguageRegistry::sourceFamilyCode(source);
     CallbackAwaiter<OnDeviceTranslation::Status> asking([&translator, family, target](auto deliver) {
         translator.status(family, LanguageRegistry::familyCode(target), std::move(deliver));
     });

@@ -109,15 +109,6 @@ QCoro::Task<CloudOutcome> callCloud(QStringList inputs, std::optional<QString> s
     co_return outcome;
 }
 
-QString workerSourceFamily(const std::optional<QString> &source)
-{
-    if (source)
-        return LanguageRegistry::familyCode(*source);
-    if (const auto system = LanguageRegistry::systemLanguageCode())
-        return LanguageRegistry::familyCode(*system);
-    return QStringLiteral("en");
-}
-
 } // namespace
 
 // --- The shared machinery ---
@@ -375,7 +366,7 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
     const std::optional<QString> base = m_languageManager->baseLanguageCode();
 
     // Is the pair there, or can it be downloaded?
-    const QString from = workerSourceFamily(base);
+    const QString from = LanguageRegistry::sourceFamilyCode(base);
     const QString to = LanguageRegistry::familyCode(target);
     auto asking = statusOf(translator, from, to);
     const auto status = co_await std::move(asking);

@@ -256,6 +256,15 @@ QString LanguageRegistry::familyCode(const QString &code)
     return QStringLiteral("zh");
 }
 
+QString LanguageRegistry::sourceFamilyCode(const std::optional<QString> &source)
+{
+    if (source)
+        return familyCode(*source);
+    if (const auto system = systemLanguageCode())
+        return familyCode(*system);
+    return QStringLiteral("en");
+}
+
 QString LanguageRegistry::flagEmoji(const QString &code)
 {
     const QString lower = normalize(code).toLower();
