@@ -157,7 +157,8 @@ QCoro::Task<> TranslationWorker::runDetached(std::shared_ptr<TranslationWorker> 
     // The frame keeps the worker alive until the run ends, also after its removal. A run
     // reports its own failures.
     TranslationWorker *worker = self.get();
-    auto running = worker->run(std::move(token));
+    auto running = worker->m_engineSelection == TranslationEngine::apple ? worker->runOnDevice(std::move(token))
+                                                                         : worker->runCloud(std::move(token));
     co_await running;
 }
 
@@ -339,13 +340,6 @@ void StableTranslationWorker::clearSuppression()
     LanguageLayerManager::clearTranslationSuppression(languageCode(), false);
     if (const auto &base = m_languageManager->baseLanguageCode())
         LanguageLayerManager::clearTranslationSuppression(*base, false);
-}
-
-QCoro::Task<> StableTranslationWorker::run(CancellationToken token)
-{
-    auto running
-        = m_engineSelection == TranslationEngine::apple ? runOnDevice(std::move(token)) : runCloud(std::move(token));
-    co_await running;
 }
 
 QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
@@ -605,13 +599,6 @@ void StableBatchWorker::failAndFinish(const QString &message, bool)
         return;
     m_hasCompleted = true;
     m_queue->finishBatch(*m_job);
-}
-
-QCoro::Task<> StableBatchWorker::run(CancellationToken token)
-{
-    auto running
-        = m_engineSelection == TranslationEngine::apple ? runOnDevice(std::move(token)) : runCloud(std::move(token));
-    co_await running;
 }
 
 QCoro::Task<> StableBatchWorker::runOnDevice(CancellationToken token)
