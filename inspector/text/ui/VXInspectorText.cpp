@@ -4,6 +4,7 @@
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/BlockCopyTargets.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -396,15 +397,8 @@ QMenu *VXInspectorText::textBlockContextMenu(const QUuid &blockID)
     copy->menuAction()->setEnabled(!groups.empty());
     if (groups.empty())
         copy->addAction(QStringLiteral("No other artboards in this language"))->setEnabled(false);
-    for (const BlockCopyGroup &group : groups) {
-        if (groups.size() > 1)
-            copy->addSection(group.displayName);
-        for (const auto &target : group.artboards) {
-            const QUuid targetID = target->id();
-            copy->addAction(target->displayTitle(), this,
-                [this, blockID, targetID] { m_controller.copyTextBlock(blockID, targetID); });
-        }
-    }
+    addBlockCopyTargets(
+        copy, groups, this, [this, blockID](const QUuid &targetID) { m_controller.copyTextBlock(blockID, targetID); });
     return menu;
 }
 
