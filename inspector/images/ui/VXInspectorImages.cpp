@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/images/ui/ImageBlockList.h"
 #include "inspector/images/ui/InspectorBlockGroup.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
@@ -92,10 +93,7 @@ void VXInspectorImages::rebuild()
         buildTransform(settings, *selected);
         auto *caption = new QLabel(tr("Download more images and stickers on the Glimmet website"));
         caption->setWordWrap(true);
-        caption->setForegroundRole(QPalette::PlaceholderText);
-        QFont small = caption->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        caption->setFont(small);
+        asInspectorCaption(caption);
         column->addWidget(caption);
     }
 }

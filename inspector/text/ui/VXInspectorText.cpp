@@ -5,6 +5,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/BlockCopyTargets.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -229,10 +230,7 @@ void VXInspectorText::buildContent(QVBoxLayout *column)
     hint->setContentsMargins(4, 0, 4, 0);
     auto *where = new QLabel(QStringLiteral("Double-click on canvas to edit"));
     where->setObjectName(QStringLiteral("inspector.text.editHint"));
-    where->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = where->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    where->setFont(caption);
+    asInspectorCaption(where);
     hint->addWidget(where);
     hint->addStretch(1);
     auto *gauge = new GMCharacterCountIndicator(QStringLiteral("Under 50 characters recommended"),

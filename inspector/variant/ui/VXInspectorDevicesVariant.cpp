@@ -4,6 +4,7 @@
 #include "inspector/callouts/CalloutListController.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -39,10 +40,7 @@ std::optional<QUrl> pickScreenImageWithPanel(QWidget *parent)
 QVBoxLayout *variantDevicesGroup(QVBoxLayout *column, const QString &title)
 {
     auto *label = new QLabel(title);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = label->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    label->setFont(caption);
+    asInspectorCaption(label);
     column->addWidget(label);
     auto *box = new QGroupBox;
     auto *inner = new QVBoxLayout(box);

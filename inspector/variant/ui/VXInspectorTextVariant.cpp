@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
@@ -42,10 +43,7 @@ const QString variantTextLockMessage
 QVBoxLayout *variantTextGroup(QVBoxLayout *column, const QString &title, QLabel **titleLabel = nullptr)
 {
     auto *label = new QLabel(title);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = label->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    label->setFont(caption);
+    asInspectorCaption(label);
     column->addWidget(label);
     if (titleLabel)
         *titleLabel = label;
