@@ -369,13 +369,7 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
         const auto languages = co_await std::move(listing);
         QSet<QString> known;
         for (const auto &language : languages) {
-            QString code = language.languageCode.isEmpty() ? QStringLiteral("und") : language.languageCode;
-            if (code == QLatin1String("zh")) {
-                if (language.script.compare(QLatin1String("Hans"), Qt::CaseInsensitive) == 0)
-                    code = QStringLiteral("zh-Hans");
-                else if (language.script.compare(QLatin1String("Hant"), Qt::CaseInsensitive) == 0)
-                    code = QStringLiteral("zh-Hant");
-            }
+            const QString code = LanguageRegistry::translatorFamilyCode(language.languageCode, language.script);
             known.insert(code);
         }
         const bool sourceMissing = !known.contains(from);

@@ -98,6 +98,26 @@ TEST(LanguageRegistry, ATranslationStartsFromTheSourceElseTheSystemElseEnglish)
     QLocale::setDefault(saved);
 }
 
+TEST(LanguageRegistry, TheTranslatorsLanguagesKeepTheirCodeButChineseTakesItsScript)
+{
+    const struct {
+        const char *language, *script, *expected;
+    } rows[] = {
+        { "de", "", "de" },
+        { "zh", "Hans", "zh-Hans" },
+        { "zh", "hant", "zh-Hant" },
+        { "zh", "Latn", "zh" },
+        { "sr", "Hant", "sr" },
+        { "", "Hans", "und" },
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(
+            LanguageRegistry::translatorFamilyCode(QString::fromLatin1(row.language), QString::fromLatin1(row.script)),
+            QString::fromLatin1(row.expected))
+            << row.language << " " << row.script;
+    }
+}
+
 TEST(LanguageRegistry, OffersTheAppStoreLanguagesButTheSources)
 {
     const QStringList fromEnglish = LanguageRegistry::availableLanguages(true, QString("en"));
