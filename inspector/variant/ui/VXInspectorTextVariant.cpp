@@ -2,7 +2,6 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
-#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
@@ -10,6 +9,7 @@
 #include "inspector/text/ui/FontFamilyMenu.h"
 #include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/ui/VariantCard.h"
+#include "inspector/variant/ui/VariantGroup.h"
 #include "inspector/variant/ui/VariantNumericField.h"
 #include "model/core/VXArtboard.h"
 #include "model/fonts/FontCatalogLoader.h"
@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,21 +38,6 @@ namespace {
 
 const QString variantTextLockMessage
     = QStringLiteral("Disable “Link text styles to source” to customize these controls.");
-
-QVBoxLayout *variantTextGroup(QVBoxLayout *column, const QString &title, QLabel **titleLabel = nullptr)
-{
-    auto *label = new QLabel(title);
-    asInspectorCaption(label);
-    column->addWidget(label);
-    if (titleLabel)
-        *titleLabel = label;
-    auto *box = new QGroupBox;
-    auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(8, 8, 8, 8);
-    inner->setSpacing(16);
-    column->addWidget(box);
-    return inner;
-}
 
 } // namespace
 
@@ -165,7 +149,7 @@ void VXInspectorTextVariant::buildCard(QVBoxLayout *column)
 
 void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
 {
-    auto *group = variantTextGroup(column, tr("Text Blocks"));
+    auto *group = variantGroup(column, tr("Text Blocks"), 16);
     const auto blocks = m_controller.blocks();
     if (blocks.empty()) {
         auto *none = new QLabel(tr("No text blocks. Add text in the source localization."));
@@ -211,7 +195,7 @@ void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
 void VXInspectorTextVariant::buildContent(QVBoxLayout *column)
 {
     QLabel *title = nullptr;
-    auto *group = variantTextGroup(column, tr("Text Content"), &title);
+    auto *group = variantGroup(column, tr("Text Content"), 16, &title);
     group->setSpacing(12);
     const auto note = m_controller.translationNote();
     if (note.shown) {
@@ -453,7 +437,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     auto *lock = new LinkedToSourceLock(box, variantTextLockMessage);
     lock->setObjectName(QStringLiteral("variant.text.styleLock"));
     lock->setLocked(m_controller.stylesLocked());
-    auto *group = variantTextGroup(outer, tr("Style"), &title);
+    auto *group = variantGroup(outer, tr("Style"), 16, &title);
     group->setContentsMargins(0, 0, 0, 0);
     group->addWidget(lock);
     if (m_controller.stylesLocked()) {
@@ -542,7 +526,7 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
     auto *lock = new LinkedToSourceLock(box, variantTextLockMessage);
     lock->setObjectName(QStringLiteral("variant.text.positionLock"));
     lock->setLocked(m_controller.stylesLocked());
-    auto *group = variantTextGroup(outer, tr("Position"), &title);
+    auto *group = variantGroup(outer, tr("Position"), 16, &title);
     group->setContentsMargins(0, 0, 0, 0);
     group->addWidget(lock);
     if (m_controller.stylesLocked()) {
