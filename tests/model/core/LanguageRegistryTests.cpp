@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -100,9 +101,8 @@ TEST(LanguageRegistry, ATranslationStartsFromTheSourceElseTheSystemElseEnglish)
 
 TEST(LanguageRegistry, TheTranslatorsLanguagesKeepTheirCodeButChineseTakesItsScript)
 {
-    const struct {
-        const char *language, *script, *expected;
-    } rows[] = {
+    // Language, script, family.
+    const std::tuple<QString, QString, QString> rows[] = {
         { "de", "", "de" },
         { "zh", "Hans", "zh-Hans" },
         { "zh", "hant", "zh-Hant" },
@@ -110,12 +110,9 @@ TEST(LanguageRegistry, TheTranslatorsLanguagesKeepTheirCodeButChineseTakesItsScr
         { "sr", "Hant", "sr" },
         { "", "Hans", "und" },
     };
-    for (const auto &row : rows) {
-        EXPECT_EQ(
-            LanguageRegistry::translatorFamilyCode(QString::fromLatin1(row.language), QString::fromLatin1(row.script)),
-            QString::fromLatin1(row.expected))
-            << row.language << " " << row.script;
-    }
+    for (const auto &[language, script, expected] : rows)
+        EXPECT_EQ(LanguageRegistry::translatorFamilyCode(language, script), expected)
+            << language.toStdString() << " " << script.toStdString();
 }
 
 TEST(LanguageRegistry, OffersTheAppStoreLanguagesButTheSources)
