@@ -72,7 +72,7 @@ void DynamicBackgroundBuilderModel::setHex(const QString &text, const DynamicBac
     QString candidate = text.trimmed();
     if (!candidate.startsWith(QLatin1Char('#')))
         candidate.prepend(QLatin1Char('#'));
-    const auto hex = DynamicBackgroundDesign::normalizedHex(candidate);
+    const auto hex = DynamicBackgroundColorRow::normalizedHex(candidate);
     if (!hex)
         return;
     setColor(*hex, color(row).second, row);

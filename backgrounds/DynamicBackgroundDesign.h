@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backgrounds/DynamicBackgroundColorRow.h"
 #include "backgrounds/DynamicBackgroundLoadError.h"
 #include "backgrounds/DynamicBackgroundPaint.h"
 #include "model/core/DynamicBackgroundRecipe.h"
@@ -15,17 +16,7 @@
 // its artwork's editable colours, its generator slots and their numeric properties.
 // Only the source text is kept; every composition parses it again.
 struct DynamicBackgroundDesign {
-    struct ColorRow {
-        // Group name, "#", index: "Design#1".
-        QString key;
-        QString group;
-        int index = 0;
-        // "#RRGGBB", upper case.
-        QString hex;
-        double opacity = 1;
-        QString label;
-        friend bool operator==(const ColorRow &, const ColorRow &) = default;
-    };
+    using ColorRow = DynamicBackgroundColorRow;
     struct Slot {
         QString id;
         QString generator;
@@ -69,9 +60,6 @@ struct DynamicBackgroundDesign {
 
     static std::variant<DynamicBackgroundDesign, DynamicBackgroundLoadError> make(
         const QString &source, const QString &id, std::optional<QString> path = std::nullopt);
-
-    // "#RRGGBB" from "#rgb" or "#rrggbb" (either case, white space around); else nothing.
-    static std::optional<QString> normalizedHex(const std::optional<QString> &value);
 
     // The design files ("dynamic-*.svg") among the resources below `resourceFolder`, by name.
     static QStringList designPaths(const QString &resourceFolder);

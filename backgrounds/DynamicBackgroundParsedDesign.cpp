@@ -112,7 +112,7 @@ private:
                 collect(scan, stop, u"stop-color"_s, u"stop-opacity"_s);
             return;
         }
-        const auto hex = DynamicBackgroundDesign::normalizedHex(value);
+        const auto hex = DynamicBackgroundColorRow::normalizedHex(value);
         if (!hex)
             return;
         double opacity = 1;
@@ -309,7 +309,7 @@ void DynamicBackgroundParsedDesign::applyColors(const DynamicBackgroundRecipe &r
         const auto override = recipe.colors.find(row.row.key);
         if (override == recipe.colors.end())
             continue;
-        const QString color = DynamicBackgroundDesign::normalizedHex(override->second.hex).value_or(row.row.hex);
+        const QString color = DynamicBackgroundColorRow::normalizedHex(override->second.hex).value_or(row.row.hex);
         const double value = override->second.opacity;
         const QString opacity = opacityText(value > 1 ? 1 : (value >= 0 ? value : 0));
         for (const Target &target : row.targets) {

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "backgrounds/DynamicBackgroundDesign.h"
+#include "backgrounds/DynamicBackgroundColorRow.h"
+#include "backgrounds/DynamicBackgroundLoadError.h"
 #include "backgrounds/XmlElement.h"
+#include "model/core/DynamicBackgroundRecipe.h"
 
 #include <QString>
 #include <map>
@@ -24,7 +26,7 @@ public:
         bool appliesOpacity = true;
     };
     struct RowNodes {
-        DynamicBackgroundDesign::ColorRow row;
+        DynamicBackgroundColorRow row;
         std::vector<Target> targets;
     };
     struct PropMeta {

@@ -14,14 +14,14 @@ void DynamicBackgroundRowValues::typeHex(
 {
     if (hexText.size() != 6)
         return;
-    if (const auto hex = DynamicBackgroundDesign::normalizedHex(u'#' + hexText))
+    if (const auto hex = DynamicBackgroundColorRow::normalizedHex(u'#' + hexText))
         model.setHex(*hex, row);
 }
 
 QString DynamicBackgroundRowValues::commitHex(
     DynamicBackgroundBuilderModel &model, const DynamicBackgroundDesign::ColorRow &row, const QString &hexText)
 {
-    const auto hex = DynamicBackgroundDesign::normalizedHex(u'#' + hexText);
+    const auto hex = DynamicBackgroundColorRow::normalizedHex(u'#' + hexText);
     if (!hex)
         return hexDigits(model.color(row).first);
     model.setHex(*hex, row);

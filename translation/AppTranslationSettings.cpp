@@ -21,6 +21,24 @@ std::optional<nlohmann::json> storedJSON(const UserDefaults &defaults, const QSt
     return parsed;
 }
 
+// A stored object of language code → text, keyed by the code in lower case; entries that
+// are no text or that `parse` refuses are left out.
+template <typename Value, typename Parse>
+QHash<QString, Value> storedLanguageTable(const UserDefaults &defaults, const QString &key, Parse parse)
+{
+    QHash<QString, Value> table;
+    const auto json = storedJSON(defaults, key);
+    if (!json || !json->is_object())
+        return table;
+    for (const auto &[code, value] : json->items()) {
+        if (!value.is_string())
+            continue;
+        if (const auto parsed = parse(QString::fromStdString(value.get<std::string>())))
+            table.insert(QString::fromStdString(code).toLower(), *parsed);
+    }
+    return table;
+}
+
 QByteArray dumped(const nlohmann::json &json)
 {
     return QByteArray::fromStdString(json.dump());
@@ -92,17 +110,7 @@ TranslationEngine AppTranslationSettings::fallbackEngine() const
 
 QHash<QString, TranslationEngine> AppTranslationSettings::engineOverrides() const
 {
-    QHash<QString, TranslationEngine> overrides;
-    const auto json = storedJSON(m_defaults, overridesKey);
-    if (!json || !json->is_object())
-        return overrides;
-    for (const auto &[code, value] : json->items()) {
-        if (!value.is_string())
-            continue;
-        if (const auto engine = translationEngineFromRawValue(QString::fromStdString(value.get<std::string>())))
-            overrides.insert(QString::fromStdString(code).toLower(), *engine);
-    }
-    return overrides;
+    return storedLanguageTable<TranslationEngine>(m_defaults, overridesKey, translationEngineFromRawValue);
 }
 
 const std::vector<CloudModelConfig> &AppTranslationSettings::cloudConfigs() const
@@ -144,17 +152,7 @@ std::optional<CloudModelConfig> AppTranslationSettings::defaultCloudConfig() con
 
 QHash<QString, QUuid> AppTranslationSettings::cloudOverridesPerLanguage() const
 {
-    QHash<QString, QUuid> overrides;
-    const auto json = storedJSON(m_defaults, cloudOverridesKey);
-    if (!json || !json->is_object())
-        return overrides;
-    for (const auto &[code, value] : json->items()) {
-        if (!value.is_string())
-            continue;
-        if (const auto id = parsedUuid(QString::fromStdString(value.get<std::string>())))
-            overrides.insert(QString::fromStdString(code).toLower(), *id);
-    }
-    return overrides;
+    return storedLanguageTable<QUuid>(m_defaults, cloudOverridesKey, parsedUuid);
 }
 
 std::optional<QUuid> AppTranslationSettings::cloudConfigOverrideID(const QString &language) const

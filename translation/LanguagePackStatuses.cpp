@@ -8,15 +8,6 @@
 
 namespace {
 
-QString sourceFamily(const std::optional<QString> &source)
-{
-    if (source)
-        return LanguageRegistry::familyCode(*source);
-    if (const auto system = LanguageRegistry::systemLanguageCode())
-        return LanguageRegistry::familyCode(*system);
-    return QStringLiteral("en");
-}
-
 LanguagePackStatuses::Status fromTranslator(OnDeviceTranslation::Status status)
 {
     switch (status) {
@@ -42,7 +33,7 @@ LanguagePackStatuses::LanguagePackStatuses(
 QCoro::Task<QHash<QString, LanguagePackStatuses::Status>> LanguagePackStatuses::applePackStatuses(
     std::optional<QString> source)
 {
-    const QString family = sourceFamily(source);
+    const QString family = LanguageRegistry::sourceFamilyCode(source);
     const QString key = family.toLower();
     {
         const std::lock_guard guard(m_lock);
@@ -57,13 +48,7 @@ QCoro::Task<QHash<QString, LanguagePackStatuses::Status>> LanguagePackStatuses::
     const auto languages = co_await std::move(listing);
     QStringList targets;
     for (const auto &language : languages) {
-        QString code = language.languageCode.isEmpty() ? QStringLiteral("und") : language.languageCode;
-        if (code == QLatin1String("zh")) {
-            if (language.script.compare(QLatin1String("Hans"), Qt::CaseInsensitive) == 0)
-                code = QStringLiteral("zh-Hans");
-            else if (language.script.compare(QLatin1String("Hant"), Qt::CaseInsensitive) == 0)
-                code = QStringLiteral("zh-Hant");
-        }
+        const QString code = LanguageRegistry::translatorFamilyCode(language.languageCode, language.script);
         if (!targets.contains(code))
             targets.append(code);
     }
@@ -87,7 +72,7 @@ QCoro::Task<LanguagePackStatuses::Status> LanguagePackStatuses::applePackStatus(
     std::optional<QString> source, QString target)
 {
     OnDeviceTranslation &translator = *m_translator;
-    const QString family = sourceFamily(source);
+    const QString family = LanguageRegistry::sourceFamilyCode(source);
     CallbackAwaiter<OnDeviceTranslation::Status> asking([&translator, family, target](auto deliver) {
         translator.status(family, LanguageRegistry::familyCode(target), std::move(deliver));
     });

@@ -109,15 +109,6 @@ QCoro::Task<CloudOutcome> callCloud(QStringList inputs, std::optional<QString> s
     co_return outcome;
 }
 
-QString workerSourceFamily(const std::optional<QString> &source)
-{
-    if (source)
-        return LanguageRegistry::familyCode(*source);
-    if (const auto system = LanguageRegistry::systemLanguageCode())
-        return LanguageRegistry::familyCode(*system);
-    return QStringLiteral("en");
-}
-
 } // namespace
 
 // --- The shared machinery ---
@@ -166,7 +157,8 @@ QCoro::Task<> TranslationWorker::runDetached(std::shared_ptr<TranslationWorker> 
     // The frame keeps the worker alive until the run ends, also after its removal. A run
     // reports its own failures.
     TranslationWorker *worker = self.get();
-    auto running = worker->run(std::move(token));
+    auto running = worker->m_engineSelection == TranslationEngine::apple ? worker->runOnDevice(std::move(token))
+                                                                         : worker->runCloud(std::move(token));
     co_await running;
 }
 
@@ -350,13 +342,6 @@ void StableTranslationWorker::clearSuppression()
         LanguageLayerManager::clearTranslationSuppression(*base, false);
 }
 
-QCoro::Task<> StableTranslationWorker::run(CancellationToken token)
-{
-    auto running
-        = m_engineSelection == TranslationEngine::apple ? runOnDevice(std::move(token)) : runCloud(std::move(token));
-    co_await running;
-}
-
 QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
 {
     if (m_hasStarted)
@@ -375,7 +360,7 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
     const std::optional<QString> base = m_languageManager->baseLanguageCode();
 
     // Is the pair there, or can it be downloaded?
-    const QString from = workerSourceFamily(base);
+    const QString from = LanguageRegistry::sourceFamilyCode(base);
     const QString to = LanguageRegistry::familyCode(target);
     auto asking = statusOf(translator, from, to);
     const auto status = co_await std::move(asking);
@@ -384,13 +369,7 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
         const auto languages = co_await std::move(listing);
         QSet<QString> known;
         for (const auto &language : languages) {
-            QString code = language.languageCode.isEmpty() ? QStringLiteral("und") : language.languageCode;
-            if (code == QLatin1String("zh")) {
-                if (language.script.compare(QLatin1String("Hans"), Qt::CaseInsensitive) == 0)
-                    code = QStringLiteral("zh-Hans");
-                else if (language.script.compare(QLatin1String("Hant"), Qt::CaseInsensitive) == 0)
-                    code = QStringLiteral("zh-Hant");
-            }
+            const QString code = LanguageRegistry::translatorFamilyCode(language.languageCode, language.script);
             known.insert(code);
         }
         const bool sourceMissing = !known.contains(from);
@@ -614,13 +593,6 @@ void StableBatchWorker::failAndFinish(const QString &message, bool)
         return;
     m_hasCompleted = true;
     m_queue->finishBatch(*m_job);
-}
-
-QCoro::Task<> StableBatchWorker::run(CancellationToken token)
-{
-    auto running
-        = m_engineSelection == TranslationEngine::apple ? runOnDevice(std::move(token)) : runCloud(std::move(token));
-    co_await running;
 }
 
 QCoro::Task<> StableBatchWorker::runOnDevice(CancellationToken token)

@@ -83,8 +83,10 @@ protected:
 
     [[nodiscard]] virtual QString languageCode() const = 0;
     [[nodiscard]] virtual int workSize() const = 0;
-    // The run of one generation; ends by completing, failing or handleInterruption().
-    virtual QCoro::Task<> run(CancellationToken token) = 0;
+    // The run of one generation, on the device or in the cloud as the engine says; ends by
+    // completing, failing or handleInterruption().
+    virtual QCoro::Task<> runOnDevice(CancellationToken token) = 0;
+    virtual QCoro::Task<> runCloud(CancellationToken token) = 0;
     // Reports the failure and finishes the work once (`force`: whatever hasCompleted says).
     virtual void failAndFinish(const QString &message, bool force) = 0;
     // An interruption stops the run; an artboard worker counts as completed meanwhile.
@@ -149,7 +151,8 @@ public:
 protected:
     QString languageCode() const override;
     int workSize() const override;
-    QCoro::Task<> run(CancellationToken token) override;
+    QCoro::Task<> runOnDevice(CancellationToken token) override;
+    QCoro::Task<> runCloud(CancellationToken token) override;
     void failAndFinish(const QString &message, bool force) override;
     void onInterrupted() override;
     void beforeRestart() override;
@@ -161,8 +164,6 @@ private:
         std::optional<QString> held;
     };
 
-    QCoro::Task<> runOnDevice(CancellationToken token);
-    QCoro::Task<> runCloud(CancellationToken token);
     [[nodiscard]] std::optional<QString> heldTranslation(const QUuid &blockID) const;
     // Writes the answer for the text sent, unless the base block's source is no longer that
     // text (an undo or an edit since) or the variant's block no longer holds what it held
@@ -196,12 +197,11 @@ public:
 protected:
     QString languageCode() const override;
     int workSize() const override;
-    QCoro::Task<> run(CancellationToken token) override;
+    QCoro::Task<> runOnDevice(CancellationToken token) override;
+    QCoro::Task<> runCloud(CancellationToken token) override;
     void failAndFinish(const QString &message, bool force) override;
 
 private:
-    QCoro::Task<> runOnDevice(CancellationToken token);
-    QCoro::Task<> runCloud(CancellationToken token);
     void complete(const std::optional<QStringList> &results);
     [[nodiscard]] std::optional<QString> sourceLanguage() const;
 

@@ -4,6 +4,9 @@
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
+#include "model/core/VXHorizontalAlignment.h"
+#include "model/devices/VXCalloutBorderStyle.h"
+#include "model/devices/VXDeviceStyle.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
 
@@ -49,32 +52,6 @@ QString alignmentName(TextAlignment alignment)
     return QStringLiteral("center");
 }
 
-QString horizontalAlignmentName(VXHorizontalAlignment alignment)
-{
-    switch (alignment) {
-    case VXHorizontalAlignment::leading:
-        return QStringLiteral("leading");
-    case VXHorizontalAlignment::trailing:
-        return QStringLiteral("trailing");
-    case VXHorizontalAlignment::center:
-        break;
-    }
-    return QStringLiteral("center");
-}
-
-QString deviceStyleName(VXDeviceStyle style)
-{
-    switch (style) {
-    case VXDeviceStyle::clay:
-        return QStringLiteral("clay");
-    case VXDeviceStyle::uiOnly:
-        return QStringLiteral("uiOnly");
-    case VXDeviceStyle::realistic:
-        break;
-    }
-    return QStringLiteral("realistic");
-}
-
 VXDeviceStyle deviceStyleNamed(const std::optional<QString> &name)
 {
     if (name == u"clay")
@@ -82,21 +59,6 @@ VXDeviceStyle deviceStyleNamed(const std::optional<QString> &name)
     if (name == u"uiOnly")
         return VXDeviceStyle::uiOnly;
     return VXDeviceStyle::realistic;
-}
-
-QString borderStyleName(VXCalloutBorderStyle style)
-{
-    switch (style) {
-    case VXCalloutBorderStyle::none:
-        return QStringLiteral("none");
-    case VXCalloutBorderStyle::solid:
-        return QStringLiteral("solid");
-    case VXCalloutBorderStyle::liquidGlass:
-        return QStringLiteral("liquidGlass");
-    case VXCalloutBorderStyle::glow:
-        break;
-    }
-    return QStringLiteral("glow");
 }
 
 VXCalloutBorderStyle borderStyleNamed(const QString &name)
@@ -206,7 +168,7 @@ AC::TextBlock ClipboardConversion::makeClipboardTextBlock(const VXTextBlock &blo
     r.alignmentRaw = alignmentName(block.alignment);
     r.paddingTop = block.paddingTop;
     r.paddingSides = block.paddingSides;
-    r.horizontalAlignmentRaw = horizontalAlignmentName(block.horizontalAlignment);
+    r.horizontalAlignmentRaw = toString(block.horizontalAlignment);
     r.lineSpacingMultiple = block.lineSpacingMultiple;
     r.usesTopAnchoredLineHeight = block.usesTopAnchoredLineHeight;
     r.textStrokes.emplace();
@@ -238,7 +200,7 @@ AC::Model ClipboardConversion::makeClipboardModel(
     AC::Model r;
     r.originalID = device.id();
     r.assetName = device.assetName();
-    r.deviceStyleRaw = deviceStyleName(device.deviceStyle());
+    r.deviceStyleRaw = toString(device.deviceStyle());
     r.clayColor = AC::RGBA(device.clayColor());
     r.rotationEuler = device.rotationEuler();
     r.scale = device.scale();
@@ -262,7 +224,7 @@ AC::Model ClipboardConversion::makeClipboardModel(
             c.screenRole = QStringLiteral("cover");
         c.magnification = callout.magnification;
         c.cornerRadius = callout.cornerRadius;
-        c.borderStyleRaw = borderStyleName(callout.borderStyle);
+        c.borderStyleRaw = toString(callout.borderStyle);
         c.borderColor = AC::RGBA(callout.borderColor);
         c.borderWidth = callout.borderWidth;
         c.positionOffset = callout.positionOffset;

@@ -256,6 +256,28 @@ QString LanguageRegistry::familyCode(const QString &code)
     return QStringLiteral("zh");
 }
 
+QString LanguageRegistry::sourceFamilyCode(const std::optional<QString> &source)
+{
+    if (source)
+        return familyCode(*source);
+    if (const auto system = systemLanguageCode())
+        return familyCode(*system);
+    return QStringLiteral("en");
+}
+
+QString LanguageRegistry::translatorFamilyCode(const QString &languageCode, const QString &script)
+{
+    if (languageCode.isEmpty())
+        return QStringLiteral("und");
+    if (languageCode == QLatin1String("zh")) {
+        if (script.compare(QLatin1String("Hans"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("zh-Hans");
+        if (script.compare(QLatin1String("Hant"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("zh-Hant");
+    }
+    return languageCode;
+}
+
 QString LanguageRegistry::flagEmoji(const QString &code)
 {
     const QString lower = normalize(code).toLower();

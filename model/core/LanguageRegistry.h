@@ -31,6 +31,11 @@ public:
     // The on-device translator's language: the first subtag, except that Chinese keeps
     // its script from the second ("zh-Hans", "zh-Hant", else "zh").
     [[nodiscard]] static QString familyCode(const QString &code);
+    // The family a translation starts from: the source's, else the system language's, else "en".
+    [[nodiscard]] static QString sourceFamilyCode(const std::optional<QString> &source);
+    // The family code of a language the on-device translator lists by language and script:
+    // "und" without a language, Chinese as "zh-Hans" or "zh-Hant" by its script.
+    [[nodiscard]] static QString translatorFamilyCode(const QString &languageCode, const QString &script);
     // A flag for the code: from the table, its family, or its region; else a globe.
     [[nodiscard]] static QString flagEmoji(const QString &code);
 };

@@ -3,6 +3,7 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/FontWeight.h"
 #include "model/core/TextAlignment.h"
+#include "model/core/VXHorizontalAlignment.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXTemplateDevicePlacement.h"
 #include "platform/FileLocations.h"
@@ -41,19 +42,6 @@ QString alignmentName(TextAlignment alignment)
     case TextAlignment::trailing:
         return QStringLiteral("right");
     case TextAlignment::center:
-        break;
-    }
-    return QStringLiteral("center");
-}
-
-QString horizontalAlignmentName(VXHorizontalAlignment alignment)
-{
-    switch (alignment) {
-    case VXHorizontalAlignment::leading:
-        return QStringLiteral("leading");
-    case VXHorizontalAlignment::trailing:
-        return QStringLiteral("trailing");
-    case VXHorizontalAlignment::center:
         break;
     }
     return QStringLiteral("center");
@@ -184,7 +172,7 @@ VXTemplateTextBlock GlimmetTemplateLoader::makeTextBlock(const VXTextBlockSnapsh
     style.paddingRight = block.paddingRight;
     style.isItalic = block.isItalic;
     style.isUnderlined = block.isUnderlined;
-    style.horizontalAlignment = horizontalAlignmentName(block.horizontalAlignment);
+    style.horizontalAlignment = toString(block.horizontalAlignment);
     if (block.textStrokes && !block.textStrokes->empty()) {
         std::vector<VXTextStrokeStyle> strokes;
         for (const auto &stroke : *block.textStrokes)

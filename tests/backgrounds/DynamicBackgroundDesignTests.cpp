@@ -98,7 +98,7 @@ TEST(DynamicBackgroundDesign, NormalizesHexColours)
         { std::nullopt, std::nullopt },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DynamicBackgroundDesign::normalizedHex(c.input), c.expected)
+        EXPECT_EQ(DynamicBackgroundColorRow::normalizedHex(c.input), c.expected)
             << c.input.value_or("<none>").toStdString();
 }
 

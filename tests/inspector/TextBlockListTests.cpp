@@ -1,6 +1,8 @@
+#include "inspector/rows/ui/BlockCopyTargets.h"
 #include "inspector/text/TextInspectorController.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
+#include <QMenu>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -276,6 +278,38 @@ TEST_F(TextBlockListTest, CopyTargetsStayInTheLanguageOrderedByNumberThenName)
         for (const auto &target : group.artboards)
             names << target->displayName();
     EXPECT_EQ(names, QStringList({ "List" }));
+}
+
+TEST_F(TextBlockListTest, TheCopyMenuListsTheTargetsUnderTheirGroupsOnlyWhenThereAreSeveral)
+{
+    const auto one = board(QStringLiteral("One"), 1);
+    const auto two = board(QStringLiteral("Two"), 2);
+    const auto three = board(QStringLiteral("Three"), 3);
+    const auto shown = [](const QMenu &menu) {
+        QStringList texts;
+        for (QAction *action : menu.actions())
+            texts << (action->isSeparator() ? QStringLiteral("section ") + action->text() : action->text());
+        return texts;
+    };
+    std::vector<QUuid> copied;
+    QObject context;
+    const auto copyTo = [&](const QUuid &id) { copied.push_back(id); };
+
+    QMenu single;
+    addBlockCopyTargets(&single, { { QStringLiteral("g"), QStringLiteral("iPhone"), { one, two } } }, &context, copyTo);
+    EXPECT_EQ(shown(single), QStringList({ one->displayTitle(), two->displayTitle() }));
+
+    QMenu grouped;
+    addBlockCopyTargets(&grouped,
+        { { QStringLiteral("g"), QStringLiteral("iPhone"), { one } },
+            { QStringLiteral("h"), QStringLiteral("iPad"), { two, three } } },
+        &context, copyTo);
+    EXPECT_EQ(shown(grouped),
+        QStringList(
+            { "section iPhone", one->displayTitle(), "section iPad", two->displayTitle(), three->displayTitle() }));
+    grouped.actions().back()->trigger();
+    single.actions().front()->trigger();
+    EXPECT_EQ(copied, (std::vector<QUuid> { three->id(), one->id() }));
 }
 
 TEST_F(TextBlockListTest, ReturnStartsARenameOnlyWhenNoneRunsAndCommandIsUp)

@@ -239,6 +239,19 @@ TEST_F(SettingsTest, UpdatingReplacesByIdentifierOnly)
     EXPECT_EQ(start()->cloudConfigs().front().apiKeyHeaderName, "x-api-key");
 }
 
+TEST_F(SettingsTest, StoredLanguageChoicesKeepTheReadableEntriesUnderLowerCaseCodes)
+{
+    const QUuid id = QUuid::createUuid();
+    storeJSON(Settings::overridesKey, { { "DE", "manual" }, { "fr", 3 }, { "it", "nope" }, { "Ja", "apple" } });
+    storeJSON(Settings::cloudOverridesKey,
+        { { "PT-br", id.toString(QUuid::WithoutBraces).toStdString() }, { "es", "nope" }, { "nl", nullptr } });
+    auto settings = start();
+    EXPECT_EQ(settings->engineOverrides(),
+        (QHash<QString, TranslationEngine> {
+            { "de", TranslationEngine::manual }, { "ja", TranslationEngine::apple } }));
+    EXPECT_EQ(settings->cloudOverridesPerLanguage(), (QHash<QString, QUuid> { { "pt-br", id } }));
+}
+
 TEST_F(SettingsTest, UnreadableStoredDataReadsAsNothing)
 {
     defaults.setValue(Settings::cloudOverridesKey, QByteArray("{not json"));

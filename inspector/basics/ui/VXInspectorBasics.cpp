@@ -1,6 +1,7 @@
 #include "inspector/basics/ui/VXInspectorBasics.h"
 
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "ui/RichTipContent.h"
@@ -30,12 +31,8 @@ RichTipContent basicsRowTip(const QString &title, const QString &message, const 
 QHBoxLayout *addBasicsRow(QVBoxLayout *column, const QString &symbol, const QString &label, const QString &tipTitle,
     const QString &tipMessage, bool divided)
 {
-    if (divided) {
-        auto *rule = new QFrame;
-        rule->setFrameShape(QFrame::HLine);
-        rule->setFrameShadow(QFrame::Sunken);
-        column->addWidget(rule);
-    }
+    if (divided)
+        column->addWidget(inspectorDivider());
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     addInspectorRowHeading(row, symbol, label, basicsRowTip(tipTitle, tipMessage, symbol));

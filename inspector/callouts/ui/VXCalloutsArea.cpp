@@ -4,6 +4,7 @@
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/devices/CalloutScreenQuarterTurns.h"
@@ -26,14 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame *calloutDivider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 QPixmap calloutThumbnail(const std::optional<QUrl> &url)
 {
@@ -286,7 +279,7 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
     inner->addWidget(m_list);
 
     if (const auto selected = m_controller.selectedCallout()) {
-        inner->addWidget(calloutDivider());
+        inner->addWidget(inspectorDivider());
         buildEditor(inner, selected->id);
     }
     (void)device;
@@ -325,7 +318,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     connect(edit, &QPushButton::clicked, this, [this] { editSelectedCallout(); });
     area->addWidget(edit);
     rows->addLayout(area);
-    rows->addWidget(calloutDivider());
+    rows->addWidget(inspectorDivider());
 
     const auto addField = [&](const CalloutListController::FieldRow &fieldRow) {
         VXInspectorSliderRow::Config config;
@@ -346,7 +339,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     for (size_t i = 0; i + 1 < fields.size(); ++i)
         addField(fields[i]);
 
-    rows->addWidget(calloutDivider());
+    rows->addWidget(inspectorDivider());
     const struct {
         const char *title;
         const char *help;
@@ -373,7 +366,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
         rows->addWidget(row);
     }
 
-    rows->addWidget(calloutDivider());
+    rows->addWidget(inspectorDivider());
     auto *borderLine = new QHBoxLayout;
     borderLine->setSpacing(8);
     borderLine->addWidget(new MeasuredLabel(tr("Border Style")));
@@ -394,7 +387,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     borderLine->addWidget(border);
     rows->addLayout(borderLine);
 
-    rows->addWidget(calloutDivider());
+    rows->addWidget(inspectorDivider());
     auto *colorLine = new QHBoxLayout;
     colorLine->setSpacing(8);
     colorLine->addWidget(new MeasuredLabel(tr("Border Color")));
@@ -405,10 +398,10 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     m_refreshers.push_back([color] { color->refresh(); });
     colorLine->addWidget(color);
     rows->addLayout(colorLine);
-    rows->addWidget(calloutDivider());
+    rows->addWidget(inspectorDivider());
     addField(fields.back());
 
-    rows->addWidget(calloutDivider());
+    rows->addWidget(inspectorDivider());
     auto *copy = new QPushButton(SymbolIcon::icon(QStringLiteral("paintbrush")), tr("Copy Style to All Callouts"));
     copy->setObjectName(QStringLiteral("inspector.copyCalloutStyle"));
     copy->setToolTip(tr("Apply this callout's Altitude, Corner Radius, Scale, and Border settings to every callout "

@@ -1,34 +1,19 @@
 #pragma once
 
-#include "platform/Color.h"
+#include "inspector/rows/ui/ColorSelectorWithHex.h"
 
-#include <QWidget>
-#include <functional>
-
-class ColorPickerButton;
-class QLineEdit;
-
-// The devices section's colour control: the shared picker's swatch and a hex field that
-// takes 3, 4, 6 or 8 digits. A typed code that does not parse leaves the colour as it is.
-class DeviceColorSelectorWithHex : public QWidget
+// The devices section's colour control: the inspectors' control with its field named by
+// the row, taking 3, 4, 6 or 8 digits once editing finishes. A typed code that does not
+// parse leaves the colour as it is.
+class DeviceColorSelectorWithHex final : public ColorSelectorWithHex
 {
     Q_OBJECT
 
 public:
     DeviceColorSelectorWithHex(bool supportsOpacity, const QString &hexFieldName, std::function<Color()> read,
-        std::function<void(const Color &)> write, QWidget *parent = nullptr);
-
-    // The colour changed from outside: swatch and field follow unless the user types.
-    void refresh();
-    [[nodiscard]] QLineEdit *hexField() const { return m_field; }
-    [[nodiscard]] ColorPickerButton *picker() const { return m_picker; }
-
-private:
-    void commitTyped();
-
-    bool m_supportsOpacity;
-    std::function<Color()> m_read;
-    std::function<void(const Color &)> m_write;
-    ColorPickerButton *m_picker;
-    QLineEdit *m_field;
+        std::function<void(const Color &)> write, QWidget *parent = nullptr)
+        : ColorSelectorWithHex(
+            Entry::whenFinished, supportsOpacity, hexFieldName, std::move(read), std::move(write), parent)
+    {
+    }
 };

@@ -9,6 +9,7 @@
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
@@ -58,14 +59,6 @@
 #include <cmath>
 
 namespace {
-
-QFrame *devicesDivider()
-{
-    auto *rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    return rule;
-}
 
 // One device of the list: its ink fill and border when it is the active device.
 class DeviceRow final : public QWidget
@@ -618,7 +611,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
     });
     styleRow->addWidget(style);
     column->addLayout(styleRow);
-    column->addWidget(devicesDivider());
+    column->addWidget(inspectorDivider());
 
     if (sections.cameraCutout) {
         auto *cutout = new QCheckBox(tr("Camera Cutout"));
@@ -631,7 +624,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         m_refreshers.push_back(show);
         connect(cutout, &QCheckBox::clicked, this, [this](bool on) { m_controller.setCameraCutout(on); });
         column->addWidget(cutout);
-        column->addWidget(devicesDivider());
+        column->addWidget(inspectorDivider());
     }
     if (sections.finish) {
         auto *row = new QHBoxLayout;
@@ -654,7 +647,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
             [this, finish](int index) { m_controller.setFinish(finish->itemData(index).toString()); });
         row->addWidget(finish);
         column->addLayout(row);
-        column->addWidget(devicesDivider());
+        column->addWidget(inspectorDivider());
     }
     if (sections.clayColor) {
         auto *row = new QHBoxLayout;
@@ -672,7 +665,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         m_refreshers.push_back([selector] { selector->refresh(); });
         row->addWidget(selector);
         column->addLayout(row);
-        column->addWidget(devicesDivider());
+        column->addWidget(inspectorDivider());
     }
 
     const auto addPlaneRow
@@ -697,7 +690,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
             QStringLiteral("inspector.devices.cornerRadius"), { 0, 0.5 }, 0.005,
             [this] { return m_controller.cornerRadius(); },
             [this](double value) { m_controller.setCornerRadius(value); });
-        column->addWidget(devicesDivider());
+        column->addWidget(inspectorDivider());
     }
     if (sections.bezelSize) {
         auto *row = addPlaneRow(
@@ -733,7 +726,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
             tr(positionHelp[axis]), { -0.5, 0.5 }, 0.001, [this, axis] { return m_controller.shownPosition(axis); },
             [this, axis](double value) { m_controller.setShownPosition(axis, value); }, 3);
     }
-    column->addWidget(devicesDivider());
+    column->addWidget(inspectorDivider());
     // The rotation and scale rows: at most four significant digits, typed values held to the range.
     const auto addTurnRow
         = [&](const QString &title, const QString &icon, const QString &message, InspectorSliderRowRules::Range range,
@@ -764,7 +757,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         tr("Makes the whole device bigger or smaller without changing its rotation. For distance, use Position Z."),
         { 0.1, 5 }, false, 0.01, [this] { return m_controller.shownScale(); },
         [this](double value) { m_controller.setShownScale(value); });
-    column->addWidget(devicesDivider());
+    column->addWidget(inspectorDivider());
     const char *turnHelp[] = { QT_TR_NOOP("Tilts the device forward or backward."),
         QT_TR_NOOP("Turns the device left or right."), QT_TR_NOOP("Spins the device clockwise or counterclockwise.") };
     for (int axis = 0; axis < 3; ++axis) {

@@ -2,6 +2,7 @@
 
 #include "canvas/BlockCopyGroup.h"
 #include "inspector/images/ImagesShapesController.h"
+#include "inspector/rows/ui/BlockCopyTargets.h"
 #include "model/core/VXArtboard.h"
 #include "ui/SymbolIcon.h"
 
@@ -183,15 +184,8 @@ QMenu *ImageBlockList::makeContextMenu(const QUuid &blockID, QWidget *parent)
     if (groups.empty()) {
         copy->addAction(tr("No other artboards"))->setEnabled(false);
     } else {
-        for (const BlockCopyGroup &group : groups) {
-            if (groups.size() > 1)
-                copy->addSection(group.displayName);
-            for (const auto &target : group.artboards) {
-                const QUuid targetID = target->id();
-                copy->addAction(target->displayTitle(), this,
-                    [this, blockID, targetID] { m_controller.copyTo(blockID, targetID); });
-            }
-        }
+        addBlockCopyTargets(
+            copy, groups, this, [this, blockID](const QUuid &targetID) { m_controller.copyTo(blockID, targetID); });
     }
     QAction *remove = menu->addAction(tr("Delete"), this, [this, blockID] { m_controller.deleteBlock(blockID); });
     remove->setObjectName(QStringLiteral("inspector.blockMenu.delete"));

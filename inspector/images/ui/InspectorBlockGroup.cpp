@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -18,10 +19,7 @@ QVBoxLayout *inspectorBlockGroup(QVBoxLayout *column, const QString &title, QAbs
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 4);
     auto *label = new QLabel(title);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = label->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    label->setFont(caption);
+    asInspectorCaption(label);
     header->addWidget(label);
     header->addStretch(1);
     if (trailing) {

@@ -3,6 +3,8 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/images/ui/ImageBlockList.h"
 #include "inspector/images/ui/InspectorBlockGroup.h"
+#include "inspector/rows/ui/InspectorCaption.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
 #include "ui/ChooserFolders.h"
@@ -91,10 +93,7 @@ void VXInspectorImages::rebuild()
         buildTransform(settings, *selected);
         auto *caption = new QLabel(tr("Download more images and stickers on the Glimmet website"));
         caption->setWordWrap(true);
-        caption->setForegroundRole(QPalette::PlaceholderText);
-        QFont small = caption->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        caption->setFont(small);
+        asInspectorCaption(caption);
         column->addWidget(caption);
     }
 }
@@ -128,10 +127,7 @@ void VXInspectorImages::buildTransform(QVBoxLayout *column, const QUuid &blockID
         row->setObjectName(QStringLiteral("inspector.images.") + QString::fromLatin1(entry.title).toLower());
         column->addWidget(row);
         m_tab.addUpdater([row] { row->refresh(); });
-        auto *divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Sunken);
-        column->addWidget(divider);
+        column->addWidget(inspectorDivider());
     }
     auto *resetRow = new QHBoxLayout;
     resetRow->addStretch(1);

@@ -4,6 +4,7 @@
 #include "inspector/images/ui/ImageBlockList.h"
 #include "inspector/images/ui/InspectorBlockGroup.h"
 #include "inspector/rows/ui/ColorSelectorWithHex.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
 #include "ui/RichTipContent.h"
@@ -21,14 +22,6 @@
 #include <cmath>
 
 namespace {
-
-QFrame *shapeControlsDivider()
-{
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    return divider;
-}
 
 Color shapeColorAsColor(const VXShapeColor &c)
 {
@@ -228,7 +221,7 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
             { tr("Corner Radius"), QStringLiteral("square.on.square.dashed"), QStringLiteral("px"), { 0, limit() } },
             [current, limit] { return current() ? std::min(current()->shape->cornerRadiusPx, limit()) : 0.0; },
             [this, id](double v) { m_controller->setCornerRadius(id, v); }, QStringLiteral("Change Corner Radius"));
-    column->addWidget(shapeControlsDivider());
+    column->addWidget(inspectorDivider());
     slider(
         QStringLiteral("width"),
         { tr("Width"), QStringLiteral("arrow.left.and.right"), QStringLiteral("px"), { 1, std::max(2.0, 2 * W) } },
@@ -240,7 +233,7 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
             { 1, std::max({ 2.0, 2 * H, std::ceil(heightPx()) }) } },
         [heightPx] { return std::round(heightPx()); }, [this, id](double v) { m_controller->setShapeHeight(id, v); },
         QStringLiteral("Resize Shape"));
-    column->addWidget(shapeControlsDivider());
+    column->addWidget(inspectorDivider());
 
     const struct {
         const char *name;

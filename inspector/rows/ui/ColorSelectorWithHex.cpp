@@ -9,7 +9,15 @@
 
 ColorSelectorWithHex::ColorSelectorWithHex(
     bool supportsOpacity, std::function<Color()> read, std::function<void(const Color &)> write, QWidget *parent)
+    : ColorSelectorWithHex(Entry::checked, supportsOpacity, QStringLiteral("inspector.colorHex"), std::move(read),
+        std::move(write), parent)
+{
+}
+
+ColorSelectorWithHex::ColorSelectorWithHex(Entry entry, bool supportsOpacity, const QString &hexFieldName,
+    std::function<Color()> read, std::function<void(const Color &)> write, QWidget *parent)
     : QWidget(parent)
+    , m_entry(entry)
     , m_supportsOpacity(supportsOpacity)
     , m_read(std::move(read))
     , m_write(std::move(write))
@@ -19,20 +27,28 @@ ColorSelectorWithHex::ColorSelectorWithHex(
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_field->setObjectName(QStringLiteral("inspector.colorHex"));
-    m_field->setMaximumWidth(92);
-    m_field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_field->installEventFilter(this);
+    m_field->setObjectName(hexFieldName);
     connect(m_picker, &ColorPickerButton::colorPicked, this, [this](const Color &color) {
         m_write(color);
         refresh();
     });
-    connect(m_field, &QLineEdit::textEdited, this,
-        [this](const QString &text) { setValid(Color::fromHex(text.trimmed()).has_value()); });
-    connect(m_field, &QLineEdit::returnPressed, this, &ColorSelectorWithHex::commit);
+    if (m_entry == Entry::whenFinished) {
+        m_field->setFixedWidth(92);
+        connect(m_field, &QLineEdit::editingFinished, this, &ColorSelectorWithHex::commitFinished);
+    } else {
+        m_field->setMaximumWidth(92);
+        m_field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        m_field->installEventFilter(this);
+        connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString &text) { setValid(Color::fromHex(text.trimmed()).has_value()); });
+        connect(m_field, &QLineEdit::returnPressed, this, &ColorSelectorWithHex::commit);
+    }
     row->addWidget(m_picker);
     row->addWidget(m_field);
-    syncFromColor();
+    if (m_entry == Entry::whenFinished)
+        refresh();
+    else
+        syncFromColor();
 }
 
 QString ColorSelectorWithHex::placeholderFor(const Color &color, bool supportsOpacity)
@@ -50,6 +66,11 @@ void ColorSelectorWithHex::refresh()
 {
     const Color color = m_read();
     m_picker->setColor(color);
+    if (m_entry == Entry::whenFinished) {
+        if (!m_field->hasFocus() || !m_field->isModified())
+            m_field->setText(color.hexString(m_supportsOpacity).value_or(QString()));
+        return;
+    }
     m_field->setPlaceholderText(placeholderFor(color, m_supportsOpacity));
     if (!m_field->hasFocus())
         syncFromColor();
@@ -84,6 +105,20 @@ void ColorSelectorWithHex::commit()
     m_picker->setColor(m_read());
 }
 
+void ColorSelectorWithHex::commitFinished()
+{
+    if (!m_field->isModified())
+        return;
+    m_field->setModified(false);
+    if (auto parsed = Color::fromHex(m_field->text().trimmed())) {
+        if (!m_supportsOpacity)
+            parsed->a = 1;
+        if (!(*parsed == m_read()))
+            m_write(*parsed);
+    }
+    refresh();
+}
+
 bool ColorSelectorWithHex::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && event->type() == QEvent::FocusOut) {
@@ -99,5 +134,6 @@ bool ColorSelectorWithHex::eventFilter(QObject *watched, QEvent *event)
 void ColorSelectorWithHex::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    syncFromColor();
+    if (m_entry == Entry::checked)
+        syncFromColor();
 }

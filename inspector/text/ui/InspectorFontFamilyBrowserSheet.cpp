@@ -1,5 +1,6 @@
 #include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
 
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "model/fonts/FontCatalogLoader.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
@@ -15,14 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame *fontBrowserDivider()
-{
-    auto *rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    return rule;
-}
 
 // The current family's checkmark sits at the end of its row.
 class FontBrowserCheckmarkDelegate final : public QStyledItemDelegate
@@ -71,7 +64,7 @@ InspectorFontFamilyBrowserSheet::InspectorFontFamilyBrowserSheet(Binding<QString
     close->setAccessibleName(QStringLiteral("Close"));
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(fontBrowserDivider());
+    column->addWidget(inspectorDivider());
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 8, 12, 8);
@@ -87,7 +80,7 @@ InspectorFontFamilyBrowserSheet::InspectorFontFamilyBrowserSheet(Binding<QString
         m_search->setText(m_searchQuery.get());
     searchRow->addWidget(m_search, 1);
     column->addLayout(searchRow);
-    column->addWidget(fontBrowserDivider());
+    column->addWidget(inspectorDivider());
 
     m_list->setObjectName(QStringLiteral("inspector.text.fontBrowser.list"));
     m_list->setFrameShape(QFrame::NoFrame);

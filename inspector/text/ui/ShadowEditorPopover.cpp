@@ -1,5 +1,6 @@
 #include "inspector/text/ui/ShadowEditorPopover.h"
 
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "ui/GMPopover.h"
 #include "ui/StudioChrome.h"
 
@@ -20,14 +21,6 @@ namespace {
 bool shadowColorReadable(const Color &color)
 {
     return std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) && std::isfinite(color.a);
-}
-
-QFrame *shadowEditorDivider()
-{
-    auto *rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    return rule;
 }
 
 QLabel *shadowEditorLabel(const QString &text)
@@ -155,7 +148,7 @@ ShadowEditorPopover::ShadowEditorPopover(int shadowIndex, Binding shadow, QWidge
     title->setFont(headline);
     title->setContentsMargins(0, 0, 0, 4);
     column->addWidget(title);
-    column->addWidget(shadowEditorDivider());
+    column->addWidget(inspectorDivider());
 
     auto *colorRow = new QHBoxLayout;
     colorRow->addWidget(shadowEditorLabel(QStringLiteral("Color")));
@@ -200,7 +193,7 @@ ShadowEditorPopover::ShadowEditorPopover(int shadowIndex, Binding shadow, QWidge
         { Field::y, "Position Y", "0", "y" },
     };
     for (const auto &r : rows) {
-        column->addWidget(shadowEditorDivider());
+        column->addWidget(inspectorDivider());
         auto *row = new QHBoxLayout;
         row->addWidget(shadowEditorLabel(QString::fromLatin1(r.label)));
         row->addStretch(1);

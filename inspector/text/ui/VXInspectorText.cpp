@@ -4,6 +4,9 @@
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/BlockCopyTargets.h"
+#include "inspector/rows/ui/InspectorCaption.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/FontFamilyMenu.h"
@@ -57,12 +60,8 @@ QVBoxLayout *textInspectorGroup(QVBoxLayout *column, const QString &name, const 
 
 QHBoxLayout *textInspectorRow(QVBoxLayout *group, const QString &symbol, const QString &label)
 {
-    if (group->count() > 0) {
-        auto *rule = new QFrame;
-        rule->setFrameShape(QFrame::HLine);
-        rule->setFrameShadow(QFrame::Sunken);
-        group->addWidget(rule);
-    }
+    if (group->count() > 0)
+        group->addWidget(inspectorDivider());
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     addInspectorRowHeading(row, symbol, label);
@@ -231,10 +230,7 @@ void VXInspectorText::buildContent(QVBoxLayout *column)
     hint->setContentsMargins(4, 0, 4, 0);
     auto *where = new QLabel(QStringLiteral("Double-click on canvas to edit"));
     where->setObjectName(QStringLiteral("inspector.text.editHint"));
-    where->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = where->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    where->setFont(caption);
+    asInspectorCaption(where);
     hint->addWidget(where);
     hint->addStretch(1);
     auto *gauge = new GMCharacterCountIndicator(QStringLiteral("Under 50 characters recommended"),
@@ -399,15 +395,8 @@ QMenu *VXInspectorText::textBlockContextMenu(const QUuid &blockID)
     copy->menuAction()->setEnabled(!groups.empty());
     if (groups.empty())
         copy->addAction(QStringLiteral("No other artboards in this language"))->setEnabled(false);
-    for (const BlockCopyGroup &group : groups) {
-        if (groups.size() > 1)
-            copy->addSection(group.displayName);
-        for (const auto &target : group.artboards) {
-            const QUuid targetID = target->id();
-            copy->addAction(target->displayTitle(), this,
-                [this, blockID, targetID] { m_controller.copyTextBlock(blockID, targetID); });
-        }
-    }
+    addBlockCopyTargets(
+        copy, groups, this, [this, blockID](const QUuid &targetID) { m_controller.copyTextBlock(blockID, targetID); });
     return menu;
 }
 

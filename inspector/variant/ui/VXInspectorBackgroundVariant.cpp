@@ -1,6 +1,7 @@
 #include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/ui/VariantCard.h"
@@ -29,10 +30,7 @@ VXInspectorBackgroundVariant::VXInspectorBackgroundVariant(const InspectorContex
             controller, m_viewModel, VariantInspectorController::Link::background);
         column->addWidget(m_card);
     }
-    m_title->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = m_title->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    m_title->setFont(caption);
+    asInspectorCaption(m_title);
     column->addWidget(m_title);
     m_editor = makeEditor ? makeEditor(context) : nullptr;
     if (!m_editor)

@@ -4,10 +4,12 @@
 #include "inspector/callouts/CalloutListController.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/rows/ui/VariantColorSelectorWithHex.h"
 #include "inspector/variant/VariantInspectorController.h"
+#include "inspector/variant/ui/VariantGroup.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
@@ -33,22 +35,6 @@ std::optional<QUrl> pickScreenImageWithPanel(QWidget *parent)
 {
     return ChooserFolders::chooseImage(
         parent, QObject::tr("Screen Image"), QObject::tr("Images (*.png *.jpg *.jpeg *.heic *.gif *.tiff)"));
-}
-
-QVBoxLayout *variantDevicesGroup(QVBoxLayout *column, const QString &title)
-{
-    auto *label = new QLabel(title);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = label->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    label->setFont(caption);
-    column->addWidget(label);
-    auto *box = new QGroupBox;
-    auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(8, 8, 8, 8);
-    inner->setSpacing(12);
-    column->addWidget(box);
-    return inner;
 }
 
 } // namespace
@@ -98,7 +84,7 @@ void VXInspectorDevicesVariant::rebuild()
     const auto board = m_controller.artboard();
     if (!board)
         return;
-    auto *devices = variantDevicesGroup(column, tr("Devices"));
+    auto *devices = variantGroup(column, tr("Devices"), 12);
     if (board->models().empty()) {
         auto *none = new QLabel(tr("No devices on this artboard."));
         none->setObjectName(QStringLiteral("variant.devices.none"));
@@ -148,7 +134,7 @@ void VXInspectorDevicesVariant::rebuild()
 void VXInspectorDevicesVariant::buildScreen(QVBoxLayout *column, const VXModelInstance &shownDevice)
 {
     const VXModelInstance *device = &shownDevice;
-    auto *screen = variantDevicesGroup(column, tr("Screen Image"));
+    auto *screen = variantGroup(column, tr("Screen Image"), 12);
     const bool hasImage = device->screenImageURL().has_value();
     auto *card = new QToolButton;
     card->setObjectName(QStringLiteral("variant.devices.screenCard"));
@@ -190,7 +176,7 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
     using Link = VariantInspectorController::Link;
     const auto board = m_controller.artboard();
     const QUuid artboardID = board->id();
-    auto *style = variantDevicesGroup(column, tr("Callout Style"));
+    auto *style = variantGroup(column, tr("Callout Style"), 12);
     auto *linkRow = new QHBoxLayout;
     linkRow->addWidget(new QLabel(tr("Link callouts to source")));
     linkRow->addStretch(1);
@@ -257,12 +243,7 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
 
 void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QUuid &calloutID)
 {
-    const auto divider = [column] {
-        auto *line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        column->addWidget(line);
-    };
+    const auto divider = [column] { column->addWidget(inspectorDivider()); };
     divider();
     const struct {
         const char *name, *title, *placeholder;

@@ -2,12 +2,14 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VariantColorSelectorWithHex.h"
 #include "inspector/text/ui/FontFamilyMenu.h"
 #include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/ui/VariantCard.h"
+#include "inspector/variant/ui/VariantGroup.h"
 #include "inspector/variant/ui/VariantNumericField.h"
 #include "model/core/VXArtboard.h"
 #include "model/fonts/FontCatalogLoader.h"
@@ -23,7 +25,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,32 +38,6 @@ namespace {
 
 const QString variantTextLockMessage
     = QStringLiteral("Disable “Link text styles to source” to customize these controls.");
-
-QVBoxLayout *variantTextGroup(QVBoxLayout *column, const QString &title, QLabel **titleLabel = nullptr)
-{
-    auto *label = new QLabel(title);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = label->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    label->setFont(caption);
-    column->addWidget(label);
-    if (titleLabel)
-        *titleLabel = label;
-    auto *box = new QGroupBox;
-    auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(8, 8, 8, 8);
-    inner->setSpacing(16);
-    column->addWidget(box);
-    return inner;
-}
-
-QFrame *variantTextDivider()
-{
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    return divider;
-}
 
 } // namespace
 
@@ -174,7 +149,7 @@ void VXInspectorTextVariant::buildCard(QVBoxLayout *column)
 
 void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
 {
-    auto *group = variantTextGroup(column, tr("Text Blocks"));
+    auto *group = variantGroup(column, tr("Text Blocks"), 16);
     const auto blocks = m_controller.blocks();
     if (blocks.empty()) {
         auto *none = new QLabel(tr("No text blocks. Add text in the source localization."));
@@ -220,7 +195,7 @@ void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
 void VXInspectorTextVariant::buildContent(QVBoxLayout *column)
 {
     QLabel *title = nullptr;
-    auto *group = variantTextGroup(column, tr("Text Content"), &title);
+    auto *group = variantGroup(column, tr("Text Content"), 16, &title);
     group->setSpacing(12);
     const auto note = m_controller.translationNote();
     if (note.shown) {
@@ -306,7 +281,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
             heading->setFixedWidth(width);
         line->addStretch(1);
         if (column->count())
-            column->addWidget(variantTextDivider());
+            column->addWidget(inspectorDivider());
         column->addLayout(line);
         return line;
     };
@@ -462,7 +437,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     auto *lock = new LinkedToSourceLock(box, variantTextLockMessage);
     lock->setObjectName(QStringLiteral("variant.text.styleLock"));
     lock->setLocked(m_controller.stylesLocked());
-    auto *group = variantTextGroup(outer, tr("Style"), &title);
+    auto *group = variantGroup(outer, tr("Style"), 16, &title);
     group->setContentsMargins(0, 0, 0, 0);
     group->addWidget(lock);
     if (m_controller.stylesLocked()) {
@@ -487,7 +462,7 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
         = [&](const QString &name, const QString &symbol, const QString &label, InspectorSliderRowRules::Range range,
               std::function<double()> read, std::function<void(double)> write) {
               if (column->count())
-                  column->addWidget(variantTextDivider());
+                  column->addWidget(inspectorDivider());
               auto *stack = new QVBoxLayout;
               stack->setSpacing(4);
               auto *line = new QHBoxLayout;
@@ -521,7 +496,7 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
     padding(QStringLiteral("variant.text.fromTop"), QStringLiteral("arrow.up.to.line.compact"), tr("From Top"),
         { 0, 100 }, value(&VXTextBlock::paddingTop), [this](double v) { m_controller.setFromTop(v); });
     const auto block = m_controller.selectedBlock();
-    column->addWidget(variantTextDivider());
+    column->addWidget(inspectorDivider());
     auto *modeRow = new QHBoxLayout;
     auto *modes = new QButtonGroup(box);
     for (const auto &[mode, text] : { std::pair { VXSidePaddingMode::uniform, tr("Centered") },
@@ -551,7 +526,7 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
     auto *lock = new LinkedToSourceLock(box, variantTextLockMessage);
     lock->setObjectName(QStringLiteral("variant.text.positionLock"));
     lock->setLocked(m_controller.stylesLocked());
-    auto *group = variantTextGroup(outer, tr("Position"), &title);
+    auto *group = variantGroup(outer, tr("Position"), 16, &title);
     group->setContentsMargins(0, 0, 0, 0);
     group->addWidget(lock);
     if (m_controller.stylesLocked()) {

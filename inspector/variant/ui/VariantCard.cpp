@@ -1,6 +1,8 @@
 #include "inspector/variant/ui/VariantCard.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "inspector/rows/ui/InspectorCaption.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "model/core/VXArtboard.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
@@ -43,10 +45,7 @@ VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(4);
     auto *label = new QLabel(tr("Variant"));
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = label->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    label->setFont(caption);
+    asInspectorCaption(label);
     outer->addWidget(label);
     auto *box = new QGroupBox;
     outer->addWidget(box);
@@ -69,8 +68,7 @@ VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std
     message->setObjectName(QStringLiteral("variant.card.message"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    message->setForegroundRole(QPalette::PlaceholderText);
-    message->setFont(caption);
+    asInspectorCaption(message);
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
     header->addWidget(symbol);
@@ -90,10 +88,7 @@ VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std
             editSource();
     });
     column->addWidget(m_editSource);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(inspectorDivider());
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);

@@ -1,6 +1,8 @@
 #include "model/core/LanguageRegistry.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -74,6 +76,43 @@ TEST(LanguageRegistry, FamilyCodesKeepOnlyChineseScripts)
     };
     for (const auto &[given, expected] : rows)
         EXPECT_EQ(LanguageRegistry::familyCode(given), expected) << given.toStdString();
+}
+
+TEST(LanguageRegistry, ATranslationStartsFromTheSourceElseTheSystemElseEnglish)
+{
+    const QLocale saved;
+    const struct {
+        std::optional<QString> source;
+        const char *locale;
+        const char *expected;
+    } rows[] = {
+        { QStringLiteral("zh-TW"), "de_DE", "zh-Hant" },
+        { QStringLiteral("pt_BR"), "C", "pt" },
+        { std::nullopt, "de_DE", "de" },
+        { std::nullopt, "zh_Hant_TW", "zh" },
+        { std::nullopt, "C", "en" },
+    };
+    for (const auto &row : rows) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+        EXPECT_EQ(LanguageRegistry::sourceFamilyCode(row.source), QString::fromLatin1(row.expected)) << row.locale;
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST(LanguageRegistry, TheTranslatorsLanguagesKeepTheirCodeButChineseTakesItsScript)
+{
+    // Language, script, family.
+    const std::tuple<QString, QString, QString> rows[] = {
+        { "de", "", "de" },
+        { "zh", "Hans", "zh-Hans" },
+        { "zh", "hant", "zh-Hant" },
+        { "zh", "Latn", "zh" },
+        { "sr", "Hant", "sr" },
+        { "", "Hans", "und" },
+    };
+    for (const auto &[language, script, expected] : rows)
+        EXPECT_EQ(LanguageRegistry::translatorFamilyCode(language, script), expected)
+            << language.toStdString() << " " << script.toStdString();
 }
 
 TEST(LanguageRegistry, OffersTheAppStoreLanguagesButTheSources)
