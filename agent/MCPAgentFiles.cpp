@@ -3,7 +3,7 @@
 #include "model/catalogs/ImageImportProcessor.h"
 #include "platform/FileLocations.h"
 #include "platform/UserDefaults.h"
-#include "render/VXRenderExporter.h"
+#include "render/export/VXRenderExporter.h"
 
 #include <QDir>
 #include <QFile>

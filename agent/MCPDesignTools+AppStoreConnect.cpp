@@ -13,9 +13,9 @@
 #include "model/core/VXArtboard.h"
 #include "platform/FileLocations.h"
 #include "platform/PathSegment.h"
-#include "render/LiveExportError.h"
-#include "render/RenderEngine.h"
-#include "render/VXLiveExportPipeline.h"
+#include "render/engine/RenderEngine.h"
+#include "render/export/LiveExportError.h"
+#include "render/export/VXLiveExportPipeline.h"
 
 #include <QFile>
 #include <QFileInfo>

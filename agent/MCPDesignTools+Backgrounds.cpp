@@ -8,9 +8,9 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
-#include "render/PanoramaMath.h"
-#include "render/RenderEngineAPI.h"
-#include "render/VXLiveExportPipeline.h"
+#include "render/board/PanoramaMath.h"
+#include "render/engine/RenderEngineAPI.h"
+#include "render/export/VXLiveExportPipeline.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
-#include "render/PanoramaMath.h"
-#include "render/VXLiveExportPipeline.h"
+#include "render/board/PanoramaMath.h"
+#include "render/export/VXLiveExportPipeline.h"
 
 #include <QFileInfo>
 #include <algorithm>

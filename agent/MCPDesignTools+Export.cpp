@@ -8,10 +8,10 @@
 #include "model/core/VXArtboard.h"
 #include "platform/CancellationToken.h"
 #include "platform/gui/PngWriter.h"
-#include "render/LiveExportError.h"
-#include "render/RenderEngine.h"
-#include "render/VXLiveExportPipeline.h"
-#include "render/VXRenderExporter.h"
+#include "render/engine/RenderEngine.h"
+#include "render/export/LiveExportError.h"
+#include "render/export/VXLiveExportPipeline.h"
+#include "render/export/VXRenderExporter.h"
 
 #include <QBuffer>
 #include <QDir>

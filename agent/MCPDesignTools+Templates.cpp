@@ -13,7 +13,7 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 #include "platform/CallbackAwaiter.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QBuffer>
 #include <QCollator>

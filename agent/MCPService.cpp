@@ -10,7 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/mcp/MCPFdTransport.h"
 #include "platform/mcp/MCPServer.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

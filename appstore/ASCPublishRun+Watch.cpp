@@ -13,7 +13,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/FileLocations.h"
-#include "render/ExportProgress.h"
+#include "render/export/ExportProgress.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -20,7 +20,7 @@
 #include "platform/AppAnalytics.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
-#include "render/ExportProgress.h"
+#include "render/export/ExportProgress.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QDir>
 #include <QFileInfo>

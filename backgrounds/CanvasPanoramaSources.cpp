@@ -4,7 +4,7 @@
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/BackgroundSignature.h"
 #include "canvas/PanoramaSliceRequest.h"
-#include "render/PanoramaMath.h"
+#include "render/board/PanoramaMath.h"
 
 #include <QUrl>
 

@@ -6,7 +6,7 @@
 #include "model/catalogs/HeicEncoder.h"
 #include "model/core/VXArtboard.h"
 #include "platform/FileLocations.h"
-#include "render/PanoramaMath.h"
+#include "render/board/PanoramaMath.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -8,7 +8,7 @@
 #include "platform/FileLocations.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QDir>
 #include <QFileInfo>

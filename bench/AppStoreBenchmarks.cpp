@@ -13,7 +13,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
-#include "render/ExportProgress.h"
+#include "render/export/ExportProgress.h"
 #include "tests/support/FakeAppStoreConnect.h"
 #include "tests/support/FakeAscCatalogs.h"
 #include "tests/support/SpinUntil.h"

@@ -14,7 +14,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"
-#include "render/ArtboardImageStore.h"
+#include "render/board/ArtboardImageStore.h"
 #include "tests/support/StillRenderEngine.h"
 #include "ui/UiServices.h"
 

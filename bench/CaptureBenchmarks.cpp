@@ -6,9 +6,9 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/Scheduler.h"
-#include "render/ArtboardImageStore.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineService.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineService.h"
 #include "tests/support/OpenGLProbe.h"
 
 #include <QCoreApplication>

@@ -11,8 +11,8 @@
 #include "platform/Scheduler.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineService.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineService.h"
 #include "tests/support/OpenGLProbe.h"
 
 #include <QCoreApplication>

@@ -18,8 +18,8 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
-#include "render/ArtboardImageStore.h"
-#include "render/RenderEngineAPI.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
-#include "render/PanoramaMath.h"
-#include "render/RenderEngineAPI.h"
+#include "render/board/PanoramaMath.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QDir>
 #include <algorithm>

@@ -5,13 +5,13 @@
 #include "model/core/VXArtboard.h"
 #include "model/core/VXImageBlock.h"
 #include "model/core/VXTextBlock.h"
-#include "render/MultiOverlayKey.h"
-#include "render/OverlayRenderer.h"
-#include "render/OverlayTextureFactory.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineAPI.h"
-#include "render/RenderEngineCore.h"
-#include "render/RenderQuality.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineAPI.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/engine/RenderQuality.h"
+#include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "canvas/CanvasFileDragHold.h"
 
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 void CanvasFileDragHold::begin(RenderEngineAPI *engine)
 {

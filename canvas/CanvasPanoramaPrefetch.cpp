@@ -8,10 +8,10 @@
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
-#include "render/LiveCompositor.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineCore.h"
-#include "render/VXLiveExportPipeline.h"
+#include "render/board/LiveCompositor.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/export/VXLiveExportPipeline.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>

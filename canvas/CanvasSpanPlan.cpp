@@ -3,8 +3,8 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
-#include "render/RenderEngineAPI.h"
-#include "render/SpanCoordinator.h"
+#include "render/board/SpanCoordinator.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QHash>
 #include <optional>

@@ -7,7 +7,7 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
-#include "render/TextBlockFrame.h"
+#include "render/overlay/TextBlockFrame.h"
 
 std::shared_ptr<VXArtboard> CreativeAssetOperations::firstBaseArtboard(
     AssetPurpose purpose, const QSet<QUuid> &excluding) const

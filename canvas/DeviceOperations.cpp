@@ -12,7 +12,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QMimeData>
 #include <cmath>

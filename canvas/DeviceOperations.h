@@ -5,7 +5,7 @@
 #include "model/devices/VXDeviceStyle.h"
 #include "platform/Color.h"
 #include "platform/SimdTypes.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QString>
 #include <QStringList>

@@ -11,7 +11,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDevicePoseCatalog.h"
 #include "model/devices/VXModelInstance.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "model/devices/VXDevicePosePreset.h"
 #include "platform/SimdTypes.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QSize>
 #include <QString>

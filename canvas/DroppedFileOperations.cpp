@@ -12,7 +12,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/ScreenshotStarter.h"
 #include "platform/Scheduler.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -11,9 +11,9 @@
 #include "platform/AppAnalytics.h"
 #include "platform/FileLocations.h"
 #include "platform/Observation.h"
-#include "render/ArtboardImageStore.h"
-#include "render/RenderEngineAPI.h"
-#include "render/RenderEngineService.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngineAPI.h"
+#include "render/engine/RenderEngineService.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,8 +9,8 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
-#include "render/OverlayTextureFactory.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 #include <QCollator>
 #include <algorithm>

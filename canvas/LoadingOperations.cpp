@@ -7,7 +7,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/SteppedTask.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 namespace {
 QString countLine(const char *verb, qsizetype done, qsizetype total)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/PanoramaMath.h"
+#include "render/board/PanoramaMath.h"
 
 #include <QDateTime>
 #include <QSizeF>

@@ -14,7 +14,7 @@
 #include "platform/FileLocations.h"
 #include "platform/Scheduler.h"
 #include "platform/SteppedTask.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QDir>
 #include <QFile>

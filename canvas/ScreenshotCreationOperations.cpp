@@ -17,8 +17,8 @@
 #include "model/templates/VXArtboardPreset.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
-#include "render/RenderEngineAPI.h"
-#include "render/TextBlockFrame.h"
+#include "render/engine/RenderEngineAPI.h"
+#include "render/overlay/TextBlockFrame.h"
 
 namespace {
 constexpr float creationProvisionalGap = 0.08f;

@@ -7,8 +7,8 @@
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/ScreenshotStarter.h"
-#include "render/RenderEngineAPI.h"
-#include "render/TextBlockFrame.h"
+#include "render/engine/RenderEngineAPI.h"
+#include "render/overlay/TextBlockFrame.h"
 
 #include <QStringList>
 #include <cmath>

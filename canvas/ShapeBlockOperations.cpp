@@ -10,7 +10,7 @@
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>

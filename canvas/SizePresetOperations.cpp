@@ -16,7 +16,7 @@
 #include "model/devices/VXModelTransforms.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QHash>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/VXTemplate.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 bool TemplateOperations::templateFits(const VXTemplate &templ, const VXArtboard &artboard)
 {

@@ -13,7 +13,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "platform/SteppedTask.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <map>
 #include <utility>

@@ -10,7 +10,7 @@
 #include "platform/Cancellable.h"
 #include "platform/Observation.h"
 #include "platform/Subject.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -14,7 +14,7 @@
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/SteppedTask.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 namespace {
 

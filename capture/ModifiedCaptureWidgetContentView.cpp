@@ -30,7 +30,7 @@
 #include "model/templates/VXTemplate.h"
 #include "platform/AppAnalytics.h"
 #include "platform/Scheduler.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QLocale>
 #include <QThreadPool>

@@ -3,7 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "platform/CaptureHost.h"
 #include "platform/gui/QtApplicationActivation.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 #include "templates/TemplatesLogging.h"
 
 #include <algorithm>

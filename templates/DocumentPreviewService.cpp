@@ -5,7 +5,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/gui/PngWriter.h"
-#include "render/ArtboardImageStore.h"
+#include "render/board/ArtboardImageStore.h"
 #include "templates/DocumentPreviewFanGeometry.h"
 
 #include <QBuffer>

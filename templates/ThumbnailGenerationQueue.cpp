@@ -1,9 +1,9 @@
 #include "templates/ThumbnailGenerationQueue.h"
 
 #include "canvas/export/ExportPipelinePort.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineCore.h"
-#include "render/RenderEngineState.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/engine/RenderEngineState.h"
 #include "templates/TemplateThumbnailRenderer.h"
 #include "templates/ThumbnailCache.h"
 

@@ -26,7 +26,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/HttpAnalyticsClient.h"
 #include "platform/gui/Keychain.h"
-#include "render/RenderEngineService.h"
+#include "render/engine/RenderEngineService.h"
 #include "templates/CanvasViewModelService.h"
 #include "templates/CatalogThumbnails.h"
 #include "templates/DocumentPreviewService.h"

@@ -2,7 +2,7 @@
 
 #include "platform/AppAnalytics.h"
 #include "platform/UserDefaults.h"
-#include "render/RenderQualityChanged.h"
+#include "render/engine/RenderQualityChanged.h"
 
 #include <QStringList>
 #include <algorithm>

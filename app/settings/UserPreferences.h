@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Observation.h"
-#include "render/RenderQuality.h"
+#include "render/engine/RenderQuality.h"
 
 #include <QDateTime>
 #include <QList>

@@ -8,7 +8,7 @@
 #include "platform/AppAnalytics.h"
 #include "platform/FileLocations.h"
 #include "platform/MainThread.h"
-#include "render/OverlayTextureFactory.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 #include <QApplication>
 #include <QFile>

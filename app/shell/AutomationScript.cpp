@@ -8,8 +8,8 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
-#include "render/ArtboardImageStore.h"
-#include "render/RenderEngineAPI.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QTimer>
 #include <QWindow>

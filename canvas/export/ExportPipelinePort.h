@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/VXLiveExportPipeline.h"
+#include "render/export/VXLiveExportPipeline.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>

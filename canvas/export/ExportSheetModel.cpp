@@ -9,9 +9,9 @@
 #include "platform/AppAnalytics.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/FileLocations.h"
-#include "render/LiveExportError.h"
-#include "render/RenderServices.h"
-#include "render/VXRenderExporter.h"
+#include "render/engine/RenderServices.h"
+#include "render/export/LiveExportError.h"
+#include "render/export/VXRenderExporter.h"
 
 #include <QDir>
 #include <QDirIterator>

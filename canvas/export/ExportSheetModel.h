@@ -4,7 +4,7 @@
 #include "canvas/export/ExportPipelinePort.h"
 #include "platform/CancellationToken.h"
 #include "platform/Observation.h"
-#include "render/ExportProgress.h"
+#include "render/export/ExportProgress.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

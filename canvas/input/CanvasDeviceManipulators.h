@@ -4,9 +4,9 @@
 #include "canvas/input/CanvasDeviceRotationKind.h"
 #include "canvas/input/CanvasDeviceRotationTarget.h"
 #include "platform/SimdTypes.h"
-#include "render/CanvasDeviceGeometry.h"
-#include "render/CanvasDeviceProjection.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/CanvasDeviceGeometry.h"
+#include "render/devices/CanvasDeviceProjection.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/SimdTypes.h"
-#include "render/CanvasDeviceProjection.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/CanvasDeviceProjection.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -5,7 +5,7 @@
 #include "canvas/input/CanvasDeviceRotationTarget.h"
 #include "platform/Observation.h"
 #include "platform/SimdTypes.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QPointF>
 #include <functional>

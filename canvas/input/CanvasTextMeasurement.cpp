@@ -1,7 +1,7 @@
 #include "canvas/input/CanvasTextMeasurement.h"
 
 #include "model/core/VXTextBlock.h"
-#include "render/TextTextureFactory.h"
+#include "render/overlay/TextTextureFactory.h"
 
 QString CanvasTextMeasurement::resolvedFontName(const VXTextBlock &block)
 {

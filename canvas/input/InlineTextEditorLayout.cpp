@@ -2,7 +2,7 @@
 
 #include "canvas/input/CanvasTextMeasurement.h"
 #include "model/core/VXArtboard.h"
-#include "render/TextBlockFrame.h"
+#include "render/overlay/TextBlockFrame.h"
 
 #include <QFontMetricsF>
 #include <QImage>

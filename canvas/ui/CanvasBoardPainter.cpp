@@ -4,7 +4,7 @@
 #include "canvas/CanvasViewState.h"
 #include "canvas/input/CanvasMarquee.h"
 #include "model/core/VXArtboard.h"
-#include "render/ArtboardImageStore.h"
+#include "render/board/ArtboardImageStore.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>

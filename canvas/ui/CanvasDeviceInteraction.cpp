@@ -8,9 +8,9 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
-#include "render/ArtboardImageStore.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineCore.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineCore.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
 

@@ -6,9 +6,9 @@
 #include "canvas/input/CanvasDeviceMoveTarget.h"
 #include "canvas/input/CanvasDeviceRotationSession.h"
 #include "canvas/input/CanvasDeviceRotationTarget.h"
-#include "render/CanvasDeviceGeometry.h"
-#include "render/CanvasDeviceHit.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/CanvasDeviceGeometry.h"
+#include "render/devices/CanvasDeviceHit.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QCoreApplication>
 #include <QPointF>

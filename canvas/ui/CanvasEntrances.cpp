@@ -5,7 +5,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "model/core/VXArtboard.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QMetaObject>
 

@@ -6,7 +6,7 @@
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
-#include "render/ArtboardImageStore.h"
+#include "render/board/ArtboardImageStore.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -37,9 +37,9 @@
 #include "platform/ObservationEachTracking.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
-#include "render/ArtboardImageStore.h"
-#include "render/RenderEngineAPI.h"
-#include "render/RenderQualityChanged.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngineAPI.h"
+#include "render/engine/RenderQualityChanged.h"
 #include "ui/UiServices.h"
 
 #include <QAbstractItemView>

@@ -22,7 +22,7 @@
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "platform/Cancellable.h"
 #include "platform/SimdTypes.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QAccessible>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/SimdTypes.h"
-#include "render/DeviceSelection.h"
+#include "render/devices/DeviceSelection.h"
 
 #include <QString>
 #include <QUuid>

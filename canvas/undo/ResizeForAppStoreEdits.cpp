@@ -5,7 +5,7 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QHash>
 

@@ -18,7 +18,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 #include "canvas/VariantOperations.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QHash>
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/CalloutStyleDefaults.h"
 #include "model/devices/VXModelInstance.h"
-#include "render/RenderEngineAPI.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <algorithm>
 #include <cmath>

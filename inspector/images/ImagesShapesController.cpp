@@ -12,7 +12,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/IPhoneScreenshotResize.h"
-#include "render/OverlayTextureFactory.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 #include <algorithm>
 #include <cmath>

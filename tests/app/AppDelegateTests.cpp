@@ -6,7 +6,7 @@
 #include "platform/FileLocations.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
-#include "render/OverlayTextureFactory.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 #include <QApplication>
 #include <QDBusConnection>

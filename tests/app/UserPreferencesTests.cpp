@@ -1,7 +1,7 @@
 #include "app/settings/UserPreferences.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
-#include "render/RenderQualityChanged.h"
+#include "render/engine/RenderQualityChanged.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/ScopedServices.h"
 

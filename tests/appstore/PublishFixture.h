@@ -16,7 +16,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
-#include "render/ExportProgress.h"
+#include "render/export/ExportProgress.h"
 #include "tests/support/FakeAscCatalogs.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/translation/MemoryKeychain.h"

@@ -1,6 +1,6 @@
 #include "inspector/text/ui/FontFamilyMenu.h"
 #include "model/fonts/FontCatalogData.h"
-#include "render/TextTextureFactory.h"
+#include "render/overlay/TextTextureFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/MainThread.h"
-#include "render/BackgroundDecode.h"
+#include "render/engine/BackgroundDecode.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

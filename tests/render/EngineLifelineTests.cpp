@@ -1,5 +1,5 @@
 #include "RenderCoreSupport.h"
-#include "render/EngineLifeline.h"
+#include "render/engine/EngineLifeline.h"
 
 #include <functional>
 #include <vector>

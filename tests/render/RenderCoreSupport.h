@@ -1,8 +1,8 @@
 #pragma once
 
-#include "render/FrameDispatcher.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/FrameDispatcher.h"
+#include "render/engine/RenderEngineCore.h"
 
 #include <gtest/gtest.h>
 #include <memory>

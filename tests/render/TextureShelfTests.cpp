@@ -1,4 +1,4 @@
-#include "render/TextureShelf.h"
+#include "render/engine/TextureShelf.h"
 
 #include <gtest/gtest.h>
 

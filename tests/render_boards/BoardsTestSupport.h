@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/core/VXArtboard.h"
-#include "render/ArtboardImageStore.h"
+#include "render/board/ArtboardImageStore.h"
 #include "tests/render/RenderCoreSupport.h"
 
 #include <QImage>

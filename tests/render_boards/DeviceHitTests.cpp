@@ -2,11 +2,11 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
-#include "render/BoardSpans.h"
-#include "render/CanvasDeviceGeometry.h"
-#include "render/CanvasDeviceHit.h"
-#include "render/CanvasDeviceMeshPicker.h"
-#include "render/DeviceSceneGeometry.h"
+#include "render/board/BoardSpans.h"
+#include "render/devices/CanvasDeviceGeometry.h"
+#include "render/devices/CanvasDeviceHit.h"
+#include "render/devices/CanvasDeviceMeshPicker.h"
+#include "render/devices/DeviceSceneGeometry.h"
 
 #include <cmath>
 

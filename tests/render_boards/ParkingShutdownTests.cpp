@@ -1,7 +1,7 @@
 #include "BoardsTestSupport.h"
 #include "platform/scene3d/Scene3DEntity.h"
-#include "render/DeviceModelCache.h"
-#include "render/RenderLightingRig.h"
+#include "render/devices/DeviceModelCache.h"
+#include "render/lighting/RenderLightingRig.h"
 
 #include <QLoggingCategory>
 #include <atomic>

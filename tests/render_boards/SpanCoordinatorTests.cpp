@@ -1,4 +1,4 @@
-#include "render/SpanCoordinator.h"
+#include "render/board/SpanCoordinator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

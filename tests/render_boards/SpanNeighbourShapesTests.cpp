@@ -1,5 +1,5 @@
 #include "BoardsTestSupport.h"
-#include "render/SpanCoordinator.h"
+#include "render/board/SpanCoordinator.h"
 
 #include <QCoro/QCoroTask>
 

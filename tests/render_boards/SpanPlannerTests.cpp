@@ -1,5 +1,5 @@
 #include "model/core/VXArtboard.h"
-#include "render/SpanCoordinator.h"
+#include "render/board/SpanCoordinator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "BoardsTestSupport.h"
-#include "render/BoardRegistry.h"
-#include "render/BoardSpans.h"
-#include "render/InboundSpanSource.h"
-#include "render/SpanCompositeLayout.h"
+#include "render/board/BoardRegistry.h"
+#include "render/board/BoardSpans.h"
+#include "render/board/InboundSpanSource.h"
+#include "render/board/SpanCompositeLayout.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "render/MultiOverlayKey.h"
-#include "render/OverlayRenderer.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

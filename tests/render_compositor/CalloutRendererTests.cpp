@@ -1,8 +1,8 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/DeviceTessellation.h"
-#include "render/VXCalloutRenderer.h"
+#include "render/devices/DeviceTessellation.h"
+#include "render/devices/VXCalloutRenderer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "render/LiveCompositorFilters.h"
+#include "render/board/LiveCompositorFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "render/ArtboardImageStore.h"
-#include "render/LiveCompositor.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/board/LiveCompositor.h"
 #include "tests/support/TestSupport.h"
 
 #include <QPainter>

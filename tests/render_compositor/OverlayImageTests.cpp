@@ -1,6 +1,6 @@
 #include "platform/FileLocations.h"
-#include "render/OverlayTextureFactory.h"
-#include "render/TextTextureFactory.h"
+#include "render/overlay/OverlayTextureFactory.h"
+#include "render/overlay/TextTextureFactory.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "render/MultiOverlayKey.h"
-#include "render/OverlayTextureFactory.h"
+#include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 #include <QThreadPool>
 #include <condition_variable>

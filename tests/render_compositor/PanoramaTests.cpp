@@ -1,6 +1,6 @@
 #include "model/core/VXArtboard.h"
-#include "render/LiveCompositor.h"
-#include "render/PanoramaMath.h"
+#include "render/board/LiveCompositor.h"
+#include "render/board/PanoramaMath.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "render/TextTextureFactory.h"
+#include "render/overlay/TextTextureFactory.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

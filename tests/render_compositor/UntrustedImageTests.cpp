@@ -4,10 +4,10 @@
 #include "model/core/ImageRef.h"
 #include "model/templates/VXArtboardSnapshotBackground.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/LiveCompositor.h"
-#include "render/OverlayTextureFactory.h"
-#include "render/ScreenTextureLoader.h"
-#include "render/VXCalloutRenderer.h"
+#include "render/board/LiveCompositor.h"
+#include "render/devices/ScreenTextureLoader.h"
+#include "render/devices/VXCalloutRenderer.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 #include <QFile>
 #include <QScopeGuard>

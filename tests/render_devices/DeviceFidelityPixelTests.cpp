@@ -2,9 +2,9 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "platform/scene3d/UnlitMaterial.h"
-#include "render/DeviceModelLibrary.h"
-#include "render/RenderLightingRig.h"
-#include "render/ScreenOverlayGeometry.h"
+#include "render/devices/DeviceModelLibrary.h"
+#include "render/devices/ScreenOverlayGeometry.h"
+#include "render/lighting/RenderLightingRig.h"
 #include "tests/support/Scene3DFrames.h"
 
 #include <QCoreApplication>

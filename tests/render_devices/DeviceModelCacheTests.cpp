@@ -1,7 +1,7 @@
 #include "DeviceTreeSupport.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
-#include "render/DeviceModelCache.h"
-#include "render/RenderEngineCore.h"
+#include "render/devices/DeviceModelCache.h"
+#include "render/engine/RenderEngineCore.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

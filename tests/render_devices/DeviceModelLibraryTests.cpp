@@ -1,7 +1,7 @@
 #include "DeviceTreeSupport.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
-#include "render/DeviceModelLibrary.h"
-#include "render/GenericDeviceBuilder.h"
+#include "render/devices/DeviceModelLibrary.h"
+#include "render/devices/GenericDeviceBuilder.h"
 
 #include <QUrl>
 #include <cmath>

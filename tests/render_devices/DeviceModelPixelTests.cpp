@@ -1,7 +1,7 @@
 #include "DeviceTreeSupport.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/UnlitMaterial.h"
-#include "render/DeviceModelLibrary.h"
+#include "render/devices/DeviceModelLibrary.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

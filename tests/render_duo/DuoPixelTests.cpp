@@ -2,7 +2,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
-#include "render/RenderLightingRig.h"
+#include "render/lighting/RenderLightingRig.h"
 #include "tests/support/Scene3DFrames.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "platform/FileLocations.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/DuoDeviceModel.h"
-#include "render/VXDuoRuntime.h"
+#include "render/devices/DuoDeviceModel.h"
+#include "render/devices/VXDuoRuntime.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "model/core/VXArtboard.h"
-#include "render/VXRenderExporter.h"
+#include "render/export/VXRenderExporter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "render/RenderSessionGate.h"
+#include "render/engine/RenderSessionGate.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -1,5 +1,5 @@
 #include "model/core/VXArtboard.h"
-#include "render/VXLiveExportPipeline.h"
+#include "render/export/VXLiveExportPipeline.h"
 
 #include <QStringList>
 #include <cmath>

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "model/core/VXArtboard.h"
-#include "render/ArtboardImageStore.h"
-#include "render/LiveExportError.h"
-#include "render/OffscreenRenderPass.h"
-#include "render/OverlayTextureFactory.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineCore.h"
-#include "render/RenderEngineService.h"
-#include "render/RenderSessionGate.h"
-#include "render/VXLiveExportPipeline.h"
-#include "render/VXRenderExporter.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/OffscreenRenderPass.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/engine/RenderEngineService.h"
+#include "render/engine/RenderSessionGate.h"
+#include "render/export/LiveExportError.h"
+#include "render/export/VXLiveExportPipeline.h"
+#include "render/export/VXRenderExporter.h"
+#include "render/overlay/OverlayTextureFactory.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>

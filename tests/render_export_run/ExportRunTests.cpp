@@ -2,10 +2,10 @@
 #include "platform/MainThread.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
-#include "render/CompositeRequest.h"
-#include "render/LiveExportError.h"
-#include "render/RenderServices.h"
-#include "render/RenderingUnavailable.h"
+#include "render/board/CompositeRequest.h"
+#include "render/engine/RenderServices.h"
+#include "render/engine/RenderingUnavailable.h"
+#include "render/export/LiveExportError.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ExportRunSupport.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
-#include "render/BoardSpans.h"
+#include "render/board/BoardSpans.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "FrontendSupport.h"
 #include "platform/Cancellable.h"
-#include "render/BoardCompositor.h"
-#include "render/FrameSettling.h"
-#include "render/LiveExportBaseline.h"
-#include "render/LiveExportFrameCheck.h"
-#include "render/OverlayRenderer.h"
-#include "render/OverlayTextureFactory.h"
+#include "render/board/BoardCompositor.h"
+#include "render/board/FrameSettling.h"
+#include "render/export/LiveExportBaseline.h"
+#include "render/export/LiveExportFrameCheck.h"
+#include "render/overlay/OverlayRenderer.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 namespace {
 

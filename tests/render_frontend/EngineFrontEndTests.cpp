@@ -1,9 +1,9 @@
 #include "model/core/VXArtboard.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineCore.h"
-#include "render/RenderEngineService.h"
-#include "render/VXLiveExportPipeline.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/engine/RenderEngineService.h"
+#include "render/export/VXLiveExportPipeline.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QCoreApplication>

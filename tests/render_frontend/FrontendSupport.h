@@ -2,11 +2,11 @@
 
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
-#include "render/ArtboardImageStore.h"
-#include "render/CompositeRequest.h"
-#include "render/OffscreenRenderPass.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/board/CompositeRequest.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/OffscreenRenderPass.h"
+#include "render/engine/RenderEngineCore.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "FrontendSupport.h"
 #include "platform/scene3d/Mesh3D.h"
-#include "render/ArtboardDidRender.h"
-#include "render/OverlayTextureFactory.h"
-#include "render/RenderingUnavailable.h"
-#include "render/VXLiveExportPipeline.h"
+#include "render/engine/ArtboardDidRender.h"
+#include "render/engine/RenderingUnavailable.h"
+#include "render/export/VXLiveExportPipeline.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 #include <QTemporaryDir>
 

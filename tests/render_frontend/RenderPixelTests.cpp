@@ -1,10 +1,10 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/ArtboardImageStore.h"
-#include "render/OffscreenRenderPass.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/OffscreenRenderPass.h"
+#include "render/engine/RenderEngineCore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 #include "platform/scene3d/Scene3DEnvironmentImage.h"
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DEnvironmentResource.h"
-#include "render/LightingConfig.h"
-#include "render/RenderLightingRig.h"
+#include "render/lighting/LightingConfig.h"
+#include "render/lighting/RenderLightingRig.h"
 
 #include <QFile>
 #include <QTemporaryDir>

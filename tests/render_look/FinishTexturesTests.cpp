@@ -2,7 +2,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/VXDeviceFinishRenderer.h"
+#include "render/devices/VXDeviceFinishRenderer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

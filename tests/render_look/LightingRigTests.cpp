@@ -1,6 +1,6 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
-#include "render/RenderLightingRig.h"
+#include "render/lighting/RenderLightingRig.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "model/devices/VXDeviceStyle.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
-#include "render/LightingAndMaterials.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/lighting/LightingAndMaterials.h"
 
 #include <gtest/gtest.h>
 #include <map>

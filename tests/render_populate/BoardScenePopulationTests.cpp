@@ -5,10 +5,10 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/DeviceSceneGeometry.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
-#include "render/VXDuoRuntime.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/devices/DeviceSceneGeometry.h"
+#include "render/devices/VXDuoRuntime.h"
+#include "render/engine/RenderEngineCore.h"
 
 #include <QColor>
 #include <QCoreApplication>

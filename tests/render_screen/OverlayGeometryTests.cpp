@@ -2,10 +2,10 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/DeviceSceneGeometry.h"
-#include "render/RenderEngineCore.h"
-#include "render/ScreenOverlayGeometry.h"
-#include "render/ScreenOverlaySignature.h"
+#include "render/devices/DeviceSceneGeometry.h"
+#include "render/devices/ScreenOverlayGeometry.h"
+#include "render/devices/ScreenOverlaySignature.h"
+#include "render/engine/RenderEngineCore.h"
 
 #include <QImage>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/Clock.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
-#include "render/ScreenOverlayGeometry.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/devices/ScreenOverlayGeometry.h"
+#include "render/engine/RenderEngineCore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,10 +3,10 @@
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/UnlitMaterial.h"
-#include "render/DeviceScreenPlanes.h"
-#include "render/LightingAndMaterials.h"
-#include "render/ScreenTextureLoader.h"
-#include "render/VXCalloutRenderer.h"
+#include "render/devices/DeviceScreenPlanes.h"
+#include "render/devices/ScreenTextureLoader.h"
+#include "render/devices/VXCalloutRenderer.h"
+#include "render/lighting/LightingAndMaterials.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DTransform.h"
-#include "render/CanvasDeviceProjection.h"
-#include "render/DeviceSceneGeometry.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/devices/CanvasDeviceProjection.h"
+#include "render/devices/DeviceSceneGeometry.h"
+#include "render/engine/RenderEngineCore.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

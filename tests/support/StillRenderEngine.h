@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/ArtboardImageStore.h"
-#include "render/RenderEngineAPI.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngineAPI.h"
 
 // An engine that renders nothing: it only holds the images put into its store. Derive to
 // watch the calls a test cares about.

@@ -3,7 +3,7 @@
 #include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
 #include "model/fonts/FontCatalogData.h"
 #include "model/fonts/FontCatalogLoader.h"
-#include "render/TextTextureFactory.h"
+#include "render/overlay/TextTextureFactory.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

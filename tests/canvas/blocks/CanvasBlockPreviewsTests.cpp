@@ -5,7 +5,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "platform/ManualScheduler.h"
-#include "render/RenderQuality.h"
+#include "render/engine/RenderQuality.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/StillRenderEngine.h"

@@ -11,12 +11,12 @@
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
-#include "render/ArtboardImageStore.h"
-#include "render/CompositeRequest.h"
-#include "render/OverlayTextureFactory.h"
-#include "render/RegisteredBoard.h"
-#include "render/RenderEngine.h"
-#include "render/RenderEngineCore.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/board/CompositeRequest.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/overlay/OverlayTextureFactory.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "canvas/PanoramaSourceDimensionCache.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
-#include "render/LiveCompositor.h"
+#include "render/board/LiveCompositor.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/support/ScopedServices.h"
 

@@ -8,7 +8,7 @@
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "platform/ManualScheduler.h"
-#include "render/RenderQualityChanged.h"
+#include "render/engine/RenderQualityChanged.h"
 #include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"

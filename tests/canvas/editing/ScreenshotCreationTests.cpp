@@ -5,9 +5,9 @@
 #include "model/devices/VXModelTransforms.h"
 #include "model/templates/ScreenshotStarter.h"
 #include "model/templates/VXTemplate.h"
-#include "render/MultiOverlayKey.h"
-#include "render/OverlayRenderer.h"
-#include "render/OverlayTextureFactory.h"
+#include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
+#include "render/overlay/OverlayTextureFactory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "canvas/export/SchedulerSleep.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
-#include "render/VXRenderExporter.h"
+#include "render/export/VXRenderExporter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/core/VXArtboard.h"
-#include "render/ArtboardImageStore.h"
-#include "render/RenderEngineAPI.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngineAPI.h"
 
 #include <QHash>
 #include <QString>

@@ -1,0 +1,181 @@
+#include "render/engine/FrameDispatcher.h"
+
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/RenderLogging.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double proactiveCleanupInterval = 2;
+constexpr std::size_t proactiveCleanupPendingLimit = 5;
+
+} // namespace
+
+FrameDispatcher::FrameDispatcher(RenderEngineCore &core)
+    : m_core(core)
+{
+}
+
+void FrameDispatcher::enqueueDirty(RenderEngineState &state, const QUuid &artboardID)
+{
+    if (!state.registered.contains(artboardID)) {
+        state.pendingPreRegistrationDirty.insert(artboardID);
+        return;
+    }
+    if (!state.dirtyQueue.contains(artboardID))
+        state.dirtyQueue.append(artboardID);
+}
+
+void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID)
+{
+    board.renderPassInFlight = false;
+    const auto requeue = [&] {
+        if (!state.dirtyQueue.contains(boardID))
+            state.dirtyQueue.append(boardID);
+    };
+    if (board.settlePassesRemaining > 0) {
+        --board.settlePassesRemaining;
+        requeue();
+    } else if (m_core.mediaTime() < board.animatingUntil) {
+        requeue();
+    } else if (board.isPresetAnimating) {
+        board.isPresetAnimating = false;
+        board.presetAnimationIssuedModelIDs.clear();
+        board.settlePassesRemaining = std::max(board.settlePassesRemaining, 2);
+        requeue();
+    }
+}
+
+int FrameDispatcher::jobLimit(const RenderEngineState &state)
+{
+    const auto pending = state.pendingCommandBuffers.size();
+    if (pending > size_t(RenderEngineCore::maxPendingBuffers))
+        return 0;
+    if (pending >= size_t(RenderEngineCore::singleJobPendingBuffers))
+        return 1;
+    // A board exported above scale 1 is costly enough to draw alone.
+    for (const auto &board : state.registered) {
+        if (board->renderScaleOverride > 1)
+            return 1;
+    }
+    return RenderEngineCore::maxJobsPerFrame;
+}
+
+qint64 FrameDispatcher::boardPixels(const RegisteredBoard &board, QSize &renderTargetSize)
+{
+    QSize size = RenderEngineCore::pixelSize(board.sizeMeters);
+    if (board.renderScaleOverride != 1) {
+        size = QSize(std::max(1, int(std::round(size.width() * board.renderScaleOverride))),
+            std::max(1, int(std::round(size.height() * board.renderScaleOverride))));
+    }
+    const int width = std::max(1, size.width() + std::max(0, board.spanLeftPx) + std::max(0, board.spanRightPx));
+    renderTargetSize = QSize(width, size.height());
+    return qint64(width) * size.height();
+}
+
+bool FrameDispatcher::renderFrame()
+{
+    const int limit = m_core.withState([&](RenderEngineState &state) {
+        (void)prioritizeDirtyQueue(state, m_core.mediaTime());
+        return jobLimit(state);
+    });
+
+    int jobs = 0;
+    qint64 pixels = 0;
+    while (jobs < limit) {
+        QUuid boardID;
+        std::shared_ptr<RegisteredBoard> board;
+        bool queueEmpty = false;
+        m_core.withState([&](RenderEngineState &state) {
+            // A board whose frames are still queued on the renderer stays queued itself.
+            const auto next = std::find_if(state.dirtyQueue.begin(), state.dirtyQueue.end(), [&](const QUuid &id) {
+                const auto queued = state.registered.value(id);
+                return !queued || queued->framesInFlight < RenderEngineCore::maxFramesInFlightPerBoard;
+            });
+            if (next == state.dirtyQueue.end()) {
+                queueEmpty = true;
+                return;
+            }
+            boardID = *next;
+            state.dirtyQueue.erase(next);
+            board = state.registered.value(boardID);
+            if (board)
+                board->renderPassInFlight = true;
+        });
+        if (queueEmpty)
+            break;
+        if (!board)
+            continue;
+
+        QSize renderTargetSize;
+        const qint64 boardPixelCount
+            = m_core.withState([&](RenderEngineState &) { return boardPixels(*board, renderTargetSize); });
+
+        // The first board always draws, however large; later ones wait for the next frame.
+        if (jobs > 0 && pixels + boardPixelCount > RenderEngineCore::framePixelBudget) {
+            m_core.withState([&](RenderEngineState &state) {
+                board->renderPassInFlight = false;
+                state.dirtyQueue.removeAll(boardID);
+                state.dirtyQueue.prepend(boardID);
+            });
+            break;
+        }
+
+        const bool started = m_boardRenderPass && m_boardRenderPass(board, renderTargetSize);
+        if (!started) {
+            // Not requeued: the next edit marks it dirty again.
+            m_core.withState([&](RenderEngineState &) { board->renderPassInFlight = false; });
+            continue;
+        }
+        m_core.withState([&](RenderEngineState &state) { completeRenderPass(state, *board, boardID); });
+        if (m_boardRenderedHook)
+            m_boardRenderedHook(boardID);
+        ++jobs;
+        pixels += boardPixelCount;
+    }
+
+    if (jobs > 0)
+        qCDebug(lcRenderFrames, "RenderedFrame jobs=%d pixels=%lld", jobs, static_cast<long long>(pixels));
+    runProactiveCleanupIfDue();
+    return jobs > 0;
+}
+
+int FrameDispatcher::prioritizeDirtyQueue(RenderEngineState &state, double now)
+{
+    QSet<QUuid> animating;
+    QSet<QUuid> baseLanguage;
+    for (auto it = state.registered.cbegin(); it != state.registered.cend(); ++it) {
+        if (it.value()->animatingUntil > now)
+            animating.insert(it.key());
+        if (it.value()->isBaseLanguage)
+            baseLanguage.insert(it.key());
+    }
+    const auto rank = [&](const QUuid &id) {
+        return (state.deviceManipulationBoards.contains(id) ? 0 : 4) + (animating.contains(id) ? 0 : 2)
+            + (baseLanguage.contains(id) ? 0 : 1);
+    };
+    std::stable_sort(state.dirtyQueue.begin(), state.dirtyQueue.end(),
+        [&](const QUuid &a, const QUuid &b) { return rank(a) < rank(b); });
+    return int(animating.size());
+}
+
+void FrameDispatcher::proactiveCleanup()
+{
+    const std::size_t pending
+        = m_core.withState([](RenderEngineState &state) { return state.pendingCommandBuffers.size(); });
+    if (pending > proactiveCleanupPendingLimit)
+        return;
+    // Idle boards keep their textures: releasing them would only cost a new allocation
+    // when they are next drawn.
+}
+
+void FrameDispatcher::runProactiveCleanupIfDue()
+{
+    const double now = m_core.mediaTime();
+    if (now - m_lastProactiveCleanup < proactiveCleanupInterval)
+        return;
+    proactiveCleanup();
+    m_lastProactiveCleanup = now;
+}

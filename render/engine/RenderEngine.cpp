@@ -1,0 +1,234 @@
+#include "render/engine/RenderEngine.h"
+
+#include "model/core/VXArtboard.h"
+#include "platform/MainThread.h"
+#include "platform/ThreadHandOff.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/board/BoardRegistry.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/engine/RenderEngineService.h"
+#include "render/export/VXLiveExportPipeline.h"
+#include "render/export/VXRenderExporter.h"
+
+#include <QGuiApplication>
+
+RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
+    : m_artboardImageStore(std::make_shared<ArtboardImageStore>())
+{
+    m_core = core ? std::move(core) : RenderEngineService::makeCore();
+    m_liveExport = std::make_shared<VXLiveExportPipeline>(m_core, std::make_shared<VXRenderExporter>());
+    m_core->setArtboardImageStore(m_artboardImageStore);
+    // A board shown wider than its reduced picture is composited again at that width,
+    // after the paint that found it out.
+    std::weak_ptr<RenderEngineCore> weakCore = m_core;
+    std::weak_ptr<ArtboardImageStore> weakStore = m_artboardImageStore;
+    m_artboardImageStore->setWiderPictureWanted([weakCore, weakStore](const QUuid &artboardID) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weakCore, weakStore, artboardID] {
+                const auto core = weakCore.lock();
+                const auto store = weakStore.lock();
+                if (core && store && core->artboardImageStore() == store)
+                    core->refreshComposite(artboardID, store, {});
+            },
+            Qt::QueuedConnection);
+    });
+    m_liveExport->engineAPI = this;
+    m_core->setOwnerToken(this);
+}
+
+RenderEngine::~RenderEngine()
+{
+    // The identity is only compared by the pool, never followed.
+    m_liveExport->engineAPI = nullptr;
+    const void *owner = this;
+    std::shared_ptr<RenderEngineCore> core = m_core;
+    if (RenderEngineService::isQuitting())
+        return;
+    if (!QCoreApplication::instance()) {
+        RenderEngineService::reclaim(core, owner);
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+        handedOver([core, owner] { RenderEngineService::reclaim(core, owner); }), Qt::QueuedConnection);
+}
+
+const std::shared_ptr<VXLiveExportPipeline> &RenderEngine::liveExport() const
+{
+    m_registrar.access("liveExport");
+    return m_liveExport;
+}
+
+int RenderEngine::temporaryResumeCount() const
+{
+    m_registrar.access("temporaryResumeCount");
+    return m_temporaryResumeCount;
+}
+
+int RenderEngine::presetBatchDepth() const
+{
+    m_registrar.access("presetBatchDepth");
+    return m_presetBatchDepth;
+}
+
+QHash<QUuid, std::pair<std::shared_ptr<VXArtboard>, bool>> RenderEngine::pendingPresetDirty() const
+{
+    m_registrar.access("pendingPresetDirty");
+    return m_pendingPresetDirty;
+}
+
+ArtboardImageStore &RenderEngine::artboardImageStore()
+{
+    return *m_artboardImageStore;
+}
+
+void RenderEngine::registerBoard(const std::shared_ptr<VXArtboard> &artboard, const std::optional<QUuid> &documentID)
+{
+    if (artboard)
+        m_core->registerBoard(*artboard, documentID);
+}
+
+void RenderEngine::unregisterBoard(const QUuid &artboardID)
+{
+    m_core->unregisterBoard(artboardID);
+}
+
+void RenderEngine::syncBoard(const VXArtboard &artboard)
+{
+    m_core->syncBoard(artboard);
+}
+
+void RenderEngine::syncBoardBlocks(const VXArtboard &artboard)
+{
+    m_core->syncBoardBlocks(artboard);
+}
+
+void RenderEngine::markDirty(const QUuid &artboardID)
+{
+    m_core->markDirty(artboardID);
+}
+
+void RenderEngine::markAllBoardsDirty()
+{
+    const QList<QUuid> ids = m_core->withState([](RenderEngineState &state) { return state.registered.keys(); });
+    for (const QUuid &id : ids)
+        m_core->markDirty(id);
+}
+
+void RenderEngine::reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
+{
+    m_core->reloadScreenImage(modelID, artboardID, role);
+}
+
+void RenderEngine::invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
+{
+    m_core->invalidateScreenImage(modelID, artboardID, role);
+}
+
+void RenderEngine::setSpanNeighborAspects(
+    const QUuid &artboardID, std::optional<float> left, std::optional<float> right)
+{
+    m_core->setSpanNeighborAspects(artboardID, left, right);
+}
+
+void RenderEngine::setSpanSources(
+    const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right)
+{
+    m_core->setSpanSources(artboardID, left, right);
+}
+
+void RenderEngine::syncPreset(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation)
+{
+    m_core->withState([&](RenderEngineState &state) { BoardRegistry::syncPreset(state, *artboard, disableAnimation); });
+    m_core->setLastActiveTime(m_core->mediaTime());
+}
+
+void RenderEngine::markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation)
+{
+    if (!artboard)
+        return;
+    if (m_presetBatchDepth < 1) {
+        syncPreset(artboard, disableAnimation);
+        return;
+    }
+    // A later change of the same artboard replaces the earlier; animation stays off once asked.
+    m_registrar.withMutation("pendingPresetDirty", [&] {
+        auto &entry = m_pendingPresetDirty[artboard->id()];
+        entry = { artboard, entry.second || disableAnimation };
+    });
+}
+
+void RenderEngine::beginPresetBatch()
+{
+    assignObserved(m_registrar, "presetBatchDepth", m_presetBatchDepth, m_presetBatchDepth + 1);
+}
+
+void RenderEngine::endPresetBatch()
+{
+    if (m_presetBatchDepth < 1)
+        return;
+    assignObserved(m_registrar, "presetBatchDepth", m_presetBatchDepth, m_presetBatchDepth - 1);
+    if (m_presetBatchDepth != 0)
+        return;
+    QHash<QUuid, std::pair<std::shared_ptr<VXArtboard>, bool>> pending;
+    m_registrar.withMutation("pendingPresetDirty", [&] { pending = std::exchange(m_pendingPresetDirty, {}); });
+    for (const auto &[artboard, disableAnimation] : std::as_const(pending))
+        syncPreset(artboard, disableAnimation);
+}
+
+void RenderEngine::pause()
+{
+    // A tool call or an export holding the engine awake wins over the window.
+    if (m_temporaryResumeCount != 0)
+        return;
+    m_core->setWindowActive(false);
+}
+
+void RenderEngine::resume()
+{
+    m_core->setWindowActive(true);
+}
+
+void RenderEngine::beginTemporaryResume()
+{
+    assignObserved(m_registrar, "temporaryResumeCount", m_temporaryResumeCount, m_temporaryResumeCount + 1);
+    if (m_temporaryResumeCount == 1 && !m_core->isWindowActive())
+        m_core->setWindowActive(true);
+}
+
+void RenderEngine::endTemporaryResume()
+{
+    if (m_temporaryResumeCount <= 0)
+        return;
+    assignObserved(m_registrar, "temporaryResumeCount", m_temporaryResumeCount, m_temporaryResumeCount - 1);
+    // While the application is active, the window services decide when to pause.
+    if (m_temporaryResumeCount == 0 && !isApplicationActive())
+        m_core->setWindowActive(false);
+}
+
+void RenderEngine::restartIfShutDown()
+{
+    m_core->restartIfShutDown();
+}
+
+void RenderEngine::beginDeviceManipulation(const QUuid &artboardID)
+{
+    beginTemporaryResume();
+    m_core->withState([&](RenderEngineState &state) { state.deviceManipulationBoards.insert(artboardID); });
+    m_core->requestWake();
+}
+
+void RenderEngine::endDeviceManipulation(const QUuid &artboardID)
+{
+    m_core->withState([&](RenderEngineState &state) { state.deviceManipulationBoards.remove(artboardID); });
+    m_core->requestWake();
+    endTemporaryResume();
+}
+
+bool RenderEngine::isApplicationActive() const
+{
+    if (m_applicationActivity)
+        return m_applicationActivity();
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}

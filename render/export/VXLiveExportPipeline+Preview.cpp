@@ -1,0 +1,141 @@
+#include "model/core/VXArtboard.h"
+#include "render/board/LiveCompositorFilters.h"
+#include "render/engine/RenderEngineAPI.h"
+#include "render/engine/RenderEngineCore.h"
+#include "render/engine/RenderLogging.h"
+#include "render/engine/RenderSessionGate.h"
+#include "render/export/LiveExportError.h"
+#include "render/export/VXLiveExportPipeline.h"
+#include "render/export/VXLiveExportPipelineAwait.h"
+#include "render/export/VXRenderExporter.h"
+
+#include <QColorSpace>
+#include <QCoro/QCoroTask>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+bool isCancellation(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QImage VXLiveExportPipeline::downscaled(const QImage &image, double maxPixelSize)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const double factor = maxPixelSize / std::max(std::max(w, h), 1);
+    if (factor >= 1)
+        return image;
+    const int newWidth = std::max(1, int(std::lround(w * factor)));
+    const int newHeight = std::max(1, int(std::lround(h * factor)));
+    QImage shrunk = redrawnAtSize(image, QSize(newWidth, newHeight), QImage::Format_ARGB32_Premultiplied);
+    return shrunk.isNull() ? image : shrunk;
+}
+
+QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, PreviewOptions options)
+{
+    const auto self = shared_from_this();
+    const std::shared_ptr<RenderEngineCore> engine = core.lock();
+    if (!engine) {
+        qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: aborted, engine core is gone");
+        co_return;
+    }
+    const CancellationToken token = options.cancellation;
+    auto bakes = shapeBakesIdle(shapeBakeWait);
+    co_await bakes;
+    const double scale = clampedScale(options.scale);
+    const QList<PlannedChunk> chunks = planChunks(artboards, options.context.value_or(artboards));
+    const int n = int(chunks.size());
+    qCInfo(lcLiveExport).noquote()
+        << QStringLiteral("Live preview: start, %1 board(s) in %2 chunk(s)").arg(artboards.size()).arg(n);
+    auto deliver = [&](const std::shared_ptr<VXArtboard> &board, const std::optional<QImage> &image) {
+        if (options.onItem)
+            options.onItem(board, image);
+    };
+
+    for (int i = 1; i <= n; ++i) {
+        const PlannedChunk &chunk = chunks.at(i - 1);
+        if (token.isCancelled()) {
+            qCInfo(lcLiveExport).noquote()
+                << QStringLiteral("Live preview: cancelled before chunk %1/%2").arg(i).arg(n);
+            co_return;
+        }
+        try {
+            co_await VXRenderExporter::sessionGate().acquire(token);
+        } catch (const CancellationError &) {
+            qCInfo(lcLiveExport).noquote()
+                << QStringLiteral("Live preview: cancelled while queued for the session gate (chunk %1/%2)")
+                       .arg(i)
+                       .arg(n);
+            co_return;
+        }
+        qCInfo(lcLiveExport).noquote() << QStringLiteral(
+            "Live preview: session gate acquired for chunk %1/%2 (%3 board(s))")
+                                              .arg(i)
+                                              .arg(n)
+                                              .arg(chunk.boards.size());
+        if (engineAPI)
+            engineAPI->beginTemporaryResume();
+
+        QSet<QUuid> deliveredIDs;
+        std::optional<PreparedChunk> prepared;
+        std::exception_ptr failure;
+        try {
+            token.throwIfCancelled();
+            prepared = prepareChunk(chunk.boards, chunk.contextBoards, engine, scale);
+            // Each board is handed over as soon as it has settled, while the rest still draw.
+            const auto settling = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
+            for (const auto &board : chunk.boards) {
+                token.throwIfCancelled();
+                std::optional<QImage> image;
+                std::exception_ptr boardFailure;
+                try {
+                    auto composed = composeOnceSettled(settling, *engine, *board, options.includeBackground,
+                        options.includeTextAndImages, scale, token, QStringLiteral("Live preview"));
+                    image = co_await composed;
+                } catch (...) {
+                    boardFailure = std::current_exception();
+                }
+                if (boardFailure && isCancellation(boardFailure))
+                    std::rethrow_exception(boardFailure);
+                if (boardFailure)
+                    qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: compose failed for '%1': %2")
+                                                          .arg(board->name(), LiveExportError::describe(boardFailure));
+                deliveredIDs.insert(board->id());
+                deliver(board, image ? std::optional<QImage>(downscaled(*image, options.maxPixelSize)) : std::nullopt);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (prepared)
+            restoreChunk(*prepared, engine, options.paused, scale);
+        endRenderSession(self);
+        if (failure && isCancellation(failure)) {
+            qCInfo(lcLiveExport).noquote()
+                << QStringLiteral("Live preview: cancelled mid-chunk %1/%2 after %3/%4 delivery(ies)")
+                       .arg(i)
+                       .arg(n)
+                       .arg(deliveredIDs.size())
+                       .arg(chunk.boards.size());
+            co_return;
+        }
+        if (failure) {
+            qCInfo(lcLiveExport).noquote()
+                << QStringLiteral("Live preview: chunk failed: %1").arg(LiveExportError::describe(failure));
+            for (const auto &board : chunk.boards)
+                if (!deliveredIDs.contains(board->id()))
+                    deliver(board, std::nullopt);
+        }
+    }
+    qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: run complete");
+}

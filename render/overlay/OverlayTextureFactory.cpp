@@ -1,0 +1,445 @@
+#include "render/overlay/OverlayTextureFactory.h"
+
+#include "model/catalogs/ImageDecoder.h"
+#include "model/core/ImageRef.h"
+#include "platform/FileLocations.h"
+#include "platform/ThreadHandOff.h"
+#include "platform/ThreadPriority.h"
+#include "render/overlay/TextTextureFactory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+const QStringList resourceExtensions { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+    QStringLiteral("pdf"), QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp") };
+
+// Checked like an import: the format comes from the file's signature, never from a
+// decoder Qt would pick by content, and the pixel size is checked before decoding.
+std::optional<QImage> decodeFile(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return ImageDecoder::loadImage(path);
+}
+
+bool hasParentReference(const QString &text)
+{
+    return text.split(QLatin1Char('/')).contains(QStringLiteral(".."))
+        || text.split(QLatin1Char('\\')).contains(QStringLiteral(".."));
+}
+
+template <typename T> std::vector<const T *> sortedByIndex(const std::vector<T> &items)
+{
+    std::vector<const T *> sorted;
+    for (const T &item : items)
+        sorted.push_back(&item);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const T *a, const T *b) { return a->index < b->index; });
+    return sorted;
+}
+
+// The cached picture of a layer, loading and storing it on a miss.
+std::optional<QImage> obtainImage(const ImageSourceSignature &source)
+{
+    const auto key = source.cacheKey();
+    if (key) {
+        if (auto cached = OverlayTextureFactory::imageCache().object(*key))
+            return cached;
+    }
+    auto loaded = OverlayTextureFactory::loadOverlayImage(source.loaderName());
+    if (loaded && key)
+        OverlayTextureFactory::imageCache().setObject(*key, *loaded, OverlayTextureFactory::imageCost(*loaded));
+    return loaded;
+}
+
+struct Guide {
+    double left = 0;
+    double right = 0;
+    QRectF text;
+};
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+} // namespace
+
+OverlayTextureFactory::OverlayTextureFactory(Sleeper sleeper)
+    : m_sleeper(
+        sleeper ? std::move(sleeper) : Sleeper([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }))
+    , m_pool(std::make_unique<QThreadPool>())
+{
+    m_pool->setObjectName(QStringLiteral("com.oriel.Glimmet.OverlayTextures"));
+    m_pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+}
+
+OverlayTextureFactory::~OverlayTextureFactory()
+{
+    waitForIdle();
+}
+
+void OverlayTextureFactory::waitForIdle()
+{
+    std::unique_lock guard(m_lock);
+    m_idle.wait(guard, [this] { return m_running == 0; });
+}
+
+OverlayTextureFactory &OverlayTextureFactory::shared()
+{
+    static auto *factory = new OverlayTextureFactory();
+    return *factory;
+}
+
+OverlayTextureFactory::ImageCache &OverlayTextureFactory::imageCache()
+{
+    static auto *cache = new ImageCache(256, 268'435'456);
+    return *cache;
+}
+
+void OverlayTextureFactory::clearImageCache()
+{
+    imageCache().removeAllObjects();
+}
+
+QString OverlayTextureFactory::importedImagesFolder()
+{
+    const QString support = FileLocations::applicationSupport();
+    if (support.isEmpty())
+        return {};
+    return QDir(support).filePath(QStringLiteral("Glimmet/ImportedImages"));
+}
+
+std::optional<QImage> OverlayTextureFactory::loadOverlayImage(const QString &pathOrName)
+{
+    // The placeholder of a missing image is never opened, nor looked for by its name.
+    if (pathOrName.isEmpty() || hasParentReference(pathOrName) || ImageRef::isPlaceholderPath(pathOrName))
+        return std::nullopt;
+    if (pathOrName.startsWith(QLatin1Char('/'))) {
+        if (auto image = decodeFile(pathOrName))
+            return image;
+        // A picture moved or deleted since it was placed may live on as the copy kept on
+        // import; the working directory is never searched.
+        const QString fileName = QFileInfo(pathOrName).fileName();
+        if (fileName.isEmpty() || !FileLocations::isPlainFileName(fileName))
+            return std::nullopt;
+        return loadOverlayImage(fileName);
+    }
+    if (!FileLocations::isPlainFileName(pathOrName))
+        return std::nullopt;
+
+    const QString imported = importedImagesFolder();
+    if (!imported.isEmpty()) {
+        if (auto image = decodeFile(QDir(imported).filePath(pathOrName)))
+            return image;
+    }
+    if (auto image = decodeFile(FileLocations::resourcePath(pathOrName)))
+        return image;
+    const QFileInfo info(pathOrName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix();
+    if (base.isEmpty())
+        return std::nullopt;
+    if (!suffix.isEmpty()) {
+        if (auto image = decodeFile(FileLocations::resourcePath(base + QLatin1Char('.') + suffix)))
+            return image;
+    }
+    for (const QString &extension : resourceExtensions) {
+        if (auto image = decodeFile(FileLocations::resourcePath(base + QLatin1Char('.') + extension)))
+            return image;
+    }
+    return std::nullopt;
+}
+
+qint64 OverlayTextureFactory::imageCost(const QImage &image)
+{
+    return std::max<qint64>(1, qint64(image.width()) * image.height() * 4);
+}
+
+QColor OverlayTextureFactory::systemAccentColor()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QGuiApplication::palette().color(QPalette::Highlight);
+    return QColor(0, 122, 255);
+}
+
+namespace {
+
+// Where renderCompositeOverlay() lays out a text: its drawing space (points scaled to
+// device pixels) and the text's corner and width in it.
+struct OverlayTextPlacement {
+    double scale = 1;
+    double W = 1;
+    double H = 1;
+    double left = 0;
+    double top = 0;
+    double available = 1;
+};
+
+OverlayTextPlacement overlayTextPlacement(const TextMeshDescriptor &d, QSizeF canvasSizePx, double cgScale)
+{
+    OverlayTextPlacement p;
+    p.scale = 2 * cgScale;
+    p.W = std::floor(canvasSizePx.width() / p.scale);
+    p.H = std::floor(canvasSizePx.height() / p.scale);
+    p.left = d.paddingLeft / 100 * p.W;
+    const double rightInset = d.paddingRight / 100 * p.W;
+    p.top = d.paddingTop / 100 * p.H;
+    p.available = std::max(p.W - p.left - rightInset, 1.0);
+    return p;
+}
+
+} // namespace
+
+std::optional<OverlayTextureFactory::TextPiece> OverlayTextureFactory::renderTextAlone(
+    const TextMeshDescriptor &d, QSizeF canvasSizePx, double cgScale)
+{
+    const int pixelWidth = std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0))));
+    const int pixelHeight = std::max(1, int(std::floor(std::max(canvasSizePx.height(), 0.0))));
+    const OverlayTextPlacement p = overlayTextPlacement(d, canvasSizePx, cgScale);
+    const TextTextureFactory::Layer layer
+        = TextTextureFactory::cachedTextLayer(d, QTransform::fromScale(p.scale, p.scale), p.left, p.top, p.available);
+    if (layer.image.isNull())
+        return std::nullopt;
+    const QRect area = QRect(layer.topLeft, layer.image.size()).intersected(QRect(0, 0, pixelWidth, pixelHeight));
+    if (area.isEmpty())
+        return std::nullopt;
+    QImage image = layer.image.copy(area.translated(-layer.topLeft));
+    if (d.groupOpacity < 1) {
+        QImage faded(image.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(std::clamp(d.groupOpacity, 0.0, 1.0));
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = std::move(faded);
+    }
+    return TextPiece { std::move(image), area.topLeft() };
+}
+
+TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
+    const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
+    std::optional<QColor> accentColor)
+{
+    const QColor accent = accentColor.value_or(systemAccentColor());
+    const int pixelWidth = std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0))));
+    const int pixelHeight = std::max(1, int(std::floor(std::max(canvasSizePx.height(), 0.0))));
+    QImage canvas(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return TextTextureResult::failure(OverlayTextureError::contextUnavailable);
+    canvas.fill(Qt::transparent);
+    // 72 dots per inch: a point of the drawing space is one unit before the scale.
+    const int dotsPerMeter = int(std::lround(72 / 0.0254));
+    canvas.setDotsPerMeterX(dotsPerMeter);
+    canvas.setDotsPerMeterY(dotsPerMeter);
+
+    const double scale = 2 * cgScale;
+    const double givenW = canvasSizePx.width() / scale;
+    const double W = std::floor(givenW);
+    const double H = std::floor(canvasSizePx.height() / scale);
+
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+
+    const auto images = sortedByIndex(imageDescriptors);
+    const auto layerGeometry = [&](const ImageOverlayDescriptor &d) {
+        const QPointF centre(d.xPct * W / 100, d.yPct * H / 100);
+        const double width = std::max(d.scalePct * givenW / 100, 1.0);
+        return std::pair { centre, width };
+    };
+    for (const ImageOverlayDescriptor *d : images) {
+        const auto [centre, w] = layerGeometry(*d);
+        const auto image = obtainImage(d->source);
+        if (!image) {
+            const double h = std::max(0.6 * w, 1.0);
+            painter.fillRect(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), QColor::fromRgbF(1, 0, 0, 0.15f));
+            continue;
+        }
+        const double aspect = image->width() > 0 ? double(image->height()) / image->width() : 1.0;
+        const double h = w * aspect;
+        painter.save();
+        painter.setOpacity(std::clamp(d->opacity / 100, 0.0, 1.0));
+        if (d->rotationDeg != 0) {
+            painter.translate(centre);
+            painter.rotate(d->rotationDeg);
+            painter.translate(-centre);
+        }
+        painter.drawImage(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), *image);
+        painter.restore();
+    }
+
+    std::vector<Guide> guides;
+    for (const TextMeshDescriptor *d : sortedByIndex(textDescriptors)) {
+        const OverlayTextPlacement placement = overlayTextPlacement(*d, canvasSizePx, cgScale);
+        const double leftInset = placement.left;
+        const double rightInset = d->paddingRight / 100 * W;
+        const double top = placement.top;
+        const double available = placement.available;
+        // Cached: after an edit of one block only that block is drawn again.
+        const TextTextureFactory::Layer layer
+            = TextTextureFactory::cachedTextLayer(*d, painter.worldTransform(), leftInset, top, available);
+        const QRectF drawn = layer.bounds;
+        if (!layer.image.isNull()) {
+            painter.save();
+            painter.setOpacity(std::clamp(d->groupOpacity, 0.0, 1.0));
+            painter.resetTransform();
+            painter.drawImage(layer.topLeft, layer.image);
+            painter.restore();
+        }
+        if (!d->isSelected)
+            continue;
+        const double left = std::clamp(leftInset, 0.0, W);
+        const double right = std::clamp(W - rightInset, 0.0, W);
+        if (right < left)
+            continue;
+        guides.push_back({ left, right, drawn.isNull() ? QRectF() : drawn.intersected(QRectF(0, 0, W, H)) });
+    }
+
+    const QColor stroke = withAlpha(accent, 0.92);
+    for (const Guide &guide : guides) {
+        const double bottom = std::max(H - 6, 6.0);
+        for (const double gx : { guide.left, guide.right }) {
+            QPen dashed(stroke, 2);
+            dashed.setDashPattern({ 8.0 / 2, 6.0 / 2 });
+            dashed.setDashOffset(0);
+            dashed.setCapStyle(Qt::FlatCap);
+            painter.setPen(dashed);
+            painter.drawLine(QPointF(gx, 6), QPointF(gx, bottom));
+            QPen solid(stroke, 2);
+            solid.setCapStyle(Qt::FlatCap);
+            painter.setPen(solid);
+            painter.drawLine(QPointF(gx - 6, 6), QPointF(gx + 6, 6));
+            painter.drawLine(QPointF(gx - 6, bottom), QPointF(gx + 6, bottom));
+        }
+        const QRectF &text = guide.text;
+        if (text.isNull() || !(text.width() > 0) || !(text.height() > 0))
+            continue;
+        QPainterPath highlight;
+        highlight.addRoundedRect(text, 6, 6);
+        painter.fillPath(highlight, withAlpha(accent, 0.16));
+        painter.setPen(QPen(stroke, 2));
+        painter.drawPath(highlight);
+
+        QFont labelFont
+            = TextTextureFactory::resolveFont(TextTextureFactory::systemFamily(), FontWeight::semibold, false, 11);
+        const QString label = QCoreApplication::translate("OverlayTextureFactory", "Drag to reposition",
+            "Canvas text selection hint indicating the user can drag the text block up or down");
+        const QFontMetricsF metrics(labelFont, &canvas);
+        const QSizeF labelSize(metrics.horizontalAdvance(label), metrics.height());
+        const QSizeF pill(labelSize.width() + 16, labelSize.height() + 8);
+        const double pillX
+            = std::min(std::max(text.center().x() - pill.width() / 2, 4.0), std::max(W - pill.width() - 4, 4.0));
+        const double above = text.top() - pill.height() - 8;
+        const double pillY
+            = above >= 4 ? above : std::min(std::max(text.bottom() + 8, 4.0), std::max(H - pill.height() - 4, 4.0));
+        QPainterPath pillPath;
+        pillPath.addRoundedRect(QRectF(QPointF(pillX, pillY), pill), pill.height() / 2, pill.height() / 2);
+        painter.fillPath(pillPath, withAlpha(accent, 0.96));
+        painter.setFont(labelFont);
+        painter.setPen(Qt::white);
+        painter.drawText(QPointF(pillX + 8, pillY + 4 + metrics.ascent()), label);
+    }
+
+    for (const ImageOverlayDescriptor *d : images) {
+        if (!d->isSelected)
+            continue;
+        const auto [centre, w] = layerGeometry(*d);
+        const auto image = obtainImage(d->source);
+        const double factor = image && image->width() > 0 ? double(image->height()) / image->width() : 1.0;
+        const double h = w * factor;
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), 8, 8);
+        painter.setPen(QPen(accent, 10));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+    }
+    painter.end();
+
+    return TextTextureResult::success(canvas, QRectF(0, 0, pixelWidth, pixelHeight));
+}
+
+std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(
+    std::vector<TextMeshDescriptor> textDescriptors, std::vector<ImageOverlayDescriptor> imageDescriptors,
+    QSizeF canvasSizePx, double cgScale, bool interactive)
+{
+    return overlayImage(MultiOverlayKey {
+        canvasSizePx, cgScale, interactive, std::move(textDescriptors), std::move(imageDescriptors) });
+}
+
+std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(const MultiOverlayKey &key)
+{
+    return request(key, {});
+}
+
+void OverlayTextureFactory::overlayImage(
+    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done)
+{
+    (void)request(key, std::move(done));
+}
+
+std::shared_future<TextTextureResult> OverlayTextureFactory::request(
+    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done)
+{
+    if (key.textDescriptors.empty() && key.imageDescriptors.empty()) {
+        const TextTextureResult failed = TextTextureResult::failure(OverlayTextureError::noDescriptors);
+        if (done)
+            done(failed);
+        std::promise<TextTextureResult> promise;
+        promise.set_value(failed);
+        return promise.get_future().share();
+    }
+    // Read before the table is checked, so that the check and the store are one step.
+    const QColor accent = systemAccentColor();
+    const std::lock_guard guard(m_lock);
+    if (const auto found = m_inFlight.find(key); found != m_inFlight.end()) {
+        if (done)
+            found->second.waiters.push_back(std::move(done));
+        return found->second.future;
+    }
+
+    auto promise = std::make_shared<std::promise<TextTextureResult>>();
+    Request &entry = m_inFlight[key];
+    entry.future = promise->get_future().share();
+    if (done)
+        entry.waiters.push_back(std::move(done));
+    ++m_running;
+    m_pool->start(handedOver([this, key, accent, promise] {
+        lowerCurrentThreadPriority();
+        m_sleeper(key.interactive ? interactiveDelay : settledDelay);
+        const TextTextureResult result
+            = renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
+        std::vector<std::function<void(const TextTextureResult &)>> waiters;
+        {
+            // Gone from the table before anyone sees the result: a later equal request renders again.
+            const std::lock_guard finished(m_lock);
+            auto node = m_inFlight.extract(key);
+            waiters = std::move(node.mapped().waiters);
+        }
+        promise->set_value(result);
+        for (const auto &waiter : waiters)
+            waiter(result);
+        const std::lock_guard finished(m_lock);
+        --m_running;
+        m_idle.notify_all();
+    }));
+    return entry.future;
+}
+
+int OverlayTextureFactory::inFlightCount() const
+{
+    const std::lock_guard guard(m_lock);
+    return int(m_inFlight.size());
+}

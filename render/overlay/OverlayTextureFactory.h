@@ -1,0 +1,103 @@
+#pragma once
+
+#include "render/overlay/ImageOverlayDescriptor.h"
+#include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayImageCache.h"
+#include "render/overlay/TextMeshDescriptor.h"
+#include "render/overlay/TextTextureResult.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QSizeF>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+class QThreadPool;
+#include <vector>
+
+// Renders an artboard's text and image layers into one transparent overlay the size of
+// its texture, and joins equal requests that are under way. The drawing is static and
+// runs on any thread; the request table belongs to an instance, normally shared().
+class OverlayTextureFactory
+{
+public:
+    using ImageCache = OverlayImageCache;
+    // Waits the short delay in front of a render; tests pass their own.
+    using Sleeper = std::function<void(std::chrono::milliseconds)>;
+
+    static constexpr std::chrono::milliseconds interactiveDelay { 8 };
+    static constexpr std::chrono::milliseconds settledDelay { 50 };
+
+    explicit OverlayTextureFactory(Sleeper sleeper = {});
+    ~OverlayTextureFactory();
+    OverlayTextureFactory(const OverlayTextureFactory &) = delete;
+    OverlayTextureFactory &operator=(const OverlayTextureFactory &) = delete;
+
+    [[nodiscard]] static OverlayTextureFactory &shared();
+
+    // The process-wide cache of decoded pictures (256 entries, 256 MiB).
+    [[nodiscard]] static ImageCache &imageCache();
+    void clearImageCache();
+
+    // A picture by absolute path, or by plain name from the imported-images folder and
+    // then the application's resources. Anything else, and anything missing, gives none.
+    [[nodiscard]] static std::optional<QImage> loadOverlayImage(const QString &pathOrName);
+    // Width × height × 4, at least 1.
+    [[nodiscard]] static qint64 imageCost(const QImage &image);
+    // The folder of pictures the user imported into the application.
+    [[nodiscard]] static QString importedImagesFolder();
+
+    // Draws the layers into one transparent image of the canvas size: images beneath
+    // texts, each kind by ascending index, selection marks on top.
+    [[nodiscard]] static TextTextureResult renderCompositeOverlay(
+        const std::vector<TextMeshDescriptor> &textDescriptors,
+        const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
+        std::optional<QColor> accentColor = std::nullopt);
+    // One text layer as renderCompositeOverlay() would draw it alone, cropped to what it
+    // covers of the canvas: the picture and its top-left corner in canvas pixels. None
+    // when it covers nothing.
+    struct TextPiece {
+        QImage image;
+        QPoint topLeft;
+    };
+    [[nodiscard]] static std::optional<TextPiece> renderTextAlone(
+        const TextMeshDescriptor &textDescriptor, QSizeF canvasSizePx, double cgScale);
+    // The colour of selection marks: the palette's highlight colour.
+    [[nodiscard]] static QColor systemAccentColor();
+
+    // The de-duplicating request: joins an equal request under way, else waits the short
+    // delay and renders on the thread pool. Two empty lists fail at once.
+    [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(std::vector<TextMeshDescriptor> textDescriptors,
+        std::vector<ImageOverlayDescriptor> imageDescriptors, QSizeF canvasSizePx, double cgScale, bool interactive);
+    [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(const MultiOverlayKey &key);
+    // The same, answering through `done` on the rendering thread (at once for two empty lists).
+    void overlayImage(const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done);
+    // Requests under way.
+    [[nodiscard]] int inFlightCount() const;
+    // Returns once no render is running.
+    void waitForIdle();
+
+private:
+    struct Request {
+        std::shared_future<TextTextureResult> future;
+        std::vector<std::function<void(const TextTextureResult &)>> waiters;
+    };
+    std::shared_future<TextTextureResult> request(
+        const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done);
+
+    Sleeper m_sleeper;
+    // Renders wait out their delay here, not on the global pool that screenshot reads use.
+    std::unique_ptr<QThreadPool> m_pool;
+    mutable std::mutex m_lock;
+    std::unordered_map<MultiOverlayKey, Request> m_inFlight;
+    // Renders still running; the destructor waits for them.
+    int m_running = 0;
+    std::condition_variable m_idle;
+};
