@@ -381,17 +381,8 @@ QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QSt
         m_sheet.appendStatus(label, QStringLiteral("Metadata update failed: ") + text + metadataRetryNote(step));
         return text;
     }
-    QStringList all;
-    QStringList sentences;
-    for (const AppStoreMetadataText::Rejection &rejection : rejections) {
-        all += rejection.characters;
-        sentences.append(QStringLiteral("App Store Connect rejected %1 in %2.")
-                             .arg(AppStoreMetadataText::describeCharacters(rejection.characters),
-                                 AppStoreMetadataText::fieldName(rejection.field)));
-    }
     // The metadata editors flag what is remembered.
-    AppStoreMetadataRejectionMemory::shared().remember(all);
-    const QString text = sentences.join(QLatin1Char(' '));
+    const QString text = AppStoreMetadataRejectionMemory::shared().rememberRejections(rejections);
     m_sheet.appendStatus(label,
         text
             + QStringLiteral(" Remove those characters in Settings \u203a App Store Metadata and publish again. The "
