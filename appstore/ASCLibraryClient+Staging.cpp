@@ -3,6 +3,7 @@
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCLibraryFailure.h"
 #include "platform/BoundedTaskGroup.h"
+#include "platform/TaskOutcome.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
 #include <QCryptographicHash>
@@ -629,13 +630,8 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
                     .arg(waitingEntries().join(QStringLiteral(", "))));
             nextReport = now() + 15;
         }
-        std::exception_ptr pauseFailure;
-        try {
-            auto pausing = pause(2, deadline, token);
-            co_await pausing;
-        } catch (...) {
-            pauseFailure = std::current_exception();
-        }
+        auto pausing = captured([&] { return pause(2, deadline, token); });
+        std::exception_ptr pauseFailure = (co_await pausing).failure;
         if (pauseFailure) {
             if (token.isCancelled())
                 throw CancellationError();

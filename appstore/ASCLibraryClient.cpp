@@ -626,13 +626,8 @@ QCoro::Task<> ASCLibraryClient::deletePlacement(QString id, CancellationToken to
 
 QCoro::Task<> ASCLibraryClient::deletePlacementIfPresent(QString id, CancellationToken token)
 {
-    std::exception_ptr removal;
-    try {
-        auto deleting = deletePlacement(std::move(id), token);
-        co_await deleting;
-    } catch (...) {
-        removal = std::current_exception();
-    }
+    auto deleting = captured([&] { return deletePlacement(std::move(id), token); });
+    std::exception_ptr removal = (co_await deleting).failure;
     if (removal && !ascIsNotFound(removal))
         std::rethrow_exception(removal);
 }

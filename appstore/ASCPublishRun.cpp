@@ -20,6 +20,7 @@
 #include "platform/AppAnalytics.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskOutcome.h"
 #include "render/ExportProgress.h"
 
 #include <QCoreApplication>
@@ -319,12 +320,8 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         const ASCAPIClient client = m_sheet.makeClient();
         // A lost answer is read back by the client: a failure here means the texts are not shown.
         step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
-        try {
-            auto updating = client.updateVersionLocalization(localizationID, texts, jwt, m_token);
-            co_await updating;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto updating = captured([&] { return client.updateVersionLocalization(localizationID, texts, jwt, m_token); });
+        failure = (co_await updating).failure;
         if (!failure) {
             m_sheet.appendStatus(name, QStringLiteral("Updated metadata."));
             m_tally.metadataUpdated.append(name);
