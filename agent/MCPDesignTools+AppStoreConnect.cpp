@@ -104,13 +104,22 @@ struct AscToolTarget {
     QString locale;
 };
 
+// A required argument that is one App Store Connect ID: a plain path segment.
+MCPLookup<QString> ascToolID(const MCPToolCall &call, const char *key)
+{
+    const auto id = ascToolString(call, key);
+    if (!id)
+        return MCPToolResult::error(std::string("Missing required parameter: ") + key);
+    if (!isPlainPathSegment(*id))
+        return MCPToolResult::error(std::string("Invalid ") + key);
+    return std::make_shared<QString>(*id);
+}
+
 MCPLookup<AscToolTarget> ascToolTarget(const MCPToolCall &call)
 {
-    const auto versionID = ascToolString(call, "appStoreVersionId");
+    const auto versionID = ascToolID(call, "appStoreVersionId");
     if (!versionID)
-        return MCPToolResult::error("Missing required parameter: appStoreVersionId");
-    if (!isPlainPathSegment(*versionID))
-        return MCPToolResult::error("Invalid appStoreVersionId");
+        return versionID.failure();
     const auto locale = ascToolString(call, "locale");
     if (!locale)
         return MCPToolResult::error("Missing required parameter: locale");
@@ -190,11 +199,9 @@ QCoro::Task<MCPToolResult> ascListVersions(MCPToolCall call)
     const auto jwt = ascToolToken();
     if (!jwt || !access.listVersions)
         co_return MCPToolResult::error(ascToolNoCredentials);
-    const auto appID = ascToolString(call, "appId");
+    const auto appID = ascToolID(call, "appId");
     if (!appID)
-        co_return MCPToolResult::error("Missing required parameter: appId");
-    if (!isPlainPathSegment(*appID))
-        co_return MCPToolResult::error("Invalid appId");
+        co_return appID.failure();
     const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform);
     auto listing = captured([&] { return access.listVersions(*appID, platform, *jwt); });
     auto listed = co_await listing;
@@ -213,11 +220,9 @@ QCoro::Task<MCPToolResult> ascCreateVersion(MCPToolCall call)
     const auto jwt = ascToolToken();
     if (!jwt || !access.createVersion)
         co_return MCPToolResult::error(ascToolNoCredentials);
-    const auto appID = ascToolString(call, "appId");
+    const auto appID = ascToolID(call, "appId");
     if (!appID)
-        co_return MCPToolResult::error("Missing required parameter: appId");
-    if (!isPlainPathSegment(*appID))
-        co_return MCPToolResult::error("Invalid appId");
+        co_return appID.failure();
     const auto versionString = ascToolString(call, "versionString");
     if (!versionString)
         co_return MCPToolResult::error("Missing required parameter: versionString");

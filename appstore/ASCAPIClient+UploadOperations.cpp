@@ -39,17 +39,6 @@ QString ascSeconds(double seconds)
     return QString::asprintf("%.1f", double(quint64(seconds * 1e9)) / 1e9);
 }
 
-bool ascIsAPIError(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ASCAPIError &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 } // namespace
 
 ASCAPIClient::UploadOperation ASCAPIClient::UploadOperation::fromJson(const nlohmann::json &json)
@@ -135,14 +124,14 @@ QCoro::Task<> ASCAPIClient::performUploadOperation(
               if (!sent) {
                   if (const std::exception_ptr failure = finalSendFailure(sent.failure))
                       std::rethrow_exception(failure);
-                  if (ascIsAPIError(sent.failure))
-                      co_return RetryRequest { .failure = sent.failure,
+                  if (isTransientNetworkError(sent.failure))
+                      co_return RetryRequest { .failure = networkFailure(sent.failure),
                           .beforeWait = [&](double seconds) {
-                              say(QStringLiteral("Op %1: transient server error. Retrying in %2s\u2026")
+                              say(QStringLiteral("Op %1: network error. Retrying in %2s\u2026")
                                       .arg(number, ascSeconds(seconds)));
                           } };
-                  co_return RetryRequest { .failure = networkFailure(sent.failure), .beforeWait = [&](double seconds) {
-                                              say(QStringLiteral("Op %1: network error. Retrying in %2s\u2026")
+                  co_return RetryRequest { .failure = sent.failure, .beforeWait = [&](double seconds) {
+                                              say(QStringLiteral("Op %1: transient server error. Retrying in %2s\u2026")
                                                       .arg(number, ascSeconds(seconds)));
                                           } };
               }
