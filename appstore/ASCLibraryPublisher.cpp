@@ -468,13 +468,11 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         std::exception_ptr confirmError;
         if (!orderError)
             step = QStringLiteral("confirming");
-        try {
-            auto confirming = client->confirmPlacements(
+        auto confirming = captured([&] {
+            return client->confirmPlacements(
                 request.localizationID, first.placementType, first.groupID, placementImageIDs, token);
-            confirmed = co_await confirming;
-        } catch (...) {
-            confirmError = std::current_exception();
-        }
+        });
+        confirmError = (co_await confirming).into(confirmed);
         if (confirmError)
             std::rethrow_exception(orderError ? orderError : confirmError);
         if (orderError)

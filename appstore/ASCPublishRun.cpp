@@ -233,13 +233,8 @@ QCoro::Task<> ASCPublishRun::publish()
         m_sheet.appendStatus(name, QStringLiteral("Rendering %1.").arg(plural(count, QStringLiteral("artboard"))));
         m_sheet.setPublishPhase(PublishPhase::Rendering { language.code, 1, count });
         std::vector<ASCAPIClient::ASCImage> rendered;
-        std::exception_ptr renderFailure;
-        try {
-            auto rendering = renderForUpload(list, folder, language.code);
-            rendered = co_await rendering;
-        } catch (...) {
-            renderFailure = std::current_exception();
-        }
+        auto rendering = captured([&] { return renderForUpload(list, folder, language.code); });
+        std::exception_ptr renderFailure = (co_await rendering).into(rendered);
         if (renderFailure) {
             if (ascIsPublishCancellation(renderFailure) || m_token.isCancelled()) {
                 m_sheet.appendStatus(name, QStringLiteral("Cancelled during render."));
@@ -283,21 +278,13 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     QString step = QStringLiteral("While preparing the localization; no text was sent.");
     if (!failure) {
         const ASCAPIClient client = m_sheet.makeClient();
-        try {
-            auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, m_token);
-            localizationID = co_await ensuring;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto ensuring = captured([&] { return client.ensureVersionLocalization(versionID, locale, jwt, m_token); });
+        failure = (co_await ensuring).into(localizationID);
     }
     if (failure && isNotListedForLocalization(failure)) {
         failure = nullptr;
-        try {
-            auto preflight = preflightAppInfoLocalization(language, jwt);
-            localizationID = co_await preflight;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto preflight = captured([&] { return preflightAppInfoLocalization(language, jwt); });
+        failure = (co_await preflight).into(localizationID);
         if (failure && isAuthorizationRefusal(failure)) {
             m_sheet.appendStatus(name,
                 QStringLiteral("Your API key isn\u2019t authorized to add App Information localizations. Add '%1' "
@@ -462,15 +449,13 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
             const ASCAPIClient client = m_sheet.makeClient();
             const auto done = std::make_shared<int>(0);
             const auto total = std::make_shared<int>(int(screenshots.size()));
-            try {
-                auto uploading = client.uploadScreenshots(jwt, versionID, locale,
-                    m_sheet.rawValue(m_sheet.publishPlatform()), std::move(screenshots),
-                    m_sheet.uploadStatusCallback(name), m_sheet.uploadProgressCallback(language.code, done, total),
+            auto uploading = captured([&] {
+                return client.uploadScreenshots(jwt, versionID, locale, m_sheet.rawValue(m_sheet.publishPlatform()),
+                    std::move(screenshots), m_sheet.uploadStatusCallback(name),
+                    m_sheet.uploadProgressCallback(language.code, done, total),
                     m_sheet.uploadStageCallback(language.code, done, total), m_token, asc->makeDefaultJWT(accountID));
-                confirmed = co_await uploading;
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            });
+            failure = (co_await uploading).into(confirmed);
             if (failure) {
                 try {
                     std::rethrow_exception(failure);

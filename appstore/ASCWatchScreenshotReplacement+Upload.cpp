@@ -49,13 +49,8 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::uploadScreenshot(
         const QDateTime deadline = now().addMSecs(qint64(verificationTimeout * 1000));
         while (!reserved) {
             token.throwIfCancelled();
-            std::exception_ptr lookUpFailure;
-            try {
-                auto finding = findReservedScreenshot(setID, fileName, token);
-                reserved = co_await finding;
-            } catch (...) {
-                lookUpFailure = std::current_exception();
-            }
+            auto finding = captured([&] { return findReservedScreenshot(setID, fileName, token); });
+            std::exception_ptr lookUpFailure = (co_await finding).into(reserved);
             if (reserved)
                 break;
             auto waiting = waitToReadAgain(lookUpFailure, deadline, token);

@@ -22,6 +22,13 @@ template <typename T> struct TaskOutcome {
             std::rethrow_exception(failure);
         return std::move(*value);
     }
+    // Moves the value, when there is one, into `target`, and answers the failure.
+    template <typename Target> std::exception_ptr into(Target &target)
+    {
+        if (value)
+            target = std::move(*value);
+        return failure;
+    }
 };
 
 template <> struct TaskOutcome<void> {

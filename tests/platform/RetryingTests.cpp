@@ -178,6 +178,11 @@ TEST(Captured, GivesTheValueOrTheFailureWithoutThrowing)
     EXPECT_FALSE(thrown->value);
     EXPECT_EQ(describe(thrown->failure), "no");
     EXPECT_THROW(thrown->take(), Failed);
+    int kept = 1;
+    EXPECT_EQ(describe(thrown->into(kept)), "no");
+    EXPECT_EQ(kept, 1);
+    EXPECT_FALSE(answered->into(kept));
+    EXPECT_EQ(kept, 4);
 
     std::optional<TaskOutcome<void>> none;
     auto failingNone = keep(failingVoid(), none);
