@@ -4,6 +4,7 @@
 #include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPDesignTools.h"
 #include "agent/MCPDocumentRegistry.h"
+#include "agent/MCPLookup.h"
 #include "agent/MCPToolCall.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/GlimmetDocument.h"
@@ -13,6 +14,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/FileLocations.h"
 #include "platform/PathSegment.h"
+#include "platform/TaskOutcome.h"
 #include "render/engine/RenderEngine.h"
 #include "render/export/LiveExportError.h"
 #include "render/export/VXLiveExportPipeline.h"
@@ -95,6 +97,49 @@ Access::Run ascToolRun(const MCPToolCall &call)
     return run;
 }
 
+// The version and the language a tool writes to: both required, the version's ID a plain
+// path segment.
+struct AscToolTarget {
+    QString versionID;
+    QString locale;
+};
+
+// A required argument that is one App Store Connect ID: a plain path segment.
+MCPLookup<QString> ascToolID(const MCPToolCall &call, const char *key)
+{
+    const auto id = ascToolString(call, key);
+    if (!id)
+        return MCPToolResult::error(std::string("Missing required parameter: ") + key);
+    if (!isPlainPathSegment(*id))
+        return MCPToolResult::error(std::string("Invalid ") + key);
+    return std::make_shared<QString>(*id);
+}
+
+MCPLookup<AscToolTarget> ascToolTarget(const MCPToolCall &call)
+{
+    const auto versionID = ascToolID(call, "appStoreVersionId");
+    if (!versionID)
+        return versionID.failure();
+    const auto locale = ascToolString(call, "locale");
+    if (!locale)
+        return MCPToolResult::error("Missing required parameter: locale");
+    return std::make_shared<AscToolTarget>(AscToolTarget { *versionID, *locale });
+}
+
+// The sentence of a metadata upload App Store Connect refused for its characters.
+std::optional<std::string> ascToolRejection(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Access::MetadataRejected &rejection) {
+        return rejection.what();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 // Removes the upload's render folder on every way out.
 struct AscToolFolderCleanup {
     QString path;
@@ -123,15 +168,10 @@ QCoro::Task<MCPToolResult> ascTestConnection(MCPToolCall)
     const Access access = Services::shared().appStoreConnect;
     if (!ascToolCredentials().hasCredentials || !access.testConnection)
         co_return MCPToolResult::error(ascToolNoCredentials);
-    std::exception_ptr failure;
-    try {
-        auto testing = access.testConnection();
-        co_await testing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error("Connection failed: " + ascToolDescription(failure));
+    auto testing = captured([&] { return access.testConnection(); });
+    const auto tested = co_await testing;
+    if (!tested)
+        co_return MCPToolResult::error("Connection failed: " + ascToolDescription(tested.failure));
     co_return MCPToolResult::text("App Store Connect connection successful.");
 }
 
@@ -141,16 +181,11 @@ QCoro::Task<MCPToolResult> ascListApps(MCPToolCall)
     const auto jwt = ascToolToken();
     if (!jwt || !access.listApps)
         co_return MCPToolResult::error(ascToolNoCredentials);
-    std::vector<Access::App> apps;
-    std::exception_ptr failure;
-    try {
-        auto listing = access.listApps(*jwt);
-        apps = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error("Failed to list apps: " + ascToolDescription(failure));
+    auto listing = captured([&] { return access.listApps(*jwt); });
+    auto listed = co_await listing;
+    if (!listed)
+        co_return MCPToolResult::error("Failed to list apps: " + ascToolDescription(listed.failure));
+    std::vector<Access::App> apps = listed.take();
     nlohmann::json list = nlohmann::json::array();
     for (const Access::App &app : apps)
         list.push_back({ { "id", ascToolUTF8(app.id) }, { "name", ascToolUTF8(app.name) },
@@ -164,22 +199,15 @@ QCoro::Task<MCPToolResult> ascListVersions(MCPToolCall call)
     const auto jwt = ascToolToken();
     if (!jwt || !access.listVersions)
         co_return MCPToolResult::error(ascToolNoCredentials);
-    const auto appID = ascToolString(call, "appId");
+    const auto appID = ascToolID(call, "appId");
     if (!appID)
-        co_return MCPToolResult::error("Missing required parameter: appId");
-    if (!isPlainPathSegment(*appID))
-        co_return MCPToolResult::error("Invalid appId");
+        co_return appID.failure();
     const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform);
-    std::vector<Access::Version> versions;
-    std::exception_ptr failure;
-    try {
-        auto listing = access.listVersions(*appID, platform, *jwt);
-        versions = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error("Failed to list versions: " + ascToolDescription(failure));
+    auto listing = captured([&] { return access.listVersions(*appID, platform, *jwt); });
+    auto listed = co_await listing;
+    if (!listed)
+        co_return MCPToolResult::error("Failed to list versions: " + ascToolDescription(listed.failure));
+    std::vector<Access::Version> versions = listed.take();
     nlohmann::json list = nlohmann::json::array();
     for (const Access::Version &version : versions)
         list.push_back(ascToolVersion(version, true));
@@ -192,25 +220,18 @@ QCoro::Task<MCPToolResult> ascCreateVersion(MCPToolCall call)
     const auto jwt = ascToolToken();
     if (!jwt || !access.createVersion)
         co_return MCPToolResult::error(ascToolNoCredentials);
-    const auto appID = ascToolString(call, "appId");
+    const auto appID = ascToolID(call, "appId");
     if (!appID)
-        co_return MCPToolResult::error("Missing required parameter: appId");
-    if (!isPlainPathSegment(*appID))
-        co_return MCPToolResult::error("Invalid appId");
+        co_return appID.failure();
     const auto versionString = ascToolString(call, "versionString");
     if (!versionString)
         co_return MCPToolResult::error("Missing required parameter: versionString");
     const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform);
-    Access::Version version;
-    std::exception_ptr failure;
-    try {
-        auto creating = access.createVersion(*appID, platform, *versionString, *jwt);
-        version = co_await creating;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error("Failed to create version: " + ascToolDescription(failure));
+    auto creating = captured([&] { return access.createVersion(*appID, platform, *versionString, *jwt); });
+    auto created = co_await creating;
+    if (!created)
+        co_return MCPToolResult::error("Failed to create version: " + ascToolDescription(created.failure));
+    Access::Version version = created.take();
     nlohmann::json object = ascToolVersion(version, false);
     object["appStoreState"] = ascToolUTF8(version.appStoreState.value_or(QStringLiteral("unknown")));
     co_return jsonResult(object);
@@ -281,15 +302,11 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
     options.context = VXLiveExportPipeline::Artboards(all.begin(), all.end());
     options.forceOpaque = true;
     const VXLiveExportPipeline::Artboards selected { artboard };
-    QStringList written;
-    try {
-        auto exporting = pipeline->exportArtboards(selected, cleanup.path, options);
-        written = co_await exporting;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error(incomplete + ascToolUTF8(LiveExportError::describe(failure)));
+    auto exporting = captured([&] { return pipeline->exportArtboards(selected, cleanup.path, options); });
+    auto exported = co_await exporting;
+    if (!exported)
+        co_return MCPToolResult::error(incomplete + ascToolUTF8(LiveExportError::describe(exported.failure)));
+    QStringList written = exported.take();
     if (written.size() != 1)
         co_return MCPToolResult::error(incomplete + "Invalid response.");
     QFile file(written.front());
@@ -298,14 +315,11 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
     Access::CreativeImage image { QFileInfo(written.front()).fileName(), file.readAll(), int(widthPx(*artboard)),
         int(heightPx(*artboard)), purpose->rawValue(), artboard->sizePresetID() };
     file.close();
-    try {
-        auto uploading = access.uploadCreativeAsset(std::move(image), *versionID, *locale, accountID, ascToolRun(call));
-        co_await uploading;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error(incomplete + ascToolDescription(failure));
+    auto uploading = captured(
+        [&] { return access.uploadCreativeAsset(std::move(image), *versionID, *locale, accountID, ascToolRun(call)); });
+    const auto uploaded = co_await uploading;
+    if (!uploaded)
+        co_return MCPToolResult::error(incomplete + ascToolDescription(uploaded.failure));
     co_return MCPToolResult::text(ascToolUTF8(QStringLiteral("Uploaded and verified ")
         + purpose->creativeTitle().value_or(QString()) + QStringLiteral(" for ") + *locale
         + QStringLiteral(". Review and publication remain in App Store Connect.")));
@@ -320,14 +334,11 @@ QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)
     const auto document = lookupDocument(call.arguments, *call.registry);
     if (!document)
         co_return document.failure();
-    const auto versionID = ascToolString(call, "appStoreVersionId");
-    if (!versionID)
-        co_return MCPToolResult::error("Missing required parameter: appStoreVersionId");
-    if (!isPlainPathSegment(*versionID))
-        co_return MCPToolResult::error("Invalid appStoreVersionId");
-    const auto locale = ascToolString(call, "locale");
-    if (!locale)
-        co_return MCPToolResult::error("Missing required parameter: locale");
+    const auto target = ascToolTarget(call);
+    if (!target)
+        co_return target.failure();
+    const QString &versionID = target->versionID;
+    const QString &locale = target->locale;
     const AppStoreMetadataEntry prepared
         = document->appStoreMetadata()->entry(ascToolString(call, "languageCode")).preparedForUpload();
     // An empty text is left out, so App Store Connect keeps what it has.
@@ -335,22 +346,15 @@ QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)
     Access::MetadataTexts texts { present(prepared.description), present(prepared.promotionalText),
         present(prepared.whatsNew) };
     const QStringList removed = access.removeHiddenCharacters ? access.removeHiddenCharacters(texts) : QStringList {};
-    std::optional<std::string> rejected;
-    std::exception_ptr failure;
-    try {
-        auto uploading = access.uploadMetadata(*versionID, *locale, std::move(texts), *jwt, ascToolRun(call));
-        co_await uploading;
-    } catch (const Access::MetadataRejected &rejection) {
-        rejected = rejection.what();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (rejected)
+    auto uploading
+        = captured([&] { return access.uploadMetadata(versionID, locale, std::move(texts), *jwt, ascToolRun(call)); });
+    const auto uploaded = co_await uploading;
+    if (const auto rejected = ascToolRejection(uploaded.failure))
         co_return MCPToolResult::error(
             "Metadata upload failed. " + *rejected + " Remove those characters and try again.");
-    if (failure)
-        co_return MCPToolResult::error("Metadata upload failed: " + ascToolDescription(failure));
-    QString done = QStringLiteral("Metadata uploaded for locale '") + *locale + QStringLiteral("'.");
+    if (!uploaded)
+        co_return MCPToolResult::error("Metadata upload failed: " + ascToolDescription(uploaded.failure));
+    QString done = QStringLiteral("Metadata uploaded for locale '") + locale + QStringLiteral("'.");
     for (const QString &sentence : removed)
         done += QLatin1Char(' ') + sentence;
     co_return MCPToolResult::text(ascToolUTF8(done));
@@ -388,14 +392,11 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     const auto document = lookupDocument(call.arguments, *call.registry);
     if (!document)
         co_return document.failure();
-    const auto versionID = ascToolString(call, "appStoreVersionId");
-    if (!versionID)
-        co_return MCPToolResult::error("Missing required parameter: appStoreVersionId");
-    if (!isPlainPathSegment(*versionID))
-        co_return MCPToolResult::error("Invalid appStoreVersionId");
-    const auto locale = ascToolString(call, "locale");
-    if (!locale)
-        co_return MCPToolResult::error("Missing required parameter: locale");
+    const auto target = ascToolTarget(call);
+    if (!target)
+        co_return target.failure();
+    const QString &versionID = target->versionID;
+    const QString &locale = target->locale;
     // Upper-cased once, so "ios" chooses and uploads like "IOS" and "watch_os" takes the Watch route.
     const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform).toUpper();
     MCPArguments arguments(call.arguments);
@@ -410,7 +411,7 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     std::vector<std::shared_ptr<VXArtboard>> chosen;
     std::exception_ptr failure;
     try {
-        eligible = access.artboardsForLocale(all, *locale, baseLanguage);
+        eligible = access.artboardsForLocale(all, locale, baseLanguage);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -446,29 +447,24 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     options.languageCode = baseLanguage;
     options.context = VXLiveExportPipeline::Artboards(all.begin(), all.end());
     options.forceOpaque = true;
-    QStringList written;
-    try {
-        auto exporting = pipeline->exportArtboards(
+    auto exporting = captured([&] {
+        return pipeline->exportArtboards(
             VXLiveExportPipeline::Artboards(chosen.begin(), chosen.end()), cleanup.path, options);
-        written = co_await exporting;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error(incomplete + ascToolUTF8(LiveExportError::describe(failure)));
+    });
+    auto exported = co_await exporting;
+    if (!exported)
+        co_return MCPToolResult::error(incomplete + ascToolUTF8(LiveExportError::describe(exported.failure)));
+    QStringList written = exported.take();
     if (written.size() != qsizetype(chosen.size()))
         co_return MCPToolResult::error(incomplete + "Invalid response.");
 
     if (platform == QLatin1String("WATCH_OS")) {
-        Access::WatchUpload outcome;
-        try {
-            auto replacing = access.uploadWatchScreenshots(written, *versionID, *locale, accountID, ascToolRun(call));
-            outcome = co_await replacing;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            co_return MCPToolResult::error(incomplete + ascToolDescription(failure));
+        auto replacing = captured(
+            [&] { return access.uploadWatchScreenshots(written, versionID, locale, accountID, ascToolRun(call)); });
+        auto replaced = co_await replacing;
+        if (!replaced)
+            co_return MCPToolResult::error(incomplete + ascToolDescription(replaced.failure));
+        Access::WatchUpload outcome = replaced.take();
         MCPToolResult result = MCPToolResult::text(
             ascToolUTF8(QStringLiteral("Verified %1 Apple Watch screenshot(s); %2 newly uploaded. ")
                             .arg(outcome.verified)
@@ -485,18 +481,16 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
             co_return MCPToolResult::error(incomplete + ascToolUTF8(file.errorString()));
         screenshots.push_back({ QFileInfo(written[i]).fileName(), file.readAll(), chosen[std::size_t(i)] });
     }
-    Access::ScreenshotUpload outcome;
-    try {
-        auto uploading = access.uploadScreenshots(
-            std::move(screenshots), *versionID, *locale, platform, *jwt, accountID, ascToolRun(call));
-        outcome = co_await uploading;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error(incomplete + ascToolDescription(failure));
+    auto uploading = captured([&] {
+        return access.uploadScreenshots(
+            std::move(screenshots), versionID, locale, platform, *jwt, accountID, ascToolRun(call));
+    });
+    auto uploaded = co_await uploading;
+    if (!uploaded)
+        co_return MCPToolResult::error(incomplete + ascToolDescription(uploaded.failure));
+    Access::ScreenshotUpload outcome = uploaded.take();
     co_return MCPToolResult::text(
-        ascToolUTF8(QStringLiteral("Uploaded %1 screenshot(s) for locale '%2'.\n").arg(outcome.placed).arg(*locale)
+        ascToolUTF8(QStringLiteral("Uploaded %1 screenshot(s) for locale '%2'.\n").arg(outcome.placed).arg(locale)
             + outcome.log.join(QLatin1Char('\n'))));
 }
 

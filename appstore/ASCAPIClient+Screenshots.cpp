@@ -1,15 +1,6 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
 
-namespace {
-
-bool ascRetryableStatus(int status)
-{
-    return status == 429 || (status >= 500 && status <= 599);
-}
-
-} // namespace
-
 QCoro::Task<bool> ASCAPIClient::hasWatchScreenshotSets(
     QString versionID, QString jwt, int localizationLimit, CancellationToken token) const
 {
@@ -53,59 +44,29 @@ QCoro::Task<bool> ASCAPIClient::hasWatchScreenshotSets(
 
 QCoro::Task<> ASCAPIClient::commitScreenshot(QString id, QString checksum, QString jwt, CancellationToken token) const
 {
-    constexpr int attempts = 4;
     const QUrl url = apiURL(QStringLiteral("/v1/appScreenshots/") + id);
-    const auto exhausted = [] { return ASCAPIError::http(409, QStringLiteral("Commit failed after retries.")); };
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const bool last = attempt == attempts - 1;
-        std::optional<quint64> wait;
-        bool waitFollowsStatus = false;
-        std::exception_ptr failure;
-        try {
-            const nlohmann::json body { { "data",
-                { { "type", "appScreenshots" }, { "id", id.toStdString() },
-                    { "attributes", { { "uploaded", true }, { "sourceFileChecksum", checksum.toStdString() } } } } } };
-            auto sending = session->send(apiRequest("PATCH", url, jwt, ASCJson::encode(body)), token);
-            const ASCHttpResponse response = co_await sending;
-            if (response.status >= 200 && response.status <= 299)
-                co_return;
-            if (!ascRetryableStatus(response.status))
-                failure = std::make_exception_ptr(checkResponse(response, response.body, url));
-            else if (last)
-                failure = std::make_exception_ptr(exhausted());
-            else {
-                wait = retryDelayNanoseconds(attempt, retryAfterSeconds(&response));
-                waitFollowsStatus = true;
-            }
-        } catch (const ASCAPIError &error) {
-            if (!((error.kind() == ASCAPIError::Kind::http || error.kind() == ASCAPIError::Kind::httpStatus)
-                    && ascRetryableStatus(error.status())))
-                throw;
-            if (last)
-                throw exhausted();
-            wait = retryDelayNanoseconds(attempt, std::nullopt);
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            if (!isTransientNetworkError(error))
-                throw ASCAPIError::network(ascErrorDescription(error), error);
-            if (last)
-                throw exhausted();
-            wait = retryDelayNanoseconds(attempt, std::nullopt);
+    const auto exhausted = [] {
+        return std::make_exception_ptr(ASCAPIError::http(409, QStringLiteral("Commit failed after retries.")));
+    };
+    auto committing = retrying<void>(retryPolicy(4), retryWait(token), [&](int, bool) -> QCoro::Task<RetryAttempt<>> {
+        const nlohmann::json body { { "data",
+            { { "type", "appScreenshots" }, { "id", id.toStdString() },
+                { "attributes", { { "uploaded", true }, { "sourceFileChecksum", checksum.toStdString() } } } } } };
+        auto sending = captured(session->send(apiRequest("PATCH", url, jwt, ASCJson::encode(body)), token));
+        const TaskOutcome<ASCHttpResponse> sent = co_await sending;
+        if (!sent) {
+            if (const std::exception_ptr failure = finalSendFailure(sent.failure))
+                std::rethrow_exception(failure);
+            co_return RetryRequest { .failure = exhausted() };
         }
-        if (failure)
-            std::rethrow_exception(failure);
-        std::exception_ptr waitFailure;
-        try {
-            auto sleeping = retrySleep(*wait, token);
-            co_await sleeping;
-        } catch (...) {
-            waitFailure = std::current_exception();
-        }
-        if (waitFailure) {
-            if (waitFollowsStatus)
-                throw ASCAPIError::network(ascErrorDescription(waitFailure), waitFailure);
-            std::rethrow_exception(waitFailure);
-        }
-    }
-    throw exhausted();
+        const ASCHttpResponse &response = *sent.value;
+        if (response.status >= 200 && response.status <= 299)
+            co_return RetryAttempt<> {};
+        if (!isRetryableStatus(response.status))
+            throw checkResponse(response, response.body, url);
+        co_return RetryRequest {
+            .failure = exhausted(), .asked = retryAfterSeconds(&response), .waitFailure = networkFailure
+        };
+    });
+    co_await committing;
 }

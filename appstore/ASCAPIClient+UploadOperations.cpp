@@ -6,11 +6,6 @@
 
 namespace {
 
-bool ascUploadRetryableStatus(int status)
-{
-    return status == 429 || (status >= 500 && status <= 599);
-}
-
 QList<ASCAPIClient::UploadOperation::Header> ascDecodeHeaders(const nlohmann::json &list, const char *what)
 {
     QList<ASCAPIClient::UploadOperation::Header> headers;
@@ -38,9 +33,10 @@ QByteArray ascMultipartBody(
     return body;
 }
 
-QString ascSeconds(quint64 nanoseconds)
+// A retry's wait as its progress line says it, from the nanoseconds the wait is taken in.
+QString ascSeconds(double seconds)
 {
-    return QString::asprintf("%.1f", double(nanoseconds) / 1e9);
+    return QString::asprintf("%.1f", double(quint64(seconds * 1e9)) / 1e9);
 }
 
 } // namespace
@@ -75,113 +71,91 @@ QCoro::Task<> ASCAPIClient::performUploadOperation(
             log(line);
     };
 
-    std::exception_ptr lastFailure;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const bool last = attempt == attempts - 1;
-        std::optional<quint64> wait;
-        bool waitFollowsStatus = false;
-        std::exception_ptr failure;
-        try {
-            ASCHttpRequest request;
-            request.method = operation.method.toUtf8();
-            request.url = url;
-            std::optional<QString> contentType;
-            for (const auto &header : operation.requestHeaders.value_or(QList<UploadOperation::Header>())) {
-                request.addHeader(header.name.toUtf8(), header.value.toUtf8());
-                if (!contentType && header.name.toLower() == QLatin1String("content-type"))
-                    contentType = header.value.toLower();
-            }
-            const bool saysMultipart = contentType && contentType->contains(QLatin1String("multipart/form-data"));
-            const bool saysImage = contentType && contentType->startsWith(QLatin1String("image/"));
+    auto performing
+        = retrying<void>(retryPolicy(attempts), retryWait(token), [&](int, bool) -> QCoro::Task<RetryAttempt<>> {
+              ASCHttpRequest request;
+              request.method = operation.method.toUtf8();
+              request.url = url;
+              std::optional<QString> contentType;
+              for (const auto &header : operation.requestHeaders.value_or(QList<UploadOperation::Header>())) {
+                  request.addHeader(header.name.toUtf8(), header.value.toUtf8());
+                  if (!contentType && header.name.toLower() == QLatin1String("content-type"))
+                      contentType = header.value.toLower();
+              }
+              const bool saysMultipart = contentType && contentType->contains(QLatin1String("multipart/form-data"));
+              const bool saysImage = contentType && contentType->startsWith(QLatin1String("image/"));
 
-            const qint64 size = data.size();
-            const qint64 offset = operation.offset.value_or(0);
-            if (offset < 0 || offset > size)
-                throw ASCAPIError::invalidResponse();
-            const qint64 length = operation.length.value_or(size - offset);
-            if (length < 0 || length > size - offset)
-                throw ASCAPIError::invalidResponse();
-            const QByteArray slice = data.mid(offset, length);
+              const qint64 size = data.size();
+              const qint64 offset = operation.offset.value_or(0);
+              if (offset < 0 || offset > size)
+                  throw ASCAPIError::invalidResponse();
+              const qint64 length = operation.length.value_or(size - offset);
+              if (length < 0 || length > size - offset)
+                  throw ASCAPIError::invalidResponse();
+              const QByteArray slice = data.mid(offset, length);
 
-            enum class Kind { multipart, raw, finalize };
-            Kind kind = Kind::finalize;
-            if (operation.requestBody && (!operation.requestBody->isEmpty() || saysMultipart))
-                kind = Kind::multipart;
-            else if ((method == QLatin1String("PUT") || method == QLatin1String("POST"))
-                && (saysImage || operation.offset || operation.length))
-                kind = Kind::raw;
-            const QString range = QStringLiteral(" (range: %1-%2, bytes: %3)")
-                                      .arg(offset)
-                                      .arg(std::max(offset, offset + length - 1))
-                                      .arg(slice.size());
-            const QString kindName = kind == Kind::multipart ? QStringLiteral("multipart")
-                : kind == Kind::raw                          ? QStringLiteral("raw")
-                                                             : QStringLiteral("finalize");
-            say(QStringLiteral("Op %1/%2: %3 %4 %5").arg(number).arg(count).arg(kindName, method, hostPath)
-                + (kind == Kind::finalize ? QString() : range));
+              enum class Kind { multipart, raw, finalize };
+              Kind kind = Kind::finalize;
+              if (operation.requestBody && (!operation.requestBody->isEmpty() || saysMultipart))
+                  kind = Kind::multipart;
+              else if ((method == QLatin1String("PUT") || method == QLatin1String("POST"))
+                  && (saysImage || operation.offset || operation.length))
+                  kind = Kind::raw;
+              const QString range = QStringLiteral(" (range: %1-%2, bytes: %3)")
+                                        .arg(offset)
+                                        .arg(std::max(offset, offset + length - 1))
+                                        .arg(slice.size());
+              const QString kindName = kind == Kind::multipart ? QStringLiteral("multipart")
+                  : kind == Kind::raw                          ? QStringLiteral("raw")
+                                                               : QStringLiteral("finalize");
+              say(QStringLiteral("Op %1/%2: %3 %4 %5").arg(number).arg(count).arg(kindName, method, hostPath)
+                  + (kind == Kind::finalize ? QString() : range));
 
-            if (kind == Kind::multipart) {
-                const QByteArray boundary
-                    = "Boundary-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
-                request.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-                request.body = ascMultipartBody(boundary, *operation.requestBody, slice);
-            } else if (kind == Kind::raw) {
-                request.body = slice;
-            }
-            auto sending = session->send(std::move(request), token);
-            const ASCHttpResponse response = co_await sending;
-            if (response.status >= 200 && response.status <= 399) {
-                say(QStringLiteral("Op %1: %2 OK (%3)").arg(number, kindName).arg(response.status));
-                co_return;
-            }
-            const ASCAPIError error = checkResponse(response, response.body, url);
-            if (!ascUploadRetryableStatus(response.status)) {
-                failure = std::make_exception_ptr(error);
-            } else {
-                lastFailure = std::make_exception_ptr(error);
-                if (last) {
-                    failure = lastFailure;
-                } else {
-                    wait = retryDelayNanoseconds(attempt, retryAfterSeconds(&response));
-                    waitFollowsStatus = true;
-                    say(QStringLiteral("Op %1: transient HTTP %2. Retrying in %3s\u2026")
-                            .arg(number)
-                            .arg(response.status)
-                            .arg(ascSeconds(*wait)));
-                }
-            }
-        } catch (const ASCAPIError &error) {
-            if (!((error.kind() == ASCAPIError::Kind::http || error.kind() == ASCAPIError::Kind::httpStatus)
-                    && ascUploadRetryableStatus(error.status())))
-                throw;
-            if (last)
-                throw;
-            wait = retryDelayNanoseconds(attempt, std::nullopt);
-            say(QStringLiteral("Op %1: transient server error. Retrying in %2s\u2026").arg(number, ascSeconds(*wait)));
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            if (!isTransientNetworkError(error) || last)
-                throw ASCAPIError::network(ascErrorDescription(error), error);
-            lastFailure = error;
-            wait = retryDelayNanoseconds(attempt, std::nullopt);
-            say(QStringLiteral("Op %1: network error. Retrying in %2s\u2026").arg(number, ascSeconds(*wait)));
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        std::exception_ptr waitFailure;
-        try {
-            auto sleeping = retrySleep(*wait, token);
-            co_await sleeping;
-        } catch (...) {
-            waitFailure = std::current_exception();
-        }
-        if (waitFailure) {
-            if (waitFollowsStatus)
-                throw ASCAPIError::network(ascErrorDescription(waitFailure), waitFailure);
-            std::rethrow_exception(waitFailure);
-        }
-    }
-    std::rethrow_exception(lastFailure);
+              if (kind == Kind::multipart) {
+                  const QByteArray boundary
+                      = "Boundary-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+                  request.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+                  request.body = ascMultipartBody(boundary, *operation.requestBody, slice);
+              } else if (kind == Kind::raw) {
+                  request.body = slice;
+              }
+              auto sending = captured(session->send(std::move(request), token));
+              const TaskOutcome<ASCHttpResponse> sent = co_await sending;
+              if (!sent) {
+                  if (const std::exception_ptr failure = finalSendFailure(sent.failure))
+                      std::rethrow_exception(failure);
+                  if (isTransientNetworkError(sent.failure))
+                      co_return RetryRequest { .failure = networkFailure(sent.failure),
+                          .beforeWait = [&](double seconds) {
+                              say(QStringLiteral("Op %1: network error. Retrying in %2s\u2026")
+                                      .arg(number, ascSeconds(seconds)));
+                          } };
+                  co_return RetryRequest { .failure = sent.failure, .beforeWait = [&](double seconds) {
+                                              say(QStringLiteral("Op %1: transient server error. Retrying in %2s\u2026")
+                                                      .arg(number, ascSeconds(seconds)));
+                                          } };
+              }
+              const ASCHttpResponse &response = *sent.value;
+              if (response.status >= 200 && response.status <= 399) {
+                  say(QStringLiteral("Op %1: %2 OK (%3)").arg(number, kindName).arg(response.status));
+                  co_return RetryAttempt<> {};
+              }
+              const ASCAPIError error = checkResponse(response, response.body, url);
+              if (!isRetryableStatus(response.status))
+                  throw error;
+              const int status = response.status;
+              co_return RetryRequest { .failure = std::make_exception_ptr(error),
+                  .asked = retryAfterSeconds(&response),
+                  .beforeWait =
+                      [&, status](double seconds) {
+                          say(QStringLiteral("Op %1: transient HTTP %2. Retrying in %3s\u2026")
+                                  .arg(number)
+                                  .arg(status)
+                                  .arg(ascSeconds(seconds)));
+                      },
+                  .waitFailure = networkFailure };
+          });
+    co_await performing;
 }
 
 namespace {

@@ -260,14 +260,53 @@ std::optional<double> ASCAPIClient::retryAfterSeconds(const ASCHttpResponse *res
 
 quint64 ASCAPIClient::retryDelayNanoseconds(int attempt, std::optional<double> retryAfter)
 {
-    double seconds = 0;
-    if (retryAfter) {
-        seconds = std::min(std::max(*retryAfter, 0.2), 8.0);
-    } else {
-        const double b = std::min(0.8 * std::pow(1.8, attempt), 8.0);
-        seconds = 0.7 * b + QRandomGenerator::global()->generateDouble() * 0.6 * b;
-    }
+    const RetryPolicy policy = retryPolicy(attempt + 1);
+    const double seconds = retryAfter ? policy.heldAsked(*retryAfter) : policy.backoff(attempt);
     return quint64(seconds * 1e9);
+}
+
+RetryPolicy ASCAPIClient::retryPolicy(int attempts)
+{
+    RetryPolicy policy;
+    policy.attempts = attempts;
+    policy.backoff = [](int attempt) {
+        const double b = std::min(0.8 * std::pow(1.8, attempt), 8.0);
+        return 0.7 * b + QRandomGenerator::global()->generateDouble() * 0.6 * b;
+    };
+    policy.shortestAsked = 0.2;
+    policy.longestAsked = 8.0;
+    return policy;
+}
+
+std::function<QCoro::Task<>(double seconds)> ASCAPIClient::retryWait(CancellationToken token) const
+{
+    return [sleep = retrySleep, token](double seconds) { return sleep(quint64(seconds * 1e9), token); };
+}
+
+bool ASCAPIClient::isRetryableStatus(int status)
+{
+    return status == 429 || (status >= 500 && status <= 599);
+}
+
+std::exception_ptr ASCAPIClient::finalSendFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ASCAPIError &error) {
+        if ((error.kind() == ASCAPIError::Kind::http || error.kind() == ASCAPIError::Kind::httpStatus)
+            && isRetryableStatus(error.status()))
+            return nullptr;
+        return failure;
+    } catch (...) {
+    }
+    if (isTransientNetworkError(failure))
+        return nullptr;
+    return networkFailure(failure);
+}
+
+std::exception_ptr ASCAPIClient::networkFailure(std::exception_ptr failure)
+{
+    return std::make_exception_ptr(ASCAPIError::network(ascErrorDescription(failure), failure));
 }
 
 QString ascVersionPlatform(const QString &platform)

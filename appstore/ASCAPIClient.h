@@ -4,6 +4,7 @@
 #include "appstore/ASCHttpSession.h"
 #include "model/package/AppStoreMetadataEntry.h"
 #include "platform/CancellationToken.h"
+#include "platform/Retrying.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -143,6 +144,19 @@ struct ASCAPIClient {
     // The wait before attempt n + 1 after a retryable failure of attempt n, in nanoseconds:
     // Retry-After clamped to 0.2 to 8 s, else min(0.8 × 1.8ⁿ, 8) s with ±30 % jitter.
     [[nodiscard]] static quint64 retryDelayNanoseconds(int attempt, std::optional<double> retryAfter);
+    // Those waits over this many tries, as the screenshot commit and the upload operations take them.
+    [[nodiscard]] static RetryPolicy retryPolicy(int attempts);
+    // A retry's wait of that many seconds on retrySleep.
+    [[nodiscard]] std::function<QCoro::Task<>(double seconds)> retryWait(CancellationToken token) const;
+    // Whether a status asks the commit or an upload operation to be tried again: 429 or 5xx.
+    [[nodiscard]] static bool isRetryableStatus(int status);
+    // A failure thrown while sending, as the commit and the upload operations judge it: none
+    // when it may be tried again (an HTTP error of a retryable status, a transient network
+    // error), else what it ends the step with (an API error as it is, anything else as a
+    // network error).
+    [[nodiscard]] static std::exception_ptr finalSendFailure(const std::exception_ptr &failure);
+    // The failure as a network error.
+    [[nodiscard]] static std::exception_ptr networkFailure(std::exception_ptr failure);
 
     // The address of an API path (beginning "/v1/") with its query items, in order;
     // invalidResponse when no address comes of them.

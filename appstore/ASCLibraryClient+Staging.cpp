@@ -3,6 +3,7 @@
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCLibraryFailure.h"
 #include "platform/BoundedTaskGroup.h"
+#include "platform/TaskOutcome.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
 #include <QCryptographicHash>
@@ -128,13 +129,11 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
             record && record->libraryID == libraryID) {
             std::exception_ptr failure;
             Json answer;
-            try {
-                auto reading = requestJSON("GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + record->imageID),
+            auto reading = captured([&] {
+                return requestJSON("GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + record->imageID),
                     std::nullopt, std::nullopt, token);
-                answer = co_await reading;
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            });
+            failure = (co_await reading).into(answer);
             if (failure && !stagingIsHttpStatus(failure, 404))
                 std::rethrow_exception(failure);
             if (failure) {
@@ -312,13 +311,11 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
             { "attributes", { { "uploaded", true } } } } } };
     std::exception_ptr commitError;
     Json committed;
-    try {
-        auto sending = requestJSON(
+    auto sending = captured([&] {
+        return requestJSON(
             "PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + *id), commit, std::nullopt, token);
-        committed = co_await sending;
-    } catch (...) {
-        commitError = std::current_exception();
-    }
+    });
+    commitError = (co_await sending).into(committed);
     if (const Json *answered = commitError ? nullptr : stagingObject(committed, "data");
         answered && stagingString(*answered, "id") != *id)
         throw ASCLibraryFailure(
@@ -407,13 +404,11 @@ QCoro::Task<> stagingJob(ASCLibraryClient *client, ASCAPIClient::ASCImage image,
     std::exception_ptr failure;
     std::optional<ASCLibraryClient::StagedImage> staged;
     const QString fileName = image.fileName;
-    try {
-        auto staging = client->stageImage(
+    auto staging = captured([&] {
+        return client->stageImage(
             std::move(image), std::move(libraryID), std::move(target), std::move(fingerprint), log, token);
-        staged = co_await staging;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    failure = (co_await staging).into(staged);
     if (failure && !token.isCancelled() && !ascIsCancellation(failure) && client->failedStagingStep.isEmpty()) {
         const auto step = client->stagingSteps.find(fileName);
         client->failedStagingStep = step != client->stagingSteps.end() ? step->second : QStringLiteral("reserving");
@@ -537,13 +532,8 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
                 pendingIDs.append(image.id);
         }
         std::vector<Json> answer;
-        std::exception_ptr fetchFailure;
-        try {
-            auto fetching = fetchImageStates(pendingIDs, libraryID, deadline, token);
-            answer = co_await fetching;
-        } catch (...) {
-            fetchFailure = std::current_exception();
-        }
+        auto fetching = captured([&] { return fetchImageStates(pendingIDs, libraryID, deadline, token); });
+        std::exception_ptr fetchFailure = (co_await fetching).into(answer);
         if (fetchFailure) {
             if (token.isCancelled())
                 throw CancellationError();
@@ -629,13 +619,8 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
                     .arg(waitingEntries().join(QStringLiteral(", "))));
             nextReport = now() + 15;
         }
-        std::exception_ptr pauseFailure;
-        try {
-            auto pausing = pause(2, deadline, token);
-            co_await pausing;
-        } catch (...) {
-            pauseFailure = std::current_exception();
-        }
+        auto pausing = captured([&] { return pause(2, deadline, token); });
+        std::exception_ptr pauseFailure = (co_await pausing).failure;
         if (pauseFailure) {
             if (token.isCancelled())
                 throw CancellationError();

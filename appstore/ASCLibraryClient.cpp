@@ -7,6 +7,7 @@
 #include "platform/BoundedJson.h"
 #include "platform/FileLocations.h"
 #include "platform/PathSegment.h"
+#include "platform/Retrying.h"
 #include "platform/Scheduler.h"
 
 #include <QLocale>
@@ -246,72 +247,75 @@ QCoro::Task<Json> ASCLibraryClient::requestJSON(
 QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
     ASCHttpRequest request, bool retryable, std::optional<double> deadline, CancellationToken token)
 {
-    for (int attempt = 0; attempt <= 3; ++attempt) {
-        token.throwIfCancelled();
-        const double held = std::max(rateLimitUntil - now(), 0.0);
-        refuseLongWait(held);
-        if (held > 0 && rateLimitUntil > m_announcedUntil) {
-            announceWait(held);
-            m_announcedUntil = rateLimitUntil;
-        }
-        auto gate = pause(held, deadline, token);
-        co_await gate;
-        ASCHttpRequest copy = request;
-        // A wait can outlast the token's twenty minutes: a request sent after one is signed anew.
-        if ((attempt > 0 || held > 0) && jwt && copy.header("Authorization"))
-            copy.setHeader("Authorization", "Bearer " + jwt().toUtf8());
-        if (deadline) {
-            const double remaining = *deadline - now();
-            if (remaining <= 0)
-                throw libraryTimedOut();
-            copy.timeoutMilliseconds = int(std::min<double>(remaining * 1000.0, copy.timeoutMilliseconds));
-            copy.timeoutMilliseconds = std::max(copy.timeoutMilliseconds, 1);
-        }
-        std::exception_ptr failure;
-        bool retryNow = false;
-        double networkPause = 0;
-        try {
-            auto sending = session->send(std::move(copy), token);
-            ASCHttpResponse response = co_await sending;
-            if (response.status <= 0)
-                throw ASCAPIError::invalidResponse();
-            const bool transient = libraryTransientStatus(response.status);
-            double delay = 0;
-            const auto after = retryAfterSeconds(response.header("Retry-After"), wallNow());
-            if (after)
-                delay = *after;
-            else
-                delay = std::pow(2.0, attempt) * (0.8 + 0.4 * QRandomGenerator::global()->generateDouble());
-            if (response.status == 429)
-                rateLimitUntil = std::max(rateLimitUntil, now() + delay);
-            if (retryable && transient && attempt != 3) {
-                if (after)
-                    refuseLongWait(delay);
-                if (after && (response.status != 429 || rateLimitUntil > m_announcedUntil))
-                    announceWait(delay);
-                if (response.status == 429)
-                    m_announcedUntil = std::max(m_announcedUntil, rateLimitUntil);
-                auto backOff = pause(delay, deadline, token);
-                co_await backOff;
-                continue;
+    RetryPolicy policy;
+    policy.attempts = 4;
+    policy.toldAskedWait = [this](double seconds) { announceWait(seconds); };
+    auto performing = retrying<Answer>(
+        std::move(policy), [&](double seconds) { return pause(seconds, deadline, token); },
+        [&](int attempt, bool last) -> QCoro::Task<RetryAttempt<Answer>> {
+            token.throwIfCancelled();
+            const double held = std::max(rateLimitUntil - now(), 0.0);
+            refuseLongWait(held);
+            if (held > 0 && rateLimitUntil > m_announcedUntil) {
+                announceWait(held);
+                m_announcedUntil = rateLimitUntil;
             }
-            QByteArray bytes = response.body;
-            co_return Answer { std::move(bytes), std::move(response) };
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (token.isCancelled())
-            throw CancellationError();
-        if (retryable && attempt != 3 && libraryRetryableNetworkError(failure)) {
-            retryNow = true;
-            networkPause = std::pow(2.0, attempt);
-        }
-        if (!retryNow)
-            std::rethrow_exception(failure);
-        auto backOff = pause(networkPause, deadline, token);
-        co_await backOff;
-    }
-    throw ASCAPIError::invalidResponse(); // not reached: attempt 3 always returns or throws
+            auto gate = pause(held, deadline, token);
+            co_await gate;
+            ASCHttpRequest copy = request;
+            // A wait can outlast the token's twenty minutes: a request sent after one is signed anew.
+            if ((attempt > 0 || held > 0) && jwt && copy.header("Authorization"))
+                copy.setHeader("Authorization", "Bearer " + jwt().toUtf8());
+            if (deadline) {
+                const double remaining = *deadline - now();
+                if (remaining <= 0)
+                    throw libraryTimedOut();
+                copy.timeoutMilliseconds = int(std::min<double>(remaining * 1000.0, copy.timeoutMilliseconds));
+                copy.timeoutMilliseconds = std::max(copy.timeoutMilliseconds, 1);
+            }
+            auto sending = captured(session->send(std::move(copy), token));
+            TaskOutcome<ASCHttpResponse> sent = co_await sending;
+            std::exception_ptr failure = sent.failure;
+            if (sent && sent.value->status <= 0)
+                failure = std::make_exception_ptr(ASCAPIError::invalidResponse());
+            if (!failure) {
+                ASCHttpResponse &response = *sent.value;
+                const bool transient = libraryTransientStatus(response.status);
+                double delay = 0;
+                const auto after = retryAfterSeconds(response.header("Retry-After"), wallNow());
+                if (after)
+                    delay = *after;
+                else
+                    delay = std::pow(2.0, attempt) * (0.8 + 0.4 * QRandomGenerator::global()->generateDouble());
+                if (response.status == 429)
+                    rateLimitUntil = std::max(rateLimitUntil, now() + delay);
+                if (!retryable || !transient || last) {
+                    QByteArray bytes = response.body;
+                    co_return Answer { std::move(bytes), std::move(response) };
+                }
+                const int status = response.status;
+                co_return RetryRequest { .asked = after,
+                    .backoff = delay,
+                    .tellAsked = status != 429 || rateLimitUntil > m_announcedUntil,
+                    .beforeWait =
+                        [this, after, status](double seconds) {
+                            if (after)
+                                refuseLongWait(seconds);
+                            if (status == 429)
+                                m_announcedUntil = std::max(m_announcedUntil, rateLimitUntil);
+                        },
+                    .waitFailure =
+                        [&token](std::exception_ptr waitFailure) {
+                            return token.isCancelled() ? std::make_exception_ptr(CancellationError()) : waitFailure;
+                        } };
+            }
+            if (token.isCancelled())
+                throw CancellationError();
+            if (!retryable || last || !libraryRetryableNetworkError(failure))
+                std::rethrow_exception(failure);
+            co_return RetryRequest { .failure = failure, .backoff = std::pow(2.0, attempt) };
+        });
+    co_return co_await performing;
 }
 
 QString ASCLibraryClient::waitText(double seconds)
@@ -622,13 +626,8 @@ QCoro::Task<> ASCLibraryClient::deletePlacement(QString id, CancellationToken to
 
 QCoro::Task<> ASCLibraryClient::deletePlacementIfPresent(QString id, CancellationToken token)
 {
-    std::exception_ptr removal;
-    try {
-        auto deleting = deletePlacement(std::move(id), token);
-        co_await deleting;
-    } catch (...) {
-        removal = std::current_exception();
-    }
+    auto deleting = captured([&] { return deletePlacement(std::move(id), token); });
+    std::exception_ptr removal = (co_await deleting).failure;
     if (removal && !ascIsNotFound(removal))
         std::rethrow_exception(removal);
 }
@@ -654,25 +653,33 @@ QCoro::Task<> ASCLibraryClient::orderPlacements(
 QCoro::Task<std::vector<ASCLibraryClient::Placement>> ASCLibraryClient::confirmPlacements(
     QString localizationID, QString placementType, QString group, QStringList expectedImageIDs, CancellationToken token)
 {
-    for (int attempt = 0;; ++attempt) {
-        token.throwIfCancelled();
-        auto reading = placements(localizationID, placementType, group, token);
-        std::vector<Placement> current = co_await reading;
-        if (std::any_of(
-                current.begin(), current.end(), [](const Placement &p) { return p.state == QLatin1String("FAILED"); }))
-            throw ASCLibraryFailure(
-                QStringLiteral("App Store Connect could not assign an image. Existing artwork will be restored."));
-        bool same = current.size() == std::size_t(expectedImageIDs.size());
-        for (std::size_t i = 0; same && i < current.size(); ++i)
-            same = current[i].imageID == expectedImageIDs[qsizetype(i)];
-        const bool assigned = std::all_of(current.begin(), current.end(),
-            [](const Placement &p) { return ascAssignedPlacementStates().contains(p.state); });
-        if (same && assigned)
-            co_return current;
-        auto sleeping = sleep(1'000'000'000ULL, token);
-        co_await sleeping;
-        if (attempt == 59)
-            throw ASCLibraryFailure(
-                QStringLiteral("App Store Connect has not confirmed image assignment and order yet."));
-    }
+    const auto unconfirmed = [] {
+        return ASCLibraryFailure(QStringLiteral("App Store Connect has not confirmed image assignment and order yet."));
+    };
+    RetryPolicy policy;
+    // Sixty readings a second apart; the last one's second is waited out too before giving up.
+    policy.attempts = 61;
+    policy.backoff = [](int) { return 1.0; };
+    auto confirming = retrying<std::vector<Placement>>(
+        std::move(policy), [&](double seconds) { return sleep(quint64(seconds * 1e9), token); },
+        [&](int, bool last) -> QCoro::Task<RetryAttempt<std::vector<Placement>>> {
+            if (last)
+                throw unconfirmed();
+            token.throwIfCancelled();
+            auto reading = placements(localizationID, placementType, group, token);
+            std::vector<Placement> current = co_await reading;
+            if (std::any_of(current.begin(), current.end(),
+                    [](const Placement &p) { return p.state == QLatin1String("FAILED"); }))
+                throw ASCLibraryFailure(
+                    QStringLiteral("App Store Connect could not assign an image. Existing artwork will be restored."));
+            bool same = current.size() == std::size_t(expectedImageIDs.size());
+            for (std::size_t i = 0; same && i < current.size(); ++i)
+                same = current[i].imageID == expectedImageIDs[qsizetype(i)];
+            const bool assigned = std::all_of(current.begin(), current.end(),
+                [](const Placement &p) { return ascAssignedPlacementStates().contains(p.state); });
+            if (same && assigned)
+                co_return current;
+            co_return RetryRequest { .failure = std::make_exception_ptr(unconfirmed()) };
+        });
+    co_return co_await confirming;
 }

@@ -5,6 +5,7 @@
 #include "appstore/ASCLibraryFailure.h"
 #include "appstore/ASCLibraryRecovery.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
+#include "platform/TaskOutcome.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
@@ -413,13 +414,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                     : QStringLiteral("All %1 images are ready. Replacing their App Store placements…")
                           .arg(placementImageIDs.size()));
         for (const Placement &placement : previous) {
-            std::exception_ptr removal;
-            try {
-                auto deleting = client->deletePlacement(placement.id, token);
-                co_await deleting;
-            } catch (...) {
-                removal = std::current_exception();
-            }
+            auto deleting = captured([&] { return client->deletePlacement(placement.id, token); });
+            std::exception_ptr removal = (co_await deleting).failure;
             if (removal) {
                 auto checking = client->placements(request.localizationID, first.placementType, first.groupID, token);
                 const std::vector<Placement> now = co_await checking;
@@ -445,13 +441,9 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         }
         if (pending) {
             if (ordered) {
-                std::exception_ptr early;
-                try {
-                    auto ordering = client->orderPlacements(*ordered, request.localizationID, first.groupID, token);
-                    co_await ordering;
-                } catch (...) {
-                    early = std::current_exception();
-                }
+                auto ordering = captured(
+                    [&] { return client->orderPlacements(*ordered, request.localizationID, first.groupID, token); });
+                std::exception_ptr early = (co_await ordering).failure;
                 if (early)
                     say(QStringLiteral("Order request deferred until Apple finishes processing: ")
                         + publisherDescription(early));
@@ -469,23 +461,18 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         std::exception_ptr orderError;
         step = QStringLiteral("ordering");
         if (ordered && !ordered->isEmpty()) {
-            try {
-                auto ordering = client->orderPlacements(*ordered, request.localizationID, first.groupID, token);
-                co_await ordering;
-            } catch (...) {
-                orderError = std::current_exception();
-            }
+            auto ordering = captured(
+                [&] { return client->orderPlacements(*ordered, request.localizationID, first.groupID, token); });
+            orderError = (co_await ordering).failure;
         }
         std::exception_ptr confirmError;
         if (!orderError)
             step = QStringLiteral("confirming");
-        try {
-            auto confirming = client->confirmPlacements(
+        auto confirming = captured([&] {
+            return client->confirmPlacements(
                 request.localizationID, first.placementType, first.groupID, placementImageIDs, token);
-            confirmed = co_await confirming;
-        } catch (...) {
-            confirmError = std::current_exception();
-        }
+        });
+        confirmError = (co_await confirming).into(confirmed);
         if (confirmError)
             std::rethrow_exception(orderError ? orderError : confirmError);
         if (orderError)

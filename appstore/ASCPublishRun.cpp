@@ -20,6 +20,7 @@
 #include "platform/AppAnalytics.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskOutcome.h"
 #include "render/export/ExportProgress.h"
 
 #include <QCoreApplication>
@@ -232,13 +233,8 @@ QCoro::Task<> ASCPublishRun::publish()
         m_sheet.appendStatus(name, QStringLiteral("Rendering %1.").arg(plural(count, QStringLiteral("artboard"))));
         m_sheet.setPublishPhase(PublishPhase::Rendering { language.code, 1, count });
         std::vector<ASCAPIClient::ASCImage> rendered;
-        std::exception_ptr renderFailure;
-        try {
-            auto rendering = renderForUpload(list, folder, language.code);
-            rendered = co_await rendering;
-        } catch (...) {
-            renderFailure = std::current_exception();
-        }
+        auto rendering = captured([&] { return renderForUpload(list, folder, language.code); });
+        std::exception_ptr renderFailure = (co_await rendering).into(rendered);
         if (renderFailure) {
             if (ascIsPublishCancellation(renderFailure) || m_token.isCancelled()) {
                 m_sheet.appendStatus(name, QStringLiteral("Cancelled during render."));
@@ -282,21 +278,13 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     QString step = QStringLiteral("While preparing the localization; no text was sent.");
     if (!failure) {
         const ASCAPIClient client = m_sheet.makeClient();
-        try {
-            auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, m_token);
-            localizationID = co_await ensuring;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto ensuring = captured([&] { return client.ensureVersionLocalization(versionID, locale, jwt, m_token); });
+        failure = (co_await ensuring).into(localizationID);
     }
     if (failure && isNotListedForLocalization(failure)) {
         failure = nullptr;
-        try {
-            auto preflight = preflightAppInfoLocalization(language, jwt);
-            localizationID = co_await preflight;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto preflight = captured([&] { return preflightAppInfoLocalization(language, jwt); });
+        failure = (co_await preflight).into(localizationID);
         if (failure && isAuthorizationRefusal(failure)) {
             m_sheet.appendStatus(name,
                 QStringLiteral("Your API key isn\u2019t authorized to add App Information localizations. Add '%1' "
@@ -319,12 +307,8 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         const ASCAPIClient client = m_sheet.makeClient();
         // A lost answer is read back by the client: a failure here means the texts are not shown.
         step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
-        try {
-            auto updating = client.updateVersionLocalization(localizationID, texts, jwt, m_token);
-            co_await updating;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto updating = captured([&] { return client.updateVersionLocalization(localizationID, texts, jwt, m_token); });
+        failure = (co_await updating).failure;
         if (!failure) {
             m_sheet.appendStatus(name, QStringLiteral("Updated metadata."));
             m_tally.metadataUpdated.append(name);
@@ -381,17 +365,8 @@ QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QSt
         m_sheet.appendStatus(label, QStringLiteral("Metadata update failed: ") + text + metadataRetryNote(step));
         return text;
     }
-    QStringList all;
-    QStringList sentences;
-    for (const AppStoreMetadataText::Rejection &rejection : rejections) {
-        all += rejection.characters;
-        sentences.append(QStringLiteral("App Store Connect rejected %1 in %2.")
-                             .arg(AppStoreMetadataText::describeCharacters(rejection.characters),
-                                 AppStoreMetadataText::fieldName(rejection.field)));
-    }
     // The metadata editors flag what is remembered.
-    AppStoreMetadataRejectionMemory::shared().remember(all);
-    const QString text = sentences.join(QLatin1Char(' '));
+    const QString text = AppStoreMetadataRejectionMemory::shared().rememberRejections(rejections);
     m_sheet.appendStatus(label,
         text
             + QStringLiteral(" Remove those characters in Settings \u203a App Store Metadata and publish again. The "
@@ -474,15 +449,13 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
             const ASCAPIClient client = m_sheet.makeClient();
             const auto done = std::make_shared<int>(0);
             const auto total = std::make_shared<int>(int(screenshots.size()));
-            try {
-                auto uploading = client.uploadScreenshots(jwt, versionID, locale,
-                    m_sheet.rawValue(m_sheet.publishPlatform()), std::move(screenshots),
-                    m_sheet.uploadStatusCallback(name), m_sheet.uploadProgressCallback(language.code, done, total),
+            auto uploading = captured([&] {
+                return client.uploadScreenshots(jwt, versionID, locale, m_sheet.rawValue(m_sheet.publishPlatform()),
+                    std::move(screenshots), m_sheet.uploadStatusCallback(name),
+                    m_sheet.uploadProgressCallback(language.code, done, total),
                     m_sheet.uploadStageCallback(language.code, done, total), m_token, asc->makeDefaultJWT(accountID));
-                confirmed = co_await uploading;
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            });
+            failure = (co_await uploading).into(confirmed);
             if (failure) {
                 try {
                     std::rethrow_exception(failure);

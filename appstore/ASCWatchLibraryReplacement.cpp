@@ -8,6 +8,7 @@
 #include "appstore/ASCPublishVocabulary.h"
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ArtboardSizePreset.h"
+#include "platform/TaskOutcome.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
 #include <QFileInfo>
@@ -129,24 +130,16 @@ QCoro::Task<> ASCWatchLibraryReplacement::orderAndConfirm(std::shared_ptr<ASCLib
     if (step)
         *step = orderingStep;
     if (!orderedIDs.isEmpty()) {
-        try {
-            auto ordering = client->orderPlacements(orderedIDs, localizationID, group, token);
-            co_await ordering;
-        } catch (...) {
-            orderError = std::current_exception();
-        }
+        auto ordering = captured([&] { return client->orderPlacements(orderedIDs, localizationID, group, token); });
+        orderError = (co_await ordering).failure;
     }
     std::exception_ptr confirmError;
     // A failed confirmation after a refused order reports the order, and stopped there.
     if (step && !orderError)
         *step = confirmingStep;
-    try {
-        auto confirming
-            = client->confirmPlacements(localizationID, watchScreenshotType, group, expectedImageIDs, token);
-        (void)co_await confirming;
-    } catch (...) {
-        confirmError = std::current_exception();
-    }
+    auto confirming = captured(
+        [&] { return client->confirmPlacements(localizationID, watchScreenshotType, group, expectedImageIDs, token); });
+    confirmError = (co_await confirming).failure;
     if (confirmError)
         std::rethrow_exception(orderError ? orderError : confirmError);
     if (orderError)

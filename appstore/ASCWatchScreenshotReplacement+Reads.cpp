@@ -1,6 +1,7 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
 #include "platform/PathSegment.h"
+#include "platform/Retrying.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -110,31 +111,34 @@ QCoro::Task<QByteArray> ASCWatchScreenshotReplacement::send(
     std::optional<QByteArray> bytes;
     if (body)
         bytes = ASCJson::encode(*body);
-    for (int attempt = 0;; ++attempt) {
-        const QString bearer = jwt();
-        ASCHttpRequest request = ASCAPIClient::apiRequest(method.toUtf8(), url, bearer, bytes);
-        request.ignoreLocalCache = true;
-        request.timeoutMilliseconds = 30'000;
-        std::exception_ptr failure;
-        try {
-            auto sending = api.session->send(std::move(request), token);
-            const ASCHttpResponse response = co_await sending;
-            if (response.status >= 200 && response.status <= 299) {
+    RetryPolicy policy;
+    policy.attempts = 4;
+    policy.backoff = [](int attempt) { return double(1ULL << attempt); };
+    auto sending = retrying<QByteArray>(
+        std::move(policy), [&](double seconds) { return sleep(quint64(seconds * double(watchSecond)), token); },
+        [&](int attempt, bool) -> QCoro::Task<RetryAttempt<QByteArray>> {
+            if (attempt > 0)
                 token.throwIfCancelled();
-                co_return response.body;
+            const QString bearer = jwt();
+            ASCHttpRequest request = ASCAPIClient::apiRequest(method.toUtf8(), url, bearer, bytes);
+            request.ignoreLocalCache = true;
+            request.timeoutMilliseconds = 30'000;
+            auto exchange = captured(api.session->send(std::move(request), token));
+            const TaskOutcome<ASCHttpResponse> sent = co_await exchange;
+            std::exception_ptr failure = sent.failure;
+            if (sent) {
+                const ASCHttpResponse &response = *sent.value;
+                if (response.status >= 200 && response.status <= 299) {
+                    token.throwIfCancelled();
+                    co_return response.body;
+                }
+                failure = std::make_exception_ptr(ASCAPIClient::checkResponse(response, response.body, url));
             }
-            failure = std::make_exception_ptr(ASCAPIClient::checkResponse(response, response.body, url));
-        } catch (const CancellationError &) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (method == QLatin1String("POST") || attempt == 3 || !isTransient(failure))
-            std::rethrow_exception(failure);
-        auto waiting = sleep(watchSecond << attempt, token);
-        co_await waiting;
-        token.throwIfCancelled();
-    }
+            if (method == QLatin1String("POST") || !isTransient(failure))
+                std::rethrow_exception(failure);
+            co_return RetryRequest { .failure = failure };
+        });
+    co_return co_await sending;
 }
 
 QCoro::Task<> ASCWatchScreenshotReplacement::readAllPages(

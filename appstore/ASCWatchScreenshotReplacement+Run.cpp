@@ -1,6 +1,7 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
+#include "platform/TaskOutcome.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -192,13 +193,8 @@ QCoro::Task<Watch::Result> ASCWatchScreenshotReplacement::publish(
             for (;;) {
                 token.throwIfCancelled();
                 bool processed = false;
-                std::exception_ptr probeFailure;
-                try {
-                    auto probing = isProcessed(setID, batch.locale, uploaded, token);
-                    processed = co_await probing;
-                } catch (...) {
-                    probeFailure = std::current_exception();
-                }
+                auto probing = captured([&] { return isProcessed(setID, batch.locale, uploaded, token); });
+                std::exception_ptr probeFailure = (co_await probing).into(processed);
                 if (processed)
                     break;
                 if (probeFailure && !isTransient(probeFailure))

@@ -1,6 +1,7 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
+#include "platform/TaskOutcome.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,13 +49,8 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::uploadScreenshot(
         const QDateTime deadline = now().addMSecs(qint64(verificationTimeout * 1000));
         while (!reserved) {
             token.throwIfCancelled();
-            std::exception_ptr lookUpFailure;
-            try {
-                auto finding = findReservedScreenshot(setID, fileName, token);
-                reserved = co_await finding;
-            } catch (...) {
-                lookUpFailure = std::current_exception();
-            }
+            auto finding = captured([&] { return findReservedScreenshot(setID, fileName, token); });
+            std::exception_ptr lookUpFailure = (co_await finding).into(reserved);
             if (reserved)
                 break;
             auto waiting = waitToReadAgain(lookUpFailure, deadline, token);
@@ -174,14 +170,11 @@ QCoro::Task<> ASCWatchScreenshotReplacement::removeOldSets(QString locale, std::
         if (onEvent)
             onEvent(locale + QStringLiteral(": removing Watch set ") + set.id + QStringLiteral(" (") + set.displayType
                 + QStringLiteral(")."));
-        std::exception_ptr failure;
-        try {
-            auto deleting = send(
+        auto deleting = captured([&] {
+            return send(
                 QStringLiteral("DELETE"), QStringLiteral("/v1/appScreenshotSets/") + set.id, std::nullopt, token);
-            (void)co_await deleting;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        });
+        std::exception_ptr failure = (co_await deleting).failure;
         // Already gone counts as removed.
         if (failure && !ascIsNotFound(failure))
             std::rethrow_exception(failure);

@@ -168,16 +168,7 @@ std::optional<QString> agentASCMetadataRejection(const std::exception_ptr &failu
             = AppStoreMetadataText::rejections(*error.message());
         if (rejections.empty())
             return std::nullopt;
-        QStringList characters;
-        QStringList sentences;
-        for (const AppStoreMetadataText::Rejection &rejection : rejections) {
-            characters += rejection.characters;
-            const QString label = AppStoreMetadataText::fieldName(rejection.field);
-            sentences << QStringLiteral("App Store Connect rejected %1 in %2.")
-                             .arg(AppStoreMetadataText::describeCharacters(rejection.characters), label);
-        }
-        AppStoreMetadataRejectionMemory::shared().remember(characters);
-        return sentences.join(QLatin1Char(' '));
+        return AppStoreMetadataRejectionMemory::shared().rememberRejections(rejections);
     } catch (...) {
     }
     return std::nullopt;

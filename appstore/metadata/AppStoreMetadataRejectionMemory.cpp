@@ -53,6 +53,21 @@ void AppStoreMetadataRejectionMemory::remember(const QStringList &characters)
     save();
 }
 
+QString AppStoreMetadataRejectionMemory::rememberRejections(
+    const std::vector<AppStoreMetadataText::Rejection> &rejections)
+{
+    QStringList characters;
+    QStringList sentences;
+    for (const AppStoreMetadataText::Rejection &rejection : rejections) {
+        characters += rejection.characters;
+        sentences.append(QStringLiteral("App Store Connect rejected %1 in %2.")
+                             .arg(AppStoreMetadataText::describeCharacters(rejection.characters),
+                                 AppStoreMetadataText::fieldName(rejection.field)));
+    }
+    remember(characters);
+    return sentences.join(QLatin1Char(' '));
+}
+
 void AppStoreMetadataRejectionMemory::save()
 {
     QStringList sorted(m_characters.begin(), m_characters.end());

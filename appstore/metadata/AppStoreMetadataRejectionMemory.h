@@ -1,10 +1,12 @@
 #pragma once
 
+#include "appstore/metadata/AppStoreMetadataText.h"
 #include "platform/Observation.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class UserDefaults;
 
@@ -25,6 +27,9 @@ public:
 
     // Adds the new non-empty strings in one change and saves; nothing new writes nothing.
     void remember(const QStringList &characters);
+    // Remembers the characters these rejections name and answers one sentence per rejection
+    // ("App Store Connect rejected … in Description."), joined with spaces.
+    QString rememberRejections(const std::vector<AppStoreMetadataText::Rejection> &rejections);
     void save();
 
 private:
