@@ -369,6 +369,25 @@ void BM_ReadArtboardInTheRealWindow(benchmark::State &state)
 }
 BENCHMARK(BM_ReadArtboardInTheRealWindow)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
+// One counter per round after the first sample, named with two digits so that they list
+// in round order.
+void reportEachRound(benchmark::State &state, const std::string &prefix, const std::vector<double> &samples)
+{
+    for (int round = 1; round < int(samples.size()); ++round)
+        state.counters[prefix + (round < 10 ? "0" : "") + std::to_string(round) + "_MiB"] = samples[size_t(round)];
+}
+
+// Resident memory at the start, after each round and after the idle pause. The first rounds
+// fill the history and the caches; the last ones show whether it levels off.
+void reportRounds(benchmark::State &state, const std::vector<double> &resident, double idle)
+{
+    state.counters["start_MiB"] = resident.front();
+    reportEachRound(state, "round", resident);
+    state.counters["idle_MiB"] = idle;
+    state.counters["last_four_rounds_growth_MiB"] = resident.back() - resident[resident.size() - 5];
+    state.counters["first_two_rounds_growth_MiB"] = resident[2] - resident[0];
+}
+
 // Sustained agent load on a 30-artboard window: rounds of mixed calls (renames, text
 // edits, background colours, reads and snapshots) that leave the document's size as it
 // was, the program's resident memory after each round and after an idle pause at the end,
@@ -431,14 +450,7 @@ void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
         QThread::msleep(idlePauseMilliseconds);
         idle = residentMiB(application.pid());
     }
-    state.counters["start_MiB"] = resident.front();
-    // Two digits, so that the counters list in round order.
-    for (int round = 1; round < int(resident.size()); ++round)
-        state.counters[(round < 10 ? "round0" : "round") + std::to_string(round) + "_MiB"] = resident[size_t(round)];
-    state.counters["idle_MiB"] = idle;
-    // The first rounds fill the history and the caches; the last ones show whether it levels off.
-    state.counters["last_four_rounds_growth_MiB"] = resident.back() - resident[resident.size() - 5];
-    state.counters["first_two_rounds_growth_MiB"] = resident[2] - resident[0];
+    reportRounds(state, resident, idle);
 }
 BENCHMARK(BM_SustainedMixedCallsInTheRealWindow)->Arg(4000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
@@ -494,17 +506,10 @@ void BM_CreateDeleteChurnInTheRealWindow(benchmark::State &state)
         QThread::msleep(idlePauseMilliseconds);
         idle = residentMiB(application.pid());
     }
-    state.counters["start_MiB"] = resident.front();
-    for (int round = 1; round < int(resident.size()); ++round)
-        state.counters[(round < 10 ? "round0" : "round") + std::to_string(round) + "_MiB"] = resident[size_t(round)];
-    state.counters["idle_MiB"] = idle;
-    state.counters["last_four_rounds_growth_MiB"] = resident.back() - resident[resident.size() - 5];
-    state.counters["first_two_rounds_growth_MiB"] = resident[2] - resident[0];
+    reportRounds(state, resident, idle);
     if (heap.back() >= 0) {
         state.counters["heap_start_MiB"] = heap.front();
-        for (int round = 1; round < int(heap.size()); ++round)
-            state.counters[(round < 10 ? "heap_round0" : "heap_round") + std::to_string(round) + "_MiB"]
-                = heap[size_t(round)];
+        reportEachRound(state, "heap_round", heap);
         // Bytes a create-and-delete pair still adds over the last four rounds.
         state.counters["heap_bytes_per_pair_last_four_rounds"]
             = (heap.back() - heap[heap.size() - 5]) * 1024 * 1024 / (4.0 * pairsPerRound);
