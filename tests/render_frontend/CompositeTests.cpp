@@ -15,6 +15,14 @@ std::shared_ptr<ReadbackTexture> readback(int width, int height)
         std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied) });
 }
 
+// What a board composited a moment ago holds: its full-size picture and its drawn overlay.
+void givePictures(RegisteredBoard &board)
+{
+    board.readbackTexture = readback(20, 40);
+    board.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) };
+    board.cachedOverlay = std::pair { OverlayRenderer::overlayKey(board), QImage(20, 40, QImage::Format_ARGB32) };
+}
+
 QString uuidText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -433,9 +441,7 @@ TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
     std::vector<std::shared_ptr<RegisteredBoard>> boards;
     for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i) {
         const auto board = addBoard(20, 40);
-        board->readbackTexture = readback(20, 40);
-        board->textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) };
-        board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
+        givePictures(*board);
         boards.push_back(board);
     }
     const auto composite = [&](const std::shared_ptr<RegisteredBoard> &board) {
@@ -480,9 +486,7 @@ TEST_F(FrontendTest, WhileADocumentIsFirstDrawnOnlyTheBoardCompositedLastKeepsIt
     std::vector<std::shared_ptr<RegisteredBoard>> boards;
     for (int i = 0; i < BoardCompositor::maxKeptOverlays; ++i) {
         const auto board = addBoard(20, 40);
-        board->readbackTexture = readback(20, 40);
-        board->textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) };
-        board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
+        givePictures(*board);
         boards.push_back(board);
     }
     const auto composite = [&](const std::shared_ptr<RegisteredBoard> &board) {
