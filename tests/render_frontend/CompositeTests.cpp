@@ -444,25 +444,19 @@ TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
         givePictures(*board);
         boards.push_back(board);
     }
-    const auto composite = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        composites.clear();
-        engine->refreshComposite(board->artboardID);
-        ASSERT_EQ(composites.size(), 1u);
-        resumeComposite(0);
-    };
     for (const auto &board : boards)
-        composite(board);
+        compositeAlone(board);
     for (size_t i = 0; i < boards.size(); ++i)
         EXPECT_EQ(boards[i]->cachedOverlay.has_value(), i >= 2) << i;
 
     // The board being edited stays among them however many others are shown meanwhile.
-    composite(boards[2]);
+    compositeAlone(boards[2]);
     // Shown long ago, the first board let go of its readback too: it is drawn again.
     EXPECT_FALSE(OffscreenRenderPass::holdsPixels(*boards[0]->readbackTexture));
     locked([&](RenderEngineState &) { boards[0]->readbackTexture = readback(20, 40); });
     boards[0]->cachedOverlay
         = std::pair { OverlayRenderer::overlayKey(*boards[0]), QImage(20, 40, QImage::Format_ARGB32) };
-    composite(boards[0]);
+    compositeAlone(boards[0]);
     EXPECT_TRUE(boards[2]->cachedOverlay.has_value());
     EXPECT_FALSE(boards[3]->cachedOverlay.has_value());
 
@@ -489,17 +483,8 @@ TEST_F(FrontendTest, WhileADocumentIsFirstDrawnOnlyTheBoardCompositedLastKeepsIt
         givePictures(*board);
         boards.push_back(board);
     }
-    const auto composite = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        composites.clear();
-        engine->refreshComposite(board->artboardID);
-        ASSERT_EQ(composites.size(), 1u);
-        resumeComposite(0);
-    };
-    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
-    };
     for (const auto &board : boards)
-        composite(board);
+        compositeAlone(board);
     for (size_t i = 0; i < boards.size(); ++i) {
         EXPECT_EQ(boards[i]->cachedOverlay.has_value(), i + 1 == boards.size()) << i;
         EXPECT_EQ(holdsPixels(boards[i]), i + 1 == boards.size()) << i;
@@ -512,7 +497,7 @@ TEST_F(FrontendTest, WhileADocumentIsFirstDrawnOnlyTheBoardCompositedLastKeepsIt
     for (const auto &board : boards) {
         locked([&](RenderEngineState &) { board->readbackTexture = readback(20, 40); });
         board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
-        composite(board);
+        compositeAlone(board);
     }
     for (size_t i = 0; i < boards.size(); ++i) {
         EXPECT_TRUE(boards[i]->cachedOverlay.has_value()) << i;
@@ -531,7 +516,7 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
         boards.push_back(addBoard(20, 40));
     // Each board drawn once and composited, as a document comes to rest.
-    const auto drawAndComposite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+    const auto drawAtRest = [&](const std::shared_ptr<RegisteredBoard> &board) {
         composites.clear();
         ASSERT_TRUE(drawFrame({ board->artboardID }));
         locked([&](RenderEngineState &state) {
@@ -544,12 +529,7 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
         resumeComposite(0);
     };
     for (const auto &board : boards)
-        drawAndComposite(board);
-    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        return locked([&](RenderEngineState &) {
-            return board->readbackTexture && OffscreenRenderPass::holdsPixels(*board->readbackTexture);
-        });
-    };
+        drawAtRest(board);
     for (size_t i = 0; i < boards.size(); ++i) {
         EXPECT_EQ(holdsPixels(boards[i]), i >= 2) << i;
         // The board still counts as drawn: its devices can be hit.
@@ -567,7 +547,7 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     EXPECT_EQ(locked([&](RenderEngineState &state) { return state.dirtyQueue; }),
         (QList<QUuid> { boards[0]->artboardID, boards[5]->artboardID }));
     locked([&](RenderEngineState &state) { state.dirtyQueue.removeAll(boards[5]->artboardID); });
-    drawAndComposite(boards[0]);
+    drawAtRest(boards[0]);
     EXPECT_EQ(readbacks, readbacksBefore + 1);
     EXPECT_TRUE(holdsPixels(boards[0]));
     // It is among the boards shown last now; the oldest of those let go instead.
@@ -577,9 +557,9 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     // An export composing a board keeps its pixels until it lets it go.
     locked([&](RenderEngineState &) { ++boards[3]->exportHolds; });
     for (int i = 4; i < int(boards.size()); ++i)
-        drawAndComposite(boards[size_t(i)]);
-    drawAndComposite(boards[1]);
-    drawAndComposite(boards[2]);
+        drawAtRest(boards[size_t(i)]);
+    drawAtRest(boards[1]);
+    drawAtRest(boards[2]);
     EXPECT_TRUE(holdsPixels(boards[3]));
     std::optional<std::variant<QImage, LiveExportError>> exported;
     engine->composeExportImage(boards[3]->artboardID, true, false, 1,
@@ -604,16 +584,6 @@ TEST_F(FrontendTest, ABoardOwingSettlePassesLetsGoAndItsSettlePassDrawsNothingNe
     std::vector<std::shared_ptr<RegisteredBoard>> boards;
     for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
         boards.push_back(addBoard(20, 40));
-    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
-    };
-    const auto drawAndComposite = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        composites.clear();
-        ASSERT_TRUE(drawFrame({ board->artboardID }));
-        finishFrame(lastTicket);
-        ASSERT_EQ(composites.size(), 1u);
-        resumeComposite(0);
-    };
     // The first board still owes a settle pass when the others are shown; the second is
     // still moving.
     drawAndComposite(boards[0]);
@@ -663,16 +633,6 @@ TEST_F(FrontendTest, NewBoardsAndBoardsWithFramesInFlightLetGoOnceComposited)
         locked([&](RenderEngineState &) { board->animatingUntil = board->newUntil = engine->mediaTime() + 1; });
         boards.push_back(board);
     }
-    const auto holdsPixels = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        return locked([&](RenderEngineState &) { return OffscreenRenderPass::holdsPixels(*board->readbackTexture); });
-    };
-    const auto drawAndComposite = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        composites.clear();
-        ASSERT_TRUE(drawFrame({ board->artboardID }));
-        finishFrame(lastTicket);
-        ASSERT_EQ(composites.size(), 1u);
-        resumeComposite(0);
-    };
     drawAndComposite(boards[0]);
     drawAndComposite(boards[1]);
     // The third is moved after it was drawn: it keeps its pixels while it moves.

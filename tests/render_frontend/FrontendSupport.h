@@ -148,6 +148,33 @@ protected:
         composite.resume(withImage ? std::optional<QImage>(image) : std::nullopt);
     }
 
+    // Whether the board's readback still holds its pixels (not when it has none).
+    bool holdsPixels(const std::shared_ptr<RegisteredBoard> &board)
+    {
+        return locked([&](RenderEngineState &) {
+            return board->readbackTexture && OffscreenRenderPass::holdsPixels(*board->readbackTexture);
+        });
+    }
+
+    // Composites the board alone from what it drew last.
+    void compositeAlone(const std::shared_ptr<RegisteredBoard> &board)
+    {
+        composites.clear();
+        engine->refreshComposite(board->artboardID);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    }
+
+    // Draws the board alone, lets its frame finish and runs its composite.
+    void drawAndComposite(const std::shared_ptr<RegisteredBoard> &board)
+    {
+        composites.clear();
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
+        finishFrame(lastTicket);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    }
+
     // Runs the delayed main-thread work that is due, moving the clock by its delay.
     void runScheduled()
     {
