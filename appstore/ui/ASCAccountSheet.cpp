@@ -95,6 +95,8 @@ ASCAccountSheet::ASCAccountSheet(
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("ascAccount.note"));
     m_note->setWordWrap(true);
+    // A failure quotes App Store Connect's reply.
+    m_note->setTextFormat(Qt::PlainText);
     column->addWidget(m_note);
 
     auto *buttons = new QHBoxLayout;

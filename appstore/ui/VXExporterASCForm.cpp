@@ -44,6 +44,8 @@ QLabel *caption(const QString &text, QWidget *parent, const QString &objectName 
     auto *label = new QLabel(text, parent);
     label->setFont(captionFont(label->font()));
     label->setForegroundRole(QPalette::PlaceholderText);
+    // Captions name boards, languages and texts from the document.
+    label->setTextFormat(Qt::PlainText);
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
     return label;
@@ -184,7 +186,6 @@ VXExporterASCForm::VXExporterASCForm(
     cutColumn->addLayout(cutRow);
     m_cutTextLabel = caption(QString(), m_cutTextWarning, QStringLiteral("publishSheet.cutTextWarningText"));
     m_cutTextLabel->setWordWrap(true);
-    m_cutTextLabel->setTextFormat(Qt::PlainText);
     m_cutTextLabel->setContentsMargins(28, 0, 0, 0);
     m_cutTextLabel->setVisible(false);
     cutColumn->addWidget(m_cutTextLabel);
@@ -622,6 +623,8 @@ void VXExporterASCForm::refreshLog()
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
         auto *text = new QLabel(entry.text, row);
+        // A line may quote App Store Connect's reply.
+        text->setTextFormat(Qt::PlainText);
         text->setFont(mono);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);

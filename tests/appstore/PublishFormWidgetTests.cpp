@@ -257,6 +257,52 @@ TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)
     EXPECT_TRUE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
 }
 
+const QString markup = QStringLiteral("<h1 style='color:red'>x</h1><a href='y'>Sign in again</a>");
+
+// The status log quotes App Store Connect's refusal as written: no heading, no link.
+TEST_F(PublishFormWidgetTest, TheLogShowsAServersReplyAsWritten)
+{
+    fake.intercept = [](const FakeAppStoreConnect::Request &r) -> std::optional<FakeAppStoreConnect::Reply> {
+        if (r.method == "GET" && r.path == "/v1/apps")
+            return FakeAppStoreConnect::error(409, "CONFLICT", "Refused", markup);
+        return std::nullopt;
+    };
+    open();
+    QLabel *line = nullptr;
+    ASSERT_TRUE(TestSupport::spinUntil([&] {
+        for (auto *label : find("publishSheet.log")->findChildren<QLabel *>()) {
+            if (label->text().startsWith("Failed to load apps: "))
+                line = label;
+        }
+        return line != nullptr;
+    })) << logLines().join('\n').toStdString();
+    EXPECT_TRUE(line->text().contains(markup)) << line->text().toStdString();
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+}
+
+// A board whose name is markup is named in the form's warning as written.
+TEST_F(PublishFormWidgetTest, TheWarningNamesABoardAsWritten)
+{
+    addScreens(1);
+    const auto &boards = document->viewModel()->artboards();
+    const auto base = boards[0];
+    const auto german = boards[1];
+    base->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Track it") });
+    german->setTextBlocks(base->textBlocks());
+    for (const auto &board : { base, german })
+        board->setName(markup);
+    state->setSelectedAppID(QString("app"));
+    state->setSelectedVersionID(QString("ver"));
+    state->setPublishVersionString("1.0");
+    state->selectAllLocales();
+    state->setUploadMode(Sheet::UploadMode::images);
+    open();
+    ASSERT_TRUE(
+        TestSupport::spinUntil([&] { return text("publishSheet.translationsWarningText").contains(markup); }, 10'000))
+        << text("publishSheet.translationsWarningText").toStdString();
+    EXPECT_EQ(find<QLabel>("publishSheet.translationsWarningText")->textFormat(), Qt::PlainText);
+}
+
 TEST_F(PublishFormWidgetTest, WithoutAnAccountTheFormSaysSoAndOffersNothing)
 {
     settings->removeAccount(settings->activeAccountID().value_or(""));

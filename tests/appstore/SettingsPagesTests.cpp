@@ -72,6 +72,28 @@ TEST_F(SettingsPagesTest, AnAccountIsStoredOnlyAfterItsCredentialsPass)
     EXPECT_EQ(settings.privateKeyPEM(settings.accounts().front().id).value_or(QString()).trimmed(), pem().trimmed());
 }
 
+// A refusal that quotes markup is shown under the fields as written: no heading, no link.
+TEST_F(SettingsPagesTest, TheSheetShowsTheServersRefusalAsWritten)
+{
+    const QString markup = "<h1 style='color:red'>x</h1><a href='y'>Sign in again</a>";
+    fake.intercept = [&](const FakeAppStoreConnect::Request &) -> std::optional<FakeAppStoreConnect::Reply> {
+        return FakeAppStoreConnect::error(409, "CONFLICT", "Refused", markup);
+    };
+    ASCAccountSheet view(sheet(), {});
+    ASCAccountSheetModel &add = view.model();
+    add.issuerID = account.issuerID;
+    add.keyID = account.keyID;
+    add.readKeyFile(keyFile(account.key.privatePem));
+    EXPECT_FALSE(finished(add.save()));
+
+    auto *note = view.findChild<QLabel *>("ascAccount.note");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->text().startsWith("\u26A0 Can't connect to App Store Connect.")) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(markup)) << note->text().toStdString();
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(keychain.items.isEmpty());
+}
+
 TEST_F(SettingsPagesTest, EditingTheNameAloneNeedsNoCheckAndAKeyFileMustBeText)
 {
     const ASCAccount made = settings.addAccount("Main", account.issuerID, account.keyID, pem());
