@@ -276,4 +276,87 @@ TEST(InstallScript, TheDataFilesGoToTheUsersDataHome)
     EXPECT_FALSE(QFileInfo::exists(dataHome + "/icons"));
 }
 
+// Every character the Desktop Entry rules reserve inside a quoted Exec argument, and the
+// ones a shell or a pasted expression would take apart, in the home and the data folder of
+// a per-user install: each entry still runs the installed program, the validator has nothing
+// to say, and --uninstall takes back everything it wrote.
+TEST(InstallScript, ReservedCharactersInTheHomeAndDataFolderSurviveTheEntries)
+{
+    struct Row {
+        const char *home;
+        const char *dataHome;
+    };
+    const Row rows[] = {
+        { "Ann \"Lee\" $HOME", "data $(date) & `id`" },
+        { "it's 100%s %i", "back\\slash|a&b" },
+        { "semi;colon =equals #hash", "new\\nline \\s" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.home);
+        QTemporaryDir root;
+        const QString home = root.filePath(QString::fromUtf8(row.home));
+        const QString dataHome = root.filePath(QString::fromUtf8(row.dataHome));
+        ASSERT_TRUE(QDir().mkpath(home));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+
+        const ScriptRun installed = runScript({}, environment);
+        const QString local = home + "/.local";
+        ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+        const QString desktopFile = dataHome + "/applications/glimmet.desktop";
+        const QString desktop = readText(desktopFile);
+        EXPECT_EQ(execArguments(entryValue(desktop, "Exec")), (QStringList { local + "/bin/glimmet", "%F" }));
+        if (const auto complaints = validatorComplaints(desktopFile))
+            EXPECT_EQ(*complaints, "") << complaints->toStdString();
+        const QString thumbnailer = readText(dataHome + "/thumbnailers/glimmet.thumbnailer");
+        EXPECT_EQ(execArguments(entryValue(thumbnailer, "Exec")),
+            (QStringList { local + "/bin/glimmet-quicklook-thumbnail", "-s", "%s", "%i", "%o" }));
+        QString tryExec = entryValue(thumbnailer, "TryExec");
+        EXPECT_EQ(tryExec.replace("\\\\", "\\"), local + "/bin/glimmet-quicklook-thumbnail");
+
+        const ScriptRun removed = runScript({ "--uninstall" }, environment);
+        ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+        for (const QString &left : filesUnder(root.path())) {
+            EXPECT_TRUE(left.startsWith(QString::fromUtf8(row.dataHome) + "/mime/") || left.endsWith("mimeinfo.cache"))
+                << left.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(local));
+        for (const char *folder : { "thumbnailers", "icons", "mime/packages" })
+            EXPECT_FALSE(QFileInfo::exists(dataHome + "/" + folder)) << folder;
+    }
+}
+
+// Folders the entries cannot name or cmake cannot install into: the install says why and
+// stops before it makes anything, whether the character is in the home or the data folder.
+TEST(InstallScript, AFolderItCannotInstallIntoIsRefusedBeforeAnythingIsMade)
+{
+    struct Row {
+        const char *home;
+        const char *dataHome;
+        const char *said;
+    };
+    const Row rows[] = {
+        { "Ann\nLee", "data", "must not hold control characters" },
+        { "Ann Lee", "da\tta", "must not hold control characters" },
+        { "Ann\\Lee", "data", "cmake cannot install into a folder whose path holds a backslash" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.home);
+        QTemporaryDir root;
+        const QString home = root.filePath(QString::fromUtf8(row.home));
+        ASSERT_TRUE(QDir().mkpath(home));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QString::fromUtf8(row.dataHome)));
+
+        const ScriptRun installed = runScript({}, environment);
+        EXPECT_EQ(installed.exitCode, 2) << installed.output.toStdString();
+        EXPECT_TRUE(installed.output.contains(row.said)) << installed.output.toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { QString::fromUtf8(row.home) });
+        EXPECT_TRUE(QDir(home).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+}
+
 #endif
