@@ -191,9 +191,12 @@ void PublishTab::refresh()
     const auto &status = m_model->testStatus();
     m_status->setVisible(status.has_value());
     if (status && *status == QLatin1String("Success")) {
+        m_status->setTextFormat(Qt::RichText);
         m_status->setText(QStringLiteral("<span style=\"color:#34c759\">✔ %1</span>").arg(tr("Success")));
     } else if (status) {
-        m_status->setText(status->toHtmlEscaped());
+        // A failure quotes App Store Connect's reply: shown as written, quotes and markup alike.
+        m_status->setTextFormat(Qt::PlainText);
+        m_status->setText(*status);
         m_status->setForegroundRole(QPalette::PlaceholderText);
     }
 }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUuid>
 
 namespace {
@@ -36,6 +37,16 @@ protected:
             return AppASCSettings::testCredentials(client, issuer, key, privateKey, clock, token);
         };
         return std::make_unique<ASCAccountSheetModel>(settings, *store, test, std::move(editing));
+    }
+    // What `label` shows a person: its text as written, or what its markup renders to.
+    static QString shownText(const QLabel &label)
+    {
+        const Qt::TextFormat format = label.textFormat();
+        if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(label.text())))
+            return label.text();
+        QTextDocument rendered;
+        rendered.setHtml(label.text());
+        return rendered.toPlainText();
     }
     QString keyFile(const QByteArray &bytes)
     {
@@ -141,6 +152,32 @@ TEST_F(SettingsPagesTest, TheIntegrationsPageTestsTheActiveAccountAndClearsOnASw
     EXPECT_FALSE(page.activeAccount());
     page.setRememberTargetApp(false);
     EXPECT_FALSE(settings.rememberTargetApp());
+}
+
+// The connection test's failure reads as App Store Connect wrote it, quotes, ampersands and
+// markup included.
+TEST_F(SettingsPagesTest, TheConnectionTestShowsTheServersWordsAsWritten)
+{
+    settings.addAccount("Main", account.issuerID, account.keyID, pem());
+    auto model = std::make_unique<PublishTabModel>(settings, defaults);
+    PublishTabModel &page = *model;
+    PublishTab tab(std::move(model), {});
+    auto *status = tab.findChild<QLabel *>("publish.status");
+    ASSERT_TRUE(status);
+    for (const QString detail : { QString("The \"limit\" & \"cursor\" parameters don't match"),
+             QString("<h1 style='color:red'>x</h1><a href='y'>Sign in again</a>") }) {
+        SCOPED_TRACE(detail.toStdString());
+        fake.intercept = [&](const FakeAppStoreConnect::Request &) -> std::optional<FakeAppStoreConnect::Reply> {
+            return FakeAppStoreConnect::error(409, "CONFLICT", "Refused", detail);
+        };
+        finished(page.testConnection());
+        ASSERT_TRUE(page.testStatus());
+        EXPECT_TRUE(page.testStatus()->contains(detail)) << page.testStatus()->toStdString();
+        EXPECT_EQ(shownText(*status).toStdString(), page.testStatus()->toStdString());
+    }
+    fake.intercept = {};
+    finished(page.testConnection());
+    EXPECT_EQ(shownText(*status).toStdString(), "\u2714 Success");
 }
 
 TEST_F(SettingsPagesTest, TheWidgetsAskBeforeRemovingAndShowTheEmptyState)
