@@ -1,5 +1,6 @@
 #include "canvas/TemplateOperations.h"
 
+#include "canvas/AnyUserAlert.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/TemplateFormatMismatch.h"
@@ -29,6 +30,15 @@ void TemplateOperations::applyTemplate(const VXTemplate &templ)
             m_viewModel.presentTemplateFormatMismatch(TemplateFormatMismatch());
             return;
         }
+    }
+    // A linked Assets folder, or a link in it, would bring a file from elsewhere: refused,
+    // as the agent's apply refuses it, and said why.
+    if (!templ.bringsOnlyItsOwnFiles()) {
+        m_viewModel.setCriticalAlert(AnyUserAlert::make(QStringLiteral("This template can\u2019t be applied"),
+            QStringLiteral("Its Assets folder is a link, or holds links or other files that are not its own pictures, "
+                           "so nothing from outside the template is brought in. Copy the pictures into the "
+                           "template\u2019s Assets folder and apply it again.")));
+        return;
     }
     const auto engine = m_viewModel.engine();
     if (engine)
