@@ -34,10 +34,7 @@ void TemplateOperations::applyTemplate(const VXTemplate &templ)
     // A linked Assets folder, or a link in it, would bring a file from elsewhere: refused,
     // as the agent's apply refuses it, and said why.
     if (!templ.bringsOnlyItsOwnFiles()) {
-        m_viewModel.setCriticalAlert(AnyUserAlert::make(QStringLiteral("This template can\u2019t be applied"),
-            QStringLiteral("Its Assets folder is a link, or holds links or other files that are not its own pictures, "
-                           "so nothing from outside the template is brought in. Copy the pictures into the "
-                           "template\u2019s Assets folder and apply it again.")));
+        m_viewModel.setCriticalAlert(outsideFilesAlert());
         return;
     }
     const auto engine = m_viewModel.engine();
@@ -53,6 +50,14 @@ void TemplateOperations::applyTemplate(const VXTemplate &templ)
     if (engine)
         engine->endPresetBatch();
     ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+}
+
+AnyUserAlert TemplateOperations::outsideFilesAlert()
+{
+    return AnyUserAlert::make(QStringLiteral("This template can\u2019t be applied"),
+        QStringLiteral("Its Assets folder is a link, or holds links or other files that are not its own pictures, so "
+                       "nothing from outside the template is brought in. Copy the pictures into the template\u2019s "
+                       "Assets folder and apply it again."));
 }
 
 void TemplateOperations::configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,
