@@ -141,6 +141,13 @@ void SizePresetOperations::arrangeTemplateArtboards(const VXTemplateSet &set, co
     QHash<QString, const VXTemplate *> byID;
     for (const auto &templ : templates)
         byID.insert(templ.id, &templ);
+    // A set whose package would bring files from elsewhere makes none of its artboards.
+    for (const auto &item : set.items) {
+        if (const VXTemplate *templ = byID.value(item.presetRef); templ && !templ->bringsOnlyItsOwnFiles()) {
+            m_viewModel.setCriticalAlert(TemplateOperations::outsideFilesAlert());
+            return;
+        }
+    }
     QHash<QString, ArtboardSizePreset> presets;
     for (const auto &preset : ArtboardSizePreset::all())
         presets.insert(preset.id, preset);

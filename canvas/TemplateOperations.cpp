@@ -1,5 +1,6 @@
 #include "canvas/TemplateOperations.h"
 
+#include "canvas/AnyUserAlert.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/TemplateFormatMismatch.h"
@@ -30,6 +31,12 @@ void TemplateOperations::applyTemplate(const VXTemplate &templ)
             return;
         }
     }
+    // A linked Assets folder, or a link in it, would bring a file from elsewhere: refused,
+    // as the agent's apply refuses it, and said why.
+    if (!templ.bringsOnlyItsOwnFiles()) {
+        m_viewModel.setCriticalAlert(outsideFilesAlert());
+        return;
+    }
     const auto engine = m_viewModel.engine();
     if (engine)
         engine->beginPresetBatch();
@@ -43,6 +50,14 @@ void TemplateOperations::applyTemplate(const VXTemplate &templ)
     if (engine)
         engine->endPresetBatch();
     ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+}
+
+AnyUserAlert TemplateOperations::outsideFilesAlert()
+{
+    return AnyUserAlert::make(QStringLiteral("This template can\u2019t be applied"),
+        QStringLiteral("Its Assets folder is a link, or holds links or other files that are not its own pictures, so "
+                       "nothing from outside the template is brought in. Copy the pictures into the template\u2019s "
+                       "Assets folder and apply it again."));
 }
 
 void TemplateOperations::configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,

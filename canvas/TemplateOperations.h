@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+struct AnyUserAlert;
 class VXArtboard;
 class VXCanvasViewModel;
 struct VXTemplate;
@@ -20,9 +21,12 @@ public:
     {
     }
 
-    // Every selected artboard, or none when the template does not fit one of them: then
-    // the mismatch alert is raised.
+    // Every selected artboard, or none when the template does not fit one of them (then
+    // the mismatch alert is raised) or brings files that are not its own (then
+    // outsideFilesAlert() is).
     void applyTemplate(const VXTemplate &templ);
+    // Why a template whose Assets folder is a link, or holds one, was not applied.
+    [[nodiscard]] static AnyUserAlert outsideFilesAlert();
     // Same effective purpose, and the template names the artboard's preset or none.
     [[nodiscard]] static bool templateFits(const VXTemplate &templ, const VXArtboard &artboard);
     // The insertion's configuration step for an artboard of a template arrangement.

@@ -3,13 +3,17 @@
 #include "inspector/templates/TemplateThumbnailLookup.h"
 #include "inspector/templates/ui/TemplateLibrarySection.h"
 #include "inspector/templates/ui/TemplateThumbItem.h"
+#include "model/templates/GlimmetTemplateLoader.h"
 #include "templates/ThumbnailCache.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -93,6 +97,55 @@ TEST_F(TemplateLibraryTest, ATileAppliesTheTemplateAndTheMenuOnlyItsDevicePlacem
     library.applyTemplate(QStringLiteral("missing"));
     turn();
     EXPECT_FALSE(coordinator->canUndo());
+}
+
+// A user template whose "Assets" folder is a link, or holds one, would bring a file from
+// elsewhere into the artboard: applying it says why and changes nothing, as for an agent.
+TEST_F(TemplateLibraryTest, ATemplateThatBringsFilesFromOutsideItsPackageIsRefusedWithAnAlert)
+{
+    QTemporaryDir root;
+    const QString package = root.filePath("Mine.glimmet");
+    ASSERT_TRUE(QDir().mkpath(package + "/Assets"));
+    QFile outside(root.filePath("outside.png"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    ASSERT_TRUE(QFile::link(root.path(), package + "/Linked"));
+    ASSERT_TRUE(QFile::link(root.filePath("outside.png"), package + "/Assets/bg.png"));
+    GlimmetTemplateLoader &loader = GlimmetTemplateLoader::shared();
+    const auto useAssets = [&](const QString &folder) {
+        loader.setRecords({ { "mine", { VXArtboardSnapshot::from(*at(2)), {}, folder } } });
+    };
+    TemplateLibraryController library(viewModel, coordinator);
+    library.setCatalog(catalog);
+    const auto before = DocumentState::of(*viewModel);
+
+    for (const QString &folder : { package + "/Linked", package + "/Assets" }) {
+        SCOPED_TRACE(folder.toStdString());
+        useAssets(folder);
+        library.applyTemplate(QStringLiteral("mine"));
+        turn();
+        ASSERT_TRUE(viewModel->criticalAlert());
+        EXPECT_EQ(viewModel->criticalAlert()->title(), "This template can\u2019t be applied");
+        EXPECT_EQ(viewModel->criticalAlert()->message(),
+            "Its Assets folder is a link, or holds links or other files that are not its own pictures, so nothing "
+            "from outside the template is brought in. Copy the pictures into the template\u2019s Assets folder and "
+            "apply it again.");
+        EXPECT_DOCUMENT(*viewModel, before);
+        EXPECT_FALSE(coordinator->canUndo());
+        viewModel->setCriticalAlert(std::nullopt);
+    }
+
+    // Its own pictures only: it applies.
+    ASSERT_TRUE(QFile::remove(package + "/Assets/bg.png"));
+    QFile own(package + "/Assets/bg.png");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    library.applyTemplate(QStringLiteral("mine"));
+    turn();
+    EXPECT_FALSE(viewModel->criticalAlert());
+    EXPECT_EQ(coordinator->undoActionName(), "Apply Template");
+    EXPECT_EQ(at(0)->models().front()->assetName(), "iPhone18ProMax");
+    loader.setRecords({});
 }
 
 TEST_F(TemplateLibraryTest, TheSectionListsTilesAndOpensTheTemplatesFolder)

@@ -2,12 +2,16 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
+#include "model/templates/GlimmetTemplateLoader.h"
 #include "platform/ManualScheduler.h"
 #include "templates/TemplateCreationOperations.h"
 #include "templates/TemplateCreationPlan.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,4 +195,40 @@ TEST_F(TemplatePlanApply, ABlankHeaderPlanReusesTheDocumentsHeader)
     EXPECT_TRUE(focused.isEmpty());
     EXPECT_EQ(header->position(), (Float3 { -5, 9, 0 }));
     EXPECT_EQ(screenshot->position(), screenshotAt);
+}
+
+// A template set from a user package whose "Assets" folder is a link would bring a file from
+// elsewhere into the new document: the chooser's plan says why and makes none of its
+// artboards, while one from a package of its own pictures makes them.
+TEST_F(TemplatePlanApply, ASetBringingFilesFromOutsideItsPackageIsRefusedWithAnAlert)
+{
+    QTemporaryDir root;
+    const QString package = root.filePath("Mine.glimmet");
+    ASSERT_TRUE(QDir().mkpath(package + "/Assets"));
+    ASSERT_TRUE(QFile::link(root.path(), package + "/Linked"));
+    const auto board = VXArtboard::make({});
+    board->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::black()));
+    GlimmetTemplateLoader &loader = GlimmetTemplateLoader::shared();
+    const std::vector<VXTemplate> templates { templateCreationPlanTempl(
+        "mine-0", QStringList { "app_store_iphone_medium" }) };
+    const auto set = setOf({ "mine-0" });
+    const auto plan = TemplateCreationPlan::make(set, templates, { QStringLiteral("app_store_iphone_medium") });
+
+    loader.setRecords({ { "mine-0", { VXArtboardSnapshot::from(*board), {}, package + "/Linked" } } });
+    apply(plan, templates);
+    ASSERT_TRUE(vm->criticalAlert());
+    EXPECT_EQ(vm->criticalAlert()->title(), "This template can\u2019t be applied");
+    EXPECT_EQ(vm->criticalAlert()->message(),
+        "Its Assets folder is a link, or holds links or other files that are not its own pictures, so nothing from "
+        "outside the template is brought in. Copy the pictures into the template\u2019s Assets folder and apply it "
+        "again.");
+    EXPECT_TRUE(vm->artboards().empty());
+
+    vm->setCriticalAlert(std::nullopt);
+    loader.setRecords({ { "mine-0", { VXArtboardSnapshot::from(*board), {}, package + "/Assets" } } });
+    apply(plan, templates);
+    EXPECT_FALSE(vm->criticalAlert());
+    ASSERT_EQ(vm->artboards().size(), 1u);
+    EXPECT_EQ(vm->artboards().front()->backgroundStyle(), VXArtboardBackgroundStyle::color(Color::black()));
+    loader.setRecords({});
 }

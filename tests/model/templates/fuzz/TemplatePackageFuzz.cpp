@@ -1,18 +1,22 @@
 // A user's template package from anywhere: its "Document.json", then a line "--- Assets ---"
 // and one line per entry of its "Assets" folder ("file NAME SIZE", "folder NAME",
 // "link NAME" to a picture outside the package, "linked-folder NAME", "pipe NAME", or
-// "assets-link" for an "Assets" folder that is itself a link). Reading it makes templates or
-// throws; an artboard made from it names only regular files inside its "Assets" folder or
-// the application's own; its fingerprint is the same when taken again.
+// "assets-link" for an "Assets" folder that is itself a link). The package is put in the
+// user's templates folder of the program's private home and loaded as the template library
+// loads it: it makes templates or is the load's error; an artboard made from it names only
+// regular files inside its "Assets" folder or the application's own; its fingerprint is the
+// one its files give.
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/GlimmetTemplateLoader.h"
+#include "model/templates/InstalledTemplateRegistry.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
+#include "platform/FileLocations.h"
 #include "tests/support/FuzzTarget.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QLoggingCategory>
 #include <QUuid>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,18 +32,15 @@ bool isEntryName(const QString &name)
         && name != QLatin1String("..") && !name.contains(QChar(0));
 }
 
-// Makes the package the input describes in `root`; its path.
-QString writePackage(const QTemporaryDir &root, const QByteArray &input)
+// Makes the package the input describes in `folder`, its links leading to `outside`; its path.
+QString writePackage(const QString &folder, const QString &outside, const QByteArray &input)
 {
-    const QString outside = root.filePath(QStringLiteral("outside"));
-    QDir().mkpath(outside);
     QFile secret(outside + QStringLiteral("/secret.png"));
     if (secret.open(QIODevice::WriteOnly))
         secret.write("\x89PNG\r\n\x1a\n");
     secret.close();
 
-    const QString package = root.filePath(QStringLiteral("Fuzz.glimmet"));
-    QDir(package).removeRecursively();
+    const QString package = folder + QStringLiteral("/Fuzz.glimmet");
     QDir().mkpath(package);
     const qsizetype split = input.indexOf(assetsMarker);
     QFile document(package + QStringLiteral("/Document.json"));
@@ -101,30 +102,47 @@ bool isAllowedFile(const QUrl &url, const QString &assets)
 
 GLIMMET_FUZZ_TARGET(TemplatePackage, "tests/model/templates/fuzz/TemplatePackage")
 {
-    static QTemporaryDir root;
-    if (!root.isValid())
+    // No shipped templates: the user's folder holds the one package the input makes.
+    static InstalledTemplateRegistry registry([] { return QString(); });
+    static GlimmetTemplateLoader loader(&registry);
+    const QString outside = FileLocations::privateWorkingFolder(QStringLiteral("TemplatePackageFuzz"));
+    if (outside.isEmpty())
         return;
-    const QString package = writePackage(root, input);
+    const QString folder = InstalledTemplateRegistry::userTemplatesDirectory();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString package = writePackage(folder, outside, input);
     const QString assets = package + QStringLiteral("/Assets");
-    LoadedTemplatePackage loaded;
-    try {
-        loaded = GlimmetTemplateLoader::readPackage(package, QStringLiteral("fuzz"), TemplateSource::user);
-    } catch (const std::exception &) {
-        return;
-    }
+#ifdef GLIMMET_LIBFUZZER
+    // Most inputs are no template; the loader's warning about each would flood the run.
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("glimmet.model.templates.warning=false"));
+        return true;
+    }();
+    (void)quiet;
+#endif
+    loader.load(true);
+    // A package that failed gave nothing.
+    GLIMMET_FUZZ_CHECK(!loader.lastError() || loader.templates().empty());
+
     QFile document(package + QStringLiteral("/Document.json"));
     const QByteArray bytes = document.open(QIODevice::ReadOnly) ? document.readAll() : QByteArray();
+    document.close();
     const QString fingerprint = GlimmetTemplateLoader::computeFingerprint(bytes, assets);
     GLIMMET_FUZZ_CHECK(fingerprint.size() == 16);
-    GLIMMET_FUZZ_CHECK(GlimmetTemplateLoader::computeFingerprint(bytes, assets) == fingerprint);
     if (const auto files = VXArtboardSnapshot::packageAssetFiles(assets)) {
         for (const QUrl &url : *files)
             GLIMMET_FUZZ_CHECK(isAllowedFile(url, assets));
     }
-    for (const TemplateSnapshotEntry &entry : std::as_const(loaded.artboardSnapshots)) {
+    for (const VXTemplate &templ : loader.templates()) {
+        GLIMMET_FUZZ_CHECK(loader.fingerprint(templ.id) == fingerprint);
+        const auto entry = loader.artboardSnapshots(templ.id);
+        GLIMMET_FUZZ_CHECK(entry.has_value());
+        if (!entry)
+            continue;
         std::shared_ptr<VXArtboard> artboard;
         try {
-            artboard = entry.snapshot.makeArtboard(entry.assetsURL, QUuid::createUuid());
+            artboard = entry->snapshot.makeArtboard(entry->assetsURL, QUuid::createUuid());
         } catch (const std::exception &) {
             continue;
         }
@@ -141,4 +159,6 @@ GLIMMET_FUZZ_TARGET(TemplatePackage, "tests/model/templates/fuzz/TemplatePackage
             }
         }
     }
+    // Later tests of the same program find the folder as they left it.
+    QDir(folder).removeRecursively();
 }
