@@ -24,15 +24,6 @@
 
 namespace {
 
-// A document always has a source language: the one it stored, else the system's, else
-// English (US), the language the publish form and the languages panel assume.
-QString documentLanguage(const std::optional<QString> &code)
-{
-    const QString language = LanguageRegistry::normalize(
-        code.value_or(LanguageRegistry::systemLanguageCode().value_or(QStringLiteral("en-US"))));
-    return language == QLatin1String("en") ? QStringLiteral("en-US") : language;
-}
-
 std::map<QString, QString> toMap(const QHash<QString, QString> &hash)
 {
     return { hash.constKeyValueBegin(), hash.constKeyValueEnd() };
@@ -99,7 +90,9 @@ std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Ser
     document->m_previewService
         = DocumentPreviewServicing::make(document->m_engine ? &document->m_engine->artboardImageStore() : nullptr);
     document->m_needsTemplateChooser = true;
-    document->m_viewModel->setBaseLanguageCode(documentLanguage(std::nullopt));
+    // A document always has a source language, the one the publish form and the languages
+    // panel assume.
+    document->m_viewModel->setBaseLanguageCode(LanguageRegistry::sourceLanguageCode(std::nullopt));
     AppAnalytics::capture(QStringLiteral("document_created"));
     document->observeMetadataChanges();
     document->attachPreviewService();
@@ -147,7 +140,7 @@ void GlimmetDocument::adopt(
     if (!m_previewService)
         m_previewService = DocumentPreviewServicing::make(m_engine ? &m_engine->artboardImageStore() : nullptr);
 
-    m_viewModel->setBaseLanguageCode(documentLanguage(payload.baseLanguageCode));
+    m_viewModel->setBaseLanguageCode(LanguageRegistry::sourceLanguageCode(payload.baseLanguageCode));
     m_viewModel->setCustomTranslationInstructions(payload.customTranslationInstructions);
 
     QSet<QString> languages;

@@ -299,8 +299,7 @@ void LanguageAddSheetModel::startPackDownload(const QString &code)
     if (!m_services.onDevice)
         return;
     const auto base = m_services.languageManager ? m_services.languageManager->baseLanguageCode() : std::nullopt;
-    const QString sourceFamily = LanguageRegistry::familyCode(
-        base.value_or(LanguageRegistry::systemLanguageCode().value_or(QStringLiteral("en"))));
+    const QString sourceFamily = LanguageRegistry::sourceFamilyCode(base);
     const QString targetFamily = LanguageRegistry::familyCode(code);
     const QString family = targetFamily.toLower();
     m_availability->downloadingFamilies.insert(family);

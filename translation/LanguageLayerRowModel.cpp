@@ -154,19 +154,11 @@ void LanguageLayerRowModel::restoreProviders(
     row.registerProviderUndo(std::move(inverse), {});
 }
 
-namespace {
-QString sourceLanguageCodeFor(const QString &code)
-{
-    const QString normalized = LanguageRegistry::normalize(code);
-    return normalized == QLatin1String("en") ? QStringLiteral("en-US") : normalized;
-}
-} // namespace
-
 QStringList LanguageLayerRowModel::localizationsRemovedBySource(const QString &code) const
 {
     if (!m_services.viewModel)
         return {};
-    const QString family = LanguageRegistry::familyCode(sourceLanguageCodeFor(code));
+    const QString family = LanguageRegistry::sourceFamilyCode(code);
     QSet<QString> removed;
     for (const auto &variant : LanguageLayerManager::variantLanguageCodes(m_services.viewModel->artboards())) {
         if (variant && LanguageRegistry::familyCode(*variant) == family)
@@ -182,7 +174,7 @@ bool LanguageLayerRowModel::isSourceLanguage(const QString &code) const
     const auto current = m_services.viewModel ? m_services.viewModel->baseLanguageCode() : std::nullopt;
     if (!current)
         return false;
-    const QString chosen = sourceLanguageCodeFor(code);
+    const QString chosen = LanguageRegistry::sourceLanguageCode(code);
     const QString set = LanguageRegistry::normalize(*current);
     if (set == chosen)
         return true;
@@ -230,7 +222,7 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
     const auto &viewModel = m_services.viewModel;
     if (!viewModel || isSourceLanguage(code))
         return;
-    const QString source = sourceLanguageCodeFor(code);
+    const QString source = LanguageRegistry::sourceLanguageCode(code);
     const QString family = LanguageRegistry::familyCode(source);
     const std::optional<QString> previous = viewModel->baseLanguageCode();
     // The localizations that stay are translated again; the step keeps what they had.

@@ -332,6 +332,11 @@ std::optional<QString> StableTranslationWorker::heldTranslation(const QUuid &blo
 
 bool StableTranslationWorker::applyResult(const QUuid &blockID, const SentText &sent, const QString &text)
 {
+    // A run the queue dropped (its undo took it back, its language was cancelled) writes
+    // nothing, also when an answer comes before the runner has stopped the worker.
+    const auto queued = m_queue->workQueue().constFind(m_workItem);
+    if (queued == m_queue->workQueue().cend() || queued->runID != m_workItem.runID)
+        return false;
     return TranslationEdits(*m_viewModel).landTranslation(m_targetVariant->id(), blockID, sent.source, sent.held, text);
 }
 

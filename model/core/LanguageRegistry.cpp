@@ -256,13 +256,15 @@ QString LanguageRegistry::familyCode(const QString &code)
     return QStringLiteral("zh");
 }
 
+QString LanguageRegistry::sourceLanguageCode(const std::optional<QString> &source)
+{
+    const QString language = normalize(source.value_or(systemLanguageCode().value_or(QStringLiteral("en-US"))));
+    return language == QLatin1String("en") ? QStringLiteral("en-US") : language;
+}
+
 QString LanguageRegistry::sourceFamilyCode(const std::optional<QString> &source)
 {
-    if (source)
-        return familyCode(*source);
-    if (const auto system = systemLanguageCode())
-        return familyCode(*system);
-    return QStringLiteral("en");
+    return familyCode(sourceLanguageCode(source));
 }
 
 QString LanguageRegistry::translatorFamilyCode(const QString &languageCode, const QString &script)

@@ -31,7 +31,10 @@ public:
     // The on-device translator's language: the first subtag, except that Chinese keeps
     // its script from the second ("zh-Hans", "zh-Hant", else "zh").
     [[nodiscard]] static QString familyCode(const QString &code);
-    // The family a translation starts from: the source's, else the system language's, else "en".
+    // The language a document's texts are in: its source, else the system language, else
+    // English (US); a bare "en" is English (US), as App Store Connect names it.
+    [[nodiscard]] static QString sourceLanguageCode(const std::optional<QString> &source);
+    // The family a translation starts from: that of sourceLanguageCode.
     [[nodiscard]] static QString sourceFamilyCode(const std::optional<QString> &source);
     // The family code of a language the on-device translator lists by language and script:
     // "und" without a language, Chinese as "zh-Hans" or "zh-Hant" by its script.

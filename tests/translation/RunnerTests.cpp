@@ -219,6 +219,46 @@ INSTANTIATE_TEST_SUITE_P(Engines, AnswerAfterUndo,
         return std::string(info.param == TranslationEngine::apple ? "OnDevice" : "Cloud");
     });
 
+// The user undoes a change of the source language while the translation it queued runs:
+// the answer is dropped and the corrections the undo put back stay.
+TEST_P(AnswerAfterUndo, OfASourceChangeLeavesTheCorrectionsTheUndoPutBack)
+{
+    settings->defaultEngineValue = GetParam();
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    auto corrected = variant->textBlocks();
+    corrected[0].translatedString = "Eins!";
+    corrected[1].translatedString = "Zwei";
+    variant->setTextBlocks(corrected);
+    viewModel->setBaseLanguageCode(QStringLiteral("en-US"));
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    viewModel->setUndoCoordinator(coordinator);
+    bool undone = false;
+    const auto undoOnce = [&] {
+        if (!std::exchange(undone, true))
+            manager->undo();
+    };
+    onDevice->beforeEachAnswer = undoOnce;
+    server.fallback([&, translate = Server::translator([](const QString &input, const QString &target) {
+        return target + ":" + input;
+    })](const Server::Request &request) {
+        undoOnce();
+        return translate(request);
+    });
+    startRunner();
+
+    LanguageLayerRowModel({ viewModel, languages, queue, {} }).setSourceLanguage("en-GB");
+    ASSERT_EQ(manager->undoActionName(), "Change Source Language");
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    pump();
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(viewModel->baseLanguageCode(), "en-US");
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "Zwei" }));
+}
+
 // A new provider translates the language again; undo puts back the translations the user
 // had, corrections included, and redo the ones the provider produced, queueing nothing.
 TEST_F(RunnerTest, UndoingAProviderChangePutsTheTranslationsBack)

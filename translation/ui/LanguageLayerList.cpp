@@ -546,7 +546,7 @@ QMenu *LanguageLayerList::buildSourceLanguageMenu(QWidget *parent)
         connect(action, &QAction::triggered, this, [choose, code] { choose(code); });
     }
     menu->addSeparator();
-    const QString system = LanguageRegistry::systemLanguageCode().value_or(QStringLiteral("en"));
+    const QString system = LanguageRegistry::sourceLanguageCode(std::nullopt);
     QAction *useSystem = menu->addAction(tr("Use System Language"));
     useSystem->setCheckable(true);
     useSystem->setChecked(base && LanguageRegistry::sameAppStoreLocale(system, *base));

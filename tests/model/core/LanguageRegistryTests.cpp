@@ -99,6 +99,29 @@ TEST(LanguageRegistry, ATranslationStartsFromTheSourceElseTheSystemElseEnglish)
     QLocale::setDefault(saved);
 }
 
+// What the document, its source menu and its translations take for the source language.
+TEST(LanguageRegistry, TheSourceLanguageIsTheDocumentsElseTheSystemsElseEnglishUS)
+{
+    const QLocale saved;
+    const struct {
+        std::optional<QString> source;
+        const char *locale;
+        const char *expected;
+    } rows[] = {
+        { QStringLiteral("pt_br"), "de_DE", "pt-BR" },
+        { QStringLiteral("en"), "de_DE", "en-US" },
+        { QStringLiteral("en-GB"), "C", "en-GB" },
+        { std::nullopt, "de_DE", "de" },
+        { std::nullopt, "en_GB", "en-US" },
+        { std::nullopt, "C", "en-US" },
+    };
+    for (const auto &row : rows) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+        EXPECT_EQ(LanguageRegistry::sourceLanguageCode(row.source), QString::fromLatin1(row.expected)) << row.locale;
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(LanguageRegistry, TheTranslatorsLanguagesKeepTheirCodeButChineseTakesItsScript)
 {
     // Language, script, family.
