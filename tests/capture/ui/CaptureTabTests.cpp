@@ -229,3 +229,51 @@ TEST_F(CaptureTabTest, WhatTheToolLacksIsSaidAsAFactUnderTheNotice)
         AutoStartupManager::shared().stop();
     }
 }
+
+// The status glyph the user sees is drawn in its state's tint: orange for a check that needs
+// attention, the secondary grey while waiting.
+TEST_F(CaptureTabTest, TheStatusGlyphIsDrawnInItsStatesTint)
+{
+    struct Case {
+        const char *state;
+        int listingExit;
+        QColor tint; // invalid: the palette's secondary colour
+    };
+    const Case cases[] = { { "Needs attention", 1, QColor(0xff, 0x95, 0x00) }, { "Waiting", 0, QColor() } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        for (const QString &k : { SecurityManager::xcodeBookmarkKey, SecurityManager::developerFolderBookmarkKey })
+            UserDefaults::standard().remove(k);
+        UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+        fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, c.listingExit, R"({"devices": {}})") });
+        auto tab = makeTab();
+        tab->selectDeveloperFolder();
+        tab->selectXcodeApp();
+        tab->setCaptureToolEnabled(true);
+        scheduler->runPending();
+        QApplication::processEvents();
+        ASSERT_EQ(tab->statusText(), c.state);
+        const auto *glyph = tab->findChild<QLabel *>("capture.check.glyph");
+        ASSERT_TRUE(glyph && glyph->isVisible());
+        const QImage drawn = glyph->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(drawn.isNull());
+        const QColor tint = c.tint.isValid() ? c.tint : tab->palette().color(QPalette::PlaceholderText);
+        int solid = 0;
+        int inTint = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor p = drawn.pixelColor(x, y);
+                // The glyph's body, drawn at its tint's own opacity.
+                if (p.alpha() < tint.alpha() * 4 / 5)
+                    continue;
+                ++solid;
+                inTint += std::abs(p.red() - tint.red()) + std::abs(p.green() - tint.green())
+                        + std::abs(p.blue() - tint.blue())
+                    < 40;
+            }
+        }
+        EXPECT_GT(solid, 10) << "a glyph, not an empty picture";
+        EXPECT_GT(inTint, solid * 3 / 4);
+        AutoStartupManager::shared().stop();
+    }
+}
