@@ -90,14 +90,16 @@ std::optional<QString> CaptureTab::captureToolRequirementMessage() const
 {
     if (m_developer && m_xcode)
         return std::nullopt;
+    // Said as facts, not as a request: under the notice above, picking a folder here does not
+    // make capture work on this system.
     if (!m_developer && !m_xcode)
-        return m_enabled ? tr("The Capture Tool cannot run until you select your Developer folder and Xcode.app.")
-                         : tr("Select your Developer folder and Xcode.app to turn on the Capture Tool.");
+        return m_enabled ? tr("The Capture Tool cannot run without a Developer folder and Xcode.app.")
+                         : tr("The Capture Tool also needs a Developer folder and Xcode.app, which only a Mac has.");
     if (!m_developer)
-        return m_enabled ? tr("The Capture Tool cannot run until you select your Developer folder.")
-                         : tr("Select your Developer folder to turn on the Capture Tool.");
-    return m_enabled ? tr("The Capture Tool cannot run until you select Xcode.app.")
-                     : tr("Select Xcode.app to turn on the Capture Tool.");
+        return m_enabled ? tr("The Capture Tool cannot run without a Developer folder.")
+                         : tr("The Capture Tool also needs a Developer folder, which only a Mac has.");
+    return m_enabled ? tr("The Capture Tool cannot run without Xcode.app.")
+                     : tr("The Capture Tool also needs Xcode.app, which only a Mac has.");
 }
 
 CaptureTab::CheckConfiguration CaptureTab::checkConfiguration() const
@@ -161,6 +163,7 @@ void CaptureTab::build()
     enableText->setSpacing(4);
     enableText->addWidget(new QLabel(tr("Enable Capture Tool"), this));
     m_requirement = new QLabel(this);
+    m_requirement->setObjectName(QStringLiteral("capture.requirement"));
     m_requirement->setWordWrap(true);
     enableText->addWidget(m_requirement);
     enableRow->addLayout(enableText, 1);

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -251,6 +252,27 @@ TEST_F(VXStudioViewTest, APanelWithholdsTheDocumentFromTheMenusAndClosesWithTheS
     EXPECT_FALSE(shown("studio.localizationPanel"));
     EXPECT_TRUE(studio->focus().viewModel);
     EXPECT_EQ(studio->focus().undo, coordinator) << "the document's edits go through the window's coordinator";
+}
+
+// The Add Localization panel the toolbar opens is tall enough to choose from: its list shows
+// eight languages or more at once in an ordinary window, not a handful.
+TEST_F(VXStudioViewTest, TheAddLocalizationPanelShowsEightLanguagesOrMore)
+{
+    window->resize(1280, 720);
+    QApplication::processEvents();
+    studio->toggleLocalizationPanel();
+    QApplication::processEvents();
+    ASSERT_TRUE(shown("studio.localizationPanel"));
+    auto *list = find<QStackedWidget>("languageAddSheet.list");
+    ASSERT_TRUE(list);
+    const QRect seen = list->rect();
+    int whole = 0;
+    for (QWidget *row : list->findChildren<QWidget *>()) {
+        if (!row->objectName().startsWith("languageAddSheet.row.") || !row->isVisibleTo(list))
+            continue;
+        whole += seen.contains(QRect(row->mapTo(list, QPoint(0, 0)), row->size())) ? 1 : 0;
+    }
+    EXPECT_GE(whole, 8) << "list height " << seen.height();
 }
 
 TEST_F(VXStudioViewTest, OneArtboardAddIsInFlightUntilABoardHasRendered)

@@ -170,6 +170,28 @@ TEST_F(PickerPanelTest, ThePickersShowTheCurrentChoice)
     keepGrab(panel.get(), "background-picker-panel.png");
 }
 
+// After a swatch is clicked, the custom fields show the background it made: the colour's code
+// for a colour, the two end colours for a gradient.
+TEST_F(PickerPanelTest, TheCustomFieldsShowWhatASwatchPicked)
+{
+    auto *sections = panel->paletteSections();
+    const auto fields = [&] {
+        return QStringList { sections->colorSelector()->hexField()->text(), sections->topSelector()->hexField()->text(),
+            sections->bottomSelector()->hexField()->text() };
+    };
+    at(0)->setBackgroundStyle(Style::linearGradient(*Color::fromHex(u"#112233"), *Color::fromHex(u"#445566")));
+    panel->refresh();
+    sections->colorGrids()[2]->swatches()[0]->click();
+    settle();
+    ASSERT_EQ(at(0)->backgroundStyle(), Style::color(*Color::fromHex(u"#FFD60A")));
+    EXPECT_EQ(fields().at(0), "#FFD60A");
+
+    sections->gradientGrids()[0]->swatches()[1]->click();
+    settle();
+    ASSERT_TRUE(at(0)->backgroundStyle().asLinearGradient());
+    EXPECT_EQ(fields().mid(1), (QStringList { "#FBF8F3", "#EFE7DA" }));
+}
+
 TEST(VXBackgroundPaletteSections, CustomSelectorsTakeSixDigitCodesAndNoKeyMarksNothing)
 {
     int swaps = 0;

@@ -69,9 +69,9 @@ TEST_F(CaptureTabTest, ChoosingBothLocationsLetsTheToolRunItsCheck)
     auto tab = makeTab();
     EXPECT_FALSE(tab->isCaptureToolEnabled());
     EXPECT_EQ(tab->captureToolRequirementMessage(),
-        "Select your Developer folder and Xcode.app to turn on the Capture Tool.");
+        "The Capture Tool also needs a Developer folder and Xcode.app, which only a Mac has.");
     tab->selectDeveloperFolder();
-    EXPECT_EQ(tab->captureToolRequirementMessage(), "Select Xcode.app to turn on the Capture Tool.");
+    EXPECT_EQ(tab->captureToolRequirementMessage(), "The Capture Tool also needs Xcode.app, which only a Mac has.");
     tab->selectXcodeApp();
     EXPECT_TRUE(tab->canEnableCaptureTool());
     EXPECT_EQ(tab->statusText(), "Not checked");
@@ -188,4 +188,92 @@ TEST_F(CaptureTabTest, TheTabSaysOncePlainlyThatSimulatorCaptureNeedsMacOS)
     EXPECT_EQ(mentioning("macOS"), 1) << texts.join(" | ").toStdString();
     for (const char *promise : { "Quickly capture", "give Glimmet access", "focus Simulator" })
         EXPECT_EQ(mentioning(promise), 0) << promise;
+}
+
+// Under the notice that this system cannot capture, the line under the switch says what the
+// tool lacks as a fact; it does not ask for a location as if choosing one made capture work.
+TEST_F(CaptureTabTest, WhatTheToolLacksIsSaidAsAFactUnderTheNotice)
+{
+    struct Case {
+        bool developer;
+        bool xcode;
+        bool enabled;
+        const char *shown; // null: no line
+    };
+    const Case cases[] = {
+        { false, false, false, "The Capture Tool also needs a Developer folder and Xcode.app, which only a Mac has." },
+        { false, true, false, "The Capture Tool also needs a Developer folder, which only a Mac has." },
+        { true, false, false, "The Capture Tool also needs Xcode.app, which only a Mac has." },
+        { false, false, true, "The Capture Tool cannot run without a Developer folder and Xcode.app." },
+        { false, true, true, "The Capture Tool cannot run without a Developer folder." },
+        { true, false, true, "The Capture Tool cannot run without Xcode.app." },
+        { true, true, false, nullptr },
+    };
+    for (const Case &c : cases) {
+        for (const QString &k : { SecurityManager::xcodeBookmarkKey, SecurityManager::developerFolderBookmarkKey })
+            UserDefaults::standard().remove(k);
+        // A switch left on from an earlier run, with a location cleared since.
+        UserDefaults::standard().setValue(CaptureAutoAttachment::key, c.enabled);
+        auto tab = makeTab();
+        if (c.developer)
+            tab->selectDeveloperFolder();
+        if (c.xcode)
+            tab->selectXcodeApp();
+        const auto *line = tab->findChild<QLabel *>("capture.requirement");
+        ASSERT_TRUE(line);
+        const std::string which = std::to_string(c.developer) + std::to_string(c.xcode) + std::to_string(c.enabled);
+        EXPECT_EQ(line->isVisible(), c.shown != nullptr) << which;
+        if (c.shown)
+            EXPECT_EQ(line->text().toStdString(), c.shown) << which;
+        EXPECT_FALSE(line->text().contains("Select", Qt::CaseInsensitive)) << which;
+        AutoStartupManager::shared().stop();
+    }
+}
+
+// The status glyph the user sees is drawn in its state's tint: orange for a check that needs
+// attention, the secondary grey while waiting.
+TEST_F(CaptureTabTest, TheStatusGlyphIsDrawnInItsStatesTint)
+{
+    struct Case {
+        const char *state;
+        int listingExit;
+        QColor tint; // invalid: the palette's secondary colour
+    };
+    const Case cases[] = { { "Needs attention", 1, QColor(0xff, 0x95, 0x00) }, { "Waiting", 0, QColor() } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        for (const QString &k : { SecurityManager::xcodeBookmarkKey, SecurityManager::developerFolderBookmarkKey })
+            UserDefaults::standard().remove(k);
+        UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+        fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, c.listingExit, R"({"devices": {}})") });
+        auto tab = makeTab();
+        tab->selectDeveloperFolder();
+        tab->selectXcodeApp();
+        tab->setCaptureToolEnabled(true);
+        scheduler->runPending();
+        QApplication::processEvents();
+        ASSERT_EQ(tab->statusText(), c.state);
+        const auto *glyph = tab->findChild<QLabel *>("capture.check.glyph");
+        ASSERT_TRUE(glyph && glyph->isVisible());
+        const QImage drawn = glyph->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(drawn.isNull());
+        const QColor tint = c.tint.isValid() ? c.tint : tab->palette().color(QPalette::PlaceholderText);
+        int solid = 0;
+        int inTint = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor p = drawn.pixelColor(x, y);
+                // The glyph's body, drawn at its tint's own opacity.
+                if (p.alpha() < tint.alpha() * 4 / 5)
+                    continue;
+                ++solid;
+                inTint += std::abs(p.red() - tint.red()) + std::abs(p.green() - tint.green())
+                        + std::abs(p.blue() - tint.blue())
+                    < 40;
+            }
+        }
+        EXPECT_GT(solid, 10) << "a glyph, not an empty picture";
+        EXPECT_GT(inTint, solid * 3 / 4);
+        AutoStartupManager::shared().stop();
+    }
 }
