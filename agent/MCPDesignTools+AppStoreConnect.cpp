@@ -8,6 +8,7 @@
 #include "agent/MCPToolCall.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/StaleTranslations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -36,6 +37,18 @@ const std::string ascToolNoCredentials = "No ASC credentials configured. Set the
 std::string ascToolUTF8(const QString &text)
 {
     return text.toStdString();
+}
+
+// What an upload says of the pictures it drew before their translation was current:
+// they may carry the source's words; empty when every translation was current.
+QString ascToolNotCurrentNote(VXCanvasViewModel &viewModel, const std::vector<std::shared_ptr<VXArtboard>> &drawn)
+{
+    const auto stale = StaleTranslations(viewModel).find(drawn);
+    if (stale.empty())
+        return {};
+    return QStringLiteral("Uploaded before these translations were current: ") + StaleTranslations::describe(stale)
+        + QStringLiteral(". Their images may show source text; upload them again once their translation has "
+                         "finished.");
 }
 
 std::string ascToolDescription(const std::exception_ptr &error)
@@ -296,6 +309,7 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
     const auto pipeline = engine ? engine->liveExport() : nullptr;
     if (!pipeline)
         co_return MCPToolResult::error(incomplete + ascToolUTF8(LiveExportError::coreUnavailable().description()));
+    const QString notCurrent = ascToolNotCurrentNote(*viewModel, { artboard });
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = baseLanguage;
     const auto &all = viewModel->artboards();
@@ -320,9 +334,11 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
     const auto uploaded = co_await uploading;
     if (!uploaded)
         co_return MCPToolResult::error(incomplete + ascToolDescription(uploaded.failure));
-    co_return MCPToolResult::text(ascToolUTF8(QStringLiteral("Uploaded and verified ")
-        + purpose->creativeTitle().value_or(QString()) + QStringLiteral(" for ") + *locale
-        + QStringLiteral(". Review and publication remain in App Store Connect.")));
+    QString done = QStringLiteral("Uploaded and verified ") + purpose->creativeTitle().value_or(QString())
+        + QStringLiteral(" for ") + *locale + QStringLiteral(". Review and publication remain in App Store Connect.");
+    if (!notCurrent.isEmpty())
+        done += QLatin1Char(' ') + notCurrent;
+    co_return MCPToolResult::text(ascToolUTF8(done));
 }
 
 QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)
@@ -443,6 +459,7 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     const auto pipeline = engine ? engine->liveExport() : nullptr;
     if (!pipeline)
         co_return MCPToolResult::error(incomplete + ascToolUTF8(LiveExportError::coreUnavailable().description()));
+    const QString notCurrent = ascToolNotCurrentNote(*viewModel, chosen);
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = baseLanguage;
     options.context = VXLiveExportPipeline::Artboards(all.begin(), all.end());
@@ -465,11 +482,13 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
         if (!replaced)
             co_return MCPToolResult::error(incomplete + ascToolDescription(replaced.failure));
         Access::WatchUpload outcome = replaced.take();
-        MCPToolResult result = MCPToolResult::text(
-            ascToolUTF8(QStringLiteral("Verified %1 Apple Watch screenshot(s); %2 newly uploaded. ")
-                            .arg(outcome.verified)
-                            .arg(outcome.replaced)
-                + outcome.summary));
+        QString done = QStringLiteral("Verified %1 Apple Watch screenshot(s); %2 newly uploaded. ")
+                           .arg(outcome.verified)
+                           .arg(outcome.replaced)
+            + outcome.summary;
+        if (!notCurrent.isEmpty())
+            done += QLatin1Char('\n') + notCurrent;
+        MCPToolResult result = MCPToolResult::text(ascToolUTF8(done));
         result.isError = outcome.failed || outcome.cancelled;
         co_return result;
     }
@@ -489,9 +508,11 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     if (!uploaded)
         co_return MCPToolResult::error(incomplete + ascToolDescription(uploaded.failure));
     Access::ScreenshotUpload outcome = uploaded.take();
-    co_return MCPToolResult::text(
-        ascToolUTF8(QStringLiteral("Uploaded %1 screenshot(s) for locale '%2'.\n").arg(outcome.placed).arg(locale)
-            + outcome.log.join(QLatin1Char('\n'))));
+    QString done = QStringLiteral("Uploaded %1 screenshot(s) for locale '%2'.\n").arg(outcome.placed).arg(locale)
+        + outcome.log.join(QLatin1Char('\n'));
+    if (!notCurrent.isEmpty())
+        done += QLatin1Char('\n') + notCurrent;
+    co_return MCPToolResult::text(ascToolUTF8(done));
 }
 
 } // namespace MCPDesignTools

@@ -373,6 +373,33 @@ QStringList VXExporterASC::cutTexts(const PublishLanguage &language) const
     return sentences;
 }
 
+QString VXExporterASC::cutTextsTitle() const
+{
+    const auto sentences = cutTexts();
+    qsizetype cleaned = 0;
+    if (includesMetadata()) {
+        for (const auto &key : targetLocaleKeys()) {
+            const AppStoreMetadataEntry entry = metadataEntry(publishLanguage(key));
+            for (const AppStoreMetadataField field : AppStoreMetadataFields::all)
+                cleaned += AppStoreMetadataText::hiddenCharacters(AppStoreMetadataFields::text(entry, field)).empty()
+                    ? 0
+                    : 1;
+        }
+    }
+    const qsizetype cut = sentences.size() - cleaned;
+    QStringList parts;
+    if (cut > 0)
+        parts.append(cut == 1 ? QStringLiteral("1 text will be cut to App Store Connect's limit")
+                              : QStringLiteral("%1 texts will be cut to App Store Connect's limits").arg(cut));
+    if (cleaned > 0)
+        parts.append(cleaned == 1 ? QStringLiteral("hidden characters will be removed from 1 text")
+                                  : QStringLiteral("hidden characters will be removed from %1 texts").arg(cleaned));
+    QString title = parts.join(QStringLiteral("; "));
+    if (!title.isEmpty())
+        title[0] = title[0].toUpper();
+    return title;
+}
+
 QStringList VXExporterASC::cutTexts() const
 {
     QStringList sentences;

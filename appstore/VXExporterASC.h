@@ -378,6 +378,9 @@ public:
     // hidden control characters the run removes; none when the run sends no texts.
     [[nodiscard]] QStringList cutTexts() const;
     [[nodiscard]] QStringList cutTexts(const PublishLanguage &language) const;
+    // The title of the folded note that holds those sentences: how many texts are cut and
+    // how many lose hidden characters ("1 text will be cut to App Store Connect's limit").
+    [[nodiscard]] QString cutTextsTitle() const;
     // The language's App Store texts in the document's store; empty when there are none.
     [[nodiscard]] AppStoreMetadataEntry metadataEntry(const PublishLanguage &language) const;
     // Sets the app and reacts as to a choice in the menu.

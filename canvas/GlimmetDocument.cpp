@@ -155,6 +155,8 @@ void GlimmetDocument::adopt(
             optionalHash(payload.translationCloudConfigIDByLanguage), languages);
 
     m_appStoreMetadata->replaceAll(payload.metadata.value_or(AppStoreMetadataStoring::Entries {}));
+    for (const KeptTranslationRecord &record : payload.keptTranslations.value_or(std::vector<KeptTranslationRecord> {}))
+        m_viewModel->setKeptTranslation(record.artboardID, record.textBlockID, { record.translation, record.source });
 
     if (payload.linkedScreenshots) {
         m_viewModel->setScreenshotFolderBinding(ScreenshotFolderBinding { payload.linkedScreenshots->bookmarkData,
@@ -229,8 +231,22 @@ VXCanvasViewModel::ArtboardList GlimmetDocument::artboardsToSave() const
 GlimmetFilePayload GlimmetDocument::currentPayload() const
 {
     GlimmetFilePayload payload = payloadWithoutArtboards();
-    for (const auto &artboard : artboardsToSave())
+    const auto artboards = artboardsToSave();
+    for (const auto &artboard : artboards)
         payload.artboards.push_back(VXArtboardSnapshot::from(*artboard));
+    // A mark goes with the document while its variant's block still holds the kept translation.
+    if (payload.keptTranslations) {
+        std::erase_if(*payload.keptTranslations, [&](const KeptTranslationRecord &record) {
+            const auto variant = std::ranges::find(artboards, record.artboardID, &VXArtboard::id);
+            if (variant == artboards.end() || !(*variant)->languageCode())
+                return true;
+            const auto &blocks = (*variant)->textBlocks();
+            const auto block = std::ranges::find(blocks, record.textBlockID, &VXTextBlock::id);
+            return block == blocks.end() || block->translatedString != record.translation;
+        });
+        if (payload.keptTranslations->empty())
+            payload.keptTranslations.reset();
+    }
     return payload;
 }
 
@@ -246,6 +262,16 @@ GlimmetFilePayload GlimmetDocument::payloadWithoutArtboards() const
     if (const auto &binding = m_viewModel->screenshotFolderBinding())
         payload.linkedScreenshots = LinkedScreenshotsBookmark { binding->bookmarkData, binding->rootDisplayPath };
     payload.pixelsPerMeter = GlimmetFilePayload::currentPixelsPerMeter;
+    if (const auto &kept = m_viewModel->keptTranslations(); !kept.isEmpty()) {
+        std::vector<KeptTranslationRecord> records;
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            records.push_back({ it.key().first, it.key().second, it->translation, it->source });
+        // In one order whatever the table's, so an unchanged document saves the same bytes.
+        std::ranges::sort(records, {}, [](const KeptTranslationRecord &record) {
+            return std::pair(record.artboardID.toString(), record.textBlockID.toString());
+        });
+        payload.keptTranslations = std::move(records);
+    }
     return payload;
 }
 

@@ -66,7 +66,7 @@ struct VXCanvasViewModel::Private {
     QSet<QUuid> currentlyPropagating;
     mutable Subject<QUuid> artboardChangeSubject;
     QHash<QUuid, std::shared_ptr<SteppedTask>> translationEnqueueTasks;
-    QHash<std::pair<QUuid, QUuid>, KeptTranslation> keptTranslations;
+    KeptTranslations keptTranslations;
     QHash<ScreenImportTarget, QUuid> screenImportRequests;
     std::map<QUuid, Cancellable> pendingFolderRefreshes;
     std::map<QUuid, Cancellable> deferredWork;
@@ -667,13 +667,22 @@ std::shared_ptr<SteppedTask> VXCanvasViewModel::translationEnqueueTask(const QUu
 std::optional<VXCanvasViewModel::KeptTranslation> VXCanvasViewModel::keptTranslation(
     const QUuid &variantID, const QUuid &blockID) const
 {
+    d->registrar.access("keptTranslations");
     const auto found = d->keptTranslations.constFind({ variantID, blockID });
     return found == d->keptTranslations.cend() ? std::nullopt : std::optional(*found);
 }
 
 void VXCanvasViewModel::setKeptTranslation(const QUuid &variantID, const QUuid &blockID, KeptTranslation kept)
 {
-    d->keptTranslations.insert({ variantID, blockID }, std::move(kept));
+    d->registrar.withMutation("keptTranslations", [&] {
+        d->keptTranslations.insert({ variantID, blockID }, std::move(kept));
+    });
+}
+
+const VXCanvasViewModel::KeptTranslations &VXCanvasViewModel::keptTranslations() const
+{
+    d->registrar.access("keptTranslations");
+    return d->keptTranslations;
 }
 
 const std::shared_ptr<SteppedTask> &VXCanvasViewModel::loadingTask() const

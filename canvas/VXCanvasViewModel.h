@@ -256,6 +256,9 @@ public:
     };
     [[nodiscard]] std::optional<KeptTranslation> keptTranslation(const QUuid &variantID, const QUuid &blockID) const;
     void setKeptTranslation(const QUuid &variantID, const QUuid &blockID, KeptTranslation kept);
+    // Every mark, keyed by variant id and block id; saved with the document.
+    using KeptTranslations = QHash<std::pair<QUuid, QUuid>, KeptTranslation>;
+    [[nodiscard]] const KeptTranslations &keptTranslations() const;
 
     // The progressive load; kept once finished until tearDown().
     [[nodiscard]] const std::shared_ptr<SteppedTask> &loadingTask() const;

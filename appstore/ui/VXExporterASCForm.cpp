@@ -559,9 +559,7 @@ void VXExporterASCForm::refresh()
     m_iPhoneSizeWarning->setVisible(sheet.showsIPhoneSizeWarning());
     const QStringList cut = sheet.cutTexts();
     m_cutTextLabel->setText(cut.join(QLatin1Char('\n')));
-    m_cutTextToggle->setText(cut.size() == 1
-            ? QStringLiteral("1 text will be cut to App Store Connect's limit")
-            : QStringLiteral("%1 texts will be cut to App Store Connect's limits").arg(cut.size()));
+    m_cutTextToggle->setText(sheet.cutTextsTitle());
     m_cutTextWarning->setVisible(!cut.isEmpty());
 
     const bool versionHint = sheet.showsVersionHint();

@@ -51,6 +51,25 @@ void from_json(const json &j, LinkedScreenshotsBookmark &b)
     b.rootDisplayPath = requireString(j, "rootDisplayPath");
 }
 
+template <typename Json> void to_json(Json &j, const KeptTranslationRecord &r)
+{
+    Json record = Json::object();
+    record["artboardID"] = uuidStdString(r.artboardID);
+    record["textBlockID"] = uuidStdString(r.textBlockID);
+    record["translation"] = jsonString(r.translation);
+    record["source"] = jsonString(r.source);
+    j = std::move(record);
+}
+
+void from_json(const json &j, KeptTranslationRecord &r)
+{
+    requireObject(j, "keptTranslations");
+    r.artboardID = requireUuid(j, "artboardID");
+    r.textBlockID = requireUuid(j, "textBlockID");
+    r.translation = requireString(j, "translation");
+    r.source = requireString(j, "source");
+}
+
 template <typename Json> void to_json(Json &j, const GlimmetFilePayload &p)
 {
     Json record = Json::object();
@@ -74,6 +93,8 @@ template <typename Json> void to_json(Json &j, const GlimmetFilePayload &p)
         record["translationCloudConfigIDByLanguage"] = stringMap<Json>(*p.translationCloudConfigIDByLanguage);
     if (p.pixelsPerMeter)
         record["pixelsPerMeter"] = jsonFloat(*p.pixelsPerMeter);
+    if (p.keptTranslations && !p.keptTranslations->empty())
+        record["keptTranslations"] = *p.keptTranslations;
     j = std::move(record);
 }
 
@@ -105,6 +126,13 @@ void from_json(const json &j, GlimmetFilePayload &p)
     p.translationEngineByLanguage = optionalStringMap(j, "translationEngineByLanguage");
     p.translationCloudConfigIDByLanguage = optionalStringMap(j, "translationCloudConfigIDByLanguage");
     p.pixelsPerMeter = optionalFloat(j, "pixelsPerMeter");
+    p.keptTranslations.reset();
+    if (const json *kept = present(j, "keptTranslations")) {
+        if (!kept->is_array())
+            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "keptTranslations",
+                std::string("Expected to decode Array but found ") + kept->type_name() + " instead.");
+        p.keptTranslations = kept->get<std::vector<KeptTranslationRecord>>();
+    }
 }
 
 QByteArray GlimmetFilePayload::encoded() const
@@ -142,5 +170,7 @@ QStringList GlimmetFilePayload::skippedElements() const
 // Plain objects for code that works on nlohmann::json; ordered ones for files.
 template void to_json(nlohmann::json &, const LinkedScreenshotsBookmark &);
 template void to_json(nlohmann::ordered_json &, const LinkedScreenshotsBookmark &);
+template void to_json(nlohmann::json &, const KeptTranslationRecord &);
+template void to_json(nlohmann::ordered_json &, const KeptTranslationRecord &);
 template void to_json(nlohmann::json &, const GlimmetFilePayload &);
 template void to_json(nlohmann::ordered_json &, const GlimmetFilePayload &);

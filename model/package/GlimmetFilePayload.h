@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUuid>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -17,6 +18,18 @@ struct LinkedScreenshotsBookmark {
     QString rootDisplayPath;
 
     friend bool operator==(const LinkedScreenshotsBookmark &, const LinkedScreenshotsBookmark &) = default;
+};
+
+// A translation of a language translated by hand that was written for `source`, an earlier
+// text of its base block, and kept when that text changed: out of date while the variant's
+// block still holds `translation`.
+struct KeptTranslationRecord {
+    QUuid artboardID;
+    QUuid textBlockID;
+    QString translation;
+    QString source;
+
+    friend bool operator==(const KeptTranslationRecord &, const KeptTranslationRecord &) = default;
 };
 
 // The top-level record of a package's "Document.json".
@@ -33,6 +46,8 @@ struct GlimmetFilePayload {
     std::optional<std::map<QString, QString>> translationEngineByLanguage;
     std::optional<std::map<QString, QString>> translationCloudConfigIDByLanguage;
     std::optional<float> pixelsPerMeter;
+    // Absent in documents without such translations, and in those older than the record.
+    std::optional<std::vector<KeptTranslationRecord>> keptTranslations;
 
     friend bool operator==(const GlimmetFilePayload &, const GlimmetFilePayload &) = default;
 
@@ -48,5 +63,7 @@ struct GlimmetFilePayload {
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 template <typename Json> void to_json(Json &json, const LinkedScreenshotsBookmark &bookmark);
 void from_json(const nlohmann::json &json, LinkedScreenshotsBookmark &bookmark);
+template <typename Json> void to_json(Json &json, const KeptTranslationRecord &record);
+void from_json(const nlohmann::json &json, KeptTranslationRecord &record);
 template <typename Json> void to_json(Json &json, const GlimmetFilePayload &payload);
 void from_json(const nlohmann::json &json, GlimmetFilePayload &payload);

@@ -10,6 +10,8 @@
 #include "appstore/metadata/AppStoreMetadataText.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/TranslationEngine.h"
+#include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
@@ -26,6 +28,8 @@
 #include "tests/translation/MemoryKeychain.h"
 
 #include <QDir>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -531,6 +535,40 @@ TEST_F(AgentDocumentUploadTest, ScreenshotsArePlacedByBothRoutesAndLeaveNothingB
     EXPECT_EQ(failed.isError, true);
     EXPECT_EQ(text(failed).rfind("Upload failed: ", 0), 0U) << text(failed);
     EXPECT_TRUE(stagings().isEmpty());
+}
+
+// A screenshot drawn while its translation is out of date carries the source's words: the
+// upload goes on and says which, as the export does.
+TEST_F(AgentDocumentUploadTest, ScreenshotsDrawnBeforeTheirTranslationIsCurrentAreNamedInTheAnswer)
+{
+    const QLocale savedLocale;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(savedLocale); });
+    signIn();
+    auto &vm = *document->viewModel();
+    const auto base = vm.artboard(QUuid(QString::fromStdString(artboard("app_store_iphone", 1.65f, 3.585f))));
+    const auto german = vm.artboard(
+        QUuid(QString::fromStdString(variant(base->id().toString(QUuid::WithoutBraces).toStdString(), "de"))));
+    base->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Track it") });
+    TranslationSettingsOperations(vm).setTranslationEngine(TranslationEngine::openAI, "de");
+    fake.defaultProcessedSpecId = "iphone69";
+    const std::string note = "Uploaded before these translations were current: German (app_store_iphone). Their "
+                             "images may show source text; upload them again once their translation has finished.";
+    struct Case {
+        const char *name;
+        std::optional<QString> translation;
+        bool named;
+    };
+    const Case cases[] = { { "not translated", std::nullopt, true }, { "translated", "Verfolge es", false } };
+    for (const Case &c : cases) {
+        auto blocks = base->textBlocks();
+        blocks[0].translatedString = c.translation;
+        german->setTextBlocks(blocks);
+        const MCPToolResult uploaded = call("asc_upload_screenshots", screenshots("de-DE"));
+        ASSERT_FALSE(uploaded.isError.has_value()) << c.name << ": " << text(uploaded);
+        EXPECT_EQ(text(uploaded).rfind("Uploaded 1 screenshot(s) for locale 'de-DE'.\n", 0), 0U) << text(uploaded);
+        EXPECT_EQ(text(uploaded).find(note) != std::string::npos, c.named) << c.name << ": " << text(uploaded);
+    }
 }
 
 // A publish under a long Retry-After: the agent hears each wait, a wait past the cap is

@@ -228,6 +228,40 @@ TEST_F(PublishFormWidgetTest, TheCutTextsAreOneFoldedNoteUnderThePublishButton)
     EXPECT_FALSE(shown("publishSheet.cutTextWarningText"));
 }
 
+// Hidden control characters, which the App Store texts pane flags, are removed by the run:
+// the folded note's title says so rather than calling them cut.
+TEST_F(PublishFormWidgetTest, TheNoteSaysHiddenCharactersAreRemoved)
+{
+    addScreens(1, false);
+    state->setUploadMode(Sheet::UploadMode::both);
+    open();
+    const QString en = Sheet::languageDisplayName("en-US");
+    struct Case {
+        const char *name;
+        AppStoreMetadataEntry texts;
+        QString title;
+        QString note;
+    };
+    const Case cases[] = {
+        { "a bell in the description", { "Ring\u0007 the bell.", "Promo", "News" },
+            "Hidden characters will be removed from 1 text",
+            "Hidden characters (U+0007) will be removed from Description (" + en + ")." },
+        { "and a long promotional text", { "Ring\u0007 the bell.", QString(186, QLatin1Char('p')), "News\u0008" },
+            "1 text will be cut to App Store Connect's limit; hidden characters will be removed from 2 texts",
+            "Promotional Text (" + en + ") will be cut to 170 characters.\nHidden characters (U+0007) will be "
+                + "removed from Description (" + en + ").\nHidden characters (U+0008) will be removed from "
+                + "What\u2019s New (" + en + ")." },
+    };
+    for (const Case &c : cases) {
+        setTexts(AppStoreMetadataStoring::baseKey, c.texts);
+        EXPECT_TRUE(shows("publishSheet.cutTextToggle", c.title))
+            << c.name << ": " << text("publishSheet.cutTextToggle").toStdString();
+        EXPECT_TRUE(shows("publishSheet.cutTextWarningText", c.note))
+            << c.name << ": " << text("publishSheet.cutTextWarningText").toStdString();
+        EXPECT_TRUE(shown("publishSheet.cutTextWarning")) << c.name;
+    }
+}
+
 // A screenshot whose translation is not current is named under the languages and holds
 // Publish back; the translation arriving lets it go.
 TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)

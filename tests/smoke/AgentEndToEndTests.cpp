@@ -2,13 +2,16 @@
 // agent host does: through the glimmet-mcp bridge, with the project's own MCP client.
 #include "appstore/ASCKeychainStore.h"
 #include "appstore/AppASCSettings.h"
+#include "canvas/CloudModelConfig.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/mcp/MCPClient.h"
 #include "platform/mcp/MCPFdTransport.h"
 #include "tests/support/FakeAppStoreConnect.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OpenGLProbe.h"
 #include "tests/support/SpinUntil.h"
+#include "translation/AppTranslationSettings.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -616,6 +619,106 @@ TEST_F(AgentHeadlines, anExportAfterASourceEditSaysTheTranslationIsNotCurrent)
         exported.value("warning", "").starts_with("Exported before these translations were current: German (Headline"))
         << exported.dump();
     EXPECT_NE(source.copy(band), german.copy(band)) << "the earlier translation is what German shows";
+}
+
+// The same headlines, translated by a cloud model: the suite's fake at a loopback address,
+// set as the program's default translation as the settings pane stores it.
+class AgentCloudHeadlines : public AgentHeadlines
+{
+protected:
+    void SetUp() override
+    {
+        server.route({}, "/v1/responses",
+            TestSupport::LoopbackHttpServer::translator(
+                [](const QString &input, const QString &target) { return target + ": " + input; }));
+        CloudModelConfig model;
+        model.id = QUuid::createUuid();
+        model.name = "Loopback";
+        model.preset = CloudModelPreset::custom;
+        model.baseURL = server.url("/v1").toString();
+        model.model = "fake-translator";
+        QSettings settings(home.filePath("config/Glimmet/Glimmet.ini"), QSettings::IniFormat);
+        settings.setValue("translation.defaultEngine", "openAI");
+        settings.setValue("translation.cloud.configs", QString::fromStdString(json(std::vector { model }).dump()));
+        settings.setValue("translation.cloud.defaultConfigID", model.id.toString(QUuid::WithoutBraces).toUpper());
+        settings.sync();
+        // The model's key, in the program's keychain under the account the settings pane
+        // stores it in.
+        const QString why = secrets.start();
+        ASSERT_TRUE(why.isEmpty()) << "no private Secret Service: " << why.toStdString();
+        ASSERT_NO_THROW(secrets.save(AppTranslationSettings::keychainService,
+            "cloud_api_key:" + model.id.toString(QUuid::WithoutBraces).toUpper(), "sk-loopback"));
+        AgentHeadlines::SetUp();
+    }
+
+    // The headline's translation in the variant, as the agent reads it; empty when none.
+    std::string translatedHeadline(const std::string &variant)
+    {
+        const json state = json::parse(firstText(call("design_get_artboard", on(variant))), nullptr, false);
+        for (const auto &block : state.is_object() ? state.value("textBlocks", json::array()) : json::array())
+            if (block.value("id", "") == headlineBlock)
+                return block.value("translatedString", "");
+        return {};
+    }
+
+    TestSupport::LoopbackHttpServer server;
+};
+
+// The issue a user met: the source headline is edited while the canvas shows the source
+// layer, then the other language is exported. Its picture either shows the new headline's
+// translation or comes with a word that its translation is not current; once the model has
+// answered, it shows the translation and nothing is said.
+TEST_F(AgentCloudHeadlines, aSourceEditOnTheSourceLayerReachesTheOtherLanguagesExport)
+{
+    const json added = call("localization_add_language", { { "documentId", document }, { "languageCode", "de" } });
+    ASSERT_TRUE(succeeded(added)) << added.dump();
+    const json boards
+        = json::parse(firstText(call("design_list_artboards", { { "documentId", document } })), nullptr, false);
+    std::string variant;
+    for (const auto &entry : boards.is_array() ? boards : json::array())
+        if (entry.value("parentId", "") == artboard && entry.value("variationCode", "") == "de")
+            variant = entry.value("id", "");
+    ASSERT_FALSE(variant.empty()) << boards.dump();
+    ASSERT_TRUE(spinUntil([&] { return translatedHeadline(variant) == "de: Headline"; }, 60000))
+        << translatedHeadline(variant);
+
+    const json edited = call(
+        "design_upsert_text_block", on(artboard, { { "textBlockId", headlineBlock }, { "string", "Newsflash" } }));
+    ASSERT_TRUE(succeeded(edited)) << edited.dump();
+    const auto exportBoth = [&](const std::string &into) {
+        const json result = call("design_export_artboards",
+            { { "documentId", document }, { "artboardIds", { artboard, variant } },
+                { "outputDir", importFolder().toStdString() + "/" + into } },
+            180000);
+        return json::parse(firstText(result), nullptr, false);
+    };
+    const auto pictures = [](const json &exported) {
+        std::vector<QImage> images;
+        for (const auto &file : exported.is_object() ? exported.value("files", json::array()) : json::array())
+            images.emplace_back(QString::fromStdString(file.value("path", "")));
+        return images;
+    };
+
+    const json atOnce = exportBoth("at-once");
+    const auto first = pictures(atOnce);
+    ASSERT_EQ(first.size(), 2u) << atOnce.dump();
+    ASSERT_EQ(first[0].size(), first[1].size());
+    const QRect band = headlineBand(first[0]);
+    EXPECT_GT(lightPixels(first[0], band), 20000) << "the new headline is drawn";
+    bool reported = false;
+    for (const auto &entry : atOnce.value("translationsNotCurrent", json::array()))
+        reported = reported || entry.value("artboardId", "") == variant;
+    EXPECT_TRUE(reported || first[0].copy(band) != first[1].copy(band)) << atOnce.dump();
+
+    ASSERT_TRUE(spinUntil([&] { return translatedHeadline(variant) == "de: Newsflash"; }, 60000))
+        << "the edit on the source layer is translated again: " << translatedHeadline(variant);
+    const json later = exportBoth("translated");
+    const auto second = pictures(later);
+    ASSERT_EQ(second.size(), 2u) << later.dump();
+    EXPECT_FALSE(later.contains("translationsNotCurrent")) << later.dump();
+    EXPECT_GT(lightPixels(second[1], band), 20000) << "the translated headline is drawn";
+    EXPECT_NE(second[0].copy(band), second[1].copy(band)) << "German shows its own headline";
+    EXPECT_EQ(second[0].copy(band), first[0].copy(band)) << "the source headline is the same in both exports";
 }
 
 // The account settings' secrets, written through to the private Secret Service.

@@ -3,6 +3,10 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/DocumentPreviewServicing.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/StaleTranslations.h"
+#include "canvas/TranslationEngine.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/VariantOperations.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -431,6 +435,56 @@ TEST_F(DocumentTest, EditsMakeTheDocumentModifiedAndRevertDropsThem)
     EXPECT_FALSE(opened->isModified());
     EXPECT_EQ(
         GlimmetDocument::open(path("Edit.glimmet"))->appStoreMetadata()->entries().count(QStringLiteral("fr-FR")), 1u);
+}
+
+// A language translated by hand keeps its translation when its source changes; that it
+// was written for the earlier source is saved, so the export and the publish form still
+// name it after the document is opened again, until the translation is written anew.
+TEST_F(DocumentTest, AHandTranslationWrittenForAnEarlierSourceStaysOutOfDateAcrossSaving)
+{
+    auto document = GlimmetDocument::makeNew();
+    auto &vm = *document->viewModel();
+    VXArtboard::Init base;
+    base.name = QStringLiteral("Home");
+    base.size = { 1.5075f, 3.2775f };
+    base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
+        VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
+    auto home = VXArtboard::make(base);
+    VXArtboard::Init german = base;
+    german.id = QUuid::createUuid();
+    german.parentID = home->id();
+    german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+    german.textBlocks[0].translatedString = QStringLiteral("Hallo");
+    german.textBlocks[1].translatedString = QStringLiteral("Schnell");
+    vm.setArtboards({ home, VXArtboard::make(german) });
+    TranslationSettingsOperations(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
+    const QUuid title = home->textBlocks()[0].id;
+    home->setString(QStringLiteral("Hi"), title);
+    VariantOperations(vm).propagateToVariants(home->id(), QSet<QUuid> { title });
+    const auto notCurrent = [](const GlimmetDocument &opened) {
+        auto &model = *opened.viewModel();
+        return StaleTranslations::describe(StaleTranslations(model).find(model.artboards()));
+    };
+    ASSERT_EQ(notCurrent(*document), QStringLiteral("German (Home)"));
+    document->saveAs(path("Kept.glimmet"));
+
+    auto reopened = GlimmetDocument::open(path("Kept.glimmet"));
+    EXPECT_FALSE(reopened->isModified());
+    EXPECT_EQ(reopened->viewModel()->artboards()[1]->textBlocks()[0].translatedString, QStringLiteral("Hallo"));
+    EXPECT_EQ(notCurrent(*reopened), QStringLiteral("German (Home)"));
+    // Saved again unchanged, it writes the same bytes.
+    const QByteArray saved = readFile(path("Kept.glimmet/Document.json"));
+    reopened->saveAs(path("Again.glimmet"));
+    EXPECT_EQ(readFile(path("Again.glimmet/Document.json")), saved);
+
+    // Written again for the new source: current, and nothing of the earlier one is kept.
+    auto blocks = reopened->viewModel()->artboards()[1]->textBlocks();
+    blocks[0].translatedString = QStringLiteral("Hi du");
+    reopened->viewModel()->artboards()[1]->setTextBlocks(blocks);
+    EXPECT_EQ(notCurrent(*reopened), QString());
+    reopened->save();
+    EXPECT_EQ(readFile(path("Again.glimmet/Document.json")).indexOf("Hallo"), -1);
+    EXPECT_EQ(notCurrent(*GlimmetDocument::open(path("Again.glimmet"))), QString());
 }
 
 TEST_F(DocumentTest, OpeningAppliesTheFileSettings)

@@ -34,6 +34,7 @@ TEST(GlimmetFilePayload, MinimalFileDecodesWithEverythingAbsent)
     EXPECT_FALSE(payload.translationEngineByLanguage);
     EXPECT_FALSE(payload.translationCloudConfigIDByLanguage);
     EXPECT_FALSE(payload.pixelsPerMeter);
+    EXPECT_FALSE(payload.keptTranslations);
 }
 
 TEST(GlimmetFilePayload, NullOptionalsReadAsAbsentAndUnknownKeysAreDropped)
@@ -83,6 +84,8 @@ TEST(GlimmetFilePayload, FullPayloadRoundTripsAndEncodesDeterministically)
     payload.translationCloudConfigIDByLanguage = std::map<QString, QString> { { QStringLiteral("fr-fr"),
         QStringLiteral("5C1E3B7A-0000-4000-8000-000000000001") } };
     payload.pixelsPerMeter = 800;
+    payload.keptTranslations = std::vector<KeptTranslationRecord> { { QUuid("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"),
+        QUuid("{5C1E3B7A-0000-4000-8000-000000000002}"), QStringLiteral("Bonjour"), QStringLiteral("Hello") } };
 
     const QByteArray first = payload.encoded();
     const GlimmetFilePayload back = GlimmetFilePayload::decoded(first);
@@ -118,6 +121,13 @@ TEST(GlimmetFilePayload, MalformedRecordsFailTheWholeFile)
             JsonDecodingError::Kind::typeMismatch },
         { "density as text", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":"800"})",
             JsonDecodingError::Kind::typeMismatch },
+        { "kept translations not a list", R"({"schemaVersion":1,"artboards":[],"keptTranslations":{}})",
+            JsonDecodingError::Kind::typeMismatch },
+        { "kept translation without its source",
+            R"({"schemaVersion":1,"artboards":[],"keptTranslations":[{"artboardID":)"
+            R"("6F9619FF-8B86-D011-B42D-00C04FC964FF","textBlockID":"6F9619FF-8B86-D011-B42D-00C04FC964FF",)"
+            R"("translation":"Hallo"}]})",
+            JsonDecodingError::Kind::keyNotFound },
         // Numbers that do not fit are refused while reading, not found out when saving.
         { "density beyond float range", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":1e39})",
             JsonDecodingError::Kind::dataCorrupted },
