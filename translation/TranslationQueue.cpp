@@ -268,6 +268,18 @@ void TranslationQueue::withdraw(const QueuedArtboardWork &work)
     });
 }
 
+void TranslationQueue::translationWritten(
+    const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID)
+{
+    const WorkItem probe { baseArtboardID, VXVariation { VXVariationKind::language, languageCode }, {}, {} };
+    const auto found = m_workQueue.constFind(probe);
+    if (found == m_workQueue.cend())
+        return;
+    // Withdrawn as a request made while the run goes on: the run keeps its blocks.
+    const QUuid running = m_activeArtboardScopes.contains(probe.scopeKey()) ? found->runID : QUuid();
+    withdraw({ baseArtboardID, languageCode, QSet<QUuid> { blockID }, running });
+}
+
 void TranslationQueue::dropItem(const WorkItem &item)
 {
     const QString key = item.scopeKey();

@@ -5,6 +5,7 @@
 #include "canvas/TranslationJobFailed.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -767,6 +768,27 @@ TEST_F(RunnerTest, TryAgainAfterAStreamFailedMidwaySendsOnlyTheRest)
     for (const auto &request : onDevice->lastBatch)
         sent.append(request.sourceText);
     EXPECT_EQ(sent, (QStringList { "Three", "Four" }));
+}
+
+// A translation the user types while its artboard waits to be translated stays: the run
+// that starts afterwards sends the other blocks only.
+TEST_F(RunnerTest, ATranslationTypedWhileItsArtboardWaitsStays)
+{
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    viewModel->setUndoCoordinator(coordinator);
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    const QUuid one = variant->textBlocks()[0].id;
+    TextEdits(*coordinator).recordVariantTextEdit(variant->id(), one, QStringLiteral("Eins, getippt"));
+    TextEdits(*coordinator).commitVariantTextEdit(variant->id(), one);
+
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins, getippt", "de:Two" }));
+    EXPECT_EQ(sentInputs(server), std::vector<nlohmann::json> { nlohmann::json::array({ "Two" }) });
 }
 
 } // namespace
