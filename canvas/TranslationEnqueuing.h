@@ -68,6 +68,14 @@ public:
         Q_UNUSED(languageCode);
         Q_UNUSED(blockID);
     }
+    // The language's artboard work waiting or running now, one entry per artboard with the
+    // blocks it covers (absent: all of them), so that a step that cancels it can queue it
+    // again. A queue that keeps no work has none.
+    [[nodiscard]] virtual std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const
+    {
+        Q_UNUSED(languageCode);
+        return {};
+    }
 
     // Whether an item into a variant with exactly that code, or a batch of it, is queued or
     // running. A queue that keeps no work answers no.

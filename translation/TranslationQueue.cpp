@@ -280,6 +280,22 @@ void TranslationQueue::translationWritten(
     withdraw({ baseArtboardID, languageCode, QSet<QUuid> { blockID }, running });
 }
 
+std::vector<TranslationEnqueuing::QueuedArtboardWork> TranslationQueue::artboardWork(const QString &languageCode) const
+{
+    std::vector<QueuedArtboardWork> work;
+    for (const WorkItem &item : m_workQueue) {
+        if (item.targetVariation.kind != VXVariationKind::language || item.targetVariation.code != languageCode)
+            continue;
+        // A run and the request waiting behind it: the blocks of both.
+        ArtboardTranslationScope scope = currentScope(item);
+        if (const auto waiting = m_pendingArtboardScopes.constFind(item.scopeKey());
+            waiting != m_pendingArtboardScopes.cend())
+            widen(scope, *waiting);
+        work.push_back({ item.baseArtboardID, languageCode, scope.textBlockIDs, {} });
+    }
+    return work;
+}
+
 void TranslationQueue::dropItem(const WorkItem &item)
 {
     const QString key = item.scopeKey();

@@ -133,6 +133,7 @@ public:
     std::optional<QueuedArtboardWork> enqueueArtboardWork(const QUuid &baseArtboardID, const QString &languageCode,
         const std::optional<QSet<QUuid>> &textBlockIDs) override;
     void withdraw(const QueuedArtboardWork &work) override;
+    [[nodiscard]] std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const override;
     void translationWritten(const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID) override;
     // The blocks the item's worker translates: everything requested for its artboard and
     // variation until it started. Asking again while it runs gives the same scope.
