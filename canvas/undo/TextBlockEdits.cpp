@@ -306,6 +306,7 @@ QueuedWork queueTranslations(
 // Turning the flag off makes the blocks translate again, which replaces what the variants
 // had: the step writes the flags with the variants' translations it keeps, takes back the
 // work the way there queued, and registers the way back with the translations as they are then.
+// A step that turns the flag off queues what is left without a translation.
 void registerTranslatingFlagStep(UndoCoordinator &coordinator, const QString &actionName, FlagValues apply,
     FlagValues inverse, TranslationEdits::Translations translations, QueuedWork queued)
 {
@@ -359,17 +360,11 @@ void TextBlockEdits::setDoNotTranslate(const std::vector<Target> &targets, bool 
         changed.push_back(entry.first);
     auto translations = TranslationEdits(*viewModel).captureCopies(changed);
     writeDoNotTranslate(m_coordinator, after);
-    if (!value) {
-        auto queued = queueTranslations(*viewModel, changed);
-        registerTranslatingFlagStep(
-            m_coordinator, actionName, std::move(before), std::move(after), std::move(translations), std::move(queued));
-        return;
-    }
-    m_coordinator.registerSwapStep<FlagValues>(
-        actionName, before, after, [](UndoCoordinator &c, VXCanvasViewModel &, const FlagValues &values) {
-            writeDoNotTranslate(c, values);
-            return true;
-        });
+    // Turned on, nothing is queued; its undo turns the flag off and translates what lacks a
+    // translation.
+    auto queued = value ? QueuedWork {} : queueTranslations(*viewModel, changed);
+    registerTranslatingFlagStep(
+        m_coordinator, actionName, std::move(before), std::move(after), std::move(translations), std::move(queued));
 }
 
 void TextBlockEdits::applyOrder(const QUuid &artboardID, const QList<QUuid> &order)

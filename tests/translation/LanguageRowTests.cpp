@@ -400,3 +400,25 @@ TEST_F(LanguageRowTest, RedoingAProviderChangeTranslatesWhatIsMissing)
     EXPECT_EQ(stored("fr").engine, "manual");
     EXPECT_FALSE(queue->hasWork("fr"));
 }
+
+// Undoing "Do Not Translate" on, for a block that got no translation meanwhile, queues the
+// block: it does not stay untranslated with no alert. Redo takes that work back.
+TEST_F(LanguageRowTest, UndoingDoNotTranslateOnQueuesTheBlockWhenUntranslated)
+{
+    using Scope = TranslationQueue::ArtboardTranslationScope;
+    const auto home = addBase();
+    addVariant(home, "fr");
+    const QUuid title = home->textBlocks().front().id;
+    TextBlockEdits(*coordinator).setDoNotTranslate({ { home->id(), title } }, true, QStringLiteral("Do Not Translate"));
+    ASSERT_TRUE(home->textBlocks().front().doNotTranslate);
+    ASSERT_FALSE(queue->hasWork("fr"));
+
+    undo->undo();
+    EXPECT_FALSE(home->textBlocks().front().doNotTranslate);
+    const auto item = itemFor(home->id(), "fr");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(queue->scope(*item), Scope { QSet<QUuid> { title } });
+    undo->redo();
+    EXPECT_TRUE(home->textBlocks().front().doNotTranslate);
+    EXPECT_FALSE(queue->hasWork("fr"));
+}
