@@ -168,6 +168,9 @@ MCPToolResult localizationSetTranslatedText(const MCPToolCall &call)
         artboard->setTextBlocks(std::move(blocks));
         publishArtboardEdit(*artboard, *document);
     });
+    const auto &queue = document->viewModel()->translationQueue();
+    if (const auto code = artboard->languageCode(); queue && code && artboard->parentID() && !translated->isEmpty())
+        queue->translationWritten(*artboard->parentID(), *code, *blockID);
     return textResult(QStringLiteral("Translated text set on text block ") + sentText(call.arguments, "textBlockId")
         + QLatin1Char('.'));
 }

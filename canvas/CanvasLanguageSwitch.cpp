@@ -58,9 +58,11 @@ void CanvasLanguageSwitch::enqueueMissingTranslations(const QString &code)
                 continue;
             if (!textBlocksDiffer(*base, *variant))
                 break;
-            // Only the missing texts: one the user translated by hand stays.
+            // Only the missing texts: one the user translated by hand stays. None missing
+            // by identity (the variant's blocks are not yet in step with the base's): none.
             const QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
-            queue->enqueueArtboard(base->id(), code, stale.isEmpty() ? std::nullopt : std::optional(stale));
+            if (!stale.isEmpty())
+                queue->enqueueArtboard(base->id(), code, stale);
             break;
         }
     }

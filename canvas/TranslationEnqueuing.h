@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The window's translation queue, as the canvas and the areas beside the translation area
 // hand work to it. The translation area implements it; the application wires the window's
@@ -58,6 +59,23 @@ public:
     // rest of the artboard's work goes on (a run that carries them starts again without
     // them).
     virtual void withdraw(const QueuedArtboardWork &work) { Q_UNUSED(work); }
+    // The user wrote the translation of a base block in the artboard's variant of that
+    // language: a request still waiting for the block leaves it out, so that its answer does
+    // not replace what they wrote. A run already out lands only on the value it sent for.
+    virtual void translationWritten(const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID)
+    {
+        Q_UNUSED(baseArtboardID);
+        Q_UNUSED(languageCode);
+        Q_UNUSED(blockID);
+    }
+    // The language's artboard work waiting or running now, one entry per artboard with the
+    // blocks it covers (absent: all of them), so that a step that cancels it can queue it
+    // again. A queue that keeps no work has none.
+    [[nodiscard]] virtual std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const
+    {
+        Q_UNUSED(languageCode);
+        return {};
+    }
 
     // Whether an item into a variant with exactly that code, or a batch of it, is queued or
     // running. A queue that keeps no work answers no.

@@ -2,6 +2,7 @@
 
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/StaleTranslations.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -72,12 +73,12 @@ std::vector<LanguageLayerRowModel::ProviderEntry> LanguageLayerRowModel::provide
     for (const QString &code : codes) {
         const auto stored = TranslationSettingsOperations(*m_services.viewModel).storedTranslationSettings(code);
         snapshot.push_back(
-            { code, stored.engine, stored.cloudConfigID, TranslationEdits(*m_services.viewModel).capture(code) });
+            { code, stored.engine, stored.cloudConfigID, TranslationEdits(*m_services.viewModel).capture(code), {} });
     }
     return snapshot;
 }
 
-LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslate(const QString &code)
+LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslate(const QString &code, bool onlyOutOfDate)
 {
     QueuedWork queued;
     if (!m_services.translationQueue)
@@ -86,11 +87,17 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslate(const QStri
         if (artboard->variation())
             continue;
         const auto variants = VariantOperations(*m_services.viewModel).languageVariants(artboard->id());
-        const bool has = std::any_of(
-            variants.begin(), variants.end(), [&](const auto &variant) { return variant->variation()->code == code; });
-        if (!has)
+        const auto variant = std::find_if(variants.begin(), variants.end(),
+            [&](const auto &candidate) { return candidate->variation()->code == code; });
+        if (variant == variants.end())
             continue;
-        if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), code, std::nullopt))
+        std::optional<QSet<QUuid>> blocks;
+        if (onlyOutOfDate) {
+            blocks = StaleTranslations::outOfDateBlockIDs(*artboard, **variant);
+            if (blocks->isEmpty())
+                continue;
+        }
+        if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), code, blocks))
             queued.push_back(std::move(*work));
     }
     return queued;
@@ -104,6 +111,10 @@ void LanguageLayerRowModel::changeProvider(
     QStringList codes(targets.begin(), targets.end());
     std::sort(codes.begin(), codes.end());
     auto snapshot = providerSnapshot(codes);
+    if (m_services.translationQueue) {
+        for (auto &entry : snapshot)
+            entry.waiting = m_services.translationQueue->artboardWork(entry.code);
+    }
     QueuedWork queued;
     for (const QString &code : codes) {
         if (m_services.translationQueue)
@@ -118,23 +129,24 @@ void LanguageLayerRowModel::changeProvider(
     registerProviderUndo(std::move(snapshot), std::move(queued));
 }
 
-void LanguageLayerRowModel::registerProviderUndo(std::vector<ProviderEntry> snapshot, QueuedWork queued)
+void LanguageLayerRowModel::registerProviderUndo(
+    std::vector<ProviderEntry> snapshot, QueuedWork queued, bool translatesAgain)
 {
     const auto coordinator = m_services.viewModel->undoCoordinator();
     const std::weak_ptr<VXCanvasViewModel> weakViewModel = m_services.viewModel;
     const std::weak_ptr<TranslationEnqueuing> weakQueue = m_services.translationQueue;
     const QString name = providerUndoName(qsizetype(snapshot.size()));
     coordinator->registerUndoStep(
-        name, [weakViewModel, weakQueue, snapshot = std::move(snapshot), queued = std::move(queued)] {
+        name, [weakViewModel, weakQueue, snapshot = std::move(snapshot), queued = std::move(queued), translatesAgain] {
             const auto viewModel = weakViewModel.lock();
             if (!viewModel)
                 return;
-            restoreProviders({ viewModel, {}, weakQueue.lock(), {} }, snapshot, queued);
+            restoreProviders({ viewModel, {}, weakQueue.lock(), {} }, snapshot, queued, translatesAgain);
         });
 }
 
-void LanguageLayerRowModel::restoreProviders(
-    const Services &services, const std::vector<ProviderEntry> &snapshot, const QueuedWork &queued)
+void LanguageLayerRowModel::restoreProviders(const Services &services, const std::vector<ProviderEntry> &snapshot,
+    const QueuedWork &queued, bool translatesAgain)
 {
     LanguageLayerRowModel row(services);
     QStringList codes;
@@ -150,8 +162,21 @@ void LanguageLayerRowModel::restoreProviders(
         TranslationSettingsOperations(*services.viewModel)
             .restoreTranslationSettings(entry.engine, entry.cloudConfigID, entry.code);
         TranslationEdits(*services.viewModel).restore(entry.translations);
+        if (services.translationQueue) {
+            for (const auto &work : entry.waiting)
+                services.translationQueue->enqueueArtboard(work.baseArtboardID, work.languageCode, work.textBlockIDs);
+        }
     }
-    row.registerProviderUndo(std::move(inverse), {});
+    // The change made again: what its undo left without a translation is translated by the
+    // provider now; the translations there stay, and the next undo takes the work back.
+    QueuedWork requeued;
+    if (translatesAgain) {
+        for (const QString &code : codes) {
+            auto work = row.retranslate(code, true);
+            requeued.insert(requeued.end(), work.begin(), work.end());
+        }
+    }
+    row.registerProviderUndo(std::move(inverse), std::move(requeued), !translatesAgain);
 }
 
 QStringList LanguageLayerRowModel::localizationsRemovedBySource(const QString &code) const

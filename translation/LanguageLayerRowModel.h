@@ -68,21 +68,26 @@ public:
     [[nodiscard]] bool isSourceLanguage(const QString &code) const;
 
 private:
+    using QueuedWork = std::vector<TranslationEnqueuing::QueuedArtboardWork>;
     struct ProviderEntry {
         QString code;
         std::optional<QString> engine;
         std::optional<QString> cloudConfigID;
         // The language's translations, which the provider's work replaces.
         TranslationEdits::Translations translations;
+        // The language's artboard work from before, which the change cancels: its undo
+        // queues it again.
+        QueuedWork waiting;
     };
-    using QueuedWork = std::vector<TranslationEnqueuing::QueuedArtboardWork>;
     [[nodiscard]] std::vector<ProviderEntry> providerSnapshot(const QStringList &codes) const;
-    // `queued`: the work the change queued, which its undo takes back.
-    void registerProviderUndo(std::vector<ProviderEntry> snapshot, QueuedWork queued);
-    static void restoreProviders(
-        const Services &services, const std::vector<ProviderEntry> &snapshot, const QueuedWork &queued);
-    // Every base artboard with a variant in the language, into it.
-    QueuedWork retranslate(const QString &code);
+    // `queued`: the work the change queued, which its undo takes back. `translatesAgain`:
+    // the step makes the change again (a redo), translating what is missing.
+    void registerProviderUndo(std::vector<ProviderEntry> snapshot, QueuedWork queued, bool translatesAgain = false);
+    static void restoreProviders(const Services &services, const std::vector<ProviderEntry> &snapshot,
+        const QueuedWork &queued, bool translatesAgain);
+    // Every base artboard with a variant in the language, into it; `onlyOutOfDate`: only the
+    // blocks whose translation there is missing or out of date.
+    QueuedWork retranslate(const QString &code, bool onlyOutOfDate = false);
     // Every base artboard into each of its languages not translated by hand.
     QueuedWork retranslateAllVariants();
     // The step that sets the source to `code` with the localizations' `translations`, takes

@@ -14,6 +14,8 @@
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int announceAttempts = 10;
@@ -156,14 +158,27 @@ void TranslationQueue::mergePendingScope(const ArtboardTranslationScope &request
             m_pendingArtboardScopes.insert(key, requested);
             return;
         }
-        if (found->isFull())
-            return;
-        if (requested.isFull()) {
-            *found = ArtboardTranslationScope::full();
-            return;
-        }
-        found->textBlockIDs->unite(*requested.textBlockIDs);
+        widen(*found, requested);
     });
+}
+
+void TranslationQueue::widen(ArtboardTranslationScope &scope, const ArtboardTranslationScope &requested)
+{
+    if (scope.isFull())
+        return;
+    if (requested.isFull()) {
+        scope = ArtboardTranslationScope::full();
+        return;
+    }
+    scope.textBlockIDs->unite(*requested.textBlockIDs);
+}
+
+TranslationQueue::ArtboardTranslationScope TranslationQueue::currentScope(const WorkItem &item) const
+{
+    const QString key = item.scopeKey();
+    if (const auto active = m_activeArtboardScopes.constFind(key); active != m_activeArtboardScopes.cend())
+        return *active;
+    return m_pendingArtboardScopes.value(key, ArtboardTranslationScope::full());
 }
 
 QSet<QUuid> TranslationQueue::textBlockIDs(const QUuid &baseArtboardID) const
@@ -251,6 +266,34 @@ void TranslationQueue::withdraw(const QueuedArtboardWork &work)
         else
             m_pendingArtboardScopes.remove(key);
     });
+}
+
+void TranslationQueue::translationWritten(
+    const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID)
+{
+    const WorkItem probe { baseArtboardID, VXVariation { VXVariationKind::language, languageCode }, {}, {} };
+    const auto found = m_workQueue.constFind(probe);
+    if (found == m_workQueue.cend())
+        return;
+    // Withdrawn as a request made while the run goes on: the run keeps its blocks.
+    const QUuid running = m_activeArtboardScopes.contains(probe.scopeKey()) ? found->runID : QUuid();
+    withdraw({ baseArtboardID, languageCode, QSet<QUuid> { blockID }, running });
+}
+
+std::vector<TranslationEnqueuing::QueuedArtboardWork> TranslationQueue::artboardWork(const QString &languageCode) const
+{
+    std::vector<QueuedArtboardWork> work;
+    for (const WorkItem &item : m_workQueue) {
+        if (item.targetVariation.kind != VXVariationKind::language || item.targetVariation.code != languageCode)
+            continue;
+        // A run and the request waiting behind it: the blocks of both.
+        ArtboardTranslationScope scope = currentScope(item);
+        if (const auto waiting = m_pendingArtboardScopes.constFind(item.scopeKey());
+            waiting != m_pendingArtboardScopes.cend())
+            widen(scope, *waiting);
+        work.push_back({ item.baseArtboardID, languageCode, scope.textBlockIDs, {} });
+    }
+    return work;
 }
 
 void TranslationQueue::dropItem(const WorkItem &item)
@@ -521,13 +564,24 @@ QUuid TranslationQueue::presentFailure(
     return id;
 }
 
-void TranslationQueue::recordFailedArtboard(const WorkItem &item)
+void TranslationQueue::recordFailedArtboard(const WorkItem &item, const QSet<QUuid> &landed)
 {
+    // Only the blocks the run had and did not get go again: the others may hold
+    // translations the user corrected by hand.
+    ArtboardTranslationScope scope = currentScope(item);
+    if (!landed.isEmpty()) {
+        QSet<QUuid> rest = scope.isFull() ? textBlockIDs(item.baseArtboardID) : *scope.textBlockIDs;
+        rest.subtract(landed);
+        if (rest.isEmpty())
+            return;
+        scope = ArtboardTranslationScope { std::move(rest) };
+    }
     auto &failed = m_failedArtboards[item.targetVariation.code];
-    const bool known = std::any_of(failed.artboards.begin(), failed.artboards.end(),
-        [&](const auto &entry) { return entry.first == item.baseArtboardID; });
-    if (!known)
-        failed.artboards.emplace_back(item.baseArtboardID, item.targetVariation);
+    const auto known = std::ranges::find(failed.artboards, item.baseArtboardID, &FailedArtboard::baseArtboardID);
+    if (known == failed.artboards.end())
+        failed.artboards.push_back({ item.baseArtboardID, item.targetVariation, scope });
+    else
+        widen(known->scope, scope);
 }
 
 void TranslationQueue::alertArtboardFailures(const QString &languageCode, const std::optional<QString> &message)
@@ -566,15 +620,16 @@ void TranslationQueue::alertArtboardFailures(const QString &languageCode, const 
 void TranslationQueue::retryFailedArtboards(const QString &languageCode)
 {
     const auto failed = m_failedArtboards.take(languageCode);
-    for (const auto &[baseID, variation] : failed.artboards)
-        enqueueArtboard(baseID, variation, std::nullopt);
+    for (const FailedArtboard &artboard : failed.artboards)
+        enqueueArtboard(artboard.baseArtboardID, artboard.variation, artboard.scope.textBlockIDs);
 }
 
-void TranslationQueue::failArtboard(const WorkItem &item, const std::optional<QString> &message)
+void TranslationQueue::failArtboard(
+    const WorkItem &item, const std::optional<QString> &message, const QSet<QUuid> &landed)
 {
     if (!m_viewModel.lock() || !m_languageManager.lock())
         return;
-    recordFailedArtboard(item);
+    recordFailedArtboard(item, landed);
     alertArtboardFailures(item.targetVariation.code, message);
 }
 

@@ -133,6 +133,8 @@ public:
     std::optional<QueuedArtboardWork> enqueueArtboardWork(const QUuid &baseArtboardID, const QString &languageCode,
         const std::optional<QSet<QUuid>> &textBlockIDs) override;
     void withdraw(const QueuedArtboardWork &work) override;
+    [[nodiscard]] std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const override;
+    void translationWritten(const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID) override;
     // The blocks the item's worker translates: everything requested for its artboard and
     // variation until it started. Asking again while it runs gives the same scope.
     [[nodiscard]] ArtboardTranslationScope scope(const WorkItem &item);
@@ -155,7 +157,9 @@ public:
     // without an attached view model and language manager. Artboards of one language
     // share one alert: while it is up, further failures join it, and its Try Again
     // queues every artboard that failed since.
-    void failArtboard(const WorkItem &item, const std::optional<QString> &message);
+    // `landed`: blocks of the run whose translation arrived before it failed; Try Again
+    // leaves them out.
+    void failArtboard(const WorkItem &item, const std::optional<QString> &message, const QSet<QUuid> &landed = {});
     void failBatch(const BatchJob &job, const std::optional<QString> &message);
     void cancel(const QString &languageCode) override;
     void touchHeartbeat(const QString &languageCode);
@@ -166,6 +170,10 @@ private:
     [[nodiscard]] std::optional<TranslationEngine> engineToQueue(
         const QString &languageCode, const std::optional<TranslationEngine> &engineOverride) const;
     void mergePendingScope(const ArtboardTranslationScope &requested, const QString &key);
+    // `scope` then covers `requested` too.
+    static void widen(ArtboardTranslationScope &scope, const ArtboardTranslationScope &requested);
+    // What the item's run has, or would take when it starts.
+    [[nodiscard]] ArtboardTranslationScope currentScope(const WorkItem &item) const;
     [[nodiscard]] QSet<QUuid> textBlockIDs(const QUuid &baseArtboardID) const;
     // The item leaves the queue unfinished: no history, and its place in the progress goes.
     void dropItem(const WorkItem &item);
@@ -184,7 +192,7 @@ private:
     // The id of the alert shown.
     QUuid presentFailure(
         const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions);
-    void recordFailedArtboard(const WorkItem &item);
+    void recordFailedArtboard(const WorkItem &item, const QSet<QUuid> &landed = {});
     void alertArtboardFailures(const QString &languageCode, const std::optional<QString> &message);
     void retryFailedArtboards(const QString &languageCode);
     [[nodiscard]] QDateTime wallNow() const;
@@ -206,10 +214,16 @@ private:
     std::weak_ptr<AppStoreMetadataStoring> m_appStoreMetadata;
     Cancellable m_janitor;
     bool m_janitorRunning = false;
-    // Per language: the artboards its failure alert retries, and that alert's id.
+    // Per language: the artboards its failure alert retries with the blocks their runs
+    // had, and that alert's id.
+    struct FailedArtboard {
+        QUuid baseArtboardID;
+        VXVariation variation;
+        ArtboardTranslationScope scope;
+    };
     struct FailedArtboards {
         QUuid alertID;
-        std::vector<std::pair<QUuid, VXVariation>> artboards;
+        std::vector<FailedArtboard> artboards;
     };
     QHash<QString, FailedArtboards> m_failedArtboards;
     std::map<quint64, Cancellable> m_announcementRetries;

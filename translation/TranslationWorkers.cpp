@@ -260,19 +260,15 @@ std::vector<int> StableTranslationWorker::translatableBlockIndices(
     const std::vector<VXTextBlock> &blocks, const TranslationQueue::ArtboardTranslationScope &scope)
 {
     std::vector<int> candidates;
-    QSet<QUuid> present;
     for (int i = 0; i < int(blocks.size()); ++i) {
-        present.insert(blocks[i].id);
         if (!blocks[i].doNotTranslate && !blocks[i].translationSource().trimmed().isEmpty())
             candidates.push_back(i);
     }
     if (scope.isFull())
         return candidates;
+    // A named block the base no longer has widens nothing: the other blocks may hold
+    // translations the user corrected by hand.
     const QSet<QUuid> &wanted = *scope.textBlockIDs;
-    if (wanted.isEmpty())
-        return {};
-    if (!present.contains(wanted))
-        return candidates;
     std::erase_if(candidates, [&](int i) { return !wanted.contains(blocks[i].id); });
     return candidates;
 }
@@ -424,12 +420,15 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
             sent->insert(id, SentText { request.sourceText, heldTranslation(id) });
         }
         auto translatedIDs = std::make_shared<QSet<QUuid>>();
+        // Also those whose answer was dropped: the block changed meanwhile.
+        auto answeredIDs = std::make_shared<QSet<QUuid>>();
         const auto self = std::static_pointer_cast<StableTranslationWorker>(shared_from_this());
         auto translating = translated(translator, base, target, std::move(requests), token,
-            [self, sent, translatedIDs](const OnDeviceTranslation::Response &response) {
+            [self, sent, translatedIDs, answeredIDs](const OnDeviceTranslation::Response &response) {
                 const QUuid id = QUuid::fromString(response.clientIdentifier);
                 if (id.isNull() || !sent->contains(id))
                     return;
+                answeredIDs->insert(id);
                 self->m_hasReceivedFirstResponse = true;
                 self->markProgress();
                 const SentText text = sent->value(id);
@@ -455,7 +454,8 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
                           .arg(displayName())
                           .arg(translatedIDs->size())
                           .arg(positions.size())
-                          .arg(outcome.message));
+                          .arg(outcome.message),
+                *answeredIDs);
             completeWorkItem();
             co_return;
         }

@@ -139,7 +139,7 @@ public:
     // "translation-" + 8 characters of the base id + "-" + the variation key + "-" + the run.
     [[nodiscard]] static QString makeBaseKey(const TranslationQueue::WorkItem &item);
     // The blocks to translate, by position: not marked do-not-translate, with source text,
-    // and in the scope (a scope naming a block the artboard lacks means all of them).
+    // and in the scope (the blocks a scope names that the artboard lacks are left out).
     [[nodiscard]] static std::vector<int> translatableBlockIndices(
         const std::vector<VXTextBlock> &blocks, const TranslationQueue::ArtboardTranslationScope &scope);
     // CR LF and CR as LF, runs of line feeds as one, trimmed.

@@ -1,5 +1,6 @@
 #include "canvas/undo/TextBlockEdits.h"
 
+#include "canvas/StaleTranslations.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
@@ -263,8 +264,10 @@ void writeDoNotTranslate(UndoCoordinator &c, const FlagValues &values)
 using QueuedWork = std::vector<TranslationEnqueuing::QueuedArtboardWork>;
 
 // Each base artboard's blocks into every language of its variants, as one request per
-// artboard and language; variants' own blocks translate nothing.
-QueuedWork queueTranslations(VXCanvasViewModel &viewModel, const std::vector<TextBlockEdits::Target> &targets)
+// artboard and language; variants' own blocks translate nothing. `onlyOutOfDate`: only
+// the blocks whose translation in that language is missing or out of date.
+QueuedWork queueTranslations(
+    VXCanvasViewModel &viewModel, const std::vector<TextBlockEdits::Target> &targets, bool onlyOutOfDate = false)
 {
     QueuedWork queued;
     const auto &queue = viewModel.translationQueue();
@@ -281,12 +284,19 @@ QueuedWork queueTranslations(VXCanvasViewModel &viewModel, const std::vector<Tex
         blocksByBase[artboardID].insert(blockID);
     }
     for (const QUuid &baseID : bases) {
+        const auto base = viewModel.artboard(baseID);
         QStringList codes;
-        for (const auto &variant : VariantOperations(viewModel).languageVariants(baseID))
-            if (const auto code = variant->languageCode(); code && !codes.contains(*code))
-                codes << *code;
-        for (const QString &code : codes) {
-            if (auto work = queue->enqueueArtboardWork(baseID, code, blocksByBase.value(baseID)))
+        for (const auto &variant : VariantOperations(viewModel).languageVariants(baseID)) {
+            const auto code = variant->languageCode();
+            if (!code || codes.contains(*code))
+                continue;
+            codes << *code;
+            QSet<QUuid> blocks = blocksByBase.value(baseID);
+            if (onlyOutOfDate)
+                blocks.intersect(StaleTranslations::outOfDateBlockIDs(*base, *variant));
+            if (blocks.isEmpty())
+                continue;
+            if (auto work = queue->enqueueArtboardWork(baseID, *code, blocks))
                 queued.push_back(std::move(*work));
         }
     }
@@ -296,6 +306,7 @@ QueuedWork queueTranslations(VXCanvasViewModel &viewModel, const std::vector<Tex
 // Turning the flag off makes the blocks translate again, which replaces what the variants
 // had: the step writes the flags with the variants' translations it keeps, takes back the
 // work the way there queued, and registers the way back with the translations as they are then.
+// A step that turns the flag off queues what is left without a translation.
 void registerTranslatingFlagStep(UndoCoordinator &coordinator, const QString &actionName, FlagValues apply,
     FlagValues inverse, TranslationEdits::Translations translations, QueuedWork queued)
 {
@@ -313,7 +324,12 @@ void registerTranslatingFlagStep(UndoCoordinator &coordinator, const QString &ac
             }
             writeDoNotTranslate(c, apply);
             edits.restore(translations);
-            registerTranslatingFlagStep(c, actionName, inverse, apply, std::move(now), {});
+            // Turned off again, the blocks translate what the way back left without a
+            // translation; the way back after it takes that work back.
+            QueuedWork requeued;
+            if (!apply.empty() && !apply.front().second)
+                requeued = queueTranslations(viewModel, targets, true);
+            registerTranslatingFlagStep(c, actionName, inverse, apply, std::move(now), std::move(requeued));
         });
 }
 
@@ -344,17 +360,11 @@ void TextBlockEdits::setDoNotTranslate(const std::vector<Target> &targets, bool 
         changed.push_back(entry.first);
     auto translations = TranslationEdits(*viewModel).captureCopies(changed);
     writeDoNotTranslate(m_coordinator, after);
-    if (!value) {
-        auto queued = queueTranslations(*viewModel, changed);
-        registerTranslatingFlagStep(
-            m_coordinator, actionName, std::move(before), std::move(after), std::move(translations), std::move(queued));
-        return;
-    }
-    m_coordinator.registerSwapStep<FlagValues>(
-        actionName, before, after, [](UndoCoordinator &c, VXCanvasViewModel &, const FlagValues &values) {
-            writeDoNotTranslate(c, values);
-            return true;
-        });
+    // Turned on, nothing is queued; its undo turns the flag off and translates what lacks a
+    // translation.
+    auto queued = value ? QueuedWork {} : queueTranslations(*viewModel, changed);
+    registerTranslatingFlagStep(
+        m_coordinator, actionName, std::move(before), std::move(after), std::move(translations), std::move(queued));
 }
 
 void TextBlockEdits::applyOrder(const QUuid &artboardID, const QList<QUuid> &order)

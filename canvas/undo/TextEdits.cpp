@@ -1,5 +1,6 @@
 #include "canvas/undo/TextEdits.h"
 
+#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -138,6 +139,12 @@ void TextEdits::record(const Key &key, const std::optional<QString> &value)
         before.variants = variantCopies(*viewModel, *artboard, key.blockID);
     write(*artboard, key.blockID, key.kind, stored);
     m_coordinator.syncBoardBlocks(*artboard);
+    if (key.kind == Kind::variantTranslatedContent && stored) {
+        const auto &queue = viewModel->translationQueue();
+        const auto code = artboard->languageCode();
+        if (queue && code && artboard->parentID())
+            queue->translationWritten(*artboard->parentID(), *code, key.blockID);
+    }
     m_coordinator.textEdits().record(key, before, Value { stored.value_or(QString()), {} },
         m_coordinator.startMergeTimer([key](UndoCoordinator &coordinator) { TextEdits(coordinator).commit(key); }));
 }

@@ -295,3 +295,130 @@ TEST_F(LanguageRowTest, UndoingDoNotTranslateOffTakesBackOnlyThatBlocksWork)
     EXPECT_NE(itemFor(list->id(), "fr"), nullptr) << "List still translates";
     EXPECT_EQ(queue->progress("fr"), (std::pair { 0, 1 }));
 }
+
+// The work of the language from before a provider change, which the change cancels and
+// takes over into its translation of every artboard: its undo queues it again as it was,
+// whether it waited or had started, so the edited block still gets its translation.
+TEST_F(LanguageRowTest, UndoingAProviderChangeQueuesTheWorkFromBeforeAgain)
+{
+    using Scope = TranslationQueue::ArtboardTranslationScope;
+    const auto home = addBase();
+    const auto list = addBase({ "Four", "Five" }, QStringLiteral("List"));
+    addVariant(home, "fr");
+    addVariant(list, "fr");
+    const QUuid four = list->textBlocks().front().id;
+    const QString listKey = TranslationQueue::WorkItem { list->id(), language("fr"), {}, {} }.scopeKey();
+    for (const bool started : { false, true }) {
+        SCOPED_TRACE(started ? "running" : "waiting");
+        queue->cancel("fr");
+        queue->enqueueArtboard(list->id(), "fr", QSet<QUuid> { four });
+        if (started)
+            (void)queue->scope(*itemFor(list->id(), "fr"));
+
+        row().changeProvider({ "fr" }, TranslationEngine::apple, std::nullopt);
+        ASSERT_TRUE(queue->pendingArtboardScopes().value(listKey).isFull());
+        undo->undo();
+        EXPECT_EQ(itemFor(home->id(), "fr"), nullptr) << "the change's own work is taken back";
+        ASSERT_NE(itemFor(list->id(), "fr"), nullptr) << "the edited block of List still translates";
+        EXPECT_EQ(queue->scope(*itemFor(list->id(), "fr")), Scope { QSet<QUuid> { four } });
+        EXPECT_EQ(queue->progress("fr"), (std::pair { 0, 1 }));
+    }
+}
+
+// Redoing "Do Not Translate" off, after its undo took the block's work back, queues the
+// block again unless its translation came back with the redo: the screenshot does not
+// stay untranslated with no alert. The undo after it takes back just that work.
+TEST_F(LanguageRowTest, RedoingDoNotTranslateOffQueuesTheBlockAgainWhenUntranslated)
+{
+    using Scope = TranslationQueue::ArtboardTranslationScope;
+    for (const bool landed : { false, true }) {
+        SCOPED_TRACE(landed ? "translated before the undo" : "undone before its translation");
+        const auto home = addBase();
+        auto blocks = home->textBlocks();
+        blocks.front().doNotTranslate = true;
+        home->setTextBlocks(blocks);
+        const auto french = addVariant(home, "fr");
+        const QUuid title = blocks.front().id;
+        TextBlockEdits(*coordinator)
+            .setDoNotTranslate({ { home->id(), title } }, false, QStringLiteral("Do Not Translate"));
+        ASSERT_NE(itemFor(home->id(), "fr"), nullptr);
+        if (landed) {
+            auto copies = french->textBlocks();
+            copies.front().translatedString = QStringLiteral("fr:One");
+            french->setTextBlocks(copies);
+        }
+        undo->undo();
+        ASSERT_EQ(itemFor(home->id(), "fr"), nullptr);
+
+        undo->redo();
+        EXPECT_FALSE(home->textBlocks().front().doNotTranslate);
+        const auto item = itemFor(home->id(), "fr");
+        ASSERT_EQ(item != nullptr, !landed);
+        if (landed) {
+            EXPECT_EQ(french->textBlocks().front().translatedString, "fr:One");
+            continue;
+        }
+        EXPECT_EQ(queue->scope(*item), Scope { QSet<QUuid> { title } });
+        undo->undo();
+        EXPECT_EQ(itemFor(home->id(), "fr"), nullptr);
+        EXPECT_TRUE(home->textBlocks().front().doNotTranslate);
+    }
+}
+
+// Redoing a change from manual to cloud translation, after its undo took the work back,
+// translates what is missing again; the translations already there stay. The undo after
+// it takes back just that work.
+TEST_F(LanguageRowTest, RedoingAProviderChangeTranslatesWhatIsMissing)
+{
+    using Scope = TranslationQueue::ArtboardTranslationScope;
+    const auto home = addBase();
+    const auto list = addBase({ "Four", "Five" }, QStringLiteral("List"));
+    const auto french = addVariant(home, "fr");
+    const auto listFrench = addVariant(list, "fr");
+    auto copies = french->textBlocks();
+    for (auto &copy : copies)
+        copy.translatedString = QStringLiteral("à la main");
+    french->setTextBlocks(copies);
+    copies = listFrench->textBlocks();
+    copies.back().translatedString = QStringLiteral("Cinq");
+    listFrench->setTextBlocks(copies);
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
+
+    row().changeProvider({ "fr" }, TranslationEngine::openAI, std::nullopt);
+    ASSERT_NE(itemFor(home->id(), "fr"), nullptr);
+    undo->undo();
+    ASSERT_FALSE(queue->hasWork("fr"));
+
+    undo->redo();
+    EXPECT_EQ(stored("fr").engine, "openAI");
+    EXPECT_EQ(itemFor(home->id(), "fr"), nullptr) << "Home is translated already";
+    const auto item = itemFor(list->id(), "fr");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(queue->scope(*item), Scope { QSet<QUuid> { list->textBlocks().front().id } });
+    EXPECT_EQ(french->textBlocks().front().translatedString, "à la main");
+    undo->undo();
+    EXPECT_EQ(stored("fr").engine, "manual");
+    EXPECT_FALSE(queue->hasWork("fr"));
+}
+
+// Undoing "Do Not Translate" on, for a block that got no translation meanwhile, queues the
+// block: it does not stay untranslated with no alert. Redo takes that work back.
+TEST_F(LanguageRowTest, UndoingDoNotTranslateOnQueuesTheBlockWhenUntranslated)
+{
+    using Scope = TranslationQueue::ArtboardTranslationScope;
+    const auto home = addBase();
+    addVariant(home, "fr");
+    const QUuid title = home->textBlocks().front().id;
+    TextBlockEdits(*coordinator).setDoNotTranslate({ { home->id(), title } }, true, QStringLiteral("Do Not Translate"));
+    ASSERT_TRUE(home->textBlocks().front().doNotTranslate);
+    ASSERT_FALSE(queue->hasWork("fr"));
+
+    undo->undo();
+    EXPECT_FALSE(home->textBlocks().front().doNotTranslate);
+    const auto item = itemFor(home->id(), "fr");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(queue->scope(*item), Scope { QSet<QUuid> { title } });
+    undo->redo();
+    EXPECT_TRUE(home->textBlocks().front().doNotTranslate);
+    EXPECT_FALSE(queue->hasWork("fr"));
+}

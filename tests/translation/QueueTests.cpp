@@ -327,7 +327,8 @@ TEST_F(QueueTest, AnArtboardFailureAlertsAndOffersTryAgainAndRemoval)
     queue->finishArtboardItem(item);
     alert.actions->primary.handler();
     const WorkItem again = onlyItem();
-    EXPECT_EQ(queue->scope(again), Scope::full());
+    // Only the block that failed: the others may hold translations corrected by hand.
+    EXPECT_EQ(queue->scope(again), Scope { QSet<QUuid> { base->textBlocks()[0].id } });
 
     alert.actions->secondary.handler();
     EXPECT_FALSE(queue->hasWork("de"));

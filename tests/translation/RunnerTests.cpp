@@ -5,6 +5,7 @@
 #include "canvas/TranslationJobFailed.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -312,9 +313,11 @@ TEST_F(RunnerTest, ScopesChooseTheBlocks)
     EXPECT_EQ(Worker::translatableBlockIndices(blocks, Scope::full()), (std::vector<int> { 0, 2 }));
     EXPECT_EQ(Worker::translatableBlockIndices(blocks, Scope { QSet<QUuid> { c } }), std::vector<int> { 2 });
     EXPECT_EQ(Worker::translatableBlockIndices(blocks, Scope { QSet<QUuid> {} }), std::vector<int> {});
-    // A block the artboard no longer has: the whole artboard.
+    // A block the artboard no longer has: only the named blocks it still has.
     EXPECT_EQ(Worker::translatableBlockIndices(blocks, Scope { QSet<QUuid> { a, QUuid::createUuid() } }),
-        (std::vector<int> { 0, 2 }));
+        (std::vector<int> { 0 }));
+    EXPECT_EQ(
+        Worker::translatableBlockIndices(blocks, Scope { QSet<QUuid> { QUuid::createUuid() } }), std::vector<int> {});
 }
 
 // A stream that fails midway keeps what arrived and is a failure; Try Again finishes.
@@ -707,5 +710,125 @@ INSTANTIATE_TEST_SUITE_P(Engines, TypedWhileTranslating,
     [](const ::testing::TestParamInfo<TranslationEngine> &info) {
         return std::string(info.param == TranslationEngine::apple ? "OnDevice" : "Cloud");
     });
+
+} // namespace
+
+namespace {
+
+// The inputs of every request the loopback model received, in order.
+std::vector<nlohmann::json> sentInputs(const Server &server)
+{
+    std::vector<nlohmann::json> sent;
+    for (const auto &request : server.log())
+        sent.push_back(Server::userContent(request).at("inputs"));
+    return sent;
+}
+
+// Try Again after a failed run sends only the blocks that run had, not the whole artboard:
+// the subtitle the user corrected by hand stays as typed.
+TEST_F(RunnerTest, TryAgainSendsOnlyTheBlocksOfTheFailedRun)
+{
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    typeTranslation(*variant, 1, "Zwei, von Hand");
+    server.fallback([](const Server::Request &) { return Server::text(500, "overloaded"); });
+    queue->enqueueArtboard(base->id(), "de", QSet<QUuid> { base->textBlocks()[0].id });
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    ASSERT_TRUE(viewModel->criticalAlert());
+    EXPECT_EQ(translations(*variant), (QStringList { "-", "Zwei, von Hand" }));
+
+    server.clearLog();
+    server.fallback(
+        Server::translator([](const QString &input, const QString &target) { return target + ":" + input; }));
+    viewModel->criticalAlert()->actions->primary.handler();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "de:One", "Zwei, von Hand" }));
+    EXPECT_EQ(sentInputs(server), std::vector<nlohmann::json> { nlohmann::json::array({ "One" }) });
+}
+
+// A request for blocks the base no longer has (added, then undone before the run) sends
+// the ones it still has and no others: the block the user translated by hand stays.
+TEST_F(RunnerTest, BlocksGoneFromTheBaseDoNotWidenTheRequest)
+{
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    typeTranslation(*variant, 1, "Zwei, von Hand");
+    const QUuid one = base->textBlocks()[0].id;
+    const QUuid gone = QUuid::createUuid();
+    struct Row {
+        const char *name;
+        QSet<QUuid> asked;
+        std::vector<nlohmann::json> sent;
+        QStringList shown;
+    };
+    const Row rows[] = {
+        { "only gone blocks", { gone }, {}, { "-", "Zwei, von Hand" } },
+        { "a gone block beside one left", { one, gone }, { nlohmann::json::array({ "One" }) },
+            { "de:One", "Zwei, von Hand" } },
+    };
+    startRunner();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto blocks = variant->textBlocks();
+        blocks[0].translatedString.reset();
+        variant->setTextBlocks(blocks);
+        server.clearLog();
+        queue->enqueueArtboard(base->id(), "de", row.asked);
+        ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+        EXPECT_EQ(sentInputs(server), row.sent);
+        EXPECT_EQ(translations(*variant), row.shown);
+        EXPECT_FALSE(viewModel->criticalAlert());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// After an on-device run stopped midway, Try Again sends only the blocks that got no
+// translation: one that arrived and was corrected by hand since stays as typed.
+TEST_F(RunnerTest, TryAgainAfterAStreamFailedMidwaySendsOnlyTheRest)
+{
+    settings->defaultEngineValue = TranslationEngine::apple;
+    const auto base = addBase({ "One", "Two", "Three", "Four" });
+    const auto variant = addVariant(base, "de");
+    onDevice->failAfter = 2;
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    ASSERT_EQ(translations(*variant), (QStringList { "de:One", "de:Two", "-", "-" }));
+    typeTranslation(*variant, 0, "Eins, von Hand");
+
+    onDevice->failAfter = -1;
+    viewModel->criticalAlert()->actions->primary.handler();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins, von Hand", "de:Two", "de:Three", "de:Four" }));
+    QStringList sent;
+    for (const auto &request : onDevice->lastBatch)
+        sent.append(request.sourceText);
+    EXPECT_EQ(sent, (QStringList { "Three", "Four" }));
+}
+
+// A translation the user types while its artboard waits to be translated stays: the run
+// that starts afterwards sends the other blocks only.
+TEST_F(RunnerTest, ATranslationTypedWhileItsArtboardWaitsStays)
+{
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    viewModel->setUndoCoordinator(coordinator);
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    const QUuid one = variant->textBlocks()[0].id;
+    TextEdits(*coordinator).recordVariantTextEdit(variant->id(), one, QStringLiteral("Eins, getippt"));
+    TextEdits(*coordinator).commitVariantTextEdit(variant->id(), one);
+
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins, getippt", "de:Two" }));
+    EXPECT_EQ(sentInputs(server), std::vector<nlohmann::json> { nlohmann::json::array({ "Two" }) });
+}
 
 } // namespace

@@ -141,6 +141,26 @@ TEST_F(LocalizationToolTest, SettingATranslationWritesTheBlock)
     EXPECT_EQ(home->textBlocks().front().translatedString, std::nullopt);
 }
 
+// A translation the agent writes counts as typed: work still waiting for that block of the
+// language leaves it out. An empty text writes no translation and keeps nothing out.
+TEST_F(LocalizationToolTest, ATranslationSetIsLeftOutOfTheWorkWaitingForIt)
+{
+    const auto home = boardWithText();
+    const auto variant = addVariant(home, "de");
+    variant->setTextBlocks(home->textBlocks());
+    const QUuid block = variant->textBlocks().front().id;
+    for (const char *written : { "Hallo", "" }) {
+        queue->calls.clear();
+        localizationSetTranslatedText(call(variant, { { "textBlockId", id(block) }, { "translatedString", written } }));
+        EXPECT_EQ(queue->calls,
+            *written ? QStringList { QStringLiteral("written %1 de %2")
+                                         .arg(home->id().toString(QUuid::WithoutBraces),
+                                             block.toString(QUuid::WithoutBraces)) }
+                     : QStringList {})
+            << written;
+    }
+}
+
 TEST_F(LocalizationToolTest, QueueingAnArtboardsTranslation)
 {
     const auto home = boardWithText();

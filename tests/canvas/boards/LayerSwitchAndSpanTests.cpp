@@ -192,4 +192,20 @@ TEST_F(LanguageSwitchTest, ASwitchSelectsTheVariantsLetsTheBlocksGoAndQueuesMiss
     EXPECT_TRUE(queue->calls.isEmpty());
 }
 
+// A switch while the variant still holds a block its base just lost (the change has not
+// reached the variants yet): its translated texts are current, so nothing is queued, and
+// certainly not the whole artboard over the user's translation.
+TEST_F(LanguageSwitchTest, ASwitchQueuesNothingWhenOnlyAGoneBlockLacksATranslation)
+{
+    const auto title = VXTextBlock::makeDefault("title", 0, "Hello");
+    auto gone = VXTextBlock::makeDefault("badge", 0, "New");
+    auto translated = title;
+    translated.translatedString = QStringLiteral("Hallo, von Hand");
+    home->setTextBlocks({ title });
+    german->setTextBlocks({ gone, translated });
+    viewModel->setTranslationQueue(queue);
+    CanvasLanguageSwitch(*viewModel).apply({ german->id(), feed->id() }, "de");
+    EXPECT_TRUE(queue->calls.isEmpty()) << queue->calls.join(", ").toStdString();
+}
+
 } // namespace

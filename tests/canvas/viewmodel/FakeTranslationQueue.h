@@ -22,6 +22,12 @@ public:
         return QUuid::createUuid();
     }
     void cancel(const QString &languageCode) override { calls << QStringLiteral("cancel %1").arg(languageCode); }
+    void translationWritten(const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID) override
+    {
+        calls << QStringLiteral("written %1 %2 %3")
+                     .arg(baseArtboardID.toString(QUuid::WithoutBraces), languageCode,
+                         blockID.toString(QUuid::WithoutBraces));
+    }
 
     QStringList calls;
 };
