@@ -412,3 +412,25 @@ TEST_F(PreviewServiceTest, PreviewsMadeWhileTheEngineLagsBehindAnEditShowTheEdit
     EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
     EXPECT_TRUE(heldSettles.empty()) << "nothing is left to draw after the save";
 }
+
+// The previews stored in an opened package may be of an older save (another run of the program
+// saved them before its engine caught up): saving it again, changed or not, writes previews of
+// what it holds, not those stored ones carried forward.
+TEST_F(PreviewServiceTest, AnOpenedPackagesStoredPreviewsAreDrawnAgainAtItsNextSave)
+{
+    const QString package = path("Reopened.glimmet");
+    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
+    auto document = makeDocument({ artboard("A", 1) });
+    composite(*document, Qt::blue);
+    scheduler->advance(2s);
+    document->saveAs(package);
+    ASSERT_TRUE(bytesOf(thumbnail) == expectedThumbnail(Qt::blue));
+    document->close();
+
+    auto opened = GlimmetDocument::open(package, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    composite(*opened, Qt::red);
+    opened->save();
+    EXPECT_TRUE(bytesOf(thumbnail) == expectedThumbnail(Qt::red))
+        << "the package keeps " << middleColour(bytesOf(thumbnail)).toStdString() << ", not the red it holds";
+    EXPECT_FALSE(opened->isModified());
+}
