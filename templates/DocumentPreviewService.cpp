@@ -177,11 +177,22 @@ void DocumentPreviewService::renderIfNeeded()
     auto pending = pendingRender();
     if (!pending)
         return;
-    m_services.render(std::move(pending->images.fan), std::move(pending->images.pages),
-        [weak = weak_from_this(), generation = pending->generation, printed = pending->fingerprint](
-            RenderOutput output) {
-            if (const auto self = weak.lock())
-                self->finishRender(generation, printed, std::move(output));
+    const auto document = m_document.lock();
+    if (!m_services.settledImages) {
+        if (auto images = imagesOf(pending->selection, m_store->images()))
+            startRender(std::move(pending->fingerprint), std::move(*images), {});
+        return;
+    }
+    // The composited pictures may still show an earlier state (undo and redo re-render for a
+    // while): the previews are drawn anew from the artboards as they are now.
+    m_services.settledImages(*document, idsOf(pending->selection),
+        [weak = weak_from_this(), printed = pending->fingerprint, selection = pending->selection](
+            QHash<QUuid, QImage> images) {
+            const auto self = weak.lock();
+            if (!self || !self->stillShows(printed))
+                return;
+            if (auto chosen = imagesOf(selection, images))
+                self->startRender(printed, std::move(*chosen), {});
         });
 }
 
@@ -196,19 +207,45 @@ std::optional<DocumentPreviewService::PendingRender> DocumentPreviewService::pen
     // What is shown already comes from this content.
     if (!printed || m_renderedFingerprint == printed)
         return std::nullopt;
-    auto images = chosenImages(*document);
-    if (!images)
+    auto selection = selectArtboards(document->viewModel()->artboards());
+    // Every chosen artboard has been composited once before its previews are made.
+    if (!selection || !imagesOf(*selection, m_store->images()))
         return std::nullopt;
-    return PendingRender { std::move(*images), std::move(*printed), ++m_generation };
+    return PendingRender { std::move(*selection), std::move(*printed) };
 }
 
-std::optional<DocumentPreviewService::Images> DocumentPreviewService::chosenImages(
-    const GlimmetDocument &document) const
+QList<QUuid> DocumentPreviewService::idsOf(const Selection &selection)
 {
-    const auto selection = selectArtboards(document.viewModel()->artboards());
-    if (!selection)
-        return std::nullopt;
-    return imagesOf(*selection, m_store->images());
+    QList<QUuid> ids = selection.fan;
+    for (const QUuid &id : selection.pages) {
+        if (!ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
+bool DocumentPreviewService::stillShows(const QString &printed) const
+{
+    if (m_isStopped)
+        return false;
+    const auto document = m_document.lock();
+    return document && currentFingerprint(*document) == printed;
+}
+
+void DocumentPreviewService::startRender(QString printed, Images images, std::optional<SavedPackage> saved)
+{
+    const quint64 generation = ++m_generation;
+    m_services.render(std::move(images.fan), std::move(images.pages),
+        [weak = weak_from_this(), generation, printed = std::move(printed), saved = std::move(saved)](
+            RenderOutput output) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            if (saved && !self->m_isStopped && saved->save == self->m_saves
+                && (output.thumbnailPNG || output.previewPDF))
+                writeQuickLook(saved->path, output);
+            self->finishRender(generation, printed, std::move(output));
+        });
 }
 
 std::optional<DocumentPreviewService::Images> DocumentPreviewService::imagesOf(
@@ -239,8 +276,9 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const Gli
     } catch (const std::exception &) {
         return;
     }
-    // The write carried previews of this content already.
-    if (shows(printed) || m_isStopped || !m_services.settledImages)
+    // The write carried previews drawn of this content. Previews taken over from the opened
+    // package are drawn again: they may be an older save's.
+    if (m_renderedFingerprint == printed || m_isStopped || !m_services.settledImages)
         return;
     const auto document = m_document.lock();
     if (!document)
@@ -250,39 +288,14 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const Gli
         return;
     // The composited pictures may still be of an earlier state (undo and redo re-render for a
     // while): the saved one is drawn anew, from the artboards as they are right after the write.
-    QList<QUuid> ids = selection->fan;
-    for (const QUuid &id : selection->pages) {
-        if (!ids.contains(id))
-            ids << id;
-    }
-    m_services.settledImages(*document, std::move(ids),
+    m_services.settledImages(*document, idsOf(*selection),
         [weak = weak_from_this(), packagePath, save, printed, selection = *selection](QHash<QUuid, QImage> images) {
-            if (const auto self = weak.lock())
-                self->writeSavedPreviews(packagePath, save, printed, selection, images);
-        });
-}
-
-void DocumentPreviewService::writeSavedPreviews(const QString &packagePath, quint64 save, const QString &printed,
-    const Selection &selection, const QHash<QUuid, QImage> &images)
-{
-    // A later save writes its own; a document changed meanwhile may have been drawn changed.
-    if (m_isStopped || save != m_saves)
-        return;
-    const auto document = m_document.lock();
-    if (!document || currentFingerprint(*document) != printed)
-        return;
-    auto chosen = imagesOf(selection, images);
-    if (!chosen)
-        return;
-    const quint64 generation = ++m_generation;
-    m_services.render(std::move(chosen->fan), std::move(chosen->pages),
-        [weak = weak_from_this(), generation, save, printed, packagePath](RenderOutput output) {
             const auto self = weak.lock();
-            if (!self || self->m_isStopped || (!output.thumbnailPNG && !output.previewPDF))
+            // A later save writes its own; a document changed meanwhile may have been drawn changed.
+            if (!self || save != self->m_saves || !self->stillShows(printed))
                 return;
-            if (save == self->m_saves)
-                writeQuickLook(packagePath, output);
-            self->finishRender(generation, printed, std::move(output));
+            if (auto chosen = imagesOf(selection, images))
+                self->startRender(printed, std::move(*chosen), SavedPackage { packagePath, save });
         });
 }
 

@@ -19,9 +19,10 @@ class ArtboardImageStore;
 
 // Keeps a document's Quick Look thumbnail and preview ready for its next save: 2 s after
 // its composited artboard images stop changing, and only when the document's content
-// differs from what the cached previews show, it renders a fan of up to three artboards
-// (PNG) and a PDF of that fan and the first ten artboards, off the main thread. Saving
-// takes whatever is cached; an opened package's own previews are the cache until then.
+// differs from what the cached previews show, it draws the chosen artboards as they are
+// then and renders a fan of up to three of them (PNG) and a PDF of that fan and the first
+// ten artboards, off the main thread. A save takes the cache only when it shows the saved
+// content; otherwise the saved state's previews follow the save into its package.
 class DocumentPreviewService final : public DocumentPreviewServicing,
                                      public std::enable_shared_from_this<DocumentPreviewService>
 {
@@ -74,7 +75,7 @@ public:
     // A render 2 s from now, unless another change comes first.
     void scheduleRender();
     // Renders when the document's content differs from the cached previews' and every
-    // chosen artboard has its composited image.
+    // chosen artboard has been composited, from pictures drawn of the content as it is.
     void renderIfNeeded();
 
     // 2 for a device showing a screen, 1 for any device or block, 0 for an empty artboard.
@@ -100,25 +101,31 @@ private:
         QList<QImage> fan;
         QList<QImage> pages;
     };
-    // The chosen artboards' composited images, or nothing while one is missing.
+    // A render of the document's content, unless it is shown already, the service has
+    // stopped or an artboard has not been composited yet.
     struct PendingRender {
-        Images images;
+        Selection selection;
         QString fingerprint;
-        quint64 generation = 0;
+    };
+    // The package a save wrote, which the previews of that save go into.
+    struct SavedPackage {
+        QString path;
+        quint64 save = 0;
     };
 
-    [[nodiscard]] std::optional<Images> chosenImages(const GlimmetDocument &document) const;
     [[nodiscard]] static std::optional<Images> imagesOf(const Selection &selection, const QHash<QUuid, QImage> &images);
+    // Each artboard of the fan and the pages once.
+    [[nodiscard]] static QList<QUuid> idsOf(const Selection &selection);
     // Whether the cached previews show the content with this fingerprint.
     [[nodiscard]] bool shows(const QString &printed) const;
+    // Whether the open document still has the content with this fingerprint.
+    [[nodiscard]] bool stillShows(const QString &printed) const;
     // The fingerprint of what the document would save now; none when it cannot be encoded.
     [[nodiscard]] static std::optional<QString> currentFingerprint(const GlimmetDocument &document);
-    // Renders the saved state from settled pictures and writes it into the package.
-    void writeSavedPreviews(const QString &packagePath, quint64 save, const QString &printed,
-        const Selection &selection, const QHash<QUuid, QImage> &images);
-    // A render of the document's content, unless it is shown already, the service has
-    // stopped or an artboard's image is missing.
     [[nodiscard]] std::optional<PendingRender> pendingRender();
+    // Renders the previews of the content `printed` from pictures drawn of it, into the cache
+    // and, for a save that is still the newest, into its package.
+    void startRender(QString printed, Images images, std::optional<SavedPackage> saved);
     void finishRender(quint64 generation, const QString &fingerprint, RenderOutput output);
 
     ArtboardImageStore *m_store = nullptr;

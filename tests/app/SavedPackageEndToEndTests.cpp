@@ -242,6 +242,37 @@ TEST_F(SavedPackageEndToEnd, TheQuickLookFilesShowTheSavedStateAfterUndoRedoAndI
     expectQuickLookShows(package, yellow);
 }
 
+// The previews come due 2 s after the engine's last picture, while it has yet to draw the
+// undo and redo made since: the save still writes pictures of what it saved, not of the state
+// the engine last drew.
+TEST_F(SavedPackageEndToEnd, PreviewsDueBeforeTheEngineDrewUndoAndRedoShowTheSavedState)
+{
+    const QString package = packageFromElsewhere(QStringLiteral("Lagging.glimmet"));
+    DocumentRoot *window = open(package);
+    ASSERT_TRUE(window);
+    const auto artboard = window->viewModel()->artboards().front();
+    pickBackground(*window, green);
+    pickBackground(*window, blue);
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shown = window->document()->engine()->artboardImageStore().image(artboard->id());
+        return near(shown.pixelColor(shown.width() / 2, shown.height() / 2), blue);
+    }));
+    window->undoManager()->undo();
+    window->undoManager()->undo();
+    window->undoManager()->redo();
+    ASSERT_EQ(artboard->backgroundStyle(), VXArtboardBackgroundStyle::color(modelColor(green)));
+    previewClock->advance(DocumentPreviewService::debounce);
+    // The engine and the previews catch up before the user saves.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shown = window->document()->engine()->artboardImageStore().image(artboard->id());
+        return near(shown.pixelColor(shown.width() / 2, shown.height() / 2), green)
+            && window->document()->previewService()->cachedThumbnailPNG();
+    }));
+    previewClock->advance(DocumentPreviewService::debounce);
+    ASSERT_TRUE(controller->save(*window));
+    expectQuickLookShows(package, green);
+}
+
 class AgentSaveEndToEnd : public SavedPackageEndToEnd
 {
 protected:

@@ -121,9 +121,9 @@ protected:
     }
 
     // The boards' exported pictures, in the order given.
-    QList<QImage> exportBoards(const VXLiveExportPipeline::Artboards &boards)
+    QList<QImage> exportBoards(
+        const VXLiveExportPipeline::Artboards &boards, VXLiveExportPipeline::ExportOptions options = {})
     {
-        VXLiveExportPipeline::ExportOptions options;
         options.languageCode = QStringLiteral("en");
         const QString into = folder.filePath(QString::number(++m_runs));
         EXPECT_TRUE(QDir().mkpath(into));
@@ -135,6 +135,16 @@ protected:
         for (const QString &file : outcome.value.value_or(QStringList {}))
             images << QImageReader(file).read();
         return images;
+    }
+
+    // The boards' devices alone, on nothing, at half size: the export without background and texts.
+    QList<QImage> exportDevices(const VXLiveExportPipeline::Artboards &boards)
+    {
+        VXLiveExportPipeline::ExportOptions options;
+        options.includeBackground = false;
+        options.includeTextAndImages = false;
+        options.scale = 0.5;
+        return exportBoards(boards, std::move(options));
     }
 
     QTemporaryDir folder;
@@ -364,7 +374,7 @@ TEST_F(ReferencePictures, ANewAppleWatchScreenshotsTextsSitAboveTheBand)
 }
 
 // A headline that wraps in the shipped faces pushes what lies below it further down: no
-// shipped template prints one text across another.
+// shipped template prints one text across another, and none runs off its board.
 TEST(ShippedTemplateLayout, NoTextIsPrintedAcrossAnother)
 {
     const QDir templates(QString::fromUtf8(glimmetResourcesDir) + QStringLiteral("/Templates"));
@@ -379,6 +389,8 @@ TEST(ShippedTemplateLayout, NoTextIsPrintedAcrossAnother)
                 int(std::lround(artboard->size().y * exportPixelsPerMeter)));
             const auto &blocks = artboard->textBlocks();
             for (size_t i = 0; i < blocks.size(); ++i) {
+                EXPECT_TRUE(QRect(QPoint(0, 0), pixels).contains(drawnBox(*artboard, blocks[i], pixels)))
+                    << blocks[i].role.toStdString() << " leaves the board";
                 for (size_t j = i + 1; j < blocks.size(); ++j) {
                     const QRect a = drawnBox(*artboard, blocks[i], pixels);
                     const QRect b = drawnBox(*artboard, blocks[j], pixels);
@@ -452,7 +464,8 @@ TEST_F(ReferencePictures, EveryStarterBoard)
     for (const AssetPurpose purpose : { AssetPurpose::header, AssetPurpose::searchResults })
         boards.push_back(CreativeAssetOperations(*document->viewModel())
                              .ensureCreativeAssetArtboard(purpose, false, CreativeAssetStarter::layout(purpose)));
-    const QStringList screenshots { "app_store_iphone", "app_store_ipad", "app_store_ipad_landscape", "app_store_mac" };
+    const QStringList screenshots { "app_store_iphone", "app_store_ipad", "app_store_ipad_landscape", "app_store_mac",
+        "app_store_ipad_12_9", "app_store_ipad_11", "app_store_mac_2560" };
     for (const QString &id : screenshots) {
         const auto preset = ArtboardSizePreset::withID(id);
         ASSERT_TRUE(preset) << id.toStdString();
@@ -484,4 +497,65 @@ TEST_F(ReferencePictures, EveryStarterBoard)
         EXPECT_TRUE(matchesReference(quarter, name, { 8, 0.01 }));
     }
     document->close();
+}
+
+// No text of a shipped template's board or of a starter board lies on its device's bezel or
+// screen: where the board's devices alone are drawn, hardly a pixel of a text's box is covered.
+TEST_F(ReferencePictures, NoTemplateOrStarterTextLiesOnADevice)
+{
+    std::vector<std::shared_ptr<GlimmetDocument>> documents;
+    VXLiveExportPipeline::Artboards boards;
+    std::vector<std::string> names;
+    const auto add = [&](const std::shared_ptr<VXArtboard> &artboard, const QString &name) {
+        ASSERT_TRUE(artboard) << name.toStdString();
+        if (artboard->variation() || artboard->models().empty() || artboard->textBlocks().empty())
+            return;
+        boards.push_back(artboard);
+        names.push_back(name.toStdString());
+    };
+
+    const QDir templates(QString::fromUtf8(glimmetResourcesDir) + QStringLiteral("/Templates"));
+    for (const QString &package : templates.entryList({ QStringLiteral("*.glimmet") }, QDir::Dirs, QDir::Name)) {
+        documents.push_back(GlimmetDocument::open(templates.filePath(package)));
+        for (const auto &artboard : documents.back()->viewModel()->artboards())
+            add(artboard, package + QStringLiteral(" / ") + artboard->name());
+    }
+    const size_t fromTemplates = boards.size();
+    documents.push_back(GlimmetDocument::makeNew());
+    GlimmetDocument &starters = *documents.back();
+    for (const AssetPurpose purpose : { AssetPurpose::header, AssetPurpose::searchResults })
+        add(CreativeAssetOperations(*starters.viewModel())
+                .ensureCreativeAssetArtboard(purpose, false, CreativeAssetStarter::layout(purpose)),
+            purpose.rawValue());
+    for (const auto &preset : ArtboardSizePreset::all()) {
+        // The foldable's sizes are left out: fitting its pose to a screenshot relies on where
+        // those sizes put it, and there its starter texts still lie on it.
+        if (preset.preferred3DModel && !preset.id.startsWith(QStringLiteral("app_store_iphone_duo")))
+            add(newScreenshot(starters, preset), preset.id);
+    }
+    EXPECT_GE(fromTemplates, 10u) << "the templates show devices beside their texts";
+    EXPECT_GE(boards.size() - fromTemplates, 20u);
+
+    const QList<QImage> devices = exportDevices(boards);
+    ASSERT_EQ(devices.size(), qsizetype(boards.size()));
+    for (size_t i = 0; i < boards.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const QImage picture = devices[qsizetype(i)].convertToFormat(QImage::Format_ARGB32);
+        int device = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                device += qAlpha(picture.pixel(x, y)) > 128;
+        EXPECT_GT(device, picture.width() * picture.height() / 100) << "the device is drawn";
+        for (const VXTextBlock &block : boards[i]->textBlocks()) {
+            SCOPED_TRACE(block.role.toStdString());
+            const QRect box = drawnBox(*boards[i], block, picture.size()).intersected(picture.rect());
+            int covered = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    covered += qAlpha(picture.pixel(x, y)) > 128;
+            EXPECT_LE(covered, box.width() * box.height() / 200) << "device pixels under the text";
+        }
+    }
+    for (const auto &document : documents)
+        document->close();
 }

@@ -116,6 +116,30 @@ protected:
         scheduler->runPending();
     }
     QString path(const QString &name) const { return folder.filePath(name); }
+    static QByteArray bytesOf(const QString &file)
+    {
+        QFile stored(file);
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    }
+    // The thumbnail of a one-artboard document whose artboard is drawn in `color`.
+    static QByteArray expectedThumbnail(QColor color)
+    {
+        const QImage image = solidImage(1290, 2796, color);
+        return DocumentPreviewService::makeOutputs({ image }, { image }).thumbnailPNG.value_or(QByteArray());
+    }
+    // The colour a thumbnail's middle shows, by name: there, a one-artboard fan shows its card.
+    static QString middleColour(const std::optional<QByteArray> &png)
+    {
+        const QImage image = png ? QImage::fromData(*png) : QImage();
+        return image.isNull() ? QStringLiteral("nothing")
+                              : image.pixelColor(image.width() / 2, image.height() / 2).name();
+    }
+    // The engine's pictures asked for so far come.
+    void settle()
+    {
+        for (const auto &work : std::exchange(heldSettles, {}))
+            work();
+    }
     static QStringList quickLook(const QString &package)
     {
         QStringList entries = QDir(package + "/QuickLook").entryList(QDir::Files);
@@ -308,14 +332,6 @@ TEST_F(PreviewServiceTest, ARenderThatYieldsOnlyAPdfClearsTheThumbnail)
 // follows the save into the package, unless the document changed or a newer save came.
 TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGetsThemWrittenAfterItWithoutWaiting)
 {
-    const auto bytesOf = [](const QString &file) {
-        QFile stored(file);
-        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
-    };
-    const auto expectedThumbnail = [](QColor color) {
-        const QImage image = solidImage(1290, 2796, color);
-        return DocumentPreviewService::makeOutputs({ image }, { image }).thumbnailPNG.value_or(QByteArray());
-    };
     const QString package = path("Edited.glimmet");
     const QString thumbnail = package + "/QuickLook/Thumbnail.png";
     auto document = makeDocument({ artboard("A", 1) });
@@ -366,4 +382,55 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGetsThemWrittenAfterItW
     heldSettles[3]();
     EXPECT_EQ(held.size(), 2u);
     EXPECT_EQ(quickLook(package), QStringList());
+}
+
+// Undo and redo change the document faster than the engine draws it: previews made 2 s after
+// its last picture, while that picture still shows the state before the last edits, are not
+// the previews of the document as it is. What is cached and saved shows the saved state, in
+// the save's own write when the previews were ready before it.
+TEST_F(PreviewServiceTest, PreviewsMadeWhileTheEngineLagsBehindAnEditShowTheEditedState)
+{
+    const QString package = path("Lagging.glimmet");
+    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
+    auto document = makeDocument({ artboard("A", 1) });
+    holdSettles = true;
+    composite(*document, Qt::blue);
+    scheduler->advance(1s);
+    // Edited a second after the last picture; the engine draws it only after the 2 s are over.
+    document->viewModel()->artboards().front()->setName("Edited");
+    scheduler->advance(1s);
+    composite(*document, Qt::red);
+    settle();
+    scheduler->advance(3s);
+    settle();
+    EXPECT_TRUE(service->cachedThumbnailPNG() == expectedThumbnail(Qt::red))
+        << "the cache shows " << middleColour(service->cachedThumbnailPNG()).toStdString() << ", not the edited red";
+
+    document->saveAs(package);
+    EXPECT_TRUE(bytesOf(thumbnail) == expectedThumbnail(Qt::red))
+        << "the save's own write carries " << middleColour(bytesOf(thumbnail)).toStdString() << ", not red";
+    EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
+    EXPECT_TRUE(heldSettles.empty()) << "nothing is left to draw after the save";
+}
+
+// The previews stored in an opened package may be of an older save (another run of the program
+// saved them before its engine caught up): saving it again, changed or not, writes previews of
+// what it holds, not those stored ones carried forward.
+TEST_F(PreviewServiceTest, AnOpenedPackagesStoredPreviewsAreDrawnAgainAtItsNextSave)
+{
+    const QString package = path("Reopened.glimmet");
+    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
+    auto document = makeDocument({ artboard("A", 1) });
+    composite(*document, Qt::blue);
+    scheduler->advance(2s);
+    document->saveAs(package);
+    ASSERT_TRUE(bytesOf(thumbnail) == expectedThumbnail(Qt::blue));
+    document->close();
+
+    auto opened = GlimmetDocument::open(package, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    composite(*opened, Qt::red);
+    opened->save();
+    EXPECT_TRUE(bytesOf(thumbnail) == expectedThumbnail(Qt::red))
+        << "the package keeps " << middleColour(bytesOf(thumbnail)).toStdString() << ", not the red it holds";
+    EXPECT_FALSE(opened->isModified());
 }
