@@ -23,8 +23,6 @@
 
 namespace {
 
-// The same key the sheet's setter announces.
-constexpr ObservationKey selectedAppKey = "selectedAppID";
 constexpr ObservationKey credentialsRevisionKey = "credentialsRevision";
 
 QString counted(qsizetype count, const QString &singular, bool plural = true)
@@ -51,11 +49,11 @@ void VXExporterASC::onAppear()
     setPublishPlatform(preferredPlatform(supportedPlatforms()));
     if (!d->watchingApp) {
         d->watchingApp = true;
-        d->appObservation
-            = d->registrar.observe({ selectedAppKey }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
-                  if (phase == ObservationRegistrar::Phase::DidSet)
-                      onSelectApp(d->selectedAppID);
-              });
+        d->appObservation = d->registrar.observe(
+            { d->selectedAppID.key() }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
+                if (phase == ObservationRegistrar::Phase::DidSet)
+                    onSelectApp(d->selectedAppID.peek());
+            });
     }
     if (asc && !d->watchingCredentials) {
         d->watchingCredentials = true;
@@ -160,7 +158,7 @@ void VXExporterASC::copyStatusLog()
 
 void VXExporterASC::clearStatusLog()
 {
-    d->registrar.withMutation("statusLog", [this] { d->statusLog.clear(); });
+    d->statusLog.mutate([](QList<StatusEntry> &log) { log.clear(); });
 }
 
 void VXExporterASC::syncAnimatedTally()
@@ -288,17 +286,17 @@ bool VXExporterASC::showsIPhoneSizeWarning() const
 void VXExporterASC::selectApp(std::optional<QString> appID)
 {
     const bool observed = d->watchingApp;
-    const bool changed = assignObserved(d->registrar, selectedAppKey, d->selectedAppID, std::move(appID));
+    const bool changed = d->selectedAppID.set(std::move(appID));
     // Without the sheet's own watch (before it appeared) the choice still takes effect.
     if (changed && !observed)
-        onSelectApp(d->selectedAppID);
+        onSelectApp(d->selectedAppID.peek());
 }
 
 void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
 {
     const ASCAPIClient::AppItem *chosen = nullptr;
     if (appID) {
-        for (const auto &app : d->ascApps) {
+        for (const auto &app : d->ascApps.peek()) {
             if (app.id == *appID) {
                 chosen = &app;
                 break;
@@ -310,7 +308,7 @@ void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
         setAscVersions({});
         setSelectedVersionID(std::nullopt);
         setSupportedPlatforms({});
-        if (const auto &task = d->appIconTask)
+        if (const auto &task = d->appIconTask.peek())
             task->cancel();
         setAppIcon(QImage());
         return;
@@ -327,7 +325,7 @@ void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
 
 void VXExporterASC::refreshAppIcon(const QString &appID)
 {
-    if (const auto &task = d->appIconTask)
+    if (const auto &task = d->appIconTask.peek())
         task->cancel();
     if (appIconCache().contains(appID)) {
         setAppIcon(appIconCache().value(appID));

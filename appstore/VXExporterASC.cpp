@@ -11,39 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr ObservationKey publishBundleIDKey = "publishBundleID";
-constexpr ObservationKey publishVersionStringKey = "publishVersionString";
-constexpr ObservationKey publishPlatformKey = "publishPlatform";
-constexpr ObservationKey selectedLocaleKeysKey = "selectedLocaleKeys";
-constexpr ObservationKey uploadProgressKey = "uploadProgress";
-constexpr ObservationKey uploadModeKey = "uploadMode";
-constexpr ObservationKey renderProgressKey = "renderProgress";
-constexpr ObservationKey publishPhaseKey = "publishPhase";
-constexpr ObservationKey publishFractionKey = "publishFraction";
-constexpr ObservationKey cancelRequestedKey = "cancelRequested";
-constexpr ObservationKey publishOutcomeKey = "publishOutcome";
-constexpr ObservationKey animatedTallyKey = "animatedTally";
-constexpr ObservationKey selectedAppIDKey = "selectedAppID";
-constexpr ObservationKey isLoadingAppsKey = "isLoadingApps";
-constexpr ObservationKey isLoadingPlatformsKey = "isLoadingPlatforms";
-constexpr ObservationKey isLoadingVersionsKey = "isLoadingVersions";
-constexpr ObservationKey isCreatingVersionKey = "isCreatingVersion";
-constexpr ObservationKey selectedVersionIDKey = "selectedVersionID";
-constexpr ObservationKey supportedPlatformsKey = "supportedPlatforms";
-constexpr ObservationKey pendingCredentialsRefreshKey = "pendingCredentialsRefresh";
-constexpr ObservationKey appIconKey = "appIcon";
-constexpr ObservationKey appIconCacheKey = "appIconCache";
-constexpr ObservationKey ascAppsKey = "ascApps";
-constexpr ObservationKey ascVersionsKey = "ascVersions";
-constexpr ObservationKey publishTaskKey = "publishTask";
-constexpr ObservationKey cancelPreviewRenderKey = "cancelPreviewRender";
-constexpr ObservationKey appIconTaskKey = "appIconTask";
-constexpr ObservationKey statusLogKey = "statusLog";
-
-} // namespace
-
 size_t qHash(VXExporterASC::Platform platform, size_t seed)
 {
     return ::qHash(int(platform), seed);
@@ -192,307 +159,277 @@ void VXExporterASC::setIsPublishing(bool publishing)
 
 const QString &VXExporterASC::publishBundleID() const
 {
-    d->registrar.access(publishBundleIDKey);
-    return d->publishBundleID;
+    return d->publishBundleID.get();
 }
 
 void VXExporterASC::setPublishBundleID(QString value)
 {
-    assignObserved(d->registrar, publishBundleIDKey, d->publishBundleID, std::move(value));
+    d->publishBundleID.set(std::move(value));
 }
 
 const QString &VXExporterASC::publishVersionString() const
 {
-    d->registrar.access(publishVersionStringKey);
-    return d->publishVersionString;
+    return d->publishVersionString.get();
 }
 
 void VXExporterASC::setPublishVersionString(QString value)
 {
-    assignObserved(d->registrar, publishVersionStringKey, d->publishVersionString, std::move(value));
+    d->publishVersionString.set(std::move(value));
 }
 
 VXExporterASC::Platform VXExporterASC::publishPlatform() const
 {
-    d->registrar.access(publishPlatformKey);
-    return d->publishPlatform;
+    return d->publishPlatform.get();
 }
 
 void VXExporterASC::setPublishPlatform(Platform value)
 {
-    assignObserved(d->registrar, publishPlatformKey, d->publishPlatform, std::move(value));
+    d->publishPlatform.set(std::move(value));
 }
 
 const QSet<QString> &VXExporterASC::selectedLocaleKeys() const
 {
-    d->registrar.access(selectedLocaleKeysKey);
-    return d->selectedLocaleKeys;
+    return d->selectedLocaleKeys.get();
 }
 
 void VXExporterASC::setSelectedLocaleKeys(QSet<QString> value)
 {
-    assignObserved(d->registrar, selectedLocaleKeysKey, d->selectedLocaleKeys, std::move(value));
+    d->selectedLocaleKeys.set(std::move(value));
 }
 
 const std::optional<VXExporterASC::Progress> &VXExporterASC::uploadProgress() const
 {
-    d->registrar.access(uploadProgressKey);
-    return d->uploadProgress;
+    return d->uploadProgress.get();
 }
 
 void VXExporterASC::setUploadProgress(std::optional<Progress> value)
 {
-    assignObserved(d->registrar, uploadProgressKey, d->uploadProgress, std::move(value));
+    d->uploadProgress.set(std::move(value));
 }
 
 VXExporterASC::UploadMode VXExporterASC::uploadMode() const
 {
-    d->registrar.access(uploadModeKey);
-    return d->uploadMode;
+    return d->uploadMode.get();
 }
 
 void VXExporterASC::setUploadMode(UploadMode value)
 {
-    assignObserved(d->registrar, uploadModeKey, d->uploadMode, std::move(value));
+    d->uploadMode.set(std::move(value));
 }
 
 const std::optional<VXExporterASC::Progress> &VXExporterASC::renderProgress() const
 {
-    d->registrar.access(renderProgressKey);
-    return d->renderProgress;
+    return d->renderProgress.get();
 }
 
 void VXExporterASC::setRenderProgress(std::optional<Progress> value)
 {
-    assignObserved(d->registrar, renderProgressKey, d->renderProgress, std::move(value));
+    d->renderProgress.set(std::move(value));
 }
 
 const PublishPhase &VXExporterASC::publishPhase() const
 {
-    d->registrar.access(publishPhaseKey);
-    return d->publishPhase;
+    return d->publishPhase.get();
 }
 
 void VXExporterASC::setPublishPhase(PublishPhase value)
 {
-    assignObserved(d->registrar, publishPhaseKey, d->publishPhase, std::move(value));
+    d->publishPhase.set(std::move(value));
 }
 
 const std::optional<double> &VXExporterASC::publishFraction() const
 {
-    d->registrar.access(publishFractionKey);
-    return d->publishFraction;
+    return d->publishFraction.get();
 }
 
 void VXExporterASC::setPublishFraction(std::optional<double> value)
 {
-    assignObserved(d->registrar, publishFractionKey, d->publishFraction, std::move(value));
+    d->publishFraction.set(std::move(value));
 }
 
 bool VXExporterASC::cancelRequested() const
 {
-    d->registrar.access(cancelRequestedKey);
-    return d->cancelRequested;
+    return d->cancelRequested.get();
 }
 
 void VXExporterASC::setCancelRequested(bool value)
 {
-    assignObserved(d->registrar, cancelRequestedKey, d->cancelRequested, std::move(value));
+    d->cancelRequested.set(std::move(value));
 }
 
 const std::optional<VXExporterASC::PublishOutcome> &VXExporterASC::publishOutcome() const
 {
-    d->registrar.access(publishOutcomeKey);
-    return d->publishOutcome;
+    return d->publishOutcome.get();
 }
 
 void VXExporterASC::setPublishOutcome(std::optional<PublishOutcome> value)
 {
-    assignObserved(d->registrar, publishOutcomeKey, d->publishOutcome, std::move(value));
+    d->publishOutcome.set(std::move(value));
 }
 
 double VXExporterASC::animatedTally() const
 {
-    d->registrar.access(animatedTallyKey);
-    return d->animatedTally;
+    return d->animatedTally.get();
 }
 
 void VXExporterASC::setAnimatedTally(double value)
 {
-    assignObserved(d->registrar, animatedTallyKey, d->animatedTally, std::move(value));
+    d->animatedTally.set(std::move(value));
 }
 
 const std::optional<QString> &VXExporterASC::selectedAppID() const
 {
-    d->registrar.access(selectedAppIDKey);
-    return d->selectedAppID;
+    return d->selectedAppID.get();
 }
 
 void VXExporterASC::setSelectedAppID(std::optional<QString> value)
 {
-    assignObserved(d->registrar, selectedAppIDKey, d->selectedAppID, std::move(value));
+    d->selectedAppID.set(std::move(value));
 }
 
 bool VXExporterASC::isLoadingApps() const
 {
-    d->registrar.access(isLoadingAppsKey);
-    return d->isLoadingApps;
+    return d->isLoadingApps.get();
 }
 
 void VXExporterASC::setIsLoadingApps(bool value)
 {
-    assignObserved(d->registrar, isLoadingAppsKey, d->isLoadingApps, std::move(value));
+    d->isLoadingApps.set(std::move(value));
 }
 
 bool VXExporterASC::isLoadingPlatforms() const
 {
-    d->registrar.access(isLoadingPlatformsKey);
-    return d->isLoadingPlatforms;
+    return d->isLoadingPlatforms.get();
 }
 
 void VXExporterASC::setIsLoadingPlatforms(bool value)
 {
-    assignObserved(d->registrar, isLoadingPlatformsKey, d->isLoadingPlatforms, std::move(value));
+    d->isLoadingPlatforms.set(std::move(value));
 }
 
 bool VXExporterASC::isLoadingVersions() const
 {
-    d->registrar.access(isLoadingVersionsKey);
-    return d->isLoadingVersions;
+    return d->isLoadingVersions.get();
 }
 
 void VXExporterASC::setIsLoadingVersions(bool value)
 {
-    assignObserved(d->registrar, isLoadingVersionsKey, d->isLoadingVersions, std::move(value));
+    d->isLoadingVersions.set(std::move(value));
 }
 
 bool VXExporterASC::isCreatingVersion() const
 {
-    d->registrar.access(isCreatingVersionKey);
-    return d->isCreatingVersion;
+    return d->isCreatingVersion.get();
 }
 
 void VXExporterASC::setIsCreatingVersion(bool value)
 {
-    assignObserved(d->registrar, isCreatingVersionKey, d->isCreatingVersion, std::move(value));
+    d->isCreatingVersion.set(std::move(value));
 }
 
 const std::optional<QString> &VXExporterASC::selectedVersionID() const
 {
-    d->registrar.access(selectedVersionIDKey);
-    return d->selectedVersionID;
+    return d->selectedVersionID.get();
 }
 
 void VXExporterASC::setSelectedVersionID(std::optional<QString> value)
 {
-    assignObserved(d->registrar, selectedVersionIDKey, d->selectedVersionID, std::move(value));
+    d->selectedVersionID.set(std::move(value));
 }
 
 const QSet<VXExporterASC::Platform> &VXExporterASC::supportedPlatforms() const
 {
-    d->registrar.access(supportedPlatformsKey);
-    return d->supportedPlatforms;
+    return d->supportedPlatforms.get();
 }
 
 void VXExporterASC::setSupportedPlatforms(QSet<Platform> value)
 {
-    assignObserved(d->registrar, supportedPlatformsKey, d->supportedPlatforms, std::move(value));
+    d->supportedPlatforms.set(std::move(value));
 }
 
 bool VXExporterASC::pendingCredentialsRefresh() const
 {
-    d->registrar.access(pendingCredentialsRefreshKey);
-    return d->pendingCredentialsRefresh;
+    return d->pendingCredentialsRefresh.get();
 }
 
 void VXExporterASC::setPendingCredentialsRefresh(bool value)
 {
-    assignObserved(d->registrar, pendingCredentialsRefreshKey, d->pendingCredentialsRefresh, std::move(value));
+    d->pendingCredentialsRefresh.set(std::move(value));
 }
 
 const QImage &VXExporterASC::appIcon() const
 {
-    d->registrar.access(appIconKey);
-    return d->appIcon;
+    return d->appIcon.get();
 }
 
 void VXExporterASC::setAppIcon(QImage value)
 {
-    assignObserved(d->registrar, appIconKey, d->appIcon, std::move(value));
+    d->appIcon.set(std::move(value));
 }
 
 const QHash<QString, QImage> &VXExporterASC::appIconCache() const
 {
-    d->registrar.access(appIconCacheKey);
-    return d->appIconCache;
+    return d->appIconCache.get();
 }
 
 void VXExporterASC::setAppIconCache(QHash<QString, QImage> value)
 {
-    assignObserved(d->registrar, appIconCacheKey, d->appIconCache, std::move(value));
+    d->appIconCache.set(std::move(value));
 }
 
 const QList<ASCAPIClient::AppItem> &VXExporterASC::ascApps() const
 {
-    d->registrar.access(ascAppsKey);
-    return d->ascApps;
+    return d->ascApps.get();
 }
 
 void VXExporterASC::setAscApps(QList<ASCAPIClient::AppItem> apps)
 {
-    std::stable_sort(apps.begin(), apps.end(), appOrder);
-    assignObserved(d->registrar, ascAppsKey, d->ascApps, std::move(apps));
+    d->ascApps.set(std::move(apps));
 }
 
 const QList<ASCAPIClient::VersionItem> &VXExporterASC::ascVersions() const
 {
-    d->registrar.access(ascVersionsKey);
-    return d->ascVersions;
+    return d->ascVersions.get();
 }
 
 void VXExporterASC::setAscVersions(QList<ASCAPIClient::VersionItem> versions)
 {
-    std::stable_sort(versions.begin(), versions.end(), versionOrder);
-    assignObserved(d->registrar, ascVersionsKey, d->ascVersions, std::move(versions));
+    d->ascVersions.set(std::move(versions));
 }
 
 const std::optional<CancellationToken> &VXExporterASC::publishTask() const
 {
-    d->registrar.access(publishTaskKey);
-    return d->publishTask;
+    return d->publishTask.get();
 }
 
 void VXExporterASC::setPublishTask(std::optional<CancellationToken> task)
 {
-    d->registrar.withMutation(publishTaskKey, [&] { d->publishTask = std::move(task); });
+    d->publishTask.replace(std::move(task));
 }
 
 const std::function<void()> &VXExporterASC::cancelPreviewRender() const
 {
-    d->registrar.access(cancelPreviewRenderKey);
-    return d->cancelPreviewRender;
+    return d->cancelPreviewRender.get();
 }
 
 void VXExporterASC::setCancelPreviewRender(std::function<void()> cancel)
 {
-    d->registrar.withMutation(cancelPreviewRenderKey, [&] { d->cancelPreviewRender = std::move(cancel); });
+    d->cancelPreviewRender.replace(std::move(cancel));
 }
 
 const std::optional<CancellationToken> &VXExporterASC::appIconTask() const
 {
-    d->registrar.access(appIconTaskKey);
-    return d->appIconTask;
+    return d->appIconTask.get();
 }
 
 void VXExporterASC::setAppIconTask(std::optional<CancellationToken> task)
 {
-    d->registrar.withMutation(appIconTaskKey, [&] { d->appIconTask = std::move(task); });
+    d->appIconTask.replace(std::move(task));
 }
 
 const QList<VXExporterASC::StatusEntry> &VXExporterASC::statusLog() const
 {
-    d->registrar.access(statusLogKey);
-    return d->statusLog;
+    return d->statusLog.get();
 }
 
 void VXExporterASC::appendStatus(const QString &text)
@@ -508,22 +445,22 @@ void VXExporterASC::appendStatus(StatusEntry entry)
         runOnMainActor([entry = std::move(entry)](VXExporterASC &sheet) { sheet.appendStatus(entry); });
         return;
     }
-    d->registrar.withMutation(statusLogKey, [&] {
-        d->statusLog.append(std::move(entry));
-        if (d->statusLog.size() > statusLogLimit)
-            d->statusLog.remove(0, d->statusLog.size() - statusLogLimit);
+    d->statusLog.mutate([&](QList<StatusEntry> &log) {
+        log.append(std::move(entry));
+        if (log.size() > statusLogLimit)
+            log.remove(0, log.size() - statusLogLimit);
     });
 }
 
 void VXExporterASC::advancePublishFraction(double estimate)
 {
-    const double next = std::min(std::max(d->publishFraction.value_or(0.0), estimate), 0.99);
+    const double next = std::min(std::max(d->publishFraction.peek().value_or(0.0), estimate), 0.99);
     setPublishFraction(next);
 }
 
 void VXExporterASC::resetAfterPublish()
 {
-    if (!d->publishOutcome)
+    if (!d->publishOutcome.peek())
         setIsPublishing(false);
     setUploadProgress(std::nullopt);
     setRenderProgress(std::nullopt);

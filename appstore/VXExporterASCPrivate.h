@@ -2,6 +2,9 @@
 
 #include "appstore/ASCAppCatalogLoader.h"
 #include "appstore/VXExporterASC.h"
+#include "platform/Observed.h"
+
+#include <algorithm>
 
 // The sheet's state, kept out of its header so that a new field rebuilds only the sheet's
 // own files. Included by those files and by its loader and runs only.
@@ -36,33 +39,41 @@ struct VXExporterASC::Private {
     std::function<void(double)> dockProgress;
     mutable ObservationRegistrar registrar;
 
-    QString publishBundleID {};
-    QString publishVersionString {};
-    Platform publishPlatform = Platform::iOS;
-    QSet<QString> selectedLocaleKeys { baseLocaleKey };
-    std::optional<Progress> uploadProgress {};
-    UploadMode uploadMode = UploadMode::images;
-    std::optional<Progress> renderProgress {};
-    PublishPhase publishPhase {};
-    std::optional<double> publishFraction {};
-    bool cancelRequested = false;
-    std::optional<PublishOutcome> publishOutcome {};
-    double animatedTally = 0;
-    std::optional<QString> selectedAppID {};
-    bool isLoadingApps = false;
-    bool isLoadingPlatforms = false;
-    bool isLoadingVersions = false;
-    bool isCreatingVersion = false;
-    std::optional<QString> selectedVersionID {};
-    QSet<Platform> supportedPlatforms {};
-    bool pendingCredentialsRefresh = false;
-    QImage appIcon {};
-    QHash<QString, QImage> appIconCache {};
-    QList<ASCAPIClient::AppItem> ascApps;
-    QList<ASCAPIClient::VersionItem> ascVersions;
-    std::optional<CancellationToken> publishTask;
-    std::function<void()> cancelPreviewRender;
-    std::optional<CancellationToken> appIconTask;
-    QList<StatusEntry> statusLog;
+    Observed<QString> publishBundleID { registrar, "publishBundleID" };
+    Observed<QString> publishVersionString { registrar, "publishVersionString" };
+    Observed<Platform> publishPlatform { registrar, "publishPlatform", Platform::iOS };
+    Observed<QSet<QString>> selectedLocaleKeys { registrar, "selectedLocaleKeys", { baseLocaleKey } };
+    Observed<std::optional<Progress>> uploadProgress { registrar, "uploadProgress" };
+    Observed<UploadMode> uploadMode { registrar, "uploadMode", UploadMode::images };
+    Observed<std::optional<Progress>> renderProgress { registrar, "renderProgress" };
+    Observed<PublishPhase> publishPhase { registrar, "publishPhase" };
+    Observed<std::optional<double>> publishFraction { registrar, "publishFraction" };
+    Observed<bool> cancelRequested { registrar, "cancelRequested", false };
+    Observed<std::optional<PublishOutcome>> publishOutcome { registrar, "publishOutcome" };
+    Observed<double> animatedTally { registrar, "animatedTally", 0 };
+    Observed<std::optional<QString>> selectedAppID { registrar, "selectedAppID" };
+    Observed<bool> isLoadingApps { registrar, "isLoadingApps", false };
+    Observed<bool> isLoadingPlatforms { registrar, "isLoadingPlatforms", false };
+    Observed<bool> isLoadingVersions { registrar, "isLoadingVersions", false };
+    Observed<bool> isCreatingVersion { registrar, "isCreatingVersion", false };
+    Observed<std::optional<QString>> selectedVersionID { registrar, "selectedVersionID" };
+    Observed<QSet<Platform>> supportedPlatforms { registrar, "supportedPlatforms" };
+    Observed<bool> pendingCredentialsRefresh { registrar, "pendingCredentialsRefresh", false };
+    Observed<QImage> appIcon { registrar, "appIcon" };
+    Observed<QHash<QString, QImage>> appIconCache { registrar, "appIconCache" };
+    Observed<QList<ASCAPIClient::AppItem>> ascApps { registrar, "ascApps", {},
+        [](QList<ASCAPIClient::AppItem> apps) -> std::optional<QList<ASCAPIClient::AppItem>> {
+            std::stable_sort(apps.begin(), apps.end(), appOrder);
+            return apps;
+        } };
+    Observed<QList<ASCAPIClient::VersionItem>> ascVersions { registrar, "ascVersions", {},
+        [](QList<ASCAPIClient::VersionItem> versions) -> std::optional<QList<ASCAPIClient::VersionItem>> {
+            std::stable_sort(versions.begin(), versions.end(), versionOrder);
+            return versions;
+        } };
+    Observed<std::optional<CancellationToken>> publishTask { registrar, "publishTask" };
+    Observed<std::function<void()>> cancelPreviewRender { registrar, "cancelPreviewRender" };
+    Observed<std::optional<CancellationToken>> appIconTask { registrar, "appIconTask" };
+    Observed<QList<StatusEntry>> statusLog { registrar, "statusLog" };
     ASCAppCatalogLoader catalog;
 };

@@ -108,8 +108,8 @@ MetadataFetchModel::MetadataFetchModel(
     , m_service(std::move(service))
     , m_makeJWT(std::move(makeJWT))
 {
-    m_reviewedRevision = store.revision(m_request.field, m_request.language);
-    m_reviewedText = localText(store);
+    m_reviewedRevision.setInitial(store.revision(m_request.field, m_request.language));
+    m_reviewedText.setInitial(localText(store));
 }
 
 QString MetadataFetchModel::localText(const AppStoreMetadataStore &store) const
@@ -122,8 +122,7 @@ QString MetadataFetchModel::localText(const AppStoreMetadataStore &store) const
 #define GM_FETCH_GETTER(type, name, member)                                                                            \
     type MetadataFetchModel::name() const                                                                              \
     {                                                                                                                  \
-        m_registrar.access(#name);                                                                                     \
-        return member;                                                                                                 \
+        return member.get();                                                                                           \
     }
 GM_FETCH_GETTER(const std::vector<ASCAPIClient::AppItem> &, apps, m_apps)
 GM_FETCH_GETTER(const std::vector<ASCAPIClient::VersionItem> &, versions, m_versions)
@@ -140,35 +139,35 @@ GM_FETCH_GETTER(bool, showingUpdatedText, m_showingUpdatedText)
 
 void MetadataFetchModel::setApps(std::vector<ASCAPIClient::AppItem> apps)
 {
-    assignObserved(m_registrar, "apps", m_apps, std::move(apps));
+    m_apps.set(std::move(apps));
 }
 void MetadataFetchModel::setVersions(std::vector<ASCAPIClient::VersionItem> versions)
 {
-    assignObserved(m_registrar, "versions", m_versions, std::move(versions));
+    m_versions.set(std::move(versions));
 }
 void MetadataFetchModel::setAppID(QString appID)
 {
-    assignObserved(m_registrar, "appID", m_appID, std::move(appID));
+    m_appID.set(std::move(appID));
 }
 void MetadataFetchModel::setPlatform(QString platform)
 {
-    assignObserved(m_registrar, "platform", m_platform, std::move(platform));
+    m_platform.set(std::move(platform));
 }
 void MetadataFetchModel::setVersionID(QString versionID)
 {
-    assignObserved(m_registrar, "versionID", m_versionID, std::move(versionID));
+    m_versionID.set(std::move(versionID));
 }
 void MetadataFetchModel::setPreview(std::optional<QString> preview)
 {
-    assignObserved(m_registrar, "preview", m_preview, std::move(preview));
+    m_preview.set(std::move(preview));
 }
 void MetadataFetchModel::setLoading(bool loading)
 {
-    assignObserved(m_registrar, "isLoading", m_isLoading, loading);
+    m_isLoading.set(loading);
 }
 void MetadataFetchModel::setError(std::optional<QString> error)
 {
-    assignObserved(m_registrar, "error", m_error, std::move(error));
+    m_error.set(std::move(error));
 }
 
 // --- Loads ---
@@ -300,10 +299,10 @@ QCoro::Task<> MetadataFetchModel::versionsStep(std::weak_ptr<MetadataFetchModel>
     MetadataFetchService service;
     {
         const auto self = model.lock();
-        if (!self || self->m_appID.isEmpty())
+        if (!self || self->m_appID.peek().isEmpty())
             co_return;
-        appID = self->m_appID;
-        platform = self->m_platform;
+        appID = self->m_appID.peek();
+        platform = self->m_platform.peek();
         jwt = self->m_makeJWT();
         token = self->m_token;
         service = self->m_service;
@@ -314,7 +313,7 @@ QCoro::Task<> MetadataFetchModel::versionsStep(std::weak_ptr<MetadataFetchModel>
         co_return;
     std::vector<ASCAPIClient::VersionItem> versions;
     for (const auto &version : fetched) {
-        if (canonicallyEqual(version.platform, self->m_platform))
+        if (canonicallyEqual(version.platform, self->m_platform.peek()))
             versions.push_back(version);
     }
     // Newest first; the same version string by ascending id.
@@ -325,7 +324,7 @@ QCoro::Task<> MetadataFetchModel::versionsStep(std::weak_ptr<MetadataFetchModel>
     self->setVersions(versions);
     const auto live = std::find_if(versions.begin(), versions.end(), isLiveVersion);
     self->setVersionID(live == versions.end() ? QString() : live->id);
-    if (!self->m_versionID.isEmpty())
+    if (!self->m_versionID.peek().isEmpty())
         co_await previewStep(model, generation);
 }
 
@@ -339,7 +338,7 @@ QCoro::Task<> MetadataFetchModel::previewStep(std::weak_ptr<MetadataFetchModel> 
     MetadataFetchService service;
     {
         const auto self = model.lock();
-        if (!self || self->m_versionID.isEmpty())
+        if (!self || self->m_versionID.peek().isEmpty())
             co_return;
         const QString code = self->m_request.language.value_or(self->m_request.sourceLanguage);
         const auto appStoreLocale = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(code));
@@ -348,7 +347,7 @@ QCoro::Task<> MetadataFetchModel::previewStep(std::weak_ptr<MetadataFetchModel> 
             co_return;
         }
         locale = *appStoreLocale;
-        versionID = self->m_versionID;
+        versionID = self->m_versionID.peek();
         field = self->m_request.field;
         jwt = self->m_makeJWT();
         token = self->m_token;
@@ -371,10 +370,9 @@ QCoro::Task<> MetadataFetchModel::previewStep(std::weak_ptr<MetadataFetchModel> 
 
 void MetadataFetchModel::reviewCurrentText(const AppStoreMetadataStore &store)
 {
-    assignObserved(m_registrar, "reviewedRevision", m_reviewedRevision,
-        qint64(store.revision(m_request.field, m_request.language)));
-    assignObserved(m_registrar, "reviewedText", m_reviewedText, localText(store));
-    assignObserved(m_registrar, "showingUpdatedText", m_showingUpdatedText, true);
+    m_reviewedRevision.set(qint64(store.revision(m_request.field, m_request.language)));
+    m_reviewedText.set(localText(store));
+    m_showingUpdatedText.set(true);
     setError(std::nullopt);
 }
 
@@ -382,19 +380,20 @@ bool MetadataFetchModel::apply(AppStoreMetadataStore &store, const std::shared_p
     bool translationBusy, int credentialsRevision)
 {
     // Without the document's undo front end nothing is replaced: an import is always a step.
-    if (m_isLoading || !m_preview || m_appID.isEmpty() || m_versionID.isEmpty() || !coordinator)
+    if (m_isLoading.peek() || !m_preview.peek() || m_appID.peek().isEmpty() || m_versionID.peek().isEmpty()
+        || !coordinator)
         return false;
     if (translationBusy) {
         setError(fetchTr(translationBusyMessage.toUtf8().constData()));
         return false;
     }
-    if (store.revision(m_request.field, m_request.language) != m_reviewedRevision) {
+    if (store.revision(m_request.field, m_request.language) != m_reviewedRevision.peek()) {
         setError(fetchTr(localTextChangedMessage.toUtf8().constData()));
         return false;
     }
-    if (canonicallyEqual(localText(store), *m_preview))
+    if (canonicallyEqual(localText(store), *m_preview.peek()))
         return false;
-    store.importText(*m_preview, m_request.field, m_request.language, *coordinator);
-    store.setFetchSource(AppStoreMetadataStore::FetchSource { m_appID, m_platform, credentialsRevision });
+    store.importText(*m_preview.peek(), m_request.field, m_request.language, *coordinator);
+    store.setFetchSource(AppStoreMetadataStore::FetchSource { m_appID.peek(), m_platform.peek(), credentialsRevision });
     return true;
 }

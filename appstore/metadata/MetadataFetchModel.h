@@ -4,7 +4,7 @@
 #include "appstore/metadata/AppStoreMetadataField.h"
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "platform/CancellationToken.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>
@@ -121,20 +121,20 @@ private:
     static QCoro::Task<> previewStep(std::weak_ptr<MetadataFetchModel> model, QUuid generation);
 
     MetadataFetchRequest m_request;
-    std::vector<ASCAPIClient::AppItem> m_apps;
-    std::vector<ASCAPIClient::VersionItem> m_versions;
-    QString m_appID;
-    QString m_platform = QStringLiteral("IOS");
-    QString m_versionID;
-    std::optional<QString> m_preview;
-    bool m_isLoading = false;
-    std::optional<QString> m_error;
-    qint64 m_reviewedRevision = 0;
-    QString m_reviewedText;
-    bool m_showingUpdatedText = false;
+    mutable ObservationRegistrar m_registrar;
+    Observed<std::vector<ASCAPIClient::AppItem>> m_apps { m_registrar, "apps" };
+    Observed<std::vector<ASCAPIClient::VersionItem>> m_versions { m_registrar, "versions" };
+    Observed<QString> m_appID { m_registrar, "appID" };
+    Observed<QString> m_platform { m_registrar, "platform", QStringLiteral("IOS") };
+    Observed<QString> m_versionID { m_registrar, "versionID" };
+    Observed<std::optional<QString>> m_preview { m_registrar, "preview" };
+    Observed<bool> m_isLoading { m_registrar, "isLoading", false };
+    Observed<std::optional<QString>> m_error { m_registrar, "error" };
+    Observed<qint64> m_reviewedRevision { m_registrar, "reviewedRevision", 0 };
+    Observed<QString> m_reviewedText { m_registrar, "reviewedText" };
+    Observed<bool> m_showingUpdatedText { m_registrar, "showingUpdatedText", false };
     MetadataFetchService m_service;
     TokenMaker m_makeJWT;
     QUuid m_generation = QUuid::createUuid();
     CancellationToken m_token;
-    mutable ObservationRegistrar m_registrar;
 };

@@ -19,6 +19,10 @@ bool allFinite(std::initializer_list<double> values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+bool isFinite(float v)
+{
+    return std::isfinite(v);
+}
 bool isFinite(Float2 v)
 {
     return allFinite({ v.x, v.y });
@@ -54,6 +58,16 @@ template <typename Block> bool allFinite(const std::vector<Block> &blocks)
     return std::all_of(blocks.begin(), blocks.end(), [](const Block &b) { return isFinite(b); });
 }
 
+template <typename Block> bool isFinite(const std::vector<Block> &blocks)
+{
+    return allFinite(blocks);
+}
+
+bool isFinite(const LangPayload &payload)
+{
+    return allFinite(payload.textBlocks);
+}
+
 bool isFinite(const std::optional<VXShadowStyle> &s)
 {
     return !s || allFinite({ s->angleDeg, s->distance, s->softness, s->opacity });
@@ -70,13 +84,6 @@ bool isFinite(const std::optional<DynamicBackgroundRecipe> &r)
         if (!allFinite({ value }))
             return false;
     return !r->bakedGiant || allFinite({ r->bakedGiant->width, r->bakedGiant->height });
-}
-
-bool sameDevices(
-    const std::vector<std::shared_ptr<VXModelInstance>> &a, const std::vector<std::shared_ptr<VXModelInstance>> &b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-        [](const auto &x, const auto &y) { return x && y ? *x == *y : x == y; });
 }
 
 // Upper-cases the first letter of every word; the other letters stay as they are.
@@ -123,6 +130,15 @@ template <typename Block> QStringList loweredRoles(const std::vector<Block> &blo
     return roles;
 }
 
+// Where the block with `id` is in `blocks`: an in-place change reaches it by position.
+template <typename Block> std::optional<size_t> blockOffset(const std::vector<Block> &blocks, const QUuid &id)
+{
+    const auto it = std::find_if(blocks.begin(), blocks.end(), [&](const Block &b) { return b.id == id; });
+    if (it == blocks.end())
+        return std::nullopt;
+    return size_t(it - blocks.begin());
+}
+
 template <typename Block> QString firstFreeNumberedRole(const std::vector<Block> &blocks, const QString &word)
 {
     for (qint64 n = 1;; ++n) {
@@ -136,106 +152,111 @@ template <typename Block> QString firstFreeNumberedRole(const std::vector<Block>
 
 } // namespace
 
+template <typename T> std::optional<T> VXArtboard::finite(T value)
+{
+    if (!isFinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool VXArtboard::SameDevices::operator()(const std::vector<std::shared_ptr<VXModelInstance>> &a,
+    const std::vector<std::shared_ptr<VXModelInstance>> &b) const
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const auto &x, const auto &y) { return x && y ? *x == *y : x == y; });
+}
+
 VXArtboard::VXArtboard(Init init)
     : m_id(init.id.value_or(QUuid::createUuid()))
-    , m_name(std::move(init.name))
-    , m_sequenceIndex(init.sequenceIndex)
-    , m_parentID(init.parentID)
-    , m_variation(std::move(init.variation))
-    , m_assetPurpose(std::move(init.assetPurpose))
     , m_sizePresetID(std::move(init.sizePresetID))
-    , m_position(init.position)
-    , m_size(init.size)
-    , m_backgroundStyle(std::move(init.backgroundStyle))
-    , m_models(std::move(init.models))
-    , m_imageBlocks(std::move(init.imageBlocks))
 {
+    m_name.setInitial(std::move(init.name));
+    m_sequenceIndex.setInitial(init.sequenceIndex);
+    m_parentID.setInitial(init.parentID);
+    m_variation.setInitial(std::move(init.variation));
+    m_assetPurpose.setInitial(std::move(init.assetPurpose));
+    m_position.setInitial(init.position);
+    m_size.setInitial(init.size);
+    m_backgroundStyle.setInitial(std::move(init.backgroundStyle));
+    m_models.setInitial(std::move(init.models));
+    m_imageBlocks.setInitial(std::move(init.imageBlocks));
     for (size_t i = 0; i < init.textBlocks.size(); ++i)
         init.textBlocks[i].index = qint64(i);
-    if (m_variation)
-        m_langPayload.textBlocks = init.textBlocks;
-    m_baseTextBlocks = std::move(init.textBlocks);
+    if (isVariant())
+        m_langPayload.setInitial(LangPayload { .textBlocks = init.textBlocks });
+    m_baseTextBlocks.setInitial(std::move(init.textBlocks));
 }
 
 VXArtboard::~VXArtboard() = default;
 
 const QString &VXArtboard::name() const
 {
-    m_registrar.access("name");
-    return m_name;
+    return m_name.get();
 }
 
 void VXArtboard::setName(QString name)
 {
-    assignObserved(m_registrar, "name", m_name, std::move(name));
+    m_name.set(std::move(name));
 }
 
 const std::optional<qint64> &VXArtboard::sequenceIndex() const
 {
-    m_registrar.access("sequenceIndex");
-    return m_sequenceIndex;
+    return m_sequenceIndex.get();
 }
 
 void VXArtboard::setSequenceIndex(std::optional<qint64> sequenceIndex)
 {
-    assignObserved(m_registrar, "sequenceIndex", m_sequenceIndex, sequenceIndex);
+    m_sequenceIndex.set(sequenceIndex);
 }
 
 bool VXArtboard::spanDevicesEnabled() const
 {
-    m_registrar.access("spanDevicesEnabled");
-    return m_spanDevicesEnabled;
+    return m_spanDevicesEnabled.get();
 }
 
 void VXArtboard::setSpanDevicesEnabled(bool enabled)
 {
-    assignObserved(m_registrar, "spanDevicesEnabled", m_spanDevicesEnabled, enabled);
+    m_spanDevicesEnabled.set(enabled);
 }
 
 const std::optional<QUuid> &VXArtboard::parentID() const
 {
-    m_registrar.access("parentID");
-    return m_parentID;
+    return m_parentID.get();
 }
 
 void VXArtboard::setParentID(std::optional<QUuid> parentID)
 {
-    assignObserved(m_registrar, "parentID", m_parentID, parentID);
+    m_parentID.set(parentID);
 }
 
 const std::optional<VXVariation> &VXArtboard::variation() const
 {
-    m_registrar.access("variation");
-    return m_variation;
+    return m_variation.get();
 }
 
 void VXArtboard::setVariation(std::optional<VXVariation> variation)
 {
-    assignObserved(m_registrar, "variation", m_variation, std::move(variation));
+    m_variation.set(std::move(variation));
 }
 
 const LangPayload &VXArtboard::langPayload() const
 {
-    m_registrar.access("langPayload");
-    return m_langPayload;
+    return m_langPayload.get();
 }
 
 void VXArtboard::setLangPayload(LangPayload payload)
 {
-    if (!allFinite(payload.textBlocks))
-        return;
-    assignObserved(m_registrar, "langPayload", m_langPayload, std::move(payload));
+    m_langPayload.set(std::move(payload));
 }
 
 const std::optional<QString> &VXArtboard::assetPurpose() const
 {
-    m_registrar.access("assetPurpose");
-    return m_assetPurpose;
+    return m_assetPurpose.get();
 }
 
 void VXArtboard::setAssetPurpose(std::optional<QString> assetPurpose)
 {
-    assignObserved(m_registrar, "assetPurpose", m_assetPurpose, std::move(assetPurpose));
+    m_assetPurpose.set(std::move(assetPurpose));
 }
 
 const std::optional<QString> &VXArtboard::sizePresetID() const
@@ -247,7 +268,7 @@ const std::optional<QString> &VXArtboard::sizePresetID() const
 void VXArtboard::setSizePresetID(std::optional<QString> sizePresetID)
 {
     // Keep the purpose the old preset implied, so replacing the preset does not lose it.
-    if (sizePresetID != m_sizePresetID && !m_assetPurpose) {
+    if (sizePresetID != m_sizePresetID && !m_assetPurpose.peek()) {
         if (const auto implied = AssetPurpose::inferred(m_sizePresetID))
             setAssetPurpose(implied->rawValue());
     }
@@ -256,139 +277,112 @@ void VXArtboard::setSizePresetID(std::optional<QString> sizePresetID)
 
 Float3 VXArtboard::position() const
 {
-    m_registrar.access("position");
-    return m_position;
+    return m_position.get();
 }
 
 void VXArtboard::setPosition(Float3 position)
 {
-    if (!isFinite(position))
-        return;
-    assignObserved(m_registrar, "position", m_position, position);
+    m_position.set(position);
 }
 
 Float2 VXArtboard::size() const
 {
-    m_registrar.access("size");
-    return m_size;
+    return m_size.get();
 }
 
 void VXArtboard::setSize(Float2 size)
 {
-    if (!isFinite(size))
-        return;
-    assignObserved(m_registrar, "size", m_size, size);
+    m_size.set(size);
 }
 
 const VXArtboardBackgroundStyle &VXArtboard::backgroundStyle() const
 {
-    m_registrar.access("backgroundStyle");
-    return m_backgroundStyle;
+    return m_backgroundStyle.get();
 }
 
 void VXArtboard::setBackgroundStyle(VXArtboardBackgroundStyle style)
 {
-    assignObserved(m_registrar, "backgroundStyle", m_backgroundStyle, std::move(style));
+    m_backgroundStyle.set(std::move(style));
 }
 
 const std::optional<VXShadowStyle> &VXArtboard::shadowStyle() const
 {
-    m_registrar.access("shadowStyle");
-    return m_shadowStyle;
+    return m_shadowStyle.get();
 }
 
 void VXArtboard::setShadowStyle(std::optional<VXShadowStyle> style)
 {
-    if (!isFinite(style))
-        return;
-    assignObserved(m_registrar, "shadowStyle", m_shadowStyle, style);
+    m_shadowStyle.set(style);
 }
 
 const std::optional<DynamicBackgroundRecipe> &VXArtboard::dynamicBackground() const
 {
-    m_registrar.access("dynamicBackground");
-    return m_dynamicBackground;
+    return m_dynamicBackground.get();
 }
 
 void VXArtboard::setDynamicBackground(std::optional<DynamicBackgroundRecipe> recipe)
 {
-    if (!isFinite(recipe))
-        return;
-    assignObserved(m_registrar, "dynamicBackground", m_dynamicBackground, std::move(recipe));
+    m_dynamicBackground.set(std::move(recipe));
 }
 
 const std::vector<std::shared_ptr<VXModelInstance>> &VXArtboard::models() const
 {
-    m_registrar.access("models");
-    return m_models;
+    return m_models.get();
 }
 
 void VXArtboard::setModels(std::vector<std::shared_ptr<VXModelInstance>> models)
 {
-    assignObserved(m_registrar, "models", m_models, std::move(models), sameDevices);
+    m_models.set(std::move(models));
 }
 
 const std::vector<VXImageBlock> &VXArtboard::imageBlocks() const
 {
-    m_registrar.access("imageBlocks");
-    return m_imageBlocks;
+    return m_imageBlocks.get();
 }
 
 void VXArtboard::setImageBlocks(std::vector<VXImageBlock> blocks)
 {
-    if (!allFinite(blocks))
-        return;
-    assignObserved(m_registrar, "imageBlocks", m_imageBlocks, std::move(blocks));
+    m_imageBlocks.set(std::move(blocks));
 }
 
 VXCameraProjection VXArtboard::cameraProjection() const
 {
-    m_registrar.access("cameraProjection");
-    return m_cameraProjection;
+    return m_cameraProjection.get();
 }
 
 void VXArtboard::setCameraProjection(VXCameraProjection projection)
 {
-    assignObserved(m_registrar, "cameraProjection", m_cameraProjection, projection);
+    m_cameraProjection.set(projection);
 }
 
 float VXArtboard::perspectiveFOVDeg() const
 {
-    m_registrar.access("perspectiveFOVDeg");
-    return m_perspectiveFOVDeg;
+    return m_perspectiveFOVDeg.get();
 }
 
 void VXArtboard::setPerspectiveFOVDeg(float degrees)
 {
-    if (!std::isfinite(degrees))
-        return;
-    assignObserved(m_registrar, "perspectiveFOVDeg", m_perspectiveFOVDeg, degrees);
+    m_perspectiveFOVDeg.set(degrees);
 }
 
 float VXArtboard::orthoHeight() const
 {
-    m_registrar.access("orthoHeight");
-    return m_orthoHeight;
+    return m_orthoHeight.get();
 }
 
 void VXArtboard::setOrthoHeight(float height)
 {
-    if (!std::isfinite(height))
-        return;
-    assignObserved(m_registrar, "orthoHeight", m_orthoHeight, height);
+    m_orthoHeight.set(height);
 }
 
 const std::vector<VXTextBlock> &VXArtboard::baseTextBlocks() const
 {
-    m_registrar.access("_baseTextBlocks");
-    return m_baseTextBlocks;
+    return m_baseTextBlocks.get();
 }
 
 void VXArtboard::setBaseTextBlocks(std::vector<VXTextBlock> blocks)
 {
-    if (!allFinite(blocks))
-        return;
-    assignObserved(m_registrar, "_baseTextBlocks", m_baseTextBlocks, std::move(blocks));
+    m_baseTextBlocks.set(std::move(blocks));
 }
 
 const std::vector<VXTextBlock> &VXArtboard::textBlocks() const
@@ -403,7 +397,7 @@ void VXArtboard::setTextBlocks(std::vector<VXTextBlock> blocks)
     if (!allFinite(blocks))
         return;
     if (isVariant())
-        m_registrar.withMutation("langPayload", [&] { m_langPayload.textBlocks = std::move(blocks); });
+        m_langPayload.mutate([&](LangPayload &payload) { payload.textBlocks = std::move(blocks); });
     else
         setBaseTextBlocks(std::move(blocks));
 }
@@ -491,9 +485,9 @@ void VXArtboard::appendTextBlock(VXTextBlock block)
         block.role = nextTextBlockRole();
     const QUuid blockID = block.id;
     if (isVariant()) {
-        m_registrar.withMutation("langPayload", [&] { m_langPayload.textBlocks.push_back(std::move(block)); });
+        m_langPayload.mutate([&](LangPayload &payload) { payload.textBlocks.push_back(std::move(block)); });
     } else {
-        m_registrar.withMutation("_baseTextBlocks", [&] { m_baseTextBlocks.push_back(std::move(block)); });
+        m_baseTextBlocks.mutate([&](std::vector<VXTextBlock> &blocks) { blocks.push_back(std::move(block)); });
         m_sourceTextChangeSubject.send(blockID);
     }
 }
@@ -502,19 +496,20 @@ void VXArtboard::appendImageBlock(VXImageBlock block)
 {
     if (!isFinite(block))
         return;
-    block.index = qint64(m_imageBlocks.size());
-    if (block.role == QLatin1String("Image") || containsRoleIgnoringCase(loweredRoles(m_imageBlocks), block.role))
+    const auto &current = m_imageBlocks.peek();
+    block.index = qint64(current.size());
+    if (block.role == QLatin1String("Image") || containsRoleIgnoringCase(loweredRoles(current), block.role))
         block.role = nextImageBlockRole();
-    m_registrar.withMutation("imageBlocks", [&] { m_imageBlocks.push_back(std::move(block)); });
+    m_imageBlocks.mutate([&](std::vector<VXImageBlock> &blocks) { blocks.push_back(std::move(block)); });
 }
 
 void VXArtboard::removeImageBlock(QUuid blockID)
 {
-    const auto it = std::find_if(
-        m_imageBlocks.begin(), m_imageBlocks.end(), [&](const VXImageBlock &b) { return b.id == blockID; });
-    if (it == m_imageBlocks.end())
+    const auto offset = blockOffset(m_imageBlocks.peek(), blockID);
+    if (!offset)
         return;
-    m_registrar.withMutation("imageBlocks", [&] { m_imageBlocks.erase(it); });
+    m_imageBlocks.mutate(
+        [&](std::vector<VXImageBlock> &blocks) { blocks.erase(blocks.begin() + std::ptrdiff_t(*offset)); });
     normalizeImageBlockOrder();
 }
 
@@ -557,8 +552,8 @@ void VXArtboard::setTranslationPhrase(std::optional<QString> phrase, QUuid block
 
 void VXArtboard::setImageBlockValue(double value, double VXImageBlock::*property, QUuid blockID)
 {
-    const auto it = findBlock(m_imageBlocks, blockID);
-    if (it == m_imageBlocks.end() || !property || !std::isfinite(value))
+    const auto offset = blockOffset(m_imageBlocks.peek(), blockID);
+    if (!offset || !property || !std::isfinite(value))
         return;
     if (property == &VXImageBlock::xPct || property == &VXImageBlock::yPct)
         value = std::clamp(value, -100.0, 200.0);
@@ -568,25 +563,23 @@ void VXArtboard::setImageBlockValue(double value, double VXImageBlock::*property
         value = std::clamp(value, 0.0, 100.0);
     else if (property == &VXImageBlock::rotationDeg)
         value = std::clamp(value, 0.0, 360.0);
-    m_registrar.withMutation("imageBlocks", [&] { (*it).*property = value; });
+    m_imageBlocks.mutate([&](std::vector<VXImageBlock> &blocks) { blocks[*offset].*property = value; });
 }
 
 void VXArtboard::updateImageBlockRef(QUuid blockID, ImageRef ref)
 {
-    m_registrar.access("imageBlocks");
-    const auto it = findBlock(m_imageBlocks, blockID);
-    if (it == m_imageBlocks.end())
+    const auto offset = blockOffset(m_imageBlocks.get(), blockID);
+    if (!offset)
         return;
-    m_registrar.withMutation("imageBlocks", [&] { it->ref = std::move(ref); });
+    m_imageBlocks.mutate([&](std::vector<VXImageBlock> &blocks) { blocks[*offset].ref = std::move(ref); });
 }
 
 void VXArtboard::updateImageBlockRole(QUuid blockID, QString role)
 {
-    m_registrar.access("imageBlocks");
-    const auto it = findBlock(m_imageBlocks, blockID);
-    if (it == m_imageBlocks.end())
+    const auto offset = blockOffset(m_imageBlocks.get(), blockID);
+    if (!offset)
         return;
-    m_registrar.withMutation("imageBlocks", [&] { it->role = std::move(role); });
+    m_imageBlocks.mutate([&](std::vector<VXImageBlock> &blocks) { blocks[*offset].role = std::move(role); });
 }
 
 QString VXArtboard::nextTextBlockRole() const
@@ -646,10 +639,10 @@ void VXArtboard::normalizeImageBlockOrder()
     std::stable_sort(
         sorted.begin(), sorted.end(), [](const VXImageBlock &a, const VXImageBlock &b) { return a.index < b.index; });
     for (size_t rank = 0; rank < sorted.size(); ++rank) {
-        const auto it = findBlock(m_imageBlocks, sorted[rank].id);
-        if (it == m_imageBlocks.end())
+        const auto offset = blockOffset(m_imageBlocks.peek(), sorted[rank].id);
+        if (!offset)
             continue;
-        m_registrar.withMutation("imageBlocks", [&] { it->index = qint64(rank); });
+        m_imageBlocks.mutate([&](std::vector<VXImageBlock> &blocks) { blocks[*offset].index = qint64(rank); });
     }
 }
 
@@ -657,7 +650,7 @@ void VXArtboard::setLinkFlag(bool LangPayload::*flag, bool linked)
 {
     if (!isVariant())
         return;
-    m_registrar.withMutation("langPayload", [&] { m_langPayload.*flag = linked; });
+    m_langPayload.mutate([&](LangPayload &payload) { payload.*flag = linked; });
 }
 
 void VXArtboard::setLinkTextStyles(bool linked)

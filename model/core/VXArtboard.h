@@ -10,7 +10,7 @@
 #include "model/core/VXShapeKind.h"
 #include "model/core/VXTextBlock.h"
 #include "model/core/VXVariation.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 #include "platform/SimdTypes.h"
 #include "platform/Subject.h"
 
@@ -156,28 +156,37 @@ public:
 
 private:
     void setLinkFlag(bool LangPayload::*flag, bool linked);
-    [[nodiscard]] bool isVariant() const { return m_variation.has_value(); }
+    [[nodiscard]] bool isVariant() const { return m_variation.peek().has_value(); }
+    // A value with a NaN or infinity in it is refused: the document could not be saved.
+    template <typename T> static std::optional<T> finite(T value);
+    // Equal when the devices are pairwise equal by value.
+    struct SameDevices {
+        bool operator()(const std::vector<std::shared_ptr<VXModelInstance>> &a,
+            const std::vector<std::shared_ptr<VXModelInstance>> &b) const;
+    };
 
     mutable ObservationRegistrar m_registrar;
     const QUuid m_id;
-    QString m_name;
-    std::optional<qint64> m_sequenceIndex;
-    bool m_spanDevicesEnabled = false;
-    std::optional<QUuid> m_parentID;
-    std::optional<VXVariation> m_variation;
-    LangPayload m_langPayload;
-    std::optional<QString> m_assetPurpose;
+    Observed<QString> m_name { m_registrar, "name" };
+    Observed<std::optional<qint64>> m_sequenceIndex { m_registrar, "sequenceIndex" };
+    Observed<bool> m_spanDevicesEnabled { m_registrar, "spanDevicesEnabled", false };
+    Observed<std::optional<QUuid>> m_parentID { m_registrar, "parentID" };
+    Observed<std::optional<VXVariation>> m_variation { m_registrar, "variation" };
+    Observed<LangPayload> m_langPayload { m_registrar, "langPayload", {}, finite };
+    Observed<std::optional<QString>> m_assetPurpose { m_registrar, "assetPurpose" };
     std::optional<QString> m_sizePresetID;
-    Float3 m_position;
-    Float2 m_size;
-    VXArtboardBackgroundStyle m_backgroundStyle;
-    std::optional<VXShadowStyle> m_shadowStyle;
-    std::optional<DynamicBackgroundRecipe> m_dynamicBackground;
+    Observed<Float3> m_position { m_registrar, "position", {}, finite };
+    Observed<Float2> m_size { m_registrar, "size", {}, finite };
+    Observed<VXArtboardBackgroundStyle> m_backgroundStyle { m_registrar, "backgroundStyle" };
+    Observed<std::optional<VXShadowStyle>> m_shadowStyle { m_registrar, "shadowStyle", {}, finite };
+    Observed<std::optional<DynamicBackgroundRecipe>> m_dynamicBackground { m_registrar, "dynamicBackground", {},
+        finite };
     mutable Subject<QUuid> m_sourceTextChangeSubject;
-    std::vector<std::shared_ptr<VXModelInstance>> m_models;
-    std::vector<VXImageBlock> m_imageBlocks;
-    VXCameraProjection m_cameraProjection = VXCameraProjection::perspective;
-    float m_perspectiveFOVDeg = defaultPerspectiveFOVDeg;
-    float m_orthoHeight = defaultOrthoHeight;
-    std::vector<VXTextBlock> m_baseTextBlocks;
+    Observed<std::vector<std::shared_ptr<VXModelInstance>>, SameDevices> m_models { m_registrar, "models" };
+    Observed<std::vector<VXImageBlock>> m_imageBlocks { m_registrar, "imageBlocks", {}, finite };
+    Observed<VXCameraProjection> m_cameraProjection { m_registrar, "cameraProjection",
+        VXCameraProjection::perspective };
+    Observed<float> m_perspectiveFOVDeg { m_registrar, "perspectiveFOVDeg", defaultPerspectiveFOVDeg, finite };
+    Observed<float> m_orthoHeight { m_registrar, "orthoHeight", defaultOrthoHeight, finite };
+    Observed<std::vector<VXTextBlock>> m_baseTextBlocks { m_registrar, "_baseTextBlocks", {}, finite };
 };

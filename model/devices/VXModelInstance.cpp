@@ -26,23 +26,23 @@ bool sameOverride(const std::optional<VXModelTransforms::OverlayPlaneConfig> &a,
 
 VXModelInstance::VXModelInstance(Properties p)
     : m_id(p.id)
-    , m_assetName(std::move(p.assetName))
-    , m_sourceModelID(p.sourceModelID.value_or(p.id))
-    , m_instanceLabel(std::move(p.instanceLabel))
-    , m_deviceStyle(p.deviceStyle)
-    , m_clayColor(p.clayColor)
-    , m_realisticFinish(std::move(p.realisticFinish))
-    , m_uiOnlyOverlayCornerRadiusFactor(p.uiOnlyOverlayCornerRadiusFactor)
-    , m_rotationEuler(p.rotationEuler)
-    , m_scale(p.scale)
-    , m_positionOffset(p.positionOffset)
-    , m_screenImageURL(std::move(p.screenImageURL))
-    , m_coverScreenImageURL(std::move(p.coverScreenImageURL))
-    , m_hingeAngleDeg(clampedHingeAngle(p.hingeAngleDeg))
-    , m_showsDisplayCutout(p.showsDisplayCutout)
-    , m_dynamicOverlayConfig(std::move(p.dynamicOverlayConfig))
-    , m_callouts(std::move(p.callouts))
 {
+    m_assetName.setInitial(std::move(p.assetName));
+    m_sourceModelID.setInitial(p.sourceModelID.value_or(p.id));
+    m_instanceLabel.setInitial(std::move(p.instanceLabel));
+    m_deviceStyle.setInitial(p.deviceStyle);
+    m_clayColor.setInitial(p.clayColor);
+    m_realisticFinish.setInitial(std::move(p.realisticFinish));
+    m_uiOnlyOverlayCornerRadiusFactor.setInitial(p.uiOnlyOverlayCornerRadiusFactor);
+    m_rotationEuler.setInitial(p.rotationEuler);
+    m_scale.setInitial(p.scale);
+    m_positionOffset.setInitial(p.positionOffset);
+    m_screenImageURL.setInitial(std::move(p.screenImageURL));
+    m_coverScreenImageURL.setInitial(std::move(p.coverScreenImageURL));
+    m_hingeAngleDeg.setInitial(clampedHingeAngle(p.hingeAngleDeg));
+    m_showsDisplayCutout.setInitial(p.showsDisplayCutout);
+    m_dynamicOverlayConfig.setInitial(std::move(p.dynamicOverlayConfig));
+    m_callouts.setInitial(std::move(p.callouts));
 }
 
 VXModelInstance::VXModelInstance(const QString &assetName, const std::optional<QString> &instanceLabel)
@@ -62,179 +62,163 @@ VXModelInstance::VXModelInstance(const QString &assetName, const std::optional<Q
 
 QString VXModelInstance::assetName() const
 {
-    m_registrar.access("assetName");
-    return m_assetName;
+    return m_assetName.get();
 }
 
 void VXModelInstance::assignAssetName(const QString &assetName)
 {
-    assignObserved(m_registrar, "assetName", m_assetName, assetName);
+    m_assetName.set(assetName);
 }
 
 QUuid VXModelInstance::sourceModelID() const
 {
-    m_registrar.access("sourceModelID");
-    return m_sourceModelID;
+    return m_sourceModelID.get();
 }
 
 void VXModelInstance::setSourceModelID(const QUuid &sourceModelID)
 {
-    assignObserved(m_registrar, "sourceModelID", m_sourceModelID, sourceModelID);
+    m_sourceModelID.set(sourceModelID);
 }
 
 QString VXModelInstance::instanceLabel() const
 {
-    m_registrar.access("instanceLabel");
-    return m_instanceLabel;
+    return m_instanceLabel.get();
 }
 
 void VXModelInstance::setInstanceLabel(const QString &instanceLabel)
 {
-    assignObserved(m_registrar, "instanceLabel", m_instanceLabel, instanceLabel);
+    m_instanceLabel.set(instanceLabel);
 }
 
 VXDeviceStyle VXModelInstance::deviceStyle() const
 {
-    m_registrar.access("deviceStyle");
-    return m_deviceStyle;
+    return m_deviceStyle.get();
 }
 
 void VXModelInstance::setDeviceStyle(VXDeviceStyle deviceStyle)
 {
-    assignObserved(m_registrar, "deviceStyle", m_deviceStyle, deviceStyle);
+    m_deviceStyle.set(deviceStyle);
 }
 
 Color VXModelInstance::clayColor() const
 {
-    m_registrar.access("clayColor");
-    return m_clayColor;
+    return m_clayColor.get();
 }
 
 void VXModelInstance::setClayColor(const Color &clayColor)
 {
-    assignObserved(m_registrar, "clayColor", m_clayColor, clayColor);
+    m_clayColor.set(clayColor);
 }
 
 std::optional<QString> VXModelInstance::realisticFinish() const
 {
-    m_registrar.access("realisticFinish");
-    return m_realisticFinish;
+    return m_realisticFinish.get();
 }
 
 void VXModelInstance::setRealisticFinish(const std::optional<QString> &realisticFinish)
 {
-    assignObserved(m_registrar, "realisticFinish", m_realisticFinish, realisticFinish);
+    m_realisticFinish.set(realisticFinish);
 }
 
 float VXModelInstance::uiOnlyOverlayCornerRadiusFactor() const
 {
-    m_registrar.access("uiOnlyOverlayCornerRadiusFactor");
-    return m_uiOnlyOverlayCornerRadiusFactor;
+    return m_uiOnlyOverlayCornerRadiusFactor.get();
 }
 
 void VXModelInstance::setUiOnlyOverlayCornerRadiusFactor(float factor)
 {
-    assignObserved(m_registrar, "uiOnlyOverlayCornerRadiusFactor", m_uiOnlyOverlayCornerRadiusFactor, factor);
+    m_uiOnlyOverlayCornerRadiusFactor.set(factor);
 }
 
 Float3 VXModelInstance::rotationEuler() const
 {
-    m_registrar.access("rotationEuler");
-    return m_rotationEuler;
+    return m_rotationEuler.get();
 }
 
 void VXModelInstance::setRotationEuler(Float3 rotationEuler)
 {
-    assignObserved(m_registrar, "rotationEuler", m_rotationEuler, rotationEuler);
+    m_rotationEuler.set(rotationEuler);
 }
 
 Float3 VXModelInstance::scale() const
 {
-    m_registrar.access("scale");
-    return m_scale;
+    return m_scale.get();
 }
 
 void VXModelInstance::setScale(Float3 scale)
 {
-    assignObserved(m_registrar, "scale", m_scale, scale);
+    m_scale.set(scale);
 }
 
 Float3 VXModelInstance::positionOffset() const
 {
-    m_registrar.access("positionOffset");
-    return m_positionOffset;
+    return m_positionOffset.get();
 }
 
 void VXModelInstance::setPositionOffset(Float3 positionOffset)
 {
-    assignObserved(m_registrar, "positionOffset", m_positionOffset, positionOffset);
+    m_positionOffset.set(positionOffset);
 }
 
 std::optional<QUrl> VXModelInstance::screenImageURL() const
 {
-    m_registrar.access("screenImageURL");
-    return m_screenImageURL;
+    return m_screenImageURL.get();
 }
 
 void VXModelInstance::setScreenImageURL(const std::optional<QUrl> &url)
 {
-    assignObserved(m_registrar, "screenImageURL", m_screenImageURL, url);
+    m_screenImageURL.set(url);
 }
 
 std::optional<QUrl> VXModelInstance::coverScreenImageURL() const
 {
-    m_registrar.access("coverScreenImageURL");
-    return m_coverScreenImageURL;
+    return m_coverScreenImageURL.get();
 }
 
 void VXModelInstance::setCoverScreenImageURL(const std::optional<QUrl> &url)
 {
-    assignObserved(m_registrar, "coverScreenImageURL", m_coverScreenImageURL, url);
+    m_coverScreenImageURL.set(url);
 }
 
 std::optional<float> VXModelInstance::hingeAngleDeg() const
 {
-    m_registrar.access("hingeAngleDeg");
-    return m_hingeAngleDeg;
+    return m_hingeAngleDeg.get();
 }
 
 void VXModelInstance::setHingeAngleDeg(std::optional<float> hingeAngleDeg)
 {
-    assignObserved(m_registrar, "hingeAngleDeg", m_hingeAngleDeg, hingeAngleDeg);
+    m_hingeAngleDeg.set(hingeAngleDeg);
 }
 
 std::optional<bool> VXModelInstance::showsDisplayCutout() const
 {
-    m_registrar.access("showsDisplayCutout");
-    return m_showsDisplayCutout;
+    return m_showsDisplayCutout.get();
 }
 
 void VXModelInstance::setShowsDisplayCutout(std::optional<bool> shows)
 {
-    assignObserved(m_registrar, "showsDisplayCutout", m_showsDisplayCutout, shows);
+    m_showsDisplayCutout.set(shows);
 }
 
 std::optional<VXModelTransforms::OverlayPlaneConfig> VXModelInstance::dynamicOverlayConfig() const
 {
-    m_registrar.access("dynamicOverlayConfig");
-    return m_dynamicOverlayConfig;
+    return m_dynamicOverlayConfig.get();
 }
 
 void VXModelInstance::setDynamicOverlayConfig(const std::optional<OverlayPlaneConfig> &config)
 {
     // The plane has no equality, so every assignment counts as a change.
-    m_registrar.withMutation("dynamicOverlayConfig", [&] { m_dynamicOverlayConfig = config; });
+    m_dynamicOverlayConfig.replace(config);
 }
 
 std::vector<VXCallout> VXModelInstance::callouts() const
 {
-    m_registrar.access("callouts");
-    return m_callouts;
+    return m_callouts.get();
 }
 
 void VXModelInstance::setCallouts(const std::vector<VXCallout> &callouts)
 {
-    assignObserved(m_registrar, "callouts", m_callouts, callouts);
+    m_callouts.set(callouts);
 }
 
 std::shared_ptr<VXModelInstance> VXModelInstance::duplicate(std::optional<QUuid> id) const
@@ -330,14 +314,19 @@ std::optional<VXDeviceFinishCatalog::Finish> VXModelInstance::selectedFinish() c
 
 bool operator==(const VXModelInstance &a, const VXModelInstance &b)
 {
-    return a.m_id == b.m_id && a.m_assetName == b.m_assetName && a.m_sourceModelID == b.m_sourceModelID
-        && a.m_instanceLabel == b.m_instanceLabel && a.m_deviceStyle == b.m_deviceStyle
-        && a.m_clayColor == b.m_clayColor && a.m_realisticFinish == b.m_realisticFinish
-        && a.m_rotationEuler == b.m_rotationEuler && a.m_scale == b.m_scale && a.m_positionOffset == b.m_positionOffset
-        && a.m_screenImageURL == b.m_screenImageURL && a.m_coverScreenImageURL == b.m_coverScreenImageURL
-        && a.m_hingeAngleDeg == b.m_hingeAngleDeg && a.m_showsDisplayCutout == b.m_showsDisplayCutout
-        && sameOverride(a.m_dynamicOverlayConfig, b.m_dynamicOverlayConfig)
-        && a.m_uiOnlyOverlayCornerRadiusFactor == b.m_uiOnlyOverlayCornerRadiusFactor && a.m_callouts == b.m_callouts;
+    return a.m_id == b.m_id && a.m_assetName.peek() == b.m_assetName.peek()
+        && a.m_sourceModelID.peek() == b.m_sourceModelID.peek() && a.m_instanceLabel.peek() == b.m_instanceLabel.peek()
+        && a.m_deviceStyle.peek() == b.m_deviceStyle.peek() && a.m_clayColor.peek() == b.m_clayColor.peek()
+        && a.m_realisticFinish.peek() == b.m_realisticFinish.peek()
+        && a.m_rotationEuler.peek() == b.m_rotationEuler.peek() && a.m_scale.peek() == b.m_scale.peek()
+        && a.m_positionOffset.peek() == b.m_positionOffset.peek()
+        && a.m_screenImageURL.peek() == b.m_screenImageURL.peek()
+        && a.m_coverScreenImageURL.peek() == b.m_coverScreenImageURL.peek()
+        && a.m_hingeAngleDeg.peek() == b.m_hingeAngleDeg.peek()
+        && a.m_showsDisplayCutout.peek() == b.m_showsDisplayCutout.peek()
+        && sameOverride(a.m_dynamicOverlayConfig.peek(), b.m_dynamicOverlayConfig.peek())
+        && a.m_uiOnlyOverlayCornerRadiusFactor.peek() == b.m_uiOnlyOverlayCornerRadiusFactor.peek()
+        && a.m_callouts.peek() == b.m_callouts.peek();
 }
 
 size_t qHash(const VXModelInstance &instance, size_t seed)

@@ -6,7 +6,7 @@
 #include "model/devices/VXModelTransforms.h"
 #include "model/devices/VXScreenRole.h"
 #include "platform/Color.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 #include "platform/SimdTypes.h"
 
 #include <QString>
@@ -119,22 +119,22 @@ public:
 private:
     mutable ObservationRegistrar m_registrar;
     const QUuid m_id;
-    QString m_assetName;
-    QUuid m_sourceModelID;
-    QString m_instanceLabel;
-    VXDeviceStyle m_deviceStyle = VXDeviceStyle::realistic;
-    Color m_clayColor;
-    std::optional<QString> m_realisticFinish;
-    float m_uiOnlyOverlayCornerRadiusFactor = 0;
-    Float3 m_rotationEuler;
-    Float3 m_scale;
-    Float3 m_positionOffset;
-    std::optional<QUrl> m_screenImageURL;
-    std::optional<QUrl> m_coverScreenImageURL;
-    std::optional<float> m_hingeAngleDeg;
-    std::optional<bool> m_showsDisplayCutout;
-    std::optional<OverlayPlaneConfig> m_dynamicOverlayConfig;
-    std::vector<VXCallout> m_callouts;
+    Observed<QString> m_assetName { m_registrar, "assetName" };
+    Observed<QUuid> m_sourceModelID { m_registrar, "sourceModelID" };
+    Observed<QString> m_instanceLabel { m_registrar, "instanceLabel" };
+    Observed<VXDeviceStyle> m_deviceStyle { m_registrar, "deviceStyle", VXDeviceStyle::realistic };
+    Observed<Color> m_clayColor { m_registrar, "clayColor" };
+    Observed<std::optional<QString>> m_realisticFinish { m_registrar, "realisticFinish" };
+    Observed<float> m_uiOnlyOverlayCornerRadiusFactor { m_registrar, "uiOnlyOverlayCornerRadiusFactor", 0 };
+    Observed<Float3> m_rotationEuler { m_registrar, "rotationEuler" };
+    Observed<Float3> m_scale { m_registrar, "scale" };
+    Observed<Float3> m_positionOffset { m_registrar, "positionOffset" };
+    Observed<std::optional<QUrl>> m_screenImageURL { m_registrar, "screenImageURL" };
+    Observed<std::optional<QUrl>> m_coverScreenImageURL { m_registrar, "coverScreenImageURL" };
+    Observed<std::optional<float>> m_hingeAngleDeg { m_registrar, "hingeAngleDeg" };
+    Observed<std::optional<bool>> m_showsDisplayCutout { m_registrar, "showsDisplayCutout" };
+    Observed<std::optional<OverlayPlaneConfig>> m_dynamicOverlayConfig { m_registrar, "dynamicOverlayConfig" };
+    Observed<std::vector<VXCallout>> m_callouts { m_registrar, "callouts" };
 };
 
 // By identifier only, so equal devices hash alike.

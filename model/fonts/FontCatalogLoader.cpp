@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr ObservationKey dataKey = "data";
-
 // Runs `work` on the main thread once it is free, if the loader still exists then.
 template <typename Work> void onMainThreadLater(const std::weak_ptr<FontCatalogLoader> &loader, Work work)
 {
@@ -69,19 +67,18 @@ FontCatalogLoader::FontCatalogLoader(std::shared_ptr<FontCatalogV2> index, std::
 
 const FontCatalogData &FontCatalogLoader::data() const
 {
-    m_registrar.access(dataKey);
-    return m_data;
+    return m_data.get();
 }
 
 void FontCatalogLoader::setData(FontCatalogData data)
 {
-    m_registrar.withMutation(dataKey, [&] { m_data = std::move(data); });
+    m_data.replace(std::move(data));
 }
 
 void FontCatalogLoader::loadIfNeeded()
 {
     GM_ASSERT_MAIN_THREAD();
-    if (m_data.isFullyLoaded || m_isLoading)
+    if (m_data.peek().isFullyLoaded || m_isLoading)
         return;
     startFullLoad();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/fonts/FontCatalogData.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QSet>
 #include <QStringList>
@@ -58,7 +58,7 @@ private:
     void startFullLoad();
 
     mutable ObservationRegistrar m_registrar;
-    FontCatalogData m_data = FontCatalogData::initial();
+    Observed<FontCatalogData> m_data { m_registrar, "data", FontCatalogData::initial() };
     bool m_isLoading = false;
     QString m_cacheURL;
     std::shared_ptr<FontCatalogV2> m_index;

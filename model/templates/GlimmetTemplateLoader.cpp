@@ -30,12 +30,12 @@ GlimmetTemplateLoader &GlimmetTemplateLoader::shared()
 
 bool GlimmetTemplateLoader::beginLoad(bool force)
 {
-    if (m_hasDiscovered && !force)
+    if (m_hasDiscovered.peek() && !force)
         return false;
     ++*m_generation;
-    assignObserved(m_registrar, "hasDiscovered", m_hasDiscovered, true);
-    assignObserved(m_registrar, "isLoading", m_isLoading, true);
-    m_registrar.withMutation("lastError", [&] { m_lastError.reset(); });
+    m_hasDiscovered.set(true);
+    m_isLoading.set(true);
+    m_lastError.replace(std::nullopt);
     return true;
 }
 
@@ -55,31 +55,31 @@ std::vector<GlimmetTemplateLoader::PackageRead> GlimmetTemplateLoader::readAll(
 
 void GlimmetTemplateLoader::finishLoad(std::vector<PackageRead> reads)
 {
-    m_registrar.withMutation("templates", [&] { m_templates.clear(); });
-    m_registrar.withMutation("sets", [&] { m_sets.clear(); });
-    m_registrar.withMutation("artboardSnapshots", [&] { m_records.clear(); });
+    m_templates.mutate([](std::vector<VXTemplate> &templates) { templates.clear(); });
+    m_sets.mutate([](std::vector<VXTemplateSet> &sets) { sets.clear(); });
+    m_records.mutate([](QHash<QString, TemplateSnapshotEntry> &records) { records.clear(); });
     m_fingerprints.clear();
     for (PackageRead &read : reads) {
         if (!read.package) {
             qCWarning(lcTemplateLoading).noquote() << "Skipped a template:" << read.failure;
-            m_registrar.withMutation("lastError", [&] { m_lastError = read.failure; });
+            m_lastError.replace(read.failure);
             continue;
         }
         LoadedTemplatePackage &package = *read.package;
-        m_registrar.withMutation("templates", [&] {
-            m_templates.insert(m_templates.end(), std::make_move_iterator(package.templates.begin()),
+        m_templates.mutate([&](std::vector<VXTemplate> &templates) {
+            templates.insert(templates.end(), std::make_move_iterator(package.templates.begin()),
                 std::make_move_iterator(package.templates.end()));
         });
         if (package.set)
-            m_registrar.withMutation("sets", [&] { m_sets.push_back(std::move(*package.set)); });
-        m_registrar.withMutation("artboardSnapshots", [&] {
+            m_sets.mutate([&](std::vector<VXTemplateSet> &sets) { sets.push_back(std::move(*package.set)); });
+        m_records.mutate([&](QHash<QString, TemplateSnapshotEntry> &records) {
             for (auto it = package.artboardSnapshots.cbegin(); it != package.artboardSnapshots.cend(); ++it)
-                m_records.insert(it.key(), it.value());
+                records.insert(it.key(), it.value());
         });
         for (auto it = package.fingerprints.cbegin(); it != package.fingerprints.cend(); ++it)
             m_fingerprints.insert(it.key(), it.value());
     }
-    assignObserved(m_registrar, "isLoading", m_isLoading, false);
+    m_isLoading.set(false);
 }
 
 void GlimmetTemplateLoader::load(bool force)
@@ -98,7 +98,7 @@ void GlimmetTemplateLoader::loadInBackground(bool force, std::function<void()> d
 {
     if (!beginLoad(force)) {
         // The templates of a load still reading are not in place yet.
-        if (done && m_isLoading)
+        if (done && m_isLoading.peek())
             m_waiting.push_back(std::move(done));
         else if (done)
             done();
@@ -129,39 +129,34 @@ void GlimmetTemplateLoader::loadInBackground(bool force, std::function<void()> d
 
 const std::vector<VXTemplate> &GlimmetTemplateLoader::templates() const
 {
-    m_registrar.access("templates");
-    return m_templates;
+    return m_templates.get();
 }
 
 const std::vector<VXTemplateSet> &GlimmetTemplateLoader::sets() const
 {
-    m_registrar.access("sets");
-    return m_sets;
+    return m_sets.get();
 }
 
 bool GlimmetTemplateLoader::isLoading() const
 {
-    m_registrar.access("isLoading");
-    return m_isLoading;
+    return m_isLoading.get();
 }
 
 const std::optional<QString> &GlimmetTemplateLoader::lastError() const
 {
-    m_registrar.access("lastError");
-    return m_lastError;
+    return m_lastError.get();
 }
 
 bool GlimmetTemplateLoader::hasDiscovered() const
 {
-    m_registrar.access("hasDiscovered");
-    return m_hasDiscovered;
+    return m_hasDiscovered.get();
 }
 
 std::optional<TemplateSnapshotEntry> GlimmetTemplateLoader::artboardSnapshots(const QString &templateID) const
 {
-    m_registrar.access("artboardSnapshots");
-    const auto it = m_records.constFind(templateID);
-    if (it == m_records.constEnd())
+    const auto &records = m_records.get();
+    const auto it = records.constFind(templateID);
+    if (it == records.constEnd())
         return std::nullopt;
     return *it;
 }
@@ -177,7 +172,7 @@ std::optional<QString> GlimmetTemplateLoader::fingerprint(const QString &templat
 void GlimmetTemplateLoader::setRecords(
     QHash<QString, TemplateSnapshotEntry> records, QHash<QString, QString> fingerprints)
 {
-    m_registrar.withMutation("artboardSnapshots", [&] { m_records = std::move(records); });
+    m_records.replace(std::move(records));
     m_fingerprints = std::move(fingerprints);
 }
 
@@ -203,7 +198,7 @@ VXTemplateCatalog GlimmetTemplateLoader::merged(const VXTemplateCatalog &compile
     };
     for (const auto &templ : compiled.templates)
         keepTemplate(templ);
-    for (const auto &templ : m_templates)
+    for (const auto &templ : m_templates.peek())
         keepTemplate(templ);
     QHash<QString, std::size_t> setAt;
     const auto keepSet = [&](const VXTemplateSet &set) {
@@ -217,7 +212,7 @@ VXTemplateCatalog GlimmetTemplateLoader::merged(const VXTemplateCatalog &compile
     };
     for (const auto &set : compiled.sets)
         keepSet(set);
-    for (const auto &set : m_sets)
+    for (const auto &set : m_sets.peek())
         keepSet(set);
     return merged;
 }

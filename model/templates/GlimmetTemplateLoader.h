@@ -6,7 +6,7 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "model/templates/VXTemplateSet.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -124,13 +124,13 @@ private:
 
     mutable ObservationRegistrar m_registrar;
     InstalledTemplateRegistry *m_registry = nullptr;
-    std::vector<VXTemplate> m_templates;
-    std::vector<VXTemplateSet> m_sets;
-    bool m_isLoading = false;
-    std::optional<QString> m_lastError;
-    QHash<QString, TemplateSnapshotEntry> m_records;
+    Observed<std::vector<VXTemplate>> m_templates { m_registrar, "templates" };
+    Observed<std::vector<VXTemplateSet>> m_sets { m_registrar, "sets" };
+    Observed<bool> m_isLoading { m_registrar, "isLoading", false };
+    Observed<std::optional<QString>> m_lastError { m_registrar, "lastError" };
+    Observed<QHash<QString, TemplateSnapshotEntry>> m_records { m_registrar, "artboardSnapshots" };
     QHash<QString, QString> m_fingerprints;
-    bool m_hasDiscovered = false;
+    Observed<bool> m_hasDiscovered { m_registrar, "hasDiscovered", false };
     // Tells a background read whether its loader still exists and its load is the latest.
     std::shared_ptr<int> m_generation = std::make_shared<int>(0);
     std::vector<std::function<void()>> m_waiting;

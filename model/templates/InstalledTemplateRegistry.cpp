@@ -49,15 +49,14 @@ InstalledTemplateRegistry &InstalledTemplateRegistry::shared()
 
 const std::map<QString, InstalledTemplate> &InstalledTemplateRegistry::installedTemplates() const
 {
-    m_registrar.access("installedTemplates");
-    return m_installed;
+    return m_installed.get();
 }
 
 void InstalledTemplateRegistry::refresh()
 {
     const std::vector<InstalledTemplate> builtIn = builtInTemplates();
     const std::vector<InstalledTemplate> user = scanDirectory(userTemplatesDirectory(), TemplateSource::user);
-    m_registrar.withMutation("installedTemplates", [&] { m_installed = mergeTemplates(builtIn, user); });
+    m_installed.replace(mergeTemplates(builtIn, user));
 }
 
 QString InstalledTemplateRegistry::userTemplatesDirectory()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/templates/TemplateSource.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QString>
 #include <functional>
@@ -63,5 +63,5 @@ public:
 private:
     mutable ObservationRegistrar m_registrar;
     ResourcesFolder m_resources;
-    std::map<QString, InstalledTemplate> m_installed;
+    Observed<std::map<QString, InstalledTemplate>> m_installed { m_registrar, "installedTemplates" };
 };
