@@ -662,12 +662,15 @@ bool VXFrameNavigator::retitleRenamedRows()
         qsizetype title;
         QStandardItem *row;
         std::array<std::optional<QUuid>, 2> neighbours;
+        size_t node;
+        qsizetype at;
     };
     std::vector<Place> places;
     QHash<QUuid, const VXArtboard *> neighbours;
     const auto &collapsed = m_controller->collapsedSections();
     qsizetype title = 0;
-    for (const NavNode &node : m_nodes) {
+    for (size_t n = 0; n < m_nodes.size(); ++n) {
+        const NavNode &node = m_nodes[n];
         const auto section = std::find_if(m_sections.begin(), m_sections.end(),
             [&](const NavigatorSection &candidate) { return candidate.group == node.groupKey; });
         // The list's first item is the app's information, then one per section.
@@ -684,7 +687,7 @@ bool VXFrameNavigator::retitleRenamedRows()
                 if (!row || row->data(ArtboardIDRole).toString() != node.artboardIDs[i].toString(QUuid::WithoutBraces))
                     return false;
             }
-            Place place { artboard, title, row, {} };
+            Place place { artboard, title, row, {}, n, i };
             if (i > 0)
                 place.neighbours[0] = node.artboardIDs[i - 1];
             if (i + 1 < node.artboardIDs.size())
@@ -702,13 +705,15 @@ bool VXFrameNavigator::retitleRenamedRows()
         if (const auto found = neighbours.find(artboard->id()); found != neighbours.end())
             *found = artboard.get();
     }
-    // A rename that moves a row in its group changes the list's order: the list is observed again.
     for (const Place &place : places) {
         const VXArtboard *before = place.neighbours[0] ? neighbours.value(*place.neighbours[0]) : nullptr;
         const VXArtboard *after = place.neighbours[1] ? neighbours.value(*place.neighbours[1]) : nullptr;
         if ((place.neighbours[0] && (!before || !FrameNavigatorModel::artboardPrecedes(*before, *place.artboard)))
-            || (place.neighbours[1] && (!after || !FrameNavigatorModel::artboardPrecedes(*place.artboard, *after))))
-            return false;
+            || (place.neighbours[1] && (!after || !FrameNavigatorModel::artboardPrecedes(*place.artboard, *after)))) {
+            // One renamed row that moves in its group moves alone, as a reading of the
+            // whole list would move it.
+            return places.size() == 1 && moveRenamedRow(place.node, place.at, place.title);
+        }
     }
     for (const Place &place : places) {
         const QString text = place.artboard->displayTitle();
@@ -716,6 +721,44 @@ bool VXFrameNavigator::retitleRenamedRows()
         if (place.row && place.row->text() != text)
             place.row->setText(text);
     }
+    return true;
+}
+
+bool VXFrameNavigator::moveRenamedRow(size_t node, qsizetype at, qsizetype title)
+{
+    QList<QUuid> ids = m_nodes[node].artboardIDs;
+    const QUuid renamedID = ids.takeAt(at);
+    QHash<QUuid, const VXArtboard *> members;
+    for (const QUuid &id : std::as_const(ids))
+        members.insert(id, nullptr);
+    const VXArtboard *renamed = nullptr;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        if (artboard->id() == renamedID)
+            renamed = artboard.get();
+        else if (const auto found = members.find(artboard->id()); found != members.end())
+            *found = artboard.get();
+    }
+    if (!renamed)
+        return false;
+    // The group's rows are in order; the renamed one goes after every row before it. A tie
+    // takes the boards' order in the document, which the list reads whole.
+    qsizetype place = 0;
+    for (const QUuid &id : std::as_const(ids)) {
+        const VXArtboard *member = members.value(id);
+        if (!member)
+            return false;
+        const bool precedes = FrameNavigatorModel::artboardPrecedes(*member, *renamed);
+        if (!precedes && !FrameNavigatorModel::artboardPrecedes(*renamed, *member))
+            return false;
+        if (precedes)
+            ++place;
+    }
+    ids.insert(place, renamedID);
+    m_nodes[node].artboardIDs = std::move(ids);
+    m_titles.removeAt(title);
+    m_titles.insert(title - at + place, renamed->displayTitle());
+    m_controller->presetNodesChanged(m_nodes);
+    rebuild();
     return true;
 }
 

@@ -93,6 +93,10 @@ private:
     // Retitles the rows of the boards renamed since the last observation; false, changing
     // nothing, where a rename owes more (a row that moves, an object that is no listed board).
     [[nodiscard]] bool retitleRenamedRows();
+    // Moves the one renamed row, at `at` in its node and `title` among the rows' titles, to
+    // its new place in its group, and rebuilds the list; false, changing nothing, where its
+    // name ties with another row's.
+    [[nodiscard]] bool moveRenamedRow(size_t node, qsizetype at, qsizetype title);
     // `titlesOnly`: only row titles may have changed since the last rebuild.
     void rebuild(bool titlesOnly = false);
     // A planned row of a section.
