@@ -397,12 +397,13 @@ bool VXCanvasExperimental::reactToRenames()
         return false;
     std::vector<std::pair<const VXArtboard *, QString>> retitled;
     size_t found = 0;
+    bool reordered = false;
     for (const auto &artboard : m_viewModel->artboards()) {
         if (std::find(m_renamed.begin(), m_renamed.end(), &artboard->registrar()) == m_renamed.end())
             continue;
         ++found;
-        // A board that takes another place among its group's boards changes what the groups
-        // are drawn from (the add tile's board, the order the reaction keeps).
+        // A board that takes another place among its group's boards changes the order the
+        // groups keep and the add tile's board, not the boards' places.
         const ArtboardGroup *group = nullptr;
         for (const auto &candidate : m_state.groupCache.groups) {
             if (std::any_of(candidate.artboards.begin(), candidate.artboards.end(),
@@ -417,7 +418,7 @@ bool VXCanvasExperimental::reactToRenames()
         const auto at = std::find(members.begin(), members.end(), artboard);
         if ((at != members.begin() && !ArtboardGroups::artboardOrder(**std::prev(at), *artboard))
             || (std::next(at) != members.end() && !ArtboardGroups::artboardOrder(*artboard, **std::next(at))))
-            return false;
+            reordered = true;
         if (!m_reactedTitles.contains(artboard->id()))
             return false;
         retitled.emplace_back(artboard.get(), CanvasGeometry::titleLabelText(*artboard));
@@ -425,6 +426,9 @@ bool VXCanvasExperimental::reactToRenames()
     // Each renamed object is a board counted once; anything else owes a whole reaction.
     std::sort(m_renamed.begin(), m_renamed.end());
     if (found != size_t(std::unique(m_renamed.begin(), m_renamed.end()) - m_renamed.begin()))
+        return false;
+    // The groups sort their boards again; drawn alike, they leave the titles to repaint.
+    if (reordered && drawnGroups() != m_reactedGroups)
         return false;
     QRegion damage;
     for (auto &[artboard, after] : retitled) {
@@ -434,6 +438,9 @@ bool VXCanvasExperimental::reactToRenames()
         before = std::move(after);
     }
     update(damage);
+    // The add tiles follow their groups' last boards.
+    if (reordered)
+        syncChrome();
     return true;
 }
 
@@ -444,10 +451,7 @@ void VXCanvasExperimental::repaintForReaction()
         titles.insert(artboard->id(), CanvasGeometry::titleLabelText(*artboard));
     // A rename may change the boards' order in their group, not their places: the groups
     // drawn alike leave the titles as all there is to repaint.
-    decltype(m_reactedGroups) groups;
-    for (const auto &group : artboardGroups())
-        groups.emplace_back(
-            group.worldBounds, group.addTileWorldRect, group.title, group.resolutionLabel, group.artboards.size());
+    auto groups = drawnGroups();
     const bool titlesOnly = m_namesOnlyReaction && groups == m_reactedGroups && titles.size() == m_reactedTitles.size();
     if (titlesOnly) {
         QRegion damage;
@@ -463,6 +467,15 @@ void VXCanvasExperimental::repaintForReaction()
     }
     m_reactedTitles = std::move(titles);
     m_reactedGroups = std::move(groups);
+}
+
+std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> VXCanvasExperimental::drawnGroups()
+{
+    std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> groups;
+    for (const auto &group : artboardGroups())
+        groups.emplace_back(
+            group.worldBounds, group.addTileWorldRect, group.title, group.resolutionLabel, group.artboards.size());
+    return groups;
 }
 
 QRect VXCanvasExperimental::titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const

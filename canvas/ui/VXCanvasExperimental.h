@@ -250,14 +250,16 @@ private:
     void noteModelChange(ObservationKey key, const ObservationRegistrar &object);
     void evaluate();
     // Repaints the titles of the boards renamed since the last reaction, without reading
-    // every board again; false where a rename owes more (a board that moves in its group,
-    // an object that is no shown board), for a whole reaction.
+    // every board again; false where a rename owes more (groups drawn otherwise, an object
+    // that is no shown board), for a whole reaction.
     [[nodiscard]] bool reactToRenames();
     void reactToModel();
     // Repaints what the change since the last reaction owes: the changed titles when only
     // artboard names changed, else everything.
     void repaintForReaction();
     [[nodiscard]] QRect titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const;
+    // What each group draws beside its boards, as the reaction compares it.
+    [[nodiscard]] std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> drawnGroups();
     void watchUndoManager();
     void syncVisibleBoards();
     void registerVisibleBoards();

@@ -322,6 +322,38 @@ TEST_F(BoardsWidgetTest, ARenameThatChangesTheOrderInTheGroupRepaintsOnlyThatTit
     EXPECT_LT(recorder.painted.boundingRect().height(), 60);
 }
 
+// A rename that sorts another board last in its group moves the group's add tile onto that
+// board: a click on it adds after the board now shown last.
+TEST_F(BoardsWidgetTest, ARenameThatSortsAnotherBoardLastAddsAfterThatBoard)
+{
+    for (const auto &board : boards)
+        board->setSequenceIndex(std::nullopt);
+    std::vector<QUuid> addedAfter;
+    VXCanvasExperimental adding(
+        vm, coordinator, false, [&](const QUuid &id) { addedAfter.push_back(id); }, scheduler);
+    adding.resize(1200, 800);
+    adding.show();
+    adding.evaluateNow();
+    // Near enough for the add tile to be on screen.
+    adding.camera().setScale(0.3);
+    adding.camera().setOffset({ 300, 400 });
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const auto click = [&] {
+        for (auto *button : adding.findChildren<QAbstractButton *>()) {
+            if (button->objectName().startsWith(QStringLiteral("canvas.addArtboard.")) && button->isVisible())
+                button->click();
+        }
+    };
+    click();
+    ASSERT_EQ(addedAfter, std::vector<QUuid> { boards[2]->id() });
+    ArtboardListEdits(*coordinator).renameArtboard(boards[2]->id(), QStringLiteral("A first"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    click();
+    EXPECT_EQ(addedAfter, (std::vector<QUuid> { boards[2]->id(), boards[1]->id() }));
+}
+
 TEST_F(BoardsWidgetTest, ADoubleClickedTitleIsRenamedInPlace)
 {
     enum class End { returnKey, escape, clickAway };
