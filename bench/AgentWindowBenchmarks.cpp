@@ -341,6 +341,7 @@ void BM_RenameArtboardInTheRealWindow(benchmark::State &state)
 BENCHMARK(BM_RenameArtboardInTheRealWindow)
     ->Arg(30)
     ->Arg(300)
+    ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300);

@@ -17,6 +17,8 @@ struct ObservationRegistrar::State {
             return keys.empty() || std::find(keys.begin(), keys.end(), key) != keys.end();
         }
     };
+    // The registrar that owns this state: it outlives every announcement it makes.
+    const ObservationRegistrar *owner = nullptr;
     std::mutex mutex;
     unsigned long long nextId = 0;
     std::vector<Observer> observers;
@@ -100,6 +102,7 @@ Cancellable addObserver(const std::shared_ptr<ObservationRegistrar::State> &stat
 ObservationRegistrar::ObservationRegistrar()
     : m_state(std::make_shared<State>())
 {
+    m_state->owner = this;
 }
 ObservationRegistrar::~ObservationRegistrar() = default;
 
@@ -151,17 +154,28 @@ AccessList readsOf(const std::function<void()> &apply)
 Cancellable ObservationEachTracking::track(const std::function<void()> &apply,
     std::function<void(ObservationKey key)> onChange, ObservationRegistrar::Phase phase)
 {
+    return track(
+        apply, [onChange = std::move(onChange)](ObservationKey key, const ObservationRegistrar &) { onChange(key); },
+        phase);
+}
+
+Cancellable ObservationEachTracking::track(const std::function<void()> &apply,
+    std::function<void(ObservationKey key, const ObservationRegistrar &object)> onChange,
+    ObservationRegistrar::Phase phase)
+{
     const AccessList accessed = readsOf(apply);
     auto tokens = std::make_shared<std::vector<Cancellable>>();
-    auto callback = std::make_shared<std::function<void(ObservationKey)>>(std::move(onChange));
+    auto callback
+        = std::make_shared<std::function<void(ObservationKey, const ObservationRegistrar &)>>(std::move(onChange));
     for (const auto &record : accessed.records) {
         auto state = record.state.lock();
         if (!state)
             continue;
+        const ObservationRegistrar::State *raw = state.get();
         tokens->push_back(
-            addObserver(state, record.keys, [phase, callback](ObservationKey key, ObservationRegistrar::Phase p) {
+            addObserver(state, record.keys, [phase, callback, raw](ObservationKey key, ObservationRegistrar::Phase p) {
                 if (p == phase)
-                    (*callback)(key);
+                    (*callback)(key, *raw->owner);
             }));
     }
     return Cancellable([tokens] { tokens->clear(); });

@@ -11,4 +11,9 @@ public:
     [[nodiscard]] static Cancellable track(const std::function<void()> &apply,
         std::function<void(ObservationKey key)> onChange,
         ObservationRegistrar::Phase phase = ObservationRegistrar::Phase::WillSet);
+    // Also names the object that changed, so that a reader of many objects can follow
+    // a change of one of them without reading them all again.
+    [[nodiscard]] static Cancellable track(const std::function<void()> &apply,
+        std::function<void(ObservationKey key, const ObservationRegistrar &object)> onChange,
+        ObservationRegistrar::Phase phase = ObservationRegistrar::Phase::WillSet);
 };

@@ -353,13 +353,15 @@ void VXCanvasExperimental::queueEvaluation()
         Qt::QueuedConnection);
 }
 
-void VXCanvasExperimental::noteModelChange(ObservationKey key)
+void VXCanvasExperimental::noteModelChange(ObservationKey key, const ObservationRegistrar &object)
 {
     // A rename, as an agent's, owes the canvas its title alone.
-    if (key != "name")
+    if (key != "name") {
         m_changeSinceReaction = ModelChange::any;
-    else if (m_changeSinceReaction == ModelChange::none)
+    } else if (m_changeSinceReaction != ModelChange::any) {
         m_changeSinceReaction = ModelChange::names;
+        m_renamed.push_back(&object);
+    }
     queueEvaluation();
 }
 
@@ -373,9 +375,73 @@ void VXCanvasExperimental::evaluate()
 {
     m_evaluationScheduled = false;
     m_namesOnlyReaction = std::exchange(m_changeSinceReaction, ModelChange::none) == ModelChange::names;
+    // A rename reads nothing new, so the watch goes on following every board: the renamed
+    // boards alone are looked at, or, where one takes another place in its group, the
+    // reaction runs again without subscribing to every board anew.
+    if (m_namesOnlyReaction && m_modelWatch.isActive()) {
+        if (!reactToRenames())
+            reactToModel();
+        m_renamed.clear();
+        return;
+    }
+    m_renamed.clear();
     m_modelWatch.cancel();
     m_modelWatch = ObservationEachTracking::track([this] { reactToModel(); },
-        [this](ObservationKey key) { noteModelChange(key); }, ObservationRegistrar::Phase::DidSet);
+        [this](ObservationKey key, const ObservationRegistrar &object) { noteModelChange(key, object); },
+        ObservationRegistrar::Phase::DidSet);
+}
+
+bool VXCanvasExperimental::reactToRenames()
+{
+    if (!m_appeared || !m_state.hasPerformedInitialFrame || !m_state.groupCache.isValid)
+        return false;
+    std::vector<std::pair<const VXArtboard *, QString>> retitled;
+    size_t found = 0;
+    bool reordered = false;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        if (std::find(m_renamed.begin(), m_renamed.end(), &artboard->registrar()) == m_renamed.end())
+            continue;
+        ++found;
+        // A board that takes another place among its group's boards changes the order the
+        // groups keep and the add tile's board, not the boards' places.
+        const ArtboardGroup *group = nullptr;
+        for (const auto &candidate : m_state.groupCache.groups) {
+            if (std::any_of(candidate.artboards.begin(), candidate.artboards.end(),
+                    [&](const auto &member) { return member == artboard; })) {
+                group = &candidate;
+                break;
+            }
+        }
+        if (!group)
+            return false;
+        const auto &members = group->artboards;
+        const auto at = std::find(members.begin(), members.end(), artboard);
+        if ((at != members.begin() && !ArtboardGroups::artboardOrder(**std::prev(at), *artboard))
+            || (std::next(at) != members.end() && !ArtboardGroups::artboardOrder(*artboard, **std::next(at))))
+            reordered = true;
+        if (!m_reactedTitles.contains(artboard->id()))
+            return false;
+        retitled.emplace_back(artboard.get(), CanvasGeometry::titleLabelText(*artboard));
+    }
+    // Each renamed object is a board counted once; anything else owes a whole reaction.
+    std::sort(m_renamed.begin(), m_renamed.end());
+    if (found != size_t(std::unique(m_renamed.begin(), m_renamed.end()) - m_renamed.begin()))
+        return false;
+    // The groups sort their boards again; drawn alike, they leave the titles to repaint.
+    if (reordered && drawnGroups() != m_reactedGroups)
+        return false;
+    QRegion damage;
+    for (auto &[artboard, after] : retitled) {
+        QString &before = m_reactedTitles[artboard->id()];
+        if (before != after)
+            damage += titleDamage(*artboard, before, after);
+        before = std::move(after);
+    }
+    update(damage);
+    // The add tiles follow their groups' last boards.
+    if (reordered)
+        syncChrome();
+    return true;
 }
 
 void VXCanvasExperimental::repaintForReaction()
@@ -385,10 +451,7 @@ void VXCanvasExperimental::repaintForReaction()
         titles.insert(artboard->id(), CanvasGeometry::titleLabelText(*artboard));
     // A rename may change the boards' order in their group, not their places: the groups
     // drawn alike leave the titles as all there is to repaint.
-    decltype(m_reactedGroups) groups;
-    for (const auto &group : artboardGroups())
-        groups.emplace_back(
-            group.worldBounds, group.addTileWorldRect, group.title, group.resolutionLabel, group.artboards.size());
+    auto groups = drawnGroups();
     const bool titlesOnly = m_namesOnlyReaction && groups == m_reactedGroups && titles.size() == m_reactedTitles.size();
     if (titlesOnly) {
         QRegion damage;
@@ -404,6 +467,15 @@ void VXCanvasExperimental::repaintForReaction()
     }
     m_reactedTitles = std::move(titles);
     m_reactedGroups = std::move(groups);
+}
+
+std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> VXCanvasExperimental::drawnGroups()
+{
+    std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> groups;
+    for (const auto &group : artboardGroups())
+        groups.emplace_back(
+            group.worldBounds, group.addTileWorldRect, group.title, group.resolutionLabel, group.artboards.size());
+    return groups;
 }
 
 QRect VXCanvasExperimental::titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const

@@ -39,6 +39,7 @@
 #include <vector>
 
 class ArtboardImageStore;
+class ObservationRegistrar;
 class CanvasArtboardLabelEditor;
 class CanvasArtboardFocus;
 class CanvasArtboardReorderSession;
@@ -246,13 +247,19 @@ private:
 
     void scheduleEvaluation();
     void queueEvaluation();
-    void noteModelChange(ObservationKey key);
+    void noteModelChange(ObservationKey key, const ObservationRegistrar &object);
     void evaluate();
+    // Repaints the titles of the boards renamed since the last reaction, without reading
+    // every board again; false where a rename owes more (groups drawn otherwise, an object
+    // that is no shown board), for a whole reaction.
+    [[nodiscard]] bool reactToRenames();
     void reactToModel();
     // Repaints what the change since the last reaction owes: the changed titles when only
     // artboard names changed, else everything.
     void repaintForReaction();
     [[nodiscard]] QRect titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const;
+    // What each group draws beside its boards, as the reaction compares it.
+    [[nodiscard]] std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> drawnGroups();
     void watchUndoManager();
     void syncVisibleBoards();
     void registerVisibleBoards();
@@ -299,6 +306,8 @@ private:
     enum class ModelChange { none, names, any };
     ModelChange m_changeSinceReaction = ModelChange::any;
     bool m_namesOnlyReaction = false;
+    // The objects renamed since the last reaction, while names are all that changed.
+    std::vector<const ObservationRegistrar *> m_renamed;
     // Each artboard's title at the last reaction, and what each group draws beside its
     // boards: its frame, its add tile, its header's texts and its number of boards.
     QHash<QUuid, QString> m_reactedTitles;

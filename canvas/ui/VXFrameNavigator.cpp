@@ -12,6 +12,7 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
+#include "platform/ObservationEachTracking.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
 #include "ui/UiServices.h"
@@ -545,6 +546,11 @@ void VXFrameNavigator::showEvent(QShowEvent *event)
 
 void VXFrameNavigator::observe()
 {
+    readModel(true);
+}
+
+void VXFrameNavigator::readModel(bool subscribe)
+{
     // Follows what it reads: the artboards and their sorting fields, the selection, the
     // group on the canvas and the active language.
     std::vector<NavigatorSection> sections;
@@ -553,27 +559,32 @@ void VXFrameNavigator::observe()
     std::optional<QString> group;
     std::optional<QString> language;
     QStringList titles;
-    m_watch = ObservationTracking::track(
-        [&] {
-            const auto model = m_controller->model();
-            sections = model.sections();
-            nodes = model.presetNodes();
-            // The rows' titles (name, number, language).
-            QHash<QUuid, const VXArtboard *> byID;
-            for (const auto &artboard : m_viewModel->artboards())
-                byID.insert(artboard->id(), artboard.get());
-            for (const NavNode &node : nodes) {
-                for (const QUuid &id : node.artboardIDs) {
-                    if (const VXArtboard *artboard = byID.value(id))
-                        titles << artboard->displayTitle();
-                }
+    m_observeQueued = false;
+    m_renamed.clear();
+    const auto read = [&] {
+        const auto model = m_controller->model();
+        sections = model.sections();
+        nodes = model.presetNodes();
+        // The rows' titles (name, number, language).
+        QHash<QUuid, const VXArtboard *> byID;
+        for (const auto &artboard : m_viewModel->artboards())
+            byID.insert(artboard->id(), artboard.get());
+        for (const NavNode &node : nodes) {
+            for (const QUuid &id : node.artboardIDs) {
+                if (const VXArtboard *artboard = byID.value(id))
+                    titles << artboard->displayTitle();
             }
-            selection = m_viewModel->selection();
-            group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
-            language = m_controller->activeLanguage();
-        },
-        [this] { QMetaObject::invokeMethod(this, &VXFrameNavigator::observe, Qt::QueuedConnection); },
-        ObservationRegistrar::Phase::DidSet);
+        }
+        selection = m_viewModel->selection();
+        group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+        language = m_controller->activeLanguage();
+    };
+    if (subscribe)
+        m_watch = ObservationEachTracking::track(
+            read, [this](ObservationKey key, const ObservationRegistrar &object) { noteChange(key, object); },
+            ObservationRegistrar::Phase::DidSet);
+    else
+        read();
     const bool first = m_builtToken < 0 && m_nodes.empty() && m_sections.empty();
     const bool nodesChanged = nodes != m_nodes;
     const bool sectionsChanged = sections != m_sections;
@@ -601,6 +612,154 @@ void VXFrameNavigator::observe()
         rebuild();
     else if (titlesChanged)
         rebuild(true);
+}
+
+void VXFrameNavigator::noteChange(ObservationKey key, const ObservationRegistrar &object)
+{
+    if (m_observeQueued)
+        return;
+    if (key == "name") {
+        m_renamed.push_back(&object);
+        if (m_renamed.size() == 1) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    // Another change meanwhile observes the list again instead.
+                    if (m_renamed.empty())
+                        return;
+                    // A rename reads nothing new: a row that moves is read again
+                    // without subscribing to every board anew.
+                    if (retitleRenamedRows())
+                        m_renamed.clear();
+                    else
+                        readModel(false);
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_observeQueued = true;
+    m_renamed.clear();
+    QMetaObject::invokeMethod(this, &VXFrameNavigator::observe, Qt::QueuedConnection);
+}
+
+bool VXFrameNavigator::retitleRenamedRows()
+{
+    if (m_builtToken != m_controller->listRefreshToken() || m_controller->renamingArtboardID())
+        return false;
+    std::sort(m_renamed.begin(), m_renamed.end());
+    m_renamed.erase(std::unique(m_renamed.begin(), m_renamed.end()), m_renamed.end());
+    QHash<QUuid, const VXArtboard *> renamed;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        if (std::binary_search(m_renamed.begin(), m_renamed.end(), &artboard->registrar()))
+            renamed.insert(artboard->id(), artboard.get());
+    }
+    if (size_t(renamed.size()) != m_renamed.size())
+        return false;
+    // Where each renamed board's row is, with the boards beside it in its group.
+    struct Place {
+        const VXArtboard *artboard;
+        qsizetype title;
+        QStandardItem *row;
+        std::array<std::optional<QUuid>, 2> neighbours;
+        size_t node;
+        qsizetype at;
+    };
+    std::vector<Place> places;
+    QHash<QUuid, const VXArtboard *> neighbours;
+    const auto &collapsed = m_controller->collapsedSections();
+    qsizetype title = 0;
+    for (size_t n = 0; n < m_nodes.size(); ++n) {
+        const NavNode &node = m_nodes[n];
+        const auto section = std::find_if(m_sections.begin(), m_sections.end(),
+            [&](const NavigatorSection &candidate) { return candidate.group == node.groupKey; });
+        // The list's first item is the app's information, then one per section.
+        QStandardItem *header = section == m_sections.end()
+            ? nullptr
+            : m_model->item(int(std::distance(m_sections.begin(), section)) + 1);
+        for (qsizetype i = 0; i < node.artboardIDs.size(); ++i, ++title) {
+            const VXArtboard *artboard = renamed.value(node.artboardIDs[i]);
+            if (!artboard)
+                continue;
+            QStandardItem *row = nullptr;
+            if (header && !collapsed.contains(section->id)) {
+                row = header->child(int(i));
+                if (!row || row->data(ArtboardIDRole).toString() != node.artboardIDs[i].toString(QUuid::WithoutBraces))
+                    return false;
+            }
+            Place place { artboard, title, row, {}, n, i };
+            if (i > 0)
+                place.neighbours[0] = node.artboardIDs[i - 1];
+            if (i + 1 < node.artboardIDs.size())
+                place.neighbours[1] = node.artboardIDs[i + 1];
+            for (const auto &id : place.neighbours) {
+                if (id)
+                    neighbours.insert(*id, nullptr);
+            }
+            places.push_back(place);
+        }
+    }
+    if (places.size() != m_renamed.size() || title != m_titles.size())
+        return false;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        if (const auto found = neighbours.find(artboard->id()); found != neighbours.end())
+            *found = artboard.get();
+    }
+    for (const Place &place : places) {
+        const VXArtboard *before = place.neighbours[0] ? neighbours.value(*place.neighbours[0]) : nullptr;
+        const VXArtboard *after = place.neighbours[1] ? neighbours.value(*place.neighbours[1]) : nullptr;
+        if ((place.neighbours[0] && (!before || !FrameNavigatorModel::artboardPrecedes(*before, *place.artboard)))
+            || (place.neighbours[1] && (!after || !FrameNavigatorModel::artboardPrecedes(*place.artboard, *after)))) {
+            // One renamed row that moves in its group moves alone, as a reading of the
+            // whole list would move it.
+            return places.size() == 1 && moveRenamedRow(place.node, place.at, place.title);
+        }
+    }
+    for (const Place &place : places) {
+        const QString text = place.artboard->displayTitle();
+        m_titles[place.title] = text;
+        if (place.row && place.row->text() != text)
+            place.row->setText(text);
+    }
+    return true;
+}
+
+bool VXFrameNavigator::moveRenamedRow(size_t node, qsizetype at, qsizetype title)
+{
+    QList<QUuid> ids = m_nodes[node].artboardIDs;
+    const QUuid renamedID = ids.takeAt(at);
+    QHash<QUuid, const VXArtboard *> members;
+    for (const QUuid &id : std::as_const(ids))
+        members.insert(id, nullptr);
+    const VXArtboard *renamed = nullptr;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        if (artboard->id() == renamedID)
+            renamed = artboard.get();
+        else if (const auto found = members.find(artboard->id()); found != members.end())
+            *found = artboard.get();
+    }
+    if (!renamed)
+        return false;
+    // The group's rows are in order; the renamed one goes after every row before it. A tie
+    // takes the boards' order in the document, which the list reads whole.
+    qsizetype place = 0;
+    for (const QUuid &id : std::as_const(ids)) {
+        const VXArtboard *member = members.value(id);
+        if (!member)
+            return false;
+        const bool precedes = FrameNavigatorModel::artboardPrecedes(*member, *renamed);
+        if (!precedes && !FrameNavigatorModel::artboardPrecedes(*renamed, *member))
+            return false;
+        if (precedes)
+            ++place;
+    }
+    ids.insert(place, renamedID);
+    m_nodes[node].artboardIDs = std::move(ids);
+    m_titles.removeAt(title);
+    m_titles.insert(title - at + place, renamed->displayTitle());
+    m_controller->presetNodesChanged(m_nodes);
+    rebuild();
+    return true;
 }
 
 void VXFrameNavigator::studioStateChanged()

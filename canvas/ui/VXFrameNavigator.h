@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@ class SidebarHoverFade;
 class SidebarListClickAnchor;
 class VXCanvasViewModel;
 class NavigatorTreeView;
+class ObservationRegistrar;
 
 // The studio window's sidebar list: the App Information section and every artboard in
 // sections by family and size group, selected in step with the canvas, with collapsible
@@ -82,6 +84,19 @@ private:
     friend class NavigatorRowDelegate;
 
     void observe();
+    // Reads the list's model and follows what changed since the last read; `subscribe`:
+    // watches what it read, in place of the watch that follows it.
+    void readModel(bool subscribe);
+    // Follows a change the last observation's reads report: a rename retitles its row
+    // alone, anything else observes the list again.
+    void noteChange(std::string_view key, const ObservationRegistrar &object);
+    // Retitles the rows of the boards renamed since the last observation; false, changing
+    // nothing, where a rename owes more (a row that moves, an object that is no listed board).
+    [[nodiscard]] bool retitleRenamedRows();
+    // Moves the one renamed row, at `at` in its node and `title` among the rows' titles, to
+    // its new place in its group, and rebuilds the list; false, changing nothing, where its
+    // name ties with another row's.
+    [[nodiscard]] bool moveRenamedRow(size_t node, qsizetype at, qsizetype title);
     // `titlesOnly`: only row titles may have changed since the last rebuild.
     void rebuild(bool titlesOnly = false);
     // A planned row of a section.
@@ -125,6 +140,9 @@ private:
     QWidget *m_emptyState = nullptr;
     SidebarListClickAnchor *m_clickAnchor = nullptr;
     Cancellable m_watch;
+    bool m_observeQueued = false;
+    // The objects renamed since the last observation, while names are all that changed.
+    std::vector<const ObservationRegistrar *> m_renamed;
     std::vector<NavigatorSection> m_sections;
     std::vector<NavNode> m_nodes;
     QSet<VXSelection> m_lastSelection;

@@ -107,6 +107,26 @@ TEST(Observation, TrackingEachChangeTellsEveryKeyReadUntilItsTokenEnds)
     EXPECT_EQ(keys.size(), 2u);
 }
 
+// A reader of many objects is told which one changed, so that it can follow that one alone.
+TEST(Observation, EachTrackingNamesTheObjectThatChanged)
+{
+    Box a, b;
+    std::vector<std::pair<std::string, const ObservationRegistrar *>> changes;
+    auto watch = ObservationEachTracking::track(
+        [&] {
+            (void)a.value();
+            (void)b.value();
+        },
+        [&](ObservationKey key, const ObservationRegistrar &object) { changes.emplace_back(key, &object); },
+        ObservationRegistrar::Phase::DidSet);
+    b.setValue(1);
+    a.setValue(2);
+    b.setValue(3);
+    const std::vector<std::pair<std::string, const ObservationRegistrar *>> expected { { "value", &b.registrar() },
+        { "value", &a.registrar() }, { "value", &b.registrar() } };
+    EXPECT_EQ(changes, expected);
+}
+
 TEST(Observation, TrackingEndsWithItsTokenAndSurvivesObjectDestruction)
 {
     int changes = 0;

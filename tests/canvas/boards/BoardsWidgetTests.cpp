@@ -20,6 +20,7 @@
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -219,6 +220,75 @@ TEST_F(BoardsWidgetTest, ARenameFromElsewhereRepaintsOnlyThatTitle)
     EXPECT_EQ(recorder.painted.boundingRect(), canvas->rect());
 }
 
+// A rename repaints its titles without the canvas reading every board again; a change of
+// anything else in the same turn still reaches the whole canvas: after the turn, the titles
+// and the group's add tile stand where a reaction over every board puts them.
+TEST_F(BoardsWidgetTest, ARenameWithAnotherChangeInTheSameTurnReachesTheWholeCanvas)
+{
+    // Near enough for the group's add tile to be on screen.
+    canvas->camera().setScale(0.3);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const auto titleRect = [this](int board) {
+        for (const auto &target : canvas->titleTargets()) {
+            if (target.id == boards[board]->id())
+                return target.screenRect.toAlignedRect();
+        }
+        return QRect();
+    };
+    const auto shown = [&] {
+        QList<QRect> frames;
+        for (int board = 0; board < 3; ++board)
+            frames << titleRect(board);
+        for (const auto *button : canvas->findChildren<QAbstractButton *>()) {
+            if (button->objectName().startsWith(QStringLiteral("canvas.addArtboard.")))
+                frames << button->geometry();
+        }
+        return frames;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> also;
+        bool whole;
+    };
+    const std::vector<Case> cases {
+        { "a second rename", [&] { ArtboardListEdits(*coordinator).renameArtboard(boards[2]->id(), "Third"); }, false },
+        { "the last board moved",
+            [&] {
+                boards[2]->setPosition({ 3.9f, 0.1f, 0 });
+            },
+            true },
+        { "a new number", [&] { boards[0]->setSequenceIndex(7); }, true },
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintedRegion recorder(canvas.get());
+        const QString name = QStringLiteral("Renamed %1").arg(++round);
+        ArtboardListEdits(*coordinator).renameArtboard(boards[0]->id(), name);
+        c.also();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const auto titles = canvas->titleTargets();
+        const auto renamed = std::find_if(
+            titles.begin(), titles.end(), [&](const auto &target) { return target.id == boards[0]->id(); });
+        ASSERT_NE(renamed, titles.end());
+        EXPECT_EQ(renamed->name, name);
+        EXPECT_TRUE((QRegion(titleRect(0)) - recorder.painted).isEmpty());
+        if (c.whole) {
+            EXPECT_EQ(recorder.painted.boundingRect(), canvas->rect());
+        } else {
+            EXPECT_TRUE((QRegion(titleRect(2)) - recorder.painted).isEmpty());
+            EXPECT_FALSE(recorder.painted.intersects(titleRect(1)));
+        }
+        const auto afterTheTurn = shown();
+        ASSERT_EQ(afterTheTurn.size(), 4);
+        canvas->evaluateNow();
+        QApplication::processEvents();
+        EXPECT_EQ(afterTheTurn, shown());
+    }
+}
+
 // Boards without numbers sort by name, so a rename can change their order in the group;
 // they keep their places on the canvas, so only the title is repainted still.
 TEST_F(BoardsWidgetTest, ARenameThatChangesTheOrderInTheGroupRepaintsOnlyThatTitle)
@@ -250,6 +320,38 @@ TEST_F(BoardsWidgetTest, ARenameThatChangesTheOrderInTheGroupRepaintsOnlyThatTit
     EXPECT_TRUE((QRegion(titleRect(0)) - recorder.painted).isEmpty());
     EXPECT_FALSE(recorder.painted.intersects(titleRect(1)));
     EXPECT_LT(recorder.painted.boundingRect().height(), 60);
+}
+
+// A rename that sorts another board last in its group moves the group's add tile onto that
+// board: a click on it adds after the board now shown last.
+TEST_F(BoardsWidgetTest, ARenameThatSortsAnotherBoardLastAddsAfterThatBoard)
+{
+    for (const auto &board : boards)
+        board->setSequenceIndex(std::nullopt);
+    std::vector<QUuid> addedAfter;
+    VXCanvasExperimental adding(
+        vm, coordinator, false, [&](const QUuid &id) { addedAfter.push_back(id); }, scheduler);
+    adding.resize(1200, 800);
+    adding.show();
+    adding.evaluateNow();
+    // Near enough for the add tile to be on screen.
+    adding.camera().setScale(0.3);
+    adding.camera().setOffset({ 300, 400 });
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const auto click = [&] {
+        for (auto *button : adding.findChildren<QAbstractButton *>()) {
+            if (button->objectName().startsWith(QStringLiteral("canvas.addArtboard.")) && button->isVisible())
+                button->click();
+        }
+    };
+    click();
+    ASSERT_EQ(addedAfter, std::vector<QUuid> { boards[2]->id() });
+    ArtboardListEdits(*coordinator).renameArtboard(boards[2]->id(), QStringLiteral("A first"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    click();
+    EXPECT_EQ(addedAfter, (std::vector<QUuid> { boards[2]->id(), boards[1]->id() }));
 }
 
 TEST_F(BoardsWidgetTest, ADoubleClickedTitleIsRenamedInPlace)

@@ -121,6 +121,85 @@ TEST_F(NavigatorViewTest, RowsCarryTheirIdentifiersAndFollowTheCanvasSelection)
     EXPECT_EQ(selectedIDs(), QSet<QUuid> { home->id() });
 }
 
+// A rename retitles the renamed row without reading the list again; whatever else the same
+// turn changes still reaches every row. After each case the rows read as a navigator built
+// anew over the document shows them, in a document of 300 screenshots.
+TEST_F(NavigatorViewTest, AfterARenameEveryRowReadsAsAFreshListShowsIt)
+{
+    VXCanvasViewModel::ArtboardList boards;
+    for (int i = 0; i < 300; ++i)
+        boards.push_back(iphone(QStringLiteral("Screen %1").arg(i), i < 298 ? i + 1 : 298));
+    show(boards);
+    // A large document loads over several turns.
+    for (int i = 0; i < 100 && vm->isLoading(); ++i) {
+        scheduler->advance(std::chrono::seconds(1));
+        settle();
+    }
+    ASSERT_EQ(vm->artboards().size(), boards.size());
+    const auto texts = [](const VXFrameNavigator &navigator) {
+        QStringList seen;
+        const QAbstractItemModel *model = navigator.list()->model();
+        for (int s = 0; s < model->rowCount(); ++s) {
+            const QModelIndex section = model->index(s, 0);
+            seen << section.data().toString();
+            for (int r = 0; r < model->rowCount(section); ++r)
+                seen << model->index(r, 0, section).data().toString();
+        }
+        return seen;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+        size_t renamed;
+        QString expectedName;
+    };
+    ArtboardListEdits edits(*coordinator);
+    const std::vector<Case> cases {
+        { "one rename", [&] { edits.renameArtboard(boards[10]->id(), QStringLiteral("Paywall")); }, 10, "Paywall" },
+        { "two renames in one turn",
+            [&] {
+                edits.renameArtboard(boards[20]->id(), QStringLiteral("Settings"));
+                edits.renameArtboard(boards[10]->id(), QStringLiteral("Onboarding"));
+            },
+            10, "Onboarding" },
+        { "a rename that changes the order among equal numbers",
+            [&] { edits.renameArtboard(boards[298]->id(), QStringLiteral("A first")); }, 298, "A first" },
+        { "a rename, then another change of the same board",
+            [&] {
+                edits.renameArtboard(boards[10]->id(), QStringLiteral("Moved"));
+                boards[10]->setSequenceIndex(400);
+            },
+            10, "Moved" },
+        { "a rename, then a deleted board",
+            [&] {
+                edits.renameArtboard(boards[10]->id(), QStringLiteral("Kept"));
+                edits.deleteArtboards({ boards[5]->id() }, QStringLiteral("Delete"));
+            },
+            10, "Kept" },
+        { "a name that ties with the board beside it",
+            [&] { edits.renameArtboard(boards[297]->id(), QStringLiteral("Screen 299")); }, 297, "Screen 299" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        settle();
+        FrameNavigatorController::Inputs inputs;
+        inputs.canAddArtboard = [] { return true; };
+        inputs.undoCoordinator = [this] { return coordinator; };
+        VXFrameNavigator fresh(vm, languages, std::move(inputs), nullptr);
+        fresh.resize(300, 700);
+        fresh.show();
+        settle();
+        const QStringList shown = texts(*view);
+        EXPECT_EQ(shown, texts(fresh));
+        EXPECT_TRUE(boards[c.renamed]->displayTitle().endsWith(QStringLiteral(". ") + c.expectedName));
+        EXPECT_TRUE(shown.contains(boards[c.renamed]->displayTitle()));
+        // A board no edit touched keeps its title.
+        EXPECT_EQ(boards[150]->name(), QStringLiteral("Screen 150"));
+        EXPECT_TRUE(shown.contains(boards[150]->displayTitle()));
+    }
+}
+
 TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
 {
     const auto home = iphone(QStringLiteral("Home"), 1);
