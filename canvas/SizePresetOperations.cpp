@@ -3,12 +3,12 @@
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/CreativeAssetOperations.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDevicePoseCatalog.h"
@@ -60,7 +60,7 @@ void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, con
             touched << key;
     };
     const QStringList known = VXModelTransforms::knownAssetNames();
-    DeviceOperations devices(m_viewModel);
+    DeviceWrites devices(m_viewModel);
     for (const QUuid &id : artboardIDs) {
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)

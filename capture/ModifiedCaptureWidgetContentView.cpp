@@ -2,7 +2,6 @@
 
 #include "canvas/ActiveViewModelProviding.h"
 #include "canvas/ArtboardOperations.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/DevicePoseOperations.h"
 #include "canvas/DroppedFileOperations.h"
 #include "canvas/LanguageLayerManager.h"
@@ -14,6 +13,7 @@
 #include "canvas/VXSelection.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "capture/CaptureServices.h"
 #include "capture/CaptureWidgetCaptureRequested.h"
 #include "capture/DidTakeScreenshot.h"
@@ -316,7 +316,7 @@ void ModifiedCaptureWidgetContentView::updateArtboardForCapture(
     if (!board)
         return;
     if (board->models().empty())
-        DeviceOperations(viewModel).addDevice(QStringLiteral("iPhone15ProMax"), artboardID);
+        DeviceWrites(viewModel).addDevice(QStringLiteral("iPhone15ProMax"), artboardID);
     if (const auto size = imagePixelSize(screenshot))
         (void)DevicePoseOperations(viewModel).fitDuoDevice(artboardID, QSize(int(size->width), int(size->height)));
     const auto current = viewModel.artboard(artboardID);
@@ -454,7 +454,7 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::bestMatchingDevice(
 std::optional<QUuid> ModifiedCaptureWidgetContentView::addCaptureDevice(
     const QUuid &artboardID, const QString &assetName, VXCanvasViewModel &viewModel)
 {
-    DeviceOperations(viewModel).addDevice(assetName, artboardID);
+    DeviceWrites(viewModel).addDevice(assetName, artboardID);
     const auto board = viewModel.artboard(artboardID);
     if (!board || board->models().empty())
         return std::nullopt;
@@ -470,7 +470,7 @@ void ModifiedCaptureWidgetContentView::replaceDevices(
     std::vector<QUuid> ids;
     for (const auto &m : board->models())
         ids.push_back(m->id());
-    DeviceOperations devices(viewModel);
+    DeviceWrites devices(viewModel);
     for (const QUuid &id : ids)
         devices.removeDevice(id, artboardID);
     const auto preset = board->sizePresetID() ? capturePreset(*board->sizePresetID()) : std::nullopt;

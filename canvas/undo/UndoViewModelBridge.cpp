@@ -2,11 +2,11 @@
 
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -71,12 +71,12 @@ void UndoViewModelBridge::setArtboardPositions(const QHash<QUuid, Float3> &posit
 
 void UndoViewModelBridge::addDevice(const QString &assetName, const QUuid &artboardID)
 {
-    DeviceOperations(m_viewModel).addDevice(assetName, artboardID);
+    DeviceWrites(m_viewModel).addDevice(assetName, artboardID);
 }
 
 void UndoViewModelBridge::removeDevice(const QUuid &modelID, const QUuid &artboardID)
 {
-    DeviceOperations(m_viewModel).removeDevice(modelID, artboardID);
+    DeviceWrites(m_viewModel).removeDevice(modelID, artboardID);
 }
 
 bool UndoViewModelBridge::updateDevice(
@@ -113,10 +113,7 @@ bool UndoViewModelBridge::updateTextBlocks(
 
 void UndoViewModelBridge::syncAndAnnounce(const VXArtboard &artboard, std::optional<Announce> announce) const
 {
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
-    if (announce == Announce::every || (announce == Announce::bases && !artboard.variation()))
-        m_viewModel.artboardChangeSubject().send(artboard.id());
+    ArtboardSync(m_viewModel).syncAndAnnounce(artboard, announce);
 }
 
 QList<QUuid> UndoViewModelBridge::listOrder() const
@@ -153,5 +150,5 @@ void UndoViewModelBridge::restoreListOrder(const QList<QUuid> &order)
 
 void UndoViewModelBridge::selectDevice(const QUuid &artboardID, const QUuid &modelID)
 {
-    DeviceOperations(m_viewModel).selectDevice(DeviceSelection { artboardID, modelID });
+    DeviceWrites(m_viewModel).selectDevice(DeviceSelection { artboardID, modelID });
 }

@@ -33,6 +33,7 @@
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
@@ -819,7 +820,7 @@ private:
             }
             *m_services.scan = [found](VXCanvasViewModel &vm) {
                 for (const auto &[selection, url] : found)
-                    ScreenImageOperations(vm).setScreenImage(
+                    ScreenImageWrites(vm).setScreenImage(
                         url, selection.modelID, selection.artboardID, VXScreenRole::primary);
             };
             ScreenImageOperations(m_vm).applyLinkedScreenshotsFolder(std::nullopt, false);
