@@ -5,10 +5,10 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/CreativeAssetOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/SizePresetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -256,7 +256,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
     }
     const auto sizePreset = preset ? preset : catalogPreset(artboard->sizePresetID().value_or(QString()));
     if (sizePreset)
-        SizePresetOperations(m_viewModel).applySizePreset(*sizePreset, { artboard->id() });
+        SizePresetWrites(m_viewModel).applySizePreset(*sizePreset, { artboard->id() });
     applyPreferredDevice(*artboard);
     if (!ScreenshotStarter::isEligible(*artboard))
         artboard->setModels({});

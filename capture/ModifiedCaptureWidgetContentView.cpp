@@ -7,13 +7,13 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/SelectedArtboardOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/SizePresetOperations.h"
-#include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SizePresetWrites.h"
+#include "canvas/writes/TemplateWrites.h"
 #include "capture/CaptureServices.h"
 #include "capture/CaptureWidgetCaptureRequested.h"
 #include "capture/DidTakeScreenshot.h"
@@ -270,7 +270,7 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
         return std::nullopt;
     const QUuid baseID = board->id();
     if (const auto chosen = preset ? preset : capturePreset(captureFallbackPreset))
-        SizePresetOperations(viewModel).applySizePreset(*chosen, { baseID });
+        SizePresetWrites(viewModel).applySizePreset(*chosen, { baseID });
     if (pixelSize)
         (void)DevicePoseOperations(viewModel).fitDuoDevice(
             baseID, QSize(int(pixelSize->width), int(pixelSize->height)));
@@ -421,7 +421,7 @@ bool ModifiedCaptureWidgetContentView::applyStarterTemplate(const QUuid &artboar
     if (!chosen)
         return false;
     captureSelectOnly(viewModel, artboardID);
-    TemplateOperations(viewModel).applyTemplate(*chosen);
+    TemplateWrites(viewModel).applyTemplate(*chosen);
     return true;
 }
 

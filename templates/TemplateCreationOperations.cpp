@@ -4,9 +4,9 @@
 #include "canvas/LoadingOperations.h"
 #include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/SizePresetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -26,7 +26,7 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
         existing.insert(artboard->id());
     }
     if (plan.templateSet)
-        SizePresetOperations(m_viewModel).arrangeTemplateArtboards(*plan.templateSet, catalog.templates);
+        SizePresetWrites(m_viewModel).arrangeTemplateArtboards(*plan.templateSet, catalog.templates);
     ScreenshotCreationOperations creation(m_viewModel);
     for (const QString &id : plan.blankPresetIDs) {
         if (id == QLatin1String("custom")) {

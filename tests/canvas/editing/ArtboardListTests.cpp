@@ -4,7 +4,7 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
-#include "canvas/TemplateOperations.h"
+#include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/DefaultArtboardSize.h"
 #include "model/templates/VXTemplate.h"
 
@@ -383,7 +383,7 @@ TEST_F(TemplateApplicationTest, AppliesInOnePresetBatchAndAnimatesOnlyASingleArt
         install(list);
         vm->assignSelection(selection);
         clearRecords();
-        TemplateOperations(*vm).applyTemplate(templ);
+        TemplateWrites(*vm).applyTemplate(templ);
         EXPECT_EQ(engine->calls.front(), "beginPresetBatch");
         EXPECT_EQ(engine->calls.count("endPresetBatch"), 1);
         EXPECT_EQ(engine->calls.filter(count > 1 ? " 1" : " 0").filter("markPresetDirty").size(), count);
@@ -400,7 +400,7 @@ TEST_F(TemplateApplicationTest, AMismatchAlertsAndChangesNothing)
     auto art = base({ header, 1 });
     install({ shot, art });
     vm->assignSelection(selecting({ art->id(), shot->id() }));
-    TemplateOperations(*vm).applyTemplate(templ);
+    TemplateWrites(*vm).applyTemplate(templ);
     EXPECT_TRUE(vm->criticalAlert().has_value());
     EXPECT_TRUE(engine->calls.isEmpty());
     EXPECT_TRUE(published.isEmpty());
@@ -415,14 +415,14 @@ TEST_F(TemplateApplicationTest, ConfiguresTemplateArtboardsFromThePresetTable)
     wide.height = 1080;
     const QHash<QString, ArtboardSizePreset> presets { { header, wide } };
     auto artboard = base({});
-    TemplateOperations::configureTemplateArtboard(*artboard, header, presets, templ, 4);
+    TemplateWrites::configureTemplateArtboard(*artboard, header, presets, templ, 4);
     EXPECT_EQ(artboard->sizePresetID(), header);
     EXPECT_EQ(artboard->assetPurpose(), "header");
     EXPECT_EQ(artboard->sequenceIndex(), 4);
     EXPECT_FLOAT_EQ(artboard->size().x, 4320.0f / 800);
 
     auto untouched = base({});
-    TemplateOperations::configureTemplateArtboard(*untouched, iphone, presets, templ, 1);
+    TemplateWrites::configureTemplateArtboard(*untouched, iphone, presets, templ, 1);
     EXPECT_FALSE(untouched->sizePresetID());
     EXPECT_EQ(untouched->size(), (Float2 { 1, 2 }));
 }

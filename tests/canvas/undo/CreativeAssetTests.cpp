@@ -1,9 +1,9 @@
 #include "UndoTestSupport.h"
 #include "canvas/CreativeAssetOperations.h"
 #include "canvas/ScreenshotCreationOperations.h"
-#include "canvas/SizePresetOperations.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/CreativeAssetEdits.h"
+#include "canvas/writes/SizePresetWrites.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "canvas/TemplateOperations.h"
+#include "canvas/writes/TemplateWrites.h"
 
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
@@ -9,7 +9,7 @@
 #include "model/templates/VXTemplate.h"
 #include "render/engine/RenderEngineAPI.h"
 
-bool TemplateOperations::templateFits(const VXTemplate &templ, const VXArtboard &artboard)
+bool TemplateWrites::templateFits(const VXTemplate &templ, const VXArtboard &artboard)
 {
     const QStringList presetIDs = templ.sizePresetIDs.value_or(QStringList {});
     const std::optional<QString> firstPreset
@@ -20,7 +20,7 @@ bool TemplateOperations::templateFits(const VXTemplate &templ, const VXArtboard 
     return presetIDs.isEmpty() || (artboard.sizePresetID() && presetIDs.contains(*artboard.sizePresetID()));
 }
 
-void TemplateOperations::applyTemplate(const VXTemplate &templ)
+void TemplateWrites::applyTemplate(const VXTemplate &templ)
 {
     const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
     for (const QUuid &id : ids) {
@@ -45,7 +45,7 @@ void TemplateOperations::applyTemplate(const VXTemplate &templ)
     ArtboardRowOperations(m_viewModel).layoutArtboardRows();
 }
 
-void TemplateOperations::configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,
+void TemplateWrites::configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,
     const QHash<QString, ArtboardSizePreset> &presets, const VXTemplate &templ, qint64 sequenceIndex)
 {
     if (presetID && presets.contains(*presetID)) {
