@@ -2,10 +2,10 @@
 
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/LoadingOperations.h"
-#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -27,7 +27,7 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
     }
     if (plan.templateSet)
         SizePresetWrites(m_viewModel).arrangeTemplateArtboards(*plan.templateSet, catalog.templates);
-    ScreenshotCreationOperations creation(m_viewModel);
+    ScreenshotCreationWrites creation(m_viewModel);
     for (const QString &id : plan.blankPresetIDs) {
         if (id == QLatin1String("custom")) {
             creation.createArtboard(std::nullopt, customPixels, std::nullopt, false, false);

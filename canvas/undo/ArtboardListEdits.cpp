@@ -3,13 +3,13 @@
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardOrderValue.h"
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 
@@ -209,7 +209,7 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::createAndRegister(const std::opti
     const QSet<QUuid> before = artboardIDs(*viewModel);
     const DeletionPackages::Places without = DeletionPackages(m_coordinator).places();
     auto artboard
-        = ScreenshotCreationOperations(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, true, true);
+        = ScreenshotCreationWrites(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, true, true);
     if (!artboard || before.contains(artboard->id()))
         return nullptr;
     registerAddition(m_coordinator, artboard->id(), without);

@@ -2,8 +2,8 @@
 // pictures in tests/data/reference. scripts/update-reference-pictures writes them anew.
 #include "canvas/CreativeAssetOperations.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
@@ -82,7 +82,7 @@ int inkInside(const QImage &picture, const QRect &box)
 // A screenshot of the preset as the user adds one, with its starter device and texts.
 std::shared_ptr<VXArtboard> newScreenshot(GlimmetDocument &document, const ArtboardSizePreset &preset)
 {
-    return ScreenshotCreationOperations(*document.viewModel())
+    return ScreenshotCreationWrites(*document.viewModel())
         .createArtboard(preset, std::nullopt, std::nullopt, false, false);
 }
 

@@ -1,8 +1,8 @@
 #include "UndoTestSupport.h"
 #include "canvas/CreativeAssetOperations.h"
-#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/CreativeAssetEdits.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 
@@ -179,7 +179,7 @@ TEST_F(CreativeAssets, CreatingAnArtworkSizedArtboardReusesTheDocumentsOne)
     const auto &presets = ArtboardSizePreset::all();
     const auto searchPreset = *std::find_if(
         presets.begin(), presets.end(), [](const ArtboardSizePreset &p) { return p.id == "app_store_search_results"; });
-    ScreenshotCreationOperations creation(*viewModel);
+    ScreenshotCreationWrites creation(*viewModel);
     const auto made = creation.createArtboard(searchPreset, std::nullopt, std::nullopt, false, false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->name(), "Search Results");
