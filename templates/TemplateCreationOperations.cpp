@@ -4,7 +4,7 @@
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardPositionWrites.h"
 #include "canvas/writes/ScreenshotCreationWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -66,5 +66,5 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
     (void)m_viewModel.takeRecentlyCreatedArtboardIDs();
     if (m_viewModel.engine())
         LoadingOperations(m_viewModel).beginInitialRenderTracking(created, false);
-    UndoViewModelBridge(m_viewModel).setArtboardPositions(positions);
+    ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
 }

@@ -56,19 +56,6 @@ void UndoViewModelBridge::selectArtboards(const QList<QUuid> &artboardIDs, bool 
     SelectionOperations(m_viewModel).selectArtboards(artboardIDs, focusLast);
 }
 
-void UndoViewModelBridge::setArtboardPositions(const QHash<QUuid, Float3> &positions)
-{
-    if (positions.isEmpty())
-        return;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        const auto it = positions.constFind(artboard->id());
-        if (it == positions.cend() || artboard->position() == *it)
-            continue;
-        artboard->setPosition(*it);
-        syncAndAnnounce(*artboard, std::nullopt);
-    }
-}
-
 void UndoViewModelBridge::addDevice(const QString &assetName, const QUuid &artboardID)
 {
     DeviceWrites(m_viewModel).addDevice(assetName, artboardID);

@@ -50,7 +50,6 @@ public:
     // the others stay where they are.
     void restoreListOrder(const QList<QUuid> &order);
     void selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast);
-    void setArtboardPositions(const QHash<QUuid, Float3> &positions);
 
     // Devices: each writes, syncs and announces the artboard; a missing artboard or
     // device changes nothing.

@@ -3,11 +3,11 @@
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/CreativeAssetOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/CreativeAssetWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -196,7 +196,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
     if (preset) {
         const auto purpose = AssetPurpose::inferred(preset->id);
         if (purpose && *purpose != AssetPurpose::screenshot)
-            return CreativeAssetOperations(m_viewModel).ensureCreativeAssetArtboard(*purpose, focus, std::nullopt);
+            return CreativeAssetWrites(m_viewModel).ensureCreativeAssetArtboard(*purpose, focus, std::nullopt);
     }
     const auto &all = m_viewModel.artboards();
     const QString name = QStringLiteral("Screenshot %1").arg(all.size() + 1);

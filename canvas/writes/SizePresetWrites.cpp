@@ -2,11 +2,11 @@
 
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/CreativeAssetOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/CreativeAssetWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -48,7 +48,7 @@ float normalisedHinge(std::optional<float> hinge)
 void SizePresetWrites::applySizePreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)
 {
     // A document keeps one artboard per artwork purpose.
-    if (CreativeAssetOperations(m_viewModel).wouldDuplicateCreativeAsset(preset.id, artboardIDs))
+    if (CreativeAssetWrites(m_viewModel).wouldDuplicateCreativeAsset(preset.id, artboardIDs))
         return;
     const QSet<VXSelection> selection = m_viewModel.selection();
     const auto engine = m_viewModel.engine();
