@@ -9,7 +9,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/VariantPropagationSubscription.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"

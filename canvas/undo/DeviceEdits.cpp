@@ -2,9 +2,9 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
-#include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"

@@ -4,7 +4,7 @@
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/ScreenImageOperations.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/ScreenImageWrites.h"
 #include "tests/support/ScopedServices.h"
 

@@ -2,7 +2,7 @@
 #include "canvas/ArtboardOperations.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/VariantOperations.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
 
 #include <QFileInfo>
 
