@@ -1,7 +1,6 @@
 #include "capture/ModifiedCaptureWidgetContentView.h"
 
 #include "canvas/ActiveViewModelProviding.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/DevicePoseOperations.h"
 #include "canvas/DroppedFileOperations.h"
 #include "canvas/LanguageLayerManager.h"
@@ -11,6 +10,7 @@
 #include "canvas/VXSelection.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
@@ -264,7 +264,7 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
         x += 0.08f;
     }
     const QString name = QStringLiteral("Capture ") + QString::number(viewModel.artboards().size() + 1);
-    const auto board = ArtboardOperations(viewModel).insertArtboard(
+    const auto board = ArtboardWrites(viewModel).insertArtboard(
         name, VXArtboardBackgroundStyle::color(Color::white()), { x, 0, 0 }, [](VXArtboard &) {});
     if (!board)
         return std::nullopt;

@@ -1,10 +1,10 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/core/VXArtboard.h"
@@ -381,7 +381,7 @@ void ArtboardSizeEdits::applyCustomSize(const QUuid &artboardID)
     if (!m_coordinator.findArtboard(artboardID))
         return;
     registerBasicStateEdit(QStringLiteral("Custom Size"),
-        [&artboardID](VXCanvasViewModel &vm) { ArtboardOperations(vm).clearSizePreset(artboardID); });
+        [&artboardID](VXCanvasViewModel &vm) { ArtboardWrites(vm).clearSizePreset(artboardID); });
 }
 
 void ArtboardSizeEdits::applyPreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)

@@ -1,11 +1,11 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -19,7 +19,7 @@ std::shared_ptr<VXArtboard> UndoViewModelBridge::addArtboard(const QString &name
     const std::optional<QUuid> &id)
 {
     // Restored artboards keep their old identifier, so earlier steps still find them.
-    return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, configure, id);
+    return ArtboardWrites(m_viewModel).insertArtboard(name, background, position, configure, id);
 }
 
 void UndoViewModelBridge::ensureLanguageVariant(
@@ -33,7 +33,7 @@ void UndoViewModelBridge::ensureLanguageVariant(
 
 void UndoViewModelBridge::deleteArtboard(const QUuid &artboardID)
 {
-    ArtboardOperations(m_viewModel).deleteArtboard(artboardID, true);
+    ArtboardWrites(m_viewModel).deleteArtboard(artboardID, true);
 }
 
 void UndoViewModelBridge::removeVariants(const QString &languageCode)
@@ -43,7 +43,7 @@ void UndoViewModelBridge::removeVariants(const QString &languageCode)
 
 void UndoViewModelBridge::renameArtboard(const QUuid &artboardID, const QString &name)
 {
-    ArtboardOperations(m_viewModel).renameArtboard(artboardID, name);
+    ArtboardWrites(m_viewModel).renameArtboard(artboardID, name);
 }
 
 void UndoViewModelBridge::renumberGroup(const QString &groupKey)

@@ -1,10 +1,10 @@
 #include "canvas/writes/CreativeAssetWrites.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "render/overlay/TextBlockFrame.h"
@@ -79,7 +79,7 @@ std::shared_ptr<VXArtboard> CreativeAssetWrites::addCreativeAssetArtboard(const 
     const VXArtboardBackgroundStyle &background, const ArtboardSizePreset &preset, AssetPurpose purpose,
     Float3 position, const std::optional<CreativeAssetStarter::Layout> &layout)
 {
-    return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, [&](VXArtboard &artboard) {
+    return ArtboardWrites(m_viewModel).insertArtboard(name, background, position, [&](VXArtboard &artboard) {
         artboard.setCameraProjection(VXCameraProjection::perspective);
         artboard.setPerspectiveFOVDeg(VXArtboard::defaultPerspectiveFOVDeg);
         artboard.setOrthoHeight(VXArtboard::defaultOrthoHeight);

@@ -1,12 +1,12 @@
 #include "canvas/writes/ScreenshotCreationWrites.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -200,7 +200,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
     }
     const auto &all = m_viewModel.artboards();
     const QString name = QStringLiteral("Screenshot %1").arg(all.size() + 1);
-    const auto referenceBase = reference ? ArtboardOperations(m_viewModel).baseArtboard(*reference) : nullptr;
+    const auto referenceBase = reference ? ArtboardWrites(m_viewModel).baseArtboard(*reference) : nullptr;
     std::vector<std::shared_ptr<VXArtboard>> referenceVariants;
     if (referenceBase) {
         for (const auto &artboard : all) {
@@ -219,8 +219,8 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
     const auto blueprints = blueprintTemplates();
     const VXTemplate *defaultBlueprint = blueprints.empty() ? nullptr : &blueprints.front();
 
-    auto artboard = ArtboardOperations::makeNewArtboard(
-        name, newArtboardBackground(referenceBase.get(), defaultBlueprint), position);
+    auto artboard
+        = ArtboardWrites::makeNewArtboard(name, newArtboardBackground(referenceBase.get(), defaultBlueprint), position);
     applyStarterContent(artboard, defaultBlueprint, preset, customPixelSize, referenceBase.get());
     m_viewModel.appendArtboards({ artboard });
     m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });

@@ -1,11 +1,11 @@
 #include "canvas/writes/SizePresetWrites.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/TemplateWrites.h"
@@ -145,7 +145,7 @@ void SizePresetWrites::arrangeTemplateArtboards(const VXTemplateSet &set, const 
     for (const auto &preset : ArtboardSizePreset::all())
         presets.insert(preset.id, preset);
 
-    ArtboardOperations artboards(m_viewModel);
+    ArtboardWrites artboards(m_viewModel);
     qint64 count = 0;
     float x = right.value_or(0);
     for (const auto &item : set.items) {

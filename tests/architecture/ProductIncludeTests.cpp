@@ -87,9 +87,8 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
     // The families whose writes the undo steps still reach through the verbs.
-    const std::set<std::string> notYetBelow { "canvas/ArtboardOperations.h", "canvas/ArtboardRowOperations.h",
-        "canvas/SelectionOperations.h", "canvas/ToastOperations.h", "canvas/TranslationSettingsOperations.h",
-        "canvas/VariantOperations.h" };
+    const std::set<std::string> notYetBelow { "canvas/ArtboardRowOperations.h", "canvas/SelectionOperations.h",
+        "canvas/ToastOperations.h", "canvas/TranslationSettingsOperations.h", "canvas/VariantOperations.h" };
     const auto isVerbFamily = [](const std::string &header) {
         const std::string folder = "canvas/";
         const std::string suffix = "Operations.h";
