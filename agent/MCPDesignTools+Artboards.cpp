@@ -2,13 +2,13 @@
 #include "agent/MCPDesignTools+Artboards.h"
 #include "agent/MCPDesignTools+Descriptions.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -197,9 +197,9 @@ MCPToolResult designCreateArtboard(const MCPToolCall &call)
 
     const auto background = MCPDefaultArtboardStyle::defaultBackground(preset);
     const auto artboard = ArtboardListEdits(*viewModel.undoCoordinator()).addArtboard([&](VXCanvasViewModel &vm) {
-        const auto created = ArtboardOperations(vm).insertArtboard(
+        const auto created = ArtboardWrites(vm).insertArtboard(
             *name, background, provisionalPosition(vm.artboards()), [&](VXArtboard &made) {
-                ArtboardOperations::configureAgentArtboard(made, presetID, width, height);
+                ArtboardWrites::configureAgentArtboard(made, presetID, width, height);
                 if (preset
                     && AssetPurpose::effective(made.sizePresetID(), made.assetPurpose()) == AssetPurpose::screenshot)
                     MCPDefaultArtboardStyle::makeDefaultDevice(made, *preset);

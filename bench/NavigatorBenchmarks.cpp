@@ -1,11 +1,11 @@
 // The frame navigator brought up to date after one rename in a document of 200 artboards,
 // each with variants in 5 languages: the sidebar widget follows the change through its
 // observation and refreshes its list; the model's derivations alone show their share.
-#include "canvas/ArtboardOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/navigator/FrameNavigatorModel.h"
 #include "canvas/ui/VXFrameNavigator.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"
@@ -84,7 +84,7 @@ void BM_NavigatorAfterRename(benchmark::State &state)
     const auto target = window.viewModel->artboards().front();
     int round = 0;
     for (auto _ : state) {
-        ArtboardOperations(*window.viewModel).renameArtboard(target->id(), QStringLiteral("Renamed %1").arg(++round));
+        ArtboardWrites(*window.viewModel).renameArtboard(target->id(), QStringLiteral("Renamed %1").arg(++round));
         // The observation's refresh, then the list's.
         QApplication::processEvents();
         QApplication::processEvents();
@@ -98,7 +98,7 @@ void BM_NavigatorModelAfterRename(benchmark::State &state)
     const auto target = window.viewModel->artboards().front();
     int round = 0;
     for (auto _ : state) {
-        ArtboardOperations(*window.viewModel).renameArtboard(target->id(), QStringLiteral("Renamed %1").arg(++round));
+        ArtboardWrites(*window.viewModel).renameArtboard(target->id(), QStringLiteral("Renamed %1").arg(++round));
         const FrameNavigatorModel model(*window.viewModel, std::nullopt);
         benchmark::DoNotOptimize(model.sections());
         benchmark::DoNotOptimize(model.presetNodes());

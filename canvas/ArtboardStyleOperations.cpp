@@ -5,7 +5,7 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardStyleWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -23,15 +23,6 @@ CanvasContextAction separator()
     CanvasContextAction entry;
     entry.type = CanvasActionType::separator;
     return entry;
-}
-
-std::shared_ptr<VXArtboard> baseArtboard(const VXCanvasViewModel &viewModel, const QUuid &id)
-{
-    for (const auto &artboard : viewModel.artboards()) {
-        if (artboard->id() == id && !artboard->variation())
-            return artboard;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -90,7 +81,7 @@ std::vector<ArtboardStyleOperations::ArtboardStyleRow> ArtboardStyleOperations::
 
 std::optional<CanvasContextAction> ArtboardStyleOperations::copyStyleMenu(const QUuid &artboardID) const
 {
-    const auto clicked = baseArtboard(m_viewModel, artboardID);
+    const auto clicked = ArtboardStyleWrites::baseArtboard(m_viewModel, artboardID);
     if (!clicked)
         return std::nullopt;
     const auto rows = artboardStyleRows();
@@ -116,7 +107,7 @@ std::optional<CanvasContextAction> ArtboardStyleOperations::copyStyleMenu(const 
     const QList<QUuid> selected = SelectionOperations(m_viewModel).selectedArtboardIDs();
     QList<QUuid> others;
     for (const QUuid &id : selected) {
-        if (id != artboardID && baseArtboard(m_viewModel, id))
+        if (id != artboardID && ArtboardStyleWrites::baseArtboard(m_viewModel, id))
             others << id;
     }
     if (selected.contains(artboardID) && !others.isEmpty()) {
@@ -176,41 +167,6 @@ void ArtboardStyleOperations::runStyleCopy(const CopyRequest &request)
 {
     if (const int count = m_viewModel.undoCoordinator()->pasteArtboardStyle(request); count >= 1)
         postStyleCopiedToast(count);
-}
-
-std::vector<ArtboardStyleOperations::ArtboardStyleChange> ArtboardStyleOperations::copyStyle(const CopyRequest &request)
-{
-    QSet<QUuid> sources;
-    for (const auto &[source, target] : request)
-        sources.insert(source);
-    std::vector<ArtboardStyleChange> changes;
-    for (const auto &[sourceID, targetID] : request) {
-        if (sources.contains(targetID))
-            continue;
-        const auto source = baseArtboard(m_viewModel, sourceID);
-        const auto target = baseArtboard(m_viewModel, targetID);
-        if (!source || !target)
-            continue;
-        ArtboardStyleState before = ArtboardStyleState::capture(*target);
-        ArtboardStyleState::apply(*source, *target);
-        ArtboardStyleState after = ArtboardStyleState::capture(*target);
-        if (before == after)
-            continue;
-        changes.push_back({ targetID, std::move(before), std::move(after) });
-        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*target, UndoViewModelBridge::Announce::every);
-    }
-    return changes;
-}
-
-void ArtboardStyleOperations::applyStyleChanges(const RestoreList &states)
-{
-    for (const auto &[id, state] : states) {
-        const auto artboard = m_viewModel.artboard(id);
-        if (!artboard)
-            continue;
-        state.restore(*artboard);
-        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard);
-    }
 }
 
 void ArtboardStyleOperations::postStyleCopiedToast(int count)

@@ -4,10 +4,8 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/undo/UndoViewModelBridge.h"
-#include "model/catalogs/ImagePixelSize.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -19,10 +17,7 @@
 
 namespace {
 const QString defaultAssetName = QStringLiteral("iPhone15ProMax");
-const QString duoAssetName = QStringLiteral("iPhoneDuo");
 const QString genericAssetName = QStringLiteral("Generic");
-// The height of a generic device's screen plane, in metres.
-constexpr float genericScreenHeight = 0.3f;
 
 bool isFinite(Float3 v)
 {
@@ -46,76 +41,19 @@ QString DeviceOperations::uniqueInstanceLabel(const QString &label, const QStrin
     return ::uniqueInstanceLabel(label, among);
 }
 
-DeviceOperations::Found DeviceOperations::find(const QUuid &modelID, const QUuid &artboardID) const
-{
-    const auto artboard = m_viewModel.artboard(artboardID);
-    if (!artboard)
-        return {};
-    for (const auto &model : artboard->models()) {
-        if (model->id() == modelID)
-            return { artboard, model };
-    }
-    return {};
-}
-
-void DeviceOperations::syncAndPublish(const VXArtboard &artboard)
-{
-    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
-}
-
-void DeviceOperations::addDevice(const QString &assetName, const QUuid &artboardID, Float3 rotation, Float3 position,
-    std::optional<Float3> scale, std::optional<float> hinge)
-{
-    const auto artboard = m_viewModel.artboard(artboardID);
-    if (!artboard)
-        return;
-    QStringList labels;
-    for (const auto &model : artboard->models())
-        labels << model->instanceLabel();
-    auto device = std::make_shared<VXModelInstance>(
-        assetName, uniqueInstanceLabel(VXModelTransforms::displayName(assetName), labels));
-    device->setRotationEuler(rotation);
-    device->setPositionOffset(position);
-    if (scale)
-        device->setScale(*scale);
-    if (assetName == duoAssetName && hinge && std::isfinite(*hinge))
-        device->setHingeAngleDeg(std::clamp(*hinge, 0.0f, 180.0f));
-    else
-        device->setHingeAngleDeg(std::nullopt);
-    auto models = artboard->models();
-    models.push_back(std::move(device));
-    artboard->setModels(std::move(models));
-    syncAndPublish(*artboard);
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
-}
-
-void DeviceOperations::removeDevice(const QUuid &modelID, const QUuid &artboardID)
-{
-    const auto [artboard, model] = find(modelID, artboardID);
-    if (!model)
-        return;
-    auto models = artboard->models();
-    models.erase(std::find(models.begin(), models.end(), model));
-    artboard->setModels(std::move(models));
-    syncAndPublish(*artboard);
-    if (!artboard->variation())
-        VariantOperations(m_viewModel).propagateToVariants(artboardID);
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
-}
-
 void DeviceOperations::setDeviceScale(float scale, const QUuid &modelID, const QUuid &artboardID)
 {
-    const auto [artboard, model] = find(modelID, artboardID);
+    const auto [artboard, model] = DeviceWrites(m_viewModel).find(modelID, artboardID);
     if (!model)
         return;
     model->setScale({ scale, scale, scale });
-    syncAndPublish(*artboard);
+    DeviceWrites(m_viewModel).syncAndPublish(*artboard);
 }
 
 void DeviceOperations::setDeviceRotationAxis(
     float value, float Float3::*axis, const QUuid &modelID, const QUuid &artboardID)
 {
-    const auto [artboard, model] = find(modelID, artboardID);
+    const auto [artboard, model] = DeviceWrites(m_viewModel).find(modelID, artboardID);
     if (!model)
         return;
     Float3 rotation = model->rotationEuler();
@@ -125,13 +63,13 @@ void DeviceOperations::setDeviceRotationAxis(
         model->registrar().withMutation("rotationEuler", [] {});
     else
         model->setRotationEuler(rotation);
-    syncAndPublish(*artboard);
+    DeviceWrites(m_viewModel).syncAndPublish(*artboard);
 }
 
 void DeviceOperations::setDeviceOffsetAxis(
     float value, float Float3::*axis, const QUuid &modelID, const QUuid &artboardID)
 {
-    const auto [artboard, model] = find(modelID, artboardID);
+    const auto [artboard, model] = DeviceWrites(m_viewModel).find(modelID, artboardID);
     if (!model)
         return;
     Float3 offset = model->positionOffset();
@@ -140,12 +78,12 @@ void DeviceOperations::setDeviceOffsetAxis(
         model->registrar().withMutation("positionOffset", [] {});
     else
         model->setPositionOffset(offset);
-    syncAndPublish(*artboard);
+    DeviceWrites(m_viewModel).syncAndPublish(*artboard);
 }
 
 void DeviceOperations::setDeviceStyle(VXDeviceStyle style, const QUuid &modelID, const QUuid &artboardID)
 {
-    const auto [artboard, model] = find(modelID, artboardID);
+    const auto [artboard, model] = DeviceWrites(m_viewModel).find(modelID, artboardID);
     if (!model)
         return;
     if (model->deviceStyle() != style) {
@@ -154,41 +92,16 @@ void DeviceOperations::setDeviceStyle(VXDeviceStyle style, const QUuid &modelID,
             model->setDynamicOverlayConfig(std::nullopt);
         model->setDeviceStyle(style);
     }
-    syncAndPublish(*artboard);
+    DeviceWrites(m_viewModel).syncAndPublish(*artboard);
 }
 
 void DeviceOperations::setClayColor(const Color &color, const QUuid &modelID, const QUuid &artboardID)
 {
-    const auto [artboard, model] = find(modelID, artboardID);
+    const auto [artboard, model] = DeviceWrites(m_viewModel).find(modelID, artboardID);
     if (!model)
         return;
     model->setClayColor(color);
-    syncAndPublish(*artboard);
-}
-
-void DeviceOperations::setBezelSize(float bezelSize, const QUuid &modelID, const QUuid &artboardID)
-{
-    const auto [artboard, model] = find(modelID, artboardID);
-    if (!model)
-        return;
-    auto config = model->effectiveOverlayConfig();
-    config.bezelSize = bezelSize;
-    model->setDynamicOverlayConfig(config);
-    syncAndPublish(*artboard);
-}
-
-void DeviceOperations::fixDeviceForScreenImage(const QUuid &modelID, const QUuid &artboardID, const QUrl &imageURL)
-{
-    const auto pixels = imagePixelSize(imageURL);
-    if (!pixels || pixels->width <= 0 || pixels->height <= 0)
-        return;
-    const auto [artboard, model] = find(modelID, artboardID);
-    if (!model)
-        return;
-    auto config = model->effectiveOverlayConfig();
-    config.size = { genericScreenHeight * (float(pixels->width) / float(pixels->height)), genericScreenHeight };
-    model->setDynamicOverlayConfig(config);
-    syncAndPublish(*artboard);
+    DeviceWrites(m_viewModel).syncAndPublish(*artboard);
 }
 
 std::vector<DeviceOperations::CalloutStyleSnapshot> DeviceOperations::applyCalloutStyleToAll(
@@ -211,7 +124,7 @@ std::vector<DeviceOperations::CalloutStyleSnapshot> DeviceOperations::applyCallo
             touched = true;
         }
         if (touched)
-            syncAndPublish(*artboard);
+            DeviceWrites(m_viewModel).syncAndPublish(*artboard);
     }
     return snapshots;
 }
@@ -220,7 +133,7 @@ void DeviceOperations::setCallouts(const std::vector<CalloutStyleSnapshot> &snap
 {
     QList<QUuid> touched;
     for (const auto &snapshot : snapshots) {
-        const auto [artboard, model] = find(snapshot.modelID, snapshot.artboardID);
+        const auto [artboard, model] = DeviceWrites(m_viewModel).find(snapshot.modelID, snapshot.artboardID);
         if (!model)
             continue;
         model->setCallouts(snapshot.callouts);
@@ -229,7 +142,7 @@ void DeviceOperations::setCallouts(const std::vector<CalloutStyleSnapshot> &snap
     }
     for (const QUuid &id : std::as_const(touched)) {
         if (const auto artboard = m_viewModel.artboard(id))
-            syncAndPublish(*artboard);
+            DeviceWrites(m_viewModel).syncAndPublish(*artboard);
     }
 }
 
@@ -256,27 +169,6 @@ std::optional<QUuid> DeviceOperations::activeDeviceModelID(const QUuid &artboard
     if (models.empty())
         return std::nullopt;
     return models.front()->id();
-}
-
-void DeviceOperations::activateDevice(const std::optional<QUuid> &modelID, const QUuid &artboardID)
-{
-    if (!modelID || !find(*modelID, artboardID).model) {
-        m_viewModel.setActiveDeviceSelection(std::nullopt);
-        return;
-    }
-    m_viewModel.setCanvasDeviceControlsDismissed(false);
-    m_viewModel.setActiveDeviceSelection(DeviceSelection { artboardID, *modelID });
-    m_viewModel.setActiveTextBlockID(std::nullopt);
-    m_viewModel.setActiveImageBlockID(std::nullopt);
-}
-
-void DeviceOperations::selectDevice(const DeviceSelection &device)
-{
-    if (!find(device.modelID, device.artboardID).model)
-        return;
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(device.artboardID) });
-    activateDevice(device.modelID, device.artboardID);
-    m_viewModel.setInspectorActiveSection(VXDetailSection::transform);
 }
 
 std::optional<DeviceSelection> DeviceOperations::canvasDeviceSelection() const
@@ -363,7 +255,7 @@ void DeviceOperations::setGuardedVector(Float3 value, const DeviceSelection &dev
     const auto artboard = m_viewModel.artboard(device.artboardID);
     if (!artboard || artboard->variation())
         return;
-    const auto [found, model] = find(device.modelID, device.artboardID);
+    const auto [found, model] = DeviceWrites(m_viewModel).find(device.modelID, device.artboardID);
     if (!model)
         return;
     if ((rotation ? model->rotationEuler() : model->positionOffset()) == value)
@@ -372,5 +264,5 @@ void DeviceOperations::setGuardedVector(Float3 value, const DeviceSelection &dev
         model->setRotationEuler(value);
     else
         model->setPositionOffset(value);
-    syncAndPublish(*artboard);
+    DeviceWrites(m_viewModel).syncAndPublish(*artboard);
 }

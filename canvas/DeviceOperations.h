@@ -20,8 +20,9 @@ class VXArtboard;
 class VXCanvasViewModel;
 class VXModelInstance;
 
-// The devices placed on artboards: adding and removing them, their properties, the
-// active device and the device commands, and their fit to the screen images they show.
+// The devices placed on artboards: their properties, the active device and the device
+// commands, and their fit to the screen images they show. Adding, removing and selecting
+// a device are writes below the undo layer (DeviceWrites).
 class DeviceOperations
 {
 public:
@@ -42,11 +43,6 @@ public:
     // The label itself when free, else with " 2", " 3", ... appended.
     [[nodiscard]] static QString uniqueInstanceLabel(const QString &label, const QStringList &among);
 
-    void addDevice(const QString &assetName, const QUuid &artboardID, Float3 rotation = {}, Float3 position = {},
-        std::optional<Float3> scale = std::nullopt, std::optional<float> hinge = std::nullopt);
-    // Selects the artboard alone afterwards; a base artboard's variants lose the device too.
-    void removeDevice(const QUuid &modelID, const QUuid &artboardID);
-
     void setDeviceScale(float scale, const QUuid &modelID, const QUuid &artboardID);
     // One component (&Float3::x, y or z) of the rotation (radians) or of the offset.
     void setDeviceRotationAxis(float value, float Float3::*axis, const QUuid &modelID, const QUuid &artboardID);
@@ -54,10 +50,6 @@ public:
     // A device other than the generic one falls back to its asset's screen plane.
     void setDeviceStyle(VXDeviceStyle style, const QUuid &modelID, const QUuid &artboardID);
     void setClayColor(const Color &color, const QUuid &modelID, const QUuid &artboardID);
-    // The device keeps an explicit screen plane from then on.
-    void setBezelSize(float bezelSize, const QUuid &modelID, const QUuid &artboardID);
-    // Sizes a generic device's screen plane to the aspect of its screen image.
-    void fixDeviceForScreenImage(const QUuid &modelID, const QUuid &artboardID, const QUrl &imageURL);
 
     // The style goes to every callout of every base artboard; returns what it replaced.
     std::vector<CalloutStyleSnapshot> applyCalloutStyleToAll(const VXCallout::Style &style);
@@ -68,9 +60,6 @@ public:
     [[nodiscard]] bool canPerformDeviceCommand() const;
     // The active device when it is on this artboard, else the artboard's first.
     [[nodiscard]] std::optional<QUuid> activeDeviceModelID(const QUuid &artboardID) const;
-    void activateDevice(const std::optional<QUuid> &modelID, const QUuid &artboardID);
-    // Selects the device's artboard alone, activates it and opens the devices tab.
-    void selectDevice(const DeviceSelection &device);
     // The device that shows controls on the canvas; none on a variant.
     [[nodiscard]] std::optional<DeviceSelection> canvasDeviceSelection() const;
     // False: the command is not for a device and the caller acts on artboards instead.
@@ -83,12 +72,6 @@ public:
     static const QString &devicePasteboardType();
 
 private:
-    struct Found {
-        std::shared_ptr<VXArtboard> artboard;
-        std::shared_ptr<VXModelInstance> model;
-    };
-    [[nodiscard]] Found find(const QUuid &modelID, const QUuid &artboardID) const;
-    void syncAndPublish(const VXArtboard &artboard);
     void setGuardedVector(Float3 value, const DeviceSelection &device, bool rotation);
 
     VXCanvasViewModel &m_viewModel;

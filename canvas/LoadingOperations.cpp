@@ -1,9 +1,9 @@
 #include "canvas/LoadingOperations.h"
 
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/SteppedTask.h"
@@ -38,7 +38,7 @@ void LoadingOperations::installOpenedArtboards(ArtboardList artboards)
 
 void LoadingOperations::fixGenericDevices(const ArtboardList &artboards)
 {
-    DeviceOperations devices(m_viewModel);
+    DeviceWrites devices(m_viewModel);
     for (const auto &artboard : artboards) {
         for (const auto &model : artboard->models()) {
             if (model->assetName() != QLatin1String("Generic"))

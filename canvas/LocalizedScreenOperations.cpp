@@ -1,8 +1,8 @@
 #include "canvas/LocalizedScreenOperations.h"
 
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/LocalizedScreenWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
@@ -12,15 +12,6 @@ namespace {
 
 const QString foldableAssetName = QStringLiteral("iPhoneDuo");
 
-std::shared_ptr<VXModelInstance> findLocalizedDevice(const VXArtboard &artboard, const QUuid &modelID)
-{
-    for (const auto &device : artboard.models()) {
-        if (device->id() == modelID)
-            return device;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 std::vector<LocalizedScreenTarget> LocalizedScreenOperations::localizedScreenTargets(
@@ -29,7 +20,7 @@ std::vector<LocalizedScreenTarget> LocalizedScreenOperations::localizedScreenTar
     const auto base = m_viewModel.artboard(artboardID);
     if (!base || base->variation())
         return {};
-    const auto device = findLocalizedDevice(*base, modelID);
+    const auto device = LocalizedScreenWrites::findLocalizedDevice(*base, modelID);
     if (!device || (role == VXScreenRole::cover && device->assetName() != foldableAssetName))
         return {};
     std::vector<LocalizedScreenTarget> targets;
@@ -54,54 +45,20 @@ std::vector<LocalizedScreenTarget> LocalizedScreenOperations::outdatedLocalizedS
 {
     std::optional<QUrl> baseImage;
     if (const auto base = m_viewModel.artboard(artboardID)) {
-        if (const auto device = findLocalizedDevice(*base, modelID))
+        if (const auto device = LocalizedScreenWrites::findLocalizedDevice(*base, modelID))
             baseImage = device->screenImageURL(role);
     }
     std::vector<LocalizedScreenTarget> outdated;
     for (const LocalizedScreenTarget &target : localizedScreenTargets(artboardID, modelID, role)) {
         std::optional<QUrl> image;
         if (const auto artboard = m_viewModel.artboard(target.artboardID)) {
-            if (const auto device = findLocalizedDevice(*artboard, target.modelID))
+            if (const auto device = LocalizedScreenWrites::findLocalizedDevice(*artboard, target.modelID))
                 image = device->screenImageURL(role);
         }
         if (image != baseImage)
             outdated.push_back(target);
     }
     return outdated;
-}
-
-LocalizedScreenOperations::Applied LocalizedScreenOperations::applyScreenToLocalizations(
-    const QUuid &artboardID, const QUuid &modelID, VXScreenRole role, const std::vector<LocalizedScreenTarget> &targets)
-{
-    const auto base = m_viewModel.artboard(artboardID);
-    if (!base || base->variation())
-        return {};
-    const auto baseDevice = findLocalizedDevice(*base, modelID);
-    if (!baseDevice)
-        return {};
-    const std::optional<QUrl> url = baseDevice->screenImageURL(role);
-    Applied applied;
-    for (const LocalizedScreenTarget &target : targets) {
-        const auto artboard = m_viewModel.artboard(target.artboardID);
-        if (!artboard || artboard->parentID() != artboardID)
-            continue;
-        const auto device = findLocalizedDevice(*artboard, target.modelID);
-        if (!device)
-            continue;
-        const std::optional<QUrl> previous = device->screenImageURL(role);
-        if (previous == url)
-            continue;
-        ScreenImageOperations(m_viewModel).setScreenImage(url, target.modelID, target.artboardID, role);
-        // A base image whose file is gone makes the setter clear the device's image:
-        // recorded so that undo brings it back, though not counted as updated.
-        const std::optional<QUrl> now = device->screenImageURL(role);
-        if (now == previous)
-            continue;
-        applied.replaced.emplace_back(target, previous);
-        if (now == url)
-            ++applied.updatedCount;
-    }
-    return applied;
 }
 
 void LocalizedScreenOperations::postLocalizationsUpdatedToast(int count)

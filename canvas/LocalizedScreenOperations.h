@@ -6,26 +6,16 @@
 #include <QUrl>
 #include <QUuid>
 #include <optional>
-#include <utility>
 #include <vector>
 
 class VXCanvasViewModel;
 
-// Pushes a base device's screenshot onto its counterpart in every language variant of
-// the artboard, for screens that do not differ between languages.
+// Which counterparts in the language variants of an artboard a base device's screenshot
+// can go to, for screens that do not differ between languages; pushing it there is a
+// write below the undo layer (LocalizedScreenWrites).
 class LocalizedScreenOperations
 {
 public:
-    // One changed device and the image it showed before.
-    using Replaced = std::pair<LocalizedScreenTarget, std::optional<QUrl>>;
-    struct Applied {
-        // Every device whose image changed, in target order, so that undo restores each.
-        std::vector<Replaced> replaced;
-        // How many of them now show the base image: one whose base file has gone missing
-        // is cleared instead and not counted as updated.
-        int updatedCount = 0;
-    };
-
     explicit LocalizedScreenOperations(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
@@ -38,9 +28,6 @@ public:
     // Those whose image differs from the base device's.
     [[nodiscard]] std::vector<LocalizedScreenTarget> outdatedLocalizedScreenTargets(
         const QUuid &artboardID, const QUuid &modelID, VXScreenRole role) const;
-    // Sets the base image on the targets of the base's own variants.
-    Applied applyScreenToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
-        const std::vector<LocalizedScreenTarget> &targets);
     // "Updated 1 localization" / "Updated %n localizations".
     static void postLocalizationsUpdatedToast(int count);
 

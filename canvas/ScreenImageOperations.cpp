@@ -1,12 +1,11 @@
 #include "canvas/ScreenImageOperations.h"
 
-#include "canvas/CalloutCropTracker.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/CalloutScreenQuarterTurns.h"
@@ -14,7 +13,6 @@
 #include "platform/FileLocations.h"
 #include "platform/Scheduler.h"
 #include "platform/SteppedTask.h"
-#include "render/engine/RenderEngineAPI.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,57 +32,8 @@ bool ScreenImageOperations::completeScreenImport(
     // A newer import, or a direct edit of the display, took the display over meanwhile.
     if (m_viewModel.screenImportRequests().value(target) != token)
         return false;
-    setScreenImage(url, target.modelID, target.artboardID, target.role);
+    ScreenImageWrites(m_viewModel).setScreenImage(url, target.modelID, target.artboardID, target.role);
     return true;
-}
-
-void ScreenImageOperations::setScreenImage(
-    const std::optional<QUrl> &url, const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
-{
-    const auto board = m_viewModel.artboard(artboardID);
-    if (!board)
-        return;
-    const auto &models = board->models();
-    const auto found = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == modelID; });
-    if (found == models.end())
-        return;
-    const auto model = *found;
-    m_viewModel.removeScreenImportRequest(ScreenImportTarget { artboardID, modelID, role });
-
-    std::optional<QUrl> image = url;
-    if (image && image->isLocalFile() && !QFileInfo::exists(image->toLocalFile())) {
-        m_viewModel.presentImageProcessingError(ImageProcessingError::invalidFile(
-            QStringLiteral("The selected image could not be loaded because the file is missing. Please re-import "
-                           "the image.")));
-        image.reset();
-    }
-    if (image == model->screenImageURL(role))
-        return;
-    if (role == VXScreenRole::primary && image && model->assetName() == QLatin1String("Generic"))
-        DeviceOperations(m_viewModel).fixDeviceForScreenImage(modelID, artboardID, *image);
-    if (role == VXScreenRole::primary)
-        model->setScreenImageURL(image);
-    else
-        model->setCoverScreenImageURL(image);
-
-    // A replaced crop stays on disk: undo may bring back callouts that name it. The crops
-    // no open document names are removed at quit.
-    auto callouts = model->callouts();
-    if (!callouts.empty() && (image || role == VXScreenRole::cover)) {
-        for (auto &callout : callouts) {
-            if (callout.screenRole != role)
-                continue;
-            callout.imageURL = image ? CalloutCropTracker::writeCalloutImage(*image, callout.sourceRect) : std::nullopt;
-        }
-        model->setCallouts(callouts);
-    }
-    if (const auto &engine = m_viewModel.engine()) {
-        if (image)
-            engine->reloadScreenImage(modelID, artboardID, role);
-        else
-            engine->invalidateScreenImage(modelID, artboardID, role);
-    }
-    m_viewModel.artboardChangeSubject().send(artboardID);
 }
 
 std::optional<ScreenImageSnapshot> ScreenImageOperations::captureScreenImageSnapshot(
@@ -335,7 +284,7 @@ void ScreenImageOperations::importScreenImage(const QUrl &source, const QUuid &m
     const auto set = [self, target, role, assigned = std::move(assigned)](const QUrl &file) {
         ScreenImageOperations operations(*self);
         const auto before = operations.captureScreenImageSnapshot(target.artboardID, target.modelID, role);
-        operations.setScreenImage(file, target.modelID, target.artboardID, role);
+        ScreenImageWrites(*self).setScreenImage(file, target.modelID, target.artboardID, role);
         const auto after = operations.captureScreenImageSnapshot(target.artboardID, target.modelID, role);
         if (assigned && before && after)
             assigned(*before, *after);

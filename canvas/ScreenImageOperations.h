@@ -17,8 +17,9 @@
 class VXCanvasViewModel;
 struct ScreenImageSnapshot;
 
-// The images on device screens: setting them, imports where the newest request for a
-// display wins, snapshots for undo, and the refresh from the linked screenshots folder.
+// The images on device screens: imports where the newest request for a display wins,
+// snapshots for undo, and the refresh from the linked screenshots folder. Setting one
+// display's image is a write below the undo layer (ScreenImageWrites).
 class ScreenImageOperations
 {
 public:
@@ -51,11 +52,6 @@ public:
     // Ends an import: applies the image only while the token is still the display's own,
     // and releases the token. True when the image was applied.
     bool completeScreenImport(const ScreenImportTarget &target, const QUuid &token, const std::optional<QUrl> &url);
-    // Sets or clears one display's image; drops a pending import of that display. A
-    // missing file is reported and clears the display; the display's callout crops are
-    // made anew.
-    void setScreenImage(
-        const std::optional<QUrl> &url, const QUuid &modelID, const QUuid &artboardID, VXScreenRole role);
     // Every display link, artboards in canvas order, devices in order, then the roles in order.
     [[nodiscard]] std::vector<ScreenImageSnapshot> captureScreenImageSnapshots(
         const std::vector<VXScreenRole> &roles) const;

@@ -3,7 +3,7 @@
 #include "canvas/TranslationEngine.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"

@@ -1,6 +1,5 @@
 #include "canvas/VariantOperations.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/LanguageLayerManager.h"
@@ -9,7 +8,8 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/VariantPropagationSubscription.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
@@ -186,7 +186,7 @@ void VariantOperations::removeVariants(const QString &languageCode)
     }
     if (doomed.isEmpty())
         return;
-    ArtboardOperations artboards(m_viewModel);
+    ArtboardWrites artboards(m_viewModel);
     for (const QUuid &id : std::as_const(doomed))
         artboards.removeArtboard(id);
     startVariantPropagation();

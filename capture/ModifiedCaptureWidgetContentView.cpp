@@ -1,19 +1,19 @@
 #include "capture/ModifiedCaptureWidgetContentView.h"
 
 #include "canvas/ActiveViewModelProviding.h"
-#include "canvas/ArtboardOperations.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/DevicePoseOperations.h"
 #include "canvas/DroppedFileOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/SelectedArtboardOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/SizePresetOperations.h"
-#include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SizePresetWrites.h"
+#include "canvas/writes/TemplateWrites.h"
 #include "capture/CaptureServices.h"
 #include "capture/CaptureWidgetCaptureRequested.h"
 #include "capture/DidTakeScreenshot.h"
@@ -264,13 +264,13 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
         x += 0.08f;
     }
     const QString name = QStringLiteral("Capture ") + QString::number(viewModel.artboards().size() + 1);
-    const auto board = ArtboardOperations(viewModel).insertArtboard(
+    const auto board = ArtboardWrites(viewModel).insertArtboard(
         name, VXArtboardBackgroundStyle::color(Color::white()), { x, 0, 0 }, [](VXArtboard &) {});
     if (!board)
         return std::nullopt;
     const QUuid baseID = board->id();
     if (const auto chosen = preset ? preset : capturePreset(captureFallbackPreset))
-        SizePresetOperations(viewModel).applySizePreset(*chosen, { baseID });
+        SizePresetWrites(viewModel).applySizePreset(*chosen, { baseID });
     if (pixelSize)
         (void)DevicePoseOperations(viewModel).fitDuoDevice(
             baseID, QSize(int(pixelSize->width), int(pixelSize->height)));
@@ -316,7 +316,7 @@ void ModifiedCaptureWidgetContentView::updateArtboardForCapture(
     if (!board)
         return;
     if (board->models().empty())
-        DeviceOperations(viewModel).addDevice(QStringLiteral("iPhone15ProMax"), artboardID);
+        DeviceWrites(viewModel).addDevice(QStringLiteral("iPhone15ProMax"), artboardID);
     if (const auto size = imagePixelSize(screenshot))
         (void)DevicePoseOperations(viewModel).fitDuoDevice(artboardID, QSize(int(size->width), int(size->height)));
     const auto current = viewModel.artboard(artboardID);
@@ -421,7 +421,7 @@ bool ModifiedCaptureWidgetContentView::applyStarterTemplate(const QUuid &artboar
     if (!chosen)
         return false;
     captureSelectOnly(viewModel, artboardID);
-    TemplateOperations(viewModel).applyTemplate(*chosen);
+    TemplateWrites(viewModel).applyTemplate(*chosen);
     return true;
 }
 
@@ -454,7 +454,7 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::bestMatchingDevice(
 std::optional<QUuid> ModifiedCaptureWidgetContentView::addCaptureDevice(
     const QUuid &artboardID, const QString &assetName, VXCanvasViewModel &viewModel)
 {
-    DeviceOperations(viewModel).addDevice(assetName, artboardID);
+    DeviceWrites(viewModel).addDevice(assetName, artboardID);
     const auto board = viewModel.artboard(artboardID);
     if (!board || board->models().empty())
         return std::nullopt;
@@ -470,7 +470,7 @@ void ModifiedCaptureWidgetContentView::replaceDevices(
     std::vector<QUuid> ids;
     for (const auto &m : board->models())
         ids.push_back(m->id());
-    DeviceOperations devices(viewModel);
+    DeviceWrites devices(viewModel);
     for (const QUuid &id : ids)
         devices.removeDevice(id, artboardID);
     const auto preset = board->sizePresetID() ? capturePreset(*board->sizePresetID()) : std::nullopt;

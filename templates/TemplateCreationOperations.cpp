@@ -2,11 +2,11 @@
 
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/LoadingOperations.h"
-#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/SizePresetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardPositionWrites.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
+#include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -26,8 +26,8 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
         existing.insert(artboard->id());
     }
     if (plan.templateSet)
-        SizePresetOperations(m_viewModel).arrangeTemplateArtboards(*plan.templateSet, catalog.templates);
-    ScreenshotCreationOperations creation(m_viewModel);
+        SizePresetWrites(m_viewModel).arrangeTemplateArtboards(*plan.templateSet, catalog.templates);
+    ScreenshotCreationWrites creation(m_viewModel);
     for (const QString &id : plan.blankPresetIDs) {
         if (id == QLatin1String("custom")) {
             creation.createArtboard(std::nullopt, customPixels, std::nullopt, false, false);
@@ -66,5 +66,5 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
     (void)m_viewModel.takeRecentlyCreatedArtboardIDs();
     if (m_viewModel.engine())
         LoadingOperations(m_viewModel).beginInitialRenderTracking(created, false);
-    UndoViewModelBridge(m_viewModel).setArtboardPositions(positions);
+    ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
 }

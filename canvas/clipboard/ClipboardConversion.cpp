@@ -1,6 +1,6 @@
 #include "canvas/clipboard/ClipboardConversion.h"
 
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"

@@ -5,6 +5,7 @@
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
@@ -242,7 +243,7 @@ bool CanvasDeviceInteraction::pickDevice(QPointF at)
         return false;
     const bool wasSelected = canvasDeviceSelection() == hit.selection;
     m_host.stopCamera();
-    DeviceOperations(*m_viewModel).selectDevice(hit.selection);
+    DeviceWrites(*m_viewModel).selectDevice(hit.selection);
     if (wasSelected && !owner->variation())
         m_bodyDrag = BodyDrag { hit, at, m_host.tileRect(*tileArtboard).size(), model->positionOffset() };
     else

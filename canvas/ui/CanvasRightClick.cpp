@@ -13,6 +13,7 @@
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
@@ -100,7 +101,7 @@ std::unique_ptr<QMenu> CanvasRightClick::menu(QPointF at)
     }
     CanvasContextMenu::addDeviceSelectionMenu(*menu, devices, [this, view](const DeviceSelection &device) {
         if (view)
-            DeviceOperations(*m_viewModel).selectDevice(device);
+            DeviceWrites(*m_viewModel).selectDevice(device);
     });
     if (menu->actions().isEmpty())
         return nullptr;

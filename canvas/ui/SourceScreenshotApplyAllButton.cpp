@@ -3,6 +3,7 @@
 #include "canvas/LocalizedScreenOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LocalizedScreenWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/Observation.h"
@@ -80,7 +81,9 @@ void SourceScreenshotApplyAllButton::applyToAllLocalizations()
         return;
     const int count = m_undo
         ? m_undo->applyScreenshotToLocalizations(m_artboardID, m_modelID, m_role, targets, actionName)
-        : operations.applyScreenToLocalizations(m_artboardID, m_modelID, m_role, targets).updatedCount;
+        : LocalizedScreenWrites(*m_viewModel)
+              .applyScreenToLocalizations(m_artboardID, m_modelID, m_role, targets)
+              .updatedCount;
     if (count > 0)
         LocalizedScreenOperations::postLocalizationsUpdatedToast(count);
     refresh();

@@ -1,15 +1,15 @@
 #include "canvas/undo/ArtboardListEdits.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardOrderValue.h"
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 
@@ -83,7 +83,7 @@ void ArtboardListEdits::duplicateArtboards(const QList<QUuid> &ids)
     const QSet<QUuid> before = artboardIDs(*viewModel);
     const DeletionPackages::Places without = DeletionPackages(m_coordinator).places();
     for (const QUuid &id : ids)
-        ArtboardOperations(*viewModel).duplicateArtboard(id);
+        ArtboardWrites(*viewModel).duplicateArtboard(id);
     QList<QUuid> createdBases;
     QList<QUuid> created;
     for (const auto &artboard : viewModel->artboards()) {
@@ -124,7 +124,7 @@ void ArtboardListEdits::deleteArtboards(const QList<QUuid> &ids, const QString &
         bases << id;
     }
     deleteAndRegister(
-        bases, actionName, [&bases](VXCanvasViewModel &vm) { ArtboardOperations(vm).deleteArtboards(bases); });
+        bases, actionName, [&bases](VXCanvasViewModel &vm) { ArtboardWrites(vm).deleteArtboards(bases); });
 }
 
 void ArtboardListEdits::deleteArtboardQuietly(const QUuid &artboardID, const QString &actionName)
@@ -134,7 +134,7 @@ void ArtboardListEdits::deleteArtboardQuietly(const QUuid &artboardID, const QSt
     if (!artboard || artboard->variation())
         return;
     deleteAndRegister({ artboardID }, actionName,
-        [&artboardID](VXCanvasViewModel &vm) { ArtboardOperations(vm).deleteArtboard(artboardID, false); });
+        [&artboardID](VXCanvasViewModel &vm) { ArtboardWrites(vm).deleteArtboard(artboardID, false); });
 }
 
 void ArtboardListEdits::deleteAndRegister(
@@ -209,7 +209,7 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::createAndRegister(const std::opti
     const QSet<QUuid> before = artboardIDs(*viewModel);
     const DeletionPackages::Places without = DeletionPackages(m_coordinator).places();
     auto artboard
-        = ScreenshotCreationOperations(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, true, true);
+        = ScreenshotCreationWrites(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, true, true);
     if (!artboard || before.contains(artboard->id()))
         return nullptr;
     registerAddition(m_coordinator, artboard->id(), without);
@@ -240,7 +240,7 @@ void ArtboardListEdits::registerRename(const QUuid &artboardID, const QString &a
             artboard->setName(name);
             // The variants carry their base's name, as the rename gave it to them.
             if (!artboard->variation())
-                ArtboardOperations(vm).propagateName(name, artboardID);
+                ArtboardWrites(vm).propagateName(name, artboardID);
             c.syncAndPublish(*artboard);
             return true;
         });

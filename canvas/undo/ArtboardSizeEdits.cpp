@@ -1,12 +1,12 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/SizePresetOperations.h"
-#include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/SizePresetWrites.h"
+#include "canvas/writes/TemplateWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/ArtboardUndoSnapshot.h"
@@ -381,7 +381,7 @@ void ArtboardSizeEdits::applyCustomSize(const QUuid &artboardID)
     if (!m_coordinator.findArtboard(artboardID))
         return;
     registerBasicStateEdit(QStringLiteral("Custom Size"),
-        [&artboardID](VXCanvasViewModel &vm) { ArtboardOperations(vm).clearSizePreset(artboardID); });
+        [&artboardID](VXCanvasViewModel &vm) { ArtboardWrites(vm).clearSizePreset(artboardID); });
 }
 
 void ArtboardSizeEdits::applyPreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)
@@ -389,17 +389,17 @@ void ArtboardSizeEdits::applyPreset(const ArtboardSizePreset &preset, const QLis
     if (artboardIDs.isEmpty())
         return;
     registerBasicStateEdit(QStringLiteral("Apply Preset"),
-        [&](VXCanvasViewModel &vm) { SizePresetOperations(vm).applySizePreset(preset, artboardIDs); });
+        [&](VXCanvasViewModel &vm) { SizePresetWrites(vm).applySizePreset(preset, artboardIDs); });
 }
 
 void ArtboardSizeEdits::applyTemplate(const VXTemplate &templ)
 {
-    registerBasicStateEdit(QStringLiteral("Apply Template"),
-        [&templ](VXCanvasViewModel &vm) { TemplateOperations(vm).applyTemplate(templ); });
+    registerBasicStateEdit(
+        QStringLiteral("Apply Template"), [&templ](VXCanvasViewModel &vm) { TemplateWrites(vm).applyTemplate(templ); });
 }
 
 void ArtboardSizeEdits::applyDeviceTransforms(const VXTemplate &templ)
 {
     registerBasicStateEdit(QStringLiteral("Apply Device Transforms"),
-        [&templ](VXCanvasViewModel &vm) { SizePresetOperations(vm).applyDeviceTransforms(templ); });
+        [&templ](VXCanvasViewModel &vm) { SizePresetWrites(vm).applyDeviceTransforms(templ); });
 }

@@ -1,8 +1,8 @@
 #include "canvas/undo/CalloutInsertion.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 

@@ -1,9 +1,9 @@
 #include "canvas/undo/CreativeAssetEdits.h"
 
-#include "canvas/CreativeAssetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/CreativeAssetWrites.h"
 #include "model/core/VXArtboard.h"
 
 std::shared_ptr<VXArtboard> CreativeAssetEdits::addCreativeAsset(AssetPurpose purpose)
@@ -14,7 +14,7 @@ std::shared_ptr<VXArtboard> CreativeAssetEdits::addCreativeAsset(AssetPurpose pu
     QSet<QUuid> before;
     for (const auto &artboard : viewModel->artboards())
         before.insert(artboard->id());
-    const auto artboard = CreativeAssetOperations(*viewModel)
+    const auto artboard = CreativeAssetWrites(*viewModel)
                               .ensureCreativeAssetArtboard(purpose, true, CreativeAssetStarter::layout(purpose));
     if (!artboard || before.contains(artboard->id()))
         return artboard;

@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardPositionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
@@ -135,7 +136,7 @@ void DeletionPackages::removeArtboardsForUndo(const QList<QUuid> &artboardIDs, c
                 .restoreDeletionPackages(packages, actionName, focus, preservePositions, order, with);
         },
         bytes);
-    UndoViewModelBridge(*viewModel).setArtboardPositions(positions);
+    ArtboardPositionWrites(*viewModel).setArtboardPositions(positions);
     restorePlaces(*viewModel, without);
 }
 
@@ -194,7 +195,7 @@ void DeletionPackages::restoreDeletionPackages(const std::vector<DeletionPackage
                 .removeArtboardsForUndo(restoredIDs, actionName, focus, preservePositions, without);
         },
         approximateBytes({}, restoredIDs, without));
-    bridge.setArtboardPositions(positions);
+    ArtboardPositionWrites(*viewModel).setArtboardPositions(positions);
     restorePlaces(*viewModel, with);
 }
 

@@ -1,11 +1,11 @@
 #include "canvas/undo/DeviceEdits.h"
 
-#include "canvas/DeviceOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
-#include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -154,7 +154,7 @@ void DeviceEdits::setClayColor(const QUuid &artboardID, const QUuid &modelID, co
 void DeviceEdits::setBezelSize(const QUuid &artboardID, const QUuid &modelID, float size)
 {
     captureAround(QStringLiteral("Bezel Size"), { artboardID },
-        [&](VXCanvasViewModel &vm) { DeviceOperations(vm).setBezelSize(size, modelID, artboardID); });
+        [&](VXCanvasViewModel &vm) { DeviceWrites(vm).setBezelSize(size, modelID, artboardID); });
 }
 
 void DeviceEdits::insertDevice(const std::shared_ptr<VXModelInstance> &device, const QUuid &artboardID,

@@ -1,16 +1,16 @@
 #include "canvas/undo/LocalizedScreenshotEdits.h"
 
-#include "canvas/LocalizedScreenOperations.h"
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LocalizedScreenWrites.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
 namespace {
 
 // The image each listed device is to show.
-using Images = std::vector<LocalizedScreenOperations::Replaced>;
+using Images = std::vector<LocalizedScreenWrites::Replaced>;
 
 } // namespace
 
@@ -21,7 +21,7 @@ int LocalizedScreenshotEdits::applyScreenshotToLocalizations(const QUuid &artboa
     if (!viewModel)
         return 0;
     auto [previous, updatedCount]
-        = LocalizedScreenOperations(*viewModel).applyScreenToLocalizations(artboardID, modelID, role, targets);
+        = LocalizedScreenWrites(*viewModel).applyScreenToLocalizations(artboardID, modelID, role, targets);
     if (previous.empty())
         return 0;
     // Redo shows what applying left: the base image, or none where its file was missing.
@@ -41,7 +41,7 @@ int LocalizedScreenshotEdits::applyScreenshotToLocalizations(const QUuid &artboa
     m_coordinator.registerSwapStep<Images>(actionName, std::move(previous), std::move(applied),
         [role](UndoCoordinator &, VXCanvasViewModel &vm, const Images &images) {
             for (const auto &[target, url] : images)
-                ScreenImageOperations(vm).setScreenImage(url, target.modelID, target.artboardID, role);
+                ScreenImageWrites(vm).setScreenImage(url, target.modelID, target.artboardID, role);
             return true;
         });
     return updatedCount;

@@ -1,9 +1,9 @@
 #include "canvas/undo/ScreenImageEdits.h"
 
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
@@ -43,18 +43,17 @@ void ScreenImageEdits::setScreenImage(
         return;
     const std::optional<QUrl> old = device->screenImageURL(role);
     if (old == url) {
-        ScreenImageOperations(*viewModel).setScreenImage(url, modelID, artboardID, role);
+        ScreenImageWrites(*viewModel).setScreenImage(url, modelID, artboardID, role);
         return;
     }
     if (role == VXScreenRole::primary) {
         // The whole device list goes back, with whatever the view model changed beside the image.
         DeviceEdits(m_coordinator)
-            .captureAround(screenImageActionName(old, url), { artboardID }, [&](VXCanvasViewModel &vm) {
-                ScreenImageOperations(vm).setScreenImage(url, modelID, artboardID, role);
-            });
+            .captureAround(screenImageActionName(old, url), { artboardID },
+                [&](VXCanvasViewModel &vm) { ScreenImageWrites(vm).setScreenImage(url, modelID, artboardID, role); });
         return;
     }
-    ScreenImageOperations(*viewModel).setScreenImage(url, modelID, artboardID, role);
+    ScreenImageWrites(*viewModel).setScreenImage(url, modelID, artboardID, role);
     // Read back: a refused image left the old one.
     registerScreenImageChange({ artboardID }, modelID, role, old, device->screenImageURL(role));
 }
@@ -71,7 +70,7 @@ void ScreenImageEdits::registerScreenImageChange(const QList<QUuid> &artboardIDs
     m_coordinator.registerSwapStep<std::optional<QUrl>>(name, from, to,
         [artboardIDs, modelID, role](UndoCoordinator &, VXCanvasViewModel &vm, const std::optional<QUrl> &url) {
             for (const QUuid &id : artboardIDs)
-                ScreenImageOperations(vm).setScreenImage(url, modelID, id, role);
+                ScreenImageWrites(vm).setScreenImage(url, modelID, id, role);
             return true;
         });
 }
@@ -94,7 +93,7 @@ void ScreenImageEdits::restoreScreenshotLinks(
     if (!viewModel)
         return;
     for (const ScreenImageSnapshot &link : apply) {
-        ScreenImageOperations(*viewModel).setScreenImage(link.url, link.modelID, link.artboardID, link.role);
+        ScreenImageWrites(*viewModel).setScreenImage(link.url, link.modelID, link.artboardID, link.role);
         if (!link.callouts)
             continue;
         const auto artboard = viewModel->artboard(link.artboardID);

@@ -1,12 +1,12 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -19,7 +19,7 @@ std::shared_ptr<VXArtboard> UndoViewModelBridge::addArtboard(const QString &name
     const std::optional<QUuid> &id)
 {
     // Restored artboards keep their old identifier, so earlier steps still find them.
-    return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, configure, id);
+    return ArtboardWrites(m_viewModel).insertArtboard(name, background, position, configure, id);
 }
 
 void UndoViewModelBridge::ensureLanguageVariant(
@@ -33,7 +33,7 @@ void UndoViewModelBridge::ensureLanguageVariant(
 
 void UndoViewModelBridge::deleteArtboard(const QUuid &artboardID)
 {
-    ArtboardOperations(m_viewModel).deleteArtboard(artboardID, true);
+    ArtboardWrites(m_viewModel).deleteArtboard(artboardID, true);
 }
 
 void UndoViewModelBridge::removeVariants(const QString &languageCode)
@@ -43,7 +43,7 @@ void UndoViewModelBridge::removeVariants(const QString &languageCode)
 
 void UndoViewModelBridge::renameArtboard(const QUuid &artboardID, const QString &name)
 {
-    ArtboardOperations(m_viewModel).renameArtboard(artboardID, name);
+    ArtboardWrites(m_viewModel).renameArtboard(artboardID, name);
 }
 
 void UndoViewModelBridge::renumberGroup(const QString &groupKey)
@@ -56,27 +56,14 @@ void UndoViewModelBridge::selectArtboards(const QList<QUuid> &artboardIDs, bool 
     SelectionOperations(m_viewModel).selectArtboards(artboardIDs, focusLast);
 }
 
-void UndoViewModelBridge::setArtboardPositions(const QHash<QUuid, Float3> &positions)
-{
-    if (positions.isEmpty())
-        return;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        const auto it = positions.constFind(artboard->id());
-        if (it == positions.cend() || artboard->position() == *it)
-            continue;
-        artboard->setPosition(*it);
-        syncAndAnnounce(*artboard, std::nullopt);
-    }
-}
-
 void UndoViewModelBridge::addDevice(const QString &assetName, const QUuid &artboardID)
 {
-    DeviceOperations(m_viewModel).addDevice(assetName, artboardID);
+    DeviceWrites(m_viewModel).addDevice(assetName, artboardID);
 }
 
 void UndoViewModelBridge::removeDevice(const QUuid &modelID, const QUuid &artboardID)
 {
-    DeviceOperations(m_viewModel).removeDevice(modelID, artboardID);
+    DeviceWrites(m_viewModel).removeDevice(modelID, artboardID);
 }
 
 bool UndoViewModelBridge::updateDevice(
@@ -113,10 +100,7 @@ bool UndoViewModelBridge::updateTextBlocks(
 
 void UndoViewModelBridge::syncAndAnnounce(const VXArtboard &artboard, std::optional<Announce> announce) const
 {
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
-    if (announce == Announce::every || (announce == Announce::bases && !artboard.variation()))
-        m_viewModel.artboardChangeSubject().send(artboard.id());
+    ArtboardSync(m_viewModel).syncAndAnnounce(artboard, announce);
 }
 
 QList<QUuid> UndoViewModelBridge::listOrder() const
@@ -153,5 +137,5 @@ void UndoViewModelBridge::restoreListOrder(const QList<QUuid> &order)
 
 void UndoViewModelBridge::selectDevice(const QUuid &artboardID, const QUuid &modelID)
 {
-    DeviceOperations(m_viewModel).selectDevice(DeviceSelection { artboardID, modelID });
+    DeviceWrites(m_viewModel).selectDevice(DeviceSelection { artboardID, modelID });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/writes/ArtboardSync.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "platform/SimdTypes.h"
 
@@ -49,7 +50,6 @@ public:
     // the others stay where they are.
     void restoreListOrder(const QList<QUuid> &order);
     void selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast);
-    void setArtboardPositions(const QHash<QUuid, Float3> &positions);
 
     // Devices: each writes, syncs and announces the artboard; a missing artboard or
     // device changes nothing.
@@ -64,11 +64,9 @@ public:
     // announces it; false when the artboard is missing or `change` answers false.
     bool updateTextBlocks(const QUuid &artboardID, const std::function<bool(std::vector<VXTextBlock> &)> &change);
 
-    // Which artboards a change notice names: bases alone (their variants follow them), or
-    // every artboard.
-    enum class Announce { bases, every };
-    // An artboard written by the caller reaches its render board and the change stream here,
-    // once; a write that should not be announced at all is synced with `announce` empty.
+    using Announce = ArtboardSync::Announce;
+    // An artboard written by the caller reaches its render board and the change stream
+    // through ArtboardSync.
     void syncAndAnnounce(const VXArtboard &artboard, std::optional<Announce> announce = Announce::bases) const;
 
 private:

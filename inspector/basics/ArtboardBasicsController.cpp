@@ -1,11 +1,11 @@
 #include "inspector/basics/ArtboardBasicsController.h"
 
-#include "canvas/CreativeAssetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/CreativeAssetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/IPhoneScreenshotResize.h"
@@ -185,7 +185,7 @@ QString ArtboardBasicsController::presetSelection() const
 
 bool ArtboardBasicsController::isPresetBlocked(const QString &presetID) const
 {
-    return CreativeAssetOperations(*m_viewModel).wouldDuplicateCreativeAsset(presetID, m_artboardIDs);
+    return CreativeAssetWrites(*m_viewModel).wouldDuplicateCreativeAsset(presetID, m_artboardIDs);
 }
 
 std::optional<std::pair<qint64, qint64>> ArtboardBasicsController::applyPresetSelection(const QString &tag)

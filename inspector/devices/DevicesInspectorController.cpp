@@ -10,6 +10,7 @@
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ShadowEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
@@ -413,7 +414,7 @@ void DevicesInspectorController::deleteDevice(const QUuid &modelID)
     const auto inspected = artboard();
     if (inspected && DeviceOperations(*m_viewModel).activeDeviceModelID(inspected->id()) == modelID) {
         const auto &models = inspected->models();
-        DeviceOperations(*m_viewModel)
+        DeviceWrites(*m_viewModel)
             .activateDevice(
                 models.empty() ? std::nullopt : std::optional<QUuid>(models.front()->id()), inspected->id());
     }
@@ -464,7 +465,7 @@ void DevicesInspectorController::copyDevice(const QUuid &modelID, const QUuid &d
 void DevicesInspectorController::activateDevice(const QUuid &modelID)
 {
     if (const auto board = artboard())
-        DeviceOperations(*m_viewModel).activateDevice(modelID, board->id());
+        DeviceWrites(*m_viewModel).activateDevice(modelID, board->id());
 }
 
 std::vector<DevicesInspectorController::DestinationGroup> DevicesInspectorController::destinationGroups() const

@@ -1,6 +1,6 @@
 #include "inspector/templates/TemplateFilters.h"
 
-#include "canvas/TemplateOperations.h"
+#include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/VXTemplateCatalog.h"
@@ -136,7 +136,7 @@ bool TemplateFilters::fitsSelectionAndDevice(
     const VXTemplate &templ, const std::vector<std::shared_ptr<VXArtboard>> &selected, DeviceTypeFilter device)
 {
     for (const auto &artboard : selected) {
-        if (!TemplateOperations::templateFits(templ, *artboard))
+        if (!TemplateWrites::templateFits(templ, *artboard))
             return false;
     }
     if (device == DeviceTypeFilter::all || !templ.sizePresetIDs || templ.sizePresetIDs->isEmpty())

@@ -8,10 +8,10 @@
 //   glimmet-author-templates packages <design.json> <templates folder>
 //   glimmet-author-templates thumbnails <templates folder> <thumbnails folder>
 
-#include "canvas/CreativeAssetOperations.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/ExportPipelinePort.h"
+#include "canvas/writes/CreativeAssetWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/CreativeAssetStarter.h"
@@ -120,7 +120,7 @@ int writePackages(const QString &designPath, const QString &folder)
         const auto look = creative.find(set.id.toStdString());
         if (look != creative.end()) {
             for (const AssetPurpose purpose : { AssetPurpose::header, AssetPurpose::searchResults })
-                CreativeAssetOperations(viewModel).ensureCreativeAssetArtboard(
+                CreativeAssetWrites(viewModel).ensureCreativeAssetArtboard(
                     purpose, false, creativeLayout(purpose, *look));
         }
         numberTemplateArtboards(viewModel);

@@ -1,5 +1,5 @@
-// The product code keeps to the area graph of ARCHITECTURE.md, and its headless
-// libraries stay free of Qt Widgets.
+// The product code keeps to the area graph of ARCHITECTURE.md, its headless libraries
+// stay free of Qt Widgets, and canvas/ keeps its undo steps between verbs and writes.
 #include "AreaGraph.h"
 #include "ProductSources.h"
 #include "QtWidgetsHeaders.h"
@@ -79,4 +79,40 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
     for (const auto &folder : sources->foldersOutsideAreas())
         folders += folder + ' ';
     EXPECT_TRUE(folders.empty()) << "folders with sources outside the area graph: " << folders;
+}
+
+// Inside canvas/ the folder order is the call order: the verb families (canvas/*Operations)
+// record their edits through undo/, the undo steps re-apply them through writes/, and no
+// include runs back up.
+TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
+{
+    // The families whose writes the undo steps still reach through the verbs.
+    const std::set<std::string> notYetBelow { "canvas/ArtboardRowOperations.h", "canvas/SelectionOperations.h",
+        "canvas/ToastOperations.h", "canvas/TranslationSettingsOperations.h", "canvas/VariantOperations.h" };
+    const auto isVerbFamily = [](const std::string &header) {
+        const std::string folder = "canvas/";
+        const std::string suffix = "Operations.h";
+        return header.starts_with(folder) && header.find('/', folder.size()) == std::string::npos
+            && header.ends_with(suffix);
+    };
+    std::string violations;
+    std::set<std::string> stillIncluded;
+    for (const auto &include : sources->includes()) {
+        const auto &header = include.directive.header;
+        if (include.directive.angled)
+            continue;
+        if (include.file.starts_with("canvas/undo/") && isVerbFamily(header)) {
+            stillIncluded.insert(header);
+            if (!notYetBelow.count(header))
+                violations += location(include) + "#include \"" + header
+                    + "\": an undo step calls the writes in canvas/writes/, not a verb family\n";
+        }
+        if (include.file.starts_with("canvas/writes/") && header.starts_with("canvas/undo/"))
+            violations += location(include) + "#include \"" + header + "\": the writes sit below the undo steps\n";
+    }
+    for (const auto &header : notYetBelow) {
+        if (!stillIncluded.count(header))
+            violations += header + " is no longer included from canvas/undo/: take it off the list\n";
+    }
+    EXPECT_TRUE(violations.empty()) << violations;
 }

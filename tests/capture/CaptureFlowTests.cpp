@@ -1,7 +1,7 @@
 #include "../canvas/editing/EditingSupport.h"
 #include "FakeSimulator.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "capture/CaptureServices.h"
 #include "capture/DidTakeScreenshot.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
@@ -155,7 +155,7 @@ TEST_F(CaptureFlowTest, ACaptureThatLandsNowhereIsNoSuccess)
     panel->targetChoice = ModifiedCaptureWidgetContentView::TargetChoice::existing(board->id());
     // The chosen artboard is deleted while the screenshot is taken.
     panel->handleCaptureRequest();
-    ArtboardOperations(*vm).removeArtboard(board->id());
+    ArtboardWrites(*vm).removeArtboard(board->id());
     scheduler->runPending();
     EXPECT_FALSE(panel->isCapturing);
     EXPECT_TRUE(posted.empty());

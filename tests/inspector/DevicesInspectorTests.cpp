@@ -1,6 +1,6 @@
 #include "canvas/DeviceOperations.h"
 #include "canvas/undo/CalloutEdits.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"

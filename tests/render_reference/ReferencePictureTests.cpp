@@ -1,9 +1,9 @@
 // Pictures drawn through the real export path at full size, compared with the reference
 // pictures in tests/data/reference. scripts/update-reference-pictures writes them anew.
-#include "canvas/CreativeAssetOperations.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/CreativeAssetWrites.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
@@ -82,7 +82,7 @@ int inkInside(const QImage &picture, const QRect &box)
 // A screenshot of the preset as the user adds one, with its starter device and texts.
 std::shared_ptr<VXArtboard> newScreenshot(GlimmetDocument &document, const ArtboardSizePreset &preset)
 {
-    return ScreenshotCreationOperations(*document.viewModel())
+    return ScreenshotCreationWrites(*document.viewModel())
         .createArtboard(preset, std::nullopt, std::nullopt, false, false);
 }
 
@@ -432,7 +432,7 @@ TEST(StarterLayout, NoTextIsPrintedAcrossAnotherOrOffTheBoard)
     const auto document = GlimmetDocument::makeNew();
     for (const AssetPurpose purpose : { AssetPurpose::header, AssetPurpose::searchResults }) {
         SCOPED_TRACE(purpose.rawValue().toStdString());
-        const auto artboard = CreativeAssetOperations(*document->viewModel())
+        const auto artboard = CreativeAssetWrites(*document->viewModel())
                                   .ensureCreativeAssetArtboard(purpose, false, CreativeAssetStarter::layout(purpose));
         ASSERT_TRUE(artboard);
         expectTextsApartAndOnTheBoard(*artboard);
@@ -462,7 +462,7 @@ TEST_F(ReferencePictures, EveryStarterBoard)
     const auto document = GlimmetDocument::makeNew();
     std::vector<std::shared_ptr<VXArtboard>> boards;
     for (const AssetPurpose purpose : { AssetPurpose::header, AssetPurpose::searchResults })
-        boards.push_back(CreativeAssetOperations(*document->viewModel())
+        boards.push_back(CreativeAssetWrites(*document->viewModel())
                              .ensureCreativeAssetArtboard(purpose, false, CreativeAssetStarter::layout(purpose)));
     const QStringList screenshots { "app_store_iphone", "app_store_ipad", "app_store_ipad_landscape", "app_store_mac",
         "app_store_ipad_12_9", "app_store_ipad_11", "app_store_mac_2560" };

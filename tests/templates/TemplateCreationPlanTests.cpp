@@ -1,5 +1,5 @@
-#include "canvas/CreativeAssetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/CreativeAssetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/GlimmetTemplateLoader.h"
@@ -183,7 +183,7 @@ TEST_F(TemplatePlanApply, ABlankHeaderPlanReusesTheDocumentsHeader)
     apply(TemplateCreationPlan::make(std::nullopt, {}, { QStringLiteral("app_store_header") }));
     ASSERT_EQ(vm->artboards().size(), 1u);
     apply(TemplateCreationPlan::make(std::nullopt, {}, { QStringLiteral("app_store_iphone_medium") }));
-    const auto header = CreativeAssetOperations(*vm).firstBaseArtboard(AssetPurpose::header);
+    const auto header = CreativeAssetWrites(*vm).firstBaseArtboard(AssetPurpose::header);
     ASSERT_TRUE(header);
     header->setPosition({ -5, 9, 0 });
     const auto screenshot = vm->artboards().back();

@@ -2,7 +2,7 @@
 #include "canvas/DeviceOperations.h"
 #include "canvas/clipboard/ArtboardClipboard.h"
 #include "canvas/clipboard/DeviceClipboard.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include "../undo/UndoTestSupport.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasDeviceMoveSession.h"
 #include "canvas/input/CanvasDeviceRotationSession.h"
+#include "canvas/writes/ArtboardWrites.h"
 
 #include <cmath>
 #include <numbers>

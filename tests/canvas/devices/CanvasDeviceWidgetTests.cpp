@@ -7,6 +7,7 @@
 #include "canvas/input/CanvasDeviceRotationSession.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "platform/ManualScheduler.h"
@@ -121,7 +122,7 @@ protected:
     }
     void selectPhone()
     {
-        DeviceOperations(*vm).selectDevice({ boards[1]->id(), boards[1]->models().front()->id() });
+        DeviceWrites(*vm).selectDevice({ boards[1]->id(), boards[1]->models().front()->id() });
         canvas->repaint();
     }
 };

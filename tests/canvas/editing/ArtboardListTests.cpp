@@ -1,10 +1,10 @@
 #include "EditingSupport.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
-#include "canvas/TemplateOperations.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/DefaultArtboardSize.h"
 #include "model/templates/VXTemplate.h"
 
@@ -31,8 +31,8 @@ protected:
 
 TEST_F(ArtboardListTest, InsertionBuildsTheDefaultsAndAnnouncesTheArtboard)
 {
-    const auto artboard = ArtboardOperations(*vm).insertArtboard(
-        "New", VXArtboardBackgroundStyle::color(Color::black()), { 4, 0, 0 }, {});
+    const auto artboard
+        = ArtboardWrites(*vm).insertArtboard("New", VXArtboardBackgroundStyle::color(Color::black()), { 4, 0, 0 }, {});
     ASSERT_EQ(vm->artboards().size(), 1u);
     EXPECT_EQ(vm->artboards().front(), artboard);
     EXPECT_EQ(artboard->name(), "New");
@@ -61,11 +61,11 @@ TEST_F(ArtboardListTest, AConfiguredVariantIsNotSubscribedAndNothingIsPushedWith
     vm->setEngine(nullptr);
     auto parent = base({ iphone, 1 });
     install({ parent });
-    const auto artboard = ArtboardOperations(*vm).insertArtboard(
-        "V", VXArtboardBackgroundStyle::defaultStyle(), {}, [&](VXArtboard &a) {
-            a.setParentID(parent->id());
-            a.setVariation(VXVariation { VXVariationKind::language, "de" });
-        });
+    const auto artboard
+        = ArtboardWrites(*vm).insertArtboard("V", VXArtboardBackgroundStyle::defaultStyle(), {}, [&](VXArtboard &a) {
+              a.setParentID(parent->id());
+              a.setVariation(VXVariation { VXVariationKind::language, "de" });
+          });
     EXPECT_EQ(vm->artboards().size(), 2u);
     EXPECT_FALSE(vm->hasPropagationSubscriptions(artboard->id()));
     EXPECT_TRUE(engine->calls.isEmpty());
@@ -90,9 +90,8 @@ TEST_F(ArtboardListTest, TheAgentConfigurationPrefersAPresetToACustomSize)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto artboard
-            = ArtboardOperations(*vm).insertArtboard("A", VXArtboardBackgroundStyle::color(Color::black()), {},
-                [&](VXArtboard &a) { ArtboardOperations::configureAgentArtboard(a, c.preset, c.width, c.height); });
+        const auto artboard = ArtboardWrites(*vm).insertArtboard("A", VXArtboardBackgroundStyle::color(Color::black()),
+            {}, [&](VXArtboard &a) { ArtboardWrites::configureAgentArtboard(a, c.preset, c.width, c.height); });
         EXPECT_TRUE(artboard->textBlocks().empty());
         EXPECT_TRUE(artboard->models().empty());
         EXPECT_EQ(artboard->sizePresetID(), c.storedPreset);
@@ -109,7 +108,7 @@ TEST_F(ArtboardListTest, RenameTrimsAndCarriesVariantsAlong)
     auto de = variant(a, "de");
     auto fr = variant(a, "fr");
     install({ a, de, fr });
-    ArtboardOperations ops(*vm);
+    ArtboardWrites ops(*vm);
     ops.renameArtboard(a->id(), "   ");
     EXPECT_EQ(a->name(), "Old");
     EXPECT_TRUE(published.isEmpty());
@@ -124,8 +123,8 @@ TEST_F(ArtboardListTest, VariantsRefuseRenameAndSingleDeletionWithAnAlert)
     auto de = variant(a, "de");
     install({ a, de });
     const std::vector<std::function<void()>> attempts {
-        [&] { ArtboardOperations(*vm).renameArtboard(de->id(), "New"); },
-        [&] { ArtboardOperations(*vm).deleteArtboard(de->id(), true); },
+        [&] { ArtboardWrites(*vm).renameArtboard(de->id(), "New"); },
+        [&] { ArtboardWrites(*vm).deleteArtboard(de->id(), true); },
     };
     for (const auto &attempt : attempts) {
         vm->setCriticalAlert(std::nullopt);
@@ -148,7 +147,7 @@ TEST_F(ArtboardListTest, DeletingSeveralRemovesVariantsRenumbersAndCountsTheRequ
     auto fr = variant(i2, "fr");
     install({ i1, i2, i3, p1, p2, de, fr });
     vm->assignSelection(selecting({ i1->id(), i3->id() }));
-    ArtboardOperations(*vm).deleteArtboards({ i1->id(), i2->id(), p1->id() });
+    ArtboardWrites(*vm).deleteArtboards({ i1->id(), i2->id(), p1->id() });
     EXPECT_EQ(vm->artboards(), (VXCanvasViewModel::ArtboardList { i3, p2 }));
     EXPECT_EQ(i3->sequenceIndex(), 1);
     EXPECT_EQ(p2->sequenceIndex(), 1);
@@ -166,7 +165,7 @@ TEST_F(ArtboardListTest, AnIDListedTwiceCountsTwice)
     auto a = base({ iphone, 1 });
     auto b = base({ iphone, 2 });
     install({ a, b });
-    ArtboardOperations(*vm).deleteArtboards({ a->id(), a->id() });
+    ArtboardWrites(*vm).deleteArtboards({ a->id(), a->id() });
     EXPECT_EQ(vm->artboards(), (VXCanvasViewModel::ArtboardList { b }));
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].title, "Deleted 2 Artboards");
@@ -177,7 +176,7 @@ TEST_F(ArtboardListTest, ADeletionNamingAVariantDeletesNothingAndWarns)
     auto a = base({ iphone, 1 });
     auto de = variant(a);
     install({ a, de });
-    ArtboardOperations(*vm).deleteArtboards({ a->id(), de->id() });
+    ArtboardWrites(*vm).deleteArtboards({ a->id(), de->id() });
     EXPECT_EQ(vm->artboards().size(), 2u);
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].title, "Can't Delete Localization Variant");
@@ -193,7 +192,7 @@ TEST_F(ArtboardListTest, RemovingABaseTakesItsVariantsAndAnnouncesOnlyIt)
     auto fr = variant(a, "fr");
     install({ a, b, de, fr });
     vm->assignSelection(selecting({ a->id(), de->id(), fr->id() }));
-    ArtboardOperations(*vm).removeArtboard(a->id());
+    ArtboardWrites(*vm).removeArtboard(a->id());
     EXPECT_EQ(vm->artboards(), (VXCanvasViewModel::ArtboardList { b }));
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_EQ(b->sequenceIndex(), 1);
@@ -205,7 +204,7 @@ TEST_F(ArtboardListTest, RemovingABaseTakesItsVariantsAndAnnouncesOnlyIt)
     auto c = base({ iphone, 2 });
     auto v = variant(c);
     install({ b, c, v });
-    ArtboardOperations(*vm).removeArtboard(v->id());
+    ArtboardWrites(*vm).removeArtboard(v->id());
     EXPECT_EQ(vm->artboards(), (VXCanvasViewModel::ArtboardList { b, c }));
     EXPECT_EQ(published, QList<QUuid> { v->id() });
 }
@@ -219,7 +218,7 @@ TEST_F(ArtboardListTest, DuplicateBecomesTheLastOfItsGroupSelectedAndFocusedLate
     ArtboardRowOperations(*vm).layoutArtboardRows();
     QList<QUuid> focused;
     vm->setFocusCallback([&](const QUuid &id) { focused << id; });
-    ArtboardOperations(*vm).duplicateArtboard(list[1]->id());
+    ArtboardWrites(*vm).duplicateArtboard(list[1]->id());
     const auto copy = vm->artboards().back();
     EXPECT_EQ(copy->name(), "Shot 2 Copy");
     EXPECT_EQ(copy->sequenceIndex(), 5);
@@ -231,7 +230,7 @@ TEST_F(ArtboardListTest, DuplicateBecomesTheLastOfItsGroupSelectedAndFocusedLate
     scheduler->advance(std::chrono::milliseconds(150));
     EXPECT_EQ(focused, QList<QUuid> { copy->id() });
 
-    ArtboardOperations(*vm).duplicateArtboard(copy->id());
+    ArtboardWrites(*vm).duplicateArtboard(copy->id());
     EXPECT_EQ(vm->artboards().back()->name(), "Shot 2 Copy Copy");
 }
 
@@ -240,7 +239,7 @@ TEST_F(ArtboardListTest, DuplicatingAVariantMakesABaseArtboardInItsGroup)
     auto a = shot(iphone, 1);
     auto de = variant(a);
     install({ a, de });
-    ArtboardOperations(*vm).duplicateArtboard(de->id());
+    ArtboardWrites(*vm).duplicateArtboard(de->id());
     const auto copy = vm->artboards().back();
     EXPECT_FALSE(copy->variation());
     EXPECT_FALSE(copy->parentID());
@@ -265,7 +264,7 @@ TEST_F(ArtboardListTest, ADesignCopyRenumbersBlocksClampsImagesAndGivesNewIdenti
     source->setImageBlocks({ image });
     source->setModels({ device() });
     auto copy = base({});
-    ArtboardOperations(*vm).copyDesign(*source, *copy);
+    ArtboardWrites(*vm).copyDesign(*source, *copy);
 
     ASSERT_EQ(copy->textBlocks().size(), 3u);
     EXPECT_EQ(copy->textBlocks()[0].role, "T1");
@@ -297,7 +296,7 @@ TEST_F(ArtboardListTest, ACopyOfArtworkBecomesACustomSizeAndAnEmptySourceStaysEm
         source->setAssetPurpose(c.preset == header ? std::optional<QString>("header") : std::nullopt);
         auto copy = base({});
         copy->setModels({ device() });
-        ArtboardOperations(*vm).copyDesign(*source, *copy);
+        ArtboardWrites(*vm).copyDesign(*source, *copy);
         EXPECT_EQ(copy->sizePresetID(), c.keptPreset);
         EXPECT_EQ(copy->assetPurpose(), std::nullopt);
         EXPECT_EQ(copy->size(), source->size());
@@ -312,7 +311,7 @@ TEST_F(ArtboardListTest, ClearingASizePresetRenumbersBothGroups)
     auto b = base({ iphone, 2 });
     auto custom = base({ std::nullopt, 1 });
     install({ a, b, custom });
-    ArtboardOperations ops(*vm);
+    ArtboardWrites ops(*vm);
     ops.clearSizePreset(custom->id());
     EXPECT_TRUE(published.isEmpty());
     ops.clearSizePreset(a->id());
@@ -383,7 +382,7 @@ TEST_F(TemplateApplicationTest, AppliesInOnePresetBatchAndAnimatesOnlyASingleArt
         install(list);
         vm->assignSelection(selection);
         clearRecords();
-        TemplateOperations(*vm).applyTemplate(templ);
+        TemplateWrites(*vm).applyTemplate(templ);
         EXPECT_EQ(engine->calls.front(), "beginPresetBatch");
         EXPECT_EQ(engine->calls.count("endPresetBatch"), 1);
         EXPECT_EQ(engine->calls.filter(count > 1 ? " 1" : " 0").filter("markPresetDirty").size(), count);
@@ -400,7 +399,7 @@ TEST_F(TemplateApplicationTest, AMismatchAlertsAndChangesNothing)
     auto art = base({ header, 1 });
     install({ shot, art });
     vm->assignSelection(selecting({ art->id(), shot->id() }));
-    TemplateOperations(*vm).applyTemplate(templ);
+    TemplateWrites(*vm).applyTemplate(templ);
     EXPECT_TRUE(vm->criticalAlert().has_value());
     EXPECT_TRUE(engine->calls.isEmpty());
     EXPECT_TRUE(published.isEmpty());
@@ -415,14 +414,14 @@ TEST_F(TemplateApplicationTest, ConfiguresTemplateArtboardsFromThePresetTable)
     wide.height = 1080;
     const QHash<QString, ArtboardSizePreset> presets { { header, wide } };
     auto artboard = base({});
-    TemplateOperations::configureTemplateArtboard(*artboard, header, presets, templ, 4);
+    TemplateWrites::configureTemplateArtboard(*artboard, header, presets, templ, 4);
     EXPECT_EQ(artboard->sizePresetID(), header);
     EXPECT_EQ(artboard->assetPurpose(), "header");
     EXPECT_EQ(artboard->sequenceIndex(), 4);
     EXPECT_FLOAT_EQ(artboard->size().x, 4320.0f / 800);
 
     auto untouched = base({});
-    TemplateOperations::configureTemplateArtboard(*untouched, iphone, presets, templ, 1);
+    TemplateWrites::configureTemplateArtboard(*untouched, iphone, presets, templ, 1);
     EXPECT_FALSE(untouched->sizePresetID());
     EXPECT_EQ(untouched->size(), (Float2 { 1, 2 }));
 }

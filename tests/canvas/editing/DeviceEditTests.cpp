@@ -4,6 +4,7 @@
 #include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/devices/VXModelTransforms.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
@@ -42,9 +43,9 @@ protected:
 TEST_F(DeviceEditTest, AddedDevicesGetUniqueLabelsAndSelectTheirArtboardAlone)
 {
     vm->assignSelection(selecting({ other->id() }));
-    DeviceOperations ops(*vm);
-    ops.addDevice("iPhone15ProMax", board->id());
-    ops.addDevice("iPhone15ProMax", board->id());
+    DeviceWrites writes(*vm);
+    writes.addDevice("iPhone15ProMax", board->id());
+    writes.addDevice("iPhone15ProMax", board->id());
     const QString name = VXModelTransforms::displayName("iPhone15ProMax");
     EXPECT_EQ(labels(), (QStringList { name, name + " 2", name + " 3" }));
     EXPECT_EQ(vm->selection(), selecting({ board->id() }));
@@ -70,7 +71,7 @@ TEST_F(DeviceEditTest, HingeAndScaleOfAddedDevices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.asset.toStdString());
-        DeviceOperations(*vm).addDevice(c.asset, board->id(), { 0.1f, 0, 0 }, { 0, 0.2f, 0 }, c.scale, c.hinge);
+        DeviceWrites(*vm).addDevice(c.asset, board->id(), { 0.1f, 0, 0 }, { 0, 0.2f, 0 }, c.scale, c.hinge);
         const auto &added = board->models().back();
         EXPECT_EQ(added->assetName(), c.asset);
         EXPECT_EQ(added->hingeAngleDeg(), c.storedHinge);
@@ -144,7 +145,7 @@ TEST_F(DeviceEditTest, StyleChangesDropTheScreenPlaneExceptOnTheGenericDevice)
     auto expected = phone->effectiveOverlayConfig();
     expected.bezelSize = 0.02f;
     for (const auto &model : { phone, generic })
-        ops.setBezelSize(0.02f, model->id(), board->id());
+        DeviceWrites(*vm).setBezelSize(0.02f, model->id(), board->id());
     ASSERT_TRUE(phone->dynamicOverlayConfig());
     EXPECT_EQ(phone->dynamicOverlayConfig()->size, expected.size);
     EXPECT_EQ(phone->dynamicOverlayConfig()->cornerRadiusFactor, expected.cornerRadiusFactor);
@@ -176,11 +177,11 @@ TEST_F(DeviceEditTest, AGenericScreenFitsItsImageAndIgnoresWhatIsNoImage)
 
     auto generic = device("Generic");
     board->setModels({ generic });
-    DeviceOperations ops(*vm);
-    ops.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(text));
-    ops.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(dir.filePath("missing.png")));
+    DeviceWrites writes(*vm);
+    writes.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(text));
+    writes.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(dir.filePath("missing.png")));
     EXPECT_FALSE(generic->dynamicOverlayConfig());
-    ops.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(png));
+    writes.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(png));
     ASSERT_TRUE(generic->dynamicOverlayConfig());
     EXPECT_FLOAT_EQ(generic->dynamicOverlayConfig()->size.x, 0.13798627f);
     EXPECT_FLOAT_EQ(generic->dynamicOverlayConfig()->size.y, 0.3f);
@@ -189,7 +190,7 @@ TEST_F(DeviceEditTest, AGenericScreenFitsItsImageAndIgnoresWhatIsNoImage)
 TEST_F(DeviceEditTest, RemovingADeviceSelectsItsArtboardAlone)
 {
     vm->assignSelection(selecting({ other->id() }));
-    DeviceOperations(*vm).removeDevice(phone->id(), board->id());
+    DeviceWrites(*vm).removeDevice(phone->id(), board->id());
     EXPECT_TRUE(board->models().empty());
     EXPECT_EQ(vm->selection(), selecting({ board->id() }));
     EXPECT_EQ(published, QList<QUuid> { board->id() });
@@ -388,16 +389,17 @@ TEST_F(DeviceCommandTest, AcceptedCommandsThatDoNothingStillAnswerTrue)
 TEST_F(DeviceCommandTest, ActivationAndCanvasSelection)
 {
     DeviceOperations ops(*vm);
+    DeviceWrites writes(*vm);
     vm->setActiveTextBlockID(QUuid::createUuid());
     vm->setCanvasDeviceControlsDismissed(true);
-    ops.activateDevice(std::nullopt, board->id());
+    writes.activateDevice(std::nullopt, board->id());
     EXPECT_FALSE(vm->activeDeviceSelection());
     EXPECT_TRUE(vm->activeTextBlockID());
 
-    ops.selectDevice({ other->id(), phone->id() });
+    writes.selectDevice({ other->id(), phone->id() });
     EXPECT_FALSE(vm->activeDeviceSelection());
     vm->setInspectorActiveSection(VXDetailSection::basics);
-    ops.selectDevice({ board->id(), phone->id() });
+    writes.selectDevice({ board->id(), phone->id() });
     EXPECT_EQ(vm->activeDeviceSelection(), (DeviceSelection { board->id(), phone->id() }));
     EXPECT_FALSE(vm->activeTextBlockID());
     EXPECT_FALSE(vm->canvasDeviceControlsDismissed());

@@ -4,6 +4,7 @@
 #include "canvas/DroppedFileOperations.h"
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/devices/VXCallout.h"
@@ -63,21 +64,21 @@ TEST_F(ScreenImageTest, AReplacedCalloutCropSurvivesForUndo)
 {
     const QUrl first = png("first.png", 600, 1200, Qt::red);
     const QUrl second = png("second.png", 600, 1200, Qt::green);
-    ScreenImageOperations ops(*vm);
+    ScreenImageWrites writes(*vm);
     VXCallout callout;
     callout.sourceRect = QRectF(0.25, 0.25, 0.5, 0.25);
     phone->setCallouts({ callout });
-    ops.setScreenImage(first, phone->id(), board->id(), VXScreenRole::primary);
+    writes.setScreenImage(first, phone->id(), board->id(), VXScreenRole::primary);
     const auto firstCrop = phone->callouts()[0].imageURL;
     ASSERT_TRUE(firstCrop);
     EXPECT_EQ(QImageReader(firstCrop->toLocalFile()).size(), QSize(300, 300));
 
     // What undo does: the device goes back to the earlier image and callouts.
     const auto before = phone->callouts();
-    ops.setScreenImage(second, phone->id(), board->id(), VXScreenRole::primary);
+    writes.setScreenImage(second, phone->id(), board->id(), VXScreenRole::primary);
     EXPECT_NE(phone->callouts()[0].imageURL, firstCrop);
     phone->setCallouts(before);
-    ops.setScreenImage(first, phone->id(), board->id(), VXScreenRole::primary);
+    writes.setScreenImage(first, phone->id(), board->id(), VXScreenRole::primary);
     phone->setCallouts(before);
     const QImage restored(phone->callouts()[0].imageURL->toLocalFile());
     ASSERT_FALSE(restored.isNull());
@@ -107,20 +108,20 @@ TEST_F(ScreenImageTest, TheQuitCleanUpNeverFollowsALink)
 
 TEST_F(ScreenImageTest, SettingImagesChecksTheFileAndSkipsTheSameImage)
 {
-    ScreenImageOperations ops(*vm);
+    ScreenImageWrites writes(*vm);
     const QUrl image = png("a.png", 100, 200);
-    ops.setScreenImage(image, phone->id(), board->id(), VXScreenRole::primary);
+    writes.setScreenImage(image, phone->id(), board->id(), VXScreenRole::primary);
     EXPECT_EQ(phone->screenImageURL(), image);
     EXPECT_EQ(published, QList<QUuid> { board->id() });
 
     published.clear();
     vm->setScreenImportRequest({ board->id(), phone->id(), VXScreenRole::primary }, QUuid::createUuid());
-    ops.setScreenImage(image, phone->id(), board->id(), VXScreenRole::primary);
+    writes.setScreenImage(image, phone->id(), board->id(), VXScreenRole::primary);
     EXPECT_TRUE(published.isEmpty());
     EXPECT_TRUE(vm->screenImportRequests().isEmpty());
 
     QFile::remove(image.toLocalFile());
-    ops.setScreenImage(image, phone->id(), board->id(), VXScreenRole::primary);
+    writes.setScreenImage(image, phone->id(), board->id(), VXScreenRole::primary);
     EXPECT_TRUE(vm->criticalAlert().has_value());
     EXPECT_FALSE(phone->screenImageURL());
 }

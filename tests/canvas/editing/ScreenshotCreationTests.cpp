@@ -1,6 +1,6 @@
 #include "EditingSupport.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/ScreenshotCreationOperations.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
 #include "model/core/SceneUnits.h"
 #include "model/devices/VXModelTransforms.h"
 #include "model/templates/ScreenshotStarter.h"
@@ -41,7 +41,7 @@ TEST_F(ScreenshotCreationTest, TheFirstScreenshotOfAnEmptyDocument)
     QList<QUuid> focused;
     vm->setFocusCallback([&](const QUuid &id) { focused << id; });
     const auto artboard
-        = ScreenshotCreationOperations(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, true, true);
+        = ScreenshotCreationWrites(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, true, true);
     ASSERT_TRUE(artboard);
     EXPECT_EQ(artboard->name(), "Screenshot 1");
     EXPECT_EQ(artboard->sizePresetID(), medium);
@@ -54,7 +54,7 @@ TEST_F(ScreenshotCreationTest, TheFirstScreenshotOfAnEmptyDocument)
     scheduler->advance(std::chrono::milliseconds(350));
     EXPECT_EQ(focused, QList<QUuid> { artboard->id() });
 
-    ScreenshotCreationOperations(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, false, false);
+    ScreenshotCreationWrites(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, false, false);
     EXPECT_EQ(counted, 1);
     EXPECT_EQ(vm->artboards().back()->sequenceIndex(), 2);
 }
@@ -70,19 +70,19 @@ TEST_F(ScreenshotCreationTest, NamesCountVariantsAndArtworkIsTheDocumentsOne)
     }
     install(list);
     const auto artboard
-        = ScreenshotCreationOperations(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, false, false);
+        = ScreenshotCreationWrites(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, false, false);
     EXPECT_EQ(artboard->name(), "Screenshot 10");
 
     ArtboardSizePreset header;
     header.id = QStringLiteral("app_store_header");
     header.width = 4320;
     header.height = 1080;
-    const auto made = ScreenshotCreationOperations(*vm).createArtboard(header, std::nullopt, std::nullopt, false, true);
+    const auto made = ScreenshotCreationWrites(*vm).createArtboard(header, std::nullopt, std::nullopt, false, true);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->name(), "Header");
     EXPECT_EQ(made->sizePresetID(), "app_store_header");
     const auto count = vm->artboards().size();
-    EXPECT_EQ(ScreenshotCreationOperations(*vm).createArtboard(header, std::nullopt, std::nullopt, false, true), made);
+    EXPECT_EQ(ScreenshotCreationWrites(*vm).createArtboard(header, std::nullopt, std::nullopt, false, true), made);
     EXPECT_EQ(vm->artboards().size(), count);
 }
 
@@ -93,8 +93,8 @@ TEST_F(ScreenshotCreationTest, ACustomSizeEndsWithoutDevicesAndAReferenceGivesIt
     reference->setBackgroundStyle(red);
     auto translated = variant(reference);
     install({ reference, translated });
-    const auto artboard = ScreenshotCreationOperations(*vm).createArtboard(
-        std::nullopt, QSize(2000, 1000), translated->id(), false, false);
+    const auto artboard
+        = ScreenshotCreationWrites(*vm).createArtboard(std::nullopt, QSize(2000, 1000), translated->id(), false, false);
     EXPECT_FALSE(artboard->sizePresetID());
     EXPECT_EQ(pixelsFromSceneUnits(artboard->size().x), 2000);
     EXPECT_TRUE(artboard->models().empty());
@@ -107,9 +107,9 @@ TEST_F(ScreenshotCreationTest, BackgroundsForNewArtboards)
     VXTemplate imageBlueprint;
     imageBlueprint.backgroundStyle.type = VXBackgroundStyleType::image;
     imageBlueprint.backgroundStyle.ref = BackgroundImageRef { "bundle", "paper" };
-    EXPECT_EQ(ScreenshotCreationOperations::newArtboardBackground(nullptr, nullptr),
+    EXPECT_EQ(ScreenshotCreationWrites::newArtboardBackground(nullptr, nullptr),
         VXArtboardBackgroundStyle::color(Color::white()));
-    EXPECT_EQ(ScreenshotCreationOperations::newArtboardBackground(nullptr, &imageBlueprint),
+    EXPECT_EQ(ScreenshotCreationWrites::newArtboardBackground(nullptr, &imageBlueprint),
         VXArtboardBackgroundStyle::color(Color::rgba(0.94, 0.94, 0.96, 1)));
 }
 
@@ -122,7 +122,7 @@ TEST_F(ScreenshotCreationTest, ThePreferredDeviceReplacesLegacyDefaultsKeepingTy
     standard->setPositionOffset({ 0.3f, 0, 0 });
     artboard->setModels({ standard, typed });
     install({ artboard });
-    ScreenshotCreationOperations ops(*vm);
+    ScreenshotCreationWrites ops(*vm);
     ops.applyPreferredDevice(*artboard);
     EXPECT_EQ(standard->assetName(), "iPhone17ProMax");
     EXPECT_EQ(standard->instanceLabel(), VXModelTransforms::displayName("iPhone17ProMax"));
@@ -146,19 +146,19 @@ TEST_F(ScreenshotCreationTest, NewVariantsInheritTheReferenceVariantsBackground)
     french->setLinkBackground(false);
     french->setBackgroundStyle(red);
     auto fresh = variant(shot(screenshotCreationIphone, 2), "fr");
-    ScreenshotCreationOperations::inheritVariantBackground(*fresh, { french });
+    ScreenshotCreationWrites::inheritVariantBackground(*fresh, { french });
     EXPECT_FALSE(fresh->langPayload().linkBackground);
     EXPECT_EQ(fresh->backgroundStyle(), red);
 
     french->setLinkBackground(true);
     auto linked = variant(shot(screenshotCreationIphone, 3), "fr");
-    ScreenshotCreationOperations::inheritVariantBackground(*linked, { french });
+    ScreenshotCreationWrites::inheritVariantBackground(*linked, { french });
     EXPECT_TRUE(linked->langPayload().linkBackground);
     EXPECT_EQ(linked->backgroundStyle(), VXArtboardBackgroundStyle::defaultStyle());
 
     auto german = variant(shot(screenshotCreationIphone, 4), "de");
     german->setLinkBackground(false);
-    ScreenshotCreationOperations::inheritVariantBackground(*german, { french });
+    ScreenshotCreationWrites::inheritVariantBackground(*german, { french });
     EXPECT_FALSE(german->langPayload().linkBackground);
 }
 
@@ -173,7 +173,7 @@ TEST_F(ScreenshotCreationTest, ANewScreenshotGetsTheDocumentsLanguages)
     french->setBackgroundStyle(red);
     install({ reference, variant(reference, "de"), french });
     const auto artboard
-        = ScreenshotCreationOperations(*vm).createArtboard(std::nullopt, std::nullopt, reference->id(), false, false);
+        = ScreenshotCreationWrites(*vm).createArtboard(std::nullopt, std::nullopt, reference->id(), false, false);
     ASSERT_TRUE(artboard);
     QStringList languages;
     std::shared_ptr<VXArtboard> newFrench;
@@ -231,7 +231,7 @@ TEST_F(ScreenshotCreationTest, TheStarterTitleStandsAboveTheSubtitleInTheExport)
         if (!ScreenshotStarter::layouts().contains(preset.id) || preset.id == QStringLiteral("app_store_apple_watch"))
             continue;
         const auto artboard
-            = ScreenshotCreationOperations(*vm).createArtboard(preset, std::nullopt, std::nullopt, false, false);
+            = ScreenshotCreationWrites(*vm).createArtboard(preset, std::nullopt, std::nullopt, false, false);
         ASSERT_TRUE(artboard) << preset.id.toStdString();
         const auto &blocks = artboard->textBlocks();
         ASSERT_EQ(blocks.size(), 2u) << preset.id.toStdString();

@@ -1,5 +1,5 @@
 #include "EditingSupport.h"
-#include "canvas/SizePresetOperations.h"
+#include "canvas/writes/SizePresetWrites.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 
@@ -36,7 +36,7 @@ TEST_F(SizePresetTest, ScreenshotsGetThePreferredDeviceAndTheSelectionSurvives)
     install({ empty, single, pair, art, stays });
     vm->assignSelection(selecting({ stays->id() }));
 
-    SizePresetOperations(*vm).applySizePreset(target, { empty->id(), single->id(), pair->id() });
+    SizePresetWrites(*vm).applySizePreset(target, { empty->id(), single->id(), pair->id() });
     for (const auto &artboard : { empty, single, pair }) {
         EXPECT_EQ(artboard->sizePresetID(), sizePresetIpad);
         EXPECT_EQ(artboard->assetPurpose(), "screenshot");
@@ -62,11 +62,11 @@ TEST_F(SizePresetTest, ArtworkKeepsItsDevicesAndAnEmptyListStillClosesTheBatch)
     auto art = shot(sizePresetHeader, 1);
     art->setModels({ device() });
     install({ art });
-    SizePresetOperations(*vm).applySizePreset(catalogPreset(sizePresetHeader), { art->id() });
+    SizePresetWrites(*vm).applySizePreset(catalogPreset(sizePresetHeader), { art->id() });
     EXPECT_EQ(art->models().size(), 1u);
     EXPECT_EQ(art->models()[0]->assetName(), "iPhone15ProMax");
     engine->calls.clear();
-    SizePresetOperations(*vm).applySizePreset(catalogPreset("app_store_iphone_medium"), {});
+    SizePresetWrites(*vm).applySizePreset(catalogPreset("app_store_iphone_medium"), {});
     EXPECT_EQ(engine->calls, (QStringList { "beginPresetBatch", "endPresetBatch" }));
 }
 
@@ -87,7 +87,7 @@ TEST_F(SizePresetTest, TheFoldableFollowsOnlyFromTheOldPlacement)
             duo->setRotationEuler({ 0.1f, 0, placement.rotation.z });
         board->setModels({ duo });
         install({ board });
-        EXPECT_EQ(SizePresetOperations(*vm).replacePresetDevicePlacement(*duo, *board, open, landscape), !moved);
+        EXPECT_EQ(SizePresetWrites(*vm).replacePresetDevicePlacement(*duo, *board, open, landscape), !moved);
         EXPECT_EQ(duo->rotationEuler() == ArtboardSizePreset::preferredModelPlacement(landscape).rotation, !moved);
     }
 }
@@ -109,11 +109,11 @@ TEST_F(SizePresetTest, DeviceTransformsReachTheFirstDevicesOfTheSelection)
     one->setModels({ device() });
     install({ three, one });
 
-    SizePresetOperations(*vm).applyDeviceTransforms(templ);
+    SizePresetWrites(*vm).applyDeviceTransforms(templ);
     EXPECT_TRUE(engine->calls.isEmpty());
 
     vm->assignSelection(selecting({ three->id(), one->id() }));
-    SizePresetOperations(*vm).applyDeviceTransforms(templ);
+    SizePresetWrites(*vm).applyDeviceTransforms(templ);
     EXPECT_EQ(three->models()[0]->rotationEuler(), (Float3 { 0, 90 * 3.1415925f / 180, 0 }));
     EXPECT_EQ(three->models()[0]->scale(), (Float3 { 0.5f, 0.5f, 0.5f }));
     EXPECT_EQ(three->models()[1]->rotationEuler(), (Float3 {}));
@@ -135,7 +135,7 @@ TEST_F(SizePresetTest, ATemplateSetBecomesNumberedArtboardsBesideTheRows)
     templates[1].label = "Second";
     VXTemplateSet set;
     set.items = { { "a" }, { "missing" }, { "b" } };
-    SizePresetOperations(*vm).arrangeTemplateArtboards(set, templates);
+    SizePresetWrites(*vm).arrangeTemplateArtboards(set, templates);
     ASSERT_EQ(vm->artboards().size(), 3u);
     const auto first = vm->artboards()[1];
     const auto second = vm->artboards()[2];

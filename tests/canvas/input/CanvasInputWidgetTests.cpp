@@ -8,6 +8,7 @@
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
@@ -431,7 +432,7 @@ TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
     geometry.projection.textureSize = QSizeF(330, 717);
     geometry.projection.cropWidth = 330;
     canvas->setDeviceGeometrySource([&](const QUuid &, const QUuid &) { return std::optional(geometry); });
-    DeviceOperations(*vm).selectDevice({ boards[1]->id(), phone->id() });
+    DeviceWrites(*vm).selectDevice({ boards[1]->id(), phone->id() });
     ASSERT_TRUE(DeviceOperations(*vm).canvasDeviceSelection());
     key(canvas.get(), Qt::Key_Right, Qt::ShiftModifier);
     key(canvas.get(), Qt::Key_Up);

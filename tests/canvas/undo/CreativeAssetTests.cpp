@@ -1,9 +1,9 @@
 #include "UndoTestSupport.h"
-#include "canvas/CreativeAssetOperations.h"
-#include "canvas/ScreenshotCreationOperations.h"
-#include "canvas/SizePresetOperations.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/CreativeAssetEdits.h"
+#include "canvas/writes/CreativeAssetWrites.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
+#include "canvas/writes/SizePresetWrites.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 
 namespace {
@@ -111,7 +111,7 @@ TEST_F(CreativeAssets, SearchResultsAndSharedArtworkGoByTheirNames)
     for (const auto &artboard : viewModel->artboards())
         EXPECT_EQ(artboard->position(), before.value(artboard->id()));
     manager->redo();
-    const auto back = CreativeAssetOperations(*viewModel).firstBaseArtboard(AssetPurpose::searchResults);
+    const auto back = CreativeAssetWrites(*viewModel).firstBaseArtboard(AssetPurpose::searchResults);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->textBlocks().size(), 2u);
 
@@ -128,7 +128,7 @@ TEST_F(CreativeAssets, SearchResultsAndSharedArtworkGoByTheirNames)
 
 TEST_F(CreativeAssets, OnlyBaseArtboardsWithTheEffectivePurposeCount)
 {
-    CreativeAssetOperations operations(*viewModel);
+    CreativeAssetWrites operations(*viewModel);
     auto header = creative("app_store_header", "Header");
     auto german = variant(header, "de");
     auto stray = board("Stray", 1, 12);
@@ -151,7 +151,7 @@ TEST_F(CreativeAssets, OnlyBaseArtboardsWithTheEffectivePurposeCount)
 
 TEST_F(CreativeAssets, WouldDuplicateWithoutAHeaderOnlyForSeveralArtboards)
 {
-    CreativeAssetOperations operations(*viewModel);
+    CreativeAssetWrites operations(*viewModel);
     const QString preset = QStringLiteral("app_store_header");
     EXPECT_TRUE(operations.wouldDuplicateCreativeAsset(preset, { at(0)->id(), at(2)->id() }));
     EXPECT_FALSE(operations.wouldDuplicateCreativeAsset(preset, { at(0)->id() }));
@@ -179,7 +179,7 @@ TEST_F(CreativeAssets, CreatingAnArtworkSizedArtboardReusesTheDocumentsOne)
     const auto &presets = ArtboardSizePreset::all();
     const auto searchPreset = *std::find_if(
         presets.begin(), presets.end(), [](const ArtboardSizePreset &p) { return p.id == "app_store_search_results"; });
-    ScreenshotCreationOperations creation(*viewModel);
+    ScreenshotCreationWrites creation(*viewModel);
     const auto made = creation.createArtboard(searchPreset, std::nullopt, std::nullopt, false, false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->name(), "Search Results");

@@ -5,11 +5,11 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/CalloutEdits.h"
-#include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "canvas/writes/CalloutImageFiles.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -2,6 +2,7 @@
 #include "canvas/LocalizedScreenOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/undo/TextStyleEdits.h"
+#include "canvas/writes/LocalizedScreenWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 
 #include <QImage>
@@ -142,7 +143,7 @@ TEST_F(LocalizedScreens, AMissingBaseFileClearsTheTargetsAndUndoBringsTheirImage
 
     // Without a coordinator the result still lists both, for whoever records the step.
     manager->undo();
-    const auto applied = LocalizedScreenOperations(*viewModel)
+    const auto applied = LocalizedScreenWrites(*viewModel)
                              .applyScreenToLocalizations(at(0)->id(), device(0)->id(), VXScreenRole::primary, outdated);
     EXPECT_EQ(applied.updatedCount, 0);
     ASSERT_EQ(applied.replaced.size(), 2u);

@@ -16,7 +16,6 @@
 #include "canvas/undo/ArtboardStyleEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/CalloutEdits.h"
-#include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
@@ -33,6 +32,8 @@
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
@@ -819,7 +820,7 @@ private:
             }
             *m_services.scan = [found](VXCanvasViewModel &vm) {
                 for (const auto &[selection, url] : found)
-                    ScreenImageOperations(vm).setScreenImage(
+                    ScreenImageWrites(vm).setScreenImage(
                         url, selection.modelID, selection.artboardID, VXScreenRole::primary);
             };
             ScreenImageOperations(m_vm).applyLinkedScreenshotsFolder(std::nullopt, false);

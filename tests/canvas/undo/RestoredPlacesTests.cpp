@@ -4,7 +4,8 @@
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/ScreenImageOperations.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QMimeData>
@@ -196,7 +197,7 @@ TEST_F(RestoredPlaces, UndoingLinkedScreenshotsGivesTheCalloutsTheirCrops)
         ScreenshotFolderBinding { QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt });
     const auto match = std::make_shared<ScriptedScanner::Match>(
         [artboard = at(3)->id(), model = device->id(), second](VXCanvasViewModel &vm) {
-            ScreenImageOperations(vm).setScreenImage(second, model, artboard, VXScreenRole::primary);
+            ScreenImageWrites(vm).setScreenImage(second, model, artboard, VXScreenRole::primary);
         });
     const ScopedServices<CanvasServices> scanner { [match](CanvasServices &canvas) {
         canvas.makeScreenshotFolderScanner = [match](std::weak_ptr<VXCanvasViewModel> vm) {

@@ -16,6 +16,7 @@
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXArtboardSnapshot.h"
 #include "model/templates/VXTemplate.h"
@@ -209,8 +210,8 @@ const SequenceCase sequenceCases[] = {
             const QUuid list = t.list()->id();
             const QUuid listDevice = t.list()->models().front()->id();
             *t.match = [=](VXCanvasViewModel &vm) {
-                ScreenImageOperations(vm).setScreenImage(first, homeDevice, home, VXScreenRole::primary);
-                ScreenImageOperations(vm).setScreenImage(second, listDevice, list, VXScreenRole::primary);
+                ScreenImageWrites(vm).setScreenImage(first, homeDevice, home, VXScreenRole::primary);
+                ScreenImageWrites(vm).setScreenImage(second, listDevice, list, VXScreenRole::primary);
             };
             ScreenImageOperations(*t.viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
             t.turn();

@@ -1,8 +1,8 @@
 #include "VariantTestSupport.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/VariantOperations.h"
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/CalloutImageFiles.h"
 
 #include <QFileInfo>
 
@@ -94,7 +94,7 @@ TEST_F(CalloutImageFileTest, VariantCopiedAndRecroppedCalloutsNeverShareTheBaseF
     ASSERT_TRUE(german);
     const auto variantDevice = german->models().front();
     const auto variantFile = variantDevice->callouts().front().imageURL;
-    const auto copied = ArtboardOperations(*vm).copyDevice(*device);
+    const auto copied = ArtboardWrites(*vm).copyDevice(*device);
     const auto copiedFile = copied->callouts().front().imageURL;
 
     QSet<QUrl> owned { baseFile };

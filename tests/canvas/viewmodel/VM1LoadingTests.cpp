@@ -1,6 +1,6 @@
 #include "VM1Support.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/LoadingOperations.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "platform/SteppedTask.h"
 
 using namespace std::chrono_literals;
@@ -222,11 +222,11 @@ TEST_F(VM1RenderPhaseTest, DroppingOrForgettingAwaitedBoards)
     LoadingOperations(*vm).dropPendingInitialRender(bases[0]->id());
     EXPECT_EQ(vm->loadingStatus(), "Rendering artboards…") << "a drop leaves progress and status alone";
     LoadingOperations(*vm).dropPendingInitialRender(other->id());
-    ArtboardOperations(*vm).forgetArtboard(bases[1]->id());
+    ArtboardWrites(*vm).forgetArtboard(bases[1]->id());
     EXPECT_EQ(engine->calls, QStringList { "unregisterBoard " + FakeRenderEngine::key(bases[1]->id()) });
     EXPECT_FALSE(vm->hasPropagationSubscriptions(bases[1]->id()));
     EXPECT_TRUE(vm->showRenderPhaseOverlay());
-    ArtboardOperations(*vm).forgetArtboard(bases[2]->id());
+    ArtboardWrites(*vm).forgetArtboard(bases[2]->id());
     EXPECT_FALSE(vm->showRenderPhaseOverlay());
     EXPECT_EQ(vm->loadingStatus(), "Ready");
 }
@@ -235,7 +235,7 @@ TEST_F(VM1RenderPhaseTest, ForgettingAnArtboardDropsItsImage)
 {
     auto vm = open(all);
     engine->artboardImageStore().setImage(other->id(), QImage(2, 2, QImage::Format_ARGB32));
-    ArtboardOperations(*vm).forgetArtboard(other->id());
+    ArtboardWrites(*vm).forgetArtboard(other->id());
     EXPECT_FALSE(engine->artboardImageStore().images().contains(other->id()));
 }
 

@@ -6,6 +6,7 @@
 #include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ScreenImageWrites.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/undo/ScriptedScanner.h"
 #include "tests/support/ScopedServices.h"
@@ -114,14 +115,14 @@ TEST_F(VM2Test, NewestImportOfADisplayWins)
 
     // A direct edit of the display drops the import still running for it.
     const QUuid running = ScreenImageOperations(*vm).beginScreenImport(screen);
-    ScreenImageOperations(*vm).setScreenImage(std::nullopt, phone->id(), board->id(), VXScreenRole::primary);
+    ScreenImageWrites(*vm).setScreenImage(std::nullopt, phone->id(), board->id(), VXScreenRole::primary);
     EXPECT_FALSE(ScreenImageOperations(*vm).completeScreenImport(screen, running, file("late.png")));
     EXPECT_EQ(phone->screenImageURL(), std::nullopt);
 
     // Imports of the other display are untouched.
     const ScreenImportTarget cover { board->id(), phone->id(), VXScreenRole::cover };
     const QUuid coverImport = ScreenImageOperations(*vm).beginScreenImport(cover);
-    ScreenImageOperations(*vm).setScreenImage(file("main.png"), phone->id(), board->id(), VXScreenRole::primary);
+    ScreenImageWrites(*vm).setScreenImage(file("main.png"), phone->id(), board->id(), VXScreenRole::primary);
     EXPECT_TRUE(ScreenImageOperations(*vm).completeScreenImport(cover, coverImport, file("cover.png")));
     EXPECT_EQ(phone->coverScreenImageURL(), file("cover.png"));
     EXPECT_EQ(engine->callsNamed("invalidateScreenImage").size(), 1);
@@ -176,9 +177,9 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
     auto vm = linked({ first, second });
 
     script->match = [&](VXCanvasViewModel &model) {
-        ScreenImageOperations(model).setScreenImage(file("a.png"), a->id(), first->id(), VXScreenRole::primary);
-        ScreenImageOperations(model).setScreenImage(file("b.png"), b->id(), first->id(), VXScreenRole::primary);
-        ScreenImageOperations(model).setScreenImage(file("c.png"), c->id(), second->id(), VXScreenRole::primary);
+        ScreenImageWrites(model).setScreenImage(file("a.png"), a->id(), first->id(), VXScreenRole::primary);
+        ScreenImageWrites(model).setScreenImage(file("b.png"), b->id(), first->id(), VXScreenRole::primary);
+        ScreenImageWrites(model).setScreenImage(file("c.png"), c->id(), second->id(), VXScreenRole::primary);
     };
     script->result = { QStringLiteral("3 images"), { { { QStringLiteral("en-US"), {} } }, 3 }, {}, {} };
 
@@ -220,7 +221,7 @@ TEST_F(VM2FolderTest, UndoingARefreshLeavesTheDisplaysItDidNotAssign)
     auto vm = linked({ board });
     script->reportAtOnce = false;
     script->match = [&](VXCanvasViewModel &model) {
-        ScreenImageOperations(model).setScreenImage(file("a.png"), a->id(), board->id(), VXScreenRole::primary);
+        ScreenImageWrites(model).setScreenImage(file("a.png"), a->id(), board->id(), VXScreenRole::primary);
     };
     script->result = { QStringLiteral("1 image"), { { { QStringLiteral("en-US"), {} } }, 1 }, {}, {} };
 
@@ -271,7 +272,7 @@ TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
     auto board = base({ phone });
     script->reportAtOnce = false;
     script->match = [&](VXCanvasViewModel &model) {
-        ScreenImageOperations(model).setScreenImage(file("a.png"), phone->id(), board->id(), VXScreenRole::primary);
+        ScreenImageWrites(model).setScreenImage(file("a.png"), phone->id(), board->id(), VXScreenRole::primary);
     };
     script->result = { QStringLiteral("1 image"), { { { QStringLiteral("en"), {} } }, 1 }, {}, {} };
 

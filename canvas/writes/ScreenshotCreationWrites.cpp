@@ -1,14 +1,14 @@
-#include "canvas/ScreenshotCreationOperations.h"
+#include "canvas/writes/ScreenshotCreationWrites.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/CreativeAssetOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/SizePresetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
-#include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/CreativeAssetWrites.h"
+#include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -56,7 +56,7 @@ std::optional<QString> languageCode(const VXArtboard &artboard)
 }
 } // namespace
 
-std::vector<VXTemplate> ScreenshotCreationOperations::blueprintTemplates()
+std::vector<VXTemplate> ScreenshotCreationWrites::blueprintTemplates()
 {
     std::vector<VXTemplate> found;
     for (const auto &templ : VXTemplateCatalog::shared().templates) {
@@ -66,7 +66,7 @@ std::vector<VXTemplate> ScreenshotCreationOperations::blueprintTemplates()
     return found;
 }
 
-VXArtboardBackgroundStyle ScreenshotCreationOperations::newArtboardBackground(
+VXArtboardBackgroundStyle ScreenshotCreationWrites::newArtboardBackground(
     const VXArtboard *reference, const VXTemplate *blueprint)
 {
     if (reference)
@@ -79,7 +79,7 @@ VXArtboardBackgroundStyle ScreenshotCreationOperations::newArtboardBackground(
     return style;
 }
 
-void ScreenshotCreationOperations::applyStarterContent(const std::shared_ptr<VXArtboard> &artboard,
+void ScreenshotCreationWrites::applyStarterContent(const std::shared_ptr<VXArtboard> &artboard,
     const VXTemplate *blueprint, const std::optional<ArtboardSizePreset> &preset,
     const std::optional<QSize> &customPixelSize, const VXArtboard *reference)
 {
@@ -119,7 +119,7 @@ void ScreenshotCreationOperations::applyStarterContent(const std::shared_ptr<VXA
     }
 }
 
-void ScreenshotCreationOperations::inheritVariantBackground(
+void ScreenshotCreationWrites::inheritVariantBackground(
     VXArtboard &variant, const std::vector<std::shared_ptr<VXArtboard>> &candidates)
 {
     const auto code = languageCode(variant);
@@ -133,7 +133,7 @@ void ScreenshotCreationOperations::inheritVariantBackground(
         variant.setBackgroundStyle(source.backgroundStyle());
 }
 
-void ScreenshotCreationOperations::applyPreferredDevice(VXArtboard &artboard)
+void ScreenshotCreationWrites::applyPreferredDevice(VXArtboard &artboard)
 {
     static const QStringList iPhonePresets { QStringLiteral("app_store_iphone_medium"),
         QStringLiteral("app_store_iphone_medium_landscape"), QStringLiteral("app_store_iphone"),
@@ -186,22 +186,21 @@ void ScreenshotCreationOperations::applyPreferredDevice(VXArtboard &artboard)
     if (!changed)
         return;
     VariantOperations(m_viewModel).propagateToVariants(artboard.id());
-    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
+    ArtboardSync(m_viewModel).syncAndAnnounce(artboard, ArtboardSync::Announce::every);
 }
 
-std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
-    const std::optional<ArtboardSizePreset> &preset, const std::optional<QSize> &customPixelSize,
-    const std::optional<QUuid> &reference, bool focus, bool countCreation)
+std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::optional<ArtboardSizePreset> &preset,
+    const std::optional<QSize> &customPixelSize, const std::optional<QUuid> &reference, bool focus, bool countCreation)
 {
     // A document has at most one artboard of each artwork purpose: the existing one is reused.
     if (preset) {
         const auto purpose = AssetPurpose::inferred(preset->id);
         if (purpose && *purpose != AssetPurpose::screenshot)
-            return CreativeAssetOperations(m_viewModel).ensureCreativeAssetArtboard(*purpose, focus, std::nullopt);
+            return CreativeAssetWrites(m_viewModel).ensureCreativeAssetArtboard(*purpose, focus, std::nullopt);
     }
     const auto &all = m_viewModel.artboards();
     const QString name = QStringLiteral("Screenshot %1").arg(all.size() + 1);
-    const auto referenceBase = reference ? ArtboardOperations(m_viewModel).baseArtboard(*reference) : nullptr;
+    const auto referenceBase = reference ? ArtboardWrites(m_viewModel).baseArtboard(*reference) : nullptr;
     std::vector<std::shared_ptr<VXArtboard>> referenceVariants;
     if (referenceBase) {
         for (const auto &artboard : all) {
@@ -220,8 +219,8 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
     const auto blueprints = blueprintTemplates();
     const VXTemplate *defaultBlueprint = blueprints.empty() ? nullptr : &blueprints.front();
 
-    auto artboard = ArtboardOperations::makeNewArtboard(
-        name, newArtboardBackground(referenceBase.get(), defaultBlueprint), position);
+    auto artboard
+        = ArtboardWrites::makeNewArtboard(name, newArtboardBackground(referenceBase.get(), defaultBlueprint), position);
     applyStarterContent(artboard, defaultBlueprint, preset, customPixelSize, referenceBase.get());
     m_viewModel.appendArtboards({ artboard });
     m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
@@ -256,14 +255,14 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
     }
     const auto sizePreset = preset ? preset : catalogPreset(artboard->sizePresetID().value_or(QString()));
     if (sizePreset)
-        SizePresetOperations(m_viewModel).applySizePreset(*sizePreset, { artboard->id() });
+        SizePresetWrites(m_viewModel).applySizePreset(*sizePreset, { artboard->id() });
     applyPreferredDevice(*artboard);
     if (!ScreenshotStarter::isEligible(*artboard))
         artboard->setModels({});
     artboard->setTextBlocks(ScreenshotStarter::makeTextBlocks(*artboard), std::nullopt);
     TextBlockFrame::fitStarterTexts(*artboard);
     VariantOperations(m_viewModel).propagateToVariants(artboard->id());
-    UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
+    ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
     ArtboardRowOperations rows(m_viewModel);
     rows.renumberGroup(SelectionOperations::groupKey(*artboard));

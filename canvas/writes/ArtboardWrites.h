@@ -17,10 +17,10 @@ class VXModelInstance;
 
 // The document's list of artboards: inserting, creating, renaming, duplicating, deleting
 // and forgetting them, and the design a copy takes over.
-class ArtboardOperations
+class ArtboardWrites
 {
 public:
-    explicit ArtboardOperations(VXCanvasViewModel &viewModel)
+    explicit ArtboardWrites(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
     }

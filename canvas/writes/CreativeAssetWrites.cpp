@@ -1,15 +1,15 @@
-#include "canvas/CreativeAssetOperations.h"
+#include "canvas/writes/CreativeAssetWrites.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardPositionWrites.h"
+#include "canvas/writes/ArtboardWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "render/overlay/TextBlockFrame.h"
 
-std::shared_ptr<VXArtboard> CreativeAssetOperations::firstBaseArtboard(
+std::shared_ptr<VXArtboard> CreativeAssetWrites::firstBaseArtboard(
     AssetPurpose purpose, const QSet<QUuid> &excluding) const
 {
     for (const auto &artboard : m_viewModel.artboards()) {
@@ -21,7 +21,7 @@ std::shared_ptr<VXArtboard> CreativeAssetOperations::firstBaseArtboard(
     return nullptr;
 }
 
-std::shared_ptr<VXArtboard> CreativeAssetOperations::ensureCreativeAssetArtboard(
+std::shared_ptr<VXArtboard> CreativeAssetWrites::ensureCreativeAssetArtboard(
     AssetPurpose purpose, bool focus, const std::optional<CreativeAssetStarter::Layout> &layout)
 {
     const auto presetID = CreativeAssetStarter::presetID(purpose);
@@ -46,18 +46,17 @@ std::shared_ptr<VXArtboard> CreativeAssetOperations::ensureCreativeAssetArtboard
     const auto artboard = addCreativeAssetArtboard(CreativeAssetStarter::artboardName(purpose),
         VXArtboardBackgroundStyle::color(Color::white()), *preset, purpose, {}, layout);
     if (!artboard) {
-        UndoViewModelBridge(m_viewModel).setArtboardPositions(positions);
+        ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
         return nullptr;
     }
     ArtboardRowOperations(m_viewModel).layoutArtboardRows();
     SelectionOperations(m_viewModel).selectArtboards({ artboard->id() }, focus);
     // Only the new artboard takes a row position: the others stay where the user left them.
-    UndoViewModelBridge(m_viewModel).setArtboardPositions(positions);
+    ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
     return artboard;
 }
 
-bool CreativeAssetOperations::wouldDuplicateCreativeAsset(
-    const QString &presetID, const QList<QUuid> &artboardIDs) const
+bool CreativeAssetWrites::wouldDuplicateCreativeAsset(const QString &presetID, const QList<QUuid> &artboardIDs) const
 {
     const auto purpose = AssetPurpose::inferred(presetID);
     if (!purpose || *purpose == AssetPurpose::screenshot)
@@ -76,11 +75,11 @@ bool CreativeAssetOperations::wouldDuplicateCreativeAsset(
     return firstBaseArtboard(*purpose, roots) != nullptr;
 }
 
-std::shared_ptr<VXArtboard> CreativeAssetOperations::addCreativeAssetArtboard(const QString &name,
+std::shared_ptr<VXArtboard> CreativeAssetWrites::addCreativeAssetArtboard(const QString &name,
     const VXArtboardBackgroundStyle &background, const ArtboardSizePreset &preset, AssetPurpose purpose,
     Float3 position, const std::optional<CreativeAssetStarter::Layout> &layout)
 {
-    return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, [&](VXArtboard &artboard) {
+    return ArtboardWrites(m_viewModel).insertArtboard(name, background, position, [&](VXArtboard &artboard) {
         artboard.setCameraProjection(VXCameraProjection::perspective);
         artboard.setPerspectiveFOVDeg(VXArtboard::defaultPerspectiveFOVDeg);
         artboard.setOrthoHeight(VXArtboard::defaultOrthoHeight);

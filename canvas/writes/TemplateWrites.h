@@ -12,11 +12,12 @@ class VXCanvasViewModel;
 struct VXTemplate;
 
 // Catalog templates on artboards: applying one to the selection and shaping the
-// artboards a template arrangement creates.
-class TemplateOperations
+// artboards a template arrangement creates. Writes below the undo layer: the undo step of
+// Apply Template re-applies them, and they record nothing.
+class TemplateWrites
 {
 public:
-    explicit TemplateOperations(VXCanvasViewModel &viewModel)
+    explicit TemplateWrites(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
     }

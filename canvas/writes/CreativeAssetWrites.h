@@ -18,11 +18,12 @@ class VXCanvasViewModel;
 
 // The document's optional App Store artwork: at most one base artboard of each creative
 // purpose (header, search results, shared artwork), made with its starter layout when
-// it is missing and reused when it is there.
-class CreativeAssetOperations
+// it is missing and reused when it is there. Writes below the undo layer: the undo step
+// that adds an artwork artboard re-applies them, and they record nothing.
+class CreativeAssetWrites
 {
 public:
-    explicit CreativeAssetOperations(VXCanvasViewModel &viewModel)
+    explicit CreativeAssetWrites(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
     }

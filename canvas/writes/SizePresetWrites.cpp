@@ -1,14 +1,14 @@
-#include "canvas/SizePresetOperations.h"
+#include "canvas/writes/SizePresetWrites.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/CreativeAssetOperations.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
-#include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/CreativeAssetWrites.h"
+#include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDevicePoseCatalog.h"
@@ -45,10 +45,10 @@ float normalisedHinge(std::optional<float> hinge)
 
 } // namespace
 
-void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)
+void SizePresetWrites::applySizePreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)
 {
     // A document keeps one artboard per artwork purpose.
-    if (CreativeAssetOperations(m_viewModel).wouldDuplicateCreativeAsset(preset.id, artboardIDs))
+    if (CreativeAssetWrites(m_viewModel).wouldDuplicateCreativeAsset(preset.id, artboardIDs))
         return;
     const QSet<VXSelection> selection = m_viewModel.selection();
     const auto engine = m_viewModel.engine();
@@ -60,7 +60,7 @@ void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, con
             touched << key;
     };
     const QStringList known = VXModelTransforms::knownAssetNames();
-    DeviceOperations devices(m_viewModel);
+    DeviceWrites devices(m_viewModel);
     for (const QUuid &id : artboardIDs) {
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)
@@ -72,7 +72,7 @@ void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, con
         const auto purpose = AssetPurpose::inferred(preset.id);
         artboard->setAssetPurpose(purpose ? std::optional(purpose->rawValue()) : std::nullopt);
         touch(SelectionOperations::groupKey(*artboard));
-        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
+        ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
         const auto effective = AssetPurpose::effective(artboard->sizePresetID(), artboard->assetPurpose());
         const auto &wanted = preset.preferred3DModel;
@@ -101,7 +101,7 @@ void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, con
     rows.layoutArtboardRows();
 }
 
-bool SizePresetOperations::replacePresetDevicePlacement(VXModelInstance &device, VXArtboard &artboard,
+bool SizePresetWrites::replacePresetDevicePlacement(VXModelInstance &device, VXArtboard &artboard,
     const std::optional<ArtboardSizePreset> &previous, const ArtboardSizePreset &preset)
 {
     if (artboard.variation() || artboard.models().size() != 1 || device.assetName() != presetDuoAssetName)
@@ -124,12 +124,12 @@ bool SizePresetOperations::replacePresetDevicePlacement(VXModelInstance &device,
     device.setScale(after.scale);
     device.setPositionOffset(after.offset);
     device.setHingeAngleDeg(after.hingeAngle);
-    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
+    ArtboardSync(m_viewModel).syncAndAnnounce(artboard, ArtboardSync::Announce::every);
     VariantOperations(m_viewModel).propagateToVariants(artboard.id());
     return true;
 }
 
-void SizePresetOperations::arrangeTemplateArtboards(const VXTemplateSet &set, const std::vector<VXTemplate> &templates)
+void SizePresetWrites::arrangeTemplateArtboards(const VXTemplateSet &set, const std::vector<VXTemplate> &templates)
 {
     QHash<QUuid, Float3> positions;
     std::optional<float> right;
@@ -144,7 +144,7 @@ void SizePresetOperations::arrangeTemplateArtboards(const VXTemplateSet &set, co
     // A set whose package would bring files from elsewhere makes none of its artboards.
     for (const auto &item : set.items) {
         if (const VXTemplate *templ = byID.value(item.presetRef); templ && !templ->bringsOnlyItsOwnFiles()) {
-            m_viewModel.setCriticalAlert(TemplateOperations::outsideFilesAlert());
+            m_viewModel.setCriticalAlert(TemplateWrites::outsideFilesAlert());
             return;
         }
     }
@@ -152,7 +152,7 @@ void SizePresetOperations::arrangeTemplateArtboards(const VXTemplateSet &set, co
     for (const auto &preset : ArtboardSizePreset::all())
         presets.insert(preset.id, preset);
 
-    ArtboardOperations artboards(m_viewModel);
+    ArtboardWrites artboards(m_viewModel);
     qint64 count = 0;
     float x = right.value_or(0);
     for (const auto &item : set.items) {
@@ -172,7 +172,7 @@ void SizePresetOperations::arrangeTemplateArtboards(const VXTemplateSet &set, co
             background = VXArtboardBackgroundStyle::color(lightGrey());
         const qint64 index = count + 1;
         const auto artboard = artboards.insertArtboard(templ->label, background, { x, 0, 0 }, [&](VXArtboard &made) {
-            TemplateOperations::configureTemplateArtboard(made, presetID, presets, *templ, index);
+            TemplateWrites::configureTemplateArtboard(made, presetID, presets, *templ, index);
         });
         templ->apply(artboard, m_viewModel.engine().get(), true, false);
         m_viewModel.artboardChangeSubject().send(artboard->id());
@@ -185,7 +185,7 @@ void SizePresetOperations::arrangeTemplateArtboards(const VXTemplateSet &set, co
     }
 }
 
-void SizePresetOperations::applyDeviceTransforms(const VXTemplate &templ)
+void SizePresetWrites::applyDeviceTransforms(const VXTemplate &templ)
 {
     const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
     if (ids.isEmpty())
@@ -215,7 +215,7 @@ void SizePresetOperations::applyDeviceTransforms(const VXTemplate &templ)
         }
         if (templ.spanDevicesEnabled.value_or(false))
             artboard->setSpanDevicesEnabled(true);
-        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
+        ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
     }
     if (engine)
         engine->endPresetBatch();

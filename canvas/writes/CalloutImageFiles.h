@@ -7,7 +7,7 @@
 
 struct VXCallout;
 
-// The crop files the undo steps give callouts, written and recorded through
+// The crop files the undo steps and the writes give callouts, written and recorded through
 // CalloutCropTracker: a replaced crop stays until the application quits, since undo can
 // bring back a callout that names it.
 class CalloutImageFiles

@@ -1,4 +1,4 @@
-#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/writes/CalloutImageFiles.h"
 
 #include "canvas/CalloutCropTracker.h"
 #include "model/devices/VXCallout.h"

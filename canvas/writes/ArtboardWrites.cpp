@@ -1,4 +1,4 @@
-#include "canvas/ArtboardOperations.h"
+#include "canvas/writes/ArtboardWrites.h"
 
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/DeviceOperations.h"
@@ -9,8 +9,8 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
-#include "canvas/undo/CalloutImageFiles.h"
-#include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/CalloutImageFiles.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"
@@ -59,7 +59,7 @@ Float3 provisionalPosition(const VXCanvasViewModel::ArtboardList &artboards)
 }
 } // namespace
 
-std::shared_ptr<VXArtboard> ArtboardOperations::makeNewArtboard(
+std::shared_ptr<VXArtboard> ArtboardWrites::makeNewArtboard(
     const QString &name, const VXArtboardBackgroundStyle &background, Float3 position, const std::optional<QUuid> &id)
 {
     VXArtboard::Init init;
@@ -75,7 +75,7 @@ std::shared_ptr<VXArtboard> ArtboardOperations::makeNewArtboard(
     return artboard;
 }
 
-std::shared_ptr<VXArtboard> ArtboardOperations::insertArtboard(const QString &name,
+std::shared_ptr<VXArtboard> ArtboardWrites::insertArtboard(const QString &name,
     const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure,
     const std::optional<QUuid> &id)
 {
@@ -98,7 +98,7 @@ std::shared_ptr<VXArtboard> ArtboardOperations::insertArtboard(const QString &na
     return artboard;
 }
 
-void ArtboardOperations::configureAgentArtboard(VXArtboard &artboard, const std::optional<QString> &sizePresetID,
+void ArtboardWrites::configureAgentArtboard(VXArtboard &artboard, const std::optional<QString> &sizePresetID,
     std::optional<qint64> widthPx, std::optional<qint64> heightPx)
 {
     artboard.setTextBlocks({}, std::nullopt);
@@ -120,7 +120,7 @@ void ArtboardOperations::configureAgentArtboard(VXArtboard &artboard, const std:
         artboard.setPixelSize(*widthPx, *heightPx);
 }
 
-void ArtboardOperations::renameArtboard(const QUuid &artboardID, const QString &name)
+void ArtboardWrites::renameArtboard(const QUuid &artboardID, const QString &name)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard)
@@ -138,7 +138,7 @@ void ArtboardOperations::renameArtboard(const QUuid &artboardID, const QString &
     publishName(*artboard);
 }
 
-void ArtboardOperations::deleteArtboard(const QUuid &artboardID, bool showToast)
+void ArtboardWrites::deleteArtboard(const QUuid &artboardID, bool showToast)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard)
@@ -153,7 +153,7 @@ void ArtboardOperations::deleteArtboard(const QUuid &artboardID, bool showToast)
         ToastOperations::postDeletedArtboardsToast(1);
 }
 
-void ArtboardOperations::deleteArtboards(const QList<QUuid> &artboardIDs)
+void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
 {
     if (artboardIDs.isEmpty())
         return;
@@ -215,7 +215,7 @@ void ArtboardOperations::deleteArtboards(const QList<QUuid> &artboardIDs)
         ToastOperations::postDeletedArtboardsToast(count);
 }
 
-void ArtboardOperations::duplicateArtboard(const QUuid &artboardID)
+void ArtboardWrites::duplicateArtboard(const QUuid &artboardID)
 {
     const auto source = m_viewModel.artboard(artboardID);
     if (!source)
@@ -233,7 +233,7 @@ void ArtboardOperations::duplicateArtboard(const QUuid &artboardID)
     rows.layoutArtboardRows();
 }
 
-void ArtboardOperations::removeArtboard(const QUuid &artboardID)
+void ArtboardWrites::removeArtboard(const QUuid &artboardID)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard)
@@ -264,7 +264,7 @@ void ArtboardOperations::removeArtboard(const QUuid &artboardID)
     m_viewModel.artboardChangeSubject().send(artboardID);
 }
 
-void ArtboardOperations::forgetArtboard(const QUuid &artboardID)
+void ArtboardWrites::forgetArtboard(const QUuid &artboardID)
 {
     LoadingOperations(m_viewModel).dropPendingInitialRender(artboardID);
     if (const auto &engine = m_viewModel.engine()) {
@@ -274,7 +274,7 @@ void ArtboardOperations::forgetArtboard(const QUuid &artboardID)
     VariantOperations(m_viewModel).cancelPropagation(artboardID);
 }
 
-std::shared_ptr<VXArtboard> ArtboardOperations::baseArtboard(const QUuid &artboardID) const
+std::shared_ptr<VXArtboard> ArtboardWrites::baseArtboard(const QUuid &artboardID) const
 {
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard || !artboard->variation())
@@ -289,7 +289,7 @@ std::shared_ptr<VXArtboard> ArtboardOperations::baseArtboard(const QUuid &artboa
     return nullptr;
 }
 
-void ArtboardOperations::copyDesign(const VXArtboard &source, VXArtboard &copy) const
+void ArtboardWrites::copyDesign(const VXArtboard &source, VXArtboard &copy) const
 {
     std::vector<VXTextBlock> texts = source.textBlocks();
     std::stable_sort(texts.begin(), texts.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
@@ -328,7 +328,7 @@ void ArtboardOperations::copyDesign(const VXArtboard &source, VXArtboard &copy) 
     }
 }
 
-std::shared_ptr<VXModelInstance> ArtboardOperations::copyDevice(const VXModelInstance &source) const
+std::shared_ptr<VXModelInstance> ArtboardWrites::copyDevice(const VXModelInstance &source) const
 {
     // Every callout owns its crop, so the copy's callouts get files of their own.
     auto copy = source.duplicate(QUuid::createUuid());
@@ -339,7 +339,7 @@ std::shared_ptr<VXModelInstance> ArtboardOperations::copyDevice(const VXModelIns
     return copy;
 }
 
-void ArtboardOperations::propagateName(const QString &name, const QUuid &baseID)
+void ArtboardWrites::propagateName(const QString &name, const QUuid &baseID)
 {
     for (const auto &variant : VariantOperations(m_viewModel).variants(baseID)) {
         variant->setName(name);
@@ -347,7 +347,7 @@ void ArtboardOperations::propagateName(const QString &name, const QUuid &baseID)
     }
 }
 
-void ArtboardOperations::publishName(const VXArtboard &artboard)
+void ArtboardWrites::publishName(const VXArtboard &artboard)
 {
     // No render shows the name: the board keeps its picture instead of being drawn again.
     if (const auto &engine = m_viewModel.engine())
@@ -355,7 +355,7 @@ void ArtboardOperations::publishName(const VXArtboard &artboard)
     m_viewModel.artboardChangeSubject().send(artboard.id());
 }
 
-void ArtboardOperations::clearSizePreset(const QUuid &artboardID)
+void ArtboardWrites::clearSizePreset(const QUuid &artboardID)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard || !artboard->sizePresetID())
@@ -369,7 +369,7 @@ void ArtboardOperations::clearSizePreset(const QUuid &artboardID)
     rows.layoutArtboardRows();
 }
 
-void ArtboardOperations::syncAndPublish(const VXArtboard &artboard)
+void ArtboardWrites::syncAndPublish(const VXArtboard &artboard)
 {
-    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
+    ArtboardSync(m_viewModel).syncAndAnnounce(artboard, ArtboardSync::Announce::every);
 }

@@ -15,10 +15,11 @@ struct VXTemplateSet;
 
 // Size presets and catalog placements: moving artboards to a preset with its preferred
 // device, a template set turned into artboards, and a template's device transforms alone.
-class SizePresetOperations
+// Writes below the undo layer: the undo steps re-apply them, and they record nothing.
+class SizePresetWrites
 {
 public:
-    explicit SizePresetOperations(VXCanvasViewModel &viewModel)
+    explicit SizePresetWrites(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
     }

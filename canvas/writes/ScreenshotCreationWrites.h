@@ -15,10 +15,12 @@ struct VXTemplate;
 
 // New screenshot artboards: named, sized, dressed from the blueprint template, given the
 // preset's preferred device and starter texts, numbered, laid out and selected.
-class ScreenshotCreationOperations
+// Writes below the undo layer: the undo step of a new screenshot re-applies them, and
+// they record nothing.
+class ScreenshotCreationWrites
 {
 public:
-    explicit ScreenshotCreationOperations(VXCanvasViewModel &viewModel)
+    explicit ScreenshotCreationWrites(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
     }

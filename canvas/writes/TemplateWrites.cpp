@@ -1,4 +1,4 @@
-#include "canvas/TemplateOperations.h"
+#include "canvas/writes/TemplateWrites.h"
 
 #include "canvas/AnyUserAlert.h"
 #include "canvas/ArtboardRowOperations.h"
@@ -10,7 +10,7 @@
 #include "model/templates/VXTemplate.h"
 #include "render/engine/RenderEngineAPI.h"
 
-bool TemplateOperations::templateFits(const VXTemplate &templ, const VXArtboard &artboard)
+bool TemplateWrites::templateFits(const VXTemplate &templ, const VXArtboard &artboard)
 {
     const QStringList presetIDs = templ.sizePresetIDs.value_or(QStringList {});
     const std::optional<QString> firstPreset
@@ -21,7 +21,7 @@ bool TemplateOperations::templateFits(const VXTemplate &templ, const VXArtboard 
     return presetIDs.isEmpty() || (artboard.sizePresetID() && presetIDs.contains(*artboard.sizePresetID()));
 }
 
-void TemplateOperations::applyTemplate(const VXTemplate &templ)
+void TemplateWrites::applyTemplate(const VXTemplate &templ)
 {
     const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
     for (const QUuid &id : ids) {
@@ -52,7 +52,7 @@ void TemplateOperations::applyTemplate(const VXTemplate &templ)
     ArtboardRowOperations(m_viewModel).layoutArtboardRows();
 }
 
-AnyUserAlert TemplateOperations::outsideFilesAlert()
+AnyUserAlert TemplateWrites::outsideFilesAlert()
 {
     return AnyUserAlert::make(QStringLiteral("This template can\u2019t be applied"),
         QStringLiteral("Its Assets folder is a link, or holds links or other files that are not its own pictures, so "
@@ -60,7 +60,7 @@ AnyUserAlert TemplateOperations::outsideFilesAlert()
                        "Assets folder and apply it again."));
 }
 
-void TemplateOperations::configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,
+void TemplateWrites::configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,
     const QHash<QString, ArtboardSizePreset> &presets, const VXTemplate &templ, qint64 sequenceIndex)
 {
     if (presetID && presets.contains(*presetID)) {
