@@ -164,7 +164,7 @@ TEST_F(SettingsPagesTest, TheConnectionTestShowsTheServersWordsAsWritten)
     PublishTab tab(std::move(model), {});
     auto *status = tab.findChild<QLabel *>("publish.status");
     ASSERT_TRUE(status);
-    for (const QString detail : { QString("The \"limit\" & \"cursor\" parameters don't match"),
+    for (const QString &detail : { QString("The \"limit\" & \"cursor\" parameters don't match"),
              QString("<h1 style='color:red'>x</h1><a href='y'>Sign in again</a>") }) {
         SCOPED_TRACE(detail.toStdString());
         fake.intercept = [&](const FakeAppStoreConnect::Request &) -> std::optional<FakeAppStoreConnect::Reply> {

@@ -524,7 +524,7 @@ TEST_F(ReferencePictures, NoTemplateOrStarterTextLiesOnADevice)
     documents.push_back(GlimmetDocument::makeNew());
     GlimmetDocument &starters = *documents.back();
     for (const AssetPurpose purpose : { AssetPurpose::header, AssetPurpose::searchResults })
-        add(CreativeAssetOperations(*starters.viewModel())
+        add(CreativeAssetWrites(*starters.viewModel())
                 .ensureCreativeAssetArtboard(purpose, false, CreativeAssetStarter::layout(purpose)),
             purpose.rawValue());
     for (const auto &preset : ArtboardSizePreset::all()) {
@@ -538,7 +538,7 @@ TEST_F(ReferencePictures, NoTemplateOrStarterTextLiesOnADevice)
 
     const QList<QImage> devices = exportDevices(boards);
     ASSERT_EQ(devices.size(), qsizetype(boards.size()));
-    for (size_t i = 0; i < boards.size(); ++i) {
+    for (qsizetype i = 0; i < boards.size(); ++i) {
         SCOPED_TRACE(names[i]);
         const QImage picture = devices[qsizetype(i)].convertToFormat(QImage::Format_ARGB32);
         int device = 0;

@@ -151,7 +151,7 @@ TEST_F(LocalizationToolTest, ATranslationSetIsLeftOutOfTheWorkWaitingForIt)
     const QUuid block = variant->textBlocks().front().id;
     for (const char *written : { "Hallo", "" }) {
         queue->calls.clear();
-        localizationSetTranslatedText(call(variant, { { "textBlockId", id(block) }, { "translatedString", written } }));
+        (void)localizationSetTranslatedText(call(variant, { { "textBlockId", id(block) }, { "translatedString", written } }));
         EXPECT_EQ(queue->calls,
             *written ? QStringList { QStringLiteral("written %1 de %2")
                                          .arg(home->id().toString(QUuid::WithoutBraces),

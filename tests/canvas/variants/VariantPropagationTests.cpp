@@ -279,7 +279,7 @@ TEST_F(VariantPropagationTest, ARefreshQueuesTheOutOfDateBlocksWhicheverLayerIsS
     EXPECT_TRUE(translations->calls.isEmpty());
 
     // Absent means every block that is out of date.
-    for (const std::optional<QString> layer : { std::optional<QString>(), std::optional<QString>("de") }) {
+    for (const std::optional<QString> &layer : { std::optional<QString>(), std::optional<QString>("de") }) {
         translations->calls.clear();
         languages->setActiveLanguage(layer);
         variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
