@@ -6,7 +6,7 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "agent/MCPDocumentRegistry.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCollator>

@@ -3,7 +3,7 @@
 #include "agent/MCPDesignTools+DeviceScreenshot.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/ScreenImageOperations.h"
+#include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"

@@ -2,8 +2,8 @@
 #include "agent/MCPDesignTools+ScreenshotFolders.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/SecurityScopedBookmark.h"
+#include "canvas/operations/ScreenImageOperations.h"
 
 #include <QFileInfo>
 

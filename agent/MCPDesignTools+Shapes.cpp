@@ -5,8 +5,8 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ImageBlockGeometry.h"
-#include "canvas/ShapeBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ShapeBlockOperations.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCoro/QCoroFuture>

@@ -4,8 +4,8 @@
 #include "backgrounds/DynamicBackgroundBuilderModel.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
-#include "canvas/BackgroundBakeOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/BackgroundBakeOperations.h"
 #include "model/core/VXArtboard.h"
 
 DynamicBackgroundSectionState::DynamicBackgroundSectionState(

@@ -3,8 +3,8 @@
 // and what confirming a callout crop on a 1320 × 2868 screenshot costs (cut, encode, write).
 
 #include "app/studio/StudioSelectionPane.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/callouts/CalloutCropModel.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"

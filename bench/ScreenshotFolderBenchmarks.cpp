@@ -2,9 +2,9 @@
 // artboards and 10 languages: the off-thread scan and matching alone, and the whole
 // refresh from the request to the written summary, imports included.
 #include "canvas/CanvasServices.h"
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ScreenImageOperations.h"
 #include "capture/SmartScreenshotFolderManager.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"

@@ -2,7 +2,7 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "platform/OnDeviceTranslation.h"

@@ -1,10 +1,10 @@
 #include "canvas/CanvasLanguageSwitch.h"
 
-#include "canvas/SelectionOperations.h"
 #include "canvas/StaleTranslations.h"
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 

@@ -1,7 +1,7 @@
 #include "canvas/CanvasVisibleArtboards.h"
 
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "model/core/VXArtboard.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/DocumentPreviewServicing.h"
-#include "canvas/ScreenImageOperations.h"
-#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "model/package/GlimmetDocumentError.h"

@@ -2,10 +2,10 @@
 
 #include "canvas/LanguageLayerAdded.h"
 #include "canvas/TranslationEnqueuing.h"
-#include "canvas/TranslationSettingsOperations.h"
 #include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"

@@ -2,9 +2,9 @@
 
 #include "canvas/TranslationEngine.h"
 #include "canvas/TranslationEnqueuing.h"
-#include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "model/core/VXArtboard.h"
 
 #include <QStringList>

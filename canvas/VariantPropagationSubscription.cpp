@@ -1,7 +1,7 @@
 #include "canvas/VariantPropagationSubscription.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 

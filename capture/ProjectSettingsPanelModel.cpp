@@ -1,8 +1,8 @@
 #include "capture/ProjectSettingsPanelModel.h"
 
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ScreenImageOperations.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 

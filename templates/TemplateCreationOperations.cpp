@@ -1,9 +1,9 @@
 #include "templates/TemplateCreationOperations.h"
 
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/LoadingOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/LoadingOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
 #include "canvas/writes/ScreenshotCreationWrites.h"
 #include "canvas/writes/SizePresetWrites.h"

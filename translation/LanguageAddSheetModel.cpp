@@ -2,11 +2,11 @@
 
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/TranslationEnqueuing.h"
-#include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/OnDeviceTranslation.h"

@@ -1,7 +1,7 @@
 #include "translation/TranslationQueueProvider.h"
 
-#include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 

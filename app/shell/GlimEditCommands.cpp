@@ -1,8 +1,8 @@
 #include "app/shell/GlimEditCommands.h"
 
-#include "canvas/DeviceOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/DeviceOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 
 #include <QClipboard>

@@ -2,8 +2,8 @@
 
 #include "app/shell/GlimEditCommands.h"
 #include "canvas/CanvasZoomRequest.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
 
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/clipboard/PastedImageStore.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"

@@ -1,9 +1,9 @@
 #include "canvas/clipboard/DeviceClipboard.h"
 
-#include "canvas/DeviceOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "canvas/clipboard/ClipboardConversion.h"
+#include "canvas/operations/DeviceOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/JsonDecodingError.h"

@@ -2,8 +2,8 @@
 
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasViewState.h"
-#include "canvas/DroppedFileOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/DroppedFileOperations.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 

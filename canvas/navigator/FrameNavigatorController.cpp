@@ -1,9 +1,9 @@
 #include "canvas/navigator/FrameNavigatorController.h"
 
-#include "canvas/ArtboardRowOperations.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"

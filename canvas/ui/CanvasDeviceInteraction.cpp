@@ -1,8 +1,8 @@
 #include "canvas/ui/CanvasDeviceInteraction.h"
 
-#include "canvas/DeviceOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
+#include "canvas/operations/DeviceOperations.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"

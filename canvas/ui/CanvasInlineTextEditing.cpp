@@ -2,9 +2,9 @@
 
 #include "canvas/CanvasBlockPreviews.h"
 #include "canvas/CanvasInlineTextCommit.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/InlineTextEditorLayout.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"

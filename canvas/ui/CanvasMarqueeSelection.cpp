@@ -2,9 +2,9 @@
 
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasViewState.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasMarquee.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "model/core/VXArtboard.h"
 
 CanvasMarqueeSelection::CanvasMarqueeSelection(

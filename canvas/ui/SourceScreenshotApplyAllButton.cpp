@@ -1,7 +1,7 @@
 #include "canvas/ui/SourceScreenshotApplyAllButton.h"
 
-#include "canvas/LocalizedScreenOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/LocalizedScreenOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/LocalizedScreenWrites.h"
 #include "model/core/VXArtboard.h"

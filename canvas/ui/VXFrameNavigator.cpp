@@ -1,9 +1,9 @@
 #include "canvas/ui/VXFrameNavigator.h"
 
-#include "canvas/ContextMenuOperations.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ContextMenuOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/NavigatorHeaderAddButton.h"
 #include "canvas/ui/SidebarHoverFade.h"

@@ -1,10 +1,10 @@
 #include "canvas/undo/ArtboardListEdits.h"
 
 #include "canvas/ArtboardOrderValue.h"
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"

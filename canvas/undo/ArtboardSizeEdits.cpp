@@ -1,8 +1,8 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/SizePresetWrites.h"

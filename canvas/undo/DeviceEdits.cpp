@@ -1,7 +1,7 @@
 #include "canvas/undo/DeviceEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/CalloutImageFiles.h"

@@ -1,7 +1,7 @@
 #include "canvas/undo/ResizeForAppStoreEdits.h"
 
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"

@@ -1,10 +1,10 @@
 #include "canvas/undo/UndoCoordinator.h"
 
 #include "canvas/DynamicBackgroundState.h"
-#include "canvas/ToastOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "canvas/clipboard/DeviceClipboard.h"
+#include "canvas/operations/ToastOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardStyleEdits.h"
 #include "canvas/undo/CreativeAssetEdits.h"

@@ -1,10 +1,10 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"

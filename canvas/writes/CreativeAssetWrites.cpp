@@ -1,8 +1,8 @@
 #include "canvas/writes/CreativeAssetWrites.h"
 
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"

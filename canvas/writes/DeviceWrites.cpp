@@ -1,8 +1,8 @@
 #include "canvas/writes/DeviceWrites.h"
 
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/core/UniqueInstanceLabel.h"

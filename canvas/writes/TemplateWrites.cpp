@@ -1,10 +1,10 @@
 #include "canvas/writes/TemplateWrites.h"
 
 #include "canvas/AnyUserAlert.h"
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/VXTemplate.h"

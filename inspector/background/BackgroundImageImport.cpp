@@ -1,8 +1,8 @@
 #include "inspector/background/BackgroundImageImport.h"
 
-#include "canvas/DroppedFileOperations.h"
-#include "canvas/SelectedArtboardOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/DroppedFileOperations.h"
+#include "canvas/operations/SelectedArtboardOperations.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"

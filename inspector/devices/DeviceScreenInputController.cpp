@@ -1,7 +1,7 @@
 #include "inspector/devices/DeviceScreenInputController.h"
 
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"

@@ -1,9 +1,9 @@
 #include "inspector/devices/DevicesInspectorController.h"
 
-#include "canvas/DeviceOperations.h"
-#include "canvas/SelectedArtboardOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/DeviceOperations.h"
+#include "canvas/operations/SelectedArtboardOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/DeviceValueSteps.h"

@@ -1,7 +1,7 @@
 #include "inspector/frame/ArtboardInspectorController.h"
 
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"

@@ -1,7 +1,7 @@
 #include "inspector/templates/TemplateLibraryController.h"
 
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"

@@ -1,5 +1,5 @@
-#include "canvas/TextBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/TextBlockOperations.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/text/TextInspectorController.h"

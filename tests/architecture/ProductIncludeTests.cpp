@@ -81,16 +81,17 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
     EXPECT_TRUE(folders.empty()) << "folders with sources outside the area graph: " << folders;
 }
 
-// Inside canvas/ the folder order is the call order: the verb families (canvas/*Operations)
+// Inside canvas/ the folder order is the call order: the verb families (canvas/operations/)
 // record their edits through undo/, the undo steps re-apply them through writes/, and no
 // include runs back up.
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
     // The families whose writes the undo steps still reach through the verbs.
-    const std::set<std::string> notYetBelow { "canvas/ArtboardRowOperations.h", "canvas/SelectionOperations.h",
-        "canvas/ToastOperations.h", "canvas/TranslationSettingsOperations.h", "canvas/VariantOperations.h" };
+    const std::set<std::string> notYetBelow { "canvas/operations/ArtboardRowOperations.h",
+        "canvas/operations/SelectionOperations.h", "canvas/operations/ToastOperations.h",
+        "canvas/operations/TranslationSettingsOperations.h", "canvas/operations/VariantOperations.h" };
     const auto isVerbFamily = [](const std::string &header) {
-        const std::string folder = "canvas/";
+        const std::string folder = "canvas/operations/";
         const std::string suffix = "Operations.h";
         return header.starts_with(folder) && header.find('/', folder.size()) == std::string::npos
             && header.ends_with(suffix);

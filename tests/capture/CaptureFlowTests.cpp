@@ -1,6 +1,6 @@
 #include "../canvas/editing/EditingSupport.h"
 #include "FakeSimulator.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "capture/CaptureServices.h"
 #include "capture/DidTakeScreenshot.h"

@@ -1,4 +1,4 @@
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "inspector/basics/ArtboardBasicsController.h"
 #include "inspector/basics/ui/VXInspectorBasics.h"

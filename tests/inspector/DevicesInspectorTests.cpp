@@ -1,4 +1,4 @@
-#include "canvas/DeviceOperations.h"
+#include "canvas/operations/DeviceOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"

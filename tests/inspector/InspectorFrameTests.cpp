@@ -1,6 +1,6 @@
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXDetailSection.h"
 #include "canvas/VXShortcutCatalog.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "inspector/frame/ArtboardInspectorController.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"

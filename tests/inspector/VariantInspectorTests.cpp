@@ -1,5 +1,5 @@
 #include "backgrounds/BackgroundPickerActions.h"
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"

@@ -1,7 +1,7 @@
 #include "FakeOnDeviceTranslation.h"
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "translation/LanguageAddSheetModel.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "TranslationTestSupport.h"
 #include "canvas/LanguageLayerAdded.h"
-#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"

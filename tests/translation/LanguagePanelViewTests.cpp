@@ -2,7 +2,7 @@
 #include "MemoryKeychain.h"
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"

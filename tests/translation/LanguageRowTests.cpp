@@ -1,6 +1,6 @@
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"

@@ -2,9 +2,9 @@
 
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/TranslationEnqueuing.h"
-#include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ui/SidebarRowBackground.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Observation.h"

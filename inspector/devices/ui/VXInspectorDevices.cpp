@@ -1,7 +1,7 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 
-#include "canvas/DevicePoseOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/ui/SourceScreenshotApplyAllButton.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"

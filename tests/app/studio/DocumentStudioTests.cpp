@@ -5,7 +5,7 @@
 #include "app/studio/VXStudioView.h"
 #include "backgrounds/ui/BackgroundPickerPanel.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"

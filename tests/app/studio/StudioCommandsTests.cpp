@@ -1,7 +1,7 @@
 #include "StudioFixture.h"
 #include "app/studio/StudioCommands.h"
-#include "canvas/DeviceOperations.h"
 #include "canvas/VXDetailSection.h"
+#include "canvas/operations/DeviceOperations.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/NotificationCenter.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/shell/AutomationScript.h"
-#include "canvas/ArtboardRowOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
+#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"

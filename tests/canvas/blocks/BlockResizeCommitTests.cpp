@@ -1,5 +1,5 @@
-#include "canvas/ImageBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"

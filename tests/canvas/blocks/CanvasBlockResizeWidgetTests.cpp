@@ -1,5 +1,5 @@
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/ArtboardListEdits.h"

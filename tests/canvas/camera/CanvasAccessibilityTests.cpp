@@ -1,7 +1,7 @@
 #include "CanvasTestBoards.h"
 #include "canvas/CanvasAccessibilityElement.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "platform/ManualScheduler.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"

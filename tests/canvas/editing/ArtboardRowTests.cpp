@@ -1,6 +1,6 @@
 #include "EditingSupport.h"
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "platform/UndoManager.h"

@@ -1,7 +1,7 @@
 #include "EditingSupport.h"
 #include "canvas/CanvasDeviceEditWillBegin.h"
-#include "canvas/DevicePoseOperations.h"
 #include "canvas/DevicePoseWillApply.h"
+#include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/devices/VXDevicePoseCatalog.h"
 #include "platform/UndoManager.h"

@@ -1,5 +1,5 @@
 #include "EditingSupport.h"
-#include "canvas/SelectedArtboardOperations.h"
+#include "canvas/operations/SelectedArtboardOperations.h"
 
 namespace {
 

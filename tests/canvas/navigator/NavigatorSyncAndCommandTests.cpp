@@ -1,5 +1,5 @@
 #include "NavigatorTestSupport.h"
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "ShapesTestSupport.h"
-#include "canvas/ImageBlockOperations.h"
+#include "canvas/operations/ImageBlockOperations.h"
 #include "tests/support/ChangeRecorder.h"
 
 namespace {

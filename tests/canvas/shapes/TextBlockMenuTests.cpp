@@ -1,6 +1,6 @@
 #include "canvas/CanvasContextAction.h"
-#include "canvas/SelectionOperations.h"
-#include "canvas/TextBlockOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/operations/TextBlockOperations.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
 namespace {

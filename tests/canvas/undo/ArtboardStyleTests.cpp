@@ -1,7 +1,7 @@
 #include "UndoTestSupport.h"
-#include "canvas/ArtboardStyleOperations.h"
 #include "canvas/ArtboardStyleState.h"
 #include "canvas/StudioToastRequest.h"
+#include "canvas/operations/ArtboardStyleOperations.h"
 
 namespace {
 

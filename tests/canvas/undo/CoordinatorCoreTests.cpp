@@ -1,7 +1,7 @@
 #include "UndoTestSupport.h"
-#include "canvas/ArtboardRowOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
+#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"

@@ -1,7 +1,7 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "tests/canvas/viewmodel/FakeTranslationQueue.h"
 

@@ -1,6 +1,6 @@
 #include "UndoTestSupport.h"
-#include "canvas/LocalizedScreenOperations.h"
 #include "canvas/StudioToastRequest.h"
+#include "canvas/operations/LocalizedScreenOperations.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/writes/LocalizedScreenWrites.h"
 #include "model/catalogs/AssetPurpose.h"

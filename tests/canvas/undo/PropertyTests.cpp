@@ -3,7 +3,7 @@
 #include "UndoTestSupport.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXArtboardSnapshot.h"
 #include "tests/support/ScopedServices.h"

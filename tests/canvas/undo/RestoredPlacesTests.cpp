@@ -3,7 +3,7 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/ScreenImageOperations.h"
+#include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/ScreenImageWrites.h"
 #include "tests/support/ScopedServices.h"

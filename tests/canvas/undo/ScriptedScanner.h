@@ -1,9 +1,9 @@
 #pragma once
 
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ScreenImageOperations.h"
 
 #include <functional>
 #include <memory>

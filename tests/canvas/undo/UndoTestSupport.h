@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/ArtboardRowOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"

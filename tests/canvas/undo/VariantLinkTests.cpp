@@ -1,5 +1,5 @@
 #include "UndoTestSupport.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/VariantLinkToggles.h"

@@ -1,6 +1,6 @@
 #include "VariantTestSupport.h"
 #include "canvas/VariantContentMerge.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
 

@@ -1,7 +1,7 @@
 #include "VariantTestSupport.h"
 #include "canvas/CanvasVisibleArtboards.h"
-#include "canvas/SelectionOperations.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/operations/VariantOperations.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "VariantTestSupport.h"
 #include "canvas/TextBlocksDiffer.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 
 namespace {
 

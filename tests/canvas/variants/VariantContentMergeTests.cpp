@@ -1,8 +1,8 @@
 #include "VariantTestSupport.h"
 #include "canvas/TranslationEngine.h"
-#include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VariantContentMerge.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/operations/VariantOperations.h"
 
 #include <QFileInfo>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "VariantTestSupport.h"
-#include "canvas/SelectionOperations.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/operations/VariantOperations.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "VM1Support.h"
-#include "canvas/LoadingOperations.h"
+#include "canvas/operations/LoadingOperations.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "platform/SteppedTask.h"
 

@@ -1,6 +1,6 @@
 #include "VM1Support.h"
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "model/catalogs/AssetPurpose.h"
 
 namespace {

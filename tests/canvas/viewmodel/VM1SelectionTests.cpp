@@ -1,5 +1,5 @@
 #include "VM1Support.h"
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 
 namespace {
 VXTextBlock textBlock()

@@ -1,6 +1,6 @@
 #include "VM2Support.h"
 #include "canvas/StudioToastRequest.h"
-#include "canvas/ToastOperations.h"
+#include "canvas/operations/ToastOperations.h"
 #include "platform/NotificationCenter.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 
 #include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"

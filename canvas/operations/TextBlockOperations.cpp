@@ -1,9 +1,9 @@
-#include "canvas/TextBlockOperations.h"
+#include "canvas/operations/TextBlockOperations.h"
 
 #include "canvas/CanvasContextAction.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"

@@ -1,4 +1,4 @@
-#include "canvas/ToastOperations.h"
+#include "canvas/operations/ToastOperations.h"
 
 #include "canvas/StudioToastRequest.h"
 

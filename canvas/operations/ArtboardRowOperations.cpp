@@ -1,8 +1,8 @@
-#include "canvas/ArtboardRowOperations.h"
+#include "canvas/operations/ArtboardRowOperations.h"
 
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"

@@ -1,4 +1,4 @@
-#include "canvas/BackgroundBakeOperations.h"
+#include "canvas/operations/BackgroundBakeOperations.h"
 
 #include "canvas/DynamicBackgroundBaking.h"
 #include "canvas/VXCanvasViewModel.h"

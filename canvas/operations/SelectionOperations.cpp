@@ -1,4 +1,4 @@
-#include "canvas/SelectionOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 
 #include "canvas/ArtboardGroups.h"
 #include "canvas/LanguageLayerManager.h"

@@ -1,9 +1,9 @@
-#include "canvas/DevicePoseOperations.h"
+#include "canvas/operations/DevicePoseOperations.h"
 
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/DevicePoseWillApply.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"

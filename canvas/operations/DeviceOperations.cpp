@@ -1,9 +1,9 @@
-#include "canvas/DeviceOperations.h"
+#include "canvas/operations/DeviceOperations.h"
 
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "model/core/UniqueInstanceLabel.h"

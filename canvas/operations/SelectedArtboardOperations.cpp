@@ -1,8 +1,8 @@
-#include "canvas/SelectedArtboardOperations.h"
+#include "canvas/operations/SelectedArtboardOperations.h"
 
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"

@@ -1,9 +1,9 @@
-#include "canvas/ArtboardStyleOperations.h"
+#include "canvas/operations/ArtboardStyleOperations.h"
 
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardStyleWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"

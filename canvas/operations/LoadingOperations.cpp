@@ -1,8 +1,8 @@
-#include "canvas/LoadingOperations.h"
+#include "canvas/operations/LoadingOperations.h"
 
-#include "canvas/ArtboardRowOperations.h"
-#include "canvas/SelectionOperations.h"
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"

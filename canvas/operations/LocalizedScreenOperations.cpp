@@ -1,4 +1,4 @@
-#include "canvas/LocalizedScreenOperations.h"
+#include "canvas/operations/LocalizedScreenOperations.h"
 
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"

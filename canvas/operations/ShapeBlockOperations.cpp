@@ -1,4 +1,4 @@
-#include "canvas/ShapeBlockOperations.h"
+#include "canvas/operations/ShapeBlockOperations.h"
 
 #include "canvas/CanvasServices.h"
 #include "canvas/ImageBlockGeometry.h"

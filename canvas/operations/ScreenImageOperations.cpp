@@ -1,4 +1,4 @@
-#include "canvas/ScreenImageOperations.h"
+#include "canvas/operations/ScreenImageOperations.h"
 
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/ScreenImageSnapshot.h"

@@ -1,6 +1,5 @@
-#include "canvas/VariantOperations.h"
+#include "canvas/operations/VariantOperations.h"
 
-#include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StaleTranslations.h"
@@ -8,6 +7,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/VariantPropagationSubscription.h"
+#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
