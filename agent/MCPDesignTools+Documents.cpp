@@ -2,8 +2,8 @@
 #include "agent/MCPDesignTools+Documents.h"
 #include "agent/MCPDesignTools.h"
 #include "agent/MCPDocumentRegistry.h"
-#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCoro/QCoroTask>

@@ -2,11 +2,11 @@
 #include "agent/MCPDesignTools+Localization.h"
 #include "agent/MCPDesignTools+Metadata.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
-#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/AppStoreTextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 

@@ -7,7 +7,7 @@
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/metadata/AppStoreMetadataText.h"
-#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"

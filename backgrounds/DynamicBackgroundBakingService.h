@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/DynamicBackgroundBaking.h"
+#include "canvas/ports/DynamicBackgroundBaking.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "backgrounds/SVGRasterizer.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/ShapeBaking.h"
+#include "canvas/ports/ShapeBaking.h"
 #include "model/core/VXShapeRecipe.h"
 #include "platform/Cancellable.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 
 // The texts alone, for documents opened before the App Store area provides its store.
 class BasicAppStoreMetadataStore : public AppStoreMetadataStoring

@@ -2,9 +2,9 @@
 
 #include "canvas/StaleTranslations.h"
 #include "canvas/TextBlocksDiffer.h"
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 

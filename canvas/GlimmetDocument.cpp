@@ -1,9 +1,9 @@
 #include "canvas/GlimmetDocument.h"
 
-#include "canvas/AppStoreMetadataStoring.h"
-#include "canvas/DocumentPreviewServicing.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/ports/DocumentPreviewServicing.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "model/package/GlimmetDocumentError.h"

@@ -1,11 +1,11 @@
 #include "canvas/LanguageLayerManager.h"
 
 #include "canvas/LanguageLayerAdded.h"
-#include "canvas/TranslationEnqueuing.h"
-#include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/operations/VariantOperations.h"
+#include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/ports/TranslationSettingsProviding.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"

@@ -1,10 +1,10 @@
 #include "canvas/StaleTranslations.h"
 
 #include "canvas/TranslationEngine.h"
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "model/core/VXArtboard.h"
 
 #include <QStringList>

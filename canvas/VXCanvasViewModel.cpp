@@ -2,11 +2,11 @@
 
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
-#include "canvas/ThumbnailQueuePausing.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/operations/VariantOperations.h"
+#include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ImageProcessingError.h"

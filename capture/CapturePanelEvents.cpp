@@ -1,8 +1,8 @@
 // How the capture panel's content keeps in step with what it does not own: the window
 // search, the active document and its selection, and the panel's arrow keys.
-#include "canvas/ActiveViewModelProviding.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
+#include "canvas/ports/ActiveViewModelProviding.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "model/catalogs/VXArtboard+Purpose.h"
 #include "model/core/VXArtboard.h"

@@ -1,7 +1,7 @@
 #include "capture/CaptureToolDiagnostics.h"
 
-#include "canvas/ActiveViewModelProviding.h"
 #include "canvas/CaptureAutoAttachment.h"
+#include "canvas/ports/ActiveViewModelProviding.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/PropertyList.h"
 #include "capture/SecurityManager.h"

@@ -1,6 +1,5 @@
 #include "capture/ModifiedCaptureWidgetContentView.h"
 
-#include "canvas/ActiveViewModelProviding.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
@@ -9,6 +8,7 @@
 #include "canvas/operations/SelectedArtboardOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/operations/VariantOperations.h"
+#include "canvas/ports/ActiveViewModelProviding.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"

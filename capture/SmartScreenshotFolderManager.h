@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/ScreenshotFolderScanning.h"
+#include "canvas/ports/ScreenshotFolderScanning.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/devices/VXScreenRole.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/ActiveViewModelProviding.h"
+#include "canvas/ports/ActiveViewModelProviding.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/Cancellable.h"
 #include "platform/Clock.h"

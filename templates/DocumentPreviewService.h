@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/DocumentPreviewServicing.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/DocumentPreviewServicing.h"
 #include "platform/Cancellable.h"
 #include "platform/Scheduler.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/ThumbnailQueuePausing.h"
+#include "canvas/ports/ThumbnailQueuePausing.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "platform/Cancellable.h"
 #include "platform/Scheduler.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/CloudModelConfig.h"
-#include "canvas/TranslationSettingsProviding.h"
+#include "canvas/ports/TranslationSettingsProviding.h"
 #include "platform/Observation.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "translation/CloudTranslationProvider.h"
 
-#include "canvas/TranslationSettingsProviding.h"
 #include "canvas/export/SchedulerSleep.h"
+#include "canvas/ports/TranslationSettingsProviding.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/EchoedSecrets.h"
 #include "platform/Scheduler.h"

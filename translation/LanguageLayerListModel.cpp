@@ -1,10 +1,10 @@
 #include "translation/LanguageLayerListModel.h"
 
-#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"

@@ -2,7 +2,7 @@
 
 #include "canvas/CloudModelConfig.h"
 #include "canvas/TranslationEngine.h"
-#include "canvas/TranslationEnqueuing.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "platform/Cancellable.h"
 #include "platform/Scheduler.h"

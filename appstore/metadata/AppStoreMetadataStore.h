@@ -1,7 +1,7 @@
 #pragma once
 
 #include "appstore/metadata/AppStoreMetadataField.h"
-#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 
 #include <QString>
 #include <map>

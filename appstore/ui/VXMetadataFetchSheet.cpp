@@ -1,7 +1,7 @@
 #include "appstore/ui/VXMetadataFetchSheet.h"
 
 #include "appstore/AppASCSettings.h"
-#include "canvas/TranslationEnqueuing.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/UserDefaults.h"

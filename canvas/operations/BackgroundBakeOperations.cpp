@@ -1,7 +1,7 @@
 #include "canvas/operations/BackgroundBakeOperations.h"
 
-#include "canvas/DynamicBackgroundBaking.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/DynamicBackgroundBaking.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/SceneUnits.h"

@@ -2,8 +2,8 @@
 
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/ScreenImageSnapshot.h"
-#include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/ScreenshotFolderScanning.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ScreenImageWrites.h"
 #include "model/catalogs/ImageProcessingError.h"

@@ -2,7 +2,7 @@
 
 #include "canvas/ScreenImportTarget.h"
 #include "canvas/ScreenshotFolderBinding.h"
-#include "canvas/ScreenshotFolderScanning.h"
+#include "canvas/ports/ScreenshotFolderScanning.h"
 #include "model/catalogs/ImageImportProcessor.h"
 #include "model/devices/VXScreenRole.h"
 

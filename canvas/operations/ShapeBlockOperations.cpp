@@ -2,9 +2,9 @@
 
 #include "canvas/CanvasServices.h"
 #include "canvas/ImageBlockGeometry.h"
-#include "canvas/ShapeBaking.h"
 #include "canvas/ShapeBlockState.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/ShapeBaking.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ImageProcessingError.h"

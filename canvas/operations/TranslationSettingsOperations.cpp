@@ -1,7 +1,7 @@
 #include "canvas/operations/TranslationSettingsOperations.h"
 
-#include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/TranslationSettingsProviding.h"
 
 namespace {
 QString identifierText(const QUuid &id)

@@ -1,6 +1,6 @@
 #include "canvas/undo/AppStoreTextEdits.h"
 
-#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/undo/UndoCoordinator.h"
 
 #include <optional>

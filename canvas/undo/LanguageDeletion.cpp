@@ -1,10 +1,10 @@
 #include "canvas/undo/LanguageDeletion.h"
 
-#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"

@@ -1,7 +1,7 @@
 #include "canvas/undo/TextEdits.h"
 
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/TranslationEnqueuing.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "inspector/text/TextInspectorController.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 

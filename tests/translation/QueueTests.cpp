@@ -1,7 +1,7 @@
 #include "TranslationTestSupport.h"
-#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/ArtboardTranslationProgress.h"
 #include "canvas/TranslationJobFailed.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 

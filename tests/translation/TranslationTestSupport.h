@@ -2,8 +2,8 @@
 
 #include "canvas/CanvasServices.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/TranslationSettingsProviding.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "platform/ManualScheduler.h"

@@ -1,10 +1,10 @@
 #include "translation/ui/LanguageLayerList.h"
 
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/ui/SidebarRowBackground.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Observation.h"

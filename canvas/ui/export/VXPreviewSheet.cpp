@@ -1,8 +1,8 @@
 #include "canvas/ui/export/VXPreviewSheet.h"
 
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/ThumbnailQueuePausing.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/PreviewDeviceStage.h"
 #include "canvas/ui/export/PreviewSlotCard.h"

@@ -1,6 +1,6 @@
 #include "agent/MCPDesignTools+Documents.h"
 #include "agent/MCPDocumentRegistry.h"
-#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "tests/agent/server/AgentServerSupport.h"

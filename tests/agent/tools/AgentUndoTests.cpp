@@ -7,7 +7,7 @@
 #include "agent/MCPDesignTools+Metadata.h"
 #include "agent/MCPDesignTools+Shapes.h"
 #include "agent/MCPDesignTools+TextBlocks.h"
-#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "model/core/VXTextBlock.h"
 #include "model/devices/VXModelInstance.h"

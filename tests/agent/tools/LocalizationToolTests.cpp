@@ -2,7 +2,7 @@
 #include "agent/MCPDesignTools+Artboards.h"
 #include "agent/MCPDesignTools+Localization.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/TranslationSettingsProviding.h"
+#include "canvas/ports/TranslationSettingsProviding.h"
 #include "model/core/VXTextBlock.h"
 #include "tests/canvas/viewmodel/FakeTranslationQueue.h"
 
@@ -151,7 +151,8 @@ TEST_F(LocalizationToolTest, ATranslationSetIsLeftOutOfTheWorkWaitingForIt)
     const QUuid block = variant->textBlocks().front().id;
     for (const char *written : { "Hallo", "" }) {
         queue->calls.clear();
-        (void)localizationSetTranslatedText(call(variant, { { "textBlockId", id(block) }, { "translatedString", written } }));
+        (void)localizationSetTranslatedText(
+            call(variant, { { "textBlockId", id(block) }, { "translatedString", written } }));
         EXPECT_EQ(queue->calls,
             *written ? QStringList { QStringLiteral("written %1 de %2")
                                          .arg(home->id().toString(QUuid::WithoutBraces),

@@ -1,9 +1,9 @@
 #include "ToolTestSupport.h"
 #include "agent/MCPDesignTools+Metadata.h"
 #include "agent/MCPToolDispatch.h"
-#include "canvas/AppStoreMetadataStoring.h"
-#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "ExportTestSupport.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/ThumbnailQueuePausing.h"
+#include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/ui/export/PreviewCard.h"
 #include "canvas/ui/export/PreviewDeviceStage.h"
 #include "canvas/ui/export/PreviewSlotCard.h"

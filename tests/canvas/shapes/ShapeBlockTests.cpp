@@ -1,7 +1,7 @@
 #include "ShapesTestSupport.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/ShapeBaking.h"
 #include "canvas/operations/ShapeBlockOperations.h"
+#include "canvas/ports/ShapeBaking.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "tests/support/ScopedServices.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LocalizedScreenTarget.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -11,6 +10,7 @@
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/operations/VariantOperations.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/ArtboardStyleEdits.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "canvas/ScreenImageSnapshot.h"
-#include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/ports/ScreenshotFolderScanning.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/ThumbnailQueuePausing.h"
+#include "canvas/ports/ThumbnailQueuePausing.h"
 
 // Counts pauses like the template thumbnail queue does.
 class FakeThumbnailQueue final : public ThumbnailQueuePausing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/TranslationEnqueuing.h"
+#include "canvas/ports/TranslationEnqueuing.h"
 
 #include <QStringList>
 

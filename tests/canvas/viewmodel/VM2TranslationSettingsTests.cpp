@@ -1,7 +1,7 @@
 #include "VM2Support.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/TranslationSettingsProviding.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/ports/TranslationSettingsProviding.h"
 #include "tests/support/ScopedServices.h"
 
 namespace {

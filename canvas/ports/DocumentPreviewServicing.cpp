@@ -1,4 +1,4 @@
-#include "canvas/DocumentPreviewServicing.h"
+#include "canvas/ports/DocumentPreviewServicing.h"
 
 #include "canvas/CanvasServices.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/TranslationSettingsProviding.h"
+#include "canvas/ports/TranslationSettingsProviding.h"
 
 #include "canvas/CanvasServices.h"
 

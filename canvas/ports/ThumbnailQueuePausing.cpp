@@ -1,4 +1,4 @@
-#include "canvas/ThumbnailQueuePausing.h"
+#include "canvas/ports/ThumbnailQueuePausing.h"
 
 #include "canvas/CanvasServices.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/ActiveViewModelProviding.h"
+#include "canvas/ports/ActiveViewModelProviding.h"
 
 #include "canvas/CanvasServices.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"

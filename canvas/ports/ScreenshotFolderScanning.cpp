@@ -1,4 +1,4 @@
-#include "canvas/ScreenshotFolderScanning.h"
+#include "canvas/ports/ScreenshotFolderScanning.h"
 
 #include "canvas/CanvasServices.h"
 
