@@ -3,7 +3,7 @@
 #include "agent/MCPDesignTools+Export.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/StaleTranslations.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CancellationToken.h"

@@ -1,10 +1,10 @@
 #include "canvas/CanvasLanguageSwitch.h"
 
-#include "canvas/StaleTranslations.h"
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 

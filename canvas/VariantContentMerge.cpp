@@ -1,8 +1,8 @@
 #include "canvas/VariantContentMerge.h"
 
-#include "canvas/TranslationEngine.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/translation/TranslationEngine.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"

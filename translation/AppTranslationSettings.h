@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/CloudModelConfig.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/translation/CloudModelConfig.h"
 #include "platform/Observation.h"
 
 #include <QHash>

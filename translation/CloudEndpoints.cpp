@@ -1,6 +1,6 @@
 #include "translation/CloudEndpoints.h"
 
-#include "canvas/CloudModelConfig.h"
+#include "canvas/translation/CloudModelConfig.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

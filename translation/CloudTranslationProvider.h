@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CloudModelConfig.h"
+#include "canvas/translation/CloudModelConfig.h"
 #include "platform/CancellationToken.h"
 #include "translation/CloudTranslationSession.h"
 #include "translation/TranslationOutputs.h"

@@ -1,12 +1,12 @@
 #include "translation/LanguageLayerRowModel.h"
 
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/StaleTranslations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "canvas/CloudModelConfig.h"
-#include "canvas/TranslationEngine.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/CloudModelConfig.h"
+#include "canvas/translation/TranslationEngine.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "platform/Cancellable.h"
 #include "platform/Scheduler.h"

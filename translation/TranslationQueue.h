@@ -1,8 +1,8 @@
 #pragma once
 
-#include "canvas/TranslationWorkItem.h"
 #include "canvas/VXUserAlertActions.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/TranslationWorkItem.h"
 #include "platform/Cancellable.h"
 #include "platform/Clock.h"
 #include "platform/Observation.h"

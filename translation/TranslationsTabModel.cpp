@@ -1,6 +1,6 @@
 #include "translation/TranslationsTabModel.h"
 
-#include "canvas/TranslationEngine.h"
+#include "canvas/translation/TranslationEngine.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/Keychain.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CloudModelConfig.h"
+#include "canvas/translation/CloudModelConfig.h"
 #include "platform/Cancellable.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
 #include "appstore/metadata/MetadataTranslation.h"
 
 #include "appstore/metadata/AppStoreMetadataStore.h"
-#include "canvas/TranslationJobFailed.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/UndoCoordinator.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/StaleTranslations.h"
 #include "canvas/export/ExportPipelinePort.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "platform/CancellationToken.h"
 #include "platform/Observation.h"
 #include "render/export/ExportProgress.h"

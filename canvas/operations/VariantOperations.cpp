@@ -2,12 +2,12 @@
 
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/StaleTranslations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/VariantPropagationSubscription.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"

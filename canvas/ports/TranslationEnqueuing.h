@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/TranslationEngine.h"
+#include "canvas/translation/TranslationEngine.h"
 #include "platform/Cancellable.h"
 
 #include <QSet>

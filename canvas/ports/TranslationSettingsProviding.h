@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/CloudModelConfig.h"
-#include "canvas/TranslationEngine.h"
+#include "canvas/translation/CloudModelConfig.h"
+#include "canvas/translation/TranslationEngine.h"
 
 #include <QHash>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "canvas/SkeletonBarPlacement.h"
 #include "canvas/SkeletonRectCache.h"
-#include "canvas/TranslationWorkItem.h"
+#include "canvas/translation/TranslationWorkItem.h"
 
 #include <QRectF>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/TranslationEngine.h"
+#include "canvas/translation/TranslationEngine.h"
 #include "model/package/AppStoreMetadataEntry.h"
 #include "model/templates/ArtboardUndoSnapshot.h"
 

@@ -1,9 +1,9 @@
 #include "canvas/undo/TextBlockEdits.h"
 
-#include "canvas/StaleTranslations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"

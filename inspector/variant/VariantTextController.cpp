@@ -1,8 +1,8 @@
 #include "inspector/variant/VariantTextController.h"
 
-#include "canvas/TranslationEngine.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/translation/TranslationEngine.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"

@@ -1,6 +1,6 @@
 #include "PublishFixture.h"
-#include "canvas/TranslationEngine.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/translation/TranslationEngine.h"
 #include "model/core/VXTextBlock.h"
 #include "tests/support/SpinUntil.h"
 #include "translation/TranslationQueue.h"

@@ -2,7 +2,7 @@
 // agent host does: through the glimmet-mcp bridge, with the project's own MCP client.
 #include "appstore/ASCKeychainStore.h"
 #include "appstore/AppASCSettings.h"
-#include "canvas/CloudModelConfig.h"
+#include "canvas/translation/CloudModelConfig.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/mcp/MCPClient.h"

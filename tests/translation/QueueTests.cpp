@@ -1,7 +1,7 @@
 #include "TranslationTestSupport.h"
-#include "canvas/ArtboardTranslationProgress.h"
-#include "canvas/TranslationJobFailed.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/translation/ArtboardTranslationProgress.h"
+#include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 

@@ -1,7 +1,7 @@
 #include "canvas/AnyUserAlert.h"
 #include "canvas/LinkedScreenshotsAlert.h"
-#include "canvas/TranslationConfiguration.h"
-#include "canvas/TranslationServiceErrorAlert.h"
+#include "canvas/translation/TranslationConfiguration.h"
+#include "canvas/translation/TranslationServiceErrorAlert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "appstore/metadata/MetadataTranslation.h"
-#include "canvas/TranslationJobFailed.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"

@@ -1,5 +1,5 @@
 #include "canvas/SkeletonRectCache.h"
-#include "canvas/TranslationSkeletonPlacements.h"
+#include "canvas/translation/TranslationSkeletonPlacements.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 

@@ -1,8 +1,8 @@
 #include "VariantTestSupport.h"
-#include "canvas/TranslationEngine.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/operations/VariantOperations.h"
+#include "canvas/translation/TranslationEngine.h"
 
 #include <QFileInfo>
 #include <limits>

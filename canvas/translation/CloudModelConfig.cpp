@@ -1,4 +1,4 @@
-#include "canvas/CloudModelConfig.h"
+#include "canvas/translation/CloudModelConfig.h"
 
 #include "model/core/JsonDecodingError.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/TranslationConfiguration.h"
+#include "canvas/translation/TranslationConfiguration.h"
 
 #include "model/core/LanguageRegistry.h"
 

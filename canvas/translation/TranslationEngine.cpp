@@ -1,4 +1,4 @@
-#include "canvas/TranslationEngine.h"
+#include "canvas/translation/TranslationEngine.h"
 
 QString rawValue(TranslationEngine engine)
 {

@@ -1,4 +1,4 @@
-#include "canvas/TranslationArtboardJobSucceeded.h"
+#include "canvas/translation/TranslationArtboardJobSucceeded.h"
 
 #include "platform/NotificationCenter.h"
 

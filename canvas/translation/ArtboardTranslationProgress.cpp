@@ -1,4 +1,4 @@
-#include "canvas/ArtboardTranslationProgress.h"
+#include "canvas/translation/ArtboardTranslationProgress.h"
 
 #include "platform/NotificationCenter.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/SkeletonBarPlacement.h"
-#include "canvas/TranslationWorkItem.h"
+#include "canvas/translation/TranslationWorkItem.h"
 
 #include <QSet>
 #include <QSizeF>

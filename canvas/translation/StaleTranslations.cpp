@@ -1,10 +1,10 @@
-#include "canvas/StaleTranslations.h"
+#include "canvas/translation/StaleTranslations.h"
 
-#include "canvas/TranslationEngine.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/TranslationEngine.h"
 #include "model/core/VXArtboard.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "canvas/TranslationJobFailed.h"
+#include "canvas/translation/TranslationJobFailed.h"
 
 #include "platform/NotificationCenter.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/TranslationSkeletonPlacements.h"
+#include "canvas/translation/TranslationSkeletonPlacements.h"
 
 #include "canvas/SkeletonRectCache.h"
 #include "model/core/VXArtboard.h"

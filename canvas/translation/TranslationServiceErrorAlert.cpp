@@ -1,4 +1,4 @@
-#include "canvas/TranslationServiceErrorAlert.h"
+#include "canvas/translation/TranslationServiceErrorAlert.h"
 
 #include <QCoreApplication>
 #include <QUuid>
