@@ -1,9 +1,9 @@
 #pragma once
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/BoundsCache.h"
 #include "canvas/CanvasGroupAddTarget.h"
-#include "canvas/GroupCache.h"
+#include "canvas/cache/BoundsCache.h"
+#include "canvas/cache/GroupCache.h"
 
 #include <QRectF>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/PanoramaSliceRequest.h"
-#include "canvas/PanoramaSourceDimensionCache.h"
+#include "canvas/cache/PanoramaSourceDimensionCache.h"
 #include "canvas/input/ImageRatioCache.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "canvas/BoundsCache.h"
 #include "canvas/CanvasCamera.h"
 #include "canvas/EntranceAnimationState.h"
 #include "canvas/EntranceProgressClock.h"
-#include "canvas/GridPathCache.h"
-#include "canvas/GroupCache.h"
 #include "canvas/VXSelection.h"
+#include "canvas/cache/BoundsCache.h"
+#include "canvas/cache/GridPathCache.h"
+#include "canvas/cache/GroupCache.h"
 
 #include <QHash>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #include "canvas/translation/TranslationSkeletonPlacements.h"
 
-#include "canvas/SkeletonRectCache.h"
+#include "canvas/cache/SkeletonRectCache.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 

@@ -2,7 +2,7 @@
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/PanoramaSliceRequest.h"
-#include "canvas/PanoramaSourceDimensionCache.h"
+#include "canvas/cache/PanoramaSourceDimensionCache.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "render/board/LiveCompositor.h"

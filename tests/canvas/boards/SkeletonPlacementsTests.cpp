@@ -1,4 +1,4 @@
-#include "canvas/SkeletonRectCache.h"
+#include "canvas/cache/SkeletonRectCache.h"
 #include "canvas/translation/TranslationSkeletonPlacements.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"

@@ -5,7 +5,7 @@
 #include "canvas/CanvasGeometry.h"
 #include "canvas/EntranceAnimationState.h"
 #include "canvas/EntranceProgressClock.h"
-#include "canvas/GridPathCache.h"
+#include "canvas/cache/GridPathCache.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXImageBlock.h"
 #include "platform/Clock.h"

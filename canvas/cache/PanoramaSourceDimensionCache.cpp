@@ -1,4 +1,4 @@
-#include "canvas/PanoramaSourceDimensionCache.h"
+#include "canvas/cache/PanoramaSourceDimensionCache.h"
 
 #include "model/catalogs/ImageDecoder.h"
 

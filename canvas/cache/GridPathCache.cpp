@@ -1,4 +1,4 @@
-#include "canvas/GridPathCache.h"
+#include "canvas/cache/GridPathCache.h"
 
 #include <algorithm>
 
