@@ -170,6 +170,22 @@ protected:
     }
 
     // The user picks a background colour in the inspector: one undo step.
+    // The engine has drawn `shown`; then two steps are undone and one redone before it draws
+    // any of them. False when the engine never showed it.
+    bool undoTwiceAndRedoOnceOnceTheEngineShows(DocumentRoot &window, const QColor &shown)
+    {
+        const auto artboard = window.viewModel()->artboards().front();
+        if (!waitUntil([&] {
+                const QImage image = window.document()->engine()->artboardImageStore().image(artboard->id());
+                return near(image.pixelColor(image.width() / 2, image.height() / 2), shown);
+            }))
+            return false;
+        window.undoManager()->undo();
+        window.undoManager()->undo();
+        window.undoManager()->redo();
+        return true;
+    }
+
     static void pickBackground(DocumentRoot &window, const QColor &color)
     {
         const auto artboard = window.viewModel()->artboards().front();
@@ -212,13 +228,7 @@ TEST_F(SavedPackageEndToEnd, TheQuickLookFilesShowTheSavedStateAfterUndoRedoAndI
     QApplication::processEvents();
     pickBackground(*window, blue);
     // The engine shows blue; the next three steps are made and saved before it draws any.
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage shown = window->document()->engine()->artboardImageStore().image(artboard->id());
-        return near(shown.pixelColor(shown.width() / 2, shown.height() / 2), blue);
-    }));
-    window->undoManager()->undo();
-    window->undoManager()->undo();
-    window->undoManager()->redo();
+    ASSERT_TRUE(undoTwiceAndRedoOnceOnceTheEngineShows(*window, blue));
     ASSERT_EQ(artboard->name(), QStringLiteral("Start"));
     ASSERT_EQ(window->viewModel()->artboards().front()->backgroundStyle(),
         VXArtboardBackgroundStyle::color(modelColor(green)));
@@ -253,13 +263,7 @@ TEST_F(SavedPackageEndToEnd, PreviewsDueBeforeTheEngineDrewUndoAndRedoShowTheSav
     const auto artboard = window->viewModel()->artboards().front();
     pickBackground(*window, green);
     pickBackground(*window, blue);
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage shown = window->document()->engine()->artboardImageStore().image(artboard->id());
-        return near(shown.pixelColor(shown.width() / 2, shown.height() / 2), blue);
-    }));
-    window->undoManager()->undo();
-    window->undoManager()->undo();
-    window->undoManager()->redo();
+    ASSERT_TRUE(undoTwiceAndRedoOnceOnceTheEngineShows(*window, blue));
     ASSERT_EQ(artboard->backgroundStyle(), VXArtboardBackgroundStyle::color(modelColor(green)));
     previewClock->advance(DocumentPreviewService::debounce);
     // The engine and the previews catch up before the user saves.

@@ -50,6 +50,30 @@ protected:
         state.reset();
         PublishTest::TearDown();
     }
+    // One screen and its German variant, whose title has no translation yet, in a form set
+    // to publish their images to every language.
+    std::pair<std::shared_ptr<VXArtboard>, std::shared_ptr<VXArtboard>> openOnAScreenWhoseGermanIsNotCurrent(
+        const std::optional<QString> &name = std::nullopt)
+    {
+        addScreens(1);
+        const auto &boards = document->viewModel()->artboards();
+        const auto base = boards[0];
+        const auto german = boards[1];
+        base->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Track it") });
+        german->setTextBlocks(base->textBlocks());
+        if (name) {
+            for (const auto &board : { base, german })
+                board->setName(*name);
+        }
+        state->setSelectedAppID(QString("app"));
+        state->setSelectedVersionID(QString("ver"));
+        state->setPublishVersionString("1.0");
+        state->selectAllLocales();
+        state->setUploadMode(Sheet::UploadMode::images);
+        open();
+        return { base, german };
+    }
+
     std::shared_ptr<Sheet> makeState(const std::shared_ptr<ExportSheetModel> &model)
     {
         Sheet::Environment environment;
@@ -266,18 +290,7 @@ TEST_F(PublishFormWidgetTest, TheNoteSaysHiddenCharactersAreRemoved)
 // Publish back; the translation arriving lets it go.
 TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)
 {
-    addScreens(1);
-    const auto &boards = document->viewModel()->artboards();
-    const auto base = boards[0];
-    const auto german = boards[1];
-    base->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Track it") });
-    german->setTextBlocks(base->textBlocks());
-    state->setSelectedAppID(QString("app"));
-    state->setSelectedVersionID(QString("ver"));
-    state->setPublishVersionString("1.0");
-    state->selectAllLocales();
-    state->setUploadMode(Sheet::UploadMode::images);
-    open();
+    const auto [base, german] = openOnAScreenWhoseGermanIsNotCurrent();
     const QString sentence = "Translations are not current for " + Sheet::languageDisplayName("de-DE")
         + " (Screen 1). Wait for them to finish, or deselect that language before uploading.";
     ASSERT_TRUE(shows("publishSheet.translationsWarningText", sentence));
@@ -317,20 +330,7 @@ TEST_F(PublishFormWidgetTest, TheLogShowsAServersReplyAsWritten)
 // A board whose name is markup is named in the form's warning as written.
 TEST_F(PublishFormWidgetTest, TheWarningNamesABoardAsWritten)
 {
-    addScreens(1);
-    const auto &boards = document->viewModel()->artboards();
-    const auto base = boards[0];
-    const auto german = boards[1];
-    base->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Track it") });
-    german->setTextBlocks(base->textBlocks());
-    for (const auto &board : { base, german })
-        board->setName(markup);
-    state->setSelectedAppID(QString("app"));
-    state->setSelectedVersionID(QString("ver"));
-    state->setPublishVersionString("1.0");
-    state->selectAllLocales();
-    state->setUploadMode(Sheet::UploadMode::images);
-    open();
+    openOnAScreenWhoseGermanIsNotCurrent(markup);
     ASSERT_TRUE(
         TestSupport::spinUntil([&] { return text("publishSheet.translationsWarningText").contains(markup); }, 10'000))
         << text("publishSheet.translationsWarningText").toStdString();

@@ -492,6 +492,18 @@ protected:
         ASSERT_FALSE(headlineBlock.empty()) << headline.dump();
     }
 
+    // The headline board's German variant, as the agent lists it; empty when there is none.
+    std::string germanVariant()
+    {
+        const json boards
+            = json::parse(firstText(call("design_list_artboards", { { "documentId", document } })), nullptr, false);
+        for (const auto &entry : boards.is_array() ? boards : json::array())
+            if (entry.value("parentId", "") == artboard && entry.value("variationCode", "") == "de")
+                return entry.value("id", "");
+        ADD_FAILURE() << "no German variant in " << boards.dump();
+        return {};
+    }
+
     json on(const std::string &board, json extra = json::object()) const
     {
         json arguments { { "documentId", document }, { "artboardId", board } };
@@ -556,13 +568,8 @@ TEST_F(AgentHeadlines, aTranslatedHeadlineExportsAnotherPictureThanItsBase)
 {
     ASSERT_TRUE(succeeded(call("localization_add_language",
         { { "documentId", document }, { "languageCode", "de" }, { "autoTranslate", false } })));
-    const json boards
-        = json::parse(firstText(call("design_list_artboards", { { "documentId", document } })), nullptr, false);
-    std::string variant;
-    for (const auto &entry : boards.is_array() ? boards : json::array())
-        if (entry.value("parentId", "") == artboard && entry.value("variationCode", "") == "de")
-            variant = entry.value("id", "");
-    ASSERT_FALSE(variant.empty()) << boards.dump();
+    const std::string variant = germanVariant();
+    ASSERT_FALSE(variant.empty());
     const json set = call("localization_set_translated_text",
         on(variant, { { "textBlockId", headlineBlock }, { "translatedString", "Schlagzeile" } }));
     ASSERT_TRUE(succeeded(set)) << set.dump();
@@ -584,13 +591,8 @@ TEST_F(AgentHeadlines, anExportAfterASourceEditSaysTheTranslationIsNotCurrent)
 {
     ASSERT_TRUE(succeeded(call("localization_add_language",
         { { "documentId", document }, { "languageCode", "de" }, { "autoTranslate", false } })));
-    const json boards
-        = json::parse(firstText(call("design_list_artboards", { { "documentId", document } })), nullptr, false);
-    std::string variant;
-    for (const auto &entry : boards.is_array() ? boards : json::array())
-        if (entry.value("parentId", "") == artboard && entry.value("variationCode", "") == "de")
-            variant = entry.value("id", "");
-    ASSERT_FALSE(variant.empty()) << boards.dump();
+    const std::string variant = germanVariant();
+    ASSERT_FALSE(variant.empty());
     ASSERT_TRUE(succeeded(call("localization_set_translated_text",
         on(variant, { { "textBlockId", headlineBlock }, { "translatedString", "Schlagzeile" } }))));
     const json edited = call(
@@ -672,13 +674,8 @@ TEST_F(AgentCloudHeadlines, aSourceEditOnTheSourceLayerReachesTheOtherLanguagesE
 {
     const json added = call("localization_add_language", { { "documentId", document }, { "languageCode", "de" } });
     ASSERT_TRUE(succeeded(added)) << added.dump();
-    const json boards
-        = json::parse(firstText(call("design_list_artboards", { { "documentId", document } })), nullptr, false);
-    std::string variant;
-    for (const auto &entry : boards.is_array() ? boards : json::array())
-        if (entry.value("parentId", "") == artboard && entry.value("variationCode", "") == "de")
-            variant = entry.value("id", "");
-    ASSERT_FALSE(variant.empty()) << boards.dump();
+    const std::string variant = germanVariant();
+    ASSERT_FALSE(variant.empty());
     ASSERT_TRUE(spinUntil([&] { return translatedHeadline(variant) == "de: Headline"; }, 60000))
         << translatedHeadline(variant);
 

@@ -174,6 +174,31 @@ TEST_F(RunnerTest, OnDeviceWritesOnlyTheVariantsTranslations)
 // sent no longer fits the base and is dropped, so the translation the undo put back stays.
 class AnswerAfterUndo : public RunnerTest, public ::testing::WithParamInterface<TranslationEngine>
 {
+protected:
+    // An undo history the canvas records into; the first answer of either engine undoes
+    // its last step before it lands.
+    std::shared_ptr<UndoManager> undoAtTheFirstAnswer(bool &undone)
+    {
+        const auto manager = std::make_shared<UndoManager>(scheduler);
+        coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+        coordinator->bindUndoManager(manager);
+        viewModel->setUndoCoordinator(coordinator);
+        const auto undoOnce = [&undone, manager] {
+            if (!std::exchange(undone, true))
+                manager->undo();
+        };
+        onDevice->beforeEachAnswer = undoOnce;
+        server.fallback([undoOnce, translate = Server::translator([](const QString &input, const QString &target) {
+            return target + ":" + input;
+        })](const Server::Request &request) {
+            undoOnce();
+            return translate(request);
+        });
+        return manager;
+    }
+
+    // The view model holds it weakly.
+    std::shared_ptr<UndoCoordinator> coordinator;
 };
 
 TEST_P(AnswerAfterUndo, IsDroppedWhenTheBaseTextNoLongerMatches)
@@ -184,10 +209,8 @@ TEST_P(AnswerAfterUndo, IsDroppedWhenTheBaseTextNoLongerMatches)
     auto corrected = variant->textBlocks();
     corrected[0].translatedString = "Eins!";
     variant->setTextBlocks(corrected);
-    const auto manager = std::make_shared<UndoManager>(scheduler);
-    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
-    coordinator->bindUndoManager(manager);
-    viewModel->setUndoCoordinator(coordinator);
+    bool undone = false;
+    const auto manager = undoAtTheFirstAnswer(undone);
 
     const QUuid blockID = base->textBlocks()[0].id;
     TextEdits(*coordinator).recordTextEdit(base->id(), blockID, "Uno");
@@ -195,18 +218,6 @@ TEST_P(AnswerAfterUndo, IsDroppedWhenTheBaseTextNoLongerMatches)
     scheduler->runPending();
     ASSERT_EQ(manager->undoActionName(), "Edit Text");
     queue->enqueueArtboard(base->id(), "de", std::nullopt);
-    bool undone = false;
-    const auto undoOnce = [&] {
-        if (!std::exchange(undone, true))
-            manager->undo();
-    };
-    onDevice->beforeEachAnswer = undoOnce;
-    server.fallback([&, translate = Server::translator([](const QString &input, const QString &target) {
-        return target + ":" + input;
-    })](const Server::Request &request) {
-        undoOnce();
-        return translate(request);
-    });
     startRunner();
     ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
     ASSERT_TRUE(undone);
@@ -233,22 +244,8 @@ TEST_P(AnswerAfterUndo, OfASourceChangeLeavesTheCorrectionsTheUndoPutBack)
     variant->setTextBlocks(corrected);
     viewModel->setBaseLanguageCode(QStringLiteral("en-US"));
     languages->setBaseLanguage(QStringLiteral("en-US"));
-    const auto manager = std::make_shared<UndoManager>(scheduler);
-    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
-    coordinator->bindUndoManager(manager);
-    viewModel->setUndoCoordinator(coordinator);
     bool undone = false;
-    const auto undoOnce = [&] {
-        if (!std::exchange(undone, true))
-            manager->undo();
-    };
-    onDevice->beforeEachAnswer = undoOnce;
-    server.fallback([&, translate = Server::translator([](const QString &input, const QString &target) {
-        return target + ":" + input;
-    })](const Server::Request &request) {
-        undoOnce();
-        return translate(request);
-    });
+    const auto manager = undoAtTheFirstAnswer(undone);
     startRunner();
 
     LanguageLayerRowModel({ viewModel, languages, queue, {} }).setSourceLanguage("en-GB");

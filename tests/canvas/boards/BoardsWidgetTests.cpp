@@ -76,6 +76,15 @@ protected:
         canvas->camera().setScale(0.5);
         canvas->camera().setOffset({ 300, 400 });
     }
+    // Where a board's title is drawn on screen.
+    QRect titleRect(int board) const
+    {
+        for (const auto &target : canvas->titleTargets()) {
+            if (target.id == boards[board]->id())
+                return target.screenRect.toAlignedRect();
+        }
+        return QRect();
+    }
     void TearDown() override
     {
         canvas.reset();
@@ -187,13 +196,6 @@ TEST_F(BoardsWidgetTest, ARenameFromElsewhereRepaintsOnlyThatTitle)
     SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[1]->id()) });
     QApplication::processEvents();
     QApplication::processEvents();
-    const auto titleRect = [this](int board) {
-        for (const auto &target : canvas->titleTargets()) {
-            if (target.id == boards[board]->id())
-                return target.screenRect.toAlignedRect();
-        }
-        return QRect();
-    };
     ASSERT_FALSE(titleRect(1).isEmpty());
     PaintedRegion recorder(canvas.get());
     ArtboardListEdits(*coordinator).renameArtboard(boards[1]->id(), QStringLiteral("A much longer title"));
@@ -229,13 +231,6 @@ TEST_F(BoardsWidgetTest, ARenameWithAnotherChangeInTheSameTurnReachesTheWholeCan
     canvas->camera().setScale(0.3);
     QApplication::processEvents();
     QApplication::processEvents();
-    const auto titleRect = [this](int board) {
-        for (const auto &target : canvas->titleTargets()) {
-            if (target.id == boards[board]->id())
-                return target.screenRect.toAlignedRect();
-        }
-        return QRect();
-    };
     const auto shown = [&] {
         QList<QRect> frames;
         for (int board = 0; board < 3; ++board)
@@ -297,13 +292,6 @@ TEST_F(BoardsWidgetTest, ARenameThatChangesTheOrderInTheGroupRepaintsOnlyThatTit
         board->setSequenceIndex(std::nullopt);
     QApplication::processEvents();
     QApplication::processEvents();
-    const auto titleRect = [this](int board) {
-        for (const auto &target : canvas->titleTargets()) {
-            if (target.id == boards[board]->id())
-                return target.screenRect.toAlignedRect();
-        }
-        return QRect();
-    };
     ASSERT_FALSE(titleRect(0).isEmpty());
     const QRect before = titleRect(0);
     PaintedRegion recorder(canvas.get());

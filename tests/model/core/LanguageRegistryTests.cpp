@@ -78,48 +78,53 @@ TEST(LanguageRegistry, FamilyCodesKeepOnlyChineseScripts)
         EXPECT_EQ(LanguageRegistry::familyCode(given), expected) << given.toStdString();
 }
 
-TEST(LanguageRegistry, ATranslationStartsFromTheSourceElseTheSystemElseEnglish)
+namespace {
+
+// A source language, the system's locale and what a registry rule makes of the two.
+struct SourceUnderLocale {
+    std::optional<QString> source;
+    const char *locale;
+    const char *expected;
+};
+
+template <typename Rule> void expectUnderEachLocale(std::initializer_list<SourceUnderLocale> rows, Rule rule)
 {
     const QLocale saved;
-    const struct {
-        std::optional<QString> source;
-        const char *locale;
-        const char *expected;
-    } rows[] = {
-        { QStringLiteral("zh-TW"), "de_DE", "zh-Hant" },
-        { QStringLiteral("pt_BR"), "C", "pt" },
-        { std::nullopt, "de_DE", "de" },
-        { std::nullopt, "zh_Hant_TW", "zh" },
-        { std::nullopt, "C", "en" },
-    };
     for (const auto &row : rows) {
         QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
-        EXPECT_EQ(LanguageRegistry::sourceFamilyCode(row.source), QString::fromLatin1(row.expected)) << row.locale;
+        EXPECT_EQ(rule(row.source), QString::fromLatin1(row.expected)) << row.locale;
     }
     QLocale::setDefault(saved);
+}
+
+} // namespace
+
+TEST(LanguageRegistry, ATranslationStartsFromTheSourceElseTheSystemElseEnglish)
+{
+    expectUnderEachLocale(
+        {
+            { QStringLiteral("zh-TW"), "de_DE", "zh-Hant" },
+            { QStringLiteral("pt_BR"), "C", "pt" },
+            { std::nullopt, "de_DE", "de" },
+            { std::nullopt, "zh_Hant_TW", "zh" },
+            { std::nullopt, "C", "en" },
+        },
+        LanguageRegistry::sourceFamilyCode);
 }
 
 // What the document, its source menu and its translations take for the source language.
 TEST(LanguageRegistry, TheSourceLanguageIsTheDocumentsElseTheSystemsElseEnglishUS)
 {
-    const QLocale saved;
-    const struct {
-        std::optional<QString> source;
-        const char *locale;
-        const char *expected;
-    } rows[] = {
-        { QStringLiteral("pt_br"), "de_DE", "pt-BR" },
-        { QStringLiteral("en"), "de_DE", "en-US" },
-        { QStringLiteral("en-GB"), "C", "en-GB" },
-        { std::nullopt, "de_DE", "de" },
-        { std::nullopt, "en_GB", "en-US" },
-        { std::nullopt, "C", "en-US" },
-    };
-    for (const auto &row : rows) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
-        EXPECT_EQ(LanguageRegistry::sourceLanguageCode(row.source), QString::fromLatin1(row.expected)) << row.locale;
-    }
-    QLocale::setDefault(saved);
+    expectUnderEachLocale(
+        {
+            { QStringLiteral("pt_br"), "de_DE", "pt-BR" },
+            { QStringLiteral("en"), "de_DE", "en-US" },
+            { QStringLiteral("en-GB"), "C", "en-GB" },
+            { std::nullopt, "de_DE", "de" },
+            { std::nullopt, "en_GB", "en-US" },
+            { std::nullopt, "C", "en-US" },
+        },
+        LanguageRegistry::sourceLanguageCode);
 }
 
 TEST(LanguageRegistry, TheTranslatorsLanguagesKeepTheirCodeButChineseTakesItsScript)
