@@ -707,6 +707,25 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;
+    // A small picture's flat bands also go through the plain writer's own level, which
+    // costs it a few milliseconds: at the fastest level such pictures (device shots,
+    // small boards) came out a few percent larger than the plain writer writes them.
+    constexpr int plainWriterLevel = 6;
+    if (flatLevel < plainWriterLevel && qint64(source.height()) * qint64(lines.rowBytes() + 1) <= (qint64(4) << 20)) {
+        std::vector<Band> again;
+        uint32_t againAdler = 1;
+        const auto deflatedSize = [](const std::vector<Band> &parts) {
+            size_t total = 0;
+            for (const Band &band : parts)
+                total += band.deflated.size();
+            return total;
+        };
+        if (deflateImage(lines, plainWriterLevel, smoothLevel, again, againAdler) == DeflateResult::ok
+            && deflatedSize(again) < deflatedSize(bands)) {
+            bands = std::move(again);
+            adler = againAdler;
+        }
+    }
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
     if (!png)

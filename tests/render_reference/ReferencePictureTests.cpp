@@ -465,7 +465,7 @@ TEST_F(ReferencePictures, EveryStarterBoard)
         boards.push_back(CreativeAssetWrites(*document->viewModel())
                              .ensureCreativeAssetArtboard(purpose, false, CreativeAssetStarter::layout(purpose)));
     const QStringList screenshots { "app_store_iphone", "app_store_ipad", "app_store_ipad_landscape", "app_store_mac",
-        "app_store_ipad_12_9", "app_store_ipad_11", "app_store_mac_2560" };
+        "app_store_ipad_12_9", "app_store_ipad_11", "app_store_mac_2560", "app_store_mac_1440" };
     for (const QString &id : screenshots) {
         const auto preset = ArtboardSizePreset::withID(id);
         ASSERT_TRUE(preset) << id.toStdString();

@@ -309,8 +309,9 @@ QImage glowBoard()
 // filter on every row at a slower level: flat artwork, most of a board, a board over
 // soft glows, whose gentle steps the fastest level codes a sixth larger, boards whose
 // smooth tones libpng's row by row choice codes smaller than a band's one filter, and
-// the starter and template boards of the reference pictures, whose flat shapes over
-// gradients the sample that decides on that choice must not misjudge.
+// every reference picture: the starter and template boards, whose flat shapes over
+// gradients the sample that decides on that choice must not misjudge, and small
+// pictures (a device shot, a small board) that the fastest level coded a few percent larger.
 TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
 {
     struct Case {
@@ -323,7 +324,9 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
         { QStringLiteral("board over a gradient"), sampleBoard(SampleBackdrop::gradient) },
         { QStringLiteral("plain phone board"), plainPhoneBoard() },
     };
-    for (const QString &folder : { QStringLiteral("starter"), QStringLiteral("template") }) {
+    for (const QString &folder :
+        { QStringLiteral("starter"), QStringLiteral("template"), QStringLiteral("device"), QStringLiteral("background"),
+            QStringLiteral("headline"), QStringLiteral("variant"), QStringLiteral("text") }) {
         const QDir dir(TestSupport::referencePicturesFolder() + QLatin1Char('/') + folder);
         const QStringList names = dir.entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
         ASSERT_FALSE(names.isEmpty()) << qPrintable(dir.path());
