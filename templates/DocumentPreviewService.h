@@ -141,5 +141,7 @@ private:
     quint64 m_generation = 0;
     // Counts saves, so a render for an older save never writes over a newer package.
     quint64 m_saves = 0;
+    // The document's change generation when the engine last published a picture.
+    std::optional<quint64> m_changeAtLastPicture;
     bool m_isStopped = false;
 };

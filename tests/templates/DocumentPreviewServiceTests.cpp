@@ -413,6 +413,26 @@ TEST_F(PreviewServiceTest, PreviewsMadeWhileTheEngineLagsBehindAnEditShowTheEdit
     EXPECT_TRUE(heldSettles.empty()) << "nothing is left to draw after the save";
 }
 
+// With nothing changed since the engine's last picture, the previews come from the composited
+// pictures: drawing the artboards again would only hold their full-size pictures once more.
+// A change after that picture draws them anew.
+TEST_F(PreviewServiceTest, PreviewsOfAnUnchangedDocumentComeFromTheCompositedPictures)
+{
+    auto document = makeDocument({ artboard("A", 1) });
+    holdSettles = true;
+    composite(*document, Qt::blue);
+    scheduler->advance(3s);
+    EXPECT_TRUE(heldSettles.empty()) << "an unchanged document's artboards were drawn again";
+    EXPECT_TRUE(service->cachedThumbnailPNG() == expectedThumbnail(Qt::blue))
+        << "the cache shows " << middleColour(service->cachedThumbnailPNG()).toStdString();
+
+    composite(*document, Qt::green);
+    document->viewModel()->artboards().front()->setName("Edited");
+    scheduler->advance(3s);
+    EXPECT_EQ(heldSettles.size(), 1u) << "a change after the last picture draws the artboards again";
+    settle();
+}
+
 // The previews stored in an opened package may be of an older save (another run of the program
 // saved them before its engine caught up): saving it again, changed or not, writes previews of
 // what it holds, not those stored ones carried forward.
