@@ -290,18 +290,33 @@ std::optional<CallTarget> connect(benchmark::State &state, Bridge &bridge, int a
 }
 
 // Argument: the document's artboards.
+// A drawn window of `artboards` screenshots and a bridge connected to it, with the board
+// the calls go to; `target` is empty (and the benchmark skipped) when either failed.
+struct ConnectedWindow {
+    ConnectedWindow(benchmark::State &state, int artboards)
+        : application(artboards)
+    {
+        if (!application.drawn()) {
+            state.SkipWithError("glimmet did not draw the document");
+            return;
+        }
+        target = connect(state, bridge, artboards);
+    }
+
+    RunningApplication application;
+    Bridge bridge;
+    std::optional<CallTarget> target;
+};
+
 void measureWindowCalls(benchmark::State &state, const CallMaker &makeCall)
 {
     const int artboards = int(state.range(0));
-    RunningApplication application(artboards);
-    if (!application.drawn()) {
-        state.SkipWithError("glimmet did not draw the document");
+    ConnectedWindow window(state, artboards);
+    if (!window.target)
         return;
-    }
-    Bridge bridge;
-    const auto target = connect(state, bridge, artboards);
-    if (!target)
-        return;
+    auto &application = window.application;
+    auto &bridge = window.bridge;
+    const auto &target = window.target;
 
     std::vector<double> microseconds;
     int iteration = 0;
@@ -402,15 +417,12 @@ void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
     // Longer than the program's idle clean-ups (merge timers, render engine release and
     // the render thread's trim after its work stops).
     constexpr int idlePauseMilliseconds = 15000;
-    RunningApplication application(30);
-    if (!application.drawn()) {
-        state.SkipWithError("glimmet did not draw the document");
+    ConnectedWindow window(state, 30);
+    if (!window.target)
         return;
-    }
-    Bridge bridge;
-    const auto target = connect(state, bridge, 30);
-    if (!target)
-        return;
+    auto &application = window.application;
+    auto &bridge = window.bridge;
+    const auto &target = window.target;
     const json artboard = { { "documentId", target->documentId }, { "artboardId", target->artboardId } };
     const auto call = [&](int i) -> std::pair<std::string, json> {
         json arguments = artboard;
@@ -464,15 +476,12 @@ void BM_CreateDeleteChurnInTheRealWindow(benchmark::State &state)
     const int pairsPerRound = int(state.range(0));
     constexpr int rounds = 10;
     constexpr int idlePauseMilliseconds = 15000;
-    RunningApplication application(30);
-    if (!application.drawn()) {
-        state.SkipWithError("glimmet did not draw the document");
+    ConnectedWindow window(state, 30);
+    if (!window.target)
         return;
-    }
-    Bridge bridge;
-    const auto target = connect(state, bridge, 30);
-    if (!target)
-        return;
+    auto &application = window.application;
+    auto &bridge = window.bridge;
+    const auto &target = window.target;
     const std::string idLine = "- id: ";
     std::vector<double> resident;
     std::vector<double> heap;
