@@ -18,6 +18,7 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskOutcome.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "ui/PlainTextAlerts.h"
@@ -68,31 +69,21 @@ QString agentASCDescription(const std::exception_ptr &failure)
 
 QCoro::Task<> agentASCTestConnection(AppASCSettings *settings)
 {
-    std::exception_ptr failure;
-    try {
-        auto testing = settings->testConnection(CancellationToken());
-        co_await testing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        agentASCRethrow(failure);
+    auto testing = captured([&] { return settings->testConnection(CancellationToken()); });
+    const auto tested = co_await testing;
+    if (!tested)
+        agentASCRethrow(tested.failure);
 }
 
 QCoro::Task<std::vector<Access::App>> agentASCListApps(ASCAPIClient client, QString jwt)
 {
+    auto listing = captured([&] { return client.listApps(jwt, CancellationToken(), 200); });
+    auto listed = co_await listing;
+    if (!listed)
+        agentASCRethrow(listed.failure);
     std::vector<Access::App> apps;
-    std::exception_ptr failure;
-    try {
-        auto listing = client.listApps(jwt, CancellationToken(), 200);
-        const std::vector<ASCAPIClient::AppItem> items = co_await listing;
-        for (const auto &item : items)
-            apps.push_back({ item.id, item.name, item.bundleId });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        agentASCRethrow(failure);
+    for (const auto &item : listed.take())
+        apps.push_back({ item.id, item.name, item.bundleId });
     co_return apps;
 }
 
@@ -104,55 +95,41 @@ Access::Version agentASCVersion(const ASCAPIClient::VersionItem &item)
 QCoro::Task<std::vector<Access::Version>> agentASCListVersions(
     ASCAPIClient client, QString appID, QString platform, QString jwt)
 {
+    auto listing = captured([&] { return client.listVersions(appID, platform, jwt, CancellationToken(), 200); });
+    auto listed = co_await listing;
+    if (!listed)
+        agentASCRethrow(listed.failure);
     std::vector<Access::Version> versions;
-    std::exception_ptr failure;
-    try {
-        auto listing = client.listVersions(appID, platform, jwt, CancellationToken(), 200);
-        const std::vector<ASCAPIClient::VersionItem> items = co_await listing;
-        for (const auto &item : items)
-            versions.push_back(agentASCVersion(item));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        agentASCRethrow(failure);
+    for (const auto &item : listed.take())
+        versions.push_back(agentASCVersion(item));
     co_return versions;
 }
 
 QCoro::Task<Access::Version> agentASCCreateVersion(
     ASCAPIClient client, QString appID, QString platform, QString versionString, QString jwt)
 {
-    Access::Version version;
-    std::exception_ptr failure;
-    try {
-        auto creating = client.createVersion(appID, platform, versionString, jwt, CancellationToken());
-        version = agentASCVersion(co_await creating);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        agentASCRethrow(failure);
-    co_return version;
+    auto creating
+        = captured([&] { return client.createVersion(appID, platform, versionString, jwt, CancellationToken()); });
+    auto created = co_await creating;
+    if (!created)
+        agentASCRethrow(created.failure);
+    co_return agentASCVersion(created.take());
 }
 
 QCoro::Task<> agentASCUploadCreativeAsset(ASCAPIClient client, std::shared_ptr<ASCLibraryClient> library,
     Access::CreativeImage image, QString versionID, QString locale, CancellationToken token)
 {
-    std::exception_ptr failure;
-    try {
+    auto uploading = captured([&] {
         const auto purpose = AssetPurpose::fromRawValue(image.assetPurpose);
         if (!purpose)
             throw ASCLibraryFailure(QStringLiteral("Choose a Header, Search Results, or shared artboard to upload."));
         ASCAPIClient::ASCImage record { image.fileName, image.data, image.width, image.height, image.assetPurpose,
             image.presetID };
-        auto uploading
-            = uploadImagesToAssetLibrary(std::move(record), *purpose, versionID, locale, client, library, {}, token);
-        co_await uploading;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        agentASCRethrow(failure);
+        return uploadImagesToAssetLibrary(std::move(record), *purpose, versionID, locale, client, library, {}, token);
+    });
+    const auto uploaded = co_await uploading;
+    if (!uploaded)
+        agentASCRethrow(uploaded.failure);
 }
 
 // One sentence per rejection that App Store Connect's error names, after remembering the
@@ -212,18 +189,16 @@ QCoro::Task<Access::ScreenshotUpload> agentASCUploadScreenshots(ASCAPIClient cli
         images.push_back(ascImageForArtboard(*shot.artboard, shot.fileName, std::move(shot.data)));
     }
     const auto lines = std::make_shared<QStringList>();
-    Access::ScreenshotUpload outcome;
-    std::exception_ptr failure;
-    try {
-        auto uploading = client.uploadScreenshots(
+    auto uploading = captured([&] {
+        return client.uploadScreenshots(
             jwt, versionID, locale, platform, std::move(images), [lines](const QString &line) { lines->append(line); },
             {}, {}, token, std::move(tokens));
-        outcome.placed = co_await uploading;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        agentASCRethrow(failure);
+    });
+    auto uploaded = co_await uploading;
+    if (!uploaded)
+        agentASCRethrow(uploaded.failure);
+    Access::ScreenshotUpload outcome;
+    outcome.placed = uploaded.take();
     outcome.log = *lines;
     co_return outcome;
 }
