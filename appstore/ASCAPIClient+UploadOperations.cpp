@@ -1,5 +1,6 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
+#include "platform/TaskOutcome.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -164,12 +165,11 @@ QCoro::Task<> ascRunUploadOperation(ASCAPIClient client, ASCAPIClient::UploadOpe
     QByteArray data, ASCAPIClient::Log log, CancellationToken token,
     std::shared_ptr<std::vector<std::exception_ptr>> failures)
 {
-    try {
-        auto running = client.performUploadOperation(std::move(operation), index, count, data, log, token);
-        co_await running;
-    } catch (...) {
-        failures->push_back(std::current_exception());
-    }
+    auto running
+        = captured([&] { return client.performUploadOperation(std::move(operation), index, count, data, log, token); });
+    const auto ran = co_await running;
+    if (!ran)
+        failures->push_back(ran.failure);
 }
 
 } // namespace

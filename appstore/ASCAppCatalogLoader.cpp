@@ -5,6 +5,7 @@
 #include "appstore/VXExporterASC.h"
 #include "appstore/VXExporterASCPrivate.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TaskOutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,15 +62,13 @@ QCoro::Task<> ASCAppCatalogLoader::loadApps(bool force)
     m_sheet.setIsLoadingApps(true);
     const std::weak_ptr<bool> alive = m_sheet.d->alive;
     std::vector<ASCAPIClient::AppItem> apps;
-    std::exception_ptr failure;
-    try {
+    ASCAPIClient client;
+    auto listing = captured([&] {
         const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-        const ASCAPIClient client = m_sheet.makeClient();
-        auto listing = client.listApps(jwt, CancellationToken(), 200);
-        apps = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+        client = m_sheet.makeClient();
+        return client.listApps(jwt, CancellationToken(), 200);
+    });
+    const std::exception_ptr failure = (co_await listing).into(apps);
     if (!alive.lock())
         co_return;
     if (failure)
@@ -114,15 +113,12 @@ QCoro::Task<> ASCAppCatalogLoader::loadPlatforms()
     QSet<QString> found;
     QString jwt;
     ASCAPIClient client;
-    std::exception_ptr failure;
-    try {
+    auto listing = captured([&] {
         jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
         client = m_sheet.makeClient();
-        auto listing = client.listVersions(*app, QStringLiteral("IOS"), jwt, CancellationToken(), 200);
-        iosVersions = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+        return client.listVersions(*app, QStringLiteral("IOS"), jwt, CancellationToken(), 200);
+    });
+    const std::exception_ptr failure = (co_await listing).into(iosVersions);
     if (!alive.lock())
         co_return;
     if (failure || !current()) {
@@ -149,14 +145,10 @@ QCoro::Task<> ASCAppCatalogLoader::loadPlatforms()
 
     bool watchEvidence = false;
     if (found.contains(QStringLiteral("IOS"))) {
-        std::exception_ptr buildFailure;
-        try {
-            auto reading = client.latestBuildBundles(*app, jwt, CancellationToken(), 10);
-            const QStringList bundles = co_await reading;
-            watchEvidence = bundles.contains(QStringLiteral("WATCH_APP"));
-        } catch (...) {
-            buildFailure = std::current_exception();
-        }
+        auto reading = captured([&] { return client.latestBuildBundles(*app, jwt, CancellationToken(), 10); });
+        QStringList bundles;
+        const std::exception_ptr buildFailure = (co_await reading).into(bundles);
+        watchEvidence = bundles.contains(QStringLiteral("WATCH_APP"));
         if (!alive.lock())
             co_return;
         if (buildFailure)
@@ -212,15 +204,13 @@ QCoro::Task<> ASCAppCatalogLoader::loadVersions(bool force)
     m_sheet.setIsLoadingVersions(true);
     const std::weak_ptr<bool> alive = m_sheet.d->alive;
     std::vector<ASCAPIClient::VersionItem> versions;
-    std::exception_ptr failure;
-    try {
+    ASCAPIClient client;
+    auto listing = captured([&] {
         const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-        const ASCAPIClient client = m_sheet.makeClient();
-        auto listing = client.listVersions(*app, VXExporterASC::rawValue(platform), jwt, CancellationToken(), 200);
-        versions = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+        client = m_sheet.makeClient();
+        return client.listVersions(*app, VXExporterASC::rawValue(platform), jwt, CancellationToken(), 200);
+    });
+    const std::exception_ptr failure = (co_await listing).into(versions);
     if (!alive.lock())
         co_return;
     // A list that arrives for an app or platform no longer chosen is dropped.
@@ -275,18 +265,15 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
     const VXExporterASC::Platform platform = m_sheet.publishPlatform();
     const std::weak_ptr<bool> alive = m_sheet.d->alive;
     ASCAPIClient::VersionItem created;
-    std::exception_ptr failure;
-    try {
+    ASCAPIClient client;
+    auto creating = captured([&] {
         if (!asc)
             throw ASCAPIError::missingCredentials();
         const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-        const ASCAPIClient client = m_sheet.makeClient();
-        auto creating
-            = client.createVersion(*app, VXExporterASC::rawValue(platform), version, jwt, CancellationToken());
-        created = co_await creating;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+        client = m_sheet.makeClient();
+        return client.createVersion(*app, VXExporterASC::rawValue(platform), version, jwt, CancellationToken());
+    });
+    const std::exception_ptr failure = (co_await creating).into(created);
     if (!alive.lock())
         co_return;
     if (failure) {

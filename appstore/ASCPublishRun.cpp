@@ -472,15 +472,12 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
             const ASCAPIClient client = m_sheet.makeClient();
             const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(asc->makeDefaultJWT(accountID));
             library->onWait = [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); };
-            try {
-                auto uploading = uploadImagesToAssetLibrary(
-                    image, purpose, versionID, locale, client, library,
-                    [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); }, m_token);
-                co_await uploading;
+            auto uploading = captured(uploadImagesToAssetLibrary(
+                image, purpose, versionID, locale, client, library,
+                [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); }, m_token));
+            failure = (co_await uploading).failure;
+            if (!failure)
                 ++confirmed;
-            } catch (...) {
-                failure = std::current_exception();
-            }
         }
     }
     if (failure) {

@@ -2,6 +2,7 @@
 #include "appstore/ASCWatchScreenshotReplacement.h"
 #include "platform/PathSegment.h"
 #include "platform/Retrying.h"
+#include "platform/TaskOutcome.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -293,13 +294,11 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::addLocalization(
             { "relationships",
                 { { "appStoreVersion",
                     { { "data", { { "type", "appStoreVersions" }, { "id", ASCJson::text(versionID) } } } } } } } } } };
-    std::exception_ptr failure;
-    try {
-        auto posting = postLocalization(body, versionID, locale, token);
-        co_return co_await posting;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto posting = captured([&] { return postLocalization(body, versionID, locale, token); });
+    auto posted = co_await posting;
+    if (posted)
+        co_return posted.take();
+    const std::exception_ptr failure = posted.failure;
     int status = 0;
     std::optional<QString> message;
     if (!watchHTTPError(failure, &status, &message) || (status != 400 && status != 422) || !message
@@ -325,31 +324,25 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::addLocalization(
 QCoro::Task<QString> ASCWatchScreenshotReplacement::postLocalization(
     Json body, QString versionID, QString locale, CancellationToken token) const
 {
-    std::exception_ptr failure;
-    try {
-        auto posting
-            = sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appStoreVersionLocalizations"), body, token);
-        const Json data = co_await posting;
-        co_return ASCJson::requiredString(ASCJson::object(data, "data"), "id");
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isTransient(failure))
-        std::rethrow_exception(failure);
+    auto posting = captured([&] {
+        return sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appStoreVersionLocalizations"), body, token);
+    });
+    auto posted = co_await posting;
+    // An answer that does not decode is no lost answer: it is thrown as it is.
+    if (posted)
+        co_return ASCJson::requiredString(ASCJson::object(*posted.value, "data"), "id");
+    if (!isTransient(posted.failure))
+        std::rethrow_exception(posted.failure);
     // Sent once: a lost answer is confirmed by reading.
     const QDateTime deadline = now().addMSecs(qint64(verificationTimeout * 1000));
     for (;;) {
         token.throwIfCancelled();
-        std::exception_ptr lookUpFailure;
-        try {
-            auto reading = readInventory(versionID, token);
-            const std::vector<Localization> inventory = co_await reading;
-            for (const Localization &localization : inventory) {
-                if (localization.locale == locale)
-                    co_return localization.id;
-            }
-        } catch (...) {
-            lookUpFailure = std::current_exception();
+        auto reading = captured([&] { return readInventory(versionID, token); });
+        std::vector<Localization> inventory;
+        const std::exception_ptr lookUpFailure = (co_await reading).into(inventory);
+        for (const Localization &localization : inventory) {
+            if (localization.locale == locale)
+                co_return localization.id;
         }
         auto waiting = waitToReadAgain(lookUpFailure, deadline, token);
         co_await waiting;
@@ -367,14 +360,12 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::createScreenshotSet(
                     { { "data",
                         { { "type", "appStoreVersionLocalizations" },
                             { "id", ASCJson::text(localizationID) } } } } } } } } } };
-    std::exception_ptr failure;
-    try {
-        auto posting = sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshotSets"), body, token);
-        const Json data = co_await posting;
-        co_return ASCJson::requiredString(ASCJson::object(data, "data"), "id");
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto posting = captured(
+        [&] { return sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshotSets"), body, token); });
+    auto posted = co_await posting;
+    if (posted)
+        co_return ASCJson::requiredString(ASCJson::object(*posted.value, "data"), "id");
+    const std::exception_ptr failure = posted.failure;
     // Only the send's failure is confirmed by reading; an answer that does not decode is thrown.
     bool decodeFailure = false;
     try {

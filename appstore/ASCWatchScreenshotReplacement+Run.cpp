@@ -219,16 +219,10 @@ QCoro::Task<Watch::Result> ASCWatchScreenshotReplacement::publish(
             const QDateTime verificationDeadline = now().addMSecs(qint64(verificationTimeout * 1000));
             for (;;) {
                 token.throwIfCancelled();
-                bool matches = false;
-                std::exception_ptr readFailure;
-                try {
-                    auto reading = readWatchSets(localizationID, token);
-                    const std::vector<ScreenshotSet> sets = co_await reading;
-                    matches = setsMatch(sets, batch.files, plan.size, uploaded);
-                } catch (...) {
-                    readFailure = std::current_exception();
-                }
-                if (matches) {
+                auto reading = captured([&] { return readWatchSets(localizationID, token); });
+                const auto read = co_await reading;
+                const std::exception_ptr readFailure = read.failure;
+                if (read && setsMatch(*read.value, batch.files, plan.size, uploaded)) {
                     result.verified[batch.locale] = int(batch.files.size());
                     break;
                 }

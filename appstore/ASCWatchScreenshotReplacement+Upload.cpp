@@ -34,17 +34,15 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::uploadScreenshot(
                 { { "appScreenshotSet",
                     { { "data", { { "type", "appScreenshotSets" }, { "id", ASCJson::text(setID) } } } } } } } } } };
     std::optional<Shot> reserved;
-    std::exception_ptr failure;
-    try {
-        auto posting = sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshots"), body, token);
-        const Json data = co_await posting;
-        reserved = Shot::fromJson(data);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (!isTransient(failure))
-            std::rethrow_exception(failure);
+    auto posting = captured(
+        [&] { return sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshots"), body, token); });
+    auto posted = co_await posting;
+    // An answer that does not decode is no lost answer: it is thrown as it is.
+    if (posted) {
+        reserved = Shot::fromJson(*posted.value);
+    } else {
+        if (!isTransient(posted.failure))
+            std::rethrow_exception(posted.failure);
         // Sent once: a lost answer is found again by its reservation name.
         const QDateTime deadline = now().addMSecs(qint64(verificationTimeout * 1000));
         while (!reserved) {

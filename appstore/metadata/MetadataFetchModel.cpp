@@ -3,6 +3,7 @@
 #include "appstore/NumericTextOrder.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskOutcome.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -209,12 +210,8 @@ QCoro::Task<> MetadataFetchModel::runLoad(
 {
     if (model.expired())
         co_return;
-    std::exception_ptr failure;
-    try {
-        co_await operation(model, generation);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto operating = captured([&] { return operation(model, generation); });
+    const std::exception_ptr failure = (co_await operating).failure;
     const auto self = model.lock();
     if (!self)
         co_return;
