@@ -25,6 +25,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <exception>
+#include <type_traits>
 
 namespace MCPDesignTools {
 
@@ -151,6 +152,19 @@ std::optional<std::string> ascToolRejection(const std::exception_ptr &failure)
     } catch (...) {
     }
     return std::nullopt;
+}
+
+// What a plain call came to, its value or its failure, for a tool that answers the failure:
+// a coroutine cannot co_return from a catch block.
+template <typename Call> TaskOutcome<std::invoke_result_t<Call &>> ascToolAttempt(Call call)
+{
+    TaskOutcome<std::invoke_result_t<Call &>> outcome;
+    try {
+        outcome.value.emplace(call());
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    return outcome;
 }
 
 // Removes the upload's render folder on every way out.
@@ -291,16 +305,11 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
             = root + QStringLiteral("/GlimmetCreativeUpload-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const std::string incomplete = "Upload did not complete: ";
     const std::optional<QString> baseLanguage = viewModel->baseLanguageCode();
-    std::vector<std::shared_ptr<VXArtboard>> matching;
-    std::exception_ptr failure;
-    try {
-        matching = access.artboardsForLocale({ artboard }, *locale, baseLanguage);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error(incomplete + ascToolDescription(failure));
-    if (matching.size() != 1)
+    const auto matching
+        = ascToolAttempt([&] { return access.artboardsForLocale({ artboard }, *locale, baseLanguage); });
+    if (!matching)
+        co_return MCPToolResult::error(incomplete + ascToolDescription(matching.failure));
+    if (matching.value->size() != 1)
         co_return MCPToolResult::error(incomplete + "This artboard does not have artwork for the requested language.");
     if (cleanup.path.isEmpty())
         co_return MCPToolResult::error(incomplete + "The working folder could not be made.");
@@ -423,16 +432,10 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     const auto viewModel = document->viewModel();
     const std::optional<QString> baseLanguage = viewModel->baseLanguageCode();
     const auto &all = viewModel->artboards();
-    std::vector<std::shared_ptr<VXArtboard>> eligible;
-    std::vector<std::shared_ptr<VXArtboard>> chosen;
-    std::exception_ptr failure;
-    try {
-        eligible = access.artboardsForLocale(all, locale, baseLanguage);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error(ascToolDescription(failure));
+    auto eligibleFound = ascToolAttempt([&] { return access.artboardsForLocale(all, locale, baseLanguage); });
+    if (!eligibleFound)
+        co_return MCPToolResult::error(ascToolDescription(eligibleFound.failure));
+    const std::vector<std::shared_ptr<VXArtboard>> eligible = eligibleFound.take();
     if (requested) {
         for (const QUuid &id : *requested) {
             if (std::none_of(eligible.begin(), eligible.end(), [&](const auto &board) { return board->id() == id; }))
@@ -440,13 +443,10 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
                                                "Choose matching localized artboards.");
         }
     }
-    try {
-        chosen = uploadableArtboards(eligible, platform, requested);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return MCPToolResult::error(ascToolDescription(failure));
+    auto chosenFound = ascToolAttempt([&] { return uploadableArtboards(eligible, platform, requested); });
+    if (!chosenFound)
+        co_return MCPToolResult::error(ascToolDescription(chosenFound.failure));
+    const std::vector<std::shared_ptr<VXArtboard>> chosen = chosenFound.take();
 
     const std::string incomplete = "Upload failed: ";
     // The screenshots are unpublished work: rendered into a folder private to the user.

@@ -7,6 +7,7 @@
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CancellationToken.h"
+#include "platform/TaskOutcome.h"
 #include "platform/gui/PngWriter.h"
 #include "render/engine/RenderEngine.h"
 #include "render/export/LiveExportError.h"
@@ -148,14 +149,10 @@ QCoro::Task<MCPToolResult> designExportArtboards(MCPToolCall call)
     options.languageCode = viewModel->baseLanguageCode();
     options.context = contextOf(*viewModel);
     options.notifyOnCompletion = true;
+    auto exporting
+        = captured([&] { return pipeline->exportArtboards(selected, MCPAgentFiles::canonicalPath(folder), options); });
     QStringList written;
-    std::exception_ptr error;
-    try {
-        written = co_await pipeline->exportArtboards(selected, MCPAgentFiles::canonicalPath(folder), options);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
+    if (const std::exception_ptr error = (co_await exporting).into(written))
         co_return failure(QStringLiteral("Export failed: ") + LiveExportError::describe(error));
 
     nlohmann::json exported = nlohmann::json::array();
