@@ -5,6 +5,7 @@
 #include "model/core/LanguageRegistry.h"
 #include "platform/EchoedSecrets.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskOutcome.h"
 #include "translation/CloudEndpoints.h"
 #include "translation/TranslationProviderError.h"
 
@@ -295,15 +296,12 @@ namespace {
 QCoro::Task<CloudHttpReply> sendWithTemperatureRetry(std::function<CloudRequest(bool withTemperature)> make,
     std::optional<QString> apiKey, QUrl baseURL, CloudModelConfig &config, Call call)
 {
-    std::exception_ptr failure;
-    try {
-        auto sending = sendAuthenticatedRequest(make(true), apiKey, baseURL, config, call);
-        co_return co_await sending;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isTemperatureRejection(failure))
-        std::rethrow_exception(failure);
+    auto tempered = captured([&] { return sendAuthenticatedRequest(make(true), apiKey, baseURL, config, call); });
+    auto answered = co_await tempered;
+    if (answered)
+        co_return answered.take();
+    if (!isTemperatureRejection(answered.failure))
+        std::rethrow_exception(answered.failure);
     clearTemperature(config, call.settings);
     auto sending = sendAuthenticatedRequest(make(false), apiKey, baseURL, config, call);
     co_return co_await sending;
