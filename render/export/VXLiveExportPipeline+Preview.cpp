@@ -1,4 +1,5 @@
 #include "model/core/VXArtboard.h"
+#include "platform/TaskOutcome.h"
 #include "render/board/LiveCompositorFilters.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/engine/RenderEngineCore.h"
@@ -98,14 +99,11 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
             for (const auto &board : chunk.boards) {
                 token.throwIfCancelled();
                 std::optional<QImage> image;
-                std::exception_ptr boardFailure;
-                try {
-                    auto composed = composeOnceSettled(settling, *engine, *board, options.includeBackground,
+                auto composed = captured([&] {
+                    return composeOnceSettled(settling, *engine, *board, options.includeBackground,
                         options.includeTextAndImages, scale, token, QStringLiteral("Live preview"));
-                    image = co_await composed;
-                } catch (...) {
-                    boardFailure = std::current_exception();
-                }
+                });
+                const std::exception_ptr boardFailure = (co_await composed).into(image);
                 if (boardFailure && isCancellation(boardFailure))
                     std::rethrow_exception(boardFailure);
                 if (boardFailure)
