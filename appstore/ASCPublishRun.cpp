@@ -357,21 +357,18 @@ QCoro::Task<QString> ASCPublishRun::preflightAppInfoLocalization(PublishLanguage
 
 QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QString &label, const QString &step)
 {
-    std::vector<AppStoreMetadataText::Rejection> rejections;
-    if (error.kind() == ASCAPIError::Kind::http)
-        rejections = AppStoreMetadataText::rejections(error.message().value_or(QString()));
-    if (rejections.empty()) {
+    // The metadata editors flag what is remembered.
+    const std::optional<QString> rejected = AppStoreMetadataRejectionMemory::shared().rememberRejections(error);
+    if (!rejected) {
         const QString text = error.errorDescription();
         m_sheet.appendStatus(label, QStringLiteral("Metadata update failed: ") + text + metadataRetryNote(step));
         return text;
     }
-    // The metadata editors flag what is remembered.
-    const QString text = AppStoreMetadataRejectionMemory::shared().rememberRejections(rejections);
     m_sheet.appendStatus(label,
-        text
+        *rejected
             + QStringLiteral(" Remove those characters in Settings \u203a App Store Metadata and publish again. The "
                              "editor now flags them."));
-    return text;
+    return *rejected;
 }
 
 // --- Render and upload ---

@@ -139,13 +139,7 @@ std::optional<QString> agentASCMetadataRejection(const std::exception_ptr &failu
     try {
         std::rethrow_exception(failure);
     } catch (const ASCAPIError &error) {
-        if (error.kind() != ASCAPIError::Kind::http || !error.message())
-            return std::nullopt;
-        const std::vector<AppStoreMetadataText::Rejection> rejections
-            = AppStoreMetadataText::rejections(*error.message());
-        if (rejections.empty())
-            return std::nullopt;
-        return AppStoreMetadataRejectionMemory::shared().rememberRejections(rejections);
+        return AppStoreMetadataRejectionMemory::shared().rememberRejections(error);
     } catch (...) {
     }
     return std::nullopt;

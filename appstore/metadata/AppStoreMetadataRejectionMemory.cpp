@@ -1,5 +1,6 @@
 #include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 
+#include "appstore/ASCAPIError.h"
 #include "platform/UserDefaults.h"
 
 #include <QVariant>
@@ -66,6 +67,16 @@ QString AppStoreMetadataRejectionMemory::rememberRejections(
     }
     remember(characters);
     return sentences.join(QLatin1Char(' '));
+}
+
+std::optional<QString> AppStoreMetadataRejectionMemory::rememberRejections(const ASCAPIError &error)
+{
+    if (error.kind() != ASCAPIError::Kind::http || !error.message())
+        return std::nullopt;
+    const std::vector<AppStoreMetadataText::Rejection> rejections = AppStoreMetadataText::rejections(*error.message());
+    if (rejections.empty())
+        return std::nullopt;
+    return rememberRejections(rejections);
 }
 
 void AppStoreMetadataRejectionMemory::save()

@@ -6,8 +6,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
+class ASCAPIError;
 class UserDefaults;
 
 // Every character App Store Connect has rejected so far, kept across launches under
@@ -30,6 +32,9 @@ public:
     // Remembers the characters these rejections name and answers one sentence per rejection
     // ("App Store Connect rejected … in Description."), joined with spaces.
     QString rememberRejections(const std::vector<AppStoreMetadataText::Rejection> &rejections);
+    // The same for the rejections an App Store Connect refusal names in its message; none
+    // when the error names no characters.
+    std::optional<QString> rememberRejections(const ASCAPIError &error);
     void save();
 
 private:
