@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr ObservationKey ascAccountsProperty = "accounts";
-constexpr ObservationKey ascActiveAccountProperty = "activeAccountID";
-constexpr ObservationKey ascRevisionProperty = "credentialsRevision";
-
 const QStringList &ascCredentialItems()
 {
     static const QStringList items { AppASCSettings::issuerIDItem, AppASCSettings::keyIDItem,
@@ -55,35 +51,32 @@ AppASCSettings::AppASCSettings(std::shared_ptr<ASCSecretStore> store, UserDefaul
 
 QList<ASCAccount> AppASCSettings::accounts() const
 {
-    m_registrar.access(ascAccountsProperty);
-    return m_accounts;
+    return m_accounts.get();
 }
 
 std::optional<QString> AppASCSettings::activeAccountID() const
 {
-    m_registrar.access(ascActiveAccountProperty);
-    return m_activeAccountID;
+    return m_activeAccountID.get();
 }
 
 int AppASCSettings::credentialsRevision() const
 {
-    m_registrar.access(ascRevisionProperty);
-    return m_credentialsRevision;
+    return m_credentialsRevision.get();
 }
 
 void AppASCSettings::setAccounts(QList<ASCAccount> accounts)
 {
-    assignObserved(m_registrar, ascAccountsProperty, m_accounts, std::move(accounts));
+    m_accounts.set(std::move(accounts));
 }
 
 void AppASCSettings::setActiveAccountID(std::optional<QString> id)
 {
-    assignObserved(m_registrar, ascActiveAccountProperty, m_activeAccountID, std::move(id));
+    m_activeAccountID.set(std::move(id));
 }
 
 void AppASCSettings::bumpRevision()
 {
-    m_registrar.withMutation(ascRevisionProperty, [this] { ++m_credentialsRevision; });
+    m_credentialsRevision.mutate([](int &revision) { ++revision; });
 }
 
 QString AppASCSettings::scopedKeychainAccount(const QString &item, const QString &accountID)
@@ -159,16 +152,16 @@ void AppASCSettings::reloadAccounts()
         active = stored;
     else if (seen.contains(QString()))
         active = QString();
-    else if (!m_accounts.isEmpty())
-        active = m_accounts.front().id;
+    else if (!m_accounts.peek().isEmpty())
+        active = m_accounts.peek().front().id;
     setActiveAccountID(active);
 }
 
 void AppASCSettings::setActiveAccount(const QString &id)
 {
-    if (m_activeAccountID == id)
+    if (m_activeAccountID.peek() == id)
         return;
-    if (std::none_of(m_accounts.cbegin(), m_accounts.cend(), [&](const ASCAccount &a) { return a.id == id; }))
+    if (std::ranges::none_of(m_accounts.peek(), [&](const ASCAccount &a) { return a.id == id; }))
         return;
     setActiveAccountID(id);
     m_defaults.setValue(activeAccountKey, id);
@@ -178,12 +171,11 @@ void AppASCSettings::setActiveAccount(const QString &id)
 ASCAccount AppASCSettings::addAccount(
     const QString &name, const QString &issuerID, const QString &keyID, const QString &privateKeyPEM)
 {
-    const bool emptyTaken
-        = std::any_of(m_accounts.cbegin(), m_accounts.cend(), [](const ASCAccount &a) { return a.id.isEmpty(); });
+    const bool emptyTaken = std::ranges::any_of(m_accounts.peek(), [](const ASCAccount &a) { return a.id.isEmpty(); });
     const QString id = emptyTaken ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() : QString();
     QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty())
-        trimmedName = QStringLiteral("Account %1").arg(m_accounts.size() + 1);
+        trimmedName = QStringLiteral("Account %1").arg(m_accounts.peek().size() + 1);
     const QList<std::pair<QString, QString>> items { { accountNameItem, trimmedName }, { issuerIDItem, issuerID },
         { keyIDItem, keyID }, { privateKeyItem, privateKeyPEM } };
     try {
@@ -236,7 +228,7 @@ void AppASCSettings::updateAccount(const QString &id, const QString &name, const
             credentialsChanged = true;
     }
     reloadAccounts();
-    if (credentialsChanged && m_activeAccountID == id)
+    if (credentialsChanged && m_activeAccountID.peek() == id)
         bumpRevision();
 }
 
@@ -252,10 +244,10 @@ void AppASCSettings::removeAccount(const QString &id)
         }
     }
     m_defaults.remove(scopedDefaultsKey(id));
-    if (m_activeAccountID == id) {
+    if (m_activeAccountID.peek() == id) {
         reloadAccounts();
-        if (m_activeAccountID)
-            m_defaults.setValue(activeAccountKey, *m_activeAccountID);
+        if (m_activeAccountID.peek())
+            m_defaults.setValue(activeAccountKey, *m_activeAccountID.peek());
         else
             m_defaults.remove(activeAccountKey);
         bumpRevision();
@@ -323,7 +315,7 @@ std::function<QString()> AppASCSettings::makeDefaultJWT(const QString &accountID
 
 QCoro::Task<> AppASCSettings::testConnection(CancellationToken token) const
 {
-    const QString jwt = makeJWT(m_activeAccountID.value_or(QString()), tokenLifetime);
+    const QString jwt = makeJWT(m_activeAccountID.peek().value_or(QString()), tokenLifetime);
     const ASCAPIClient client = m_makeClient();
     auto testing = client.testCredentials(jwt, std::move(token));
     co_await testing;
@@ -344,7 +336,7 @@ QString AppASCSettings::defaultBundleID() const
 
 void AppASCSettings::setDefaultBundleID(const QString &bundleID)
 {
-    m_defaults.setValue(scopedDefaultsKey(m_activeAccountID.value_or(QString())), bundleID);
+    m_defaults.setValue(scopedDefaultsKey(m_activeAccountID.peek().value_or(QString())), bundleID);
 }
 
 bool AppASCSettings::rememberTargetApp() const

@@ -4,7 +4,7 @@
 #include "appstore/ASCAccount.h"
 #include "appstore/ASCSecretStore.h"
 #include "platform/CancellationToken.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -83,8 +83,8 @@ private:
     UserDefaults &m_defaults;
     std::shared_ptr<Clock> m_clock;
     std::function<ASCAPIClient()> m_makeClient;
-    QList<ASCAccount> m_accounts;
-    std::optional<QString> m_activeAccountID;
-    int m_credentialsRevision = 0;
     mutable ObservationRegistrar m_registrar;
+    Observed<QList<ASCAccount>> m_accounts { m_registrar, "accounts" };
+    Observed<std::optional<QString>> m_activeAccountID { m_registrar, "activeAccountID" };
+    Observed<int> m_credentialsRevision { m_registrar, "credentialsRevision", 0 };
 };

@@ -168,7 +168,7 @@ QFuture<void> BackgroundImageProvider::load()
     if (m_started)
         return QtFuture::makeReadyFuture();
     m_started = true;
-    assignObserved(m_registrar, "isLoading", m_isLoading, true);
+    m_isLoading.set(true);
     const QStringList files = discover(m_resourceFolder);
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
@@ -198,20 +198,18 @@ void BackgroundImageProvider::publish(std::vector<BackgroundImage> images)
             return a.kind == Kind::pano;
         return numberOf(a) < numberOf(b);
     });
-    m_registrar.withMutation("images", [&] { m_images = std::move(images); });
-    assignObserved(m_registrar, "isLoading", m_isLoading, false);
+    m_images.replace(std::move(images));
+    m_isLoading.set(false);
 }
 
 const std::vector<BackgroundImageProvider::BackgroundImage> &BackgroundImageProvider::images() const
 {
-    m_registrar.access("images");
-    return m_images;
+    return m_images.get();
 }
 
 bool BackgroundImageProvider::isLoading() const
 {
-    m_registrar.access("isLoading");
-    return m_isLoading;
+    return m_isLoading.get();
 }
 
 std::vector<BackgroundImageProvider::BackgroundImage> BackgroundImageProvider::presetImages() const

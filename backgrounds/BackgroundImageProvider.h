@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QFuture>
 #include <QImage>
@@ -77,7 +77,7 @@ private:
     const QString m_resourceFolder;
     const std::shared_ptr<Scheduler> m_scheduler;
     ObservationRegistrar m_registrar;
-    std::vector<BackgroundImage> m_images;
-    bool m_isLoading = false;
+    Observed<std::vector<BackgroundImage>> m_images { m_registrar, "images" };
+    Observed<bool> m_isLoading { m_registrar, "isLoading", false };
     bool m_started = false;
 };

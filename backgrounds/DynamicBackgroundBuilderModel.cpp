@@ -13,50 +13,44 @@ DynamicBackgroundBuilderModel::DynamicBackgroundBuilderModel(DynamicBackgroundDe
     , m_frames(std::move(frames))
     , m_scheduler(std::move(scheduler))
     , m_pool(pool ? pool : QThreadPool::globalInstance())
-    , m_draft(std::move(draft))
 {
-    m_draft.designID = m_design.id;
+    draft.designID = m_design.id;
+    m_draft.setInitial(std::move(draft));
 }
 
 const DynamicBackgroundRecipe &DynamicBackgroundBuilderModel::draft() const
 {
-    m_registrar.access("draft");
-    return m_draft;
+    return m_draft.get();
 }
 
 void DynamicBackgroundBuilderModel::setDraft(DynamicBackgroundRecipe draft)
 {
-    assignObserved(m_registrar, "draft", m_draft, std::move(draft));
+    m_draft.set(std::move(draft));
 }
 
 const std::optional<QImage> &DynamicBackgroundBuilderModel::preview() const
 {
-    m_registrar.access("preview");
-    return m_preview;
+    return m_preview.get();
 }
 
 bool DynamicBackgroundBuilderModel::isRendering() const
 {
-    m_registrar.access("isRendering");
-    return m_isRendering;
+    return m_isRendering.get();
 }
 
 double DynamicBackgroundBuilderModel::previewLongestSide() const
 {
-    m_registrar.access("previewLongestSide");
-    return m_previewLongestSide;
+    return m_previewLongestSide.get();
 }
 
 Scheduler::Duration DynamicBackgroundBuilderModel::renderDelay() const
 {
-    m_registrar.access("renderDelay");
-    return m_renderDelay;
+    return m_renderDelay.get();
 }
 
 qint64 DynamicBackgroundBuilderModel::renderGeneration() const
 {
-    m_registrar.access("renderGeneration");
-    return m_renderGeneration;
+    return m_renderGeneration.get();
 }
 
 std::pair<QString, double> DynamicBackgroundBuilderModel::color(const DynamicBackgroundDesign::ColorRow &row) const
@@ -81,7 +75,7 @@ void DynamicBackgroundBuilderModel::setHex(const QString &text, const DynamicBac
 void DynamicBackgroundBuilderModel::setColor(
     const QString &hex, double opacity, const DynamicBackgroundDesign::ColorRow &row)
 {
-    auto next = m_draft;
+    auto next = m_draft.peek();
     if (hex == row.hex && std::abs(opacity - row.opacity) < 0.0005) {
         if (next.colors.erase(row.key) > 0) {
             setDraft(std::move(next));
@@ -106,7 +100,7 @@ void DynamicBackgroundBuilderModel::setColor(const Color &picked, const DynamicB
 
 void DynamicBackgroundBuilderModel::resetColor(const DynamicBackgroundDesign::ColorRow &row)
 {
-    auto next = m_draft;
+    auto next = m_draft.peek();
     if (next.colors.erase(row.key) == 0)
         return;
     setDraft(std::move(next));
@@ -116,9 +110,10 @@ void DynamicBackgroundBuilderModel::resetColor(const DynamicBackgroundDesign::Co
 void DynamicBackgroundBuilderModel::setProp(const DynamicBackgroundDesign::PropSpec &prop, double value)
 {
     const double v = std::clamp(value, prop.range.lower, prop.range.upper);
-    if (const auto found = m_draft.props.find(prop.key); found != m_draft.props.end() && found->second == v)
+    const auto &props = m_draft.peek().props;
+    if (const auto found = props.find(prop.key); found != props.end() && found->second == v)
         return;
-    auto next = m_draft;
+    auto next = m_draft.peek();
     next.props[prop.key] = v;
     setDraft(std::move(next));
     scheduleRender();
@@ -126,9 +121,10 @@ void DynamicBackgroundBuilderModel::setProp(const DynamicBackgroundDesign::PropS
 
 void DynamicBackgroundBuilderModel::resetAll()
 {
-    if (m_draft.colors.empty() && m_draft.props.empty() && m_draft.seed == m_design.defaultSeed)
+    const DynamicBackgroundRecipe &draft = m_draft.peek();
+    if (draft.colors.empty() && draft.props.empty() && draft.seed == m_design.defaultSeed)
         return;
-    auto next = m_draft;
+    auto next = draft;
     next.colors.clear();
     next.props.clear();
     next.seed = m_design.defaultSeed;
@@ -147,13 +143,13 @@ void DynamicBackgroundBuilderModel::scheduleRender()
 
 QFuture<void> DynamicBackgroundBuilderModel::renderPreview()
 {
-    const qint64 generation = m_renderGeneration + 1;
-    assignObserved(m_registrar, "renderGeneration", m_renderGeneration, generation);
-    assignObserved(m_registrar, "isRendering", m_isRendering, true);
+    const qint64 generation = m_renderGeneration.peek() + 1;
+    m_renderGeneration.set(generation);
+    m_isRendering.set(true);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     std::weak_ptr<DynamicBackgroundBuilderModel> weak = weak_from_this();
-    m_pool->start([design = m_design, draft = m_draft, size = previewPixelSize(), scheduler = m_scheduler, weak,
+    m_pool->start([design = m_design, draft = m_draft.peek(), size = previewPixelSize(), scheduler = m_scheduler, weak,
                       generation, promise] {
         std::optional<QImage> raster;
         auto rendered = DynamicBackgroundBaker::render(draft, design, size);
@@ -170,11 +166,11 @@ QFuture<void> DynamicBackgroundBuilderModel::renderPreview()
 
 void DynamicBackgroundBuilderModel::finishRender(qint64 generation, std::optional<QImage> raster)
 {
-    if (generation != m_renderGeneration)
+    if (generation != m_renderGeneration.peek())
         return;
-    assignObserved(m_registrar, "isRendering", m_isRendering, false);
+    m_isRendering.set(false);
     if (raster)
-        m_registrar.withMutation("preview", [&] { m_preview = std::move(raster); });
+        m_preview.replace(std::move(raster));
 }
 
 QSize DynamicBackgroundBuilderModel::previewPixelSize() const

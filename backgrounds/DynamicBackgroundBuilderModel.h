@@ -4,7 +4,7 @@
 #include "model/core/DynamicBackgroundRecipe.h"
 #include "platform/Cancellable.h"
 #include "platform/Color.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 #include "platform/Scheduler.h"
 
 #include <QFuture>
@@ -70,11 +70,11 @@ private:
     const std::shared_ptr<Scheduler> m_scheduler;
     QThreadPool *const m_pool;
     ObservationRegistrar m_registrar;
-    DynamicBackgroundRecipe m_draft;
-    std::optional<QImage> m_preview;
-    bool m_isRendering = false;
-    double m_previewLongestSide = 1600;
-    Scheduler::Duration m_renderDelay = std::chrono::milliseconds(50);
+    Observed<DynamicBackgroundRecipe> m_draft { m_registrar, "draft" };
+    Observed<std::optional<QImage>> m_preview { m_registrar, "preview" };
+    Observed<bool> m_isRendering { m_registrar, "isRendering", false };
+    Observed<double> m_previewLongestSide { m_registrar, "previewLongestSide", 1600 };
+    Observed<Scheduler::Duration> m_renderDelay { m_registrar, "renderDelay", std::chrono::milliseconds(50) };
     Cancellable m_renderTask;
-    qint64 m_renderGeneration = 0;
+    Observed<qint64> m_renderGeneration { m_registrar, "renderGeneration", 0 };
 };

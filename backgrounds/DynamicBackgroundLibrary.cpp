@@ -10,8 +10,8 @@
 
 DynamicBackgroundLibrary::DynamicBackgroundLibrary(const QString &resourceFolder, std::shared_ptr<Scheduler> scheduler)
     : m_scheduler(std::move(scheduler))
-    , m_designs(DynamicBackgroundDesign::loadAll(resourceFolder))
 {
+    m_designs.setInitial(DynamicBackgroundDesign::loadAll(resourceFolder));
 }
 
 std::shared_ptr<DynamicBackgroundLibrary> DynamicBackgroundLibrary::shared()
@@ -26,20 +26,17 @@ std::shared_ptr<DynamicBackgroundLibrary> DynamicBackgroundLibrary::shared()
 
 const std::vector<DynamicBackgroundDesign> &DynamicBackgroundLibrary::designs() const
 {
-    m_registrar.access("designs");
-    return m_designs;
+    return m_designs.get();
 }
 
 const std::map<QString, QImage> &DynamicBackgroundLibrary::thumbnails() const
 {
-    m_registrar.access("thumbnails");
-    return m_thumbnails;
+    return m_thumbnails.get();
 }
 
 bool DynamicBackgroundLibrary::isLoading() const
 {
-    m_registrar.access("isLoading");
-    return m_isLoading;
+    return m_isLoading.get();
 }
 
 std::optional<DynamicBackgroundDesign> DynamicBackgroundLibrary::design(const QString &id) const
@@ -53,13 +50,13 @@ std::optional<DynamicBackgroundDesign> DynamicBackgroundLibrary::design(const QS
 
 QFuture<void> DynamicBackgroundLibrary::loadThumbnails()
 {
-    if (m_designs.empty())
+    if (m_designs.peek().empty())
         return QtFuture::makeReadyFuture();
-    assignObserved(m_registrar, "isLoading", m_isLoading, true);
+    m_isLoading.set(true);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     std::weak_ptr<DynamicBackgroundLibrary> weak = weak_from_this();
-    QThreadPool::globalInstance()->start([designs = m_designs, scheduler = m_scheduler, weak, promise] {
+    QThreadPool::globalInstance()->start([designs = m_designs.peek(), scheduler = m_scheduler, weak, promise] {
         std::map<QString, QImage> thumbnails;
         for (const auto &design : designs) {
             auto rendered = DynamicBackgroundBaker::render(defaultRecipe(design), design, thumbnailSize);
@@ -68,8 +65,8 @@ QFuture<void> DynamicBackgroundLibrary::loadThumbnails()
         }
         scheduler->runSoon([weak, promise, thumbnails = std::move(thumbnails)]() mutable {
             if (auto self = weak.lock()) {
-                self->m_registrar.withMutation("thumbnails", [&] { self->m_thumbnails = std::move(thumbnails); });
-                assignObserved(self->m_registrar, "isLoading", self->m_isLoading, false);
+                self->m_thumbnails.replace(std::move(thumbnails));
+                self->m_isLoading.set(false);
             }
             promise->finish();
         });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backgrounds/DynamicBackgroundDesign.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QFuture>
 #include <QImage>
@@ -42,7 +42,7 @@ public:
 private:
     const std::shared_ptr<Scheduler> m_scheduler;
     ObservationRegistrar m_registrar;
-    std::vector<DynamicBackgroundDesign> m_designs;
-    std::map<QString, QImage> m_thumbnails;
-    bool m_isLoading = false;
+    Observed<std::vector<DynamicBackgroundDesign>> m_designs { m_registrar, "designs" };
+    Observed<std::map<QString, QImage>> m_thumbnails { m_registrar, "thumbnails" };
+    Observed<bool> m_isLoading { m_registrar, "isLoading", false };
 };

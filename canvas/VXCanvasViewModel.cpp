@@ -12,6 +12,7 @@
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
+#include "platform/Observed.h"
 #include "platform/SteppedTask.h"
 #include "render/engine/RenderEngineAPI.h"
 
@@ -20,45 +21,47 @@
 
 struct VXCanvasViewModel::Private {
     Services services;
-    ArtboardList artboards;
-    std::optional<QString> preferredScreenshotGroupID;
-    QSet<VXSelection> selection;
-    bool isLoading = false;
-    bool wasOpenedFromDocument = false;
+    mutable ObservationRegistrar registrar;
+    Observed<ArtboardList> artboards { registrar, "artboards" };
+    Observed<std::optional<QString>> preferredScreenshotGroupID { registrar, "preferredScreenshotGroupID" };
+    Observed<QSet<VXSelection>> selection { registrar, "selection" };
+    Observed<bool> isLoading { registrar, "isLoading", false };
+    Observed<bool> wasOpenedFromDocument { registrar, "wasOpenedFromDocument", false };
     bool layoutOnOpen = false;
-    double loadingProgress = 0;
+    Observed<double> loadingProgress { registrar, "loadingProgress", 0 };
     qsizetype installedLoadCount = 0;
     QSet<QString> groupsRenumberedWhileLoading;
-    QString loadingStatus = QStringLiteral("Ready");
+    Observed<QString> loadingStatus { registrar, "loadingStatus", QStringLiteral("Ready") };
     QSet<QUuid> pendingInitialRenderIDs;
     int initialRenderTotalCount = 0;
-    bool showRenderPhaseOverlay = false;
+    Observed<bool> showRenderPhaseOverlay { registrar, "showRenderPhaseOverlay", false };
     std::shared_ptr<SteppedTask> renderOverlayDebounceTask;
     std::shared_ptr<SteppedTask> renderSafetyTimeoutTask;
     bool isHoldingThumbnailQueue = false;
-    std::optional<QString> baseLanguageCode;
-    std::optional<QString> customTranslationInstructions;
-    QHash<QString, QString> translationEngineByLanguage;
-    QHash<QString, QString> translationCloudConfigIDByLanguage;
+    Observed<std::optional<QString>> baseLanguageCode { registrar, "baseLanguageCode" };
+    Observed<std::optional<QString>> customTranslationInstructions { registrar, "customTranslationInstructions" };
+    Observed<QHash<QString, QString>> translationEngineByLanguage { registrar, "translationEngineByLanguage" };
+    Observed<QHash<QString, QString>> translationCloudConfigIDByLanguage { registrar,
+        "translationCloudConfigIDByLanguage" };
     QSet<QUuid> recentlyCreatedArtboardIDs;
     QSet<QUuid> cameraPreservingArtboardIDs;
-    std::optional<ScreenshotFolderBinding> screenshotFolderBinding;
+    Observed<std::optional<ScreenshotFolderBinding>> screenshotFolderBinding { registrar, "screenshotFolderBinding" };
     std::shared_ptr<LanguageLayerManager> languageManager;
     std::shared_ptr<TranslationEnqueuing> translationQueue;
     std::weak_ptr<UndoCoordinator> undoCoordinator;
     // Made on first use; it holds this view model weakly, so no cycle.
     std::shared_ptr<UndoCoordinator> ownCoordinator;
-    VXDetailSection inspectorActiveSection = VXDetailSection::basics;
-    std::optional<QUuid> activeImageBlockID;
-    std::optional<QUuid> activeTextBlockID;
-    std::optional<DeviceSelection> activeDeviceSelection;
-    bool canvasDeviceControlsDismissed = false;
-    std::optional<VXShapeKind> armedShapeTool;
+    Observed<VXDetailSection> inspectorActiveSection { registrar, "inspectorActiveSection", VXDetailSection::basics };
+    Observed<std::optional<QUuid>> activeImageBlockID { registrar, "activeImageBlockID" };
+    Observed<std::optional<QUuid>> activeTextBlockID { registrar, "activeTextBlockID" };
+    Observed<std::optional<DeviceSelection>> activeDeviceSelection { registrar, "activeDeviceSelection" };
+    Observed<bool> canvasDeviceControlsDismissed { registrar, "canvasDeviceControlsDismissed", false };
+    Observed<std::optional<VXShapeKind>> armedShapeTool { registrar, "armedShapeTool" };
     std::optional<ShapeInteractionStart> shapeInteractionStart;
     std::optional<ShapeEditCoalescing> shapeEditCoalescing;
     std::weak_ptr<ShapeBaking> shapeBaker;
-    std::optional<AnyUserAlert> criticalAlert;
-    std::shared_ptr<RenderEngineAPI> engine;
+    Observed<std::optional<AnyUserAlert>> criticalAlert { registrar, "criticalAlert" };
+    Observed<std::shared_ptr<RenderEngineAPI>> engine { registrar, "engine" };
     std::shared_ptr<SteppedTask> loadingTask;
     FocusCallback focusCallback;
     GroupFocusCallback groupFocusCallback;
@@ -66,12 +69,10 @@ struct VXCanvasViewModel::Private {
     QSet<QUuid> currentlyPropagating;
     mutable Subject<QUuid> artboardChangeSubject;
     QHash<QUuid, std::shared_ptr<SteppedTask>> translationEnqueueTasks;
-    KeptTranslations keptTranslations;
+    Observed<KeptTranslations> keptTranslations { registrar, "keptTranslations" };
     QHash<ScreenImportTarget, QUuid> screenImportRequests;
     std::map<QUuid, Cancellable> pendingFolderRefreshes;
     std::map<QUuid, Cancellable> deferredWork;
-
-    mutable ObservationRegistrar registrar;
 
     // Refreshes cut short by a newer one, until their pause ends on a later turn.
     std::vector<std::weak_ptr<SteppedTask>> replacedTranslationEnqueueTasks;
@@ -106,7 +107,7 @@ VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Se
 {
     GM_ASSERT_MAIN_THREAD();
     d->services = std::move(services);
-    d->engine = std::move(engine);
+    d->engine.setInitial(std::move(engine));
     if (!d->services.scheduler)
         d->services.scheduler = Scheduler::mainThread();
 }
@@ -122,7 +123,7 @@ std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(
     std::shared_ptr<RenderEngineAPI> engine, ArtboardList artboards, bool layoutOnOpen, Services services)
 {
     auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
-    viewModel->d->wasOpenedFromDocument = true;
+    viewModel->d->wasOpenedFromDocument.setInitial(true);
     viewModel->d->layoutOnOpen = layoutOnOpen;
     LoadingOperations(*viewModel).installOpenedArtboards(std::move(artboards));
     return viewModel;
@@ -150,43 +151,37 @@ ObservationRegistrar &VXCanvasViewModel::registrar() const
 
 const VXCanvasViewModel::ArtboardList &VXCanvasViewModel::artboards() const
 {
-    d->registrar.access("artboards");
-    return d->artboards;
+    return d->artboards.get();
 }
 
 void VXCanvasViewModel::setArtboards(ArtboardList artboards)
 {
-    d->registrar.withMutation("artboards", [&] { d->artboards = std::move(artboards); });
+    d->artboards.replace(std::move(artboards));
 }
 
 void VXCanvasViewModel::appendArtboards(const ArtboardList &artboards)
 {
-    d->registrar.withMutation(
-        "artboards", [&] { d->artboards.insert(d->artboards.end(), artboards.begin(), artboards.end()); });
+    d->artboards.mutate([&](ArtboardList &list) { list.insert(list.end(), artboards.begin(), artboards.end()); });
 }
 
 const std::optional<QString> &VXCanvasViewModel::preferredScreenshotGroupID() const
 {
-    d->registrar.access("preferredScreenshotGroupID");
-    return d->preferredScreenshotGroupID;
+    return d->preferredScreenshotGroupID.get();
 }
 
 void VXCanvasViewModel::setPreferredScreenshotGroupID(std::optional<QString> groupID)
 {
-    assignObserved(d->registrar, "preferredScreenshotGroupID", d->preferredScreenshotGroupID, std::move(groupID));
+    d->preferredScreenshotGroupID.set(std::move(groupID));
 }
 
 const QSet<VXSelection> &VXCanvasViewModel::selection() const
 {
-    d->registrar.access("selection");
-    return d->selection;
+    return d->selection.get();
 }
 
 void VXCanvasViewModel::assignSelection(QSet<VXSelection> selection)
 {
-    const QSet<VXSelection> old = d->selection;
-    assignObserved(d->registrar, "selection", d->selection, std::move(selection));
-    if (old != d->selection) {
+    if (d->selection.set(std::move(selection))) {
         SelectionOperations(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
@@ -194,30 +189,27 @@ void VXCanvasViewModel::assignSelection(QSet<VXSelection> selection)
 
 bool VXCanvasViewModel::isLoading() const
 {
-    d->registrar.access("isLoading");
-    return d->isLoading;
+    return d->isLoading.get();
 }
 
 void VXCanvasViewModel::setIsLoading(bool loading)
 {
-    assignObserved(d->registrar, "isLoading", d->isLoading, loading);
+    d->isLoading.set(loading);
 }
 
 bool VXCanvasViewModel::wasOpenedFromDocument() const
 {
-    d->registrar.access("wasOpenedFromDocument");
-    return d->wasOpenedFromDocument;
+    return d->wasOpenedFromDocument.get();
 }
 
 double VXCanvasViewModel::loadingProgress() const
 {
-    d->registrar.access("loadingProgress");
-    return d->loadingProgress;
+    return d->loadingProgress.get();
 }
 
 void VXCanvasViewModel::setLoadingProgress(double progress)
 {
-    assignObserved(d->registrar, "loadingProgress", d->loadingProgress, progress);
+    d->loadingProgress.set(progress);
 }
 
 qsizetype VXCanvasViewModel::installedLoadCount() const
@@ -242,70 +234,62 @@ QSet<QString> VXCanvasViewModel::takeGroupsRenumberedWhileLoading()
 
 const QString &VXCanvasViewModel::loadingStatus() const
 {
-    d->registrar.access("loadingStatus");
-    return d->loadingStatus;
+    return d->loadingStatus.get();
 }
 
 void VXCanvasViewModel::setLoadingStatus(QString status)
 {
-    assignObserved(d->registrar, "loadingStatus", d->loadingStatus, std::move(status));
+    d->loadingStatus.set(std::move(status));
 }
 
 bool VXCanvasViewModel::showRenderPhaseOverlay() const
 {
-    d->registrar.access("showRenderPhaseOverlay");
-    return d->showRenderPhaseOverlay;
+    return d->showRenderPhaseOverlay.get();
 }
 
 void VXCanvasViewModel::setShowRenderPhaseOverlay(bool show)
 {
-    assignObserved(d->registrar, "showRenderPhaseOverlay", d->showRenderPhaseOverlay, show);
+    d->showRenderPhaseOverlay.set(show);
 }
 
 const std::optional<QString> &VXCanvasViewModel::baseLanguageCode() const
 {
-    d->registrar.access("baseLanguageCode");
-    return d->baseLanguageCode;
+    return d->baseLanguageCode.get();
 }
 
 void VXCanvasViewModel::setBaseLanguageCode(std::optional<QString> code)
 {
-    assignObserved(d->registrar, "baseLanguageCode", d->baseLanguageCode, std::move(code));
+    d->baseLanguageCode.set(std::move(code));
 }
 
 const std::optional<QString> &VXCanvasViewModel::customTranslationInstructions() const
 {
-    d->registrar.access("customTranslationInstructions");
-    return d->customTranslationInstructions;
+    return d->customTranslationInstructions.get();
 }
 
 void VXCanvasViewModel::setCustomTranslationInstructions(std::optional<QString> instructions)
 {
-    assignObserved(
-        d->registrar, "customTranslationInstructions", d->customTranslationInstructions, std::move(instructions));
+    d->customTranslationInstructions.set(std::move(instructions));
 }
 
 const QHash<QString, QString> &VXCanvasViewModel::translationEngineByLanguage() const
 {
-    d->registrar.access("translationEngineByLanguage");
-    return d->translationEngineByLanguage;
+    return d->translationEngineByLanguage.get();
 }
 
 void VXCanvasViewModel::setTranslationEngineByLanguage(QHash<QString, QString> engines)
 {
-    assignObserved(d->registrar, "translationEngineByLanguage", d->translationEngineByLanguage, std::move(engines));
+    d->translationEngineByLanguage.set(std::move(engines));
 }
 
 const QHash<QString, QString> &VXCanvasViewModel::translationCloudConfigIDByLanguage() const
 {
-    d->registrar.access("translationCloudConfigIDByLanguage");
-    return d->translationCloudConfigIDByLanguage;
+    return d->translationCloudConfigIDByLanguage.get();
 }
 
 void VXCanvasViewModel::setTranslationCloudConfigIDByLanguage(QHash<QString, QString> configIDs)
 {
-    assignObserved(d->registrar, "translationCloudConfigIDByLanguage", d->translationCloudConfigIDByLanguage,
-        std::move(configIDs));
+    d->translationCloudConfigIDByLanguage.set(std::move(configIDs));
 }
 
 namespace {
@@ -320,114 +304,104 @@ void storeEntry(QHash<QString, QString> &map, const QString &key, const std::opt
 
 void VXCanvasViewModel::storeTranslationEngine(const QString &language, const std::optional<QString> &rawEngine)
 {
-    d->registrar.withMutation(
-        "translationEngineByLanguage", [&] { storeEntry(d->translationEngineByLanguage, language, rawEngine); });
+    d->translationEngineByLanguage.mutate([&](QHash<QString, QString> &map) { storeEntry(map, language, rawEngine); });
 }
 
 void VXCanvasViewModel::storeTranslationCloudConfigID(const QString &language, const std::optional<QString> &configID)
 {
-    d->registrar.withMutation("translationCloudConfigIDByLanguage",
-        [&] { storeEntry(d->translationCloudConfigIDByLanguage, language, configID); });
+    d->translationCloudConfigIDByLanguage.mutate(
+        [&](QHash<QString, QString> &map) { storeEntry(map, language, configID); });
 }
 
 const std::optional<ScreenshotFolderBinding> &VXCanvasViewModel::screenshotFolderBinding() const
 {
-    d->registrar.access("screenshotFolderBinding");
-    return d->screenshotFolderBinding;
+    return d->screenshotFolderBinding.get();
 }
 
 void VXCanvasViewModel::setScreenshotFolderBinding(std::optional<ScreenshotFolderBinding> binding)
 {
-    d->registrar.withMutation("screenshotFolderBinding", [&] { d->screenshotFolderBinding = std::move(binding); });
+    d->screenshotFolderBinding.replace(std::move(binding));
 }
 
 VXDetailSection VXCanvasViewModel::inspectorActiveSection() const
 {
-    d->registrar.access("inspectorActiveSection");
-    return d->inspectorActiveSection;
+    return d->inspectorActiveSection.get();
 }
 
 void VXCanvasViewModel::setInspectorActiveSection(VXDetailSection section)
 {
-    if (assignObserved(d->registrar, "inspectorActiveSection", d->inspectorActiveSection, section))
+    if (d->inspectorActiveSection.set(section))
         setCanvasDeviceControlsDismissed(false);
 }
 
 const std::optional<QUuid> &VXCanvasViewModel::activeImageBlockID() const
 {
-    d->registrar.access("activeImageBlockID");
-    return d->activeImageBlockID;
+    return d->activeImageBlockID.get();
 }
 
 void VXCanvasViewModel::setActiveImageBlockID(std::optional<QUuid> blockID)
 {
-    assignObserved(d->registrar, "activeImageBlockID", d->activeImageBlockID, std::move(blockID));
+    d->activeImageBlockID.set(std::move(blockID));
 }
 
 const std::optional<QUuid> &VXCanvasViewModel::activeTextBlockID() const
 {
-    d->registrar.access("activeTextBlockID");
-    return d->activeTextBlockID;
+    return d->activeTextBlockID.get();
 }
 
 void VXCanvasViewModel::setActiveTextBlockID(std::optional<QUuid> blockID)
 {
-    assignObserved(d->registrar, "activeTextBlockID", d->activeTextBlockID, std::move(blockID));
+    d->activeTextBlockID.set(std::move(blockID));
 }
 
 const std::optional<DeviceSelection> &VXCanvasViewModel::activeDeviceSelection() const
 {
-    d->registrar.access("activeDeviceSelection");
-    return d->activeDeviceSelection;
+    return d->activeDeviceSelection.get();
 }
 
 void VXCanvasViewModel::setActiveDeviceSelection(std::optional<DeviceSelection> device)
 {
-    assignObserved(d->registrar, "activeDeviceSelection", d->activeDeviceSelection, std::move(device));
+    d->activeDeviceSelection.set(std::move(device));
 }
 
 bool VXCanvasViewModel::canvasDeviceControlsDismissed() const
 {
-    d->registrar.access("canvasDeviceControlsDismissed");
-    return d->canvasDeviceControlsDismissed;
+    return d->canvasDeviceControlsDismissed.get();
 }
 
 void VXCanvasViewModel::setCanvasDeviceControlsDismissed(bool dismissed)
 {
-    assignObserved(d->registrar, "canvasDeviceControlsDismissed", d->canvasDeviceControlsDismissed, dismissed);
+    d->canvasDeviceControlsDismissed.set(dismissed);
 }
 
 const std::optional<VXShapeKind> &VXCanvasViewModel::armedShapeTool() const
 {
-    d->registrar.access("armedShapeTool");
-    return d->armedShapeTool;
+    return d->armedShapeTool.get();
 }
 
 void VXCanvasViewModel::setArmedShapeTool(std::optional<VXShapeKind> kind)
 {
-    assignObserved(d->registrar, "armedShapeTool", d->armedShapeTool, kind);
+    d->armedShapeTool.set(kind);
 }
 
 const std::optional<AnyUserAlert> &VXCanvasViewModel::criticalAlert() const
 {
-    d->registrar.access("criticalAlert");
-    return d->criticalAlert;
+    return d->criticalAlert.get();
 }
 
 void VXCanvasViewModel::setCriticalAlert(std::optional<AnyUserAlert> alert)
 {
-    d->registrar.withMutation("criticalAlert", [&] { d->criticalAlert = std::move(alert); });
+    d->criticalAlert.replace(std::move(alert));
 }
 
 const std::shared_ptr<RenderEngineAPI> &VXCanvasViewModel::engine() const
 {
-    d->registrar.access("engine");
-    return d->engine;
+    return d->engine.get();
 }
 
 void VXCanvasViewModel::setEngine(std::shared_ptr<RenderEngineAPI> engine)
 {
-    d->registrar.withMutation("engine", [&] { d->engine = std::move(engine); });
+    d->engine.replace(std::move(engine));
 }
 
 // --- Plain state ---
@@ -667,22 +641,19 @@ std::shared_ptr<SteppedTask> VXCanvasViewModel::translationEnqueueTask(const QUu
 std::optional<VXCanvasViewModel::KeptTranslation> VXCanvasViewModel::keptTranslation(
     const QUuid &variantID, const QUuid &blockID) const
 {
-    d->registrar.access("keptTranslations");
-    const auto found = d->keptTranslations.constFind({ variantID, blockID });
-    return found == d->keptTranslations.cend() ? std::nullopt : std::optional(*found);
+    const KeptTranslations &kept = d->keptTranslations.get();
+    const auto found = kept.constFind({ variantID, blockID });
+    return found == kept.cend() ? std::nullopt : std::optional(*found);
 }
 
 void VXCanvasViewModel::setKeptTranslation(const QUuid &variantID, const QUuid &blockID, KeptTranslation kept)
 {
-    d->registrar.withMutation("keptTranslations", [&] {
-        d->keptTranslations.insert({ variantID, blockID }, std::move(kept));
-    });
+    d->keptTranslations.mutate([&](KeptTranslations &marks) { marks.insert({ variantID, blockID }, std::move(kept)); });
 }
 
 const VXCanvasViewModel::KeptTranslations &VXCanvasViewModel::keptTranslations() const
 {
-    d->registrar.access("keptTranslations");
-    return d->keptTranslations;
+    return d->keptTranslations.get();
 }
 
 const std::shared_ptr<SteppedTask> &VXCanvasViewModel::loadingTask() const
@@ -813,11 +784,11 @@ void VXCanvasViewModel::tearDown()
     d->focusCallback = {};
     d->groupFocusCallback = {};
 
-    const QSet<VXSelection> oldSelection = d->selection;
-    d->registrar.withMutation("selection", [&] { d->selection.clear(); });
+    const QSet<VXSelection> oldSelection = d->selection.peek();
+    d->selection.mutate([](QSet<VXSelection> &selection) { selection.clear(); });
     if (!oldSelection.isEmpty()) {
         SelectionOperations(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
-    d->registrar.withMutation("artboards", [&] { d->artboards.clear(); });
+    d->artboards.mutate([](ArtboardList &list) { list.clear(); });
 }

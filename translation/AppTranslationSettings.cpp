@@ -76,13 +76,12 @@ AppTranslationSettings::AppTranslationSettings(
 
 QUuid AppTranslationSettings::observationToken() const
 {
-    m_registrar.access("observationToken");
-    return m_observationToken;
+    return m_observationToken.get();
 }
 
 void AppTranslationSettings::renewToken()
 {
-    assignObserved(m_registrar, "observationToken", m_observationToken, QUuid::createUuid());
+    m_observationToken.set(QUuid::createUuid());
 }
 
 TranslationEngine AppTranslationSettings::engine(const QString &language) const

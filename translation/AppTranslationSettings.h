@@ -2,7 +2,7 @@
 
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/translation/CloudModelConfig.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QHash>
 #include <QString>
@@ -99,9 +99,11 @@ private:
     UserDefaults &m_defaults;
     Keychain &m_keychain;
     bool m_hasOnDeviceTranslator = false;
-    QUuid m_observationToken = QUuid::createUuid();
-    mutable std::optional<std::vector<CloudModelConfig>> m_cache;
     mutable ObservationRegistrar m_registrar;
+    Observed<QUuid> m_observationToken { m_registrar, "observationToken", QUuid::createUuid() };
+    // Filled unannounced by the first cloudConfigs() and announced as "cloudConfigs" only when
+    // saved, so it keeps its hand-written access.
+    mutable std::optional<std::vector<CloudModelConfig>> m_cache;
     // Tells a carry-over that ends later whether the settings still exist.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>();
 };

@@ -32,57 +32,51 @@ TranslationQueue::~TranslationQueue() = default;
 
 const QSet<TranslationQueue::WorkItem> &TranslationQueue::workQueue() const
 {
-    m_registrar.access("workQueue");
-    return m_workQueue;
+    return m_workQueue.get();
 }
 
 const std::map<QUuid, TranslationQueue::BatchJobPtr> &TranslationQueue::batchJobs() const
 {
-    m_registrar.access("batchJobs");
-    return m_batchJobs;
+    return m_batchJobs.get();
 }
 
 int TranslationQueue::revision() const
 {
-    m_registrar.access("revision");
-    return m_revision;
+    return m_revision.get();
 }
 
 const QHash<QString, Clock::TimePoint> &TranslationQueue::languageHeartbeats() const
 {
-    m_registrar.access("languageHeartbeats");
-    return m_languageHeartbeats;
+    return m_languageHeartbeats.get();
 }
 
 void TranslationQueue::setHeartbeat(const QString &languageCode, Clock::TimePoint at)
 {
-    m_registrar.withMutation("languageHeartbeats", [&] { m_languageHeartbeats.insert(languageCode, at); });
+    m_languageHeartbeats.mutate(
+        [&](QHash<QString, Clock::TimePoint> &heartbeats) { heartbeats.insert(languageCode, at); });
 }
 
 const std::vector<TranslationQueue::JobHistory> &TranslationQueue::history() const
 {
-    m_registrar.access("history");
-    return m_history;
+    return m_history.get();
 }
 
 const QHash<QString, TranslationQueue::ArtboardTranslationScope> &TranslationQueue::pendingArtboardScopes() const
 {
-    m_registrar.access("pendingArtboardScopes");
-    return m_pendingArtboardScopes;
+    return m_pendingArtboardScopes.get();
 }
 
 const QHash<QString, TranslationQueue::ArtboardTranslationScope> &TranslationQueue::activeArtboardScopes() const
 {
-    m_registrar.access("activeArtboardScopes");
-    return m_activeArtboardScopes;
+    return m_activeArtboardScopes.get();
 }
 
 void TranslationQueue::attach(const std::weak_ptr<VXCanvasViewModel> &viewModel,
     const std::weak_ptr<RenderEngineAPI> &engine, const std::weak_ptr<LanguageLayerManager> &languageManager)
 {
-    m_registrar.withMutation("viewModel", [&] { m_viewModel = viewModel; });
-    m_registrar.withMutation("engine", [&] { m_engine = engine; });
-    m_registrar.withMutation("languageManager", [&] { m_languageManager = languageManager; });
+    m_viewModel.replace(viewModel);
+    m_engine.replace(engine);
+    m_languageManager.replace(languageManager);
 }
 
 QDateTime TranslationQueue::wallNow() const
@@ -96,7 +90,7 @@ std::optional<TranslationEngine> TranslationQueue::engineToQueue(
     TranslationEngine engine;
     if (engineOverride)
         engine = *engineOverride;
-    else if (const auto model = m_viewModel.lock())
+    else if (const auto model = m_viewModel.peek().lock())
         engine = TranslationSettingsOperations(*model).translationEngine(languageCode);
     else
         engine = TranslationSettingsProviding::shared()->engine(languageCode);
@@ -104,7 +98,7 @@ std::optional<TranslationEngine> TranslationQueue::engineToQueue(
     case TranslationEngine::manual:
         return std::nullopt;
     case TranslationEngine::apple:
-        if (m_languageManager.lock()
+        if (m_languageManager.peek().lock()
             && LanguageLayerManager::isTranslationSuppressed(languageCode, false, wallNow().toUTC()))
             return std::nullopt;
         return engine;
@@ -134,16 +128,16 @@ void TranslationQueue::enqueueArtboard(
     mergePendingScope(requested, item.scopeKey());
     // A queued item takes the widened scope when it starts; a running one leaves it to
     // the follow-up item its finish queues.
-    if (m_workQueue.contains(item))
+    if (m_workQueue.peek().contains(item))
         return;
     insertItem(item);
 }
 
 bool TranslationQueue::insertItem(const WorkItem &item)
 {
-    if (m_workQueue.contains(item))
+    if (m_workQueue.peek().contains(item))
         return false;
-    m_registrar.withMutation("workQueue", [&] { m_workQueue.insert(item); });
+    m_workQueue.mutate([&](QSet<WorkItem> &queue) { queue.insert(item); });
     incrementTotal(item.targetVariation.code);
     bumpRevision();
     announceStarted(item, announceAttempts, announceDelayMilliseconds);
@@ -152,10 +146,10 @@ bool TranslationQueue::insertItem(const WorkItem &item)
 
 void TranslationQueue::mergePendingScope(const ArtboardTranslationScope &requested, const QString &key)
 {
-    m_registrar.withMutation("pendingArtboardScopes", [&] {
-        const auto found = m_pendingArtboardScopes.find(key);
-        if (found == m_pendingArtboardScopes.end()) {
-            m_pendingArtboardScopes.insert(key, requested);
+    m_pendingArtboardScopes.mutate([&](ScopeTable &pending) {
+        const auto found = pending.find(key);
+        if (found == pending.end()) {
+            pending.insert(key, requested);
             return;
         }
         widen(*found, requested);
@@ -176,15 +170,16 @@ void TranslationQueue::widen(ArtboardTranslationScope &scope, const ArtboardTran
 TranslationQueue::ArtboardTranslationScope TranslationQueue::currentScope(const WorkItem &item) const
 {
     const QString key = item.scopeKey();
-    if (const auto active = m_activeArtboardScopes.constFind(key); active != m_activeArtboardScopes.cend())
+    const ScopeTable &activeScopes = m_activeArtboardScopes.peek();
+    if (const auto active = activeScopes.constFind(key); active != activeScopes.cend())
         return *active;
-    return m_pendingArtboardScopes.value(key, ArtboardTranslationScope::full());
+    return m_pendingArtboardScopes.peek().value(key, ArtboardTranslationScope::full());
 }
 
 QSet<QUuid> TranslationQueue::textBlockIDs(const QUuid &baseArtboardID) const
 {
     QSet<QUuid> ids;
-    if (const auto model = m_viewModel.lock()) {
+    if (const auto model = m_viewModel.peek().lock()) {
         if (const auto base = model->artboard(baseArtboardID)) {
             for (const VXTextBlock &block : base->textBlocks())
                 ids.insert(block.id);
@@ -198,16 +193,16 @@ std::optional<TranslationEnqueuing::QueuedArtboardWork> TranslationQueue::enqueu
 {
     const WorkItem probe { baseArtboardID, VXVariation { VXVariationKind::language, languageCode }, {}, {} };
     const QString key = probe.scopeKey();
-    const auto waitingBefore = m_pendingArtboardScopes.constFind(key) != m_pendingArtboardScopes.cend()
-        ? std::optional(m_pendingArtboardScopes.value(key))
-        : std::nullopt;
+    const ScopeTable &pendingScopes = m_pendingArtboardScopes.peek();
+    const QSet<WorkItem> &queue = m_workQueue.peek();
+    const auto waitingBefore
+        = pendingScopes.constFind(key) != pendingScopes.cend() ? std::optional(pendingScopes.value(key)) : std::nullopt;
     QUuid running;
-    if (const auto item = m_workQueue.constFind(probe);
-        item != m_workQueue.cend() && m_activeArtboardScopes.contains(key))
+    if (const auto item = queue.constFind(probe); item != queue.cend() && m_activeArtboardScopes.peek().contains(key))
         running = item->runID;
     enqueueArtboard(baseArtboardID, languageCode, textBlockIDs);
-    const auto waiting = m_pendingArtboardScopes.constFind(key);
-    if (waiting == m_pendingArtboardScopes.cend() || !m_workQueue.contains(probe) || waitingBefore == *waiting)
+    const auto waiting = pendingScopes.constFind(key);
+    if (waiting == pendingScopes.cend() || !queue.contains(probe) || waitingBefore == *waiting)
         return std::nullopt;
     std::optional<QSet<QUuid>> added;
     if (waitingBefore) {
@@ -226,8 +221,8 @@ std::optional<TranslationEnqueuing::QueuedArtboardWork> TranslationQueue::enqueu
 void TranslationQueue::withdraw(const QueuedArtboardWork &work)
 {
     const WorkItem probe { work.baseArtboardID, VXVariation { VXVariationKind::language, work.languageCode }, {}, {} };
-    const auto found = m_workQueue.constFind(probe);
-    if (found == m_workQueue.cend())
+    const auto found = m_workQueue.peek().constFind(probe);
+    if (found == m_workQueue.peek().cend())
         return;
     const WorkItem item = *found;
     const QString key = item.scopeKey();
@@ -239,11 +234,13 @@ void TranslationQueue::withdraw(const QueuedArtboardWork &work)
         ids.subtract(*work.textBlockIDs);
         return ids.isEmpty() ? std::nullopt : std::optional(ArtboardTranslationScope { std::move(ids) });
     };
-    const auto waiting = m_pendingArtboardScopes.constFind(key);
+    const ScopeTable &pendingScopes = m_pendingArtboardScopes.peek();
+    const ScopeTable &activeScopes = m_activeArtboardScopes.peek();
+    const auto waiting = pendingScopes.constFind(key);
     const auto waitingRest
-        = waiting != m_pendingArtboardScopes.cend() ? without(*waiting) : std::optional<ArtboardTranslationScope>();
-    const auto active = m_activeArtboardScopes.constFind(key);
-    if (active != m_activeArtboardScopes.cend() && item.runID != work.runningAtRequest) {
+        = waiting != pendingScopes.cend() ? without(*waiting) : std::optional<ArtboardTranslationScope>();
+    const auto active = activeScopes.constFind(key);
+    if (active != activeScopes.cend() && item.runID != work.runningAtRequest) {
         // The run carries the blocks: it starts again with the rest of its work.
         const auto rest = without(*active);
         dropItem(item);
@@ -255,16 +252,16 @@ void TranslationQueue::withdraw(const QueuedArtboardWork &work)
             insertItem(WorkItem { item.baseArtboardID, item.targetVariation, wallNow(), QUuid::createUuid() });
         return;
     }
-    if (active == m_activeArtboardScopes.cend() && !waitingRest) {
+    if (active == activeScopes.cend() && !waitingRest) {
         dropItem(item);
         return;
     }
     // A run from before the request goes on; the blocks waited for the one after it.
-    m_registrar.withMutation("pendingArtboardScopes", [&] {
+    m_pendingArtboardScopes.mutate([&](ScopeTable &pending) {
         if (waitingRest)
-            m_pendingArtboardScopes.insert(key, *waitingRest);
+            pending.insert(key, *waitingRest);
         else
-            m_pendingArtboardScopes.remove(key);
+            pending.remove(key);
     });
 }
 
@@ -272,24 +269,24 @@ void TranslationQueue::translationWritten(
     const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID)
 {
     const WorkItem probe { baseArtboardID, VXVariation { VXVariationKind::language, languageCode }, {}, {} };
-    const auto found = m_workQueue.constFind(probe);
-    if (found == m_workQueue.cend())
+    const auto found = m_workQueue.peek().constFind(probe);
+    if (found == m_workQueue.peek().cend())
         return;
     // Withdrawn as a request made while the run goes on: the run keeps its blocks.
-    const QUuid running = m_activeArtboardScopes.contains(probe.scopeKey()) ? found->runID : QUuid();
+    const QUuid running = m_activeArtboardScopes.peek().contains(probe.scopeKey()) ? found->runID : QUuid();
     withdraw({ baseArtboardID, languageCode, QSet<QUuid> { blockID }, running });
 }
 
 std::vector<TranslationEnqueuing::QueuedArtboardWork> TranslationQueue::artboardWork(const QString &languageCode) const
 {
     std::vector<QueuedArtboardWork> work;
-    for (const WorkItem &item : m_workQueue) {
+    const ScopeTable &pendingScopes = m_pendingArtboardScopes.peek();
+    for (const WorkItem &item : m_workQueue.peek()) {
         if (item.targetVariation.kind != VXVariationKind::language || item.targetVariation.code != languageCode)
             continue;
         // A run and the request waiting behind it: the blocks of both.
         ArtboardTranslationScope scope = currentScope(item);
-        if (const auto waiting = m_pendingArtboardScopes.constFind(item.scopeKey());
-            waiting != m_pendingArtboardScopes.cend())
+        if (const auto waiting = pendingScopes.constFind(item.scopeKey()); waiting != pendingScopes.cend())
             widen(scope, *waiting);
         work.push_back({ item.baseArtboardID, languageCode, scope.textBlockIDs, {} });
     }
@@ -300,12 +297,12 @@ void TranslationQueue::dropItem(const WorkItem &item)
 {
     const QString key = item.scopeKey();
     const QString code = item.targetVariation.code;
-    m_registrar.withMutation("workQueue", [&] { m_workQueue.remove(item); });
-    m_registrar.withMutation("pendingArtboardScopes", [&] { m_pendingArtboardScopes.remove(key); });
-    m_registrar.withMutation("activeArtboardScopes", [&] { m_activeArtboardScopes.remove(key); });
+    m_workQueue.mutate([&](QSet<WorkItem> &queue) { queue.remove(item); });
+    m_pendingArtboardScopes.mutate([&](ScopeTable &pending) { pending.remove(key); });
+    m_activeArtboardScopes.mutate([&](ScopeTable &active) { active.remove(key); });
     announceFinished(item);
-    m_registrar.withMutation("progress", [&] {
-        if (const auto total = m_progressTotals.find(code); total != m_progressTotals.end() && *total > 0)
+    m_progress.mutate([&](ProgressCounts &progress) {
+        if (const auto total = progress.totals.find(code); total != progress.totals.end() && *total > 0)
             --*total;
     });
     bumpRevision();
@@ -319,14 +316,14 @@ std::optional<QUuid> TranslationQueue::enqueueBatch(const QString &languageCode,
 {
     if (!engineToQueue(languageCode, engineOverride))
         return std::nullopt;
-    for (const auto &[id, job] : m_batchJobs) {
+    for (const auto &[id, job] : m_batchJobs.peek()) {
         if (job->languageCode == languageCode)
             return std::nullopt;
     }
     auto job = std::make_shared<BatchJob>(BatchJob { QUuid::createUuid(), languageCode, sourceLanguage, strings,
         engineOverride, label, wallNow(), std::move(apply) });
     const QUuid id = job->id;
-    m_registrar.withMutation("batchJobs", [&] { m_batchJobs.emplace(id, std::move(job)); });
+    m_batchJobs.mutate([&](std::map<QUuid, BatchJobPtr> &jobs) { jobs.emplace(id, std::move(job)); });
     incrementTotal(languageCode);
     bumpRevision();
     return id;
@@ -335,40 +332,41 @@ std::optional<QUuid> TranslationQueue::enqueueBatch(const QString &languageCode,
 TranslationQueue::ArtboardTranslationScope TranslationQueue::scope(const WorkItem &item)
 {
     const QString key = item.scopeKey();
-    if (const auto active = m_activeArtboardScopes.constFind(key); active != m_activeArtboardScopes.cend())
+    const ScopeTable &activeScopes = m_activeArtboardScopes.peek();
+    if (const auto active = activeScopes.constFind(key); active != activeScopes.cend())
         return *active;
     ArtboardTranslationScope taken = ArtboardTranslationScope::full();
-    m_registrar.withMutation("pendingArtboardScopes", [&] {
-        if (const auto pending = m_pendingArtboardScopes.find(key); pending != m_pendingArtboardScopes.end()) {
-            taken = *pending;
-            m_pendingArtboardScopes.erase(pending);
+    m_pendingArtboardScopes.mutate([&](ScopeTable &pending) {
+        if (const auto found = pending.find(key); found != pending.end()) {
+            taken = *found;
+            pending.erase(found);
         }
     });
-    m_registrar.withMutation("activeArtboardScopes", [&] { m_activeArtboardScopes.insert(key, taken); });
+    m_activeArtboardScopes.mutate([&](ScopeTable &active) { active.insert(key, taken); });
     return taken;
 }
 
 void TranslationQueue::finishArtboardItem(const WorkItem &given)
 {
-    const auto found = m_workQueue.constFind(given);
-    if (found == m_workQueue.cend())
+    const auto found = m_workQueue.peek().constFind(given);
+    if (found == m_workQueue.peek().cend())
         return;
     // A copy of the stored item: `given` may live in the set, and its createdAt is the
     // one the history records.
     const WorkItem item = *found;
-    m_registrar.withMutation("workQueue", [&] { m_workQueue.remove(item); });
+    m_workQueue.mutate([&](QSet<WorkItem> &queue) { queue.remove(item); });
     const QString key = item.scopeKey();
     const QString code = item.targetVariation.code;
     bool wasActive = false;
-    m_registrar.withMutation("activeArtboardScopes", [&] { wasActive = m_activeArtboardScopes.remove(key); });
+    m_activeArtboardScopes.mutate([&](ScopeTable &active) { wasActive = active.remove(key); });
     if (!wasActive)
-        m_registrar.withMutation("pendingArtboardScopes", [&] { m_pendingArtboardScopes.remove(key); });
+        m_pendingArtboardScopes.mutate([&](ScopeTable &pending) { pending.remove(key); });
     incrementCompleted(code);
     bumpRevision();
 
     std::optional<QString> baseName;
     int blockCount = 0;
-    if (const auto model = m_viewModel.lock()) {
+    if (const auto model = m_viewModel.peek().lock()) {
         if (const auto base = model->artboard(item.baseArtboardID)) {
             baseName = base->name();
             blockCount = int(base->textBlocks().size());
@@ -378,7 +376,7 @@ void TranslationQueue::finishArtboardItem(const WorkItem &given)
         item.createdAt, wallNow() });
     announceFinished(item);
 
-    if (wasActive && m_pendingArtboardScopes.contains(key))
+    if (wasActive && m_pendingArtboardScopes.peek().contains(key))
         insertItem(WorkItem { item.baseArtboardID, item.targetVariation, wallNow(), QUuid::createUuid() });
     resetProgressIfIdle(code);
     clearHeartbeatIfIdle(code);
@@ -386,12 +384,13 @@ void TranslationQueue::finishArtboardItem(const WorkItem &given)
 
 void TranslationQueue::finishBatch(const BatchJob &job)
 {
-    const auto found = m_batchJobs.find(job.id);
-    if (found == m_batchJobs.end())
+    const auto &batches = m_batchJobs.peek();
+    const auto found = batches.find(job.id);
+    if (found == batches.end())
         return;
     // Held: `job` may be the stored one.
     const BatchJobPtr finished = found->second;
-    m_registrar.withMutation("batchJobs", [&] { m_batchJobs.erase(finished->id); });
+    m_batchJobs.mutate([&](std::map<QUuid, BatchJobPtr> &jobs) { jobs.erase(finished->id); });
     incrementCompleted(finished->languageCode);
     resetProgressIfIdle(finished->languageCode);
     clearHeartbeatIfIdle(finished->languageCode);
@@ -403,11 +402,11 @@ void TranslationQueue::finishBatch(const BatchJob &job)
 
 bool TranslationQueue::hasWork(const QString &languageCode) const
 {
-    for (const WorkItem &item : m_workQueue) {
+    for (const WorkItem &item : m_workQueue.peek()) {
         if (item.targetVariation.code == languageCode)
             return true;
     }
-    for (const auto &[id, job] : m_batchJobs) {
+    for (const auto &[id, job] : m_batchJobs.peek()) {
         if (job->languageCode == languageCode)
             return true;
     }
@@ -416,12 +415,12 @@ bool TranslationQueue::hasWork(const QString &languageCode) const
 
 bool TranslationQueue::hasAnyWork() const
 {
-    return !m_workQueue.isEmpty() || !m_batchJobs.empty();
+    return !m_workQueue.peek().isEmpty() || !m_batchJobs.peek().empty();
 }
 
 Cancellable TranslationQueue::observeWork(std::function<void()> handler)
 {
-    return m_registrar.observe({ "workQueue", "batchJobs" },
+    return m_registrar.observe({ m_workQueue.key(), m_batchJobs.key() },
         [handler = std::move(handler)](ObservationKey, ObservationRegistrar::Phase phase) {
             if (phase == ObservationRegistrar::Phase::DidSet)
                 handler();
@@ -431,11 +430,11 @@ Cancellable TranslationQueue::observeWork(std::function<void()> handler)
 QSet<QString> TranslationQueue::activeLanguageCodes() const
 {
     QSet<QString> codes;
-    for (const WorkItem &item : m_workQueue) {
+    for (const WorkItem &item : m_workQueue.peek()) {
         if (item.targetVariation.kind == VXVariationKind::language)
             codes.insert(item.targetVariation.code);
     }
-    for (const auto &[id, job] : m_batchJobs)
+    for (const auto &[id, job] : m_batchJobs.peek())
         codes.insert(job->languageCode);
     return codes;
 }
@@ -448,54 +447,54 @@ bool TranslationQueue::isTranslating(const QUuid &baseArtboardID, const QString 
 
 std::optional<std::pair<int, int>> TranslationQueue::progress(const QString &languageCode) const
 {
-    m_registrar.access("progress");
+    const ProgressCounts &counts = m_progress.get();
     if (!hasWork(languageCode))
         return std::nullopt;
-    const int total = m_progressTotals.value(languageCode, 0);
+    const int total = counts.totals.value(languageCode, 0);
     if (total < 1)
         return std::nullopt;
-    return std::pair { m_progressCompleted.value(languageCode, 0), total };
+    return std::pair { counts.completed.value(languageCode, 0), total };
 }
 
 void TranslationQueue::bumpRevision()
 {
-    m_registrar.withMutation("revision", [&] { ++m_revision; });
+    m_revision.mutate([](int &revision) { ++revision; });
 }
 
 void TranslationQueue::incrementTotal(const QString &languageCode)
 {
-    m_registrar.withMutation("progress", [&] { ++m_progressTotals[languageCode]; });
+    m_progress.mutate([&](ProgressCounts &progress) { ++progress.totals[languageCode]; });
     touchHeartbeat(languageCode);
 }
 
 void TranslationQueue::incrementCompleted(const QString &languageCode)
 {
-    m_registrar.withMutation("progress", [&] { ++m_progressCompleted[languageCode]; });
+    m_progress.mutate([&](ProgressCounts &progress) { ++progress.completed[languageCode]; });
 }
 
 void TranslationQueue::resetProgressIfIdle(const QString &languageCode)
 {
     if (hasWork(languageCode))
         return;
-    m_registrar.withMutation("progress", [&] {
-        m_progressTotals.remove(languageCode);
-        m_progressCompleted.remove(languageCode);
+    m_progress.mutate([&](ProgressCounts &progress) {
+        progress.totals.remove(languageCode);
+        progress.completed.remove(languageCode);
     });
 }
 
 void TranslationQueue::clearHeartbeatIfIdle(const QString &languageCode)
 {
-    if (hasWork(languageCode) || !m_languageHeartbeats.contains(languageCode))
+    if (hasWork(languageCode) || !m_languageHeartbeats.peek().contains(languageCode))
         return;
-    m_registrar.withMutation("languageHeartbeats", [&] { m_languageHeartbeats.remove(languageCode); });
+    m_languageHeartbeats.mutate([&](QHash<QString, Clock::TimePoint> &heartbeats) { heartbeats.remove(languageCode); });
 }
 
 void TranslationQueue::pushHistory(JobHistory entry)
 {
-    m_registrar.withMutation("history", [&] {
-        m_history.insert(m_history.begin(), std::move(entry));
-        if (m_history.size() > std::size_t(historyLimit))
-            m_history.erase(m_history.begin() + historyLimit, m_history.end());
+    m_history.mutate([&](std::vector<JobHistory> &history) {
+        history.insert(history.begin(), std::move(entry));
+        if (history.size() > std::size_t(historyLimit))
+            history.erase(history.begin() + historyLimit, history.end());
     });
 }
 
@@ -503,7 +502,7 @@ void TranslationQueue::pushHistory(JobHistory entry)
 
 std::optional<QUuid> TranslationQueue::variantArtboardID(const WorkItem &item) const
 {
-    const auto model = m_viewModel.lock();
+    const auto model = m_viewModel.peek().lock();
     if (!model)
         return std::nullopt;
     for (const auto &artboard : model->artboards()) {
@@ -554,7 +553,7 @@ void TranslationQueue::announceFinished(const WorkItem &item)
 QUuid TranslationQueue::presentFailure(
     const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions)
 {
-    const auto model = m_viewModel.lock();
+    const auto model = m_viewModel.peek().lock();
     AnyUserAlert alert
         = AnyUserAlert::make(TranslationServiceErrorAlert::apiFailed(LanguageDisplayName::name(languageCode), message));
     alert.actions = std::move(actions);
@@ -586,7 +585,7 @@ void TranslationQueue::recordFailedArtboard(const WorkItem &item, const QSet<QUu
 
 void TranslationQueue::alertArtboardFailures(const QString &languageCode, const std::optional<QString> &message)
 {
-    const auto model = m_viewModel.lock();
+    const auto model = m_viewModel.peek().lock();
     auto &failed = m_failedArtboards[languageCode];
     // The language's alert is still up: its Try Again already covers this artboard.
     const auto &current = model->criticalAlert();
@@ -603,7 +602,7 @@ void TranslationQueue::alertArtboardFailures(const QString &languageCode, const 
     actions.secondary
         = { QStringLiteral("Remove Translation"), VXUserAlertActions::Action::Role::destructive, [weak, languageCode] {
                const auto self = weak.lock();
-               const auto model = self ? self->m_viewModel.lock() : nullptr;
+               const auto model = self ? self->m_viewModel.peek().lock() : nullptr;
                if (!model)
                    return;
                self->m_failedArtboards.remove(languageCode);
@@ -612,7 +611,7 @@ void TranslationQueue::alertArtboardFailures(const QString &languageCode, const 
                // language's App Store texts too, and one Undo brings everything back.
                LanguageDeletion(*model->undoCoordinator())
                    .deleteLocalization(
-                       { languageCode }, self->m_languageManager.lock(), {}, self->m_appStoreMetadata.lock());
+                       { languageCode }, self->m_languageManager.peek().lock(), {}, self->m_appStoreMetadata.lock());
            } };
     failed.alertID = presentFailure(languageCode, message, std::move(actions));
 }
@@ -627,7 +626,7 @@ void TranslationQueue::retryFailedArtboards(const QString &languageCode)
 void TranslationQueue::failArtboard(
     const WorkItem &item, const std::optional<QString> &message, const QSet<QUuid> &landed)
 {
-    if (!m_viewModel.lock() || !m_languageManager.lock())
+    if (!m_viewModel.peek().lock() || !m_languageManager.peek().lock())
         return;
     recordFailedArtboard(item, landed);
     alertArtboardFailures(item.targetVariation.code, message);
@@ -635,7 +634,7 @@ void TranslationQueue::failArtboard(
 
 void TranslationQueue::failBatch(const BatchJob &job, const std::optional<QString> &message)
 {
-    if (!m_viewModel.lock() || !m_languageManager.lock())
+    if (!m_viewModel.peek().lock() || !m_languageManager.peek().lock())
         return;
     const std::weak_ptr<TranslationQueue> weak = weak_from_this();
     const BatchJob copy = job;
@@ -658,25 +657,25 @@ void TranslationQueue::cancel(const QString &given)
     // A copy: `given` may belong to a job removed below.
     const QString languageCode = given;
     std::vector<WorkItem> items;
-    for (const WorkItem &item : m_workQueue) {
+    for (const WorkItem &item : m_workQueue.peek()) {
         if (item.targetVariation.code == languageCode)
             items.push_back(item);
     }
     for (const WorkItem &item : items) {
         const QString key = item.scopeKey();
-        m_registrar.withMutation("workQueue", [&] { m_workQueue.remove(item); });
-        m_registrar.withMutation("pendingArtboardScopes", [&] { m_pendingArtboardScopes.remove(key); });
-        m_registrar.withMutation("activeArtboardScopes", [&] { m_activeArtboardScopes.remove(key); });
+        m_workQueue.mutate([&](QSet<WorkItem> &queue) { queue.remove(item); });
+        m_pendingArtboardScopes.mutate([&](ScopeTable &pending) { pending.remove(key); });
+        m_activeArtboardScopes.mutate([&](ScopeTable &active) { active.remove(key); });
         announceFinished(item);
     }
-    m_registrar.withMutation("batchJobs", [&] {
-        std::erase_if(m_batchJobs, [&](const auto &entry) { return entry.second->languageCode == languageCode; });
+    m_batchJobs.mutate([&](std::map<QUuid, BatchJobPtr> &jobs) {
+        std::erase_if(jobs, [&](const auto &entry) { return entry.second->languageCode == languageCode; });
     });
-    m_registrar.withMutation("progress", [&] {
-        m_progressTotals.remove(languageCode);
-        m_progressCompleted.remove(languageCode);
+    m_progress.mutate([&](ProgressCounts &progress) {
+        progress.totals.remove(languageCode);
+        progress.completed.remove(languageCode);
     });
-    m_registrar.withMutation("languageHeartbeats", [&] { m_languageHeartbeats.remove(languageCode); });
+    m_languageHeartbeats.mutate([&](QHash<QString, Clock::TimePoint> &heartbeats) { heartbeats.remove(languageCode); });
     bumpRevision();
 }
 
@@ -719,29 +718,32 @@ QStringList TranslationQueue::cancelStalledLanguages(Clock::TimePoint now)
     QStringList codes(active.begin(), active.end());
     codes.sort();
     for (const QString &code : codes) {
-        const auto heartbeat = m_languageHeartbeats.constFind(code);
-        if (heartbeat == m_languageHeartbeats.cend()) {
+        const QHash<QString, Clock::TimePoint> &heartbeats = m_languageHeartbeats.peek();
+        const auto heartbeat = heartbeats.constFind(code);
+        if (heartbeat == heartbeats.cend()) {
             // Work without a heartbeat gets the full allowance from this sweep on.
             setHeartbeat(code, now);
             continue;
         }
         if (Clock::seconds(now - *heartbeat) <= stallSeconds)
             continue;
-        const auto item = std::find_if(m_workQueue.cbegin(), m_workQueue.cend(),
-            [&](const WorkItem &work) { return work.targetVariation.code == code; });
-        if (item != m_workQueue.cend()) {
+        const QSet<WorkItem> &queue = m_workQueue.peek();
+        const auto item = std::find_if(
+            queue.cbegin(), queue.cend(), [&](const WorkItem &work) { return work.targetVariation.code == code; });
+        if (item != queue.cend()) {
             // Every artboard of the language is dropped below: Try Again brings back all.
-            if (m_viewModel.lock() && m_languageManager.lock()) {
-                for (const WorkItem &work : m_workQueue) {
+            if (m_viewModel.peek().lock() && m_languageManager.peek().lock()) {
+                for (const WorkItem &work : queue) {
                     if (work.targetVariation.code == code)
                         recordFailedArtboard(work);
                 }
                 alertArtboardFailures(code, stallMessage);
             }
         } else {
-            const auto job = std::find_if(m_batchJobs.cbegin(), m_batchJobs.cend(),
-                [&](const auto &entry) { return entry.second->languageCode == code; });
-            if (job != m_batchJobs.cend())
+            const auto &jobs = m_batchJobs.peek();
+            const auto job = std::find_if(
+                jobs.cbegin(), jobs.cend(), [&](const auto &entry) { return entry.second->languageCode == code; });
+            if (job != jobs.cend())
                 failBatch(*job->second, stallMessage);
         }
         cancel(code);

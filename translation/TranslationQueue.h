@@ -5,7 +5,7 @@
 #include "canvas/translation/TranslationWorkItem.h"
 #include "platform/Cancellable.h"
 #include "platform/Clock.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -111,9 +111,12 @@ public:
     [[nodiscard]] const QHash<QString, ArtboardTranslationScope> &activeArtboardScopes() const;
     [[nodiscard]] bool isJanitorRunning() const { return m_janitorRunning; }
 
-    [[nodiscard]] std::shared_ptr<VXCanvasViewModel> viewModel() const { return m_viewModel.lock(); }
-    [[nodiscard]] std::shared_ptr<RenderEngineAPI> engine() const { return m_engine.lock(); }
-    [[nodiscard]] std::shared_ptr<LanguageLayerManager> languageManager() const { return m_languageManager.lock(); }
+    [[nodiscard]] std::shared_ptr<VXCanvasViewModel> viewModel() const { return m_viewModel.peek().lock(); }
+    [[nodiscard]] std::shared_ptr<RenderEngineAPI> engine() const { return m_engine.peek().lock(); }
+    [[nodiscard]] std::shared_ptr<LanguageLayerManager> languageManager() const
+    {
+        return m_languageManager.peek().lock();
+    }
     // Held weakly; the runner attaches its window's objects.
     void attach(const std::weak_ptr<VXCanvasViewModel> &viewModel, const std::weak_ptr<RenderEngineAPI> &engine,
         const std::weak_ptr<LanguageLayerManager> &languageManager);
@@ -197,20 +200,28 @@ private:
     void retryFailedArtboards(const QString &languageCode);
     [[nodiscard]] QDateTime wallNow() const;
 
+    using ScopeTable = QHash<QString, ArtboardTranslationScope>;
+    // Per language, the items of its current burst of work and how many of them finished.
+    struct ProgressCounts {
+        QHash<QString, int> totals;
+        QHash<QString, int> completed;
+    };
+
     std::shared_ptr<Scheduler> m_scheduler;
-    QSet<WorkItem> m_workQueue;
-    std::map<QUuid, BatchJobPtr> m_batchJobs;
+    mutable ObservationRegistrar m_registrar;
+    Observed<QSet<WorkItem>> m_workQueue { m_registrar, "workQueue" };
+    Observed<std::map<QUuid, BatchJobPtr>> m_batchJobs { m_registrar, "batchJobs" };
     QHash<QString, QUuid> m_discoveredVariantIDs;
-    QHash<QString, ArtboardTranslationScope> m_pendingArtboardScopes;
-    QHash<QString, ArtboardTranslationScope> m_activeArtboardScopes;
-    int m_revision = 0;
-    QHash<QString, Clock::TimePoint> m_languageHeartbeats;
-    QHash<QString, int> m_progressTotals;
-    QHash<QString, int> m_progressCompleted;
-    std::vector<JobHistory> m_history;
-    std::weak_ptr<VXCanvasViewModel> m_viewModel;
-    std::weak_ptr<RenderEngineAPI> m_engine;
-    std::weak_ptr<LanguageLayerManager> m_languageManager;
+    Observed<ScopeTable> m_pendingArtboardScopes { m_registrar, "pendingArtboardScopes" };
+    Observed<ScopeTable> m_activeArtboardScopes { m_registrar, "activeArtboardScopes" };
+    Observed<int> m_revision { m_registrar, "revision", 0 };
+    Observed<QHash<QString, Clock::TimePoint>> m_languageHeartbeats { m_registrar, "languageHeartbeats" };
+    Observed<ProgressCounts> m_progress { m_registrar, "progress" };
+    Observed<std::vector<JobHistory>> m_history { m_registrar, "history" };
+    // Announced when attached; read without being recorded.
+    Observed<std::weak_ptr<VXCanvasViewModel>> m_viewModel { m_registrar, "viewModel" };
+    Observed<std::weak_ptr<RenderEngineAPI>> m_engine { m_registrar, "engine" };
+    Observed<std::weak_ptr<LanguageLayerManager>> m_languageManager { m_registrar, "languageManager" };
     std::weak_ptr<AppStoreMetadataStoring> m_appStoreMetadata;
     Cancellable m_janitor;
     bool m_janitorRunning = false;
@@ -228,5 +239,4 @@ private:
     QHash<QString, FailedArtboards> m_failedArtboards;
     std::map<quint64, Cancellable> m_announcementRetries;
     quint64 m_nextRetry = 0;
-    mutable ObservationRegistrar m_registrar;
 };

@@ -10,24 +10,6 @@
 
 namespace {
 
-constexpr ObservationKey isRestoringProperty = "isRestoringFromDefaults";
-constexpr ObservationKey themeProperty = "theme";
-constexpr ObservationKey renderQualityProperty = "renderQuality";
-constexpr ObservationKey enableRealTimePreviewProperty = "enableRealTimePreview";
-constexpr ObservationKey showRulersProperty = "showRulers";
-constexpr ObservationKey showGridProperty = "showGrid";
-constexpr ObservationKey snapToGridProperty = "snapToGrid";
-constexpr ObservationKey enableSpecialEffectsProperty = "enableSpecialEffects";
-constexpr ObservationKey roundArtboardCornersProperty = "roundArtboardCorners";
-constexpr ObservationKey notifyOnBackgroundCompletionProperty = "notifyOnBackgroundCompletion";
-constexpr ObservationKey favoriteTemplateSetIDsProperty = "favoriteTemplateSetIDs";
-constexpr ObservationKey hasRatedAppStoreProperty = "hasRatedAppStore";
-constexpr ObservationKey hasPannedCanvasProperty = "hasPannedCanvas";
-constexpr ObservationKey dismissedAnnouncementIDProperty = "dismissedAnnouncementID";
-constexpr ObservationKey artboardsCreatedCountProperty = "artboardsCreatedCount";
-constexpr ObservationKey ascUploadedDesignsCountProperty = "ascUploadedDesignsCount";
-constexpr ObservationKey firstLaunchDateProperty = "firstLaunchDate";
-
 QString enabledText(bool enabled)
 {
     return enabled ? QStringLiteral("true") : QStringLiteral("false");
@@ -105,8 +87,8 @@ QString UserPreferences::key(ObservationKey property)
 UserPreferences::UserPreferences(UserDefaults &defaults, std::shared_ptr<Clock> clock)
     : m_defaults(&defaults)
     , m_clock(std::move(clock))
-    , m_firstLaunchDate(m_clock->wallNow())
 {
+    m_firstLaunchDate.setInitial(m_clock->wallNow());
     loadStoredValues();
 }
 
@@ -121,18 +103,18 @@ void UserPreferences::loadStoredValues()
 {
     UserDefaults &d = *m_defaults;
 
-    if (const auto theme = themeFromRawValue(d.stringValue(key(themeProperty))))
+    if (const auto theme = themeFromRawValue(d.stringValue(key(m_theme.key()))))
         setTheme(*theme);
     else {
         setTheme(Theme::dark);
-        d.setValue(key(themeProperty), rawValue(Theme::dark));
+        d.setValue(key(m_theme.key()), rawValue(Theme::dark));
     }
 
-    if (const auto quality = RenderQuality::fromRawValue(d.stringValue(key(renderQualityProperty))))
+    if (const auto quality = RenderQuality::fromRawValue(d.stringValue(key(m_renderQuality.key()))))
         setRenderQuality(*quality);
     else {
         setRenderQuality(RenderQuality::high);
-        d.setValue(key(renderQualityProperty), RenderQuality(RenderQuality::high).rawValue());
+        d.setValue(key(m_renderQuality.key()), RenderQuality(RenderQuality::high).rawValue());
     }
 
     const auto loadBool = [&d](ObservationKey property, bool fallback, auto setter, UserPreferences &self) {
@@ -144,10 +126,10 @@ void UserPreferences::loadStoredValues()
             d.setValue(k, fallback);
         }
     };
-    loadBool(hasRatedAppStoreProperty, false, &UserPreferences::setHasRatedAppStore, *this);
-    loadBool(hasPannedCanvasProperty, false, &UserPreferences::setHasPannedCanvas, *this);
+    loadBool(m_hasRatedAppStore.key(), false, &UserPreferences::setHasRatedAppStore, *this);
+    loadBool(m_hasPannedCanvas.key(), false, &UserPreferences::setHasPannedCanvas, *this);
 
-    const QString announcementKey = key(dismissedAnnouncementIDProperty);
+    const QString announcementKey = key(m_dismissedAnnouncementID.key());
     if (d.value(announcementKey).typeId() == QMetaType::QString)
         setDismissedAnnouncementID(d.stringValue(announcementKey));
     else {
@@ -164,23 +146,23 @@ void UserPreferences::loadStoredValues()
             d.setValue(k, qint64(0));
         }
     };
-    loadCount(artboardsCreatedCountProperty, &UserPreferences::setArtboardsCreatedCount, *this);
-    loadCount(ascUploadedDesignsCountProperty, &UserPreferences::setAscUploadedDesignsCount, *this);
+    loadCount(m_artboardsCreatedCount.key(), &UserPreferences::setArtboardsCreatedCount, *this);
+    loadCount(m_ascUploadedDesignsCount.key(), &UserPreferences::setAscUploadedDesignsCount, *this);
 
-    const QString launchKey = key(firstLaunchDateProperty);
+    const QString launchKey = key(m_firstLaunchDate.key());
     const QVariant storedLaunch = d.value(launchKey);
     if (storedLaunch.typeId() == QMetaType::QDateTime && storedLaunch.toDateTime().isValid())
         setFirstLaunchDate(storedLaunch.toDateTime());
     else {
         setFirstLaunchDate(m_clock->wallNow());
-        d.setValue(launchKey, m_firstLaunchDate);
+        d.setValue(launchKey, m_firstLaunchDate.peek());
     }
 
-    loadBool(enableSpecialEffectsProperty, true, &UserPreferences::setEnableSpecialEffects, *this);
-    loadBool(roundArtboardCornersProperty, true, &UserPreferences::setRoundArtboardCorners, *this);
-    loadBool(notifyOnBackgroundCompletionProperty, true, &UserPreferences::setNotifyOnBackgroundCompletion, *this);
+    loadBool(m_enableSpecialEffects.key(), true, &UserPreferences::setEnableSpecialEffects, *this);
+    loadBool(m_roundArtboardCorners.key(), true, &UserPreferences::setRoundArtboardCorners, *this);
+    loadBool(m_notifyOnBackgroundCompletion.key(), true, &UserPreferences::setNotifyOnBackgroundCompletion, *this);
 
-    const QString favoritesKey = key(favoriteTemplateSetIDsProperty);
+    const QString favoritesKey = key(m_favoriteTemplateSetIDs.key());
     if (auto favorites = storedStringSet(d, favoritesKey))
         setFavoriteTemplateSetIDs(std::move(*favorites));
     else {
@@ -188,189 +170,175 @@ void UserPreferences::loadStoredValues()
         d.setValue(favoritesKey, QStringList());
     }
 
-    RenderQuality::setCurrent(m_renderQuality);
-    assignObserved(m_registrar, isRestoringProperty, m_isRestoringFromDefaults, false);
+    RenderQuality::setCurrent(m_renderQuality.peek());
+    m_isRestoringFromDefaults.set(false);
 }
 
 template <typename T>
-void UserPreferences::assign(ObservationKey property, T &storage, T value, void (UserPreferences::*save)(const T &))
+void UserPreferences::assign(Observed<T> &property, T value, void (UserPreferences::*save)(const T &))
 {
-    T old = storage;
-    assignObserved(m_registrar, property, storage, std::move(value));
+    T old = property.peek();
+    property.set(std::move(value));
     if (save)
         (this->*save)(old);
 }
 
 template <typename T, typename Change>
-void UserPreferences::modify(
-    ObservationKey property, T &storage, Change change, void (UserPreferences::*save)(const T &))
+void UserPreferences::modify(Observed<T> &property, Change change, void (UserPreferences::*save)(const T &))
 {
-    T old = storage;
-    m_registrar.withMutation(property, [&] { change(storage); });
+    T old = property.peek();
+    property.mutate(change);
     (this->*save)(old);
 }
 
 bool UserPreferences::isRestoringFromDefaults() const
 {
-    m_registrar.access(isRestoringProperty);
-    return m_isRestoringFromDefaults;
+    return m_isRestoringFromDefaults.get();
 }
 
 UserPreferences::Theme UserPreferences::theme() const
 {
-    m_registrar.access(themeProperty);
-    return m_theme;
+    return m_theme.get();
 }
 
 void UserPreferences::setTheme(Theme theme)
 {
-    assign(themeProperty, m_theme, theme, &UserPreferences::saveTheme);
+    assign(m_theme, theme, &UserPreferences::saveTheme);
 }
 
 void UserPreferences::saveTheme(const Theme &old)
 {
-    if (old == m_theme)
+    if (old == m_theme.peek())
         return;
-    m_defaults->setValue(key(themeProperty), rawValue(m_theme));
-    if (!m_isRestoringFromDefaults)
-        AppAnalytics::capture(
-            QStringLiteral("Settings.Theme.changed"), { { QStringLiteral("value"), rawValue(m_theme).toLower() } });
+    m_defaults->setValue(key(m_theme.key()), rawValue(m_theme.peek()));
+    if (!m_isRestoringFromDefaults.peek())
+        AppAnalytics::capture(QStringLiteral("Settings.Theme.changed"),
+            { { QStringLiteral("value"), rawValue(m_theme.peek()).toLower() } });
 }
 
 RenderQuality UserPreferences::renderQuality() const
 {
-    m_registrar.access(renderQualityProperty);
-    return m_renderQuality;
+    return m_renderQuality.get();
 }
 
 void UserPreferences::setRenderQuality(RenderQuality quality)
 {
-    assign(renderQualityProperty, m_renderQuality, quality, &UserPreferences::saveRenderQuality);
+    assign(m_renderQuality, quality, &UserPreferences::saveRenderQuality);
 }
 
 void UserPreferences::saveRenderQuality(const RenderQuality &old)
 {
-    if (old == m_renderQuality)
+    if (old == m_renderQuality.peek())
         return;
-    m_defaults->setValue(key(renderQualityProperty), m_renderQuality.rawValue());
-    RenderQuality::setCurrent(m_renderQuality);
-    if (m_isRestoringFromDefaults)
+    m_defaults->setValue(key(m_renderQuality.key()), m_renderQuality.peek().rawValue());
+    RenderQuality::setCurrent(m_renderQuality.peek());
+    if (m_isRestoringFromDefaults.peek())
         return;
     RenderQualityChanged::post();
-    AppAnalytics::capture(
-        QStringLiteral("Settings.RenderQuality.changed"), { { QStringLiteral("value"), m_renderQuality.rawValue() } });
+    AppAnalytics::capture(QStringLiteral("Settings.RenderQuality.changed"),
+        { { QStringLiteral("value"), m_renderQuality.peek().rawValue() } });
 }
 
 bool UserPreferences::enableRealTimePreview() const
 {
-    m_registrar.access(enableRealTimePreviewProperty);
-    return m_enableRealTimePreview;
+    return m_enableRealTimePreview.get();
 }
 
 bool UserPreferences::showRulers() const
 {
-    m_registrar.access(showRulersProperty);
-    return m_showRulers;
+    return m_showRulers.get();
 }
 
 void UserPreferences::setShowRulers(bool show)
 {
-    assign<bool>(showRulersProperty, m_showRulers, show, nullptr);
+    assign<bool>(m_showRulers, show, nullptr);
 }
 
 bool UserPreferences::showGrid() const
 {
-    m_registrar.access(showGridProperty);
-    return m_showGrid;
+    return m_showGrid.get();
 }
 
 void UserPreferences::setShowGrid(bool show)
 {
-    assign<bool>(showGridProperty, m_showGrid, show, nullptr);
+    assign<bool>(m_showGrid, show, nullptr);
 }
 
 bool UserPreferences::snapToGrid() const
 {
-    m_registrar.access(snapToGridProperty);
-    return m_snapToGrid;
+    return m_snapToGrid.get();
 }
 
 bool UserPreferences::enableSpecialEffects() const
 {
-    m_registrar.access(enableSpecialEffectsProperty);
-    return m_enableSpecialEffects;
+    return m_enableSpecialEffects.get();
 }
 
 void UserPreferences::setEnableSpecialEffects(bool enabled)
 {
-    assign(enableSpecialEffectsProperty, m_enableSpecialEffects, enabled, &UserPreferences::saveEnableSpecialEffects);
+    assign(m_enableSpecialEffects, enabled, &UserPreferences::saveEnableSpecialEffects);
 }
 
 void UserPreferences::saveEnableSpecialEffects(const bool &old)
 {
-    if (old == m_enableSpecialEffects)
+    if (old == m_enableSpecialEffects.peek())
         return;
-    m_defaults->setValue(key(enableSpecialEffectsProperty), m_enableSpecialEffects);
-    if (!m_isRestoringFromDefaults)
+    m_defaults->setValue(key(m_enableSpecialEffects.key()), m_enableSpecialEffects.peek());
+    if (!m_isRestoringFromDefaults.peek())
         AppAnalytics::capture(QStringLiteral("Settings.SpecialFX.changed"),
-            { { QStringLiteral("enabled"), enabledText(m_enableSpecialEffects) } });
+            { { QStringLiteral("enabled"), enabledText(m_enableSpecialEffects.peek()) } });
 }
 
 bool UserPreferences::roundArtboardCorners() const
 {
-    m_registrar.access(roundArtboardCornersProperty);
-    return m_roundArtboardCorners;
+    return m_roundArtboardCorners.get();
 }
 
 void UserPreferences::setRoundArtboardCorners(bool round)
 {
-    assign(roundArtboardCornersProperty, m_roundArtboardCorners, round, &UserPreferences::saveRoundArtboardCorners);
+    assign(m_roundArtboardCorners, round, &UserPreferences::saveRoundArtboardCorners);
 }
 
 void UserPreferences::saveRoundArtboardCorners(const bool &old)
 {
-    if (old == m_roundArtboardCorners)
+    if (old == m_roundArtboardCorners.peek())
         return;
-    m_defaults->setValue(key(roundArtboardCornersProperty), m_roundArtboardCorners);
-    if (!m_isRestoringFromDefaults)
+    m_defaults->setValue(key(m_roundArtboardCorners.key()), m_roundArtboardCorners.peek());
+    if (!m_isRestoringFromDefaults.peek())
         AppAnalytics::capture(QStringLiteral("Settings.RoundArtboardCorners.changed"),
-            { { QStringLiteral("enabled"), enabledText(m_roundArtboardCorners) } });
+            { { QStringLiteral("enabled"), enabledText(m_roundArtboardCorners.peek()) } });
 }
 
 bool UserPreferences::notifyOnBackgroundCompletion() const
 {
-    m_registrar.access(notifyOnBackgroundCompletionProperty);
-    return m_notifyOnBackgroundCompletion;
+    return m_notifyOnBackgroundCompletion.get();
 }
 
 void UserPreferences::setNotifyOnBackgroundCompletion(bool notify)
 {
-    assign(notifyOnBackgroundCompletionProperty, m_notifyOnBackgroundCompletion, notify,
-        &UserPreferences::saveNotifyOnBackgroundCompletion);
+    assign(m_notifyOnBackgroundCompletion, notify, &UserPreferences::saveNotifyOnBackgroundCompletion);
 }
 
 void UserPreferences::saveNotifyOnBackgroundCompletion(const bool &old)
 {
-    if (old != m_notifyOnBackgroundCompletion)
-        m_defaults->setValue(key(notifyOnBackgroundCompletionProperty), m_notifyOnBackgroundCompletion);
+    if (old != m_notifyOnBackgroundCompletion.peek())
+        m_defaults->setValue(key(m_notifyOnBackgroundCompletion.key()), m_notifyOnBackgroundCompletion.peek());
 }
 
 QSet<QString> UserPreferences::favoriteTemplateSetIDs() const
 {
-    m_registrar.access(favoriteTemplateSetIDsProperty);
-    return m_favoriteTemplateSetIDs;
+    return m_favoriteTemplateSetIDs.get();
 }
 
 void UserPreferences::setFavoriteTemplateSetIDs(QSet<QString> ids)
 {
-    assign(favoriteTemplateSetIDsProperty, m_favoriteTemplateSetIDs, std::move(ids),
-        &UserPreferences::saveFavoriteTemplateSetIDs);
+    assign(m_favoriteTemplateSetIDs, std::move(ids), &UserPreferences::saveFavoriteTemplateSetIDs);
 }
 
 void UserPreferences::toggleFavoriteTemplateSet(const QString &id)
 {
     modify(
-        favoriteTemplateSetIDsProperty, m_favoriteTemplateSetIDs,
+        m_favoriteTemplateSetIDs,
         [&id](QSet<QString> &set) {
             if (!set.remove(id))
                 set.insert(id);
@@ -381,132 +349,124 @@ void UserPreferences::toggleFavoriteTemplateSet(const QString &id)
 void UserPreferences::pruneFavoriteTemplateSets(const QSet<QString> &offered)
 {
     modify(
-        favoriteTemplateSetIDsProperty, m_favoriteTemplateSetIDs,
-        [&offered](QSet<QString> &set) { set.intersect(offered); }, &UserPreferences::saveFavoriteTemplateSetIDs);
+        m_favoriteTemplateSetIDs, [&offered](QSet<QString> &set) { set.intersect(offered); },
+        &UserPreferences::saveFavoriteTemplateSetIDs);
 }
 
 void UserPreferences::saveFavoriteTemplateSetIDs(const QSet<QString> &old)
 {
-    if (old != m_favoriteTemplateSetIDs)
-        m_defaults->setValue(key(favoriteTemplateSetIDsProperty), sortedList(m_favoriteTemplateSetIDs));
+    if (old != m_favoriteTemplateSetIDs.peek())
+        m_defaults->setValue(key(m_favoriteTemplateSetIDs.key()), sortedList(m_favoriteTemplateSetIDs.peek()));
 }
 
 bool UserPreferences::hasRatedAppStore() const
 {
-    m_registrar.access(hasRatedAppStoreProperty);
-    return m_hasRatedAppStore;
+    return m_hasRatedAppStore.get();
 }
 
 void UserPreferences::setHasRatedAppStore(bool rated)
 {
-    assign(hasRatedAppStoreProperty, m_hasRatedAppStore, rated, &UserPreferences::saveHasRatedAppStore);
+    assign(m_hasRatedAppStore, rated, &UserPreferences::saveHasRatedAppStore);
 }
 
 void UserPreferences::saveHasRatedAppStore(const bool &old)
 {
-    if (old != m_hasRatedAppStore)
-        m_defaults->setValue(key(hasRatedAppStoreProperty), m_hasRatedAppStore);
+    if (old != m_hasRatedAppStore.peek())
+        m_defaults->setValue(key(m_hasRatedAppStore.key()), m_hasRatedAppStore.peek());
 }
 
 bool UserPreferences::hasPannedCanvas() const
 {
-    m_registrar.access(hasPannedCanvasProperty);
-    return m_hasPannedCanvas;
+    return m_hasPannedCanvas.get();
 }
 
 void UserPreferences::setHasPannedCanvas(bool panned)
 {
-    assign(hasPannedCanvasProperty, m_hasPannedCanvas, panned, &UserPreferences::saveHasPannedCanvas);
+    assign(m_hasPannedCanvas, panned, &UserPreferences::saveHasPannedCanvas);
 }
 
 void UserPreferences::saveHasPannedCanvas(const bool &old)
 {
-    if (old != m_hasPannedCanvas)
-        m_defaults->setValue(key(hasPannedCanvasProperty), m_hasPannedCanvas);
+    if (old != m_hasPannedCanvas.peek())
+        m_defaults->setValue(key(m_hasPannedCanvas.key()), m_hasPannedCanvas.peek());
 }
 
 QString UserPreferences::dismissedAnnouncementID() const
 {
-    m_registrar.access(dismissedAnnouncementIDProperty);
-    return m_dismissedAnnouncementID;
+    return m_dismissedAnnouncementID.get();
 }
 
 void UserPreferences::setDismissedAnnouncementID(const QString &id)
 {
-    assign(
-        dismissedAnnouncementIDProperty, m_dismissedAnnouncementID, id, &UserPreferences::saveDismissedAnnouncementID);
+    assign(m_dismissedAnnouncementID, id, &UserPreferences::saveDismissedAnnouncementID);
 }
 
 void UserPreferences::saveDismissedAnnouncementID(const QString &old)
 {
-    if (old != m_dismissedAnnouncementID)
-        m_defaults->setValue(key(dismissedAnnouncementIDProperty), m_dismissedAnnouncementID);
+    if (old != m_dismissedAnnouncementID.peek())
+        m_defaults->setValue(key(m_dismissedAnnouncementID.key()), m_dismissedAnnouncementID.peek());
 }
 
 qint64 UserPreferences::artboardsCreatedCount() const
 {
-    m_registrar.access(artboardsCreatedCountProperty);
-    return m_artboardsCreatedCount;
+    return m_artboardsCreatedCount.get();
 }
 
 void UserPreferences::setArtboardsCreatedCount(qint64 count)
 {
-    assign(artboardsCreatedCountProperty, m_artboardsCreatedCount, count, &UserPreferences::saveArtboardsCreatedCount);
+    assign(m_artboardsCreatedCount, count, &UserPreferences::saveArtboardsCreatedCount);
 }
 
 void UserPreferences::addArtboardsCreated(qint64 count)
 {
     modify(
-        artboardsCreatedCountProperty, m_artboardsCreatedCount, [count](qint64 &value) { value += count; },
+        m_artboardsCreatedCount, [count](qint64 &value) { value += count; },
         &UserPreferences::saveArtboardsCreatedCount);
 }
 
 void UserPreferences::saveArtboardsCreatedCount(const qint64 &old)
 {
-    if (old != m_artboardsCreatedCount)
-        m_defaults->setValue(key(artboardsCreatedCountProperty), m_artboardsCreatedCount);
+    if (old != m_artboardsCreatedCount.peek())
+        m_defaults->setValue(key(m_artboardsCreatedCount.key()), m_artboardsCreatedCount.peek());
 }
 
 qint64 UserPreferences::ascUploadedDesignsCount() const
 {
-    m_registrar.access(ascUploadedDesignsCountProperty);
-    return m_ascUploadedDesignsCount;
+    return m_ascUploadedDesignsCount.get();
 }
 
 void UserPreferences::setAscUploadedDesignsCount(qint64 count)
 {
-    assign(ascUploadedDesignsCountProperty, m_ascUploadedDesignsCount, count,
-        &UserPreferences::saveAscUploadedDesignsCount);
+    assign(m_ascUploadedDesignsCount, count, &UserPreferences::saveAscUploadedDesignsCount);
 }
 
 void UserPreferences::addAscUploadedDesigns(qint64 count)
 {
     modify(
-        ascUploadedDesignsCountProperty, m_ascUploadedDesignsCount, [count](qint64 &value) { value += count; },
+        m_ascUploadedDesignsCount, [count](qint64 &value) { value += count; },
         &UserPreferences::saveAscUploadedDesignsCount);
 }
 
 void UserPreferences::saveAscUploadedDesignsCount(const qint64 &old)
 {
-    if (old != m_ascUploadedDesignsCount)
-        m_defaults->setValue(key(ascUploadedDesignsCountProperty), m_ascUploadedDesignsCount);
+    if (old != m_ascUploadedDesignsCount.peek())
+        m_defaults->setValue(key(m_ascUploadedDesignsCount.key()), m_ascUploadedDesignsCount.peek());
 }
 
 QDateTime UserPreferences::firstLaunchDate() const
 {
-    m_registrar.access(firstLaunchDateProperty);
-    return m_firstLaunchDate;
+    return m_firstLaunchDate.get();
 }
 
 void UserPreferences::setFirstLaunchDate(const QDateTime &date)
 {
-    assign<QDateTime>(firstLaunchDateProperty, m_firstLaunchDate, date, nullptr);
+    assign<QDateTime>(m_firstLaunchDate, date, nullptr);
 }
 
 void UserPreferences::resetOnboardingAndUsageData()
 {
-    for (ObservationKey property : { hasRatedAppStoreProperty, hasPannedCanvasProperty, dismissedAnnouncementIDProperty,
-             artboardsCreatedCountProperty, ascUploadedDesignsCountProperty })
+    for (ObservationKey property : { m_hasRatedAppStore.key(), m_hasPannedCanvas.key(), m_dismissedAnnouncementID.key(),
+             m_artboardsCreatedCount.key(), m_ascUploadedDesignsCount.key() })
         m_defaults->remove(key(property));
     // Only a value that changes is written, so a key stays absent when its value was the default.
     setHasRatedAppStore(false);

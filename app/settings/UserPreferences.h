@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 #include "render/engine/RenderQuality.h"
 
 #include <QDateTime>
@@ -104,10 +104,9 @@ public:
     void resetOnboardingAndUsageData();
 
 private:
-    template <typename T>
-    void assign(ObservationKey property, T &storage, T value, void (UserPreferences::*save)(const T &));
+    template <typename T> void assign(Observed<T> &property, T value, void (UserPreferences::*save)(const T &));
     template <typename T, typename Change>
-    void modify(ObservationKey property, T &storage, Change change, void (UserPreferences::*save)(const T &));
+    void modify(Observed<T> &property, Change change, void (UserPreferences::*save)(const T &));
 
     void saveTheme(const Theme &old);
     void saveRenderQuality(const RenderQuality &old);
@@ -126,21 +125,21 @@ private:
     UserDefaults *m_defaults;
     std::shared_ptr<Clock> m_clock;
     mutable ObservationRegistrar m_registrar;
-    bool m_isRestoringFromDefaults = true;
-    Theme m_theme = Theme::system;
-    RenderQuality m_renderQuality = RenderQuality::high;
-    bool m_enableRealTimePreview = true;
-    bool m_showRulers = false;
-    bool m_showGrid = false;
-    bool m_snapToGrid = true;
-    bool m_enableSpecialEffects = true;
-    bool m_roundArtboardCorners = true;
-    bool m_notifyOnBackgroundCompletion = true;
-    QSet<QString> m_favoriteTemplateSetIDs;
-    bool m_hasRatedAppStore = false;
-    bool m_hasPannedCanvas = false;
-    QString m_dismissedAnnouncementID;
-    qint64 m_artboardsCreatedCount = 0;
-    qint64 m_ascUploadedDesignsCount = 0;
-    QDateTime m_firstLaunchDate;
+    Observed<bool> m_isRestoringFromDefaults { m_registrar, "isRestoringFromDefaults", true };
+    Observed<Theme> m_theme { m_registrar, "theme", Theme::system };
+    Observed<RenderQuality> m_renderQuality { m_registrar, "renderQuality", RenderQuality::high };
+    Observed<bool> m_enableRealTimePreview { m_registrar, "enableRealTimePreview", true };
+    Observed<bool> m_showRulers { m_registrar, "showRulers", false };
+    Observed<bool> m_showGrid { m_registrar, "showGrid", false };
+    Observed<bool> m_snapToGrid { m_registrar, "snapToGrid", true };
+    Observed<bool> m_enableSpecialEffects { m_registrar, "enableSpecialEffects", true };
+    Observed<bool> m_roundArtboardCorners { m_registrar, "roundArtboardCorners", true };
+    Observed<bool> m_notifyOnBackgroundCompletion { m_registrar, "notifyOnBackgroundCompletion", true };
+    Observed<QSet<QString>> m_favoriteTemplateSetIDs { m_registrar, "favoriteTemplateSetIDs" };
+    Observed<bool> m_hasRatedAppStore { m_registrar, "hasRatedAppStore", false };
+    Observed<bool> m_hasPannedCanvas { m_registrar, "hasPannedCanvas", false };
+    Observed<QString> m_dismissedAnnouncementID { m_registrar, "dismissedAnnouncementID" };
+    Observed<qint64> m_artboardsCreatedCount { m_registrar, "artboardsCreatedCount", 0 };
+    Observed<qint64> m_ascUploadedDesignsCount { m_registrar, "ascUploadedDesignsCount", 0 };
+    Observed<QDateTime> m_firstLaunchDate { m_registrar, "firstLaunchDate" };
 };

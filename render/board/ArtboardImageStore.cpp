@@ -4,14 +4,12 @@
 
 const QHash<QUuid, QImage> &ArtboardImageStore::images() const
 {
-    m_registrar.access("images");
-    return m_images;
+    return m_images.get();
 }
 
 QImage ArtboardImageStore::image(const QUuid &artboardID) const
 {
-    m_registrar.access("images");
-    return m_images.value(artboardID);
+    return m_images.get().value(artboardID);
 }
 
 void ArtboardImageStore::setImages(QHash<QUuid, QImage> images)
@@ -20,7 +18,7 @@ void ArtboardImageStore::setImages(QHash<QUuid, QImage> images)
     m_askedWidths.clear();
     for (auto it = images.cbegin(); it != images.cend(); ++it)
         m_fullWidths.insert(it.key(), it.value().width());
-    assignObserved(m_registrar, "images", m_images, std::move(images));
+    m_images.set(std::move(images));
 }
 
 void ArtboardImageStore::setImage(const QUuid &artboardID, QImage image)
@@ -36,7 +34,7 @@ void ArtboardImageStore::setImage(const QUuid &artboardID, QImage image, int ful
     m_askedWidths.remove(artboardID);
     m_fullWidths.insert(artboardID, std::max(fullWidth, image.width()));
     // The picture it replaces goes back to the pool once the canvas lets go of it.
-    m_registrar.withMutation("images", [&] { m_images.insert(artboardID, std::move(image)); });
+    m_images.mutate([&](QHash<QUuid, QImage> &images) { images.insert(artboardID, std::move(image)); });
 }
 
 void ArtboardImageStore::removeImage(const QUuid &artboardID)
@@ -44,7 +42,7 @@ void ArtboardImageStore::removeImage(const QUuid &artboardID)
     m_fullWidths.remove(artboardID);
     m_askedWidths.remove(artboardID);
     m_shownWidths.remove(artboardID);
-    m_registrar.withMutation("images", [&] { m_images.remove(artboardID); });
+    m_images.mutate([&](QHash<QUuid, QImage> &images) { images.remove(artboardID); });
 }
 
 void ArtboardImageStore::removeAll()
@@ -52,7 +50,7 @@ void ArtboardImageStore::removeAll()
     m_fullWidths.clear();
     m_askedWidths.clear();
     m_shownWidths.clear();
-    m_registrar.withMutation("images", [&] { m_images.clear(); });
+    m_images.mutate([](QHash<QUuid, QImage> &images) { images.clear(); });
 }
 
 void ArtboardImageStore::showAtWidth(const QUuid &artboardID, int width) const
@@ -60,8 +58,9 @@ void ArtboardImageStore::showAtWidth(const QUuid &artboardID, int width) const
     if (width <= 0)
         return;
     m_shownWidths.insert(artboardID, width);
-    const auto found = m_images.constFind(artboardID);
-    if (found == m_images.cend() || found.value().isNull())
+    const QHash<QUuid, QImage> &images = m_images.peek();
+    const auto found = images.constFind(artboardID);
+    if (found == images.cend() || found.value().isNull())
         return;
     const int stored = found.value().width();
     if (stored >= width || stored >= m_fullWidths.value(artboardID) || m_askedWidths.value(artboardID) >= width)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QHash>
 #include <QImage>
@@ -43,7 +43,7 @@ public:
 
 private:
     mutable ObservationRegistrar m_registrar;
-    QHash<QUuid, QImage> m_images;
+    Observed<QHash<QUuid, QImage>> m_images { m_registrar, "images" };
     QHash<QUuid, int> m_fullWidths;
     mutable QHash<QUuid, int> m_shownWidths;
     // The widest picture asked for since the last one arrived, so a frame asks once.

@@ -16,7 +16,7 @@ RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
     : m_artboardImageStore(std::make_shared<ArtboardImageStore>())
 {
     m_core = core ? std::move(core) : RenderEngineService::makeCore();
-    m_liveExport = std::make_shared<VXLiveExportPipeline>(m_core, std::make_shared<VXRenderExporter>());
+    m_liveExport.setInitial(std::make_shared<VXLiveExportPipeline>(m_core, std::make_shared<VXRenderExporter>()));
     m_core->setArtboardImageStore(m_artboardImageStore);
     // A board shown wider than its reduced picture is composited again at that width,
     // after the paint that found it out.
@@ -33,14 +33,14 @@ RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
             },
             Qt::QueuedConnection);
     });
-    m_liveExport->engineAPI = this;
+    m_liveExport.peek()->engineAPI = this;
     m_core->setOwnerToken(this);
 }
 
 RenderEngine::~RenderEngine()
 {
     // The identity is only compared by the pool, never followed.
-    m_liveExport->engineAPI = nullptr;
+    m_liveExport.peek()->engineAPI = nullptr;
     const void *owner = this;
     std::shared_ptr<RenderEngineCore> core = m_core;
     if (RenderEngineService::isQuitting())
@@ -55,26 +55,22 @@ RenderEngine::~RenderEngine()
 
 const std::shared_ptr<VXLiveExportPipeline> &RenderEngine::liveExport() const
 {
-    m_registrar.access("liveExport");
-    return m_liveExport;
+    return m_liveExport.get();
 }
 
 int RenderEngine::temporaryResumeCount() const
 {
-    m_registrar.access("temporaryResumeCount");
-    return m_temporaryResumeCount;
+    return m_temporaryResumeCount.get();
 }
 
 int RenderEngine::presetBatchDepth() const
 {
-    m_registrar.access("presetBatchDepth");
-    return m_presetBatchDepth;
+    return m_presetBatchDepth.get();
 }
 
 QHash<QUuid, std::pair<std::shared_ptr<VXArtboard>, bool>> RenderEngine::pendingPresetDirty() const
 {
-    m_registrar.access("pendingPresetDirty");
-    return m_pendingPresetDirty;
+    return m_pendingPresetDirty.get();
 }
 
 ArtboardImageStore &RenderEngine::artboardImageStore()
@@ -147,31 +143,31 @@ void RenderEngine::markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, 
 {
     if (!artboard)
         return;
-    if (m_presetBatchDepth < 1) {
+    if (m_presetBatchDepth.peek() < 1) {
         syncPreset(artboard, disableAnimation);
         return;
     }
     // A later change of the same artboard replaces the earlier; animation stays off once asked.
-    m_registrar.withMutation("pendingPresetDirty", [&] {
-        auto &entry = m_pendingPresetDirty[artboard->id()];
+    m_pendingPresetDirty.mutate([&](PresetDirtyTable &pending) {
+        auto &entry = pending[artboard->id()];
         entry = { artboard, entry.second || disableAnimation };
     });
 }
 
 void RenderEngine::beginPresetBatch()
 {
-    assignObserved(m_registrar, "presetBatchDepth", m_presetBatchDepth, m_presetBatchDepth + 1);
+    m_presetBatchDepth.set(m_presetBatchDepth.peek() + 1);
 }
 
 void RenderEngine::endPresetBatch()
 {
-    if (m_presetBatchDepth < 1)
+    if (m_presetBatchDepth.peek() < 1)
         return;
-    assignObserved(m_registrar, "presetBatchDepth", m_presetBatchDepth, m_presetBatchDepth - 1);
-    if (m_presetBatchDepth != 0)
+    m_presetBatchDepth.set(m_presetBatchDepth.peek() - 1);
+    if (m_presetBatchDepth.peek() != 0)
         return;
-    QHash<QUuid, std::pair<std::shared_ptr<VXArtboard>, bool>> pending;
-    m_registrar.withMutation("pendingPresetDirty", [&] { pending = std::exchange(m_pendingPresetDirty, {}); });
+    PresetDirtyTable pending;
+    m_pendingPresetDirty.mutate([&](PresetDirtyTable &stored) { pending = std::exchange(stored, {}); });
     for (const auto &[artboard, disableAnimation] : std::as_const(pending))
         syncPreset(artboard, disableAnimation);
 }
@@ -179,7 +175,7 @@ void RenderEngine::endPresetBatch()
 void RenderEngine::pause()
 {
     // A tool call or an export holding the engine awake wins over the window.
-    if (m_temporaryResumeCount != 0)
+    if (m_temporaryResumeCount.peek() != 0)
         return;
     m_core->setWindowActive(false);
 }
@@ -191,18 +187,18 @@ void RenderEngine::resume()
 
 void RenderEngine::beginTemporaryResume()
 {
-    assignObserved(m_registrar, "temporaryResumeCount", m_temporaryResumeCount, m_temporaryResumeCount + 1);
-    if (m_temporaryResumeCount == 1 && !m_core->isWindowActive())
+    m_temporaryResumeCount.set(m_temporaryResumeCount.peek() + 1);
+    if (m_temporaryResumeCount.peek() == 1 && !m_core->isWindowActive())
         m_core->setWindowActive(true);
 }
 
 void RenderEngine::endTemporaryResume()
 {
-    if (m_temporaryResumeCount <= 0)
+    if (m_temporaryResumeCount.peek() <= 0)
         return;
-    assignObserved(m_registrar, "temporaryResumeCount", m_temporaryResumeCount, m_temporaryResumeCount - 1);
+    m_temporaryResumeCount.set(m_temporaryResumeCount.peek() - 1);
     // While the application is active, the window services decide when to pause.
-    if (m_temporaryResumeCount == 0 && !isApplicationActive())
+    if (m_temporaryResumeCount.peek() == 0 && !isApplicationActive())
         m_core->setWindowActive(false);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 #include "render/engine/RenderEngineAPI.h"
 
 #include <QHash>
@@ -62,15 +62,17 @@ public:
     void endDeviceManipulation(const QUuid &artboardID);
 
 private:
+    using PresetDirtyTable = QHash<QUuid, std::pair<std::shared_ptr<VXArtboard>, bool>>;
+
     void syncPreset(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation);
     [[nodiscard]] bool isApplicationActive() const;
 
     mutable ObservationRegistrar m_registrar;
     std::shared_ptr<RenderEngineCore> m_core;
-    std::shared_ptr<VXLiveExportPipeline> m_liveExport;
-    int m_temporaryResumeCount = 0;
-    int m_presetBatchDepth = 0;
-    QHash<QUuid, std::pair<std::shared_ptr<VXArtboard>, bool>> m_pendingPresetDirty;
+    Observed<std::shared_ptr<VXLiveExportPipeline>> m_liveExport { m_registrar, "liveExport" };
+    Observed<int> m_temporaryResumeCount { m_registrar, "temporaryResumeCount", 0 };
+    Observed<int> m_presetBatchDepth { m_registrar, "presetBatchDepth", 0 };
+    Observed<PresetDirtyTable> m_pendingPresetDirty { m_registrar, "pendingPresetDirty" };
     std::shared_ptr<ArtboardImageStore> m_artboardImageStore;
     ApplicationActivity m_applicationActivity;
 };

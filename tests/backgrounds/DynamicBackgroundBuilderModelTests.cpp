@@ -3,6 +3,7 @@
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
+#include "tests/support/ChangeRecorder.h"
 
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -145,6 +146,23 @@ TEST_F(BuilderModelTest, AnOvertakenRenderIsDropped)
     const auto expected = DynamicBackgroundBaker::render(seeded, design, model->previewPixelSize());
     ASSERT_TRUE(model->preview());
     EXPECT_EQ(*model->preview(), std::get<QImage>(expected));
+}
+
+// The builder sheet and its rows watch these names: an edit is announced as the draft, the
+// render that follows as its generation and the rendering flag, its result as the preview.
+TEST_F(BuilderModelTest, AnEditItsRenderAndItsPreviewAreAnnouncedUnderTheirNames)
+{
+    ChangeRecorder changes(model->registrar());
+    model->setColor("#000001", 1, row());
+    EXPECT_EQ(changes.keys, std::vector<std::string> { "draft" });
+
+    changes.clear();
+    scheduler->advance(1s);
+    EXPECT_EQ(changes.keys, (std::vector<std::string> { "renderGeneration", "isRendering" }));
+
+    changes.clear();
+    settle();
+    EXPECT_EQ(changes.keys, (std::vector<std::string> { "isRendering", "preview" }));
 }
 
 TEST_F(BuilderModelTest, SizesThePreviewWithinItsLongestSide)

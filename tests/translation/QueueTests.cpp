@@ -4,6 +4,11 @@
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
+#include "tests/support/ChangeRecorder.h"
+
+#include <functional>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -230,6 +235,74 @@ TEST_F(QueueTest, ProgressCoversOneBurstOfWork)
     EXPECT_EQ(queue->progress("de"), std::nullopt);
     queue->enqueueArtboard(one->id(), "de", std::nullopt);
     EXPECT_EQ(queue->progress("de"), (std::pair { 0, 1 }));
+}
+
+// Views and the window watch the queue by property name, or by what they read: each step
+// is announced under the names of exactly the state it changes, and tells exactly the
+// readers of that state.
+TEST_F(QueueTest, EachStepIsAnnouncedUnderThePropertiesItChanges)
+{
+    using Step = std::function<void(TranslationQueue &, const QUuid &base)>;
+    const Step nothing = [](TranslationQueue &, const QUuid &) {};
+    const Step enqueue = [](TranslationQueue &q, const QUuid &base) { q.enqueueArtboard(base, "de", std::nullopt); };
+    const Step start = [&](TranslationQueue &q, const QUuid &base) {
+        enqueue(q, base);
+        (void)q.scope(onlyItem());
+    };
+    struct Row {
+        const char *name;
+        Step setup;
+        Step change;
+        std::set<std::string> announced;
+    };
+    const Row rows[] = {
+        { "an artboard queued", nothing, enqueue,
+            { "pendingArtboardScopes", "workQueue", "progress", "languageHeartbeats", "revision" } },
+        { "its worker takes the scope", enqueue, [&](TranslationQueue &q, const QUuid &) { (void)q.scope(onlyItem()); },
+            { "pendingArtboardScopes", "activeArtboardScopes" } },
+        { "its run finishes", start, [&](TranslationQueue &q, const QUuid &) { q.finishArtboardItem(onlyItem()); },
+            { "workQueue", "activeArtboardScopes", "progress", "revision", "history", "languageHeartbeats" } },
+        { "a batch queued", nothing,
+            [](TranslationQueue &q, const QUuid &) {
+                q.enqueueBatch("de", std::nullopt, { "Hi" }, std::nullopt, "Metadata", {});
+            },
+            { "batchJobs", "progress", "languageHeartbeats", "revision" } },
+        { "the language cancelled", start, [](TranslationQueue &q, const QUuid &) { q.cancel("de"); },
+            { "workQueue", "pendingArtboardScopes", "activeArtboardScopes", "batchJobs", "progress",
+                "languageHeartbeats", "revision" } },
+        { "the window attached again", nothing,
+            [&](TranslationQueue &q, const QUuid &) { q.attach(viewModel, engine, languages); },
+            { "viewModel", "engine", "languageManager" } },
+    };
+    const std::pair<std::string, std::function<void(const TranslationQueue &)>> readers[] = {
+        { "workQueue", [](const TranslationQueue &q) { (void)q.workQueue(); } },
+        { "batchJobs", [](const TranslationQueue &q) { (void)q.batchJobs(); } },
+        { "revision", [](const TranslationQueue &q) { (void)q.revision(); } },
+        { "languageHeartbeats", [](const TranslationQueue &q) { (void)q.languageHeartbeats(); } },
+        { "history", [](const TranslationQueue &q) { (void)q.history(); } },
+        { "pendingArtboardScopes", [](const TranslationQueue &q) { (void)q.pendingArtboardScopes(); } },
+        { "activeArtboardScopes", [](const TranslationQueue &q) { (void)q.activeArtboardScopes(); } },
+        { "progress", [](const TranslationQueue &q) { (void)q.progress("de"); } },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        queue = std::make_shared<TranslationQueue>(scheduler);
+        queue->attach(viewModel, engine, languages);
+        const auto base = addBase();
+        row.setup(*queue, base->id());
+        ChangeRecorder changes(queue->registrar());
+        std::map<std::string, int> told;
+        std::vector<Cancellable> tracking;
+        for (const auto &[key, read] : readers)
+            tracking.push_back(
+                ObservationTracking::track([&, &read = read] { read(*queue); }, [&, key = key] { ++told[key]; }));
+
+        row.change(*queue, base->id());
+
+        EXPECT_EQ(std::set<std::string>(changes.keys.begin(), changes.keys.end()), row.announced);
+        for (const auto &[key, read] : readers)
+            EXPECT_EQ(told[key], row.announced.contains(key) ? 1 : 0) << key;
+    }
 }
 
 TEST_F(QueueTest, StartIsAnnouncedOnceTheVariantExists)
