@@ -1,5 +1,6 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
+#include "platform/TaskOutcome.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ QCoro::Task<ASCAPIClient::VersionItem> ASCAPIClient::createVersion(
             { "relationships",
                 { { "app", { { "data", { { "type", "apps" }, { "id", appID.toStdString() } } } } } } } } } };
     const QByteArray encoded = ASCJson::encode(body);
-    std::exception_ptr failure;
-    try {
+    // Awaited at once, so the request it names outlives it.
+    auto creating = captured([&]() -> QCoro::Task<VersionItem> {
         auto sending = session->send(apiRequest("POST", url, jwt, encoded), token);
         const ASCHttpResponse response = co_await sending;
         if (response.status < 200 || response.status > 299)
@@ -74,12 +75,12 @@ QCoro::Task<ASCAPIClient::VersionItem> ASCAPIClient::createVersion(
         co_return VersionItem { ASCJson::requiredString(data, "id"),
             ASCJson::requiredString(attributes, "versionString"), ASCJson::requiredString(attributes, "platform"),
             ASCJson::optionalString(attributes, "appStoreState"), std::nullopt };
-    } catch (const ASCAPIError &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw ASCAPIError::network(ascErrorDescription(failure), failure);
+    });
+    TaskOutcome<VersionItem> created = co_await creating;
+    // A failure that is not App Store Connect's own answer is told as the network's.
+    if (!created && !failureAs<ASCAPIError>(created.failure))
+        throw ASCAPIError::network(ascErrorDescription(created.failure), created.failure);
+    co_return created.take();
 }
 
 QCoro::Task<QStringList> ASCAPIClient::latestBuildBundles(

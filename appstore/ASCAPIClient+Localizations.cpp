@@ -1,6 +1,7 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
 #include "model/core/LanguageRegistry.h"
+#include "platform/TaskOutcome.h"
 
 namespace {
 
@@ -94,21 +95,23 @@ QCoro::Task<> ASCAPIClient::updateVersionLocalization(
         { { "id", id.toStdString() }, { "type", "appStoreVersionLocalizations" }, { "attributes", attributes } } } };
     const QUrl url = apiURL(QStringLiteral("/v1/appStoreVersionLocalizations/") + id);
     const QByteArray encoded = ASCJson::encode(body);
-    std::exception_ptr failure;
-    try {
+    // Awaited at once, so the request it sends outlives it.
+    auto updating = captured([&]() -> QCoro::Task<> {
         auto sending = session->send(apiRequest("PATCH", url, jwt, encoded), token);
         const ASCHttpResponse response = co_await sending;
         if (response.status >= 200 && response.status <= 299)
             co_return;
         throw checkResponse(response, response.body, url);
-    } catch (const ASCAPIError &error) {
+    });
+    std::exception_ptr failure = (co_await updating).failure;
+    if (!failure)
+        co_return;
+    if (const ASCAPIError *error = failureAs<ASCAPIError>(failure)) {
         // A refusal is the store's answer; only a lost or failed answer can hide texts that are live.
-        if (error.kind() != ASCAPIError::Kind::http || error.status() < 500)
-            throw;
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::make_exception_ptr(
-            ASCAPIError::network(ascErrorDescription(std::current_exception()), std::current_exception()));
+        if (error->kind() != ASCAPIError::Kind::http || error->status() < 500)
+            std::rethrow_exception(failure);
+    } else {
+        failure = std::make_exception_ptr(ASCAPIError::network(ascErrorDescription(failure), failure));
     }
     if (!attributes.empty() && !token.isCancelled()) {
         auto confirming = localizationShows(url, attributes, jwt, token);

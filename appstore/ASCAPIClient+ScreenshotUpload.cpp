@@ -10,6 +10,7 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "platform/FileLocations.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskOutcome.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
 #include <QFile>
@@ -190,7 +191,9 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
     for (const auto &[groupID, members] : groups) {
         ASCLibraryPublisher publisher(client);
         publisher.step = QStringLiteral("reading the existing screenshots");
-        try {
+        // Awaited at once, so the group and the publisher it names outlive it. The group's
+        // bindings are named again, as a lambda cannot capture a structured binding itself.
+        auto publishingTheGroup = captured([&, &groupID = groupID, &members = members]() -> QCoro::Task<> {
             auto rechecking = client->fetchVersion(versionID, platform, token);
             (void)co_await rechecking;
             int budget = publisher.placesWhileProcessing ? std::max(publisher.stallRetryLimit, 0) : 0;
@@ -235,11 +238,11 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
                         .arg(members.size())
                         .arg(groupID, *locale));
             }
-        } catch (...) {
-            failure = namingTheGroup(std::current_exception(), publisher.step, members.front().first, groupID, token);
-        }
-        if (failure)
+        });
+        if (const std::exception_ptr unplaced = (co_await publishingTheGroup).failure) {
+            failure = namingTheGroup(unplaced, publisher.step, members.front().first, groupID, token);
             break;
+        }
     }
     if (failure) {
         if (*verified == 0)

@@ -6,6 +6,7 @@
 #include "canvas/export/SchedulerSleep.h"
 #include "platform/PathSegment.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskOutcome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -203,20 +204,19 @@ std::optional<QString> ASCAPIClient::sentence(const std::optional<QString> &text
 
 QCoro::Task<> ASCAPIClient::testCredentials(QString jwt, CancellationToken token) const
 {
-    std::exception_ptr failure;
-    try {
+    auto testing = captured([&]() -> QCoro::Task<> {
         const QUrl url = apiURL(QStringLiteral("/v1/apps"), { { QStringLiteral("limit"), QStringLiteral("1") } });
         auto sending = session->send(apiRequest("GET", url, jwt), token);
         const ASCHttpResponse response = co_await sending;
         if (response.status >= 200 && response.status <= 299)
             co_return;
         throw checkResponse(response, response.body, url);
-    } catch (const ASCAPIError &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw ASCAPIError::network(ascErrorDescription(failure), failure);
+    });
+    const TaskOutcome<void> tested = co_await testing;
+    // A failure that is not App Store Connect's own answer is told as the network's.
+    if (!tested && !failureAs<ASCAPIError>(tested.failure))
+        throw ASCAPIError::network(ascErrorDescription(tested.failure), tested.failure);
+    tested.take();
 }
 
 bool ASCAPIClient::isTransientNetworkError(const std::exception_ptr &error)

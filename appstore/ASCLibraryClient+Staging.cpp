@@ -199,19 +199,17 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
             }
         }
     };
-    std::exception_ptr pendingError;
-    Json data;
-    try {
+    // Awaited at once, so the reservation it sends outlives it.
+    auto reserving = captured([&]() -> QCoro::Task<Json> {
         auto sending
             = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryImages")), reservation, std::nullopt, token);
         Json answer = co_await sending;
-        if (stagingObject(answer, "data"))
-            data = std::move(answer["data"]);
-        else
-            pendingError = std::make_exception_ptr(ASCAPIError::invalidResponse());
-    } catch (...) {
-        pendingError = std::current_exception();
-    }
+        if (!stagingObject(answer, "data"))
+            throw ASCAPIError::invalidResponse();
+        co_return std::move(answer["data"]);
+    });
+    Json data;
+    const std::exception_ptr pendingError = (co_await reserving).into(data);
     if (pendingError) {
         // 3. The reservation may exist although its answer was lost: find it by its name.
         token.throwIfCancelled();

@@ -9,6 +9,7 @@
 #include "platform/PathSegment.h"
 #include "platform/Retrying.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskOutcome.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -581,9 +582,9 @@ QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
                 { { "image", { { "data", libraryData("appAssetLibraryImages", imageID) } } },
                     { "appStoreVersionLocalization",
                         { { "data", libraryData("appStoreVersionLocalizations", localizationID) } } } } } } } };
-    std::exception_ptr first;
     bool wrong = false;
-    try {
+    // Awaited at once, so the request it sends outlives it.
+    auto creating = captured([&]() -> QCoro::Task<std::optional<Placement>> {
         auto sending
             = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryPlacements")), body, std::nullopt, token);
         const Json answer = co_await sending;
@@ -592,13 +593,16 @@ QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
             throw ASCAPIError::invalidResponse();
         Placement placement = Placement::fromResource(*data);
         if ((placement.imageID && *placement.imageID != imageID) || placement.type != placementType
-            || placement.group != group)
+            || placement.group != group) {
             wrong = true;
-        else
-            co_return placement;
-    } catch (...) {
-        first = std::current_exception();
-    }
+            co_return std::nullopt;
+        }
+        co_return placement;
+    });
+    std::optional<Placement> created;
+    const std::exception_ptr first = (co_await creating).into(created);
+    if (created)
+        co_return *created;
     // An answer about another placement is not this one; nothing of it is used.
     if (wrong)
         throw ASCLibraryFailure(

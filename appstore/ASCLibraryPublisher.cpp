@@ -177,19 +177,15 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
 
     // 2. What is there now.
     std::vector<Placement> previous;
-    std::exception_ptr unreadable;
-    try {
-        auto reading = client->placements(request.localizationID, first.placementType, first.groupID, token);
-        previous = co_await reading;
-    } catch (const ASCDecodingError &) {
-        unreadable = std::current_exception();
-    } catch (const ASCAPIError &error) {
-        if (error.kind() != ASCAPIError::Kind::invalidResponse)
-            throw;
-        unreadable = std::current_exception();
-    }
-    if (unreadable)
+    auto reading = captured(
+        [&] { return client->placements(request.localizationID, first.placementType, first.groupID, token); });
+    if (const std::exception_ptr unreadable = (co_await reading).into(previous)) {
+        const ASCAPIError *refused = failureAs<ASCAPIError>(unreadable);
+        if (!failureAs<ASCDecodingError>(unreadable)
+            && !(refused && refused->kind() == ASCAPIError::Kind::invalidResponse))
+            std::rethrow_exception(unreadable);
         throw ASCLibraryFailure(QStringLiteral("%1 Nothing was changed.").arg(publisherDescription(unreadable)));
+    }
     for (const Placement &placement : previous) {
         if (!placement.imageID || !publisherReadableStates().contains(placement.state))
             throw ASCLibraryFailure(
@@ -282,7 +278,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         };
         std::exception_ptr incomplete;
         std::optional<std::map<QString, QString>> states;
-        try {
+        // Awaited at once, so the images and states it names outlive it.
+        auto transferring = captured([&]() -> QCoro::Task<> {
             if (request.staged) {
                 if (request.staged->size() != n)
                     throw ASCAPIError::invalidResponse();
@@ -323,9 +320,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                     throw ASCLibraryFailure(QStringLiteral("Apple reported %1. No replacement was started.")
                                                 .arg(failed.join(QStringLiteral("; "))));
             }
-        } catch (...) {
-            incomplete = std::current_exception();
-        }
+        });
+        incomplete = (co_await transferring).failure;
         if (incomplete) {
             if (!client->failedStagingStep.isEmpty())
                 step = client->failedStagingStep;
@@ -372,8 +368,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
 
     // 7. Nobody changed the group meanwhile.
     step = QStringLiteral("reading the existing screenshots");
-    std::exception_ptr unchecked;
-    try {
+    // Awaited at once, so the placements it compares outlive it.
+    auto comparing = captured([&]() -> QCoro::Task<> {
         if (request.beforeReplacing) {
             auto rechecking = request.beforeReplacing(token);
             co_await rechecking;
@@ -384,9 +380,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             throw ASCLibraryFailure(QStringLiteral("Placements changed in App Store Connect during upload. Uploaded "
                                                    "images are in Asset Library; no existing placement was replaced."));
         token.throwIfCancelled();
-    } catch (...) {
-        unchecked = std::current_exception();
-    }
+    });
+    const std::exception_ptr unchecked = (co_await comparing).failure;
     if (unchecked) {
         // A cancelled run closes its journal: nothing was touched, and nothing is to be recovered.
         if (publisherIsCancellation(unchecked, token)) {
@@ -403,7 +398,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     std::exception_ptr failure;
     std::vector<Placement> confirmed;
     std::vector<Placement> created;
-    try {
+    // Awaited at once, so the placements it names and makes outlive it.
+    auto replacing = captured([&]() -> QCoro::Task<> {
         step = QStringLiteral("placing");
         journal.phase = QStringLiteral("replacing-placements");
         journal.save();
@@ -479,9 +475,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             say(QStringLiteral("Apple declined the order request, but the screenshots are already in the intended "
                                "order. ")
                 + publisherDescription(orderError));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    failure = (co_await replacing).failure;
     if (failure) {
         // The restore runs on a token of its own: cancelling the run does not stop it.
         QStringList removable = earlierImageIDs + placementImageIDs;
@@ -637,8 +632,8 @@ QCoro::Task<> uploadImagesToAssetLibrary(ASCAPIClient::ASCImage image, AssetPurp
     std::optional<std::vector<ASCLibraryClient::StagedImage>> staged;
     QString imageID;
     const std::size_t reservationsAtStart = libraryClient->reservations.size();
-    std::exception_ptr unstaged;
-    try {
+    // Awaited at once, so the image and the ones it stages outlive it.
+    auto uploading = captured([&]() -> QCoro::Task<> {
         if (publisher.placesWhileProcessing) {
             ASCLibraryClient::checkImages({ image }, { targets.front() });
             const double start = libraryClient->now();
@@ -655,9 +650,8 @@ QCoro::Task<> uploadImagesToAssetLibrary(ASCAPIClient::ASCImage image, AssetPurp
             uploaded = std::vector<ASCLibraryClient::UploadedImage> { one };
             imageID = uploaded->front().id;
         }
-    } catch (...) {
-        unstaged = std::current_exception();
-    }
+    });
+    const std::exception_ptr unstaged = (co_await uploading).failure;
     if (unstaged) {
         // A reservation whose bytes were never committed can never be placed.
         auto discarding = libraryClient->discardUncommitted(reservationsAtStart, CancellationToken());
@@ -665,8 +659,8 @@ QCoro::Task<> uploadImagesToAssetLibrary(ASCAPIClient::ASCImage image, AssetPurp
         std::rethrow_exception(unstaged);
     }
     int publishedCount = 0;
-    std::exception_ptr failure;
-    try {
+    // Awaited at once, so the targets and the image it names outlive it.
+    auto publishingEach = captured([&]() -> QCoro::Task<> {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             auto rereading
                 = libraryClient->placements(localizationID, targets[i].placementType, targets[i].groupID, token);
@@ -686,9 +680,8 @@ QCoro::Task<> uploadImagesToAssetLibrary(ASCAPIClient::ASCImage image, AssetPurp
             uploaded = result.ready;
             ++publishedCount;
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    const std::exception_ptr failure = (co_await publishingEach).failure;
     if (failure) {
         auto restoring = restoreEarlierPlacements(
             publishedCount, targets, libraryClient, localizationID, imageID, previous, CancellationToken());

@@ -13,6 +13,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/FileLocations.h"
+#include "platform/TaskOutcome.h"
 #include "render/export/ExportProgress.h"
 
 #include <QCoreApplication>
@@ -79,14 +80,14 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
     std::vector<WatchLanguageTarget> targets;
     int total = 0;
     QStringList failures;
-    std::exception_ptr stop;
     const auto makeToken = [settings, accountID] {
         if (!settings)
             throw ASCAPIError::missingCredentials();
         return settings->makeJWT(accountID, AppASCSettings::tokenLifetime);
     };
 
-    try {
+    // Awaited at once, so the run's locals it names outlive it.
+    auto publishing = captured([&]() -> QCoro::Task<> {
         // Every language is checked before anything renders or is sent.
         QSet<QString> seenLocales;
         QSet<Watch::Size> sizes;
@@ -201,9 +202,9 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                 if (!sent)
                     continue;
                 const ASCAPIClient::LocalizationTexts &texts = *sent;
-                std::exception_ptr failure;
                 QString step = QStringLiteral("While preparing the localization; no text was sent.");
-                try {
+                // Awaited at once, so the step it names outlives it.
+                auto sending = captured([&]() -> QCoro::Task<> {
                     const QString jwt = makeToken();
                     const ASCAPIClient texter = m_sheet.makeClient();
                     auto ensuring = texter.ensureVersionLocalization(versionID, target.locale, jwt, m_token);
@@ -211,27 +212,22 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                     step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
                     auto updating = texter.updateVersionLocalization(localizationID, texts, jwt, m_token);
                     co_await updating;
-                } catch (...) {
-                    failure = std::current_exception();
-                }
+                });
+                const std::exception_ptr failure = (co_await sending).failure;
                 if (!failure) {
                     m_sheet.appendStatus(target.locale + QStringLiteral(": Updated metadata."));
                     continue;
                 }
                 if (m_token.isCancelled() || ascIsPublishCancellation(failure))
                     std::rethrow_exception(failure);
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const ASCAPIError &error) {
-                    failures.append(reportMetadataFailure(error, target.locale, step));
-                } catch (...) {
+                if (const auto *error = failureAs<ASCAPIError>(failure))
+                    failures.append(reportMetadataFailure(*error, target.locale, step));
+                else
                     failures.append(target.locale + QStringLiteral(": ") + ascErrorDescription(failure));
-                }
             }
         }
-    } catch (...) {
-        stop = std::current_exception();
-    }
+    });
+    const std::exception_ptr stop = (co_await publishing).failure;
 
     if (stop) {
         if (m_token.isCancelled() || ascIsPublishCancellation(stop)) {

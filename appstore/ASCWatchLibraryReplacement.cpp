@@ -243,8 +243,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     QString step;
     QString stepLanguages;
     QString displayType;
-    std::exception_ptr failure;
-    try {
+    // Awaited at once, so the run's locals it names outlive it.
+    auto replacing = captured([&]() -> QCoro::Task<> {
         {
             const Watch::Event event { Watch::Event::Kind::checking };
             auto delivering = onEvent(event);
@@ -487,9 +487,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             if (shown != wanted)
                 throw ASCAPIError::invalidResponse();
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    const std::exception_ptr failure = (co_await replacing).failure;
     if (failure) {
         QString text = watchDescription(failure);
         result.cancelled = token.isCancelled() || ascIsCancellation(failure);

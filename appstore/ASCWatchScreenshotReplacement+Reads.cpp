@@ -367,29 +367,25 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::createScreenshotSet(
         co_return ASCJson::requiredString(ASCJson::object(*posted.value, "data"), "id");
     const std::exception_ptr failure = posted.failure;
     // Only the send's failure is confirmed by reading; an answer that does not decode is thrown.
-    bool decodeFailure = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ASCDecodingError &) {
-        decodeFailure = true;
-    } catch (...) {
-    }
-    if (decodeFailure || !isTransient(failure))
+    if (failureAs<ASCDecodingError>(failure) || !isTransient(failure))
         std::rethrow_exception(failure);
     const QDateTime deadline = now().addMSecs(qint64(verificationTimeout * 1000));
     for (;;) {
         token.throwIfCancelled();
-        std::exception_ptr lookUpFailure;
-        try {
+        // The empty set of this size once it is there; awaited at once, so what it names outlives it.
+        auto lookingUp = captured([&]() -> QCoro::Task<std::optional<QString>> {
             auto reading = readWatchSets(localizationID, token);
             const std::vector<ScreenshotSet> sets = co_await reading;
             if (sets.size() == 1 && sets.front().displayType == rawValue(size) && sets.front().shots.empty())
                 co_return sets.front().id;
             if (!sets.empty())
                 throw ASCAPIError::invalidResponse();
-        } catch (...) {
-            lookUpFailure = std::current_exception();
-        }
+            co_return std::nullopt;
+        });
+        std::optional<QString> found;
+        const std::exception_ptr lookUpFailure = (co_await lookingUp).into(found);
+        if (found)
+            co_return *found;
         auto waiting = waitToReadAgain(lookUpFailure, deadline, token);
         co_await waiting;
     }

@@ -95,8 +95,8 @@ QCoro::Task<Watch::Result> ASCWatchScreenshotReplacement::publish(
     std::set<QString> covered;
     for (const Batch &batch : plan.batches)
         covered.insert(batch.locale);
-    std::exception_ptr failure;
-    try {
+    // Awaited at once, so the result and the plan it names outlive it.
+    auto publishing = captured([&]() -> QCoro::Task<> {
         if (onEvent) {
             QStringList locales;
             int total = 0;
@@ -251,10 +251,10 @@ QCoro::Task<Watch::Result> ASCWatchScreenshotReplacement::publish(
             }
         }
         checkOtherLocalesSize(finalInventory, covered, plan.size);
+    });
+    const std::exception_ptr failure = (co_await publishing).failure;
+    if (!failure)
         co_return result;
-    } catch (...) {
-        failure = std::current_exception();
-    }
 
     if (ascIsCancellation(failure) || token.isCancelled()) {
         result.cancelled = true;

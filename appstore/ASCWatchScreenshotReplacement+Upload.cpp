@@ -184,20 +184,23 @@ QCoro::Task<> ASCWatchScreenshotReplacement::removeOldSets(QString locale, std::
     const QDateTime deadline = now().addMSecs(qint64(clearingTimeout * 1000));
     for (;;) {
         token.throwIfCancelled();
-        std::exception_ptr failure;
-        try {
-            auto listing = readWatchSets(localizationID, token);
-            const std::vector<ScreenshotSet> left = co_await listing;
+        // Whether every planned set is gone; awaited at once, so the sets it names outlive it.
+        auto listing = captured([&]() -> QCoro::Task<bool> {
+            auto reading = readWatchSets(localizationID, token);
+            const std::vector<ScreenshotSet> left = co_await reading;
             if (left.empty())
-                co_return;
+                co_return true;
             for (const ScreenshotSet &set : left) {
                 if (!plannedIDs.contains(set.id))
                     throw Failure(watchUploadText("Another Apple Watch screenshot set appeared during publishing. "
                                                   "Publish again to refresh it."));
             }
-        } catch (...) {
-            failure = std::current_exception();
-        }
+            co_return false;
+        });
+        bool cleared = false;
+        const std::exception_ptr failure = (co_await listing).into(cleared);
+        if (cleared)
+            co_return;
         auto waiting = waitToReadAgain(failure, deadline, token);
         co_await waiting;
     }

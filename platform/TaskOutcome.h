@@ -42,6 +42,22 @@ template <> struct TaskOutcome<void> {
     }
 };
 
+// The failure as an E when it is one (or derives from one), else null, so that a caller
+// tells a failure's kind apart without a try block of its own. The pointer is to the
+// object the failure holds, and lives as long as the failure does.
+template <typename E> const E *failureAs(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return nullptr;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const E &error) {
+        return &error;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // Awaits the task and answers its value or its failure; never throws what the task threw.
 template <typename T> QCoro::Task<TaskOutcome<T>> captured(QCoro::Task<T> task)
 {

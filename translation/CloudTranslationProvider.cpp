@@ -123,14 +123,12 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
             copy.setHeader("anthropic-version", "2023-06-01");
 
         std::optional<CloudHttpReply> reply;
-        try {
-            // Named: GCC 12 destroys temporaries of a co_await expression twice.
-            auto sending = call.session.send(std::move(copy), call.token);
-            reply = co_await sending;
-        } catch (const CloudNetworkError &) {
-            throw;
-        } catch (...) {
-            lastError = std::current_exception();
+        // Named: GCC 12 destroys temporaries of a co_await expression twice.
+        auto sending = captured([&] { return call.session.send(std::move(copy), call.token); });
+        if (const std::exception_ptr failed = (co_await sending).into(reply)) {
+            if (failureAs<CloudNetworkError>(failed))
+                std::rethrow_exception(failed);
+            lastError = failed;
             ++index;
             continue;
         }
@@ -443,41 +441,37 @@ QCoro::Task<QStringList> translate(QStringList inputs, std::optional<QString> so
     Style last = Style::responses;
     for (const Style style : styleChain(*baseURL)) {
         last = style;
-        failure = nullptr;
-        try {
-            const auto attempt = [&]() -> QCoro::Task<QStringList> {
-                switch (style) {
-                case Style::chatWithSchema:
-                case Style::chatWithoutSchema:
-                    return translateWithChatCompletions(CloudEndpoints::cloudEndpointURL(*baseURL, true), apiKey,
-                        *baseURL, config, system, user, style == Style::chatWithSchema, call, expectedCount, labels);
-                case Style::responses:
-                    return responses(CloudEndpoints::cloudEndpointURL(*baseURL, false), apiKey, *baseURL, config,
-                        system, user, call, expectedCount, labels);
-                case Style::messages:
-                    break;
-                }
-                return messages(*baseURL, apiKey, config, system, user, call, expectedCount, labels);
-            };
-            auto attempting = attempt();
-            QStringList outputs = co_await attempting;
+        const auto attempt = [&]() -> QCoro::Task<QStringList> {
+            switch (style) {
+            case Style::chatWithSchema:
+            case Style::chatWithoutSchema:
+                return translateWithChatCompletions(CloudEndpoints::cloudEndpointURL(*baseURL, true), apiKey, *baseURL,
+                    config, system, user, style == Style::chatWithSchema, call, expectedCount, labels);
+            case Style::responses:
+                return responses(CloudEndpoints::cloudEndpointURL(*baseURL, false), apiKey, *baseURL, config, system,
+                    user, call, expectedCount, labels);
+            case Style::messages:
+                break;
+            }
+            return messages(*baseURL, apiKey, config, system, user, call, expectedCount, labels);
+        };
+        auto attempting = captured(attempt);
+        TaskOutcome<QStringList> outcome = co_await attempting;
+        failure = outcome.failure;
+        if (outcome) {
             auto &record = call.session.diagnostics();
             record.lastStyle = diagnosticsStyle(style);
             record.lastEndpoint = CloudEndpoints::cloudEndpointURL(*baseURL, style != Style::responses);
             record.lastDuration = Clock::seconds(call.session.scheduler()->now() - started);
-            co_return outputs;
-        } catch (const CloudNetworkError &) {
-            failure = std::current_exception();
-            break;
-        } catch (const TranslationProviderError &error) {
-            failure = std::current_exception();
-            // Another style would meet the same limit, or the same missing model.
-            if (error.kind() == TranslationProviderError::Kind::modelNotFound
-                || (error.kind() == TranslationProviderError::Kind::httpError && error.status() == 429))
-                break;
-        } catch (...) {
-            failure = std::current_exception();
+            co_return outcome.take();
         }
+        if (failureAs<CloudNetworkError>(failure))
+            break;
+        // Another style would meet the same limit, or the same missing model.
+        if (const auto *error = failureAs<TranslationProviderError>(failure); error
+            && (error->kind() == TranslationProviderError::Kind::modelNotFound
+                || (error->kind() == TranslationProviderError::Kind::httpError && error->status() == 429)))
+            break;
     }
     auto &record = call.session.diagnostics();
     record.lastStyle = diagnosticsStyle(last);

@@ -148,9 +148,9 @@ std::optional<QString> agentASCMetadataRejection(const std::exception_ptr &failu
 QCoro::Task<> agentASCUploadMetadata(ASCAPIClient client, QString versionID, QString locale,
     Access::MetadataTexts texts, QString jwt, CancellationToken token)
 {
-    std::exception_ptr failure;
     QString step = QStringLiteral("While preparing the localization; no text was sent.");
-    try {
+    // Awaited at once, so the arguments and the step it names outlive it.
+    auto uploading = captured([&]() -> QCoro::Task<> {
         auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, token);
         const QString localizationID = co_await ensuring;
         token.throwIfCancelled();
@@ -159,9 +159,8 @@ QCoro::Task<> agentASCUploadMetadata(ASCAPIClient client, QString versionID, QSt
         ASCAPIClient::LocalizationTexts sent { texts.description, texts.promotionalText, texts.whatsNew };
         auto updating = client.updateVersionLocalization(localizationID, std::move(sent), jwt, token);
         co_await updating;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    const std::exception_ptr failure = (co_await uploading).failure;
     if (!failure)
         co_return;
     if (const auto rejected = agentASCMetadataRejection(failure))

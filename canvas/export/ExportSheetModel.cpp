@@ -9,6 +9,7 @@
 #include "platform/AppAnalytics.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/FileLocations.h"
+#include "platform/TaskOutcome.h"
 #include "render/engine/RenderServices.h"
 #include "render/export/LiveExportError.h"
 #include "render/export/VXRenderExporter.h"
@@ -432,17 +433,12 @@ QCoro::Task<void> ExportSheetModel::runExport(Artboards artboards, QString desti
 
     const QSet<QString> before = toFile ? QSet<QString>() : pngFiles(destination);
     QStringList written;
-    std::exception_ptr error;
-    bool cancelled = false;
-    auto work = toFile ? exportToFile(sizes.ready, destination, std::move(options))
-                       : exportToFolder(sizes.ready, destination, std::move(options));
-    try {
-        written = co_await work;
-    } catch (const CancellationError &) {
-        cancelled = true;
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto work = captured(toFile ? exportToFile(sizes.ready, destination, std::move(options))
+                                : exportToFolder(sizes.ready, destination, std::move(options)));
+    std::exception_ptr error = (co_await work).into(written);
+    const bool cancelled = failureAs<CancellationError>(error) != nullptr;
+    if (cancelled)
+        error = nullptr;
     m_runToken.reset();
 
     if (cancelled) {

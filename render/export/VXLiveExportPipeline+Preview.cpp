@@ -90,8 +90,8 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
 
         QSet<QUuid> deliveredIDs;
         std::optional<PreparedChunk> prepared;
-        std::exception_ptr failure;
-        try {
+        // Awaited at once, so the chunk's locals it names outlive it.
+        auto drawing = captured([&]() -> QCoro::Task<> {
             token.throwIfCancelled();
             prepared = prepareChunk(chunk.boards, chunk.contextBoards, engine, scale);
             // Each board is handed over as soon as it has settled, while the rest still draw.
@@ -112,9 +112,8 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
                 deliveredIDs.insert(board->id());
                 deliver(board, image ? std::optional<QImage>(downscaled(*image, options.maxPixelSize)) : std::nullopt);
             }
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        });
+        const std::exception_ptr failure = (co_await drawing).failure;
         if (prepared)
             restoreChunk(*prepared, engine, options.paused, scale);
         endRenderSession(self);

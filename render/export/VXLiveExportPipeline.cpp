@@ -3,6 +3,7 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
+#include "platform/TaskOutcome.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/UserDefaults.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -102,8 +103,8 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
     ExportFileWriter writer;
     std::deque<QCoro::Task<QImage>> composing;
     const int lookahead = engine->exportComposeLookahead();
-    std::exception_ptr failure;
-    try {
+    // Awaited at once, so the run's locals it names outlive it.
+    auto exporting = captured([&]() -> QCoro::Task<> {
         token.throwIfCancelled();
         qCInfo(lcLiveExport).noquote() << QStringLiteral("Live export: %1 artboard(s), context %2 → %3")
                                               .arg(total)
@@ -182,9 +183,8 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
                 throw LiveExportError::compositeFailed(artboard->name());
             urls << *found;
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    const std::exception_ptr failure = (co_await exporting).failure;
     if (failure) {
         // Composes already started read the chunk's boards: they end before it is restored,
         // and those still waiting for their board end at once.

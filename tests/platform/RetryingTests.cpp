@@ -191,4 +191,29 @@ TEST(Captured, GivesTheValueOrTheFailureWithoutThrowing)
     EXPECT_THROW(none->take(), Failed);
 }
 
+TEST(Captured, TellsAFailuresKindApartAndKeepsItsObject)
+{
+    std::optional<TaskOutcome<int>> thrown;
+    auto failingNo = keep(failing("no"), thrown);
+    ASSERT_TRUE(thrown && thrown->failure);
+    const Failed *failed = failureAs<Failed>(thrown->failure);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_STREQ(failed->what(), "no");
+    const std::runtime_error *base = failureAs<std::runtime_error>(thrown->failure);
+    EXPECT_EQ(base, static_cast<const std::runtime_error *>(failed));
+    EXPECT_EQ(failureAs<std::logic_error>(thrown->failure), nullptr);
+    // The object named is the one thrown again, not a copy.
+    try {
+        std::rethrow_exception(thrown->failure);
+    } catch (const Failed &again) {
+        EXPECT_EQ(&again, failed);
+    }
+
+    std::optional<TaskOutcome<int>> answered;
+    auto answering4 = keep(answering(4), answered);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(failureAs<Failed>(answered->failure), nullptr);
+    EXPECT_EQ(failureAs<std::exception>(std::exception_ptr()), nullptr);
+}
+
 } // namespace
