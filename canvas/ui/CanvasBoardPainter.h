@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasGeometry.h"
 #include "canvas/VXSelection.h"
+#include "canvas/ui/CanvasBoardChrome.h"
 
 #include <QColor>
 #include <QFont>
@@ -14,7 +15,6 @@
 #include <QRegion>
 #include <QSet>
 #include <QSizeF>
-#include <QStaticText>
 #include <QUuid>
 #include <chrono>
 #include <functional>
@@ -22,7 +22,6 @@
 
 class ArtboardImageStore;
 class QPainter;
-struct ArtboardGroup;
 struct CanvasViewState;
 
 // What one frame of the canvas draws from: the view's state, the artboards, the
@@ -65,11 +64,17 @@ public:
     [[nodiscard]] bool hasPreparedGrid() const { return m_preparedGrid.has_value(); }
     // Tiles in model order, and the entrance step of the artboards in their entrance.
     void drawArtboardTiles(QPainter &p, QSizeF size, CanvasPaintScene &scene, double now, EntranceFrame &entrance);
-    void drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene);
-    void drawDropTargetHighlight(QPainter &p, QSizeF size, CanvasPaintScene &scene);
-    void drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaintScene &scene);
-    void drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark);
-    void drawMarquee(QPainter &p, CanvasPaintScene &scene);
+    // The outlines, titles, header and marquee around and over the tiles; the passes below
+    // hand their work to it.
+    [[nodiscard]] CanvasBoardChrome &chrome() { return m_chrome; }
+    void drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene)
+    {
+        m_chrome.drawArtboardOutlines(p, size, scene);
+    }
+    void drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaintScene &scene)
+    {
+        m_chrome.drawArtboardTitles(p, size, scene);
+    }
     // The dragged tile of a reorder, lifted above the row: its snapshot clipped to the
     // tile's shape, or a light grey stand-in when there is none.
     void drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot, double cornerRadius);
@@ -88,9 +93,10 @@ public:
     void prepareWaitingTiles(QSizeF size, CanvasPaintScene &scene, const QFont &font, QPainter::RenderHints hints);
     [[nodiscard]] int preparedWaitingTileCount() const { return int(m_preparedPlaceholders.size()); }
 
-    // Strokes a rounded rectangle as QPainter::strokePath does, from a small cached drawing
-    // of its corners with the straight edges stretched from one column and one row of it.
-    void drawOutline(QPainter &p, const QRectF &rect, double radius, const QPen &pen, double displayScale);
+    void drawOutline(QPainter &p, const QRectF &rect, double radius, const QPen &pen, double displayScale)
+    {
+        m_chrome.drawOutline(p, rect, radius, pen, displayScale);
+    }
 
     [[nodiscard]] static QColor surfaceColor(bool dark);
     [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);
@@ -174,27 +180,7 @@ private:
     QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QImage> m_shadows;
     QHash<QString, QPixmap> m_placeholders;
-    QHash<QString, QPixmap> m_outlines;
-    struct TitleText {
-        QStaticText text;
-        double advance = 0;
-    };
-    const TitleText &titleText(const QString &label, const QFont &font);
-    QHash<QString, TitleText> m_titleTexts;
-    // The six grip dots of a title with their top-left corner at `topLeft`.
-    void drawGrip(QPainter &p, QPointF topLeft, const QColor &color, bool unscaled);
-    // Where the dots fall inside their first pixel, and their colour.
-    struct GripKey {
-        double x = 0;
-        double y = 0;
-        quint64 color = 0;
-        bool operator==(const GripKey &) const = default;
-        friend size_t qHash(const GripKey &key, size_t seed = 0) { return qHashMulti(seed, key.x, key.y, key.color); }
-    };
-    QHash<GripKey, QPixmap> m_grips;
-    const TitleText &headerText(const QString &text, const QFont &font);
-    QHash<QString, TitleText> m_headerTexts;
-    QFont m_titleFont;
+    CanvasBoardChrome m_chrome;
     // What the grid picture depends on.
     struct GridKey {
         double spacing = -1;

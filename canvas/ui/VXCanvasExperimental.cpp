@@ -1221,21 +1221,21 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_titleReorder->placeTiles(m_painter);
             m_painter.drawGrid(p, size, scene);
             m_painter.drawArtboardTiles(p, size, scene, now, entrance);
-            m_painter.drawArtboardOutlines(p, size, scene);
-            m_painter.drawDropTargetHighlight(p, size, scene);
-            m_painter.drawArtboardTitles(p, size, scene);
+            m_painter.chrome().drawArtboardOutlines(p, size, scene);
+            m_painter.chrome().drawDropTargetHighlight(p, size, scene);
+            m_painter.chrome().drawArtboardTitles(p, size, scene);
             m_placeholders->paint(p);
             m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID, m_textEditing->editedBlockID(),
                 m_drags->draggedImageBlockID(), m_titleReorder->isLifted(), dark);
             m_drags->paintShapeDrawPreview(p);
             m_devices->paint(
                 p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
-            m_painter.drawMarquee(p, scene);
+            m_painter.chrome().drawMarquee(p, scene);
             m_titleReorder->paint(p, m_painter, m_roundCorners, dark);
             // The shown artboards are one screenshot group.
             const auto &groups = artboardGroups();
             if (!groups.empty())
-                m_painter.drawGroupHeader(p, groups.front(), dark);
+                m_painter.chrome().drawGroupHeader(p, groups.front(), dark);
             m_drags->paintDragPreviews(p);
             m_blocks->paintGhost(p);
         },
