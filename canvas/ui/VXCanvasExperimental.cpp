@@ -27,6 +27,7 @@
 #include "canvas/ui/CanvasMarqueeSelection.h"
 #include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
+#include "canvas/ui/CanvasReactionRepaint.h"
 #include "canvas/ui/CanvasRightClick.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
@@ -150,6 +151,9 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             },
             [this](double dx, double dy) { notePanForHint(dx, dy); }, [this] { updateFrameTimer(); },
             [this] { update(); } });
+    m_reactionRepaint = std::make_unique<CanvasReactionRepaint>(m_viewModel, m_state, *this,
+        CanvasReactionRepaint::Host {
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); }, [this] { syncChrome(); } });
     m_marquee = std::make_unique<CanvasMarqueeSelection>(m_viewModel, m_state, [this] { update(); });
     m_focus = std::make_unique<CanvasArtboardFocus>(m_viewModel, m_state,
         CanvasArtboardFocus::Host { [this] { focusPreferredGroup(); }, [this] { return shownArtboards(); },
@@ -393,105 +397,7 @@ void VXCanvasExperimental::evaluate()
 
 bool VXCanvasExperimental::reactToRenames()
 {
-    if (!m_appeared || !m_state.hasPerformedInitialFrame || !m_state.groupCache.isValid)
-        return false;
-    std::vector<std::pair<const VXArtboard *, QString>> retitled;
-    size_t found = 0;
-    bool reordered = false;
-    for (const auto &artboard : m_viewModel->artboards()) {
-        if (std::find(m_renamed.begin(), m_renamed.end(), &artboard->registrar()) == m_renamed.end())
-            continue;
-        ++found;
-        // A board that takes another place among its group's boards changes the order the
-        // groups keep and the add tile's board, not the boards' places.
-        const ArtboardGroup *group = nullptr;
-        for (const auto &candidate : m_state.groupCache.groups) {
-            if (std::any_of(candidate.artboards.begin(), candidate.artboards.end(),
-                    [&](const auto &member) { return member == artboard; })) {
-                group = &candidate;
-                break;
-            }
-        }
-        if (!group)
-            return false;
-        const auto &members = group->artboards;
-        const auto at = std::find(members.begin(), members.end(), artboard);
-        if ((at != members.begin() && !ArtboardGroups::artboardOrder(**std::prev(at), *artboard))
-            || (std::next(at) != members.end() && !ArtboardGroups::artboardOrder(*artboard, **std::next(at))))
-            reordered = true;
-        if (!m_reactedTitles.contains(artboard->id()))
-            return false;
-        retitled.emplace_back(artboard.get(), CanvasGeometry::titleLabelText(*artboard));
-    }
-    // Each renamed object is a board counted once; anything else owes a whole reaction.
-    std::sort(m_renamed.begin(), m_renamed.end());
-    if (found != size_t(std::unique(m_renamed.begin(), m_renamed.end()) - m_renamed.begin()))
-        return false;
-    // The groups sort their boards again; drawn alike, they leave the titles to repaint.
-    if (reordered && drawnGroups() != m_reactedGroups)
-        return false;
-    QRegion damage;
-    for (auto &[artboard, after] : retitled) {
-        QString &before = m_reactedTitles[artboard->id()];
-        if (before != after)
-            damage += titleDamage(*artboard, before, after);
-        before = std::move(after);
-    }
-    update(damage);
-    // The add tiles follow their groups' last boards.
-    if (reordered)
-        syncChrome();
-    return true;
-}
-
-void VXCanvasExperimental::repaintForReaction()
-{
-    QHash<QUuid, QString> titles;
-    for (const auto &artboard : m_viewModel->artboards())
-        titles.insert(artboard->id(), CanvasGeometry::titleLabelText(*artboard));
-    // A rename may change the boards' order in their group, not their places: the groups
-    // drawn alike leave the titles as all there is to repaint.
-    auto groups = drawnGroups();
-    const bool titlesOnly = m_namesOnlyReaction && groups == m_reactedGroups && titles.size() == m_reactedTitles.size();
-    if (titlesOnly) {
-        QRegion damage;
-        for (const auto &artboard : m_viewModel->artboards()) {
-            const QString before = m_reactedTitles.value(artboard->id());
-            const QString after = titles.value(artboard->id());
-            if (before != after)
-                damage += titleDamage(*artboard, before, after);
-        }
-        update(damage);
-    } else {
-        update();
-    }
-    m_reactedTitles = std::move(titles);
-    m_reactedGroups = std::move(groups);
-}
-
-std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> VXCanvasExperimental::drawnGroups()
-{
-    std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> groups;
-    for (const auto &group : artboardGroups())
-        groups.emplace_back(
-            group.worldBounds, group.addTileWorldRect, group.title, group.resolutionLabel, group.artboards.size());
-    return groups;
-}
-
-QRect VXCanvasExperimental::titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const
-{
-    // As the painter lays titles out: the grip, the label and the selection capsule, with
-    // room for either label and for antialiasing.
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const QRectF tile = geometry.tileScreenRect(artboard);
-    QFont titleFont = font();
-    titleFont.setPointSizeF(std::max(13 * m_state.camera.scale(), 10.0));
-    titleFont.setWeight(QFont::Medium);
-    const QFontMetricsF metrics(titleFont, this);
-    const double advance = std::max(metrics.horizontalAdvance(before), metrics.horizontalAdvance(after));
-    const double y = tile.top() - 6;
-    const double h = metrics.height();
-    return QRectF(tile.left() - 8, y - h - 8, advance * 1.1 + 48, h + 16).toAlignedRect();
+    return m_appeared && m_reactionRepaint->repaintRenames(m_renamed);
 }
 
 void VXCanvasExperimental::reactToModel()
@@ -542,7 +448,7 @@ void VXCanvasExperimental::reactToModel()
     syncChrome();
     m_panHint->schedulePromptIfNeeded();
     updateFrameTimer();
-    repaintForReaction();
+    m_reactionRepaint->repaint(m_namesOnlyReaction);
     prepareFirstFrame();
 }
 

@@ -35,7 +35,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 class ArtboardImageStore;
@@ -49,6 +48,7 @@ class CanvasFileDrops;
 class CanvasGroupAddButton;
 class CanvasMarqueeSelection;
 class CanvasPanoramaPrefetch;
+class CanvasReactionRepaint;
 class CanvasRightClick;
 class CanvasPanHintOverlay;
 class InlineCanvasTextEditor;
@@ -254,12 +254,6 @@ private:
     // that is no shown board), for a whole reaction.
     [[nodiscard]] bool reactToRenames();
     void reactToModel();
-    // Repaints what the change since the last reaction owes: the changed titles when only
-    // artboard names changed, else everything.
-    void repaintForReaction();
-    [[nodiscard]] QRect titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const;
-    // What each group draws beside its boards, as the reaction compares it.
-    [[nodiscard]] std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> drawnGroups();
     void watchUndoManager();
     void syncVisibleBoards();
     void registerVisibleBoards();
@@ -308,10 +302,6 @@ private:
     bool m_namesOnlyReaction = false;
     // The objects renamed since the last reaction, while names are all that changed.
     std::vector<const ObservationRegistrar *> m_renamed;
-    // Each artboard's title at the last reaction, and what each group draws beside its
-    // boards: its frame, its add tile, its header's texts and its number of boards.
-    QHash<QUuid, QString> m_reactedTitles;
-    std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> m_reactedGroups;
     std::optional<QString> m_lastGroupID;
     std::optional<DeviceSelection> m_lastDeviceSelection;
     // The language layer shown at the last reaction (the inner none: the source layer).
@@ -358,6 +348,7 @@ private:
     std::unique_ptr<CanvasKeyCommands> m_keys;
     std::unique_ptr<CanvasNavigation> m_navigation;
     std::unique_ptr<CanvasMarqueeSelection> m_marquee;
+    std::unique_ptr<CanvasReactionRepaint> m_reactionRepaint;
     std::unique_ptr<CanvasArtboardFocus> m_focus;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
     std::unique_ptr<CanvasEntrances> m_entrances;
