@@ -18,11 +18,11 @@
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasAccessible.h"
+#include "canvas/ui/CanvasAddTiles.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
-#include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasMarqueeSelection.h"
 #include "canvas/ui/CanvasNavigation.h"
@@ -154,6 +154,11 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_reactionRepaint = std::make_unique<CanvasReactionRepaint>(m_viewModel, m_state, *this,
         CanvasReactionRepaint::Host {
             [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); }, [this] { syncChrome(); } });
+    m_addTiles = std::make_unique<CanvasAddTiles>(*this,
+        CanvasAddTiles::Host { [this] { return allGroupAddTargets(); },
+            [this] { return !m_isAddingArtboard && !m_titleReorder->isRunning(); },
+            [this] { return m_input.isSpaceHeld() || m_input.isSpacePanning(); },
+            [this](const QUuid &artboardID) { handleAddArtboard(artboardID); } });
     m_marquee = std::make_unique<CanvasMarqueeSelection>(m_viewModel, m_state, [this] { update(); });
     m_focus = std::make_unique<CanvasArtboardFocus>(m_viewModel, m_state,
         CanvasArtboardFocus::Host { [this] { focusPreferredGroup(); }, [this] { return shownArtboards(); },
@@ -253,8 +258,7 @@ void VXCanvasExperimental::setLanguageManager(std::shared_ptr<LanguageLayerManag
 void VXCanvasExperimental::setAddingArtboard(bool adding)
 {
     m_isAddingArtboard = adding;
-    for (auto *button : std::as_const(m_addButtons))
-        button->setEnabled(!adding);
+    m_addTiles->setEnabled(!adding);
 }
 
 void VXCanvasExperimental::setRoundArtboardCorners(bool round)
@@ -1066,40 +1070,7 @@ void VXCanvasExperimental::syncChrome()
     const QSize zoomSize = m_zoomIndicator->sizeHint();
     m_zoomIndicator->setGeometry(
         width() - 12 - zoomSize.width(), height() - 12 - zoomSize.height(), zoomSize.width(), zoomSize.height());
-    QSet<QString> shown;
-    const QRectF bounds(rect());
-    for (const auto &target : allGroupAddTargets()) {
-        if (!target.screenRect.intersects(bounds))
-            continue;
-        shown.insert(target.id);
-        auto *button = m_addButtons.value(target.id);
-        if (!button) {
-            button = new CanvasGroupAddButton(target.id, target.label, this);
-            button->setDrawnByHost(true);
-            m_addButtons.insert(target.id, button);
-            button->show();
-        }
-        button->setLabel(target.label);
-        // A reorder disables the tiles as adding does; Space sends their clicks to the canvas.
-        button->setEnabled(!m_isAddingArtboard && !m_titleReorder->isRunning());
-        button->setAttribute(Qt::WA_TransparentForMouseEvents, m_input.isSpaceHeld() || m_input.isSpacePanning());
-        disconnect(button, &QAbstractButton::clicked, this, nullptr);
-        connect(button, &QAbstractButton::clicked, this,
-            [this, artboardID = target.artboardID] { handleAddArtboard(artboardID); });
-        const QRect frame = target.screenRect.toAlignedRect();
-        if (button->geometry() != frame)
-            button->setGeometry(frame);
-    }
-    for (auto it = m_addButtons.begin(); it != m_addButtons.end();) {
-        if (shown.contains(it.key())) {
-            ++it;
-        } else {
-            // Gone from the canvas at once, not when the event loop gets to deleting it.
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_addButtons.erase(it);
-        }
-    }
+    m_addTiles->sync();
     m_zoomIndicator->raise();
 }
 
@@ -1151,7 +1122,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
                 update();
         },
         ObservationRegistrar::Phase::DidSet);
-    paintAddButtons(p);
+    m_addTiles->paint(p, devicePixelRatioF());
     m_paintedOnce = true;
     queueSpritesAhead();
     if (engine())
@@ -1175,20 +1146,6 @@ void VXCanvasExperimental::queueSpritesAhead()
         if (m_painter.prepareSpritesAhead(QSizeF(width(), height()), scene, std::chrono::milliseconds(4)))
             queueSpritesAhead();
     });
-}
-
-void VXCanvasExperimental::paintAddButtons(QPainter &p)
-{
-    // Last, where the buttons' own paint would have come: over everything the canvas draws.
-    p.save();
-    p.setOpacity(1);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const double dpr = devicePixelRatioF();
-    for (auto *button : std::as_const(m_addButtons)) {
-        if (button->isVisible() && button->isDrawnByHost())
-            p.drawPixmap(QPointF(button->pos()), button->look(dpr));
-    }
-    p.restore();
 }
 
 void VXCanvasExperimental::updateDeviceMoveTarget()

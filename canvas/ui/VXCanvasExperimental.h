@@ -38,6 +38,7 @@
 #include <vector>
 
 class ArtboardImageStore;
+class CanvasAddTiles;
 class ObservationRegistrar;
 class CanvasArtboardLabelEditor;
 class CanvasArtboardFocus;
@@ -45,7 +46,6 @@ class CanvasArtboardReorderSession;
 class CanvasBlockDrags;
 class CanvasBlockInteraction;
 class CanvasFileDrops;
-class CanvasGroupAddButton;
 class CanvasMarqueeSelection;
 class CanvasPanoramaPrefetch;
 class CanvasReactionRepaint;
@@ -275,8 +275,6 @@ private:
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
     void updateDeviceMoveTarget();
     void prepareFirstFrame();
-    // The add tiles, drawn here in place of their own paint.
-    void paintAddButtons(QPainter &p);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undoCoordinator;
@@ -327,7 +325,8 @@ private:
     QHash<QString, QAccessible::Id> m_accessibleIDs;
 
     CanvasZoomIndicator *m_zoomIndicator = nullptr;
-    QHash<QString, CanvasGroupAddButton *> m_addButtons;
+    // The add tiles, drawn here in place of their own paint.
+    std::unique_ptr<CanvasAddTiles> m_addTiles;
 
     Cancellable m_paintWatch;
     Cancellable m_modelWatch;
