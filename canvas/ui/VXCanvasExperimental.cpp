@@ -27,6 +27,7 @@
 #include "canvas/ui/CanvasMarqueeSelection.h"
 #include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
+#include "canvas/ui/CanvasPointer.h"
 #include "canvas/ui/CanvasReactionRepaint.h"
 #include "canvas/ui/CanvasRightClick.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
@@ -108,8 +109,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_titleReorder = std::make_unique<CanvasTitleReorder>(m_state, m_scheduler,
         CanvasTitleReorder::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return imageStore(); }, [this] { return this->undoCoordinator(); },
-            [this](const QUuid &id) { selectArtboard(id); },
-            [this] { m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton; },
+            [this](const QUuid &id) { selectArtboard(id); }, [this] { m_pointer->ignoreRestOfPress(); },
             [this](bool reordering) { m_input.setReordering(reordering); }, [this] { syncChrome(); },
             [this](Qt::CursorShape shape) { setCursor(shape); }, [this] { updateFrameTimer(); }, [this] { update(); },
             [this] { return reduceMotion(); } });
@@ -163,6 +163,12 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_focus = std::make_unique<CanvasArtboardFocus>(m_viewModel, m_state,
         CanvasArtboardFocus::Host { [this] { focusPreferredGroup(); }, [this] { return shownArtboards(); },
             [this](const QRectF &worldRect) { flyToFit(worldRect); }, [this] { updateFrameTimer(); } });
+    m_pointer = std::make_unique<CanvasPointer>(m_viewModel, m_state, *this,
+        CanvasPointer::Interactions { *m_blocks, *m_drags, *m_devices, *m_textEditing, *m_titleRenaming,
+            *m_titleReorder, *m_marquee, *m_navigation, *m_focus, m_input },
+        CanvasPointer::Host { [this] { return titleTargets(); },
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
+            [this](const QUuid &id) { selectArtboard(id); }, [this] { updateFrameTimer(); } });
     m_keys = std::make_unique<CanvasKeyCommands>(m_viewModel, m_state, *m_devices, *m_drags,
         CanvasKeyCommands::Host { [this] { return shownArtboards(); }, [this] { return m_textEditing->isEditing(); },
             [this] { return m_titleRenaming->edit().has_value(); }, [this] { return cancelReorderInteraction(); },
@@ -408,7 +414,7 @@ void VXCanvasExperimental::reactToModel()
 {
     if (!m_appeared)
         return;
-    watchUndoManager();
+    m_pointer->watchUndo(undoCoordinator());
     const qsizetype count = qsizetype(m_viewModel->artboards().size());
     if (!m_state.hasPerformedInitialFrame && !m_viewModel->isLoading()) {
         registerVisibleBoards();
@@ -454,38 +460,6 @@ void VXCanvasExperimental::reactToModel()
     updateFrameTimer();
     m_reactionRepaint->repaint(m_namesOnlyReaction);
     prepareFirstFrame();
-}
-
-void VXCanvasExperimental::watchUndoManager()
-{
-    auto *coordinator = undoCoordinator();
-    const auto manager = coordinator ? coordinator->undoManager() : nullptr;
-    if (manager == m_watchedUndoManager.lock())
-        return;
-    m_watchedUndoManager = manager;
-    m_undoWatch.cancel();
-    if (!manager)
-        return;
-    // An undo or a redo changes what a drag started from, so the drag ends before it runs.
-    m_undoWatch = manager->notifications().subscribe([this](UndoManager::Notification notification) {
-        if (notification != UndoManager::Notification::willUndo && notification != UndoManager::Notification::willRedo)
-            return;
-        cancelReorder();
-        // Typed text is a pending edit like the others: it becomes its own step first, so an
-        // undo takes it back, and the editor never outlives the block it edits.
-        commitTextEditing();
-        bool ended = m_devices->endSessions();
-        // Both gestures end, whichever was running.
-        const bool resizeCancelled = m_blocks->cancelBlockResize();
-        const bool dragCancelled = m_drags->cancelBlockDrag();
-        if (resizeCancelled || dragCancelled) {
-            ended = true;
-            // The rest of a press that is still down is ignored.
-            m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
-        }
-        if (ended)
-            update();
-    });
 }
 
 void VXCanvasExperimental::syncVisibleBoards()
@@ -541,34 +515,6 @@ void VXCanvasExperimental::handleRenderQualityChanged()
             e->markDirty(artboard->id());
     }
     updateSpanPlan();
-}
-
-bool VXCanvasExperimental::cancelInteraction()
-{
-    if (m_blocks->cancelBlockResize())
-        return true;
-    if (cancelShapeDrawing())
-        return true;
-    if (m_devices->endSessions()) {
-        update();
-        return true;
-    }
-    if (cancelReorderInteraction())
-        return true;
-    return m_marquee->cancel();
-}
-
-bool VXCanvasExperimental::cancelShapeDrawing()
-{
-    // The shape being dragged out goes; the tool stays armed for the next one.
-    if (m_drags->cancelShapeDraw())
-        return true;
-    if (!m_viewModel->armedShapeTool())
-        return false;
-    m_viewModel->setArmedShapeTool(std::nullopt);
-    if (const auto shape = m_hoverCursor.endDrawCursor())
-        setCursor(*shape);
-    return true;
 }
 
 void VXCanvasExperimental::registerVisibleBoards()
@@ -878,149 +824,6 @@ void VXCanvasExperimental::notePanForHint(double dx, double dy)
             m_onFirstPan();
         m_panHint->hasPannedCanvasChanged(true);
     }
-}
-
-// --- Pointer ---
-
-void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers)
-{
-    if (m_titleReorder->isRunning())
-        return;
-    haltCameraMotion();
-    m_ignoreRestOfPress = false;
-    commitLabelEditing();
-    m_pressPoint = at;
-    if (const auto tool = m_viewModel->armedShapeTool(); tool && m_drags->beginShapeDraw(*tool, at))
-        return;
-    if (m_blocks->beginBlockResize(at))
-        return;
-    if (m_devices->beginRotation(at) || m_devices->beginMove(at)) {
-        update();
-        return;
-    }
-    if (m_textEditing->isEditing()) {
-        m_textEditing->press(at);
-        return;
-    }
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(at);
-    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
-        if (artboard) {
-            QSet<VXSelection> selection = m_viewModel->selection();
-            const auto entry = VXSelection::artboard(artboard->id());
-            if (!selection.remove(entry))
-                selection.insert(entry);
-            SelectionOperations(*m_viewModel).setSelection(selection);
-            m_viewModel->setActiveTextBlockID(std::nullopt);
-            m_viewModel->setActiveImageBlockID(std::nullopt);
-        } else {
-            m_marquee->begin(at, true);
-        }
-        return;
-    }
-    for (const auto &title : titleTargets()) {
-        if (!title.screenRect.contains(at))
-            continue;
-        if (title.canReorder)
-            m_titleReorder->begin(artboardGroups(), title, at);
-        // Without a drag to wait for, the press selects at once.
-        if (!m_titleReorder->isRunning())
-            selectArtboard(title.id);
-        return;
-    }
-    if (m_drags->pressMarginRail(at, false) || m_drags->pressBlock(at))
-        return;
-    if (artboard && m_devices->pickDevice(at))
-        return;
-    if (artboard) {
-        SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
-        m_viewModel->setActiveTextBlockID(std::nullopt);
-        m_viewModel->setActiveImageBlockID(std::nullopt);
-        m_viewModel->setCanvasDeviceControlsDismissed(true);
-        return;
-    }
-    m_marquee->begin(at, false);
-}
-
-void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
-{
-    if (m_ignoreRestOfPress)
-        return;
-    if (m_blocks->ownsPointer()) {
-        m_blocks->updateBlockResize(to, modifiers);
-        return;
-    }
-    if (m_drags->dragShape(to, modifiers))
-        return;
-    if (m_titleReorder->isRunning()) {
-        m_titleReorder->drag(to);
-        return;
-    }
-    if (m_devices->drag(to, modifiers)) {
-        update();
-        return;
-    }
-    if (m_textEditing->isEditing())
-        return;
-    if (m_marquee->isRunning()) {
-        m_marquee->drag(to);
-        return;
-    }
-    if (m_drags->dragBlock(by, to))
-        return;
-    handlePan(by);
-}
-
-void VXCanvasExperimental::handleMouseUp()
-{
-    m_navigation->cancelScrollEnd();
-    m_ignoreRestOfPress = false;
-    if (m_blocks->ownsPointer())
-        m_blocks->finishBlockResize();
-    if (m_drags->finishShapeDraw()) {
-        if (const auto shape = m_hoverCursor.endDrawCursor())
-            setCursor(*shape);
-    }
-    m_titleReorder->release();
-    m_devices->mouseUp();
-    if (!m_drags->endMarginDrag() && !m_marquee->isRunning())
-        m_drags->endBlockDrag();
-    m_marquee->release();
-    m_pressPoint.reset();
-    // A drag that panned past the limits springs back.
-    m_state.camera.releaseRubberBand(!reduceMotion());
-    updateFrameTimer();
-    update();
-}
-
-void VXCanvasExperimental::handleHover(std::optional<QPointF> at)
-{
-    if (!at) {
-        m_state.isPointerInsideCanvas = false;
-        if (const auto shape = m_hoverCursor.pointerLeft())
-            setCursor(*shape);
-        return;
-    }
-    m_state.isPointerInsideCanvas = true;
-    m_state.cursorPosition = *at;
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(*at);
-    const std::optional<QUuid> hovered = artboard ? std::optional(artboard->id()) : std::nullopt;
-    if (hovered != m_state.hoveredArtboardID) {
-        m_state.hoveredArtboardID = hovered;
-        update();
-    }
-    m_blocks->updateHoverTargets(*at);
-    CanvasHoverCursor::Probe probe;
-    probe.canDrawShape = m_viewModel->armedShapeTool() && !m_titleReorder->isRunning() && artboard;
-    probe.resizeHandle = m_blocks->hoverCursor(*at);
-    probe.hand = m_input.hoverCursor(*at);
-    probe.isMarginDragRunning = m_drags->marginDrag().has_value();
-    probe.isOverMarginRail = m_drags->marginRailHit(*at, m_textEditing->isEditing()).has_value();
-    if (const auto shape = m_hoverCursor.hover(probe))
-        setCursor(*shape);
-    else if (!probe.hand && cursor().shape() == Qt::OpenHandCursor)
-        setCursor(Qt::ArrowCursor);
 }
 
 // --- Keyboard, context menu, add tiles ---
@@ -1454,35 +1257,6 @@ UndoCoordinator *VXCanvasExperimental::undoCoordinator() const
     if (m_undoCoordinator)
         return m_undoCoordinator.get();
     return m_viewModel->undoCoordinator().get();
-}
-
-void VXCanvasExperimental::handleDoubleClick(QPointF at)
-{
-    cancelReorder();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(at);
-    if (artboard) {
-        if (const VXTextBlock *block = m_drags->textBlockHit(*artboard, at)) {
-            beginTextEditing(artboard->id(), block->id);
-            return;
-        }
-        // A picture is pressed again, not edited.
-        if (m_drags->imageBlockHit(*artboard, at)) {
-            handleMouseDown(at, {});
-            return;
-        }
-        if (m_devices->pickDevice(at))
-            return;
-    }
-    if (const auto titled = titleTarget(at)) {
-        selectArtboard(titled->id());
-        m_viewModel->setActiveTextBlockID(std::nullopt);
-        m_viewModel->setActiveImageBlockID(std::nullopt);
-        beginLabelEdit(titled->id());
-        return;
-    }
-    if (artboard)
-        focusArtboard(artboard->id());
 }
 
 // --- Pan hint and translation placeholders ---

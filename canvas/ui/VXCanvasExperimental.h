@@ -8,7 +8,6 @@
 #include "canvas/CanvasPanHint.h"
 #include "canvas/CanvasViewState.h"
 #include "canvas/SkeletonBarPlacement.h"
-#include "canvas/input/CanvasHoverCursor.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/translation/TranslationWorkItem.h"
 #include "canvas/ui/CanvasBoardPainter.h"
@@ -17,6 +16,7 @@
 #include "canvas/ui/CanvasInlineTextEditing.h"
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasNavigation.h"
+#include "canvas/ui/CanvasPointer.h"
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
@@ -59,7 +59,6 @@ class QPainter;
 class RenderEngineAPI;
 class Scheduler;
 class UndoCoordinator;
-class UndoManager;
 class VXArtboard;
 class VXCanvasViewModel;
 
@@ -127,10 +126,13 @@ public:
     void handlePanEnded() { m_navigation->panEnded(); }
 
     // Pointer handlers, in view coordinates.
-    void handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers);
-    void handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers);
-    void handleMouseUp();
-    void handleHover(std::optional<QPointF> at);
+    void handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers) { m_pointer->press(at, modifiers); }
+    void handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
+    {
+        m_pointer->drag(by, to, modifiers);
+    }
+    void handleMouseUp() { m_pointer->release(); }
+    void handleHover(std::optional<QPointF> at) { m_pointer->hover(at); }
 
     // Keyboard, context menu and add tiles.
     using ArrowDirection = CanvasInputCallbacks::ArrowDirection;
@@ -138,7 +140,7 @@ public:
     // Deletes the selected image block or device; false when there was nothing to delete.
     bool handleDeleteKey() { return m_keys->deleteKey(); }
     // Edits the text block under the point, else brings the artboard under it into view.
-    void handleDoubleClick(QPointF at);
+    void handleDoubleClick(QPointF at) { m_pointer->doubleClick(at); }
 
     // The inline text editor over one text block.
     void beginTextEditing(const QUuid &artboardID, const QUuid &blockID) { m_textEditing->begin(artboardID, blockID); }
@@ -194,8 +196,8 @@ public:
     void handleAddArtboard(const QUuid &artboardID);
     // Escape, in this order: a block resize, the shape being drawn or else the armed shape
     // tool, a device drag, an artboard reorder, a marquee. False when nothing was running.
-    bool cancelInteraction();
-    bool cancelShapeDrawing();
+    bool cancelInteraction() { return m_pointer->cancel(); }
+    bool cancelShapeDrawing() { return m_pointer->cancelShapeDrawing(); }
     // Also the Delete key's during a reorder.
     bool cancelReorderInteraction() { return m_titleReorder->cancelInteraction(); }
     // Drops a title drag that has not been let go, at once, without the tiles gliding back;
@@ -254,7 +256,6 @@ private:
     // that is no shown board), for a whole reaction.
     [[nodiscard]] bool reactToRenames();
     void reactToModel();
-    void watchUndoManager();
     void syncVisibleBoards();
     void registerVisibleBoards();
     void updateSpanPlan();
@@ -306,10 +307,6 @@ private:
     std::optional<std::optional<QString>> m_shownLanguage;
     size_t m_layoutInputsHash = 0;
     QRectF m_lastContentBounds;
-    std::optional<QPointF> m_pressPoint;
-    CanvasHoverCursor m_hoverCursor;
-    // A reorder or block drag dropped while the button was down: the rest of the press is ignored.
-    bool m_ignoreRestOfPress = false;
     CanvasInputRouter m_input;
     std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
     std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;
@@ -334,8 +331,6 @@ private:
     Cancellable m_zoomChanges;
     Cancellable m_renderQuality;
     Cancellable m_deviceEditWillBegin;
-    std::weak_ptr<UndoManager> m_watchedUndoManager;
-    Cancellable m_undoWatch;
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
     std::unique_ptr<CanvasBlockDrags> m_drags;
@@ -347,6 +342,7 @@ private:
     std::unique_ptr<CanvasKeyCommands> m_keys;
     std::unique_ptr<CanvasNavigation> m_navigation;
     std::unique_ptr<CanvasMarqueeSelection> m_marquee;
+    std::unique_ptr<CanvasPointer> m_pointer;
     std::unique_ptr<CanvasReactionRepaint> m_reactionRepaint;
     std::unique_ptr<CanvasArtboardFocus> m_focus;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
