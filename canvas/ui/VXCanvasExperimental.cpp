@@ -18,6 +18,7 @@
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasAccessible.h"
+#include "canvas/ui/CanvasAccessibleElements.h"
 #include "canvas/ui/CanvasAddTiles.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
@@ -169,6 +170,11 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         CanvasPointer::Host { [this] { return titleTargets(); },
             [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
             [this](const QUuid &id) { selectArtboard(id); }, [this] { updateFrameTimer(); } });
+    m_accessibleElements = std::make_unique<CanvasAccessibleElements>(*this, *m_devices, m_input,
+        CanvasAccessibleElements::Host { [this] { return titleTargets(); },
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
+            [this](const QUuid &id, int offset) { moveArtboard(id, offset); },
+            [this](const QUuid &id) { selectArtboard(id); } });
     m_keys = std::make_unique<CanvasKeyCommands>(m_viewModel, m_state, *m_devices, *m_drags,
         CanvasKeyCommands::Host { [this] { return shownArtboards(); }, [this] { return m_textEditing->isEditing(); },
             [this] { return m_titleRenaming->edit().has_value(); }, [this] { return cancelReorderInteraction(); },
@@ -243,8 +249,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
 
 VXCanvasExperimental::~VXCanvasExperimental()
 {
-    for (const QAccessible::Id id : std::as_const(m_accessibleIDs))
-        QAccessible::deleteAccessibleInterface(id);
+    // The interfaces go while the canvas they point at is whole.
+    m_accessibleElements.reset();
     m_viewModel->setFocusCallback({});
     m_viewModel->setGroupFocusCallback({});
 }
@@ -655,7 +661,7 @@ CanvasCamera::Viewport VXCanvasExperimental::defaultGroupViewport() const
     return CanvasCameraCommands::defaultGroupViewport(rects, m_state.viewSize);
 }
 
-// --- Titles and accessibility ---
+// --- Titles ---
 
 std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
 {
@@ -713,57 +719,6 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
         ArtboardRowOperations(*m_viewModel).moveArtboards(ids, { from }, to, SelectionOperations::groupKey(**at));
         return;
     }
-}
-
-const std::vector<CanvasAccessibilityElement> &VXCanvasExperimental::accessibilityElements()
-{
-    m_accessibilityElements = CanvasAccessibilityElement::titleElements(
-        titleTargets(), [this](const QUuid &id, int offset) { moveArtboard(id, offset); },
-        [this](const QUuid &id) { selectArtboard(id); });
-    // A pressed handle takes the keyboard, so that the arrow keys move or turn the device.
-    CanvasDeviceAccessibility::Actions deviceActions;
-    deviceActions.focusMove = [this] {
-        m_input.focusDevice();
-        setFocus();
-    };
-    deviceActions.focusRotation = [this](CanvasDeviceRotationKind kind) {
-        m_input.focusRotation(kind);
-        setFocus();
-    };
-    deviceActions.nudge = [this](double dx, double dy) { m_devices->nudge(dx, dy); };
-    deviceActions.nudgeRotation
-        = [this](CanvasDeviceRotationKind kind, double dx, double dy) { m_devices->nudgeRotation(kind, dx, dy); };
-    for (auto &element : m_devices->accessibilityElements(deviceActions))
-        m_accessibilityElements.push_back(std::move(element));
-    if (const auto &groups = artboardGroups(); !groups.empty()) {
-        m_accessibilityElements.push_back(CanvasAccessibilityElement::groupHeaderElement(
-            groups.front().title, groups.front().resolutionLabel, font()));
-    }
-    // An element keeps its interface while its artboard stays; a gone one lets it go.
-    for (auto it = m_accessibleIDs.begin(); it != m_accessibleIDs.end();) {
-        const bool kept = std::any_of(m_accessibilityElements.begin(), m_accessibilityElements.end(),
-            [&](const CanvasAccessibilityElement &element) { return element.identifier == it.key(); });
-        if (kept) {
-            ++it;
-        } else {
-            QAccessible::deleteAccessibleInterface(it.value());
-            it = m_accessibleIDs.erase(it);
-        }
-    }
-    return m_accessibilityElements;
-}
-
-QAccessibleInterface *VXCanvasExperimental::accessibleElement(int index)
-{
-    const auto &elements = accessibilityElements();
-    if (index < 0 || index >= int(elements.size()))
-        return nullptr;
-    const QString identifier = elements[size_t(index)].identifier;
-    if (const auto found = m_accessibleIDs.constFind(identifier); found != m_accessibleIDs.cend())
-        return QAccessible::accessibleInterface(found.value());
-    auto *element = new CanvasElementAccessible(this, identifier);
-    m_accessibleIDs.insert(identifier, QAccessible::registerAccessibleInterface(element));
-    return element;
 }
 
 // --- Camera commands ---

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasAccessibilityElement.h"
 #include "canvas/CanvasArtboardTitleTarget.h"
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasGroupAddTarget.h"
@@ -10,6 +9,7 @@
 #include "canvas/SkeletonBarPlacement.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/translation/TranslationWorkItem.h"
+#include "canvas/ui/CanvasAccessibleElements.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
@@ -107,8 +107,11 @@ public:
     // One place earlier or later within its group, through the undo coordinator.
     void moveArtboard(const QUuid &id, int offset);
     // The drawn controls as assistive technologies see them, rebuilt on each call.
-    [[nodiscard]] const std::vector<CanvasAccessibilityElement> &accessibilityElements();
-    [[nodiscard]] QAccessibleInterface *accessibleElement(int index);
+    [[nodiscard]] const std::vector<CanvasAccessibilityElement> &accessibilityElements()
+    {
+        return m_accessibleElements->elements();
+    }
+    [[nodiscard]] QAccessibleInterface *accessibleElement(int index) { return m_accessibleElements->element(index); }
 
     // Camera commands.
     void zoom(int step);
@@ -318,8 +321,7 @@ private:
     // The Delete key the canvas took before the shortcuts saw it; its key press follows.
     bool m_deleteTakenBeforeShortcuts = false;
 
-    std::vector<CanvasAccessibilityElement> m_accessibilityElements;
-    QHash<QString, QAccessible::Id> m_accessibleIDs;
+    std::unique_ptr<CanvasAccessibleElements> m_accessibleElements;
 
     CanvasZoomIndicator *m_zoomIndicator = nullptr;
     // The add tiles, drawn here in place of their own paint.
