@@ -15,7 +15,6 @@
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
-#include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasAccessibleElements.h"
@@ -31,6 +30,7 @@
 #include "canvas/ui/CanvasPointer.h"
 #include "canvas/ui/CanvasReactionRepaint.h"
 #include "canvas/ui/CanvasRightClick.h"
+#include "canvas/ui/CanvasShownBoards.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -189,7 +189,10 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_entrances = std::make_unique<CanvasEntrances>(m_viewModel, m_state, *this,
         CanvasEntrances::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
             [this](const std::shared_ptr<VXArtboard> &artboard) { m_panorama->startPrefetchTask(artboard); },
-            [this] { updateSpanPlan(); }, [this] { updateFrameTimer(); } });
+            [this] { m_shownBoards->updateSpanPlan(); }, [this] { updateFrameTimer(); } });
+    m_shownBoards = std::make_unique<CanvasShownBoards>(m_viewModel, m_state, *m_entrances, *m_panorama,
+        CanvasShownBoards::Host {
+            [this] { return engine(); }, [this] { return activeLanguage(); }, [this] { return shownArtboards(); } });
     bindInput();
     qApp->installEventFilter(this);
     m_frameTimer.setInterval(frameIntervalMs);
@@ -423,7 +426,7 @@ void VXCanvasExperimental::reactToModel()
     m_pointer->watchUndo(undoCoordinator());
     const qsizetype count = qsizetype(m_viewModel->artboards().size());
     if (!m_state.hasPerformedInitialFrame && !m_viewModel->isLoading()) {
-        registerVisibleBoards();
+        m_shownBoards->registerAll();
         m_state.hasPerformedInitialFrame = true;
         m_state.lastKnownArtboardCount = count;
         resetToDefaultViewport();
@@ -448,11 +451,11 @@ void VXCanvasExperimental::reactToModel()
         m_devices->endSessions();
     }
     // A changed group membership.
-    syncVisibleBoards();
+    m_shownBoards->sync();
     if (const size_t layout = CanvasSpanPlan::layoutInputsHash(m_viewModel->artboards());
         layout != m_layoutInputsHash) {
         m_layoutInputsHash = layout;
-        updateSpanPlan();
+        m_shownBoards->updateSpanPlan();
     }
     if (m_panorama->noteRenderInputs(CanvasPanoramaPrefetch::renderInputsHash(m_viewModel->artboards())))
         m_panorama->prefetchVisibleBackgrounds(shownArtboards());
@@ -468,74 +471,11 @@ void VXCanvasExperimental::reactToModel()
     prepareFirstFrame();
 }
 
-void VXCanvasExperimental::syncVisibleBoards()
-{
-    const QSet<QUuid> target = CanvasVisibleArtboards(*m_viewModel).visibleArtboardIDs(activeLanguage());
-    if (target == m_state.visibleArtboardIDs)
-        return;
-    const QSet<QUuid> added = target - m_state.visibleArtboardIDs;
-    const QSet<QUuid> removed = m_state.visibleArtboardIDs - target;
-    auto *e = engine();
-    const auto currentGroup = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
-    for (const QUuid &id : removed) {
-        m_panorama->dropLeavingBoard(id);
-        if (e)
-            e->unregisterBoard(id);
-        LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
-        m_entrances->forget(id);
-        if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
-            if (!currentGroup || *currentGroup != SelectionOperations::groupKey(*artboard))
-                e->artboardImageStore().removeImage(id);
-        }
-    }
-    for (const QUuid &id : added) {
-        const auto artboard = m_viewModel->artboard(id);
-        if (!artboard || m_state.entrance.contains(id) || !e)
-            continue;
-        e->registerBoard(artboard, std::nullopt);
-        e->syncBoard(*artboard);
-        e->markDirty(id);
-    }
-    m_state.visibleArtboardIDs = target;
-    m_panorama->prefetchVisibleBackgrounds(shownArtboards());
-    updateSpanPlan();
-}
-
-void VXCanvasExperimental::updateSpanPlan()
-{
-    if (auto *e = engine())
-        CanvasSpanPlan::push(*e, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-}
-
 void VXCanvasExperimental::handleActiveLanguageChange(const std::optional<QString> &code)
 {
     cancelReorder();
-    syncVisibleBoards();
+    m_shownBoards->sync();
     CanvasLanguageSwitch(*m_viewModel).apply(m_state.visibleArtboardIDs, code);
-}
-
-void VXCanvasExperimental::handleRenderQualityChanged()
-{
-    if (auto *e = engine()) {
-        for (const auto &artboard : shownArtboards())
-            e->markDirty(artboard->id());
-    }
-    updateSpanPlan();
-}
-
-void VXCanvasExperimental::registerVisibleBoards()
-{
-    auto *e = engine();
-    if (!e)
-        return;
-    syncVisibleBoards();
-    for (const auto &artboard : shownArtboards()) {
-        e->registerBoard(artboard, std::nullopt);
-        e->syncBoard(*artboard);
-        e->markDirty(artboard->id());
-    }
-    m_panorama->prefetchVisibleBackgrounds(shownArtboards());
-    updateSpanPlan();
 }
 
 void VXCanvasExperimental::focusPreferredGroup()
@@ -553,7 +493,7 @@ void VXCanvasExperimental::focusPreferredGroup()
     m_state.hoveredArtboardID.reset();
     m_state.marqueeStart.reset();
     m_state.marqueeCurrent.reset();
-    syncVisibleBoards();
+    m_shownBoards->sync();
     m_state.camera.activateGroup(group, defaultGroupViewport());
     m_state.camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
     const QStringList keys = AssetPurpose::groupArtboards(m_viewModel->artboards());
@@ -590,7 +530,7 @@ void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
         if (!ids.contains(id))
             m_entrances->forget(id);
     }
-    syncVisibleBoards();
+    m_shownBoards->sync();
     if (auto *e = engine()) {
         for (const auto &artboard : shownArtboards()) {
             if (!m_state.entrance.contains(artboard->id()))
@@ -934,7 +874,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     m_appeared = true;
     m_state.viewSize = QSizeF(size());
     m_lastGroupID = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
-    syncVisibleBoards();
+    m_shownBoards->sync();
     focusPreferredGroup();
     m_lastContentBounds = contentWorldBounds();
     // Its reaction also starts drawing the first frame's grid and tiles.

@@ -17,6 +17,7 @@
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasPointer.h"
+#include "canvas/ui/CanvasShownBoards.h"
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
@@ -207,7 +208,7 @@ public:
     // the rest of its press is ignored.
     void cancelReorder() { m_titleReorder->cancel(); }
     // The visible boards render again at the new quality.
-    void handleRenderQualityChanged();
+    void handleRenderQualityChanged() { m_shownBoards->renderQualityChanged(); }
 
     // One frame: the camera's bounds and animations, then a repaint.
     void frameTick();
@@ -259,9 +260,6 @@ private:
     // that is no shown board), for a whole reaction.
     [[nodiscard]] bool reactToRenames();
     void reactToModel();
-    void syncVisibleBoards();
-    void registerVisibleBoards();
-    void updateSpanPlan();
     void handleActiveLanguageChange(const std::optional<QString> &code);
     void focusPreferredGroup();
     void handleArtboardCountChange(qsizetype count);
@@ -349,6 +347,7 @@ private:
     std::unique_ptr<CanvasArtboardFocus> m_focus;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
     std::unique_ptr<CanvasEntrances> m_entrances;
+    std::unique_ptr<CanvasShownBoards> m_shownBoards;
     // Last, so that it goes first: its tasks end once it is gone.
     std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };
