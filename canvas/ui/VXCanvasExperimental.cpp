@@ -23,6 +23,7 @@
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
+#include "canvas/ui/CanvasFirstPan.h"
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasMarqueeSelection.h"
 #include "canvas/ui/CanvasNavigation.h"
@@ -150,7 +151,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
                 m_textEditing->place();
                 m_titleRenaming->place();
             },
-            [this](double dx, double dy) { notePanForHint(dx, dy); }, [this] { updateFrameTimer(); },
+            [this](double dx, double dy) { m_firstPan->notePan(dx, dy); }, [this] { updateFrameTimer(); },
             [this] { update(); } });
     m_reactionRepaint = std::make_unique<CanvasReactionRepaint>(m_viewModel, m_state, *this,
         CanvasReactionRepaint::Host {
@@ -229,19 +230,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         if (m_devices->endSessions())
             update();
     });
-    m_panHint = std::make_unique<CanvasPanHint>(m_scheduler,
-        CanvasPanHint::Sources { [this] { return m_hasPannedCanvas ? m_hasPannedCanvas() : m_reportedFirstPan; },
-            [this] {
-                m_reportedFirstPan = true;
-                if (m_onFirstPan)
-                    m_onFirstPan();
-            },
-            [this] {
-                return !m_viewModel->isLoading() && !m_viewModel->showRenderPhaseOverlay()
-                    && !m_viewModel->artboards().empty();
-            } });
-    m_panHintOverlay = new CanvasPanHintOverlay(*m_panHint, this);
-    m_panHint->onPhaseChange = [this](CanvasPanHint::Phase) { m_panHintOverlay->sync(); };
+    m_firstPan = std::make_unique<CanvasFirstPan>(m_viewModel, m_state, m_scheduler, *this);
     // The view model reaches the canvas through these while the canvas lives; a canvas
     // made without a coordinator leaves the window's in place.
     if (m_undoCoordinator)
@@ -465,7 +454,7 @@ void VXCanvasExperimental::reactToModel()
         handleContentBoundsChange();
     }
     syncChrome();
-    m_panHint->schedulePromptIfNeeded();
+    m_firstPan->hint().schedulePromptIfNeeded();
     updateFrameTimer();
     m_reactionRepaint->repaint(m_namesOnlyReaction);
     prepareFirstFrame();
@@ -706,21 +695,6 @@ void VXCanvasExperimental::focusArtboards(const QList<QUuid> &ids)
     m_focus->focus(ids);
 }
 
-// --- Navigation ---
-
-void VXCanvasExperimental::notePanForHint(double dx, double dy)
-{
-    if (m_reportedFirstPan)
-        return;
-    m_state.camera.userPanAccumulation += std::abs(dx) + std::abs(dy);
-    if (m_state.camera.userPanAccumulation >= 50) {
-        m_reportedFirstPan = true;
-        if (m_onFirstPan)
-            m_onFirstPan();
-        m_panHint->hasPannedCanvasChanged(true);
-    }
-}
-
 // --- Keyboard, context menu, add tiles ---
 
 std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
@@ -862,7 +836,7 @@ void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
         prepareFirstFrame();
     }
     syncChrome();
-    m_panHintOverlay->reposition();
+    m_firstPan->overlay()->reposition();
     m_focus->replay();
 }
 
@@ -879,7 +853,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     m_lastContentBounds = contentWorldBounds();
     // Its reaction also starts drawing the first frame's grid and tiles.
     evaluate();
-    m_panHint->appear();
+    m_firstPan->hint().appear();
     m_focus->replay();
 }
 
@@ -900,7 +874,7 @@ void VXCanvasExperimental::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     handleWindowResignKey(false);
-    m_panHint->disappear();
+    m_firstPan->hint().disappear();
 }
 
 void VXCanvasExperimental::changeEvent(QEvent *event)
@@ -1152,27 +1126,4 @@ UndoCoordinator *VXCanvasExperimental::undoCoordinator() const
     if (m_undoCoordinator)
         return m_undoCoordinator.get();
     return m_viewModel->undoCoordinator().get();
-}
-
-// --- Pan hint and translation placeholders ---
-
-void VXCanvasExperimental::setPanHintSource(std::function<bool()> hasPannedCanvas)
-{
-    m_hasPannedCanvas = std::move(hasPannedCanvas);
-    m_hasPannedWatch.cancel();
-    if (!m_hasPannedCanvas)
-        return;
-    // Follows the preference while it is observable: a reset brings the hint back.
-    m_hasPannedWatch = ObservationTracking::track([this] { (void)m_hasPannedCanvas(); },
-        [this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    const bool panned = m_hasPannedCanvas();
-                    setPanHintSource(std::move(m_hasPannedCanvas));
-                    m_panHint->hasPannedCanvasChanged(panned);
-                },
-                Qt::QueuedConnection);
-        },
-        ObservationRegistrar::Phase::DidSet);
 }

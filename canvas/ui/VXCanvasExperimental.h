@@ -4,7 +4,6 @@
 #include "canvas/CanvasArtboardTitleTarget.h"
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasGroupAddTarget.h"
-#include "canvas/CanvasPanHint.h"
 #include "canvas/CanvasViewState.h"
 #include "canvas/SkeletonBarPlacement.h"
 #include "canvas/input/CanvasInputRouter.h"
@@ -13,6 +12,7 @@
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
+#include "canvas/ui/CanvasFirstPan.h"
 #include "canvas/ui/CanvasInlineTextEditing.h"
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasNavigation.h"
@@ -88,7 +88,7 @@ public:
     void setAddingArtboard(bool adding);
     void setRoundArtboardCorners(bool round);
     // Told once the user has panned far enough to retire the first-use pan hint.
-    void setOnFirstPan(std::function<void()> onFirstPan) { m_onFirstPan = std::move(onFirstPan); }
+    void setOnFirstPan(std::function<void()> onFirstPan) { m_firstPan->setOnFirstPan(std::move(onFirstPan)); }
 
     [[nodiscard]] CanvasCamera &camera() { return m_state.camera; }
     [[nodiscard]] const CanvasViewState &state() const { return m_state; }
@@ -173,9 +173,9 @@ public:
 
     // The first-use pan hint reads the remembered preference through this; the hint
     // follows its changes when it is observable.
-    void setPanHintSource(std::function<bool()> hasPannedCanvas);
-    [[nodiscard]] CanvasPanHint &panHint() { return *m_panHint; }
-    [[nodiscard]] CanvasPanHintOverlay *panHintOverlay() const { return m_panHintOverlay; }
+    void setPanHintSource(std::function<bool()> hasPannedCanvas) { m_firstPan->setSource(std::move(hasPannedCanvas)); }
+    [[nodiscard]] CanvasPanHint &panHint() { return m_firstPan->hint(); }
+    [[nodiscard]] CanvasPanHintOverlay *panHintOverlay() const { return m_firstPan->overlay(); }
 
     // The window's pending translations; the waiting text blocks show placeholder bars.
     void setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue)
@@ -268,7 +268,6 @@ private:
     void handleWindowResignKey(bool animated);
     [[nodiscard]] CanvasCamera::Viewport defaultGroupViewport() const;
     void focusLastVisibleArtboard();
-    void notePanForHint(double dx, double dy);
     void handleZoomChange();
     void updateFrameTimer();
     void syncChrome();
@@ -286,8 +285,6 @@ private:
     std::shared_ptr<RenderEngineAPI> m_renderEngine;
     std::shared_ptr<LanguageLayerManager> m_languageManager;
     bool m_roundCorners = true;
-    std::function<void()> m_onFirstPan;
-    bool m_reportedFirstPan = false;
 
     CanvasViewState m_state;
     CanvasBoardPainter m_painter;
@@ -312,10 +309,7 @@ private:
     std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
     std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;
     std::unique_ptr<CanvasDeviceInteraction> m_devices;
-    std::unique_ptr<CanvasPanHint> m_panHint;
-    CanvasPanHintOverlay *m_panHintOverlay = nullptr;
-    std::function<bool()> m_hasPannedCanvas;
-    Cancellable m_hasPannedWatch;
+    std::unique_ptr<CanvasFirstPan> m_firstPan;
     // The Delete key the canvas took before the shortcuts saw it; its key press follows.
     bool m_deleteTakenBeforeShortcuts = false;
 
