@@ -11,7 +11,6 @@
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
@@ -22,6 +21,7 @@
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/CanvasDeviceTips.h"
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasFirstPan.h"
 #include "canvas/ui/CanvasKeyCommands.h"
@@ -60,7 +60,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -194,6 +193,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_shownBoards = std::make_unique<CanvasShownBoards>(m_viewModel, m_state, *m_entrances, *m_panorama,
         CanvasShownBoards::Host {
             [this] { return engine(); }, [this] { return activeLanguage(); }, [this] { return shownArtboards(); } });
+    m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
     bindInput();
     qApp->installEventFilter(this);
     m_frameTimer.setInterval(frameIntervalMs);
@@ -799,7 +799,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
     queueSpritesAhead();
     if (engine())
         m_entrances->applyFrame(entrance, now);
-    updateDeviceMoveTarget();
+    m_deviceTips->update();
     m_titleRenaming->place();
 }
 
@@ -818,14 +818,6 @@ void VXCanvasExperimental::queueSpritesAhead()
         if (m_painter.prepareSpritesAhead(QSizeF(width(), height()), scene, std::chrono::milliseconds(4)))
             queueSpritesAhead();
     });
-}
-
-void VXCanvasExperimental::updateDeviceMoveTarget()
-{
-    m_deviceMoveTarget = m_devices->moveTarget();
-    m_deviceRotationTargets = m_devices->rotationTargets();
-    m_input.setDeviceMoveTarget(m_deviceMoveTarget);
-    m_input.setRotationTargets(m_deviceRotationTargets);
 }
 
 void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
@@ -911,21 +903,7 @@ bool VXCanvasExperimental::event(QEvent *event)
         }
     }
     if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        if (m_deviceMoveTarget && m_deviceMoveTarget->screenRect.contains(help->pos())) {
-            QToolTip::showText(help->globalPos(),
-                tr("Drag to move. Hold Shift to move only horizontally or vertically. Arrow keys nudge; Shift moves "
-                   "farther. Escape cancels a drag."),
-                this, m_deviceMoveTarget->screenRect.toAlignedRect());
-        } else if (const auto ring = std::find_if(m_deviceRotationTargets.begin(), m_deviceRotationTargets.end(),
-                       [&](const auto &target) { return target.screenRect.contains(help->pos()); });
-                   ring != m_deviceRotationTargets.end()) {
-            QToolTip::showText(
-                help->globalPos(), CanvasDeviceManipulators::hint(ring->kind), this, ring->screenRect.toAlignedRect());
-        } else {
-            QToolTip::hideText();
-            event->ignore();
-        }
+        m_deviceTips->show(*static_cast<QHelpEvent *>(event));
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {

@@ -46,6 +46,7 @@ class CanvasArtboardFocus;
 class CanvasArtboardReorderSession;
 class CanvasBlockDrags;
 class CanvasBlockInteraction;
+class CanvasDeviceTips;
 class CanvasFileDrops;
 class CanvasMarqueeSelection;
 class CanvasPanoramaPrefetch;
@@ -274,7 +275,6 @@ private:
     void bindInput();
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
-    void updateDeviceMoveTarget();
     void prepareFirstFrame();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
@@ -306,8 +306,7 @@ private:
     size_t m_layoutInputsHash = 0;
     QRectF m_lastContentBounds;
     CanvasInputRouter m_input;
-    std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
-    std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;
+    std::unique_ptr<CanvasDeviceTips> m_deviceTips;
     std::unique_ptr<CanvasDeviceInteraction> m_devices;
     std::unique_ptr<CanvasFirstPan> m_firstPan;
     // The Delete key the canvas took before the shortcuts saw it; its key press follows.
