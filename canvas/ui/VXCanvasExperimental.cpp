@@ -1,7 +1,6 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 
 #include "canvas/ArtboardGroups.h"
-#include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasLanguageSwitch.h"
@@ -21,6 +20,7 @@
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/CanvasCameraControl.h"
 #include "canvas/ui/CanvasDeviceTips.h"
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasFirstPan.h"
@@ -68,8 +68,6 @@ namespace {
 
 // Set on each frame's painter; a tile drawn ahead is drawn with them.
 constexpr QPainter::RenderHints frameRenderHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
-
-constexpr int frameIntervalMs = 16;
 
 } // namespace
 
@@ -190,15 +188,16 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         CanvasEntrances::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
             [this](const std::shared_ptr<VXArtboard> &artboard) { m_panorama->startPrefetchTask(artboard); },
             [this] { m_shownBoards->updateSpanPlan(); }, [this] { updateFrameTimer(); } });
+    m_cameraControl = std::make_unique<CanvasCameraControl>(m_state, *m_titleReorder, *m_textEditing, *this,
+        CanvasCameraControl::Host { [this] { return contentWorldBounds(); },
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
+            [this] { return shownArtboards(); } });
     m_shownBoards = std::make_unique<CanvasShownBoards>(m_viewModel, m_state, *m_entrances, *m_panorama,
         CanvasShownBoards::Host {
             [this] { return engine(); }, [this] { return activeLanguage(); }, [this] { return shownArtboards(); } });
     m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
     bindInput();
     qApp->installEventFilter(this);
-    m_frameTimer.setInterval(frameIntervalMs);
-    m_frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_frameTimer, &QTimer::timeout, this, &VXCanvasExperimental::frameTick);
 
     m_zoomIndicator = new CanvasZoomIndicator(
         m_state.camera, [this](int step) { zoom(step); }, [this] { zoomToFit(); }, this);
@@ -483,7 +482,7 @@ void VXCanvasExperimental::focusPreferredGroup()
     m_state.marqueeStart.reset();
     m_state.marqueeCurrent.reset();
     m_shownBoards->sync();
-    m_state.camera.activateGroup(group, defaultGroupViewport());
+    m_state.camera.activateGroup(group, m_cameraControl->defaultGroupViewport());
     m_state.camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
     const QStringList keys = AssetPurpose::groupArtboards(m_viewModel->artboards());
     auto &viewports = m_state.camera.groupViewports();
@@ -529,24 +528,10 @@ void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
     focusPreferredGroup();
     m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, !reduceMotion());
     if (grew && recent.moveCamera) {
-        m_panToNewestTask
-            = m_scheduler->schedule(std::chrono::milliseconds(75), [this] { focusLastVisibleArtboard(); });
+        m_panToNewestTask = m_scheduler->schedule(
+            std::chrono::milliseconds(75), [this] { m_cameraControl->focusLastVisibleArtboard(); });
     }
     m_state.lastKnownArtboardCount = count;
-}
-
-void VXCanvasExperimental::focusLastVisibleArtboard()
-{
-    const auto shown = shownArtboards();
-    if (shown.empty())
-        return;
-    const QRectF r = CanvasGeometry::worldRect(*shown.back());
-    const double s = m_state.camera.scale();
-    m_state.camera.fly(s,
-        QPointF(
-            m_state.viewSize.width() * 0.5 - r.center().x() * s, m_state.viewSize.height() * 0.5 - r.center().y() * s),
-        0.25);
-    updateFrameTimer();
 }
 
 void VXCanvasExperimental::handleContentBoundsChange()
@@ -580,14 +565,6 @@ void VXCanvasExperimental::handleWindowResignKey(bool animated)
     cancelReorder();
     m_devices->endSessions();
     updateFrameTimer();
-}
-
-CanvasCamera::Viewport VXCanvasExperimental::defaultGroupViewport() const
-{
-    std::vector<QRectF> rects;
-    for (const auto &artboard : shownArtboards())
-        rects.push_back(CanvasGeometry::worldRect(*artboard));
-    return CanvasCameraCommands::defaultGroupViewport(rects, m_state.viewSize);
 }
 
 // --- Titles ---
@@ -650,41 +627,6 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
     }
 }
 
-// --- Camera commands ---
-
-void VXCanvasExperimental::zoom(int step)
-{
-    cancelReorder();
-    CanvasCameraCommands(m_state.camera).zoomBy(step, m_state.viewSize, contentWorldBounds());
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::zoomToFit()
-{
-    cancelReorder();
-    if (artboardGroups().empty() || !CanvasArtboardFocus::isUsable(m_state.viewSize))
-        return;
-    const auto shown = shownArtboards();
-    flyToFit(ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache).fitRect());
-}
-
-void VXCanvasExperimental::flyToFit(const QRectF &worldRect)
-{
-    CanvasCameraCommands(m_state.camera).flyToFit(worldRect, m_state.viewSize, reduceMotion());
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::resetToDefaultViewport()
-{
-    cancelReorder();
-    m_state.camera.stopAnimations();
-    const auto viewport = defaultGroupViewport();
-    m_state.camera.setScale(viewport.scale);
-    m_state.camera.setOffset(viewport.offset);
-    m_state.camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
-    updateFrameTimer();
-}
-
 void VXCanvasExperimental::focusArtboard(const QUuid &id)
 {
     m_focus->focus(id);
@@ -710,31 +652,6 @@ void VXCanvasExperimental::handleAddArtboard(const QUuid &artboardID)
     commitLabelEditing();
     m_state.camera.stopAnimations();
     m_onAddArtboardToGroup(artboardID);
-}
-
-// --- Frames ---
-
-void VXCanvasExperimental::frameTick()
-{
-    m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
-    m_state.camera.tick(m_state.camera.now());
-    m_textEditing->place();
-    m_titleReorder->tick();
-    update();
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::updateFrameTimer()
-{
-    const CanvasCamera &camera = m_state.camera;
-    // Read through the tracked getters, so that a new flight wakes the timer.
-    const bool moving = camera.flight() || camera.panSpringX() || camera.panSpringY();
-    if (moving || m_state.isEntranceActive || m_titleReorder->isLive()) {
-        if (!m_frameTimer.isActive())
-            m_frameTimer.start();
-    } else if (m_frameTimer.isActive()) {
-        m_frameTimer.stop();
-    }
 }
 
 void VXCanvasExperimental::syncChrome()

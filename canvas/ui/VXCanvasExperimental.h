@@ -10,6 +10,7 @@
 #include "canvas/translation/TranslationWorkItem.h"
 #include "canvas/ui/CanvasAccessibleElements.h"
 #include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/ui/CanvasCameraControl.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasFirstPan.h"
@@ -94,7 +95,7 @@ public:
     [[nodiscard]] CanvasCamera &camera() { return m_state.camera; }
     [[nodiscard]] const CanvasViewState &state() const { return m_state; }
     [[nodiscard]] const QSet<QUuid> &visibleArtboardIDs() const { return m_state.visibleArtboardIDs; }
-    [[nodiscard]] bool isFrameTimerActive() const { return m_frameTimer.isActive(); }
+    [[nodiscard]] bool isFrameTimerActive() const { return m_cameraControl->isFrameTimerActive(); }
     [[nodiscard]] const CanvasBoardPainter &painter() const { return m_painter; }
 
     // The groups of the shown artboards and the content rectangle that bounds the camera.
@@ -116,10 +117,10 @@ public:
     [[nodiscard]] QAccessibleInterface *accessibleElement(int index) { return m_accessibleElements->element(index); }
 
     // Camera commands.
-    void zoom(int step);
-    void zoomToFit();
-    void flyToFit(const QRectF &worldRect);
-    void resetToDefaultViewport();
+    void zoom(int step) { m_cameraControl->zoom(step); }
+    void zoomToFit() { m_cameraControl->zoomToFit(); }
+    void flyToFit(const QRectF &worldRect) { m_cameraControl->flyToFit(worldRect); }
+    void resetToDefaultViewport() { m_cameraControl->resetToDefaultViewport(); }
     void focusArtboard(const QUuid &id);
     void focusArtboards(const QList<QUuid> &ids);
 
@@ -212,7 +213,7 @@ public:
     void handleRenderQualityChanged() { m_shownBoards->renderQualityChanged(); }
 
     // One frame: the camera's bounds and animations, then a repaint.
-    void frameTick();
+    void frameTick() { m_cameraControl->frameTick(); }
     // Builds the pictures of boards about to scroll in after the frame, off its path.
     void queueSpritesAhead();
     // The reactions to the view model, run at once instead of on the next turn.
@@ -267,10 +268,8 @@ private:
     void handleContentBoundsChange();
     void handleViewSizeChange(QSizeF size);
     void handleWindowResignKey(bool animated);
-    [[nodiscard]] CanvasCamera::Viewport defaultGroupViewport() const;
-    void focusLastVisibleArtboard();
     void handleZoomChange();
-    void updateFrameTimer();
+    void updateFrameTimer() { m_cameraControl->updateFrameTimer(); }
     void syncChrome();
     void bindInput();
     // Never null: the window's coordinator or the view model's own.
@@ -288,7 +287,6 @@ private:
 
     CanvasViewState m_state;
     CanvasBoardPainter m_painter;
-    QTimer m_frameTimer;
     bool m_spritesAheadQueued = false;
     bool m_appeared = false;
     bool m_paintedOnce = false;
@@ -340,6 +338,7 @@ private:
     std::unique_ptr<CanvasArtboardFocus> m_focus;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
     std::unique_ptr<CanvasEntrances> m_entrances;
+    std::unique_ptr<CanvasCameraControl> m_cameraControl;
     std::unique_ptr<CanvasShownBoards> m_shownBoards;
     // Last, so that it goes first: its tasks end once it is gone.
     std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
