@@ -25,6 +25,7 @@
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasFirstPan.h"
 #include "canvas/ui/CanvasKeyCommands.h"
+#include "canvas/ui/CanvasKeyboardFocus.h"
 #include "canvas/ui/CanvasMarqueeSelection.h"
 #include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
@@ -46,20 +47,15 @@
 #include "render/engine/RenderQualityChanged.h"
 #include "ui/UiServices.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -196,6 +192,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         CanvasShownBoards::Host {
             [this] { return engine(); }, [this] { return activeLanguage(); }, [this] { return shownArtboards(); } });
     m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
+    m_keyboardFocus = std::make_unique<CanvasKeyboardFocus>(m_input, *this);
     bindInput();
     qApp->installEventFilter(this);
 
@@ -824,12 +821,7 @@ bool VXCanvasExperimental::event(QEvent *event)
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {
-        // Delete and Backspace go to the canvas first, before the menu's "Delete Selection";
-        // what the canvas declines (no block or device to delete) the menu still gets.
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
-            && m_input.keyDown(key->key(), key->modifiers(), key->isAutoRepeat())) {
-            m_deleteTakenBeforeShortcuts = true;
+        if (m_keyboardFocus->overrideShortcut(*static_cast<QKeyEvent *>(event))) {
             event->accept();
             return true;
         }
@@ -887,8 +879,7 @@ void VXCanvasExperimental::contextMenuEvent(QContextMenuEvent *event)
 
 void VXCanvasExperimental::keyPressEvent(QKeyEvent *event)
 {
-    if (std::exchange(m_deleteTakenBeforeShortcuts, false)
-        && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+    if (m_keyboardFocus->takeFollowingPress(*event)) {
         event->accept();
         return;
     }
@@ -908,41 +899,18 @@ void VXCanvasExperimental::keyReleaseEvent(QKeyEvent *event)
     QWidget::keyReleaseEvent(event);
 }
 
-namespace {
-
-// Where typing belongs: text fields keep the keyboard; lists keep it except for Space.
-bool isTextInput(const QWidget *widget)
-{
-    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
-        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
-}
-
-} // namespace
-
 void VXCanvasExperimental::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    if (isEnabled()) {
-        const QWidget *focused = QApplication::focusWidget();
-        if (!focused || (!isTextInput(focused) && !qobject_cast<const QAbstractItemView *>(focused)))
-            setFocus(Qt::MouseFocusReason);
-    }
+    m_keyboardFocus->pointerEntered();
     m_input.pointerEntered();
 }
 
 bool VXCanvasExperimental::eventFilter(QObject *watched, QEvent *event)
 {
-    // Space over the canvas while a sidebar list has the keyboard arms the hand tool.
-    if (event->type() == QEvent::KeyPress && watched != this) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        auto *list = qobject_cast<QAbstractItemView *>(watched);
-        if (list && list->window() == window() && list->hasFocus() && m_input.isPointerInside()
-            && m_input.takesSpaceFromList(key->key(), key->modifiers(), key->isAutoRepeat())) {
-            setFocus(Qt::OtherFocusReason);
-            m_input.keyDown(key->key(), key->modifiers(), key->isAutoRepeat());
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && watched != this
+        && m_keyboardFocus->filterKeyPress(watched, *static_cast<QKeyEvent *>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

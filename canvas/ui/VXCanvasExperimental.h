@@ -49,6 +49,7 @@ class CanvasBlockDrags;
 class CanvasBlockInteraction;
 class CanvasDeviceTips;
 class CanvasFileDrops;
+class CanvasKeyboardFocus;
 class CanvasMarqueeSelection;
 class CanvasPanoramaPrefetch;
 class CanvasReactionRepaint;
@@ -307,8 +308,7 @@ private:
     std::unique_ptr<CanvasDeviceTips> m_deviceTips;
     std::unique_ptr<CanvasDeviceInteraction> m_devices;
     std::unique_ptr<CanvasFirstPan> m_firstPan;
-    // The Delete key the canvas took before the shortcuts saw it; its key press follows.
-    bool m_deleteTakenBeforeShortcuts = false;
+    std::unique_ptr<CanvasKeyboardFocus> m_keyboardFocus;
 
     std::unique_ptr<CanvasAccessibleElements> m_accessibleElements;
 
