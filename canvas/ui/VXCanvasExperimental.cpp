@@ -24,6 +24,7 @@
 #include "canvas/ui/CanvasDeviceTips.h"
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasFirstPan.h"
+#include "canvas/ui/CanvasFramePasses.h"
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasKeyboardFocus.h"
 #include "canvas/ui/CanvasMarqueeSelection.h"
@@ -59,13 +60,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Set on each frame's painter; a tile drawn ahead is drawn with them.
-constexpr QPainter::RenderHints frameRenderHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
-
-} // namespace
 
 VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undoCoordinator, bool isAddingArtboard,
@@ -191,6 +185,12 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_shownBoards = std::make_unique<CanvasShownBoards>(m_viewModel, m_state, *m_entrances, *m_panorama,
         CanvasShownBoards::Host {
             [this] { return engine(); }, [this] { return activeLanguage(); }, [this] { return shownArtboards(); } });
+    m_framePasses = std::make_unique<CanvasFramePasses>(m_viewModel, m_state, *this,
+        CanvasFramePasses::Interactions {
+            *m_titleRenaming, *m_titleReorder, *m_placeholders, *m_blocks, *m_textEditing, *m_drags, *m_devices },
+        CanvasFramePasses::Host { [this] { return imageStore(); },
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
+            [this] { return m_roundCorners; }, [this] { return isDark(); } });
     m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
     m_keyboardFocus = std::make_unique<CanvasKeyboardFocus>(m_input, *this);
     bindInput();
@@ -453,7 +453,7 @@ void VXCanvasExperimental::reactToModel()
     m_firstPan->hint().schedulePromptIfNeeded();
     updateFrameTimer();
     m_reactionRepaint->repaint(m_namesOnlyReaction);
-    prepareFirstFrame();
+    m_framePasses->prepareFirstFrame();
 }
 
 void VXCanvasExperimental::handleActiveLanguageChange(const std::optional<QString> &code)
@@ -665,73 +665,15 @@ void VXCanvasExperimental::syncChrome()
 void VXCanvasExperimental::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QSizeF size(width(), height());
-    const bool dark = isDark();
-    p.setRenderHints(frameRenderHints);
     EntranceFrame entrance;
     const double now = m_state.camera.now();
-    m_paintWatch.cancel();
-    m_paintWatch = ObservationEachTracking::track(
-        [&] {
-            const auto &artboards = m_viewModel->artboards();
-            const auto &selection = m_viewModel->selection();
-            std::optional<QUuid> edited;
-            if ((m_viewModel->activeTextBlockID() || m_viewModel->activeImageBlockID()) && selection.size() == 1)
-                edited = selection.begin()->artboardID;
-            CanvasPaintScene scene { m_state, artboards, selection, imageStore(), dark, devicePixelRatioF(),
-                m_roundCorners, edited };
-            m_state.renamingArtboardID = m_titleRenaming->editedArtboardID();
-            m_titleReorder->placeTiles(m_painter);
-            m_painter.drawGrid(p, size, scene);
-            m_painter.drawArtboardTiles(p, size, scene, now, entrance);
-            m_painter.chrome().drawArtboardOutlines(p, size, scene);
-            m_painter.chrome().drawDropTargetHighlight(p, size, scene);
-            m_painter.chrome().drawArtboardTitles(p, size, scene);
-            m_placeholders->paint(p);
-            m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID, m_textEditing->editedBlockID(),
-                m_drags->draggedImageBlockID(), m_titleReorder->isLifted(), dark);
-            m_drags->paintShapeDrawPreview(p);
-            m_devices->paint(
-                p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
-            m_painter.chrome().drawMarquee(p, scene);
-            m_titleReorder->paint(p, m_painter, m_roundCorners, dark);
-            // The shown artboards are one screenshot group.
-            const auto &groups = artboardGroups();
-            if (!groups.empty())
-                m_painter.chrome().drawGroupHeader(p, groups.front(), dark);
-            m_drags->paintDragPreviews(p);
-            m_blocks->paintGhost(p);
-        },
-        [this](ObservationKey key) {
-            // A changed title is repainted by the model's reaction, which reads every title.
-            if (key != "name")
-                update();
-        },
-        ObservationRegistrar::Phase::DidSet);
+    m_framePasses->paint(p, now, entrance);
     m_addTiles->paint(p, devicePixelRatioF());
-    m_paintedOnce = true;
-    queueSpritesAhead();
+    m_framePasses->queueSpritesAhead();
     if (engine())
         m_entrances->applyFrame(entrance, now);
     m_deviceTips->update();
     m_titleRenaming->place();
-}
-
-void VXCanvasExperimental::queueSpritesAhead()
-{
-    if (m_spritesAheadQueued || !imageStore())
-        return;
-    m_spritesAheadQueued = true;
-    // After the frame, when the event loop has nothing else to do.
-    QTimer::singleShot(0, this, [this] {
-        m_spritesAheadQueued = false;
-        const auto &selection = m_viewModel->selection();
-        CanvasPaintScene scene { m_state, m_viewModel->artboards(), selection, imageStore(), isDark(),
-            devicePixelRatioF(), m_roundCorners, std::nullopt };
-        // A few milliseconds a turn, so input and frames come between.
-        if (m_painter.prepareSpritesAhead(QSizeF(width(), height()), scene, std::chrono::milliseconds(4)))
-            queueSpritesAhead();
-    });
 }
 
 void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
@@ -739,7 +681,7 @@ void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_appeared) {
         handleViewSizeChange(QSizeF(size()));
-        prepareFirstFrame();
+        m_framePasses->prepareFirstFrame();
     }
     syncChrome();
     m_firstPan->overlay()->reposition();
@@ -761,19 +703,6 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     evaluate();
     m_firstPan->hint().appear();
     m_focus->replay();
-}
-
-void VXCanvasExperimental::prepareFirstFrame()
-{
-    if (m_paintedOnce)
-        return;
-    // The window's first frame comes after it is exposed; its grid and the boards' waiting
-    // tiles are drawn meanwhile, for the painter paintEvent() sets up.
-    m_painter.prepareGrid(QSizeF(size()), m_state.camera.scale(), devicePixelRatioF(), isDark());
-    CanvasPaintScene scene { m_state, m_viewModel->artboards(), m_viewModel->selection(), imageStore(), isDark(),
-        devicePixelRatioF(), m_roundCorners, std::nullopt };
-    // A new painter antialiases text already.
-    m_painter.prepareWaitingTiles(QSizeF(size()), scene, font(), QPainter::TextAntialiasing | frameRenderHints);
 }
 
 void VXCanvasExperimental::hideEvent(QHideEvent *event)

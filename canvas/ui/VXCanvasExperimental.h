@@ -9,11 +9,11 @@
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/translation/TranslationWorkItem.h"
 #include "canvas/ui/CanvasAccessibleElements.h"
-#include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/CanvasCameraControl.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasFirstPan.h"
+#include "canvas/ui/CanvasFramePasses.h"
 #include "canvas/ui/CanvasInlineTextEditing.h"
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasNavigation.h"
@@ -97,7 +97,7 @@ public:
     [[nodiscard]] const CanvasViewState &state() const { return m_state; }
     [[nodiscard]] const QSet<QUuid> &visibleArtboardIDs() const { return m_state.visibleArtboardIDs; }
     [[nodiscard]] bool isFrameTimerActive() const { return m_cameraControl->isFrameTimerActive(); }
-    [[nodiscard]] const CanvasBoardPainter &painter() const { return m_painter; }
+    [[nodiscard]] const CanvasBoardPainter &painter() const { return m_framePasses->painter(); }
 
     // The groups of the shown artboards and the content rectangle that bounds the camera.
     [[nodiscard]] const std::vector<ArtboardGroup> &artboardGroups();
@@ -216,7 +216,7 @@ public:
     // One frame: the camera's bounds and animations, then a repaint.
     void frameTick() { m_cameraControl->frameTick(); }
     // Builds the pictures of boards about to scroll in after the frame, off its path.
-    void queueSpritesAhead();
+    void queueSpritesAhead() { m_framePasses->queueSpritesAhead(); }
     // The reactions to the view model, run at once instead of on the next turn.
     void evaluateNow();
 
@@ -275,7 +275,6 @@ private:
     void bindInput();
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
-    void prepareFirstFrame();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undoCoordinator;
@@ -287,10 +286,7 @@ private:
     bool m_roundCorners = true;
 
     CanvasViewState m_state;
-    CanvasBoardPainter m_painter;
-    bool m_spritesAheadQueued = false;
     bool m_appeared = false;
-    bool m_paintedOnce = false;
     bool m_evaluationScheduled = false;
     // What changed since the last reaction: nothing, artboard names alone, or anything.
     enum class ModelChange { none, names, any };
@@ -316,7 +312,6 @@ private:
     // The add tiles, drawn here in place of their own paint.
     std::unique_ptr<CanvasAddTiles> m_addTiles;
 
-    Cancellable m_paintWatch;
     Cancellable m_modelWatch;
     Cancellable m_zoomRequests;
     Cancellable m_zoomChanges;
@@ -338,6 +333,7 @@ private:
     std::unique_ptr<CanvasArtboardFocus> m_focus;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
     std::unique_ptr<CanvasEntrances> m_entrances;
+    std::unique_ptr<CanvasFramePasses> m_framePasses;
     std::unique_ptr<CanvasCameraControl> m_cameraControl;
     std::unique_ptr<CanvasShownBoards> m_shownBoards;
     // Last, so that it goes first: its tasks end once it is gone.
