@@ -6,7 +6,6 @@
 #include "canvas/CanvasLanguageSwitch.h"
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasSpanPlan.h"
-#include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -25,6 +24,7 @@
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasFirstPan.h"
 #include "canvas/ui/CanvasFramePasses.h"
+#include "canvas/ui/CanvasGroupFollowing.h"
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasKeyboardFocus.h"
 #include "canvas/ui/CanvasMarqueeSelection.h"
@@ -37,7 +37,6 @@
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
 #include "platform/ObservationEachTracking.h"
@@ -150,8 +149,9 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this](const QUuid &artboardID) { handleAddArtboard(artboardID); } });
     m_marquee = std::make_unique<CanvasMarqueeSelection>(m_viewModel, m_state, [this] { update(); });
     m_focus = std::make_unique<CanvasArtboardFocus>(m_viewModel, m_state,
-        CanvasArtboardFocus::Host { [this] { focusPreferredGroup(); }, [this] { return shownArtboards(); },
-            [this](const QRectF &worldRect) { flyToFit(worldRect); }, [this] { updateFrameTimer(); } });
+        CanvasArtboardFocus::Host { [this] { m_groupFollowing->showPreferredGroup(); },
+            [this] { return shownArtboards(); }, [this](const QRectF &worldRect) { flyToFit(worldRect); },
+            [this] { updateFrameTimer(); } });
     m_pointer = std::make_unique<CanvasPointer>(m_viewModel, m_state, *this,
         CanvasPointer::Interactions { *m_blocks, *m_drags, *m_devices, *m_textEditing, *m_titleRenaming,
             *m_titleReorder, *m_marquee, *m_navigation, *m_focus, m_input },
@@ -185,6 +185,11 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_shownBoards = std::make_unique<CanvasShownBoards>(m_viewModel, m_state, *m_entrances, *m_panorama,
         CanvasShownBoards::Host {
             [this] { return engine(); }, [this] { return activeLanguage(); }, [this] { return shownArtboards(); } });
+    m_groupFollowing = std::make_unique<CanvasGroupFollowing>(m_viewModel, m_state, m_scheduler,
+        CanvasGroupFollowing::Interactions { *m_textEditing, *m_titleRenaming, *m_titleReorder, *m_devices, *m_blocks,
+            *m_entrances, *m_shownBoards, *m_cameraControl },
+        CanvasGroupFollowing::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
+            [this] { return shownArtboards(); }, [this] { return contentWorldBounds(); } });
     m_framePasses = std::make_unique<CanvasFramePasses>(m_viewModel, m_state, *this,
         CanvasFramePasses::Interactions {
             *m_titleRenaming, *m_titleReorder, *m_placeholders, *m_blocks, *m_textEditing, *m_drags, *m_devices },
@@ -417,11 +422,11 @@ void VXCanvasExperimental::reactToModel()
         resetToDefaultViewport();
     }
     if (count != m_state.lastKnownArtboardCount && m_state.hasPerformedInitialFrame)
-        handleArtboardCountChange(count);
+        m_groupFollowing->artboardCountChanged(count);
     const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
     if (group != m_lastGroupID) {
         m_lastGroupID = group;
-        focusPreferredGroup();
+        m_groupFollowing->showPreferredGroup();
     }
     // Only a change of layer carries the selection, not the layer the window opens on.
     if (const auto language = activeLanguage(); !m_shownLanguage) {
@@ -447,7 +452,7 @@ void VXCanvasExperimental::reactToModel()
     const QRectF bounds = contentWorldBounds();
     if (bounds != m_lastContentBounds) {
         m_lastContentBounds = bounds;
-        handleContentBoundsChange();
+        m_groupFollowing->contentBoundsChanged();
     }
     syncChrome();
     m_firstPan->hint().schedulePromptIfNeeded();
@@ -461,80 +466,6 @@ void VXCanvasExperimental::handleActiveLanguageChange(const std::optional<QStrin
     cancelReorder();
     m_shownBoards->sync();
     CanvasLanguageSwitch(*m_viewModel).apply(m_state.visibleArtboardIDs, code);
-}
-
-void VXCanvasExperimental::focusPreferredGroup()
-{
-    const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
-    if (group == m_state.camera.screenshotGroupID())
-        return;
-    // What belonged to the old group ends with it.
-    commitTextEditing();
-    commitLabelEditing();
-    cancelReorder();
-    m_devices->endSessions();
-    m_blocks->textGhost().clear();
-    m_blocks->clearHoverTargets();
-    m_state.hoveredArtboardID.reset();
-    m_state.marqueeStart.reset();
-    m_state.marqueeCurrent.reset();
-    m_shownBoards->sync();
-    m_state.camera.activateGroup(group, m_cameraControl->defaultGroupViewport());
-    m_state.camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
-    const QStringList keys = AssetPurpose::groupArtboards(m_viewModel->artboards());
-    auto &viewports = m_state.camera.groupViewports();
-    for (auto it = viewports.begin(); it != viewports.end();) {
-        if (keys.contains(it.key()))
-            ++it;
-        else
-            it = viewports.erase(it);
-    }
-}
-
-void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
-{
-    cancelReorder();
-    const auto recent = m_viewModel->takeRecentlyCreatedArtboardIDs();
-    const bool grew = m_state.lastKnownArtboardCount < count;
-    if (grew && !recent.ids.isEmpty()) {
-        CanvasVisibleArtboards visibility(*m_viewModel);
-        for (const QUuid &id : recent.ids) {
-            const auto artboard = m_viewModel->artboard(id);
-            if (artboard && visibility.isVisibleOnCanvas(*artboard, activeLanguage()))
-                m_entrances->start(id);
-        }
-    }
-    // The boards still entering are left to their entrance; the rest are registered.
-    const auto ids = [this] {
-        QSet<QUuid> all;
-        for (const auto &artboard : m_viewModel->artboards())
-            all.insert(artboard->id());
-        return all;
-    }();
-    for (const QUuid &id : m_state.entrance.allIDs()) {
-        if (!ids.contains(id))
-            m_entrances->forget(id);
-    }
-    m_shownBoards->sync();
-    if (auto *e = engine()) {
-        for (const auto &artboard : shownArtboards()) {
-            if (!m_state.entrance.contains(artboard->id()))
-                e->registerBoard(artboard, std::nullopt);
-        }
-    }
-    focusPreferredGroup();
-    m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, !reduceMotion());
-    if (grew && recent.moveCamera) {
-        m_panToNewestTask = m_scheduler->schedule(
-            std::chrono::milliseconds(75), [this] { m_cameraControl->focusLastVisibleArtboard(); });
-    }
-    m_state.lastKnownArtboardCount = count;
-}
-
-void VXCanvasExperimental::handleContentBoundsChange()
-{
-    focusPreferredGroup();
-    m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, !reduceMotion());
 }
 
 void VXCanvasExperimental::handleViewSizeChange(QSizeF size)
@@ -697,7 +628,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     m_state.viewSize = QSizeF(size());
     m_lastGroupID = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
     m_shownBoards->sync();
-    focusPreferredGroup();
+    m_groupFollowing->showPreferredGroup();
     m_lastContentBounds = contentWorldBounds();
     // Its reaction also starts drawing the first frame's grid and tiles.
     evaluate();

@@ -49,6 +49,7 @@ class CanvasBlockDrags;
 class CanvasBlockInteraction;
 class CanvasDeviceTips;
 class CanvasFileDrops;
+class CanvasGroupFollowing;
 class CanvasKeyboardFocus;
 class CanvasMarqueeSelection;
 class CanvasPanoramaPrefetch;
@@ -264,9 +265,6 @@ private:
     [[nodiscard]] bool reactToRenames();
     void reactToModel();
     void handleActiveLanguageChange(const std::optional<QString> &code);
-    void focusPreferredGroup();
-    void handleArtboardCountChange(qsizetype count);
-    void handleContentBoundsChange();
     void handleViewSizeChange(QSizeF size);
     void handleWindowResignKey(bool animated);
     void handleZoomChange();
@@ -317,7 +315,6 @@ private:
     Cancellable m_zoomChanges;
     Cancellable m_renderQuality;
     Cancellable m_deviceEditWillBegin;
-    Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
     std::unique_ptr<CanvasBlockDrags> m_drags;
     std::unique_ptr<CanvasTitleReorder> m_titleReorder;
@@ -336,6 +333,7 @@ private:
     std::unique_ptr<CanvasFramePasses> m_framePasses;
     std::unique_ptr<CanvasCameraControl> m_cameraControl;
     std::unique_ptr<CanvasShownBoards> m_shownBoards;
+    std::unique_ptr<CanvasGroupFollowing> m_groupFollowing;
     // Last, so that it goes first: its tasks end once it is gone.
     std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };
