@@ -14,53 +14,18 @@
 #include <algorithm>
 #include <cmath>
 
+using CanvasBoardDrawing::drawTileFrame;
+using CanvasBoardDrawing::drawTileShadow;
 using CanvasBoardDrawing::roundedPath;
+using CanvasBoardDrawing::shadowBlur;
+using CanvasBoardDrawing::shadowOffsetY;
 using CanvasBoardDrawing::withOpacity;
 
 namespace {
 
-constexpr double shadowBlur = 2;
-constexpr double shadowOffsetY = 1;
-constexpr double shadowOpacity = 0.10;
-constexpr int maxCachedShadows = 256;
-constexpr int maxCachedPlaceholders = 32;
-
 QColor qColor(const Color &c)
 {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
-}
-
-// Three box blurs of the alpha channel approach a Gaussian of about the given radius.
-void blurAlpha(QImage &image, int radius)
-{
-    if (radius <= 0)
-        return;
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<int> line(size_t(std::max(w, h)));
-    const auto pass = [&](bool horizontal) {
-        const int outer = horizontal ? h : w;
-        const int inner = horizontal ? w : h;
-        for (int o = 0; o < outer; ++o) {
-            const auto at = [&](int i) -> uchar & {
-                return horizontal ? image.scanLine(o)[i * 4 + 3] : image.scanLine(i)[o * 4 + 3];
-            };
-            for (int i = 0; i < inner; ++i)
-                line[size_t(i)] = at(i);
-            int sum = 0;
-            const int window = 2 * radius + 1;
-            for (int i = -radius; i <= radius; ++i)
-                sum += line[size_t(std::clamp(i, 0, inner - 1))];
-            for (int i = 0; i < inner; ++i) {
-                at(i) = uchar(sum / window);
-                sum += line[size_t(std::min(i + radius + 1, inner - 1))] - line[size_t(std::max(i - radius, 0))];
-            }
-        }
-    };
-    for (int n = 0; n < 3; ++n) {
-        pass(true);
-        pass(false);
-    }
 }
 
 } // namespace
@@ -322,129 +287,7 @@ void CanvasBoardPainter::drawTile(
         drawSprite(p, sprite, tile.adjusted(-pad, -pad, pad, pad), scene.displayScale);
         return;
     }
-    drawPlaceholder(p, tile, radius, scene);
-}
-
-void CanvasBoardPainter::drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene)
-{
-    paintWaitingTile(p, tile, radius, scene.state.camera.scale(), scene.displayScale, scene.dark, &m_shadows);
-}
-
-void CanvasBoardPainter::paintWaitingTile(QPainter &p, const QRectF &tile, double radius, double cameraScale,
-    double displayScale, bool dark, QHash<quint64, QImage> *shadows)
-{
-    drawTileShadow(p, tile, radius, displayScale, shadows);
-    const QPainterPath path = roundedPath(tile, radius);
-    p.fillPath(path, Qt::white);
-    p.fillPath(path, QColor(128, 128, 128, 20));
-    QFont font = p.font();
-    font.setPointSizeF(std::max(12 * cameraScale, 10.0));
-    font.setWeight(QFont::Medium);
-    p.save();
-    p.setFont(font);
-    p.setPen(dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
-    p.drawText(tile, Qt::AlignCenter, QStringLiteral("Rendering\u2026"));
-    p.restore();
-    drawTileFrame(p, tile, radius, displayScale, dark);
-}
-
-QImage CanvasBoardPainter::waitingSprite(
-    QSizeF tileSize, double radius, const WaitingLook &look, QHash<quint64, QImage> *shadows)
-{
-    const double dpr = std::max(look.displayScale, 1.0);
-    const int margin = waitingSpriteMargin(dpr);
-    QImage sprite(QSize(int(std::ceil(tileSize.width() * dpr)) + 2 * margin,
-                      int(std::ceil(tileSize.height() * dpr)) + 2 * margin),
-        QImage::Format_ARGB32_Premultiplied);
-    sprite.setDevicePixelRatio(dpr);
-    sprite.fill(Qt::transparent);
-    QPainter sp(&sprite);
-    sp.setRenderHints(look.hints);
-    sp.setFont(look.font);
-    paintWaitingTile(sp, QRectF(QPointF(margin / dpr, margin / dpr), tileSize), radius, look.cameraScale,
-        look.displayScale, look.dark, shadows);
-    sp.end();
-    return sprite;
-}
-
-int CanvasBoardPainter::waitingSpriteMargin(double dpr)
-{
-    return int(std::ceil((shadowBlur * 2 + shadowOffsetY) * dpr)) + 2;
-}
-
-QString CanvasBoardPainter::waitingSpriteKey(QSizeF tileSize, double radius, const WaitingLook &look)
-{
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
-        .arg(tileSize.width(), 0, 'g', 12)
-        .arg(tileSize.height(), 0, 'g', 12)
-        .arg(radius, 0, 'g', 12)
-        .arg(look.cameraScale, 0, 'g', 12)
-        .arg(std::max(look.displayScale, 1.0))
-        .arg(look.dark ? 1 : 0)
-        .arg(look.font.key())
-        .arg(int(look.hints));
-}
-
-void CanvasBoardPainter::prepareWaitingTiles(
-    QSizeF size, CanvasPaintScene &scene, const QFont &font, QPainter::RenderHints hints)
-{
-    if (!scene.images)
-        return;
-    const CanvasViewState &state = scene.state;
-    const WaitingLook look { state.camera.scale(), scene.displayScale, scene.dark, font, hints };
-    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
-    const auto &images = scene.images->images();
-    for (const auto &artboard : scene.artboards) {
-        const QUuid &id = artboard->id();
-        if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id || images.contains(id)
-            || state.entrance.contains(id) || m_tilePlacement)
-            continue;
-        const QRectF tile = pixelAligned(geometry.tileScreenRect(*artboard), scene.displayScale);
-        if (!isOnCanvas(tile, size))
-            continue;
-        const double radius = tileCornerRadius(tile, scene.roundCorners);
-        const QString key = waitingSpriteKey(tile.size(), radius, look);
-        if (m_placeholders.contains(key) || m_preparedPlaceholders.contains(key))
-            continue;
-        m_preparedPlaceholders.insert(key, QtConcurrent::run([tileSize = tile.size(), radius, look] {
-            return waitingSprite(tileSize, radius, look, nullptr);
-        }));
-    }
-}
-
-void CanvasBoardPainter::drawPlaceholder(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene)
-{
-    // Thirty waiting tiles redrew a shadow, two rounded fills, a text and a stroke each,
-    // every frame. The tiles of a size look alike and sit on whole device pixels, so one
-    // drawing per size is copied to each; the copy lands the same pixels the drawing would.
-    const double dpr = std::max(scene.displayScale, 1.0);
-    const QTransform transform = p.deviceTransform();
-    const QPointF device = transform.map(tile.topLeft());
-    if (transform.type() > QTransform::TxScale || transform.m11() != dpr || transform.m22() != dpr || p.opacity() < 1
-        || device.x() != std::round(device.x()) || device.y() != std::round(device.y())) {
-        drawWaitingTile(p, tile, radius, scene);
-        return;
-    }
-    const int margin = waitingSpriteMargin(dpr);
-    const WaitingLook look { scene.state.camera.scale(), scene.displayScale, scene.dark, p.font(), p.renderHints() };
-    const QString key = waitingSpriteKey(tile.size(), radius, look);
-    auto found = m_placeholders.find(key);
-    if (found == m_placeholders.end()) {
-        if (m_placeholders.size() > maxCachedPlaceholders)
-            m_placeholders.clear();
-        // The one drawn ahead, unless it has not even started: then it is quicker here.
-        const auto prepared = m_preparedPlaceholders.constFind(key);
-        QImage sprite = prepared != m_preparedPlaceholders.cend() && prepared->isStarted()
-            ? prepared->result()
-            : waitingSprite(tile.size(), radius, look, &m_shadows);
-        m_preparedPlaceholders.remove(key);
-        found = m_placeholders.insert(key, QPixmap::fromImage(std::move(sprite)));
-        ++m_placeholderCount;
-    }
-    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawPixmap(tile.topLeft() - QPointF(margin / dpr, margin / dpr), found.value());
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    m_waitingTiles.drawCopied(p, tile, radius, scene, &m_shadows);
 }
 
 void CanvasBoardPainter::drawSprite(QPainter &p, BoardSprite &sprite, const QRectF &target, double displayScale)
@@ -591,76 +434,6 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     sprite.dark = scene.dark;
     ++m_scaledImageCount;
     return sprite;
-}
-
-void CanvasBoardPainter::drawTileShadow(
-    QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows)
-{
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    const double k = std::max(displayScale, 1.0);
-    // The blurred shadow of a rounded square whose corners are the tile's: its corners
-    // are drawn as they are and its edges stretched along the tile, so one small image
-    // serves every tile of that corner size and zoom, however large the tile.
-    const int r = int(std::ceil(std::min(radius, std::min(rect.width(), rect.height()) / 2) * k));
-    const int pad = int(std::ceil(shadowBlur * 2 * k)) + 1;
-    const int edge = r + pad + 1;
-    const quint64 key = (quint64(r) << 16) ^ quint64(pad);
-    const QImage *found = nullptr;
-    if (shadows) {
-        if (const auto cached = shadows->constFind(key); cached != shadows->cend())
-            found = &cached.value();
-    }
-    QImage drawn;
-    if (!found) {
-        const int side = 2 * edge + 1;
-        QImage shadow(side, side, QImage::Format_ARGB32);
-        shadow.fill(Qt::transparent);
-        QPainter sp(&shadow);
-        sp.setRenderHint(QPainter::Antialiasing);
-        sp.fillPath(roundedPath(QRectF(pad, pad, side - 2 * pad, side - 2 * pad), r),
-            QColor(0, 0, 0, int(255 * shadowOpacity)));
-        sp.end();
-        blurAlpha(shadow, std::max(1, int(std::lround(shadowBlur * k / 1.7))));
-        // Premultiplied, as a pixmap of it would hold it.
-        drawn = shadow.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        found = &drawn;
-        if (shadows) {
-            if (shadows->size() > maxCachedShadows)
-                shadows->clear();
-            found = &*shadows->insert(key, drawn);
-        }
-    }
-    const QImage &image = *found;
-    const double side = image.width();
-    const double e = edge / k;
-    const double padView = pad / k;
-    const QRectF target(rect.left() - padView, rect.top() - padView + shadowOffsetY, rect.width() + 2 * padView,
-        rect.height() + 2 * padView);
-    // Columns and rows of the target and of the source: corner, stretched edge, corner.
-    const double tx[] = { target.left(), target.left() + e, target.right() - e, target.right() };
-    const double ty[] = { target.top(), target.top() + e, target.bottom() - e, target.bottom() };
-    const double sx[] = { 0, double(edge), double(edge + 1), side };
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const QRectF to(QPointF(tx[column], ty[row]), QPointF(tx[column + 1], ty[row + 1]));
-            // The card covers the middle.
-            if ((row == 1 && column == 1) || to.width() <= 0 || to.height() <= 0)
-                continue;
-            p.drawImage(to, image, QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
-        }
-    }
-}
-
-void CanvasBoardPainter::drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark)
-{
-    const double h = 1 / std::max(displayScale, 1.0);
-    const QRectF inner = rect.adjusted(h / 2, h / 2, -h / 2, -h / 2);
-    p.save();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20), h));
-    p.drawPath(roundedPath(inner, std::max(radius - h / 2, 0.0)));
-    p.restore();
 }
 
 void CanvasBoardPainter::drawEntranceTile(

@@ -3,6 +3,7 @@
 #include "canvas/CanvasGeometry.h"
 #include "canvas/VXSelection.h"
 #include "canvas/ui/CanvasBoardChrome.h"
+#include "canvas/ui/CanvasWaitingTiles.h"
 
 #include <QColor>
 #include <QFont>
@@ -87,11 +88,17 @@ public:
     }
 
     // A tile still waiting for its picture, drawn in full: its shadow, card, text and frame.
-    void drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
+    void drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene)
+    {
+        m_waitingTiles.draw(p, tile, radius, scene, &m_shadows);
+    }
     // Draws the waiting tiles of the boards on screen on other threads, for a frame that
     // `font` and `hints` will paint: each size not yet drawn, once.
-    void prepareWaitingTiles(QSizeF size, CanvasPaintScene &scene, const QFont &font, QPainter::RenderHints hints);
-    [[nodiscard]] int preparedWaitingTileCount() const { return int(m_preparedPlaceholders.size()); }
+    void prepareWaitingTiles(QSizeF size, CanvasPaintScene &scene, const QFont &font, QPainter::RenderHints hints)
+    {
+        m_waitingTiles.prepare(size, scene, font, hints, m_hiddenTileID, bool(m_tilePlacement));
+    }
+    [[nodiscard]] int preparedWaitingTileCount() const { return m_waitingTiles.preparedCount(); }
 
     void drawOutline(QPainter &p, const QRectF &rect, double radius, const QPen &pen, double displayScale)
     {
@@ -119,7 +126,7 @@ public:
     // How many board images were scaled, for the checks of the caches.
     [[nodiscard]] int scaledImageCount() const { return m_scaledImageCount; }
     // How many waiting tiles were drawn afresh rather than copied.
-    [[nodiscard]] int placeholderDrawingCount() const { return m_placeholderCount; }
+    [[nodiscard]] int placeholderDrawingCount() const { return m_waitingTiles.drawingCount(); }
 
 private:
     std::function<std::optional<QRectF>(const QUuid &)> m_tilePlacement;
@@ -128,29 +135,6 @@ private:
         QPainter &p, const QUuid &id, const QRectF &tile, double radius, const QImage *image, CanvasPaintScene &scene);
     void drawEntranceTile(
         QPainter &p, const VXArtboard &artboard, const QRectF &tile, double progress, CanvasPaintScene &scene);
-    // A tile still waiting for its picture, copied from one drawing per tile size.
-    void drawPlaceholder(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
-    // What a waiting tile's drawing depends on besides its size and corners.
-    struct WaitingLook {
-        double cameraScale = 1;
-        double displayScale = 1;
-        bool dark = false;
-        QFont font;
-        QPainter::RenderHints hints;
-    };
-    // The drawings below touch no member: a tile drawn ahead runs them on another thread,
-    // where `shadows`, the cache of shadow pictures, is null.
-    static void paintWaitingTile(QPainter &p, const QRectF &tile, double radius, double cameraScale,
-        double displayScale, bool dark, QHash<quint64, QImage> *shadows);
-    static void drawTileShadow(
-        QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows);
-    static void drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark);
-    // A waiting tile with its shadow around it, at whole device pixels.
-    [[nodiscard]] static QImage waitingSprite(
-        QSizeF tileSize, double radius, const WaitingLook &look, QHash<quint64, QImage> *shadows);
-    [[nodiscard]] static int waitingSpriteMargin(double dpr);
-    [[nodiscard]] static QString waitingSpriteKey(QSizeF tileSize, double radius, const WaitingLook &look);
-    QHash<QString, QFuture<QImage>> m_preparedPlaceholders;
     struct BoardSprite {
         qint64 imageKey = 0;
         int width = 0;
@@ -178,8 +162,9 @@ private:
     [[nodiscard]] QRegion opaqueTileCover(const QPainter &p, QSizeF size, CanvasPaintScene &scene) const;
     void drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr);
     QHash<QUuid, BoardSprite> m_boards;
+    // The shadow pictures, shared by the boards' pictures and the waiting tiles.
     QHash<quint64, QImage> m_shadows;
-    QHash<QString, QPixmap> m_placeholders;
+    CanvasWaitingTiles m_waitingTiles;
     CanvasBoardChrome m_chrome;
     // What the grid picture depends on.
     struct GridKey {
@@ -202,5 +187,4 @@ private:
     QPixmap m_fade;
     bool m_fadeDark = false;
     int m_scaledImageCount = 0;
-    int m_placeholderCount = 0;
 };
