@@ -2,6 +2,8 @@
 
 #include "canvas/CanvasGeometry.h"
 #include "canvas/VXSelection.h"
+#include "canvas/ui/CanvasBoardChrome.h"
+#include "canvas/ui/CanvasWaitingTiles.h"
 
 #include <QColor>
 #include <QFont>
@@ -14,7 +16,6 @@
 #include <QRegion>
 #include <QSet>
 #include <QSizeF>
-#include <QStaticText>
 #include <QUuid>
 #include <chrono>
 #include <functional>
@@ -22,7 +23,6 @@
 
 class ArtboardImageStore;
 class QPainter;
-struct ArtboardGroup;
 struct CanvasViewState;
 
 // What one frame of the canvas draws from: the view's state, the artboards, the
@@ -65,11 +65,17 @@ public:
     [[nodiscard]] bool hasPreparedGrid() const { return m_preparedGrid.has_value(); }
     // Tiles in model order, and the entrance step of the artboards in their entrance.
     void drawArtboardTiles(QPainter &p, QSizeF size, CanvasPaintScene &scene, double now, EntranceFrame &entrance);
-    void drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene);
-    void drawDropTargetHighlight(QPainter &p, QSizeF size, CanvasPaintScene &scene);
-    void drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaintScene &scene);
-    void drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark);
-    void drawMarquee(QPainter &p, CanvasPaintScene &scene);
+    // The outlines, titles, header and marquee around and over the tiles; the passes below
+    // hand their work to it.
+    [[nodiscard]] CanvasBoardChrome &chrome() { return m_chrome; }
+    void drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene)
+    {
+        m_chrome.drawArtboardOutlines(p, size, scene);
+    }
+    void drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaintScene &scene)
+    {
+        m_chrome.drawArtboardTitles(p, size, scene);
+    }
     // The dragged tile of a reorder, lifted above the row: its snapshot clipped to the
     // tile's shape, or a light grey stand-in when there is none.
     void drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot, double cornerRadius);
@@ -82,15 +88,22 @@ public:
     }
 
     // A tile still waiting for its picture, drawn in full: its shadow, card, text and frame.
-    void drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
+    void drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene)
+    {
+        m_waitingTiles.draw(p, tile, radius, scene, &m_shadows);
+    }
     // Draws the waiting tiles of the boards on screen on other threads, for a frame that
     // `font` and `hints` will paint: each size not yet drawn, once.
-    void prepareWaitingTiles(QSizeF size, CanvasPaintScene &scene, const QFont &font, QPainter::RenderHints hints);
-    [[nodiscard]] int preparedWaitingTileCount() const { return int(m_preparedPlaceholders.size()); }
+    void prepareWaitingTiles(QSizeF size, CanvasPaintScene &scene, const QFont &font, QPainter::RenderHints hints)
+    {
+        m_waitingTiles.prepare(size, scene, font, hints, m_hiddenTileID, bool(m_tilePlacement));
+    }
+    [[nodiscard]] int preparedWaitingTileCount() const { return m_waitingTiles.preparedCount(); }
 
-    // Strokes a rounded rectangle as QPainter::strokePath does, from a small cached drawing
-    // of its corners with the straight edges stretched from one column and one row of it.
-    void drawOutline(QPainter &p, const QRectF &rect, double radius, const QPen &pen, double displayScale);
+    void drawOutline(QPainter &p, const QRectF &rect, double radius, const QPen &pen, double displayScale)
+    {
+        m_chrome.drawOutline(p, rect, radius, pen, displayScale);
+    }
 
     [[nodiscard]] static QColor surfaceColor(bool dark);
     [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);
@@ -113,7 +126,7 @@ public:
     // How many board images were scaled, for the checks of the caches.
     [[nodiscard]] int scaledImageCount() const { return m_scaledImageCount; }
     // How many waiting tiles were drawn afresh rather than copied.
-    [[nodiscard]] int placeholderDrawingCount() const { return m_placeholderCount; }
+    [[nodiscard]] int placeholderDrawingCount() const { return m_waitingTiles.drawingCount(); }
 
 private:
     std::function<std::optional<QRectF>(const QUuid &)> m_tilePlacement;
@@ -122,29 +135,6 @@ private:
         QPainter &p, const QUuid &id, const QRectF &tile, double radius, const QImage *image, CanvasPaintScene &scene);
     void drawEntranceTile(
         QPainter &p, const VXArtboard &artboard, const QRectF &tile, double progress, CanvasPaintScene &scene);
-    // A tile still waiting for its picture, copied from one drawing per tile size.
-    void drawPlaceholder(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
-    // What a waiting tile's drawing depends on besides its size and corners.
-    struct WaitingLook {
-        double cameraScale = 1;
-        double displayScale = 1;
-        bool dark = false;
-        QFont font;
-        QPainter::RenderHints hints;
-    };
-    // The drawings below touch no member: a tile drawn ahead runs them on another thread,
-    // where `shadows`, the cache of shadow pictures, is null.
-    static void paintWaitingTile(QPainter &p, const QRectF &tile, double radius, double cameraScale,
-        double displayScale, bool dark, QHash<quint64, QImage> *shadows);
-    static void drawTileShadow(
-        QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows);
-    static void drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark);
-    // A waiting tile with its shadow around it, at whole device pixels.
-    [[nodiscard]] static QImage waitingSprite(
-        QSizeF tileSize, double radius, const WaitingLook &look, QHash<quint64, QImage> *shadows);
-    [[nodiscard]] static int waitingSpriteMargin(double dpr);
-    [[nodiscard]] static QString waitingSpriteKey(QSizeF tileSize, double radius, const WaitingLook &look);
-    QHash<QString, QFuture<QImage>> m_preparedPlaceholders;
     struct BoardSprite {
         qint64 imageKey = 0;
         int width = 0;
@@ -172,29 +162,10 @@ private:
     [[nodiscard]] QRegion opaqueTileCover(const QPainter &p, QSizeF size, CanvasPaintScene &scene) const;
     void drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr);
     QHash<QUuid, BoardSprite> m_boards;
+    // The shadow pictures, shared by the boards' pictures and the waiting tiles.
     QHash<quint64, QImage> m_shadows;
-    QHash<QString, QPixmap> m_placeholders;
-    QHash<QString, QPixmap> m_outlines;
-    struct TitleText {
-        QStaticText text;
-        double advance = 0;
-    };
-    const TitleText &titleText(const QString &label, const QFont &font);
-    QHash<QString, TitleText> m_titleTexts;
-    // The six grip dots of a title with their top-left corner at `topLeft`.
-    void drawGrip(QPainter &p, QPointF topLeft, const QColor &color, bool unscaled);
-    // Where the dots fall inside their first pixel, and their colour.
-    struct GripKey {
-        double x = 0;
-        double y = 0;
-        quint64 color = 0;
-        bool operator==(const GripKey &) const = default;
-        friend size_t qHash(const GripKey &key, size_t seed = 0) { return qHashMulti(seed, key.x, key.y, key.color); }
-    };
-    QHash<GripKey, QPixmap> m_grips;
-    const TitleText &headerText(const QString &text, const QFont &font);
-    QHash<QString, TitleText> m_headerTexts;
-    QFont m_titleFont;
+    CanvasWaitingTiles m_waitingTiles;
+    CanvasBoardChrome m_chrome;
     // What the grid picture depends on.
     struct GridKey {
         double spacing = -1;
@@ -216,5 +187,4 @@ private:
     QPixmap m_fade;
     bool m_fadeDark = false;
     int m_scaledImageCount = 0;
-    int m_placeholderCount = 0;
 };

@@ -1,37 +1,42 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 
 #include "canvas/ArtboardGroups.h"
-#include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasLanguageSwitch.h"
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasSpanPlan.h"
-#include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
-#include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasAccessible.h"
+#include "canvas/ui/CanvasAccessibleElements.h"
+#include "canvas/ui/CanvasAddTiles.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/CanvasCameraControl.h"
+#include "canvas/ui/CanvasDeviceTips.h"
 #include "canvas/ui/CanvasEntrances.h"
-#include "canvas/ui/CanvasGroupAddButton.h"
+#include "canvas/ui/CanvasFirstPan.h"
+#include "canvas/ui/CanvasFramePasses.h"
+#include "canvas/ui/CanvasGroupFollowing.h"
 #include "canvas/ui/CanvasKeyCommands.h"
+#include "canvas/ui/CanvasKeyboardFocus.h"
 #include "canvas/ui/CanvasMarqueeSelection.h"
 #include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
+#include "canvas/ui/CanvasPointer.h"
+#include "canvas/ui/CanvasReactionRepaint.h"
 #include "canvas/ui/CanvasRightClick.h"
+#include "canvas/ui/CanvasShownBoards.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
 #include "platform/ObservationEachTracking.h"
@@ -42,33 +47,18 @@
 #include "render/engine/RenderQualityChanged.h"
 #include "ui/UiServices.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Set on each frame's painter; a tile drawn ahead is drawn with them.
-constexpr QPainter::RenderHints frameRenderHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
-
-constexpr int frameIntervalMs = 16;
-
-} // namespace
 
 VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undoCoordinator, bool isAddingArtboard,
@@ -107,8 +97,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_titleReorder = std::make_unique<CanvasTitleReorder>(m_state, m_scheduler,
         CanvasTitleReorder::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return imageStore(); }, [this] { return this->undoCoordinator(); },
-            [this](const QUuid &id) { selectArtboard(id); },
-            [this] { m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton; },
+            [this](const QUuid &id) { selectArtboard(id); }, [this] { m_pointer->ignoreRestOfPress(); },
             [this](bool reordering) { m_input.setReordering(reordering); }, [this] { syncChrome(); },
             [this](Qt::CursorShape shape) { setCursor(shape); }, [this] { updateFrameTimer(); }, [this] { update(); },
             [this] { return reduceMotion(); } });
@@ -148,12 +137,32 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
                 m_textEditing->place();
                 m_titleRenaming->place();
             },
-            [this](double dx, double dy) { notePanForHint(dx, dy); }, [this] { updateFrameTimer(); },
+            [this](double dx, double dy) { m_firstPan->notePan(dx, dy); }, [this] { updateFrameTimer(); },
             [this] { update(); } });
+    m_reactionRepaint = std::make_unique<CanvasReactionRepaint>(m_viewModel, m_state, *this,
+        CanvasReactionRepaint::Host {
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); }, [this] { syncChrome(); } });
+    m_addTiles = std::make_unique<CanvasAddTiles>(*this,
+        CanvasAddTiles::Host { [this] { return allGroupAddTargets(); },
+            [this] { return !m_isAddingArtboard && !m_titleReorder->isRunning(); },
+            [this] { return m_input.isSpaceHeld() || m_input.isSpacePanning(); },
+            [this](const QUuid &artboardID) { handleAddArtboard(artboardID); } });
     m_marquee = std::make_unique<CanvasMarqueeSelection>(m_viewModel, m_state, [this] { update(); });
     m_focus = std::make_unique<CanvasArtboardFocus>(m_viewModel, m_state,
-        CanvasArtboardFocus::Host { [this] { focusPreferredGroup(); }, [this] { return shownArtboards(); },
-            [this](const QRectF &worldRect) { flyToFit(worldRect); }, [this] { updateFrameTimer(); } });
+        CanvasArtboardFocus::Host { [this] { m_groupFollowing->showPreferredGroup(); },
+            [this] { return shownArtboards(); }, [this](const QRectF &worldRect) { flyToFit(worldRect); },
+            [this] { updateFrameTimer(); } });
+    m_pointer = std::make_unique<CanvasPointer>(m_viewModel, m_state, *this,
+        CanvasPointer::Interactions { *m_blocks, *m_drags, *m_devices, *m_textEditing, *m_titleRenaming,
+            *m_titleReorder, *m_marquee, *m_navigation, *m_focus, m_input },
+        CanvasPointer::Host { [this] { return titleTargets(); },
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
+            [this](const QUuid &id) { selectArtboard(id); }, [this] { updateFrameTimer(); } });
+    m_accessibleElements = std::make_unique<CanvasAccessibleElements>(*this, *m_devices, m_input,
+        CanvasAccessibleElements::Host { [this] { return titleTargets(); },
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
+            [this](const QUuid &id, int offset) { moveArtboard(id, offset); },
+            [this](const QUuid &id) { selectArtboard(id); } });
     m_keys = std::make_unique<CanvasKeyCommands>(m_viewModel, m_state, *m_devices, *m_drags,
         CanvasKeyCommands::Host { [this] { return shownArtboards(); }, [this] { return m_textEditing->isEditing(); },
             [this] { return m_titleRenaming->edit().has_value(); }, [this] { return cancelReorderInteraction(); },
@@ -168,12 +177,29 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_entrances = std::make_unique<CanvasEntrances>(m_viewModel, m_state, *this,
         CanvasEntrances::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
             [this](const std::shared_ptr<VXArtboard> &artboard) { m_panorama->startPrefetchTask(artboard); },
-            [this] { updateSpanPlan(); }, [this] { updateFrameTimer(); } });
+            [this] { m_shownBoards->updateSpanPlan(); }, [this] { updateFrameTimer(); } });
+    m_cameraControl = std::make_unique<CanvasCameraControl>(m_state, *m_titleReorder, *m_textEditing, *this,
+        CanvasCameraControl::Host { [this] { return contentWorldBounds(); },
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
+            [this] { return shownArtboards(); } });
+    m_shownBoards = std::make_unique<CanvasShownBoards>(m_viewModel, m_state, *m_entrances, *m_panorama,
+        CanvasShownBoards::Host {
+            [this] { return engine(); }, [this] { return activeLanguage(); }, [this] { return shownArtboards(); } });
+    m_groupFollowing = std::make_unique<CanvasGroupFollowing>(m_viewModel, m_state, m_scheduler,
+        CanvasGroupFollowing::Interactions { *m_textEditing, *m_titleRenaming, *m_titleReorder, *m_devices, *m_blocks,
+            *m_entrances, *m_shownBoards, *m_cameraControl },
+        CanvasGroupFollowing::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
+            [this] { return shownArtboards(); }, [this] { return contentWorldBounds(); } });
+    m_framePasses = std::make_unique<CanvasFramePasses>(m_viewModel, m_state, *this,
+        CanvasFramePasses::Interactions {
+            *m_titleRenaming, *m_titleReorder, *m_placeholders, *m_blocks, *m_textEditing, *m_drags, *m_devices },
+        CanvasFramePasses::Host { [this] { return imageStore(); },
+            [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
+            [this] { return m_roundCorners; }, [this] { return isDark(); } });
+    m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
+    m_keyboardFocus = std::make_unique<CanvasKeyboardFocus>(m_input, *this);
     bindInput();
     qApp->installEventFilter(this);
-    m_frameTimer.setInterval(frameIntervalMs);
-    m_frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_frameTimer, &QTimer::timeout, this, &VXCanvasExperimental::frameTick);
 
     m_zoomIndicator = new CanvasZoomIndicator(
         m_state.camera, [this](int step) { zoom(step); }, [this] { zoomToFit(); }, this);
@@ -205,19 +231,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         if (m_devices->endSessions())
             update();
     });
-    m_panHint = std::make_unique<CanvasPanHint>(m_scheduler,
-        CanvasPanHint::Sources { [this] { return m_hasPannedCanvas ? m_hasPannedCanvas() : m_reportedFirstPan; },
-            [this] {
-                m_reportedFirstPan = true;
-                if (m_onFirstPan)
-                    m_onFirstPan();
-            },
-            [this] {
-                return !m_viewModel->isLoading() && !m_viewModel->showRenderPhaseOverlay()
-                    && !m_viewModel->artboards().empty();
-            } });
-    m_panHintOverlay = new CanvasPanHintOverlay(*m_panHint, this);
-    m_panHint->onPhaseChange = [this](CanvasPanHint::Phase) { m_panHintOverlay->sync(); };
+    m_firstPan = std::make_unique<CanvasFirstPan>(m_viewModel, m_state, m_scheduler, *this);
     // The view model reaches the canvas through these while the canvas lives; a canvas
     // made without a coordinator leaves the window's in place.
     if (m_undoCoordinator)
@@ -228,8 +242,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
 
 VXCanvasExperimental::~VXCanvasExperimental()
 {
-    for (const QAccessible::Id id : std::as_const(m_accessibleIDs))
-        QAccessible::deleteAccessibleInterface(id);
+    // The interfaces go while the canvas they point at is whole.
+    m_accessibleElements.reset();
     m_viewModel->setFocusCallback({});
     m_viewModel->setGroupFocusCallback({});
 }
@@ -249,8 +263,7 @@ void VXCanvasExperimental::setLanguageManager(std::shared_ptr<LanguageLayerManag
 void VXCanvasExperimental::setAddingArtboard(bool adding)
 {
     m_isAddingArtboard = adding;
-    for (auto *button : std::as_const(m_addButtons))
-        button->setEnabled(!adding);
+    m_addTiles->setEnabled(!adding);
 }
 
 void VXCanvasExperimental::setRoundArtboardCorners(bool round)
@@ -393,125 +406,27 @@ void VXCanvasExperimental::evaluate()
 
 bool VXCanvasExperimental::reactToRenames()
 {
-    if (!m_appeared || !m_state.hasPerformedInitialFrame || !m_state.groupCache.isValid)
-        return false;
-    std::vector<std::pair<const VXArtboard *, QString>> retitled;
-    size_t found = 0;
-    bool reordered = false;
-    for (const auto &artboard : m_viewModel->artboards()) {
-        if (std::find(m_renamed.begin(), m_renamed.end(), &artboard->registrar()) == m_renamed.end())
-            continue;
-        ++found;
-        // A board that takes another place among its group's boards changes the order the
-        // groups keep and the add tile's board, not the boards' places.
-        const ArtboardGroup *group = nullptr;
-        for (const auto &candidate : m_state.groupCache.groups) {
-            if (std::any_of(candidate.artboards.begin(), candidate.artboards.end(),
-                    [&](const auto &member) { return member == artboard; })) {
-                group = &candidate;
-                break;
-            }
-        }
-        if (!group)
-            return false;
-        const auto &members = group->artboards;
-        const auto at = std::find(members.begin(), members.end(), artboard);
-        if ((at != members.begin() && !ArtboardGroups::artboardOrder(**std::prev(at), *artboard))
-            || (std::next(at) != members.end() && !ArtboardGroups::artboardOrder(*artboard, **std::next(at))))
-            reordered = true;
-        if (!m_reactedTitles.contains(artboard->id()))
-            return false;
-        retitled.emplace_back(artboard.get(), CanvasGeometry::titleLabelText(*artboard));
-    }
-    // Each renamed object is a board counted once; anything else owes a whole reaction.
-    std::sort(m_renamed.begin(), m_renamed.end());
-    if (found != size_t(std::unique(m_renamed.begin(), m_renamed.end()) - m_renamed.begin()))
-        return false;
-    // The groups sort their boards again; drawn alike, they leave the titles to repaint.
-    if (reordered && drawnGroups() != m_reactedGroups)
-        return false;
-    QRegion damage;
-    for (auto &[artboard, after] : retitled) {
-        QString &before = m_reactedTitles[artboard->id()];
-        if (before != after)
-            damage += titleDamage(*artboard, before, after);
-        before = std::move(after);
-    }
-    update(damage);
-    // The add tiles follow their groups' last boards.
-    if (reordered)
-        syncChrome();
-    return true;
-}
-
-void VXCanvasExperimental::repaintForReaction()
-{
-    QHash<QUuid, QString> titles;
-    for (const auto &artboard : m_viewModel->artboards())
-        titles.insert(artboard->id(), CanvasGeometry::titleLabelText(*artboard));
-    // A rename may change the boards' order in their group, not their places: the groups
-    // drawn alike leave the titles as all there is to repaint.
-    auto groups = drawnGroups();
-    const bool titlesOnly = m_namesOnlyReaction && groups == m_reactedGroups && titles.size() == m_reactedTitles.size();
-    if (titlesOnly) {
-        QRegion damage;
-        for (const auto &artboard : m_viewModel->artboards()) {
-            const QString before = m_reactedTitles.value(artboard->id());
-            const QString after = titles.value(artboard->id());
-            if (before != after)
-                damage += titleDamage(*artboard, before, after);
-        }
-        update(damage);
-    } else {
-        update();
-    }
-    m_reactedTitles = std::move(titles);
-    m_reactedGroups = std::move(groups);
-}
-
-std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> VXCanvasExperimental::drawnGroups()
-{
-    std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> groups;
-    for (const auto &group : artboardGroups())
-        groups.emplace_back(
-            group.worldBounds, group.addTileWorldRect, group.title, group.resolutionLabel, group.artboards.size());
-    return groups;
-}
-
-QRect VXCanvasExperimental::titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const
-{
-    // As the painter lays titles out: the grip, the label and the selection capsule, with
-    // room for either label and for antialiasing.
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const QRectF tile = geometry.tileScreenRect(artboard);
-    QFont titleFont = font();
-    titleFont.setPointSizeF(std::max(13 * m_state.camera.scale(), 10.0));
-    titleFont.setWeight(QFont::Medium);
-    const QFontMetricsF metrics(titleFont, this);
-    const double advance = std::max(metrics.horizontalAdvance(before), metrics.horizontalAdvance(after));
-    const double y = tile.top() - 6;
-    const double h = metrics.height();
-    return QRectF(tile.left() - 8, y - h - 8, advance * 1.1 + 48, h + 16).toAlignedRect();
+    return m_appeared && m_reactionRepaint->repaintRenames(m_renamed);
 }
 
 void VXCanvasExperimental::reactToModel()
 {
     if (!m_appeared)
         return;
-    watchUndoManager();
+    m_pointer->watchUndo(undoCoordinator());
     const qsizetype count = qsizetype(m_viewModel->artboards().size());
     if (!m_state.hasPerformedInitialFrame && !m_viewModel->isLoading()) {
-        registerVisibleBoards();
+        m_shownBoards->registerAll();
         m_state.hasPerformedInitialFrame = true;
         m_state.lastKnownArtboardCount = count;
         resetToDefaultViewport();
     }
     if (count != m_state.lastKnownArtboardCount && m_state.hasPerformedInitialFrame)
-        handleArtboardCountChange(count);
+        m_groupFollowing->artboardCountChanged(count);
     const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
     if (group != m_lastGroupID) {
         m_lastGroupID = group;
-        focusPreferredGroup();
+        m_groupFollowing->showPreferredGroup();
     }
     // Only a change of layer carries the selection, not the layer the window opens on.
     if (const auto language = activeLanguage(); !m_shownLanguage) {
@@ -526,242 +441,31 @@ void VXCanvasExperimental::reactToModel()
         m_devices->endSessions();
     }
     // A changed group membership.
-    syncVisibleBoards();
+    m_shownBoards->sync();
     if (const size_t layout = CanvasSpanPlan::layoutInputsHash(m_viewModel->artboards());
         layout != m_layoutInputsHash) {
         m_layoutInputsHash = layout;
-        updateSpanPlan();
+        m_shownBoards->updateSpanPlan();
     }
     if (m_panorama->noteRenderInputs(CanvasPanoramaPrefetch::renderInputsHash(m_viewModel->artboards())))
         m_panorama->prefetchVisibleBackgrounds(shownArtboards());
     const QRectF bounds = contentWorldBounds();
     if (bounds != m_lastContentBounds) {
         m_lastContentBounds = bounds;
-        handleContentBoundsChange();
+        m_groupFollowing->contentBoundsChanged();
     }
     syncChrome();
-    m_panHint->schedulePromptIfNeeded();
+    m_firstPan->hint().schedulePromptIfNeeded();
     updateFrameTimer();
-    repaintForReaction();
-    prepareFirstFrame();
-}
-
-void VXCanvasExperimental::watchUndoManager()
-{
-    auto *coordinator = undoCoordinator();
-    const auto manager = coordinator ? coordinator->undoManager() : nullptr;
-    if (manager == m_watchedUndoManager.lock())
-        return;
-    m_watchedUndoManager = manager;
-    m_undoWatch.cancel();
-    if (!manager)
-        return;
-    // An undo or a redo changes what a drag started from, so the drag ends before it runs.
-    m_undoWatch = manager->notifications().subscribe([this](UndoManager::Notification notification) {
-        if (notification != UndoManager::Notification::willUndo && notification != UndoManager::Notification::willRedo)
-            return;
-        cancelReorder();
-        // Typed text is a pending edit like the others: it becomes its own step first, so an
-        // undo takes it back, and the editor never outlives the block it edits.
-        commitTextEditing();
-        bool ended = m_devices->endSessions();
-        // Both gestures end, whichever was running.
-        const bool resizeCancelled = m_blocks->cancelBlockResize();
-        const bool dragCancelled = m_drags->cancelBlockDrag();
-        if (resizeCancelled || dragCancelled) {
-            ended = true;
-            // The rest of a press that is still down is ignored.
-            m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
-        }
-        if (ended)
-            update();
-    });
-}
-
-void VXCanvasExperimental::syncVisibleBoards()
-{
-    const QSet<QUuid> target = CanvasVisibleArtboards(*m_viewModel).visibleArtboardIDs(activeLanguage());
-    if (target == m_state.visibleArtboardIDs)
-        return;
-    const QSet<QUuid> added = target - m_state.visibleArtboardIDs;
-    const QSet<QUuid> removed = m_state.visibleArtboardIDs - target;
-    auto *e = engine();
-    const auto currentGroup = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
-    for (const QUuid &id : removed) {
-        m_panorama->dropLeavingBoard(id);
-        if (e)
-            e->unregisterBoard(id);
-        LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
-        m_entrances->forget(id);
-        if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
-            if (!currentGroup || *currentGroup != SelectionOperations::groupKey(*artboard))
-                e->artboardImageStore().removeImage(id);
-        }
-    }
-    for (const QUuid &id : added) {
-        const auto artboard = m_viewModel->artboard(id);
-        if (!artboard || m_state.entrance.contains(id) || !e)
-            continue;
-        e->registerBoard(artboard, std::nullopt);
-        e->syncBoard(*artboard);
-        e->markDirty(id);
-    }
-    m_state.visibleArtboardIDs = target;
-    m_panorama->prefetchVisibleBackgrounds(shownArtboards());
-    updateSpanPlan();
-}
-
-void VXCanvasExperimental::updateSpanPlan()
-{
-    if (auto *e = engine())
-        CanvasSpanPlan::push(*e, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    m_reactionRepaint->repaint(m_namesOnlyReaction);
+    m_framePasses->prepareFirstFrame();
 }
 
 void VXCanvasExperimental::handleActiveLanguageChange(const std::optional<QString> &code)
 {
     cancelReorder();
-    syncVisibleBoards();
+    m_shownBoards->sync();
     CanvasLanguageSwitch(*m_viewModel).apply(m_state.visibleArtboardIDs, code);
-}
-
-void VXCanvasExperimental::handleRenderQualityChanged()
-{
-    if (auto *e = engine()) {
-        for (const auto &artboard : shownArtboards())
-            e->markDirty(artboard->id());
-    }
-    updateSpanPlan();
-}
-
-bool VXCanvasExperimental::cancelInteraction()
-{
-    if (m_blocks->cancelBlockResize())
-        return true;
-    if (cancelShapeDrawing())
-        return true;
-    if (m_devices->endSessions()) {
-        update();
-        return true;
-    }
-    if (cancelReorderInteraction())
-        return true;
-    return m_marquee->cancel();
-}
-
-bool VXCanvasExperimental::cancelShapeDrawing()
-{
-    // The shape being dragged out goes; the tool stays armed for the next one.
-    if (m_drags->cancelShapeDraw())
-        return true;
-    if (!m_viewModel->armedShapeTool())
-        return false;
-    m_viewModel->setArmedShapeTool(std::nullopt);
-    if (const auto shape = m_hoverCursor.endDrawCursor())
-        setCursor(*shape);
-    return true;
-}
-
-void VXCanvasExperimental::registerVisibleBoards()
-{
-    auto *e = engine();
-    if (!e)
-        return;
-    syncVisibleBoards();
-    for (const auto &artboard : shownArtboards()) {
-        e->registerBoard(artboard, std::nullopt);
-        e->syncBoard(*artboard);
-        e->markDirty(artboard->id());
-    }
-    m_panorama->prefetchVisibleBackgrounds(shownArtboards());
-    updateSpanPlan();
-}
-
-void VXCanvasExperimental::focusPreferredGroup()
-{
-    const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
-    if (group == m_state.camera.screenshotGroupID())
-        return;
-    // What belonged to the old group ends with it.
-    commitTextEditing();
-    commitLabelEditing();
-    cancelReorder();
-    m_devices->endSessions();
-    m_blocks->textGhost().clear();
-    m_blocks->clearHoverTargets();
-    m_state.hoveredArtboardID.reset();
-    m_state.marqueeStart.reset();
-    m_state.marqueeCurrent.reset();
-    syncVisibleBoards();
-    m_state.camera.activateGroup(group, defaultGroupViewport());
-    m_state.camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
-    const QStringList keys = AssetPurpose::groupArtboards(m_viewModel->artboards());
-    auto &viewports = m_state.camera.groupViewports();
-    for (auto it = viewports.begin(); it != viewports.end();) {
-        if (keys.contains(it.key()))
-            ++it;
-        else
-            it = viewports.erase(it);
-    }
-}
-
-void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
-{
-    cancelReorder();
-    const auto recent = m_viewModel->takeRecentlyCreatedArtboardIDs();
-    const bool grew = m_state.lastKnownArtboardCount < count;
-    if (grew && !recent.ids.isEmpty()) {
-        CanvasVisibleArtboards visibility(*m_viewModel);
-        for (const QUuid &id : recent.ids) {
-            const auto artboard = m_viewModel->artboard(id);
-            if (artboard && visibility.isVisibleOnCanvas(*artboard, activeLanguage()))
-                m_entrances->start(id);
-        }
-    }
-    // The boards still entering are left to their entrance; the rest are registered.
-    const auto ids = [this] {
-        QSet<QUuid> all;
-        for (const auto &artboard : m_viewModel->artboards())
-            all.insert(artboard->id());
-        return all;
-    }();
-    for (const QUuid &id : m_state.entrance.allIDs()) {
-        if (!ids.contains(id))
-            m_entrances->forget(id);
-    }
-    syncVisibleBoards();
-    if (auto *e = engine()) {
-        for (const auto &artboard : shownArtboards()) {
-            if (!m_state.entrance.contains(artboard->id()))
-                e->registerBoard(artboard, std::nullopt);
-        }
-    }
-    focusPreferredGroup();
-    m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, !reduceMotion());
-    if (grew && recent.moveCamera) {
-        m_panToNewestTask
-            = m_scheduler->schedule(std::chrono::milliseconds(75), [this] { focusLastVisibleArtboard(); });
-    }
-    m_state.lastKnownArtboardCount = count;
-}
-
-void VXCanvasExperimental::focusLastVisibleArtboard()
-{
-    const auto shown = shownArtboards();
-    if (shown.empty())
-        return;
-    const QRectF r = CanvasGeometry::worldRect(*shown.back());
-    const double s = m_state.camera.scale();
-    m_state.camera.fly(s,
-        QPointF(
-            m_state.viewSize.width() * 0.5 - r.center().x() * s, m_state.viewSize.height() * 0.5 - r.center().y() * s),
-        0.25);
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::handleContentBoundsChange()
-{
-    focusPreferredGroup();
-    m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, !reduceMotion());
 }
 
 void VXCanvasExperimental::handleViewSizeChange(QSizeF size)
@@ -791,15 +495,7 @@ void VXCanvasExperimental::handleWindowResignKey(bool animated)
     updateFrameTimer();
 }
 
-CanvasCamera::Viewport VXCanvasExperimental::defaultGroupViewport() const
-{
-    std::vector<QRectF> rects;
-    for (const auto &artboard : shownArtboards())
-        rects.push_back(CanvasGeometry::worldRect(*artboard));
-    return CanvasCameraCommands::defaultGroupViewport(rects, m_state.viewSize);
-}
-
-// --- Titles and accessibility ---
+// --- Titles ---
 
 std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
 {
@@ -859,92 +555,6 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
     }
 }
 
-const std::vector<CanvasAccessibilityElement> &VXCanvasExperimental::accessibilityElements()
-{
-    m_accessibilityElements = CanvasAccessibilityElement::titleElements(
-        titleTargets(), [this](const QUuid &id, int offset) { moveArtboard(id, offset); },
-        [this](const QUuid &id) { selectArtboard(id); });
-    // A pressed handle takes the keyboard, so that the arrow keys move or turn the device.
-    CanvasDeviceAccessibility::Actions deviceActions;
-    deviceActions.focusMove = [this] {
-        m_input.focusDevice();
-        setFocus();
-    };
-    deviceActions.focusRotation = [this](CanvasDeviceRotationKind kind) {
-        m_input.focusRotation(kind);
-        setFocus();
-    };
-    deviceActions.nudge = [this](double dx, double dy) { m_devices->nudge(dx, dy); };
-    deviceActions.nudgeRotation
-        = [this](CanvasDeviceRotationKind kind, double dx, double dy) { m_devices->nudgeRotation(kind, dx, dy); };
-    for (auto &element : m_devices->accessibilityElements(deviceActions))
-        m_accessibilityElements.push_back(std::move(element));
-    if (const auto &groups = artboardGroups(); !groups.empty()) {
-        m_accessibilityElements.push_back(CanvasAccessibilityElement::groupHeaderElement(
-            groups.front().title, groups.front().resolutionLabel, font()));
-    }
-    // An element keeps its interface while its artboard stays; a gone one lets it go.
-    for (auto it = m_accessibleIDs.begin(); it != m_accessibleIDs.end();) {
-        const bool kept = std::any_of(m_accessibilityElements.begin(), m_accessibilityElements.end(),
-            [&](const CanvasAccessibilityElement &element) { return element.identifier == it.key(); });
-        if (kept) {
-            ++it;
-        } else {
-            QAccessible::deleteAccessibleInterface(it.value());
-            it = m_accessibleIDs.erase(it);
-        }
-    }
-    return m_accessibilityElements;
-}
-
-QAccessibleInterface *VXCanvasExperimental::accessibleElement(int index)
-{
-    const auto &elements = accessibilityElements();
-    if (index < 0 || index >= int(elements.size()))
-        return nullptr;
-    const QString identifier = elements[size_t(index)].identifier;
-    if (const auto found = m_accessibleIDs.constFind(identifier); found != m_accessibleIDs.cend())
-        return QAccessible::accessibleInterface(found.value());
-    auto *element = new CanvasElementAccessible(this, identifier);
-    m_accessibleIDs.insert(identifier, QAccessible::registerAccessibleInterface(element));
-    return element;
-}
-
-// --- Camera commands ---
-
-void VXCanvasExperimental::zoom(int step)
-{
-    cancelReorder();
-    CanvasCameraCommands(m_state.camera).zoomBy(step, m_state.viewSize, contentWorldBounds());
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::zoomToFit()
-{
-    cancelReorder();
-    if (artboardGroups().empty() || !CanvasArtboardFocus::isUsable(m_state.viewSize))
-        return;
-    const auto shown = shownArtboards();
-    flyToFit(ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache).fitRect());
-}
-
-void VXCanvasExperimental::flyToFit(const QRectF &worldRect)
-{
-    CanvasCameraCommands(m_state.camera).flyToFit(worldRect, m_state.viewSize, reduceMotion());
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::resetToDefaultViewport()
-{
-    cancelReorder();
-    m_state.camera.stopAnimations();
-    const auto viewport = defaultGroupViewport();
-    m_state.camera.setScale(viewport.scale);
-    m_state.camera.setOffset(viewport.offset);
-    m_state.camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
-    updateFrameTimer();
-}
-
 void VXCanvasExperimental::focusArtboard(const QUuid &id)
 {
     m_focus->focus(id);
@@ -953,164 +563,6 @@ void VXCanvasExperimental::focusArtboard(const QUuid &id)
 void VXCanvasExperimental::focusArtboards(const QList<QUuid> &ids)
 {
     m_focus->focus(ids);
-}
-
-// --- Navigation ---
-
-void VXCanvasExperimental::notePanForHint(double dx, double dy)
-{
-    if (m_reportedFirstPan)
-        return;
-    m_state.camera.userPanAccumulation += std::abs(dx) + std::abs(dy);
-    if (m_state.camera.userPanAccumulation >= 50) {
-        m_reportedFirstPan = true;
-        if (m_onFirstPan)
-            m_onFirstPan();
-        m_panHint->hasPannedCanvasChanged(true);
-    }
-}
-
-// --- Pointer ---
-
-void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers)
-{
-    if (m_titleReorder->isRunning())
-        return;
-    haltCameraMotion();
-    m_ignoreRestOfPress = false;
-    commitLabelEditing();
-    m_pressPoint = at;
-    if (const auto tool = m_viewModel->armedShapeTool(); tool && m_drags->beginShapeDraw(*tool, at))
-        return;
-    if (m_blocks->beginBlockResize(at))
-        return;
-    if (m_devices->beginRotation(at) || m_devices->beginMove(at)) {
-        update();
-        return;
-    }
-    if (m_textEditing->isEditing()) {
-        m_textEditing->press(at);
-        return;
-    }
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(at);
-    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
-        if (artboard) {
-            QSet<VXSelection> selection = m_viewModel->selection();
-            const auto entry = VXSelection::artboard(artboard->id());
-            if (!selection.remove(entry))
-                selection.insert(entry);
-            SelectionOperations(*m_viewModel).setSelection(selection);
-            m_viewModel->setActiveTextBlockID(std::nullopt);
-            m_viewModel->setActiveImageBlockID(std::nullopt);
-        } else {
-            m_marquee->begin(at, true);
-        }
-        return;
-    }
-    for (const auto &title : titleTargets()) {
-        if (!title.screenRect.contains(at))
-            continue;
-        if (title.canReorder)
-            m_titleReorder->begin(artboardGroups(), title, at);
-        // Without a drag to wait for, the press selects at once.
-        if (!m_titleReorder->isRunning())
-            selectArtboard(title.id);
-        return;
-    }
-    if (m_drags->pressMarginRail(at, false) || m_drags->pressBlock(at))
-        return;
-    if (artboard && m_devices->pickDevice(at))
-        return;
-    if (artboard) {
-        SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
-        m_viewModel->setActiveTextBlockID(std::nullopt);
-        m_viewModel->setActiveImageBlockID(std::nullopt);
-        m_viewModel->setCanvasDeviceControlsDismissed(true);
-        return;
-    }
-    m_marquee->begin(at, false);
-}
-
-void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
-{
-    if (m_ignoreRestOfPress)
-        return;
-    if (m_blocks->ownsPointer()) {
-        m_blocks->updateBlockResize(to, modifiers);
-        return;
-    }
-    if (m_drags->dragShape(to, modifiers))
-        return;
-    if (m_titleReorder->isRunning()) {
-        m_titleReorder->drag(to);
-        return;
-    }
-    if (m_devices->drag(to, modifiers)) {
-        update();
-        return;
-    }
-    if (m_textEditing->isEditing())
-        return;
-    if (m_marquee->isRunning()) {
-        m_marquee->drag(to);
-        return;
-    }
-    if (m_drags->dragBlock(by, to))
-        return;
-    handlePan(by);
-}
-
-void VXCanvasExperimental::handleMouseUp()
-{
-    m_navigation->cancelScrollEnd();
-    m_ignoreRestOfPress = false;
-    if (m_blocks->ownsPointer())
-        m_blocks->finishBlockResize();
-    if (m_drags->finishShapeDraw()) {
-        if (const auto shape = m_hoverCursor.endDrawCursor())
-            setCursor(*shape);
-    }
-    m_titleReorder->release();
-    m_devices->mouseUp();
-    if (!m_drags->endMarginDrag() && !m_marquee->isRunning())
-        m_drags->endBlockDrag();
-    m_marquee->release();
-    m_pressPoint.reset();
-    // A drag that panned past the limits springs back.
-    m_state.camera.releaseRubberBand(!reduceMotion());
-    updateFrameTimer();
-    update();
-}
-
-void VXCanvasExperimental::handleHover(std::optional<QPointF> at)
-{
-    if (!at) {
-        m_state.isPointerInsideCanvas = false;
-        if (const auto shape = m_hoverCursor.pointerLeft())
-            setCursor(*shape);
-        return;
-    }
-    m_state.isPointerInsideCanvas = true;
-    m_state.cursorPosition = *at;
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(*at);
-    const std::optional<QUuid> hovered = artboard ? std::optional(artboard->id()) : std::nullopt;
-    if (hovered != m_state.hoveredArtboardID) {
-        m_state.hoveredArtboardID = hovered;
-        update();
-    }
-    m_blocks->updateHoverTargets(*at);
-    CanvasHoverCursor::Probe probe;
-    probe.canDrawShape = m_viewModel->armedShapeTool() && !m_titleReorder->isRunning() && artboard;
-    probe.resizeHandle = m_blocks->hoverCursor(*at);
-    probe.hand = m_input.hoverCursor(*at);
-    probe.isMarginDragRunning = m_drags->marginDrag().has_value();
-    probe.isOverMarginRail = m_drags->marginRailHit(*at, m_textEditing->isEditing()).has_value();
-    if (const auto shape = m_hoverCursor.hover(probe))
-        setCursor(*shape);
-    else if (!probe.hand && cursor().shape() == Qt::OpenHandCursor)
-        setCursor(Qt::ArrowCursor);
 }
 
 // --- Keyboard, context menu, add tiles ---
@@ -1130,70 +582,12 @@ void VXCanvasExperimental::handleAddArtboard(const QUuid &artboardID)
     m_onAddArtboardToGroup(artboardID);
 }
 
-// --- Frames ---
-
-void VXCanvasExperimental::frameTick()
-{
-    m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
-    m_state.camera.tick(m_state.camera.now());
-    m_textEditing->place();
-    m_titleReorder->tick();
-    update();
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::updateFrameTimer()
-{
-    const CanvasCamera &camera = m_state.camera;
-    // Read through the tracked getters, so that a new flight wakes the timer.
-    const bool moving = camera.flight() || camera.panSpringX() || camera.panSpringY();
-    if (moving || m_state.isEntranceActive || m_titleReorder->isLive()) {
-        if (!m_frameTimer.isActive())
-            m_frameTimer.start();
-    } else if (m_frameTimer.isActive()) {
-        m_frameTimer.stop();
-    }
-}
-
 void VXCanvasExperimental::syncChrome()
 {
     const QSize zoomSize = m_zoomIndicator->sizeHint();
     m_zoomIndicator->setGeometry(
         width() - 12 - zoomSize.width(), height() - 12 - zoomSize.height(), zoomSize.width(), zoomSize.height());
-    QSet<QString> shown;
-    const QRectF bounds(rect());
-    for (const auto &target : allGroupAddTargets()) {
-        if (!target.screenRect.intersects(bounds))
-            continue;
-        shown.insert(target.id);
-        auto *button = m_addButtons.value(target.id);
-        if (!button) {
-            button = new CanvasGroupAddButton(target.id, target.label, this);
-            button->setDrawnByHost(true);
-            m_addButtons.insert(target.id, button);
-            button->show();
-        }
-        button->setLabel(target.label);
-        // A reorder disables the tiles as adding does; Space sends their clicks to the canvas.
-        button->setEnabled(!m_isAddingArtboard && !m_titleReorder->isRunning());
-        button->setAttribute(Qt::WA_TransparentForMouseEvents, m_input.isSpaceHeld() || m_input.isSpacePanning());
-        disconnect(button, &QAbstractButton::clicked, this, nullptr);
-        connect(button, &QAbstractButton::clicked, this,
-            [this, artboardID = target.artboardID] { handleAddArtboard(artboardID); });
-        const QRect frame = target.screenRect.toAlignedRect();
-        if (button->geometry() != frame)
-            button->setGeometry(frame);
-    }
-    for (auto it = m_addButtons.begin(); it != m_addButtons.end();) {
-        if (shown.contains(it.key())) {
-            ++it;
-        } else {
-            // Gone from the canvas at once, not when the event loop gets to deleting it.
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_addButtons.erase(it);
-        }
-    }
+    m_addTiles->sync();
     m_zoomIndicator->raise();
 }
 
@@ -1202,95 +596,15 @@ void VXCanvasExperimental::syncChrome()
 void VXCanvasExperimental::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QSizeF size(width(), height());
-    const bool dark = isDark();
-    p.setRenderHints(frameRenderHints);
     EntranceFrame entrance;
     const double now = m_state.camera.now();
-    m_paintWatch.cancel();
-    m_paintWatch = ObservationEachTracking::track(
-        [&] {
-            const auto &artboards = m_viewModel->artboards();
-            const auto &selection = m_viewModel->selection();
-            std::optional<QUuid> edited;
-            if ((m_viewModel->activeTextBlockID() || m_viewModel->activeImageBlockID()) && selection.size() == 1)
-                edited = selection.begin()->artboardID;
-            CanvasPaintScene scene { m_state, artboards, selection, imageStore(), dark, devicePixelRatioF(),
-                m_roundCorners, edited };
-            m_state.renamingArtboardID = m_titleRenaming->editedArtboardID();
-            m_titleReorder->placeTiles(m_painter);
-            m_painter.drawGrid(p, size, scene);
-            m_painter.drawArtboardTiles(p, size, scene, now, entrance);
-            m_painter.drawArtboardOutlines(p, size, scene);
-            m_painter.drawDropTargetHighlight(p, size, scene);
-            m_painter.drawArtboardTitles(p, size, scene);
-            m_placeholders->paint(p);
-            m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID, m_textEditing->editedBlockID(),
-                m_drags->draggedImageBlockID(), m_titleReorder->isLifted(), dark);
-            m_drags->paintShapeDrawPreview(p);
-            m_devices->paint(
-                p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
-            m_painter.drawMarquee(p, scene);
-            m_titleReorder->paint(p, m_painter, m_roundCorners, dark);
-            // The shown artboards are one screenshot group.
-            const auto &groups = artboardGroups();
-            if (!groups.empty())
-                m_painter.drawGroupHeader(p, groups.front(), dark);
-            m_drags->paintDragPreviews(p);
-            m_blocks->paintGhost(p);
-        },
-        [this](ObservationKey key) {
-            // A changed title is repainted by the model's reaction, which reads every title.
-            if (key != "name")
-                update();
-        },
-        ObservationRegistrar::Phase::DidSet);
-    paintAddButtons(p);
-    m_paintedOnce = true;
-    queueSpritesAhead();
+    m_framePasses->paint(p, now, entrance);
+    m_addTiles->paint(p, devicePixelRatioF());
+    m_framePasses->queueSpritesAhead();
     if (engine())
         m_entrances->applyFrame(entrance, now);
-    updateDeviceMoveTarget();
+    m_deviceTips->update();
     m_titleRenaming->place();
-}
-
-void VXCanvasExperimental::queueSpritesAhead()
-{
-    if (m_spritesAheadQueued || !imageStore())
-        return;
-    m_spritesAheadQueued = true;
-    // After the frame, when the event loop has nothing else to do.
-    QTimer::singleShot(0, this, [this] {
-        m_spritesAheadQueued = false;
-        const auto &selection = m_viewModel->selection();
-        CanvasPaintScene scene { m_state, m_viewModel->artboards(), selection, imageStore(), isDark(),
-            devicePixelRatioF(), m_roundCorners, std::nullopt };
-        // A few milliseconds a turn, so input and frames come between.
-        if (m_painter.prepareSpritesAhead(QSizeF(width(), height()), scene, std::chrono::milliseconds(4)))
-            queueSpritesAhead();
-    });
-}
-
-void VXCanvasExperimental::paintAddButtons(QPainter &p)
-{
-    // Last, where the buttons' own paint would have come: over everything the canvas draws.
-    p.save();
-    p.setOpacity(1);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const double dpr = devicePixelRatioF();
-    for (auto *button : std::as_const(m_addButtons)) {
-        if (button->isVisible() && button->isDrawnByHost())
-            p.drawPixmap(QPointF(button->pos()), button->look(dpr));
-    }
-    p.restore();
-}
-
-void VXCanvasExperimental::updateDeviceMoveTarget()
-{
-    m_deviceMoveTarget = m_devices->moveTarget();
-    m_deviceRotationTargets = m_devices->rotationTargets();
-    m_input.setDeviceMoveTarget(m_deviceMoveTarget);
-    m_input.setRotationTargets(m_deviceRotationTargets);
 }
 
 void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
@@ -1298,10 +612,10 @@ void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_appeared) {
         handleViewSizeChange(QSizeF(size()));
-        prepareFirstFrame();
+        m_framePasses->prepareFirstFrame();
     }
     syncChrome();
-    m_panHintOverlay->reposition();
+    m_firstPan->overlay()->reposition();
     m_focus->replay();
 }
 
@@ -1313,33 +627,20 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     m_appeared = true;
     m_state.viewSize = QSizeF(size());
     m_lastGroupID = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
-    syncVisibleBoards();
-    focusPreferredGroup();
+    m_shownBoards->sync();
+    m_groupFollowing->showPreferredGroup();
     m_lastContentBounds = contentWorldBounds();
     // Its reaction also starts drawing the first frame's grid and tiles.
     evaluate();
-    m_panHint->appear();
+    m_firstPan->hint().appear();
     m_focus->replay();
-}
-
-void VXCanvasExperimental::prepareFirstFrame()
-{
-    if (m_paintedOnce)
-        return;
-    // The window's first frame comes after it is exposed; its grid and the boards' waiting
-    // tiles are drawn meanwhile, for the painter paintEvent() sets up.
-    m_painter.prepareGrid(QSizeF(size()), m_state.camera.scale(), devicePixelRatioF(), isDark());
-    CanvasPaintScene scene { m_state, m_viewModel->artboards(), m_viewModel->selection(), imageStore(), isDark(),
-        devicePixelRatioF(), m_roundCorners, std::nullopt };
-    // A new painter antialiases text already.
-    m_painter.prepareWaitingTiles(QSizeF(size()), scene, font(), QPainter::TextAntialiasing | frameRenderHints);
 }
 
 void VXCanvasExperimental::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     handleWindowResignKey(false);
-    m_panHint->disappear();
+    m_firstPan->hint().disappear();
 }
 
 void VXCanvasExperimental::changeEvent(QEvent *event)
@@ -1376,30 +677,11 @@ bool VXCanvasExperimental::event(QEvent *event)
         }
     }
     if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        if (m_deviceMoveTarget && m_deviceMoveTarget->screenRect.contains(help->pos())) {
-            QToolTip::showText(help->globalPos(),
-                tr("Drag to move. Hold Shift to move only horizontally or vertically. Arrow keys nudge; Shift moves "
-                   "farther. Escape cancels a drag."),
-                this, m_deviceMoveTarget->screenRect.toAlignedRect());
-        } else if (const auto ring = std::find_if(m_deviceRotationTargets.begin(), m_deviceRotationTargets.end(),
-                       [&](const auto &target) { return target.screenRect.contains(help->pos()); });
-                   ring != m_deviceRotationTargets.end()) {
-            QToolTip::showText(
-                help->globalPos(), CanvasDeviceManipulators::hint(ring->kind), this, ring->screenRect.toAlignedRect());
-        } else {
-            QToolTip::hideText();
-            event->ignore();
-        }
+        m_deviceTips->show(*static_cast<QHelpEvent *>(event));
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {
-        // Delete and Backspace go to the canvas first, before the menu's "Delete Selection";
-        // what the canvas declines (no block or device to delete) the menu still gets.
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
-            && m_input.keyDown(key->key(), key->modifiers(), key->isAutoRepeat())) {
-            m_deleteTakenBeforeShortcuts = true;
+        if (m_keyboardFocus->overrideShortcut(*static_cast<QKeyEvent *>(event))) {
             event->accept();
             return true;
         }
@@ -1457,8 +739,7 @@ void VXCanvasExperimental::contextMenuEvent(QContextMenuEvent *event)
 
 void VXCanvasExperimental::keyPressEvent(QKeyEvent *event)
 {
-    if (std::exchange(m_deleteTakenBeforeShortcuts, false)
-        && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+    if (m_keyboardFocus->takeFollowingPress(*event)) {
         event->accept();
         return;
     }
@@ -1478,41 +759,18 @@ void VXCanvasExperimental::keyReleaseEvent(QKeyEvent *event)
     QWidget::keyReleaseEvent(event);
 }
 
-namespace {
-
-// Where typing belongs: text fields keep the keyboard; lists keep it except for Space.
-bool isTextInput(const QWidget *widget)
-{
-    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
-        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
-}
-
-} // namespace
-
 void VXCanvasExperimental::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    if (isEnabled()) {
-        const QWidget *focused = QApplication::focusWidget();
-        if (!focused || (!isTextInput(focused) && !qobject_cast<const QAbstractItemView *>(focused)))
-            setFocus(Qt::MouseFocusReason);
-    }
+    m_keyboardFocus->pointerEntered();
     m_input.pointerEntered();
 }
 
 bool VXCanvasExperimental::eventFilter(QObject *watched, QEvent *event)
 {
-    // Space over the canvas while a sidebar list has the keyboard arms the hand tool.
-    if (event->type() == QEvent::KeyPress && watched != this) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        auto *list = qobject_cast<QAbstractItemView *>(watched);
-        if (list && list->window() == window() && list->hasFocus() && m_input.isPointerInside()
-            && m_input.takesSpaceFromList(key->key(), key->modifiers(), key->isAutoRepeat())) {
-            setFocus(Qt::OtherFocusReason);
-            m_input.keyDown(key->key(), key->modifiers(), key->isAutoRepeat());
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && watched != this
+        && m_keyboardFocus->filterKeyPress(watched, *static_cast<QKeyEvent *>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1591,56 +849,4 @@ UndoCoordinator *VXCanvasExperimental::undoCoordinator() const
     if (m_undoCoordinator)
         return m_undoCoordinator.get();
     return m_viewModel->undoCoordinator().get();
-}
-
-void VXCanvasExperimental::handleDoubleClick(QPointF at)
-{
-    cancelReorder();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(at);
-    if (artboard) {
-        if (const VXTextBlock *block = m_drags->textBlockHit(*artboard, at)) {
-            beginTextEditing(artboard->id(), block->id);
-            return;
-        }
-        // A picture is pressed again, not edited.
-        if (m_drags->imageBlockHit(*artboard, at)) {
-            handleMouseDown(at, {});
-            return;
-        }
-        if (m_devices->pickDevice(at))
-            return;
-    }
-    if (const auto titled = titleTarget(at)) {
-        selectArtboard(titled->id());
-        m_viewModel->setActiveTextBlockID(std::nullopt);
-        m_viewModel->setActiveImageBlockID(std::nullopt);
-        beginLabelEdit(titled->id());
-        return;
-    }
-    if (artboard)
-        focusArtboard(artboard->id());
-}
-
-// --- Pan hint and translation placeholders ---
-
-void VXCanvasExperimental::setPanHintSource(std::function<bool()> hasPannedCanvas)
-{
-    m_hasPannedCanvas = std::move(hasPannedCanvas);
-    m_hasPannedWatch.cancel();
-    if (!m_hasPannedCanvas)
-        return;
-    // Follows the preference while it is observable: a reset brings the hint back.
-    m_hasPannedWatch = ObservationTracking::track([this] { (void)m_hasPannedCanvas(); },
-        [this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    const bool panned = m_hasPannedCanvas();
-                    setPanHintSource(std::move(m_hasPannedCanvas));
-                    m_panHint->hasPannedCanvasChanged(panned);
-                },
-                Qt::QueuedConnection);
-        },
-        ObservationRegistrar::Phase::DidSet);
 }

@@ -1,22 +1,24 @@
 #pragma once
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasAccessibilityElement.h"
 #include "canvas/CanvasArtboardTitleTarget.h"
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasGroupAddTarget.h"
-#include "canvas/CanvasPanHint.h"
 #include "canvas/CanvasViewState.h"
 #include "canvas/SkeletonBarPlacement.h"
-#include "canvas/input/CanvasHoverCursor.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/translation/TranslationWorkItem.h"
-#include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/ui/CanvasAccessibleElements.h"
+#include "canvas/ui/CanvasCameraControl.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
+#include "canvas/ui/CanvasFirstPan.h"
+#include "canvas/ui/CanvasFramePasses.h"
 #include "canvas/ui/CanvasInlineTextEditing.h"
 #include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasNavigation.h"
+#include "canvas/ui/CanvasPointer.h"
+#include "canvas/ui/CanvasShownBoards.h"
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
@@ -35,20 +37,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 class ArtboardImageStore;
+class CanvasAddTiles;
 class ObservationRegistrar;
 class CanvasArtboardLabelEditor;
 class CanvasArtboardFocus;
 class CanvasArtboardReorderSession;
 class CanvasBlockDrags;
 class CanvasBlockInteraction;
+class CanvasDeviceTips;
 class CanvasFileDrops;
-class CanvasGroupAddButton;
+class CanvasGroupFollowing;
+class CanvasKeyboardFocus;
 class CanvasMarqueeSelection;
 class CanvasPanoramaPrefetch;
+class CanvasReactionRepaint;
 class CanvasRightClick;
 class CanvasPanHintOverlay;
 class InlineCanvasTextEditor;
@@ -59,7 +64,6 @@ class QPainter;
 class RenderEngineAPI;
 class Scheduler;
 class UndoCoordinator;
-class UndoManager;
 class VXArtboard;
 class VXCanvasViewModel;
 
@@ -88,13 +92,13 @@ public:
     void setAddingArtboard(bool adding);
     void setRoundArtboardCorners(bool round);
     // Told once the user has panned far enough to retire the first-use pan hint.
-    void setOnFirstPan(std::function<void()> onFirstPan) { m_onFirstPan = std::move(onFirstPan); }
+    void setOnFirstPan(std::function<void()> onFirstPan) { m_firstPan->setOnFirstPan(std::move(onFirstPan)); }
 
     [[nodiscard]] CanvasCamera &camera() { return m_state.camera; }
     [[nodiscard]] const CanvasViewState &state() const { return m_state; }
     [[nodiscard]] const QSet<QUuid> &visibleArtboardIDs() const { return m_state.visibleArtboardIDs; }
-    [[nodiscard]] bool isFrameTimerActive() const { return m_frameTimer.isActive(); }
-    [[nodiscard]] const CanvasBoardPainter &painter() const { return m_painter; }
+    [[nodiscard]] bool isFrameTimerActive() const { return m_cameraControl->isFrameTimerActive(); }
+    [[nodiscard]] const CanvasBoardPainter &painter() const { return m_framePasses->painter(); }
 
     // The groups of the shown artboards and the content rectangle that bounds the camera.
     [[nodiscard]] const std::vector<ArtboardGroup> &artboardGroups();
@@ -108,14 +112,17 @@ public:
     // One place earlier or later within its group, through the undo coordinator.
     void moveArtboard(const QUuid &id, int offset);
     // The drawn controls as assistive technologies see them, rebuilt on each call.
-    [[nodiscard]] const std::vector<CanvasAccessibilityElement> &accessibilityElements();
-    [[nodiscard]] QAccessibleInterface *accessibleElement(int index);
+    [[nodiscard]] const std::vector<CanvasAccessibilityElement> &accessibilityElements()
+    {
+        return m_accessibleElements->elements();
+    }
+    [[nodiscard]] QAccessibleInterface *accessibleElement(int index) { return m_accessibleElements->element(index); }
 
     // Camera commands.
-    void zoom(int step);
-    void zoomToFit();
-    void flyToFit(const QRectF &worldRect);
-    void resetToDefaultViewport();
+    void zoom(int step) { m_cameraControl->zoom(step); }
+    void zoomToFit() { m_cameraControl->zoomToFit(); }
+    void flyToFit(const QRectF &worldRect) { m_cameraControl->flyToFit(worldRect); }
+    void resetToDefaultViewport() { m_cameraControl->resetToDefaultViewport(); }
     void focusArtboard(const QUuid &id);
     void focusArtboards(const QList<QUuid> &ids);
 
@@ -127,10 +134,13 @@ public:
     void handlePanEnded() { m_navigation->panEnded(); }
 
     // Pointer handlers, in view coordinates.
-    void handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers);
-    void handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers);
-    void handleMouseUp();
-    void handleHover(std::optional<QPointF> at);
+    void handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers) { m_pointer->press(at, modifiers); }
+    void handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
+    {
+        m_pointer->drag(by, to, modifiers);
+    }
+    void handleMouseUp() { m_pointer->release(); }
+    void handleHover(std::optional<QPointF> at) { m_pointer->hover(at); }
 
     // Keyboard, context menu and add tiles.
     using ArrowDirection = CanvasInputCallbacks::ArrowDirection;
@@ -138,7 +148,7 @@ public:
     // Deletes the selected image block or device; false when there was nothing to delete.
     bool handleDeleteKey() { return m_keys->deleteKey(); }
     // Edits the text block under the point, else brings the artboard under it into view.
-    void handleDoubleClick(QPointF at);
+    void handleDoubleClick(QPointF at) { m_pointer->doubleClick(at); }
 
     // The inline text editor over one text block.
     void beginTextEditing(const QUuid &artboardID, const QUuid &blockID) { m_textEditing->begin(artboardID, blockID); }
@@ -167,9 +177,9 @@ public:
 
     // The first-use pan hint reads the remembered preference through this; the hint
     // follows its changes when it is observable.
-    void setPanHintSource(std::function<bool()> hasPannedCanvas);
-    [[nodiscard]] CanvasPanHint &panHint() { return *m_panHint; }
-    [[nodiscard]] CanvasPanHintOverlay *panHintOverlay() const { return m_panHintOverlay; }
+    void setPanHintSource(std::function<bool()> hasPannedCanvas) { m_firstPan->setSource(std::move(hasPannedCanvas)); }
+    [[nodiscard]] CanvasPanHint &panHint() { return m_firstPan->hint(); }
+    [[nodiscard]] CanvasPanHintOverlay *panHintOverlay() const { return m_firstPan->overlay(); }
 
     // The window's pending translations; the waiting text blocks show placeholder bars.
     void setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue)
@@ -194,20 +204,20 @@ public:
     void handleAddArtboard(const QUuid &artboardID);
     // Escape, in this order: a block resize, the shape being drawn or else the armed shape
     // tool, a device drag, an artboard reorder, a marquee. False when nothing was running.
-    bool cancelInteraction();
-    bool cancelShapeDrawing();
+    bool cancelInteraction() { return m_pointer->cancel(); }
+    bool cancelShapeDrawing() { return m_pointer->cancelShapeDrawing(); }
     // Also the Delete key's during a reorder.
     bool cancelReorderInteraction() { return m_titleReorder->cancelInteraction(); }
     // Drops a title drag that has not been let go, at once, without the tiles gliding back;
     // the rest of its press is ignored.
     void cancelReorder() { m_titleReorder->cancel(); }
     // The visible boards render again at the new quality.
-    void handleRenderQualityChanged();
+    void handleRenderQualityChanged() { m_shownBoards->renderQualityChanged(); }
 
     // One frame: the camera's bounds and animations, then a repaint.
-    void frameTick();
+    void frameTick() { m_cameraControl->frameTick(); }
     // Builds the pictures of boards about to scroll in after the frame, off its path.
-    void queueSpritesAhead();
+    void queueSpritesAhead() { m_framePasses->queueSpritesAhead(); }
     // The reactions to the view model, run at once instead of on the next turn.
     void evaluateNow();
 
@@ -254,35 +264,15 @@ private:
     // that is no shown board), for a whole reaction.
     [[nodiscard]] bool reactToRenames();
     void reactToModel();
-    // Repaints what the change since the last reaction owes: the changed titles when only
-    // artboard names changed, else everything.
-    void repaintForReaction();
-    [[nodiscard]] QRect titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const;
-    // What each group draws beside its boards, as the reaction compares it.
-    [[nodiscard]] std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> drawnGroups();
-    void watchUndoManager();
-    void syncVisibleBoards();
-    void registerVisibleBoards();
-    void updateSpanPlan();
     void handleActiveLanguageChange(const std::optional<QString> &code);
-    void focusPreferredGroup();
-    void handleArtboardCountChange(qsizetype count);
-    void handleContentBoundsChange();
     void handleViewSizeChange(QSizeF size);
     void handleWindowResignKey(bool animated);
-    [[nodiscard]] CanvasCamera::Viewport defaultGroupViewport() const;
-    void focusLastVisibleArtboard();
-    void notePanForHint(double dx, double dy);
     void handleZoomChange();
-    void updateFrameTimer();
+    void updateFrameTimer() { m_cameraControl->updateFrameTimer(); }
     void syncChrome();
     void bindInput();
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
-    void updateDeviceMoveTarget();
-    void prepareFirstFrame();
-    // The add tiles, drawn here in place of their own paint.
-    void paintAddButtons(QPainter &p);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undoCoordinator;
@@ -292,15 +282,9 @@ private:
     std::shared_ptr<RenderEngineAPI> m_renderEngine;
     std::shared_ptr<LanguageLayerManager> m_languageManager;
     bool m_roundCorners = true;
-    std::function<void()> m_onFirstPan;
-    bool m_reportedFirstPan = false;
 
     CanvasViewState m_state;
-    CanvasBoardPainter m_painter;
-    QTimer m_frameTimer;
-    bool m_spritesAheadQueued = false;
     bool m_appeared = false;
-    bool m_paintedOnce = false;
     bool m_evaluationScheduled = false;
     // What changed since the last reaction: nothing, artboard names alone, or anything.
     enum class ModelChange { none, names, any };
@@ -308,46 +292,29 @@ private:
     bool m_namesOnlyReaction = false;
     // The objects renamed since the last reaction, while names are all that changed.
     std::vector<const ObservationRegistrar *> m_renamed;
-    // Each artboard's title at the last reaction, and what each group draws beside its
-    // boards: its frame, its add tile, its header's texts and its number of boards.
-    QHash<QUuid, QString> m_reactedTitles;
-    std::vector<std::tuple<QRectF, QRectF, QString, QString, size_t>> m_reactedGroups;
     std::optional<QString> m_lastGroupID;
     std::optional<DeviceSelection> m_lastDeviceSelection;
     // The language layer shown at the last reaction (the inner none: the source layer).
     std::optional<std::optional<QString>> m_shownLanguage;
     size_t m_layoutInputsHash = 0;
     QRectF m_lastContentBounds;
-    std::optional<QPointF> m_pressPoint;
-    CanvasHoverCursor m_hoverCursor;
-    // A reorder or block drag dropped while the button was down: the rest of the press is ignored.
-    bool m_ignoreRestOfPress = false;
     CanvasInputRouter m_input;
-    std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
-    std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;
+    std::unique_ptr<CanvasDeviceTips> m_deviceTips;
     std::unique_ptr<CanvasDeviceInteraction> m_devices;
-    std::unique_ptr<CanvasPanHint> m_panHint;
-    CanvasPanHintOverlay *m_panHintOverlay = nullptr;
-    std::function<bool()> m_hasPannedCanvas;
-    Cancellable m_hasPannedWatch;
-    // The Delete key the canvas took before the shortcuts saw it; its key press follows.
-    bool m_deleteTakenBeforeShortcuts = false;
+    std::unique_ptr<CanvasFirstPan> m_firstPan;
+    std::unique_ptr<CanvasKeyboardFocus> m_keyboardFocus;
 
-    std::vector<CanvasAccessibilityElement> m_accessibilityElements;
-    QHash<QString, QAccessible::Id> m_accessibleIDs;
+    std::unique_ptr<CanvasAccessibleElements> m_accessibleElements;
 
     CanvasZoomIndicator *m_zoomIndicator = nullptr;
-    QHash<QString, CanvasGroupAddButton *> m_addButtons;
+    // The add tiles, drawn here in place of their own paint.
+    std::unique_ptr<CanvasAddTiles> m_addTiles;
 
-    Cancellable m_paintWatch;
     Cancellable m_modelWatch;
     Cancellable m_zoomRequests;
     Cancellable m_zoomChanges;
     Cancellable m_renderQuality;
     Cancellable m_deviceEditWillBegin;
-    std::weak_ptr<UndoManager> m_watchedUndoManager;
-    Cancellable m_undoWatch;
-    Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
     std::unique_ptr<CanvasBlockDrags> m_drags;
     std::unique_ptr<CanvasTitleReorder> m_titleReorder;
@@ -358,9 +325,15 @@ private:
     std::unique_ptr<CanvasKeyCommands> m_keys;
     std::unique_ptr<CanvasNavigation> m_navigation;
     std::unique_ptr<CanvasMarqueeSelection> m_marquee;
+    std::unique_ptr<CanvasPointer> m_pointer;
+    std::unique_ptr<CanvasReactionRepaint> m_reactionRepaint;
     std::unique_ptr<CanvasArtboardFocus> m_focus;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
     std::unique_ptr<CanvasEntrances> m_entrances;
+    std::unique_ptr<CanvasFramePasses> m_framePasses;
+    std::unique_ptr<CanvasCameraControl> m_cameraControl;
+    std::unique_ptr<CanvasShownBoards> m_shownBoards;
+    std::unique_ptr<CanvasGroupFollowing> m_groupFollowing;
     // Last, so that it goes first: its tasks end once it is gone.
     std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };

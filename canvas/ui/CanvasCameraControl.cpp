@@ -1,0 +1,110 @@
+#include "canvas/ui/CanvasCameraControl.h"
+
+#include "canvas/ArtboardGroups.h"
+#include "canvas/CanvasCameraCommands.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasViewState.h"
+#include "canvas/ui/CanvasArtboardFocus.h"
+#include "canvas/ui/CanvasInlineTextEditing.h"
+#include "canvas/ui/CanvasTitleReorder.h"
+#include "model/core/VXArtboard.h"
+#include "ui/UiServices.h"
+
+#include <QWidget>
+
+namespace {
+
+constexpr int frameIntervalMs = 16;
+
+} // namespace
+
+CanvasCameraControl::CanvasCameraControl(CanvasViewState &state, CanvasTitleReorder &titleReorder,
+    CanvasInlineTextEditing &textEditing, QWidget &view, Host host)
+    : m_state(state)
+    , m_titleReorder(titleReorder)
+    , m_textEditing(textEditing)
+    , m_view(view)
+    , m_host(std::move(host))
+{
+    m_frameTimer.setInterval(frameIntervalMs);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_frameTimer, &QTimer::timeout, &m_view, [this] { frameTick(); });
+}
+
+void CanvasCameraControl::zoom(int step)
+{
+    m_titleReorder.cancel();
+    CanvasCameraCommands(m_state.camera).zoomBy(step, m_state.viewSize, m_host.contentWorldBounds());
+    updateFrameTimer();
+}
+
+void CanvasCameraControl::zoomToFit()
+{
+    m_titleReorder.cancel();
+    if (m_host.artboardGroups().empty() || !CanvasArtboardFocus::isUsable(m_state.viewSize))
+        return;
+    const auto shown = m_host.shownArtboards();
+    flyToFit(ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache).fitRect());
+}
+
+void CanvasCameraControl::flyToFit(const QRectF &worldRect)
+{
+    CanvasCameraCommands(m_state.camera).flyToFit(worldRect, m_state.viewSize, UiServices::isMotionReduced());
+    updateFrameTimer();
+}
+
+void CanvasCameraControl::resetToDefaultViewport()
+{
+    m_titleReorder.cancel();
+    m_state.camera.stopAnimations();
+    const auto viewport = defaultGroupViewport();
+    m_state.camera.setScale(viewport.scale);
+    m_state.camera.setOffset(viewport.offset);
+    m_state.camera.setContentBounds(m_host.contentWorldBounds(), m_state.viewSize);
+    updateFrameTimer();
+}
+
+CanvasCamera::Viewport CanvasCameraControl::defaultGroupViewport() const
+{
+    std::vector<QRectF> rects;
+    for (const auto &artboard : m_host.shownArtboards())
+        rects.push_back(CanvasGeometry::worldRect(*artboard));
+    return CanvasCameraCommands::defaultGroupViewport(rects, m_state.viewSize);
+}
+
+void CanvasCameraControl::focusLastVisibleArtboard()
+{
+    const auto shown = m_host.shownArtboards();
+    if (shown.empty())
+        return;
+    const QRectF r = CanvasGeometry::worldRect(*shown.back());
+    const double s = m_state.camera.scale();
+    m_state.camera.fly(s,
+        QPointF(
+            m_state.viewSize.width() * 0.5 - r.center().x() * s, m_state.viewSize.height() * 0.5 - r.center().y() * s),
+        0.25);
+    updateFrameTimer();
+}
+
+void CanvasCameraControl::frameTick()
+{
+    m_state.camera.updateContentBounds(m_host.contentWorldBounds(), m_state.viewSize, false);
+    m_state.camera.tick(m_state.camera.now());
+    m_textEditing.place();
+    m_titleReorder.tick();
+    m_view.update();
+    updateFrameTimer();
+}
+
+void CanvasCameraControl::updateFrameTimer()
+{
+    const CanvasCamera &camera = m_state.camera;
+    // Read through the tracked getters, so that a new flight wakes the timer.
+    const bool moving = camera.flight() || camera.panSpringX() || camera.panSpringY();
+    if (moving || m_state.isEntranceActive || m_titleReorder.isLive()) {
+        if (!m_frameTimer.isActive())
+            m_frameTimer.start();
+    } else if (m_frameTimer.isActive()) {
+        m_frameTimer.stop();
+    }
+}

@@ -1,0 +1,117 @@
+#include "canvas/ui/CanvasFramePasses.h"
+
+#include "canvas/ArtboardGroup.h"
+#include "canvas/CanvasViewState.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ui/CanvasBlockDrags.h"
+#include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/CanvasDeviceInteraction.h"
+#include "canvas/ui/CanvasInlineTextEditing.h"
+#include "canvas/ui/CanvasTitleRenaming.h"
+#include "canvas/ui/CanvasTitleReorder.h"
+#include "canvas/ui/CanvasTranslationPlaceholders.h"
+#include "platform/ObservationEachTracking.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// Set on each frame's painter; a tile drawn ahead is drawn with them.
+constexpr QPainter::RenderHints frameRenderHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
+
+} // namespace
+
+CanvasFramePasses::CanvasFramePasses(std::shared_ptr<VXCanvasViewModel> viewModel, CanvasViewState &state,
+    QWidget &view, Interactions interactions, Host host)
+    : m_viewModel(std::move(viewModel))
+    , m_state(state)
+    , m_view(view)
+    , m_titleRenaming(interactions.titleRenaming)
+    , m_titleReorder(interactions.titleReorder)
+    , m_placeholders(interactions.placeholders)
+    , m_blocks(interactions.blocks)
+    , m_textEditing(interactions.textEditing)
+    , m_drags(interactions.drags)
+    , m_devices(interactions.devices)
+    , m_host(std::move(host))
+{
+}
+
+void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
+{
+    const QSizeF size(m_view.width(), m_view.height());
+    const bool dark = m_host.isDark();
+    p.setRenderHints(frameRenderHints);
+    m_paintWatch.cancel();
+    m_paintWatch = ObservationEachTracking::track(
+        [&] {
+            const auto &artboards = m_viewModel->artboards();
+            const auto &selection = m_viewModel->selection();
+            std::optional<QUuid> edited;
+            if ((m_viewModel->activeTextBlockID() || m_viewModel->activeImageBlockID()) && selection.size() == 1)
+                edited = selection.begin()->artboardID;
+            CanvasPaintScene scene { m_state, artboards, selection, m_host.imageStore(), dark,
+                m_view.devicePixelRatioF(), m_host.roundCorners(), edited };
+            m_state.renamingArtboardID = m_titleRenaming.editedArtboardID();
+            m_titleReorder.placeTiles(m_painter);
+            m_painter.drawGrid(p, size, scene);
+            m_painter.drawArtboardTiles(p, size, scene, now, entrance);
+            m_painter.chrome().drawArtboardOutlines(p, size, scene);
+            m_painter.chrome().drawDropTargetHighlight(p, size, scene);
+            m_painter.chrome().drawArtboardTitles(p, size, scene);
+            m_placeholders.paint(p);
+            m_blocks.paintBlockOverlays(p, size, m_state.hoveredArtboardID, m_textEditing.editedBlockID(),
+                m_drags.draggedImageBlockID(), m_titleReorder.isLifted(), dark);
+            m_drags.paintShapeDrawPreview(p);
+            m_devices.paint(
+                p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
+            m_painter.chrome().drawMarquee(p, scene);
+            m_titleReorder.paint(p, m_painter, m_host.roundCorners(), dark);
+            // The shown artboards are one screenshot group.
+            const auto &groups = m_host.artboardGroups();
+            if (!groups.empty())
+                m_painter.chrome().drawGroupHeader(p, groups.front(), dark);
+            m_drags.paintDragPreviews(p);
+            m_blocks.paintGhost(p);
+        },
+        [this](ObservationKey key) {
+            // A changed title is repainted by the model's reaction, which reads every title.
+            if (key != "name")
+                m_view.update();
+        },
+        ObservationRegistrar::Phase::DidSet);
+    m_paintedOnce = true;
+}
+
+void CanvasFramePasses::queueSpritesAhead()
+{
+    if (m_spritesAheadQueued || !m_host.imageStore())
+        return;
+    m_spritesAheadQueued = true;
+    // After the frame, when the event loop has nothing else to do.
+    QTimer::singleShot(0, &m_view, [this] {
+        m_spritesAheadQueued = false;
+        const auto &selection = m_viewModel->selection();
+        CanvasPaintScene scene { m_state, m_viewModel->artboards(), selection, m_host.imageStore(), m_host.isDark(),
+            m_view.devicePixelRatioF(), m_host.roundCorners(), std::nullopt };
+        // A few milliseconds a turn, so input and frames come between.
+        if (m_painter.prepareSpritesAhead(QSizeF(m_view.width(), m_view.height()), scene, std::chrono::milliseconds(4)))
+            queueSpritesAhead();
+    });
+}
+
+void CanvasFramePasses::prepareFirstFrame()
+{
+    if (m_paintedOnce)
+        return;
+    // The window's first frame comes after it is exposed; its grid and the boards' waiting
+    // tiles are drawn meanwhile, for the painter paintEvent() sets up.
+    m_painter.prepareGrid(QSizeF(m_view.size()), m_state.camera.scale(), m_view.devicePixelRatioF(), m_host.isDark());
+    CanvasPaintScene scene { m_state, m_viewModel->artboards(), m_viewModel->selection(), m_host.imageStore(),
+        m_host.isDark(), m_view.devicePixelRatioF(), m_host.roundCorners(), std::nullopt };
+    // A new painter antialiases text already.
+    m_painter.prepareWaitingTiles(
+        QSizeF(m_view.size()), scene, m_view.font(), QPainter::TextAntialiasing | frameRenderHints);
+}

@@ -1,0 +1,123 @@
+#include "canvas/ui/CanvasReactionRepaint.h"
+
+#include "canvas/ArtboardGroups.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasViewState.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+
+#include <QFontMetricsF>
+#include <QRegion>
+#include <QWidget>
+#include <algorithm>
+
+CanvasReactionRepaint::CanvasReactionRepaint(
+    std::shared_ptr<VXCanvasViewModel> viewModel, const CanvasViewState &state, QWidget &view, Host host)
+    : m_viewModel(std::move(viewModel))
+    , m_view(view)
+    , m_state(state)
+    , m_host(std::move(host))
+{
+}
+
+bool CanvasReactionRepaint::repaintRenames(std::vector<const ObservationRegistrar *> &renamed)
+{
+    if (!m_state.hasPerformedInitialFrame || !m_state.groupCache.isValid)
+        return false;
+    std::vector<std::pair<const VXArtboard *, QString>> retitled;
+    size_t found = 0;
+    bool reordered = false;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        if (std::find(renamed.begin(), renamed.end(), &artboard->registrar()) == renamed.end())
+            continue;
+        ++found;
+        // A board that takes another place among its group's boards changes the order the
+        // groups keep and the add tile's board, not the boards' places.
+        const ArtboardGroup *group = nullptr;
+        for (const auto &candidate : m_state.groupCache.groups) {
+            if (std::any_of(candidate.artboards.begin(), candidate.artboards.end(),
+                    [&](const auto &member) { return member == artboard; })) {
+                group = &candidate;
+                break;
+            }
+        }
+        if (!group)
+            return false;
+        const auto &members = group->artboards;
+        const auto at = std::find(members.begin(), members.end(), artboard);
+        if ((at != members.begin() && !ArtboardGroups::artboardOrder(**std::prev(at), *artboard))
+            || (std::next(at) != members.end() && !ArtboardGroups::artboardOrder(*artboard, **std::next(at))))
+            reordered = true;
+        if (!m_reactedTitles.contains(artboard->id()))
+            return false;
+        retitled.emplace_back(artboard.get(), CanvasGeometry::titleLabelText(*artboard));
+    }
+    // Each renamed object is a board counted once; anything else owes a whole reaction.
+    std::sort(renamed.begin(), renamed.end());
+    if (found != size_t(std::unique(renamed.begin(), renamed.end()) - renamed.begin()))
+        return false;
+    // The groups sort their boards again; drawn alike, they leave the titles to repaint.
+    if (reordered && drawnGroups() != m_reactedGroups)
+        return false;
+    QRegion damage;
+    for (auto &[artboard, after] : retitled) {
+        QString &before = m_reactedTitles[artboard->id()];
+        if (before != after)
+            damage += titleDamage(*artboard, before, after);
+        before = std::move(after);
+    }
+    m_view.update(damage);
+    if (reordered)
+        m_host.syncChrome();
+    return true;
+}
+
+void CanvasReactionRepaint::repaint(bool namesOnly)
+{
+    QHash<QUuid, QString> titles;
+    for (const auto &artboard : m_viewModel->artboards())
+        titles.insert(artboard->id(), CanvasGeometry::titleLabelText(*artboard));
+    // A rename may change the boards' order in their group, not their places: the groups
+    // drawn alike leave the titles as all there is to repaint.
+    auto groups = drawnGroups();
+    const bool titlesOnly = namesOnly && groups == m_reactedGroups && titles.size() == m_reactedTitles.size();
+    if (titlesOnly) {
+        QRegion damage;
+        for (const auto &artboard : m_viewModel->artboards()) {
+            const QString before = m_reactedTitles.value(artboard->id());
+            const QString after = titles.value(artboard->id());
+            if (before != after)
+                damage += titleDamage(*artboard, before, after);
+        }
+        m_view.update(damage);
+    } else {
+        m_view.update();
+    }
+    m_reactedTitles = std::move(titles);
+    m_reactedGroups = std::move(groups);
+}
+
+std::vector<CanvasReactionRepaint::DrawnGroup> CanvasReactionRepaint::drawnGroups()
+{
+    std::vector<DrawnGroup> groups;
+    for (const auto &group : m_host.artboardGroups())
+        groups.emplace_back(
+            group.worldBounds, group.addTileWorldRect, group.title, group.resolutionLabel, group.artboards.size());
+    return groups;
+}
+
+QRect CanvasReactionRepaint::titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const
+{
+    // As the painter lays titles out: the grip, the label and the selection capsule, with
+    // room for either label and for antialiasing.
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const QRectF tile = geometry.tileScreenRect(artboard);
+    QFont titleFont = m_view.font();
+    titleFont.setPointSizeF(std::max(13 * m_state.camera.scale(), 10.0));
+    titleFont.setWeight(QFont::Medium);
+    const QFontMetricsF metrics(titleFont, &m_view);
+    const double advance = std::max(metrics.horizontalAdvance(before), metrics.horizontalAdvance(after));
+    const double y = tile.top() - 6;
+    const double h = metrics.height();
+    return QRectF(tile.left() - 8, y - h - 8, advance * 1.1 + 48, h + 16).toAlignedRect();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+class ObservationRegistrar;
+class QWidget;
+class VXArtboard;
+class VXCanvasViewModel;
+struct ArtboardGroup;
+struct CanvasViewState;
+
+// What a reaction to the view model repaints: the changed titles alone when only artboard
+// names changed and the groups are drawn as before, else the whole canvas. It keeps each
+// artboard's title and what each group drew beside its boards at the last reaction. The
+// canvas view owns one and repaints itself through it. Main thread only.
+class CanvasReactionRepaint
+{
+public:
+    struct Host {
+        std::function<const std::vector<ArtboardGroup> &()> artboardGroups;
+        // The add tiles follow their groups' last boards.
+        std::function<void()> syncChrome;
+    };
+
+    CanvasReactionRepaint(
+        std::shared_ptr<VXCanvasViewModel> viewModel, const CanvasViewState &state, QWidget &view, Host host);
+
+    // Repaints the titles of the boards renamed since the last reaction, without reading
+    // every board again; false where a rename owes more (groups drawn otherwise, an object
+    // that is no shown board), for a whole reaction. Sorts `renamed`.
+    [[nodiscard]] bool repaintRenames(std::vector<const ObservationRegistrar *> &renamed);
+    // Repaints what the change since the last reaction owes: the changed titles when only
+    // artboard names changed, else everything.
+    void repaint(bool namesOnly);
+
+private:
+    using DrawnGroup = std::tuple<QRectF, QRectF, QString, QString, size_t>;
+
+    [[nodiscard]] QRect titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const;
+    // What each group draws beside its boards, as the reaction compares it.
+    [[nodiscard]] std::vector<DrawnGroup> drawnGroups();
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    QWidget &m_view;
+    const CanvasViewState &m_state;
+    Host m_host;
+    // Each artboard's title at the last reaction, and what each group draws beside its
+    // boards: its frame, its add tile, its header's texts and its number of boards.
+    QHash<QUuid, QString> m_reactedTitles;
+    std::vector<DrawnGroup> m_reactedGroups;
+};

@@ -1,0 +1,86 @@
+#include "canvas/ui/CanvasShownBoards.h"
+
+#include "canvas/CanvasPanoramaPrefetch.h"
+#include "canvas/CanvasSpanPlan.h"
+#include "canvas/CanvasViewState.h"
+#include "canvas/CanvasVisibleArtboards.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/LoadingOperations.h"
+#include "canvas/operations/SelectionOperations.h"
+#include "canvas/ui/CanvasEntrances.h"
+#include "model/core/VXArtboard.h"
+#include "render/board/ArtboardImageStore.h"
+#include "render/engine/RenderEngineAPI.h"
+
+CanvasShownBoards::CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewModel, CanvasViewState &state,
+    CanvasEntrances &entrances, CanvasPanoramaPrefetch &panorama, Host host)
+    : m_viewModel(std::move(viewModel))
+    , m_state(state)
+    , m_entrances(entrances)
+    , m_panorama(panorama)
+    , m_host(std::move(host))
+{
+}
+
+void CanvasShownBoards::sync()
+{
+    const QSet<QUuid> target = CanvasVisibleArtboards(*m_viewModel).visibleArtboardIDs(m_host.activeLanguage());
+    if (target == m_state.visibleArtboardIDs)
+        return;
+    const QSet<QUuid> added = target - m_state.visibleArtboardIDs;
+    const QSet<QUuid> removed = m_state.visibleArtboardIDs - target;
+    auto *e = m_host.engine();
+    const auto currentGroup = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    for (const QUuid &id : removed) {
+        m_panorama.dropLeavingBoard(id);
+        if (e)
+            e->unregisterBoard(id);
+        LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
+        m_entrances.forget(id);
+        if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
+            if (!currentGroup || *currentGroup != SelectionOperations::groupKey(*artboard))
+                e->artboardImageStore().removeImage(id);
+        }
+    }
+    for (const QUuid &id : added) {
+        const auto artboard = m_viewModel->artboard(id);
+        if (!artboard || m_state.entrance.contains(id) || !e)
+            continue;
+        e->registerBoard(artboard, std::nullopt);
+        e->syncBoard(*artboard);
+        e->markDirty(id);
+    }
+    m_state.visibleArtboardIDs = target;
+    m_panorama.prefetchVisibleBackgrounds(m_host.shownArtboards());
+    updateSpanPlan();
+}
+
+void CanvasShownBoards::updateSpanPlan()
+{
+    if (auto *e = m_host.engine())
+        CanvasSpanPlan::push(*e, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+}
+
+void CanvasShownBoards::renderQualityChanged()
+{
+    if (auto *e = m_host.engine()) {
+        for (const auto &artboard : m_host.shownArtboards())
+            e->markDirty(artboard->id());
+    }
+    updateSpanPlan();
+}
+
+void CanvasShownBoards::registerAll()
+{
+    auto *e = m_host.engine();
+    if (!e)
+        return;
+    sync();
+    for (const auto &artboard : m_host.shownArtboards()) {
+        e->registerBoard(artboard, std::nullopt);
+        e->syncBoard(*artboard);
+        e->markDirty(artboard->id());
+    }
+    m_panorama.prefetchVisibleBackgrounds(m_host.shownArtboards());
+    updateSpanPlan();
+}

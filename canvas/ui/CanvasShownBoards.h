@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CanvasEntrances;
+class CanvasPanoramaPrefetch;
+class RenderEngineAPI;
+class VXArtboard;
+class VXCanvasViewModel;
+struct CanvasViewState;
+
+// Which artboards the canvas shows, kept in step with the engine: a board that comes into
+// the shown group and layer is registered and drawn, one that leaves is let go with its
+// pending first render, its entrance and (outside the current group) its picture, and the
+// engine's span plan and the panorama backgrounds follow. The canvas view owns one.
+// Main thread only.
+class CanvasShownBoards
+{
+public:
+    struct Host {
+        std::function<RenderEngineAPI *()> engine;
+        std::function<std::optional<QString>()> activeLanguage;
+        std::function<std::vector<std::shared_ptr<VXArtboard>>()> shownArtboards;
+    };
+
+    CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewModel, CanvasViewState &state, CanvasEntrances &entrances,
+        CanvasPanoramaPrefetch &panorama, Host host);
+
+    // The shown set follows the current group and language layer.
+    void sync();
+    // Every shown board is registered and drawn anew, as on the first frame.
+    void registerAll();
+    void updateSpanPlan();
+    // The shown boards render again at the new quality.
+    void renderQualityChanged();
+
+private:
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    CanvasViewState &m_state;
+    CanvasEntrances &m_entrances;
+    CanvasPanoramaPrefetch &m_panorama;
+    Host m_host;
+};
