@@ -45,8 +45,8 @@ double meanWidth(const QList<QSizeF> &cards, qsizetype except = -1)
     return count ? sum / double(count) : 0;
 }
 
-// Three passes of a box blur approach a Gaussian of the given radius, on the alpha of a
-// premultiplied image, within the rectangle. The passes run over a copy of the alpha
+// Three passes of a box blur approach a Gaussian of the given radius, on an alpha-only
+// image, within the rectangle. The passes run over a copy of the alpha
 // values, a byte each, row by row: pixels read through the image cost a detach check each, and a
 // walk down the columns one at a time misses the cache on every step.
 void blurAlpha(QImage &image, const QRect &area, double radius)
@@ -59,9 +59,8 @@ void blurAlpha(QImage &image, const QRect &area, double radius)
     const int height = r.height();
     std::vector<std::uint8_t> alpha(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(r.top() + y)) + r.left();
-        for (int x = 0; x < width; ++x)
-            alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] = std::uint8_t(qAlpha(row[x]));
+        const uchar *row = image.constScanLine(r.top() + y) + r.left();
+        std::copy(row, row + width, alpha.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(width)));
     }
     const int span = 2 * box + 1;
     // Sums of up to `span` alphas divided by `span`, looked up: a division per value
@@ -110,9 +109,8 @@ void blurAlpha(QImage &image, const QRect &area, double radius)
         alpha.swap(blurred);
     }
     for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(r.top() + y)) + r.left();
-        for (int x = 0; x < width; ++x)
-            row[x] = qRgba(0, 0, 0, alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+        const auto from = alpha.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(width));
+        std::copy(from, from + width, image.scanLine(r.top() + y) + r.left());
     }
 }
 
@@ -210,7 +208,8 @@ std::optional<QImage> DocumentPreviewFanGeometry::renderFan(
                                    int(std::ceil(blur * 2)))
                                .intersected(canvas.rect());
         if (!area.isEmpty()) {
-            QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
+            // Alpha only: a quarter of the memory of a coloured picture, drawn as black.
+            QImage shadow(area.size(), QImage::Format_Alpha8);
             shadow.fill(Qt::transparent);
             {
                 QPainter shade(&shadow);

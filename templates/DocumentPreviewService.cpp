@@ -423,24 +423,31 @@ QString DocumentPreviewService::fingerprint(const QByteArray &bytes)
 DocumentPreviewService::RenderOutput DocumentPreviewService::makeOutputs(
     const QList<QImage> &fanImages, const QList<QImage> &pageImages)
 {
-    // The thumbnail is drawn while the PDF is written; each reduced picture lives only until
-    // its fan or page has it, so the render never holds every reduction at once.
-    auto thumbnail = QtConcurrent::run([fanImages]() -> std::optional<QByteArray> {
-        QList<QImage> smallFan;
-        for (const QImage &image : fanImages) {
-            if (auto small = downscaled(image, thumbnailFanPixels))
-                smallFan << std::move(*small);
-        }
-        const auto fan = DocumentPreviewFanGeometry::renderFan(smallFan, std::nullopt, thumbnailSide);
-        if (!fan)
+    // The thumbnail is drawn while the PDF's pages are written, once its cover is: the two
+    // fans are never drawn at once. Each reduced picture lives only until its fan or page
+    // has it, so the render never holds every reduction at once.
+    QFuture<std::optional<QByteArray>> thumbnail;
+    const auto drawThumbnail = [&] {
+        if (thumbnail.isValid())
+            return;
+        thumbnail = QtConcurrent::run([fanImages]() -> std::optional<QByteArray> {
+            QList<QImage> smallFan;
+            for (const QImage &image : fanImages) {
+                if (auto small = downscaled(image, thumbnailFanPixels))
+                    smallFan << std::move(*small);
+            }
+            const auto fan = DocumentPreviewFanGeometry::renderFan(smallFan, std::nullopt, thumbnailSide);
+            if (!fan)
+                return std::nullopt;
+            const auto encoded = PngWriter::encode(*fan);
+            if (const auto *bytes = std::get_if<QByteArray>(&encoded); bytes && !bytes->isEmpty())
+                return *bytes;
             return std::nullopt;
-        const auto encoded = PngWriter::encode(*fan);
-        if (const auto *bytes = std::get_if<QByteArray>(&encoded); bytes && !bytes->isEmpty())
-            return *bytes;
-        return std::nullopt;
-    });
+        });
+    };
     RenderOutput output;
-    output.previewPDF = makePreviewPDF(fanImages, pageImages);
+    output.previewPDF = makePreviewPDF(fanImages, pageImages, drawThumbnail);
+    drawThumbnail();
     output.thumbnailPNG = thumbnail.result();
     return output;
 }
@@ -499,7 +506,7 @@ QColor DocumentPreviewService::averageEdgeColor(const QImage &image)
 }
 
 std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
-    const QList<QImage> &fanImages, const QList<QImage> &pageImages)
+    const QList<QImage> &fanImages, const QList<QImage> &pageImages, const std::function<void()> &coverWritten)
 {
     // Each page is reduced and put through JPEG on a core of its own, the cover (drawn from
     // the reduced fan) first; the writer takes them in order as they come, and only as many
@@ -550,6 +557,8 @@ std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
     QPainter painter;
     bool begun = false;
     for (qsizetype next = 0; next < pages.size(); ++next) {
+        if (next == 1 && coverWritten)
+            coverWritten();
         const QImage decoded = made[next].takeResult();
         makeNext();
         if (decoded.isNull())
