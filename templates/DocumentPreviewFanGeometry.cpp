@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -44,9 +45,9 @@ double meanWidth(const QList<QSizeF> &cards, qsizetype except = -1)
     return count ? sum / double(count) : 0;
 }
 
-// Three passes of a box blur approach a Gaussian of the given radius, on the alpha of a
-// premultiplied image, within the rectangle. The passes run over a copy of the alpha
-// values, row by row: pixels read through the image cost a detach check each, and a
+// Three passes of a box blur approach a Gaussian of the given radius, on an alpha-only
+// image, within the rectangle. The passes run over a copy of the alpha
+// values, a byte each, row by row: pixels read through the image cost a detach check each, and a
 // walk down the columns one at a time misses the cache on every step.
 void blurAlpha(QImage &image, const QRect &area, double radius)
 {
@@ -56,25 +57,24 @@ void blurAlpha(QImage &image, const QRect &area, double radius)
         return;
     const int width = r.width();
     const int height = r.height();
-    std::vector<int> alpha(std::size_t(width) * std::size_t(height));
+    std::vector<std::uint8_t> alpha(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(r.top() + y)) + r.left();
-        for (int x = 0; x < width; ++x)
-            alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] = qAlpha(row[x]);
+        const uchar *row = image.constScanLine(r.top() + y) + r.left();
+        std::copy(row, row + width, alpha.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(width)));
     }
     const int span = 2 * box + 1;
     // Sums of up to `span` alphas divided by `span`, looked up: a division per value
     // would cost more than the rest of the pass.
-    std::vector<int> mean(std::size_t(255 * span + 1));
+    std::vector<std::uint8_t> mean(std::size_t(255 * span + 1));
     for (std::size_t sum = 0; sum < mean.size(); ++sum)
-        mean[sum] = int(sum) / span;
+        mean[sum] = std::uint8_t(int(sum) / span);
     std::vector<int> sums(std::size_t(width) + 1);
     std::vector<int> columns(static_cast<std::size_t>(width));
-    std::vector<int> blurred(alpha.size());
+    std::vector<std::uint8_t> blurred(alpha.size());
     for (int round = 0; round < 3; ++round) {
         // Along each row: the mean of the values within `box` of each one.
         for (int y = 0; y < height; ++y) {
-            int *values = alpha.data() + std::size_t(y) * std::size_t(width);
+            std::uint8_t *values = alpha.data() + std::size_t(y) * std::size_t(width);
             sums[0] = 0;
             for (int x = 0; x < width; ++x)
                 sums[std::size_t(x) + 1] = sums[std::size_t(x)] + values[x];
@@ -87,31 +87,30 @@ void blurAlpha(QImage &image, const QRect &area, double radius)
         // Down each column, a row at a time: the window's column sums slide down with it.
         std::fill(columns.begin(), columns.end(), 0);
         for (int y = 0; y < std::min(height, box); ++y) {
-            const int *row = alpha.data() + std::size_t(y) * std::size_t(width);
+            const std::uint8_t *row = alpha.data() + std::size_t(y) * std::size_t(width);
             for (int x = 0; x < width; ++x)
                 columns[std::size_t(x)] += row[x];
         }
         for (int y = 0; y < height; ++y) {
             if (y + box < height) {
-                const int *entering = alpha.data() + std::size_t(y + box) * std::size_t(width);
+                const std::uint8_t *entering = alpha.data() + std::size_t(y + box) * std::size_t(width);
                 for (int x = 0; x < width; ++x)
                     columns[std::size_t(x)] += entering[x];
             }
             if (y - box - 1 >= 0) {
-                const int *leaving = alpha.data() + std::size_t(y - box - 1) * std::size_t(width);
+                const std::uint8_t *leaving = alpha.data() + std::size_t(y - box - 1) * std::size_t(width);
                 for (int x = 0; x < width; ++x)
                     columns[std::size_t(x)] -= leaving[x];
             }
-            int *out = blurred.data() + std::size_t(y) * std::size_t(width);
+            std::uint8_t *out = blurred.data() + std::size_t(y) * std::size_t(width);
             for (int x = 0; x < width; ++x)
                 out[x] = mean[std::size_t(columns[std::size_t(x)])];
         }
         alpha.swap(blurred);
     }
     for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(r.top() + y)) + r.left();
-        for (int x = 0; x < width; ++x)
-            row[x] = qRgba(0, 0, 0, alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+        const auto from = alpha.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(width));
+        std::copy(from, from + width, image.scanLine(r.top() + y) + r.left());
     }
 }
 
@@ -209,7 +208,8 @@ std::optional<QImage> DocumentPreviewFanGeometry::renderFan(
                                    int(std::ceil(blur * 2)))
                                .intersected(canvas.rect());
         if (!area.isEmpty()) {
-            QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
+            // Alpha only: a quarter of the memory of a coloured picture, drawn as black.
+            QImage shadow(area.size(), QImage::Format_Alpha8);
             shadow.fill(Qt::transparent);
             {
                 QPainter shade(&shadow);

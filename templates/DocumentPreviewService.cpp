@@ -35,20 +35,43 @@ QImage srgbCanvas(int width, int height)
     return canvas;
 }
 
-std::optional<QByteArray> jpegBytes(const QImage &image)
+std::optional<QByteArray> jpegBytes(QImage image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(80);
-    // JPEG has no alpha: transparent parts come out over white, as on the page.
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    QPainter(&opaque).drawImage(0, 0, image);
-    if (!writer.write(opaque) || bytes.isEmpty())
+    // JPEG has no alpha: transparent parts come out over white, as on the page. A
+    // premultiplied picture gets the white under it in its own pixels (the same sums as
+    // drawing it over white), so no second picture of its size is made.
+    if (image.format() == QImage::Format_ARGB32_Premultiplied) {
+        {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            painter.fillRect(image.rect(), Qt::white);
+        }
+        image.setColorSpace(QColorSpace());
+    } else {
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter(&opaque).drawImage(0, 0, image);
+        image = std::move(opaque);
+    }
+    if (!writer.write(image) || bytes.isEmpty())
         return std::nullopt;
     return bytes;
+}
+
+// The picture as the PDF's pages show it, through JPEG; the picture itself goes before the
+// decoded one is made.
+QImage throughJpeg(QImage picture)
+{
+    const auto jpeg = jpegBytes(std::move(picture));
+    QImage decoded;
+    if (jpeg)
+        decoded.loadFromData(*jpeg, "jpeg");
+    return decoded;
 }
 
 // The chosen artboards drawn by the live export pipeline, which waits for frames drawn
@@ -400,44 +423,31 @@ QString DocumentPreviewService::fingerprint(const QByteArray &bytes)
 DocumentPreviewService::RenderOutput DocumentPreviewService::makeOutputs(
     const QList<QImage> &fanImages, const QList<QImage> &pageImages)
 {
-    // Every image is reduced at once, on as many cores as there are, and the thumbnail is
-    // drawn while the PDF is written: each piece is the same as done one after another.
-    struct Reduction {
-        QImage image;
-        int maxPixelSize;
-    };
-    QList<Reduction> reductions;
-    for (const QImage &image : fanImages)
-        reductions << Reduction { image, thumbnailFanPixels } << Reduction { image, previewPixels };
-    for (const QImage &image : pageImages)
-        reductions << Reduction { image, previewPixels };
-    const QList<std::optional<QImage>> reduced = QtConcurrent::blockingMapped<QList<std::optional<QImage>>>(
-        reductions, [](const Reduction &job) { return downscaled(job.image, job.maxPixelSize); });
-    QList<QImage> smallFan;
-    QList<QImage> largeFan;
-    QList<QImage> largePages;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < fanImages.size(); ++i) {
-        if (const auto &small = reduced[next++])
-            smallFan << *small;
-        if (const auto &large = reduced[next++])
-            largeFan << *large;
-    }
-    for (qsizetype i = 0; i < pageImages.size(); ++i) {
-        if (const auto &large = reduced[next++])
-            largePages << *large;
-    }
-    auto thumbnail = QtConcurrent::run([smallFan]() -> std::optional<QByteArray> {
-        const auto fan = DocumentPreviewFanGeometry::renderFan(smallFan, std::nullopt, thumbnailSide);
-        if (!fan)
+    // The thumbnail is drawn while the PDF's pages are written, once its cover is: the two
+    // fans are never drawn at once. Each reduced picture lives only until its fan or page
+    // has it, so the render never holds every reduction at once.
+    QFuture<std::optional<QByteArray>> thumbnail;
+    const auto drawThumbnail = [&] {
+        if (thumbnail.isValid())
+            return;
+        thumbnail = QtConcurrent::run([fanImages]() -> std::optional<QByteArray> {
+            QList<QImage> smallFan;
+            for (const QImage &image : fanImages) {
+                if (auto small = downscaled(image, thumbnailFanPixels))
+                    smallFan << std::move(*small);
+            }
+            const auto fan = DocumentPreviewFanGeometry::renderFan(smallFan, std::nullopt, thumbnailSide);
+            if (!fan)
+                return std::nullopt;
+            const auto encoded = PngWriter::encode(*fan);
+            if (const auto *bytes = std::get_if<QByteArray>(&encoded); bytes && !bytes->isEmpty())
+                return *bytes;
             return std::nullopt;
-        const auto encoded = PngWriter::encode(*fan);
-        if (const auto *bytes = std::get_if<QByteArray>(&encoded); bytes && !bytes->isEmpty())
-            return *bytes;
-        return std::nullopt;
-    });
+        });
+    };
     RenderOutput output;
-    output.previewPDF = makePreviewPDF(largeFan, largePages);
+    output.previewPDF = makePreviewPDF(fanImages, pageImages, drawThumbnail);
+    drawThumbnail();
     output.thumbnailPNG = thumbnail.result();
     return output;
 }
@@ -496,29 +506,44 @@ QColor DocumentPreviewService::averageEdgeColor(const QImage &image)
 }
 
 std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
-    const QList<QImage> &fanImages, const QList<QImage> &pageImages)
+    const QList<QImage> &fanImages, const QList<QImage> &pageImages, const std::function<void()> &coverWritten)
 {
-    // The pages go through JPEG, each on a core of its own, while the cover is drawn; the
-    // writer then takes them in order, the cover first.
-    const auto throughJpeg = [](const QImage &page) {
-        QImage decoded;
-        if (const auto jpeg = jpegBytes(page))
-            decoded.loadFromData(*jpeg, "jpeg");
-        return decoded;
-    };
-    auto drawing = QtConcurrent::run([fanImages]() -> std::optional<QImage> {
-        if (fanImages.isEmpty())
-            return std::nullopt;
-        return DocumentPreviewFanGeometry::renderFan(fanImages, averageEdgeColor(fanImages.back()), coverSide);
-    });
-    const QList<QImage> decodedBodies = QtConcurrent::blockingMapped<QList<QImage>>(pageImages, throughJpeg);
-    const std::optional<QImage> cover = drawing.result();
-    if (!cover && pageImages.isEmpty())
+    // Each page is reduced and put through JPEG on a core of its own, the cover (drawn from
+    // the reduced fan) first; the writer takes them in order as they come, and only as many
+    // are made ahead of it as there are cores, so a page's pictures go as soon as it is written.
+    using Page = std::function<QImage()>;
+    QList<Page> pages;
+    if (!fanImages.isEmpty()) {
+        pages << [fanImages] {
+            QList<QImage> largeFan;
+            for (const QImage &image : fanImages) {
+                if (auto large = downscaled(image, previewPixels))
+                    largeFan << std::move(*large);
+            }
+            if (largeFan.isEmpty())
+                return QImage();
+            auto cover = DocumentPreviewFanGeometry::renderFan(largeFan, averageEdgeColor(largeFan.back()), coverSide);
+            largeFan.clear();
+            return cover ? throughJpeg(std::move(*cover)) : QImage();
+        };
+    }
+    for (const QImage &image : pageImages) {
+        pages << [image] {
+            auto large = downscaled(image, previewPixels);
+            return large ? throughJpeg(std::move(*large)) : QImage();
+        };
+    }
+    if (pages.isEmpty())
         return std::nullopt;
-    QList<QImage> decodedPages;
-    if (cover)
-        decodedPages << throughJpeg(*cover);
-    decodedPages << decodedBodies;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const qsizetype ahead = std::max(1, pool->maxThreadCount());
+    QList<QFuture<QImage>> made;
+    const auto makeNext = [&] {
+        if (made.size() < pages.size())
+            made << QtConcurrent::run(pool, pages[made.size()]);
+    };
+    while (made.size() < std::min(ahead, pages.size()))
+        makeNext();
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -531,7 +556,11 @@ std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
         QPageSize(QSizeF(thumbnailSide, thumbnailSide), QPageSize::Point, QString(), QPageSize::ExactMatch));
     QPainter painter;
     bool begun = false;
-    for (const QImage &decoded : decodedPages) {
+    for (qsizetype next = 0; next < pages.size(); ++next) {
+        if (next == 1 && coverWritten)
+            coverWritten();
+        const QImage decoded = made[next].takeResult();
+        makeNext();
         if (decoded.isNull())
             continue;
         const QSizeF points(decoded.width() / 2.0, decoded.height() / 2.0);

@@ -87,8 +87,9 @@ public:
     // The image work, on any thread.
     [[nodiscard]] static RenderOutput makeOutputs(const QList<QImage> &fanImages, const QList<QImage> &pageImages);
     [[nodiscard]] static std::optional<QImage> downscaled(const QImage &image, int maxPixelSize);
-    [[nodiscard]] static std::optional<QByteArray> makePreviewPDF(
-        const QList<QImage> &fanImages, const QList<QImage> &pageImages);
+    // `coverWritten` runs once the first page (the cover, when there is a fan) is written.
+    [[nodiscard]] static std::optional<QByteArray> makePreviewPDF(const QList<QImage> &fanImages,
+        const QList<QImage> &pageImages, const std::function<void()> &coverWritten = {});
     // The mean colour of the outer three-pixel frame of the image shrunk to 32 × 32.
     [[nodiscard]] static QColor averageEdgeColor(const QImage &image);
 
