@@ -160,12 +160,14 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
 
 QRectF ArtboardGroups::contentWorldBounds()
 {
-    const std::uint64_t h = groupInputsHash(m_shown);
+    // The groups hash the same inputs board by board: one pass over the boards, not two.
+    const auto &groups = artboardGroups();
+    const std::uint64_t h = m_groupCache.inputsHash;
     if (m_boundsCache.isValid && m_boundsCache.inputsHash == h)
         return m_boundsCache.bounds;
     QRectF result;
     bool first = true;
-    for (const auto &group : artboardGroups()) {
+    for (const auto &group : groups) {
         QRectF r = group.worldBounds.united(group.addTileWorldRect);
         r.setTop(r.top() - headerAllowance);
         result = first ? r : result.united(r);
@@ -201,8 +203,11 @@ std::uint64_t ArtboardGroups::boardInputsHash(const VXArtboard &artboard)
 {
     // The group key follows from the size preset and the purpose.
     InputsHasher hasher;
-    const QByteArray id = artboard.id().toRfc4122();
-    hasher.bytes(id.constData(), size_t(id.size()));
+    const QUuid &id = artboard.id();
+    hasher.value(id.data1);
+    hasher.value(id.data2);
+    hasher.value(id.data3);
+    hasher.bytes(id.data4, sizeof id.data4);
     const Float3 position = artboard.position();
     const Float2 size = artboard.size();
     hasher.value(position.x);

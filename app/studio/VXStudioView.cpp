@@ -817,10 +817,12 @@ std::shared_ptr<UndoCoordinator> VXStudioView::undoFrontEnd() const
 void VXStudioView::watchResizePlan()
 {
     // Follows every artboard value the plan reads: sizes and presets change without the
-    // artboard list changing.
+    // artboard list changing. The command does nothing while a document loads, so the
+    // plan waits for the last batch rather than reading every board after each one.
+    const auto offered = [this] { return !m_viewModel->isLoading() && canUpdateIPhoneScreenshots(); };
     bool can = false;
     const QPointer<VXStudioView> self(this);
-    m_resizePlanWatch = ObservationTracking::track([&] { can = canUpdateIPhoneScreenshots(); },
+    m_resizePlanWatch = ObservationTracking::track([&] { can = offered(); },
         [self] {
             QMetaObject::invokeMethod(
                 self,

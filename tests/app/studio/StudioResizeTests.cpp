@@ -162,6 +162,37 @@ TEST_F(StudioResizeTest, NothingIsOfferedWhileSomethingIsInTheWay)
     }
 }
 
+// The command does nothing while a document loads, so it is offered only once the last
+// batch is in, as for the same document installed at once.
+TEST_F(StudioResizeTest, TheCommandWaitsForALoadingDocumentsLastBatch)
+{
+    addArtboards(9);
+    for (const auto &artboard : viewModel->artboards()) {
+        artboard->setPixelSize(1290, 2796);
+        artboard->setSizePresetID(QStringLiteral("app_store_iphone"));
+    }
+    const VXCanvasViewModel::ArtboardList boards = viewModel->artboards();
+    viewModel->setArtboards({});
+    viewModel = VXCanvasViewModel::make(engine, boards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    open();
+    auto *command = studio->findChild<QAction *>("studio.resizePromptMenuItem");
+    ASSERT_TRUE(command);
+    QList<qsizetype> installedWhileOffered;
+    int turns = 0;
+    while (viewModel->isLoading() && turns < 10) {
+        if (command->isEnabled())
+            installedWhileOffered << qsizetype(viewModel->artboards().size());
+        scheduler->advance(std::chrono::milliseconds(10));
+        QApplication::processEvents();
+        ++turns;
+    }
+    ASSERT_FALSE(viewModel->isLoading());
+    EXPECT_TRUE(installedWhileOffered.isEmpty()) << installedWhileOffered.size() << " batches offered it";
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_TRUE(studio->canUpdateIPhoneScreenshots());
+}
+
 TEST_F(StudioResizeTest, ThePreviewFollowsItsWindowsSizeOnlyWhileItShows)
 {
     openedFromFile = false;

@@ -139,7 +139,10 @@ TEST_F(ArtboardGroupsTest, GroupsKeptAcrossBatchesAndEditsAreThoseOfAFreshGroupi
         const auto kept = describe(groups.artboardGroups());
         GroupCache freshCache;
         BoundsCache freshBounds;
-        EXPECT_EQ(kept, describe(ArtboardGroups(shown, freshCache, freshBounds).artboardGroups())) << step;
+        ArtboardGroups fresh(shown, freshCache, freshBounds);
+        EXPECT_EQ(kept, describe(fresh.artboardGroups())) << step;
+        // The camera's limits follow the kept groups too.
+        EXPECT_EQ(groups.contentWorldBounds(), fresh.contentWorldBounds()) << step;
     };
     // Batches of boards, the phones and the pads level with each other at x 0 (so their
     // order is the order their groups first appear), names out of order and equal.
