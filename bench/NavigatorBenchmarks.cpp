@@ -105,7 +105,53 @@ void BM_NavigatorModelAfterRename(benchmark::State &state)
     }
 }
 
+// Argument: the boards the sidebar lists already. A batch of 5 boards joins the end of the
+// one group, as each batch of a loading document does: its cost should be the batch's, not
+// the list's.
+void BM_NavigatorAfterAppendingFiveBoards(benchmark::State &state)
+{
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    const auto languages = std::make_shared<LanguageLayerManager>();
+    const auto plain = [](int number) {
+        VXArtboard::Init init;
+        init.name = QStringLiteral("Screen %1").arg(number);
+        init.sizePresetID = QStringLiteral("app_store_iphone_medium");
+        init.size = { 1.5f, 3.2f };
+        init.sequenceIndex = number;
+        return VXArtboard::make(std::move(init));
+    };
+    VXCanvasViewModel::ArtboardList listed;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        listed.push_back(plain(i + 1));
+    const auto viewModel = VXCanvasViewModel::make(
+        std::make_shared<StillRenderEngine>(), std::move(listed), false, { scheduler, nullptr });
+    viewModel->setLanguageManager(languages);
+    for (int i = 0; i < 1000 && viewModel->isLoading(); ++i) {
+        scheduler->advance(Clock::fromSeconds(0.5));
+        QApplication::processEvents();
+    }
+    auto navigator = std::make_unique<VXFrameNavigator>(viewModel, languages, FrameNavigatorController::Inputs {});
+    navigator->resize(280, 900);
+    navigator->show();
+    QApplication::processEvents();
+    int next = int(state.range(0));
+    for (auto _ : state) {
+        VXCanvasViewModel::ArtboardList batch;
+        for (int i = 0; i < 5; ++i)
+            batch.push_back(plain(++next));
+        viewModel->appendArtboards(batch);
+        // The observation's refresh, then the list's.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    state.counters["artboards"] = double(viewModel->artboards().size());
+    navigator.reset();
+    viewModel->tearDown();
+    scheduler->runPending();
+}
+
 } // namespace
 
 BENCHMARK(BM_NavigatorAfterRename)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigatorModelAfterRename)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavigatorAfterAppendingFiveBoards)->Arg(100)->Arg(1000)->Iterations(40)->Unit(benchmark::kMillisecond);

@@ -205,3 +205,10 @@ Cancellable ObservationTracking::track(
     }
     return Cancellable([tokens] { tokens->clear(); });
 }
+
+void ObservationTracking::untracked(const std::function<void()> &apply)
+{
+    AccessList *outer = std::exchange(t_scope, nullptr);
+    apply();
+    t_scope = outer;
+}

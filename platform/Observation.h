@@ -65,4 +65,7 @@ class ObservationTracking
 public:
     [[nodiscard]] static Cancellable track(const std::function<void()> &apply, std::function<void()> onChange,
         ObservationRegistrar::Phase phase = ObservationRegistrar::Phase::WillSet);
+    // Runs `apply` with its reads recorded in no enclosing scope: a cache that watches what
+    // it reads spares its readers from watching all of it.
+    static void untracked(const std::function<void()> &apply);
 };

@@ -253,6 +253,11 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
     resyncListSelection();
 }
 
+void FrameNavigatorController::presetNodesReordered(const std::vector<NavNode> &nodes)
+{
+    m_lastPresetNodes = nodes;
+}
+
 void FrameNavigatorController::activeLanguageChanged()
 {
     // The switch made by "View Source" keeps the source artboard it selects.

@@ -73,6 +73,9 @@ public:
     void presetNodesChanged();
     // The same with the nodes the model gives now, read already.
     void presetNodesChanged(const std::vector<NavNode> &nodes);
+    // The nodes now, where only one group's boards changed their order: the same boards
+    // in the same groups select and reveal as before, so the list's selection stands.
+    void presetNodesReordered(const std::vector<NavNode> &nodes);
     void activeLanguageChanged();
     void presentationChanged(); // canvas visibility, metadata, the group on the canvas
     void canvasSelectionChanged();

@@ -46,35 +46,25 @@ bool NavigatorSection::isAppStoreFamily(const QString &familyKey)
     return keys.contains(familyKey);
 }
 
-std::vector<NavigatorSection> NavigatorSection::sections(const Artboards &artboards)
-{
-    Artboards bases;
-    QSet<QString> used;
-    for (const auto &artboard : artboards) {
-        if (artboard->variation())
-            continue;
-        bases.push_back(artboard);
-        for (const QString &key : familyKeys(*artboard))
-            used.insert(key);
-    }
-    const bool placeholders = std::any_of(used.begin(), used.end(), isAppStoreFamily);
-    std::vector<NavigatorSection> result;
-    for (const QString &key : familyOrder()) {
-        const bool creative = key == QStringLiteral("header") || key == QStringLiteral("searchResults");
-        if (!used.contains(key) && !(placeholders && creative))
-            continue;
-        for (auto &section : sections(key, bases))
-            result.push_back(std::move(section));
-    }
-    return result;
-}
+namespace {
 
-std::vector<NavigatorSection> NavigatorSection::sections(const QString &familyKey, const Artboards &bases)
+// A base artboard with its families and its group, each worked out once: a loading
+// document lists its sections again for every batch.
+struct ListedBase {
+    std::shared_ptr<VXArtboard> artboard;
+    QStringList families;
+    QString group;
+};
+
+std::vector<NavigatorSection> familySections(const QString &familyKey, const std::vector<ListedBase> &bases)
 {
-    Artboards members;
-    for (const auto &artboard : bases) {
-        if (familyKeys(*artboard).contains(familyKey))
-            members.push_back(artboard);
+    NavigatorSection::Artboards members;
+    std::vector<const QString *> groupOf;
+    for (const ListedBase &base : bases) {
+        if (base.families.contains(familyKey)) {
+            members.push_back(base.artboard);
+            groupOf.push_back(&base.group);
+        }
     }
     const QStringList groups = AssetPurpose::groupArtboards(members);
     const QString familyTitle = AssetPurpose::familyTitle(familyKey);
@@ -87,14 +77,53 @@ std::vector<NavigatorSection> NavigatorSection::sections(const QString &familyKe
             if (const auto subtitle = AssetPurpose::sectionTitle(group, familyKey))
                 title = navigatorText("%1 (%2)").arg(familyTitle, *subtitle);
         }
-        Artboards inGroup;
-        for (const auto &artboard : members) {
-            if (navigatorGroupKey(*artboard) == group)
-                inGroup.push_back(artboard);
+        NavigatorSection::Artboards inGroup;
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (*groupOf[i] == group)
+                inGroup.push_back(members[i]);
         }
-        result.push_back({ familyKey + QLatin1Char('/') + group, familyKey, group, title, detailFor(inGroup) });
+        result.push_back(
+            { familyKey + QLatin1Char('/') + group, familyKey, group, title, NavigatorSection::detailFor(inGroup) });
     }
     return result;
+}
+
+// `basesOnly`: variants are left out.
+std::vector<ListedBase> listedBases(const NavigatorSection::Artboards &artboards, bool basesOnly)
+{
+    std::vector<ListedBase> bases;
+    for (const auto &artboard : artboards) {
+        if (!basesOnly || !artboard->variation())
+            bases.push_back({ artboard, familyKeys(*artboard), navigatorGroupKey(*artboard) });
+    }
+    return bases;
+}
+
+} // namespace
+
+std::vector<NavigatorSection> NavigatorSection::sections(const Artboards &artboards)
+{
+    const std::vector<ListedBase> bases = listedBases(artboards, true);
+    QSet<QString> used;
+    for (const ListedBase &base : bases) {
+        for (const QString &key : base.families)
+            used.insert(key);
+    }
+    const bool placeholders = std::any_of(used.begin(), used.end(), isAppStoreFamily);
+    std::vector<NavigatorSection> result;
+    for (const QString &key : familyOrder()) {
+        const bool creative = key == QStringLiteral("header") || key == QStringLiteral("searchResults");
+        if (!used.contains(key) && !(placeholders && creative))
+            continue;
+        for (auto &section : familySections(key, bases))
+            result.push_back(std::move(section));
+    }
+    return result;
+}
+
+std::vector<NavigatorSection> NavigatorSection::sections(const QString &familyKey, const Artboards &bases)
+{
+    return familySections(familyKey, listedBases(bases, false));
 }
 
 std::optional<QString> NavigatorSection::detailFor(const Artboards &groupArtboards)

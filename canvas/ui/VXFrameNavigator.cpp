@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -741,25 +742,140 @@ bool VXFrameNavigator::moveRenamedRow(size_t node, qsizetype at, qsizetype title
     if (!renamed)
         return false;
     // The group's rows are in order; the renamed one goes after every row before it. A tie
-    // takes the boards' order in the document, which the list reads whole.
+    // takes the boards' order in the document.
     qsizetype place = 0;
+    QHash<const VXArtboard *, qsizetype> ties;
     for (const QUuid &id : std::as_const(ids)) {
         const VXArtboard *member = members.value(id);
         if (!member)
             return false;
         const bool precedes = FrameNavigatorModel::artboardPrecedes(*member, *renamed);
         if (!precedes && !FrameNavigatorModel::artboardPrecedes(*renamed, *member))
-            return false;
+            ties.insert(member, -1);
         if (precedes)
             ++place;
     }
+    if (!ties.isEmpty()) {
+        qsizetype position = 0;
+        qsizetype renamedPosition = -1;
+        for (const auto &artboard : m_viewModel->artboards()) {
+            if (artboard.get() == renamed)
+                renamedPosition = position;
+            else if (const auto tie = ties.find(artboard.get()); tie != ties.end())
+                *tie = position;
+            ++position;
+        }
+        for (const qsizetype tie : std::as_const(ties))
+            place += tie < renamedPosition ? 1 : 0;
+    }
+    // The one section that lists the group holds the rows in the node's order; a group
+    // listed twice is read whole.
+    const auto listing = [&](const NavigatorSection &section) { return section.group == m_nodes[node].groupKey; };
+    const auto section = std::find_if(m_sections.begin(), m_sections.end(), listing);
+    if (section == m_sections.end() || std::find_if(std::next(section), m_sections.end(), listing) != m_sections.end())
+        return false;
+    QStandardItem *header = m_controller->collapsedSections().contains(section->id)
+        ? nullptr
+        : m_model->item(int(std::distance(m_sections.begin(), section)) + 1);
+    if (header
+        && (header->data(SectionIDRole).toString() != section->id || header->rowCount() != ids.size() + 1
+            || header->child(int(at))->data(ArtboardIDRole).toString() != renamedID.toString(QUuid::WithoutBraces)))
+        return false;
+    const QString text = renamed->displayTitle();
     ids.insert(place, renamedID);
     m_nodes[node].artboardIDs = std::move(ids);
     m_titles.removeAt(title);
-    m_titles.insert(title - at + place, renamed->displayTitle());
-    m_controller->presetNodesChanged(m_nodes);
-    rebuild();
+    m_titles.insert(title - at + place, text);
+    m_controller->presetNodesReordered(m_nodes);
+    if (header)
+        moveRow(*header, int(at), int(place), text);
     return true;
+}
+
+void VXFrameNavigator::moveRow(QStandardItem &section, int from, int to, const QString &text)
+{
+    // The places between keep their items and take their neighbours' boards: taking an
+    // item out would lay out every row of the list again and repaint all of it.
+    static constexpr std::array roles { int(Qt::DisplayRole), int(IdentifierRole), int(ArtboardIDRole),
+        int(Qt::UserRole) };
+    std::array<QVariant, roles.size()> moving;
+    for (size_t i = 0; i < roles.size(); ++i)
+        moving[i] = section.child(from)->data(roles[i]);
+    moving[0] = text;
+    const int step = from < to ? 1 : -1;
+    {
+        // The list hears of the places on screen alone, below.
+        const QSignalBlocker quiet(m_model);
+        for (int r = from; r != to; r += step) {
+            QStandardItem *row = section.child(r);
+            const QStandardItem *next = section.child(r + step);
+            for (const int role : roles)
+                row->setData(next->data(role), role);
+        }
+        for (size_t i = 0; i < roles.size(); ++i)
+            section.child(to)->setData(moving[i], roles[i]);
+    }
+    // The built rows' signature moves the row's line too.
+    QString signature = m_model->property("signature").toString();
+    const QString line = QLatin1Char('\n') + moving[1].toString();
+    const auto lineAt = [&](const QString &identifier) {
+        const QString wanted = QLatin1Char('\n') + identifier;
+        for (qsizetype found = signature.indexOf(wanted); found >= 0; found = signature.indexOf(wanted, found + 1)) {
+            const qsizetype end = found + wanted.size();
+            if (end == signature.size() || signature[end] == QLatin1Char('\n'))
+                return found;
+        }
+        return qsizetype(-1);
+    };
+    if (const qsizetype old = lineAt(moving[1].toString()); old >= 0)
+        signature.remove(old, line.size());
+    const bool last = to + 1 == section.rowCount();
+    const qsizetype neighbour = lineAt(section.child(last ? to - 1 : to + 1)->data(IdentifierRole).toString());
+    if (neighbour >= 0) {
+        const qsizetype at
+            = last ? neighbour + 1 + section.child(to - 1)->data(IdentifierRole).toString().size() : neighbour;
+        signature.insert(at, line);
+    }
+    m_model->setProperty("signature", signature);
+
+    // The places between show other boards: their selection follows the boards.
+    const int low = std::min(from, to);
+    const int high = std::max(from, to);
+    const QString sectionID = section.data(SectionIDRole).toString();
+    QSet<QString> selected;
+    if (m_inputs.isCanvasVisible()) {
+        for (const NavigatorSelection &entry : m_controller->listSelection()) {
+            if (entry.kind == NavigatorSelection::Kind::canvas && entry.sectionID == sectionID)
+                selected.insert(entry.selection.artboardID.toString(QUuid::WithoutBraces));
+        }
+    }
+    const QModelIndex parent = section.index();
+    QItemSelection select;
+    QItemSelection deselect;
+    QItemSelectionModel *selection = m_tree->selectionModel();
+    for (int r = low; r <= high; ++r) {
+        const QModelIndex index = m_model->index(r, 0, parent);
+        const bool wanted = selected.contains(index.data(ArtboardIDRole).toString());
+        if (wanted != selection->isSelected(index))
+            (wanted ? select : deselect).select(index, index);
+    }
+    m_applyingSelection = true;
+    if (!deselect.isEmpty())
+        selection->select(deselect, QItemSelectionModel::Deselect);
+    if (!select.isEmpty())
+        selection->select(select, QItemSelectionModel::Select);
+    m_applyingSelection = false;
+
+    // Only the places on screen repaint, and then the frames on screen are reported again.
+    QList<QModelIndex> shown;
+    forEachRowOnScreen([&](const QModelIndex &row, const QRect &) {
+        if (row.parent() == parent && row.row() >= low && row.row() <= high)
+            shown << row;
+    });
+    for (const QModelIndex &row : std::as_const(shown))
+        emit m_model->dataChanged(row, row, { roles.begin(), roles.end() });
+    if (!shown.isEmpty())
+        updateRowFrames();
 }
 
 void VXFrameNavigator::studioStateChanged()
@@ -1139,21 +1255,30 @@ void VXFrameNavigator::listSelectionChanged()
     });
 }
 
-void VXFrameNavigator::updateRowFrames()
+void VXFrameNavigator::forEachRowOnScreen(const std::function<void(const QModelIndex &, const QRect &)> &visit) const
 {
-    // Rows on screen only, reported together. The walk starts at the top row on screen: the
-    // list finds a row's frame by a pass over the rows above it.
-    QHash<QString, QHash<QString, QRectF>> frames;
-    std::vector<std::pair<QString, QRect>> headers;
+    // The walk starts at the top row on screen: the list finds a row's frame by a pass over
+    // the rows above it.
     const QRect visible = m_tree->viewport()->rect();
     for (QModelIndex row = visible.isEmpty() ? QModelIndex() : m_tree->indexAt(visible.topLeft()); row.isValid();
          row = m_tree->indexBelow(row)) {
         const QRect rect = m_tree->visualRect(row);
         if (rect.top() > visible.bottom())
             break;
+        if (rect.intersects(visible))
+            visit(row, rect);
+    }
+}
+
+void VXFrameNavigator::updateRowFrames()
+{
+    // Rows on screen only, reported together.
+    QHash<QString, QHash<QString, QRectF>> frames;
+    std::vector<std::pair<QString, QRect>> headers;
+    forEachRowOnScreen([&](const QModelIndex &row, const QRect &rect) {
         const QModelIndex section = row.parent().isValid() ? row.parent() : row;
-        if (section.row() == 0 || !rect.intersects(visible))
-            continue;
+        if (section.row() == 0)
+            return;
         const QString sectionID = section.data(SectionIDRole).toString();
         QString rowID;
         switch (rowKind(row)) {
@@ -1172,7 +1297,7 @@ void VXFrameNavigator::updateRowFrames()
             break;
         }
         frames[sectionID].insert(rowID, QRectF(rect));
-    }
+    });
     m_hover.setRowFrames(std::move(frames));
     syncAddButtons(headers);
 }

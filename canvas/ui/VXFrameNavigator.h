@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -94,9 +95,14 @@ private:
     // nothing, where a rename owes more (a row that moves, an object that is no listed board).
     [[nodiscard]] bool retitleRenamedRows();
     // Moves the one renamed row, at `at` in its node and `title` among the rows' titles, to
-    // its new place in its group, and rebuilds the list; false, changing nothing, where its
-    // name ties with another row's.
+    // its new place in its group; false, changing nothing, where its group is listed other
+    // than in one section.
     [[nodiscard]] bool moveRenamedRow(size_t node, qsizetype at, qsizetype title);
+    // Shows the board of the row at `from` of the section, titled `text`, at `to`, the rows
+    // between one place nearer `from`; repaints and reports the places on screen alone.
+    void moveRow(QStandardItem &section, int from, int to, const QString &text);
+    // Each row on screen with its frame, top to bottom.
+    void forEachRowOnScreen(const std::function<void(const QModelIndex &, const QRect &)> &visit) const;
     // `titlesOnly`: only row titles may have changed since the last rebuild.
     void rebuild(bool titlesOnly = false);
     // A planned row of a section.

@@ -1,6 +1,7 @@
 #include "canvas/writes/CreativeAssetWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/cache/CreativeAssetCache.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
@@ -58,21 +59,7 @@ std::shared_ptr<VXArtboard> CreativeAssetWrites::ensureCreativeAssetArtboard(
 
 bool CreativeAssetWrites::wouldDuplicateCreativeAsset(const QString &presetID, const QList<QUuid> &artboardIDs) const
 {
-    const auto purpose = AssetPurpose::inferred(presetID);
-    if (!purpose || *purpose == AssetPurpose::screenshot)
-        return false;
-    const QSet<QUuid> listed(artboardIDs.begin(), artboardIDs.end());
-    QSet<QUuid> roots;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (!listed.contains(artboard->id()))
-            continue;
-        const bool isLanguageVariant
-            = artboard->variation() && artboard->variation()->kind == VXVariationKind::language;
-        roots.insert(isLanguageVariant && artboard->parentID() ? *artboard->parentID() : artboard->id());
-    }
-    if (roots.size() > 1)
-        return true;
-    return firstBaseArtboard(*purpose, roots) != nullptr;
+    return CreativeAssetBoards::read(m_viewModel).wouldDuplicate(presetID, artboardIDs);
 }
 
 std::shared_ptr<VXArtboard> CreativeAssetWrites::addCreativeAssetArtboard(const QString &name,

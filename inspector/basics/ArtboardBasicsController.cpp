@@ -5,7 +5,6 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/CreativeAssetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/IPhoneScreenshotResize.h"
@@ -36,6 +35,7 @@ ArtboardBasicsController::ArtboardBasicsController(
     : m_viewModel(std::move(viewModel))
     , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardIDs(std::move(artboardIDs))
+    , m_creativeAssets(*m_viewModel)
 {
 }
 
@@ -185,7 +185,7 @@ QString ArtboardBasicsController::presetSelection() const
 
 bool ArtboardBasicsController::isPresetBlocked(const QString &presetID) const
 {
-    return CreativeAssetWrites(*m_viewModel).wouldDuplicateCreativeAsset(presetID, m_artboardIDs);
+    return m_creativeAssets.wouldDuplicate(presetID, m_artboardIDs);
 }
 
 std::optional<std::pair<qint64, qint64>> ArtboardBasicsController::applyPresetSelection(const QString &tag)

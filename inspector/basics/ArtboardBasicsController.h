@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/cache/CreativeAssetCache.h"
 #include "model/core/VXCameraProjection.h"
 
 #include <QList>
@@ -78,4 +79,6 @@ private:
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
     QList<QUuid> m_artboardIDs;
+    // The picker asks of every preset on each refresh: the boards are read once.
+    CreativeAssetCache m_creativeAssets;
 };

@@ -5,9 +5,14 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -227,4 +232,52 @@ TEST_F(ArtboardBasicsTest, ARefreshForAnotherArtboardsRenameLeavesTheTabAsItStan
     tab->refresh();
     EXPECT_EQ(tab->nameField()->text(), QStringLiteral("Browse"));
     EXPECT_EQ(refills, 0);
+}
+
+// The preset picker blocks the presets that would make a second header, search-results or
+// universal artboard. After each edit anywhere in the document its own refresh, on its own
+// turn, shows what a tab built anew shows.
+TEST_F(ArtboardBasicsTest, AfterEachEditThePresetPickerBlocksWhatAFreshTabBlocks)
+{
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler } };
+    const QUuid list = at(2)->id();
+    const QUuid detail = at(3)->id();
+    QWidget window;
+    auto *tab = new VXInspectorBasics(viewModel, coordinator, { list }, {}, &window);
+    window.show();
+    const auto entries = [](const VXInspectorBasics &shown) {
+        QStringList seen;
+        const auto *items = qobject_cast<const QStandardItemModel *>(shown.presetPicker()->model());
+        for (int i = 0; i < shown.presetPicker()->count(); ++i)
+            seen << shown.presetPicker()->itemText(i) + (items->item(i)->isEnabled() ? QString() : u" (blocked)"_s);
+        return seen;
+    };
+    const QString header = ArtboardSizePreset::withID(u"app_store_header"_s)->label + u" (blocked)"_s;
+    const auto applyPreset = [&](const QUuid &id, const QString &preset) {
+        ArtboardBasicsController(viewModel, coordinator, { id }).applyPresetSelection(preset);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+        bool headerBlocked;
+    } cases[] = {
+        { "another board renamed", [&] { ArtboardListEdits(*coordinator).renameArtboard(detail, u"Elsewhere"_s); },
+            false },
+        { "another board made the header", [&] { applyPreset(detail, u"app_store_header"_s); }, true },
+        { "the header renamed", [&] { ArtboardListEdits(*coordinator).renameArtboard(detail, u"Banner"_s); }, true },
+        { "the header made a screenshot again", [&] { applyPreset(detail, u"app_store_iphone_medium"_s); }, false },
+        { "that undone", [&] { manager->undo(); }, true },
+        { "the header deleted", [&] { ArtboardListEdits(*coordinator).deleteArtboards({ detail }, u"Delete"_s); },
+            false },
+        { "the delete undone", [&] { manager->undo(); }, true },
+        { "the shown board made the header itself", [&] { applyPreset(list, u"app_store_header"_s); }, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        scheduler->runPending();
+        const VXInspectorBasics fresh(viewModel, coordinator, { list }, {}, nullptr);
+        EXPECT_EQ(entries(*tab), entries(fresh));
+        EXPECT_EQ(entries(*tab).contains(header), c.headerBlocked);
+    }
 }

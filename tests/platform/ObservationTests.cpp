@@ -162,3 +162,25 @@ TEST(Observation, NestedScopeReadsCountForTheOuterScope)
     box.setOther(1);
     EXPECT_EQ(outer, 1);
 }
+
+// Reads run untracked count for no enclosing scope, not even where a scope of their own
+// inside watches them; the reads around them still count.
+TEST(Observation, UntrackedReadsCountForNoEnclosingScope)
+{
+    Box box;
+    int outer = 0;
+    int inner = 0;
+    Cancellable own;
+    auto watch = ObservationTracking::track(
+        [&] {
+            (void)box.value();
+            ObservationTracking::untracked(
+                [&] { own = ObservationTracking::track([&] { (void)box.other(); }, [&] { ++inner; }); });
+        },
+        [&] { ++outer; });
+    box.setOther(1);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(outer, 0);
+    box.setValue(2);
+    EXPECT_EQ(outer, 1);
+}

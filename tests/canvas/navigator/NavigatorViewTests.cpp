@@ -123,29 +123,70 @@ TEST_F(NavigatorViewTest, RowsCarryTheirIdentifiersAndFollowTheCanvasSelection)
 
 // A rename retitles the renamed row without reading the list again; whatever else the same
 // turn changes still reaches every row. After each case the rows read as a navigator built
-// anew over the document shows them, in a document of 300 screenshots.
+// anew over the document shows them, with its selection, in a document of 300 numbered
+// screenshots and 60 of one number (which sort by name) below them; the frames reported
+// for the rows on screen are theirs.
 TEST_F(NavigatorViewTest, AfterARenameEveryRowReadsAsAFreshListShowsIt)
 {
     VXCanvasViewModel::ArtboardList boards;
     for (int i = 0; i < 300; ++i)
         boards.push_back(iphone(QStringLiteral("Screen %1").arg(i), i < 298 ? i + 1 : 298));
+    for (int i = 0; i < 60; ++i)
+        boards.push_back(iphone(QStringLiteral("Extra %1").arg(i, 2, 10, QLatin1Char('0')), 1000));
     show(boards);
-    // A large document loads over several turns.
-    for (int i = 0; i < 100 && vm->isLoading(); ++i) {
-        scheduler->advance(std::chrono::seconds(1));
-        settle();
-    }
-    ASSERT_EQ(vm->artboards().size(), boards.size());
     const auto texts = [](const VXFrameNavigator &navigator) {
         QStringList seen;
         const QAbstractItemModel *model = navigator.list()->model();
+        const QItemSelectionModel *selection = navigator.list()->selectionModel();
         for (int s = 0; s < model->rowCount(); ++s) {
             const QModelIndex section = model->index(s, 0);
             seen << section.data().toString();
-            for (int r = 0; r < model->rowCount(section); ++r)
-                seen << model->index(r, 0, section).data().toString();
+            for (int r = 0; r < model->rowCount(section); ++r) {
+                const QModelIndex row = model->index(r, 0, section);
+                // With its board: two boards may have one title.
+                seen << (selection->isSelected(row) ? QStringLiteral("[selected] ") : QString()) + row.data().toString()
+                        + QStringLiteral(" @") + row.data(VXFrameNavigator::ArtboardIDRole).toString();
+            }
         }
         return seen;
+    };
+    const auto fresh = [&] {
+        FrameNavigatorController::Inputs inputs;
+        inputs.canAddArtboard = [] { return true; };
+        inputs.undoCoordinator = [this] { return coordinator; };
+        auto navigator = std::make_unique<VXFrameNavigator>(vm, languages, std::move(inputs), nullptr);
+        navigator->resize(300, 700);
+        navigator->show();
+        settle();
+        return navigator;
+    };
+    // A large document loads over several turns; each batch's rows join the list as a
+    // list built after it shows them.
+    for (int i = 0; i < 100 && vm->isLoading(); ++i) {
+        scheduler->advance(std::chrono::seconds(1));
+        settle();
+        if (i % 5 == 0) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(texts(*view), texts(*fresh()));
+        }
+    }
+    ASSERT_EQ(vm->artboards().size(), boards.size());
+    // Every artboard row on screen is reported with its frame.
+    const auto expectFramesOnScreen = [&] {
+        const QAbstractItemView *list = view->list();
+        const auto &frames = view->hover().rowFrames();
+        int shown = 0;
+        for (int y = 1; y < list->viewport()->height(); y += 7) {
+            const QModelIndex row = list->indexAt(QPoint(40, y));
+            if (!row.isValid()
+                || row.data(VXFrameNavigator::KindRole).toInt() != int(VXFrameNavigator::RowKind::artboard))
+                continue;
+            const QRectF frame = frames.value(row.data(VXFrameNavigator::SectionIDRole).toString())
+                                     .value(row.data(VXFrameNavigator::ArtboardIDRole).toString().toUpper());
+            EXPECT_EQ(frame, QRectF(list->visualRect(row))) << row.data().toString().toStdString();
+            ++shown;
+        }
+        EXPECT_GT(shown, 0);
     };
     struct Case {
         const char *name;
@@ -170,33 +211,59 @@ TEST_F(NavigatorViewTest, AfterARenameEveryRowReadsAsAFreshListShowsIt)
                 boards[10]->setSequenceIndex(400);
             },
             10, "Moved" },
+        { "a name that ties with the board beside it",
+            [&] { edits.renameArtboard(boards[297]->id(), QStringLiteral("Screen 299")); }, 297, "Screen 299" },
+        // The list shows the rows of one number from here on, about "Extra 20" in the middle.
+        { "a row on screen that moves below it",
+            [&] {
+                view->list()->scrollTo(row(boards[320]), QAbstractItemView::PositionAtCenter);
+                settle();
+                edits.renameArtboard(boards[320]->id(), QStringLiteral("Extra 99"));
+            },
+            320, "Extra 99" },
+        { "a row above the screen that moves onto it",
+            [&] { edits.renameArtboard(boards[302]->id(), QStringLiteral("Extra 21 b")); }, 302, "Extra 21 b" },
+        { "a row below the screen that moves above it",
+            [&] { edits.renameArtboard(boards[350]->id(), QStringLiteral("Extra 00 b")); }, 350, "Extra 00 b" },
+        { "a selected row that moves across the screen, and one selected that stays",
+            [&] {
+                SelectionOperations(*vm).setSelection(
+                    { VXSelection::artboard(boards[318]->id()), VXSelection::artboard(boards[322]->id()) });
+                settle();
+                edits.renameArtboard(boards[318]->id(), QStringLiteral("Extra 55 b"));
+            },
+            318, "Extra 55 b" },
+        { "a selected row that moves back onto the screen",
+            [&] { edits.renameArtboard(boards[318]->id(), QStringLiteral("Extra 23 b")); }, 318, "Extra 23 b" },
+        { "a row that moves to a name of a board earlier in the document",
+            [&] { edits.renameArtboard(boards[340]->id(), QStringLiteral("Extra 10")); }, 340, "Extra 10" },
+        { "a row that moves to a name of a board later in the document",
+            [&] { edits.renameArtboard(boards[305]->id(), QStringLiteral("Extra 45")); }, 305, "Extra 45" },
+        // Last: a delete numbers the boards again.
         { "a rename, then a deleted board",
             [&] {
                 edits.renameArtboard(boards[10]->id(), QStringLiteral("Kept"));
                 edits.deleteArtboards({ boards[5]->id() }, QStringLiteral("Delete"));
             },
             10, "Kept" },
-        { "a name that ties with the board beside it",
-            [&] { edits.renameArtboard(boards[297]->id(), QStringLiteral("Screen 299")); }, 297, "Screen 299" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.edit();
         settle();
-        FrameNavigatorController::Inputs inputs;
-        inputs.canAddArtboard = [] { return true; };
-        inputs.undoCoordinator = [this] { return coordinator; };
-        VXFrameNavigator fresh(vm, languages, std::move(inputs), nullptr);
-        fresh.resize(300, 700);
-        fresh.show();
-        settle();
         const QStringList shown = texts(*view);
-        EXPECT_EQ(shown, texts(fresh));
+        EXPECT_EQ(shown, texts(*fresh()));
+        expectFramesOnScreen();
         EXPECT_TRUE(boards[c.renamed]->displayTitle().endsWith(QStringLiteral(". ") + c.expectedName));
-        EXPECT_TRUE(shown.contains(boards[c.renamed]->displayTitle()));
+        const auto showsTitle = [&](const std::shared_ptr<VXArtboard> &board) {
+            const QString title
+                = board->displayTitle() + QStringLiteral(" @") + board->id().toString(QUuid::WithoutBraces);
+            return shown.contains(title) || shown.contains(QStringLiteral("[selected] ") + title);
+        };
+        EXPECT_TRUE(showsTitle(boards[c.renamed]));
         // A board no edit touched keeps its title.
         EXPECT_EQ(boards[150]->name(), QStringLiteral("Screen 150"));
-        EXPECT_TRUE(shown.contains(boards[150]->displayTitle()));
+        EXPECT_TRUE(showsTitle(boards[150]));
     }
 }
 
@@ -249,7 +316,7 @@ TEST_F(NavigatorViewTest, ARenameFromElsewhereRepaintsOnlyTheRenamedRow)
 }
 
 // A rename that changes the order moves the renamed row alone: the list was built anew,
-// every row of a large document with it.
+// every row of a large document with it, and then laid out every row again.
 TEST_F(NavigatorViewTest, ARenameThatChangesTheOrderMovesOnlyTheRenamedRow)
 {
     // Artboards of one sequence index sort by name.
@@ -272,12 +339,19 @@ TEST_F(NavigatorViewTest, ARenameThatChangesTheOrderMovesOnlyTheRenamedRow)
     ASSERT_EQ(texts(),
         (QStringList { QStringLiteral("1. Alpha"), QStringLiteral("1. Beta"), QStringLiteral("1. Delta"),
             QStringLiteral("1. Gamma") }));
-    const QStandardItem *betaItem = model->itemFromIndex(row(beta));
-    const QStandardItem *alphaItem = model->itemFromIndex(row(alpha));
+    const auto items = [&] {
+        const QModelIndex section = row(beta).parent();
+        QList<const QStandardItem *> placed;
+        for (int r = 0; r < model->rowCount(section); ++r)
+            placed << model->itemFromIndex(model->index(r, 0, section));
+        return placed;
+    };
+    const auto placed = items();
     int resets = 0;
     int moved = 0;
     QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++moved; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++moved; });
 
     // The first row goes last; one between goes first.
     ArtboardListEdits(*coordinator).renameArtboard(alpha->id(), QStringLiteral("Omega"));
@@ -290,10 +364,11 @@ TEST_F(NavigatorViewTest, ARenameThatChangesTheOrderMovesOnlyTheRenamedRow)
     EXPECT_EQ(texts(),
         (QStringList { QStringLiteral("1. Aleph"), QStringLiteral("1. Beta"), QStringLiteral("1. Delta"),
             QStringLiteral("1. Omega") }));
+    // No row leaves the list, which would lay out every row again: each place keeps its
+    // item and shows its new board.
     EXPECT_EQ(resets, 0);
-    EXPECT_EQ(moved, 2);
-    EXPECT_EQ(model->itemFromIndex(row(beta)), betaItem);
-    EXPECT_EQ(model->itemFromIndex(row(alpha)), alphaItem);
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(items(), placed);
     // The moved rows keep their selection, on the list and on the canvas.
     EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(alpha)));
     EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(gamma)));
@@ -308,6 +383,32 @@ TEST_F(NavigatorViewTest, ARenameThatChangesTheOrderMovesOnlyTheRenamedRow)
         (QStringList { QStringLiteral("1. Alpha"), QStringLiteral("1. Beta"), QStringLiteral("1. Delta"),
             QStringLiteral("1. Gamma") }));
     EXPECT_EQ(resets, 0);
+}
+
+// A row that moves repaints the places on screen it passed, not the rest of the list.
+TEST_F(NavigatorViewTest, AMovedRowRepaintsOnlyThePlacesItPassed)
+{
+    // Artboards of one sequence index sort by name.
+    const auto alpha = iphone(QStringLiteral("Alpha"), 1);
+    const auto beta = iphone(QStringLiteral("Beta"), 1);
+    const auto delta = iphone(QStringLiteral("Delta"), 1);
+    const auto epsilon = iphone(QStringLiteral("Epsilon"), 1);
+    const auto gamma = iphone(QStringLiteral("Gamma"), 1);
+    show({ alpha, beta, delta, epsilon, gamma });
+    const auto rect
+        = [&](const std::shared_ptr<VXArtboard> &artboard) { return view->list()->visualRect(row(artboard)); };
+    const QRegion passed = QRegion(rect(alpha)) + rect(beta) + rect(delta);
+    const QRegion still = QRegion(rect(epsilon)) + rect(gamma) + view->list()->visualRect(row(alpha).parent());
+    PaintedRegion recorder(view->list()->viewport());
+
+    ArtboardListEdits(*coordinator).renameArtboard(alpha->id(), QStringLiteral("Dog"));
+    settle();
+    EXPECT_EQ(row(beta).row(), 0);
+    EXPECT_EQ(row(alpha).row(), 2);
+    EXPECT_EQ(row(alpha).data().toString(), QStringLiteral("1. Dog"));
+    EXPECT_EQ(row(delta).data().toString(), QStringLiteral("1. Delta"));
+    EXPECT_EQ(recorder.painted.intersected(passed), passed);
+    EXPECT_TRUE(recorder.painted.intersected(still).isEmpty()) << recorder.painted.boundingRect().height();
 }
 
 TEST_F(NavigatorViewTest, DeleteAndBackspaceEachDeleteTheSelectedArtboardAsOneStep)
