@@ -1,5 +1,6 @@
 #include "canvas/writes/ArtboardWrites.h"
 
+#include "canvas/CanvasToasts.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
@@ -7,7 +8,6 @@
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/ToastOperations.h"
 #include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
@@ -150,7 +150,7 @@ void ArtboardWrites::deleteArtboard(const QUuid &artboardID, bool showToast)
     }
     removeArtboard(artboardID);
     if (showToast)
-        ToastOperations::postDeletedArtboardsToast(1);
+        CanvasToasts::postDeletedArtboardsToast(1);
 }
 
 void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
@@ -212,7 +212,7 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
     for (const QString &key : std::as_const(groups))
         rows.renumberGroup(key);
     if (count > 0)
-        ToastOperations::postDeletedArtboardsToast(count);
+        CanvasToasts::postDeletedArtboardsToast(count);
 }
 
 void ArtboardWrites::duplicateArtboard(const QUuid &artboardID)
