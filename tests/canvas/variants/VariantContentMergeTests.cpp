@@ -1,8 +1,8 @@
 #include "VariantTestSupport.h"
 #include "canvas/VariantContentMerge.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/operations/VariantOperations.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 
 #include <QFileInfo>
 #include <limits>
@@ -27,7 +27,7 @@ protected:
         german->setTextBlocks(blocks);
         german->setLinkTextStyles(linked);
         open({ home, german });
-        TranslationSettingsOperations(*vm).setTranslationEngine(engine, QStringLiteral("de"));
+        TranslationSettingsWrites(*vm).setTranslationEngine(engine, QStringLiteral("de"));
     }
     void editBase(const std::function<void(VXTextBlock &)> &edit)
     {

@@ -1,8 +1,8 @@
 #include "VariantTestSupport.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/operations/VariantOperations.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 
 #include <QLocale>
 #include <QScopeGuard>
@@ -225,8 +225,8 @@ TEST_F(VariantPropagationTest, SubscriptionsFollowTheBaseArtboards)
 TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTranslationsLater)
 {
     openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "de");
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "fr");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::apple, "de");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::apple, "fr");
     const auto german = addVariant("de");
     const auto french = addVariant("fr");
     addVariant("warm", VXVariationKind::tone);
@@ -316,7 +316,7 @@ TEST_F(VariantPropagationTest, AKeptTranslationIsOutOfDateUntilWrittenAgain)
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
     openHome();
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::manual, "de");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::manual, "de");
     const auto german = addVariant("de");
     const QUuid block = home->textBlocks()[0].id;
     const auto write = [&](const QString &text) {
