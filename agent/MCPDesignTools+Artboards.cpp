@@ -5,10 +5,10 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -250,7 +250,7 @@ MCPToolResult designRenameArtboard(const MCPToolCall &call)
 
     ArtboardListEdits(*viewModel.undoCoordinator()).renameArtboards({ renamed->id() }, *name);
 
-    const auto count = VariantOperations(viewModel).variants(renamed->id()).size();
+    const auto count = VariantWrites(viewModel).variants(renamed->id()).size();
     QString reply = QStringLiteral("Renamed %1 to %2.").arg(quotedName(oldName), quotedName(*name));
     if (given.variation())
         reply += QStringLiteral(" artboardId is %1, so its source artboard (%2) was renamed, along with its %3.")

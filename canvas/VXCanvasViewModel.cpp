@@ -5,10 +5,10 @@
 #include "canvas/VariantArtboardError.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
@@ -114,7 +114,7 @@ VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Se
 std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine, Services services)
 {
     auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
-    VariantOperations(*viewModel).startVariantPropagation();
+    VariantWrites(*viewModel).startVariantPropagation();
     return viewModel;
 }
 

@@ -49,12 +49,12 @@ class VXArtboard;
 //
 // Families: ArtboardRowOperations (numbering, rows, order), SelectionOperations
 // (selection, the group on screen, focus), DeviceOperations, ScreenImageOperations (screen
-// images, imports, the linked screenshots folder), VariantOperations (language variants
-// and their propagation), LoadingOperations (opening, the progressive load, the first
-// render) and ContextMenuOperations. A verb keeps the name it has in the design; a new
-// family is a new *Operations class. The writes the undo steps re-apply sit below the
-// undo layer in canvas/writes/ and record nothing: ArtboardWrites (the artboard list:
-// insert, create, rename, delete, duplicate, forget), the device, screen-image, style,
+// images, imports, the linked screenshots folder), LoadingOperations (opening, the
+// progressive load, the first render) and ContextMenuOperations. A verb keeps the name it
+// has in the design; a new family is a new *Operations class. The writes the undo steps
+// re-apply sit below the undo layer in canvas/writes/ and record nothing: ArtboardWrites
+// (the artboard list: insert, create, rename, delete, duplicate, forget), VariantWrites
+// (language variants and their propagation), the device, screen-image, style,
 // size-preset, template, creation, artwork and translation-settings writes. CanvasToasts
 // posts the toasts that the undo steps and the writes show.
 //

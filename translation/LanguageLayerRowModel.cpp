@@ -2,13 +2,13 @@
 
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "translation/LanguageAddSheetModel.h"
@@ -86,7 +86,7 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslate(const QStri
     for (const auto &artboard : m_services.viewModel->artboards()) {
         if (artboard->variation())
             continue;
-        const auto variants = VariantOperations(*m_services.viewModel).languageVariants(artboard->id());
+        const auto variants = VariantWrites(*m_services.viewModel).languageVariants(artboard->id());
         const auto variant = std::find_if(variants.begin(), variants.end(),
             [&](const auto &candidate) { return candidate->variation()->code == code; });
         if (variant == variants.end())
@@ -281,7 +281,7 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
                 m_services.translationQueue->cancel(language);
             for (const auto &stored : codesBefore) {
                 if (stored && LanguageRegistry::normalize(*stored) == language)
-                    VariantOperations(*viewModel).removeVariants(*stored);
+                    VariantWrites(*viewModel).removeVariants(*stored);
             }
             if (m_services.languageManager)
                 m_services.languageManager->deactivateLanguage(language);
@@ -321,7 +321,7 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants(
     for (const auto &artboard : viewModel->artboards()) {
         if (artboard->variation())
             continue;
-        for (const auto &variant : VariantOperations(*viewModel).languageVariants(artboard->id())) {
+        for (const auto &variant : VariantWrites(*viewModel).languageVariants(artboard->id())) {
             const QString language = variant->variation()->code;
             if (TranslationSettingsWrites(*viewModel).translationEngine(language) == TranslationEngine::manual)
                 continue;

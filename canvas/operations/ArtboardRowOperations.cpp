@@ -2,9 +2,9 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -366,7 +366,7 @@ void ArtboardRowOperations::syncLinkedPositions(const QUuid &artboardID, Float3 
     const auto source = m_viewModel.artboard(artboardID);
     if (!source)
         return;
-    VariantOperations variants(m_viewModel);
+    VariantWrites variants(m_viewModel);
     VXCanvasViewModel::ArtboardList linked;
     if (source->variation()) {
         const auto &parent = source->parentID();

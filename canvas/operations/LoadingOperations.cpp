@@ -2,8 +2,8 @@
 
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/SteppedTask.h"
@@ -28,7 +28,7 @@ void LoadingOperations::installOpenedArtboards(ArtboardList artboards)
     if (!artboards.empty())
         m_viewModel.assignSelection({ VXSelection::artboard(artboards.front()->id()) });
     fixGenericDevices(artboards);
-    VariantOperations(m_viewModel).startVariantPropagation();
+    VariantWrites(m_viewModel).startVariantPropagation();
     ArtboardRowOperations rows(m_viewModel);
     rows.normalizeArtboardLayout();
     if (m_viewModel.layoutOnOpen())
@@ -118,7 +118,7 @@ void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, con
         rows.layoutArtboardRows();
     beginInitialRenderTracking(all, true);
     m_viewModel.setIsLoading(false);
-    VariantOperations(m_viewModel).startVariantPropagation();
+    VariantWrites(m_viewModel).startVariantPropagation();
     task->finish();
 }
 

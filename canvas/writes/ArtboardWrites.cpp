@@ -8,9 +8,9 @@
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"
@@ -86,7 +86,7 @@ std::shared_ptr<VXArtboard> ArtboardWrites::insertArtboard(const QString &name,
     m_viewModel.appendArtboards({ artboard });
     m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
     if (!artboard->variation()) {
-        VariantOperations variants(m_viewModel);
+        VariantWrites variants(m_viewModel);
         variants.subscribeVariantPropagation(artboard);
         variants.syncVariantPositions(artboard->id());
     }
@@ -173,7 +173,7 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
     QStringList groups;
     int count = 0;
     QList<QUuid> doomed;
-    VariantOperations variants(m_viewModel);
+    VariantWrites variants(m_viewModel);
     for (const QUuid &id : artboardIDs) {
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)
@@ -244,7 +244,7 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
 
     QSet<QUuid> removed { artboardID };
     if (!isVariant) {
-        for (const auto &variant : VariantOperations(m_viewModel).variants(artboardID)) {
+        for (const auto &variant : VariantWrites(m_viewModel).variants(artboardID)) {
             removed.insert(variant->id());
             forgetArtboard(variant->id());
         }
@@ -271,7 +271,7 @@ void ArtboardWrites::forgetArtboard(const QUuid &artboardID)
         engine->unregisterBoard(artboardID);
         engine->artboardImageStore().removeImage(artboardID);
     }
-    VariantOperations(m_viewModel).cancelPropagation(artboardID);
+    VariantWrites(m_viewModel).cancelPropagation(artboardID);
 }
 
 std::shared_ptr<VXArtboard> ArtboardWrites::baseArtboard(const QUuid &artboardID) const
@@ -341,7 +341,7 @@ std::shared_ptr<VXModelInstance> ArtboardWrites::copyDevice(const VXModelInstanc
 
 void ArtboardWrites::propagateName(const QString &name, const QUuid &baseID)
 {
-    for (const auto &variant : VariantOperations(m_viewModel).variants(baseID)) {
+    for (const auto &variant : VariantWrites(m_viewModel).variants(baseID)) {
         variant->setName(name);
         publishName(*variant);
     }

@@ -2,8 +2,8 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
@@ -71,7 +71,7 @@ void DeviceWrites::removeDevice(const QUuid &modelID, const QUuid &artboardID)
     artboard->setModels(std::move(models));
     syncAndPublish(*artboard);
     if (!artboard->variation())
-        VariantOperations(m_viewModel).propagateToVariants(artboardID);
+        VariantWrites(m_viewModel).propagateToVariants(artboardID);
     SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
 }
 

@@ -4,11 +4,11 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -185,7 +185,7 @@ void ScreenshotCreationWrites::applyPreferredDevice(VXArtboard &artboard)
     }
     if (!changed)
         return;
-    VariantOperations(m_viewModel).propagateToVariants(artboard.id());
+    VariantWrites(m_viewModel).propagateToVariants(artboard.id());
     ArtboardSync(m_viewModel).syncAndAnnounce(artboard, ArtboardSync::Announce::every);
 }
 
@@ -224,7 +224,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
     applyStarterContent(artboard, defaultBlueprint, preset, customPixelSize, referenceBase.get());
     m_viewModel.appendArtboards({ artboard });
     m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
-    VariantOperations variants(m_viewModel);
+    VariantWrites variants(m_viewModel);
     variants.subscribeVariantPropagation(artboard);
     // Each new language variant takes the background of the reference's variant.
     variants.addMissingVariants(
@@ -261,7 +261,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
         artboard->setModels({});
     artboard->setTextBlocks(ScreenshotStarter::makeTextBlocks(*artboard), std::nullopt);
     TextBlockFrame::fitStarterTexts(*artboard);
-    VariantOperations(m_viewModel).propagateToVariants(artboard->id());
+    VariantWrites(m_viewModel).propagateToVariants(artboard->id());
     ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
     ArtboardRowOperations rows(m_viewModel);

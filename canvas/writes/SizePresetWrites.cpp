@@ -3,12 +3,12 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/TemplateWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDevicePoseCatalog.h"
@@ -125,7 +125,7 @@ bool SizePresetWrites::replacePresetDevicePlacement(VXModelInstance &device, VXA
     device.setPositionOffset(after.offset);
     device.setHingeAngleDeg(after.hingeAngle);
     ArtboardSync(m_viewModel).syncAndAnnounce(artboard, ArtboardSync::Announce::every);
-    VariantOperations(m_viewModel).propagateToVariants(artboard.id());
+    VariantWrites(m_viewModel).propagateToVariants(artboard.id());
     return true;
 }
 

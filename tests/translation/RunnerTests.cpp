@@ -1,12 +1,12 @@
 #include "FakeOnDeviceTranslation.h"
 #include "TranslationTestSupport.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "platform/UndoManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "translation/CloudTranslationSession.h"
@@ -646,7 +646,7 @@ TEST_P(SourceEdit, RetranslatesOnlyTheEditedBlockInEveryCloudLanguage)
         typeTranslation(*variant, 1, code + ":Two");
     }
     typeTranslation(*german, 1, "Zwei, von Hand");
-    VariantOperations(*viewModel).startVariantPropagation();
+    VariantWrites(*viewModel).startVariantPropagation();
     startRunner();
 
     base->setString("Uno", base->textBlocks()[0].id);

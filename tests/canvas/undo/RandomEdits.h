@@ -9,7 +9,6 @@
 #include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
@@ -34,6 +33,7 @@
 #include "canvas/undo/VariantLinkToggles.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/ScreenImageWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
@@ -234,7 +234,7 @@ public:
         case 0:
         case 1:
         case 2:
-            m_scheduler.advance(VariantOperations::propagationDebounce + 4ms);
+            m_scheduler.advance(VariantWrites::propagationDebounce + 4ms);
             return;
         case 3:
         case 4:

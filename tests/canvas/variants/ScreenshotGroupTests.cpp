@@ -1,7 +1,7 @@
 #include "VariantTestSupport.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/VariantWrites.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     }
     static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &of, const QString &code)
     {
-        return VariantOperations::makeVariant(*of, VXVariationKind::language, code, of->name());
+        return VariantWrites::makeVariant(*of, VXVariationKind::language, code, of->name());
     }
     QSet<QUuid> visible(const std::optional<QString> &code) const
     {
