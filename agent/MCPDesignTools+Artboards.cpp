@@ -4,9 +4,9 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -206,7 +206,7 @@ MCPToolResult designCreateArtboard(const MCPToolCall &call)
             });
         if (!created)
             return created;
-        ArtboardRowOperations rows(vm);
+        ArtboardRowWrites rows(vm);
         rows.renumberGroup(AssetPurpose::groupKey(created->sizePresetID(), created->assetPurpose()));
         rows.layoutArtboardRows();
         if (const auto &engine = target.document->engine())

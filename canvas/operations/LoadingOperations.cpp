@@ -1,7 +1,7 @@
 #include "canvas/operations/LoadingOperations.h"
 
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
@@ -29,7 +29,7 @@ void LoadingOperations::installOpenedArtboards(ArtboardList artboards)
         m_viewModel.assignSelection({ VXSelection::artboard(artboards.front()->id()) });
     fixGenericDevices(artboards);
     VariantWrites(m_viewModel).startVariantPropagation();
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     rows.normalizeArtboardLayout();
     if (m_viewModel.layoutOnOpen())
         rows.layoutArtboardRows();
@@ -103,7 +103,7 @@ void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, con
 {
     if (!all.empty())
         m_viewModel.assignSelection({ VXSelection::artboard(all.front()->id()) });
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     // A group renumbered meanwhile counted only what was installed then: an artboard
     // added during the load would share its number with one installed after it.
     if (const QSet<QString> groups = m_viewModel.takeGroupsRenumberedWhileLoading(); !groups.isEmpty()) {

@@ -1,9 +1,9 @@
 #include "canvas/operations/SelectedArtboardOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/ScreenshotStarter.h"
@@ -45,7 +45,7 @@ void SelectedArtboardOperations::updateSelectedArtboards(const std::function<voi
         sizeChanged = sizeChanged || pixelSizeOf(*artboard) != sizeBefore;
         UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
     }
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     for (const QString &key : std::as_const(groups))
         rows.renumberGroup(key);
     if (sizeChanged)

@@ -1,9 +1,9 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
@@ -168,7 +168,7 @@ void ArtboardSizeEdits::resizeArtboards(
             if (SelectionOperations::groupKey(*artboard) != group)
                 groups << group << SelectionOperations::groupKey(*artboard);
         }
-        ArtboardRowOperations rows(vm);
+        ArtboardRowWrites rows(vm);
         for (const QString &group : std::as_const(groups))
             rows.renumberGroup(group);
         rows.layoutArtboardRows();

@@ -2,8 +2,8 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/VariantWrites.h"
@@ -48,7 +48,7 @@ void UndoViewModelBridge::renameArtboard(const QUuid &artboardID, const QString 
 
 void UndoViewModelBridge::renumberGroup(const QString &groupKey)
 {
-    ArtboardRowOperations(m_viewModel).renumberGroup(groupKey);
+    ArtboardRowWrites(m_viewModel).renumberGroup(groupKey);
 }
 
 void UndoViewModelBridge::selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast)

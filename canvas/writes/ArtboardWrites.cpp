@@ -4,10 +4,10 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/VariantWrites.h"
@@ -208,7 +208,7 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
 
     for (const QUuid &id : std::as_const(doomed))
         m_viewModel.artboardChangeSubject().send(id);
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     for (const QString &key : std::as_const(groups))
         rows.renumberGroup(key);
     if (count > 0)
@@ -222,7 +222,7 @@ void ArtboardWrites::duplicateArtboard(const QUuid &artboardID)
         return;
     const auto copy = insertArtboard(source->name() + copySuffix, source->backgroundStyle(),
         provisionalPosition(m_viewModel.artboards()), [&](VXArtboard &artboard) { copyDesign(*source, artboard); });
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     rows.renumberGroup(SelectionOperations::groupKey(*copy));
     SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(copy->id()) });
     const QUuid copyID = copy->id();
@@ -260,7 +260,7 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
         selection.remove(VXSelection::artboard(id));
     SelectionOperations(m_viewModel).setSelection(selection);
     if (!isVariant)
-        ArtboardRowOperations(m_viewModel).renumberGroup(groupKey);
+        ArtboardRowWrites(m_viewModel).renumberGroup(groupKey);
     m_viewModel.artboardChangeSubject().send(artboardID);
 }
 
@@ -363,7 +363,7 @@ void ArtboardWrites::clearSizePreset(const QUuid &artboardID)
     const QString oldGroup = SelectionOperations::groupKey(*artboard);
     artboard->setSizePresetID(std::nullopt);
     syncAndPublish(*artboard);
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     rows.renumberGroup(oldGroup);
     rows.renumberGroup(SelectionOperations::groupKey(*artboard));
     rows.layoutArtboardRows();

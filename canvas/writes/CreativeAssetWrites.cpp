@@ -1,9 +1,9 @@
 #include "canvas/writes/CreativeAssetWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
@@ -49,7 +49,7 @@ std::shared_ptr<VXArtboard> CreativeAssetWrites::ensureCreativeAssetArtboard(
         ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
         return nullptr;
     }
-    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
     SelectionOperations(m_viewModel).selectArtboards({ artboard->id() }, focus);
     // Only the new artboard takes a row position: the others stay where the user left them.
     ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);

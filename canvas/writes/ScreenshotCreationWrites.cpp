@@ -2,8 +2,8 @@
 
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
@@ -264,7 +264,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
     VariantWrites(m_viewModel).propagateToVariants(artboard->id());
     ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     rows.renumberGroup(SelectionOperations::groupKey(*artboard));
     rows.layoutArtboardRows();
     SelectionOperations(m_viewModel).selectArtboards({ artboard->id() }, focus);

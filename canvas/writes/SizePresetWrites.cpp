@@ -1,8 +1,8 @@
 #include "canvas/writes/SizePresetWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
@@ -95,7 +95,7 @@ void SizePresetWrites::applySizePreset(const ArtboardSizePreset &preset, const Q
     if (engine)
         engine->endPresetBatch();
     SelectionOperations(m_viewModel).setSelection(selection);
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     for (const QString &key : std::as_const(touched))
         rows.renumberGroup(key);
     rows.layoutArtboardRows();
@@ -178,7 +178,7 @@ void SizePresetWrites::arrangeTemplateArtboards(const VXTemplateSet &set, const 
         m_viewModel.artboardChangeSubject().send(artboard->id());
         ++count;
     }
-    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
     for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
         if (const auto artboard = m_viewModel.artboard(it.key()))
             artboard->setPosition(it.value());

@@ -3,8 +3,8 @@
 #include "canvas/AnyUserAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/VXTemplate.h"
@@ -49,7 +49,7 @@ void TemplateWrites::applyTemplate(const VXTemplate &templ)
     }
     if (engine)
         engine->endPresetBatch();
-    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
 }
 
 AnyUserAlert TemplateWrites::outsideFilesAlert()

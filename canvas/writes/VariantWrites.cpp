@@ -5,9 +5,9 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/VariantPropagationSubscription.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/StaleTranslations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
@@ -291,7 +291,7 @@ void VariantWrites::propagateToVariants(const QUuid &baseID, const std::optional
     QList<QUuid> written;
     for (const auto &target : targets)
         written << target->id();
-    ArtboardRowOperations(m_viewModel).clearPropagating(written);
+    ArtboardRowWrites(m_viewModel).clearPropagating(written);
 }
 
 void VariantWrites::scheduleVariantTranslationRefresh(
@@ -340,5 +340,5 @@ void VariantWrites::enqueueOutOfDateTranslations(const QUuid &baseID, const std:
 void VariantWrites::syncVariantPositions(const QUuid &baseID)
 {
     if (const auto base = m_viewModel.artboard(baseID))
-        ArtboardRowOperations(m_viewModel).syncLinkedPositions(baseID, base->position());
+        ArtboardRowWrites(m_viewModel).syncLinkedPositions(baseID, base->position());
 }

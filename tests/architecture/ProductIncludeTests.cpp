@@ -87,8 +87,7 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
     // The families whose writes the undo steps still reach through the verbs.
-    const std::set<std::string> notYetBelow { "canvas/operations/ArtboardRowOperations.h",
-        "canvas/operations/SelectionOperations.h" };
+    const std::set<std::string> notYetBelow { "canvas/operations/SelectionOperations.h" };
     const auto isVerbFamily = [](const std::string &header) {
         const std::string folder = "canvas/operations/";
         const std::string suffix = "Operations.h";

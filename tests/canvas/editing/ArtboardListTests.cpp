@@ -1,8 +1,8 @@
 #include "EditingSupport.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/DefaultArtboardSize.h"
@@ -215,7 +215,7 @@ TEST_F(ArtboardListTest, DuplicateBecomesTheLastOfItsGroupSelectedAndFocusedLate
     for (qint64 i = 1; i <= 4; ++i)
         list.push_back(shot(iphone, i, QStringLiteral("Shot %1").arg(i)));
     install(list);
-    ArtboardRowOperations(*vm).layoutArtboardRows();
+    ArtboardRowWrites(*vm).layoutArtboardRows();
     QList<QUuid> focused;
     vm->setFocusCallback([&](const QUuid &id) { focused << id; });
     ArtboardWrites(*vm).duplicateArtboard(list[1]->id());

@@ -3,6 +3,7 @@
 #include "UndoTestSupport.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXArtboardSnapshot.h"
@@ -44,7 +45,7 @@ public:
         viewModel->setLanguageManager(languages);
         viewModel->setArtboards(RandomEdits::document(5, pictures));
         VariantWrites(*viewModel).startVariantPropagation();
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         viewModel->setScreenshotFolderBinding(
             ScreenshotFolderBinding { QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt });
         document->appStoreMetadata()->replaceAll(

@@ -3,7 +3,6 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LocalizedScreenTarget.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/operations/ImageBlockOperations.h"
@@ -31,6 +30,7 @@
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/ScreenImageWrites.h"
 #include "canvas/writes/VariantWrites.h"
@@ -267,7 +267,7 @@ private:
             break;
         case 2: {
             const QString group = SelectionOperations::groupKey(*base);
-            const QList<QUuid> order = ArtboardRowOperations(m_vm).baseArtboards(group);
+            const QList<QUuid> order = ArtboardRowWrites(m_vm).baseArtboards(group);
             QList<QUuid> shuffled = order;
             std::shuffle(shuffled.begin(), shuffled.end(), m_random);
             ArtboardListEdits(m_c).reorderArtboards(shuffled, order);

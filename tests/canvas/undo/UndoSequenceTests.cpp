@@ -15,6 +15,7 @@
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ScreenImageWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/templates/GlimmetTemplateLoader.h"
@@ -65,7 +66,7 @@ public:
         }
         viewModel->setArtboards({ home, variant(home, QStringLiteral("de")), list, detail });
         VariantWrites(*viewModel).startVariantPropagation();
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         viewModel->setScreenshotFolderBinding(
             ScreenshotFolderBinding { QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt });
         document->appStoreMetadata()->replaceAll(
