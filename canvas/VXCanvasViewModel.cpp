@@ -4,10 +4,10 @@
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
@@ -187,7 +187,7 @@ void VXCanvasViewModel::assignSelection(QSet<VXSelection> selection)
     const QSet<VXSelection> old = d->selection;
     assignObserved(d->registrar, "selection", d->selection, std::move(selection));
     if (old != d->selection) {
-        SelectionOperations(*this).syncPreferredGroupFromSelection();
+        SelectionWrites(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
 }
@@ -816,7 +816,7 @@ void VXCanvasViewModel::tearDown()
     const QSet<VXSelection> oldSelection = d->selection;
     d->registrar.withMutation("selection", [&] { d->selection.clear(); });
     if (!oldSelection.isEmpty()) {
-        SelectionOperations(*this).syncPreferredGroupFromSelection();
+        SelectionWrites(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
     d->registrar.withMutation("artboards", [&] { d->artboards.clear(); });

@@ -6,11 +6,11 @@
 #include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/operations/DroppedFileOperations.h"
 #include "canvas/operations/SelectedArtboardOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ports/ActiveViewModelProviding.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "canvas/writes/VariantWrites.h"
@@ -52,7 +52,7 @@ std::optional<ArtboardSizePreset> capturePreset(const QString &id)
 
 void captureSelectOnly(VXCanvasViewModel &viewModel, const QUuid &id)
 {
-    SelectionOperations(viewModel).setSelection({ VXSelection::artboard(id) });
+    SelectionWrites(viewModel).setSelection({ VXSelection::artboard(id) });
 }
 
 // The language layer that shows the artboard: its own language, or the source layer.

@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ScreenshotCreationWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -61,7 +61,7 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
         }
         if (!picked)
             picked = created.front();
-        SelectionOperations(m_viewModel).selectArtboards({ picked->id() }, true);
+        SelectionWrites(m_viewModel).selectArtboards({ picked->id() }, true);
     }
     (void)m_viewModel.takeRecentlyCreatedArtboardIDs();
     if (m_viewModel.engine())

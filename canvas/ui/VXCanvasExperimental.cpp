@@ -16,7 +16,6 @@
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
@@ -31,6 +30,7 @@
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
@@ -508,7 +508,7 @@ void VXCanvasExperimental::reactToModel()
     }
     if (count != m_state.lastKnownArtboardCount && m_state.hasPerformedInitialFrame)
         handleArtboardCountChange(count);
-    const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    const auto group = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     if (group != m_lastGroupID) {
         m_lastGroupID = group;
         focusPreferredGroup();
@@ -586,7 +586,7 @@ void VXCanvasExperimental::syncVisibleBoards()
     const QSet<QUuid> added = target - m_state.visibleArtboardIDs;
     const QSet<QUuid> removed = m_state.visibleArtboardIDs - target;
     auto *e = engine();
-    const auto currentGroup = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    const auto currentGroup = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     for (const QUuid &id : removed) {
         m_panorama->dropLeavingBoard(id);
         if (e)
@@ -594,7 +594,7 @@ void VXCanvasExperimental::syncVisibleBoards()
         LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
         m_entrances->forget(id);
         if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
-            if (!currentGroup || *currentGroup != SelectionOperations::groupKey(*artboard))
+            if (!currentGroup || *currentGroup != SelectionWrites::groupKey(*artboard))
                 e->artboardImageStore().removeImage(id);
         }
     }
@@ -678,7 +678,7 @@ void VXCanvasExperimental::registerVisibleBoards()
 
 void VXCanvasExperimental::focusPreferredGroup()
 {
-    const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    const auto group = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     if (group == m_state.camera.screenshotGroupID())
         return;
     // What belonged to the old group ends with it.
@@ -825,7 +825,7 @@ std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
 void VXCanvasExperimental::selectArtboard(const QUuid &id)
 {
     m_devices->endSessions();
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(id) });
+    SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(id) });
     m_viewModel->setActiveTextBlockID(std::nullopt);
     m_viewModel->setActiveImageBlockID(std::nullopt);
     // No device controls until a device is picked again.
@@ -854,7 +854,7 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
         const int from = int(at - group.artboards.begin());
         // The moved artboard goes before the one that stood at the destination.
         const int to = offset < 0 ? int(target) : int(target) + 1;
-        ArtboardRowOperations(*m_viewModel).moveArtboards(ids, { from }, to, SelectionOperations::groupKey(**at));
+        ArtboardRowOperations(*m_viewModel).moveArtboards(ids, { from }, to, SelectionWrites::groupKey(**at));
         return;
     }
 }
@@ -1000,7 +1000,7 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
             const auto entry = VXSelection::artboard(artboard->id());
             if (!selection.remove(entry))
                 selection.insert(entry);
-            SelectionOperations(*m_viewModel).setSelection(selection);
+            SelectionWrites(*m_viewModel).setSelection(selection);
             m_viewModel->setActiveTextBlockID(std::nullopt);
             m_viewModel->setActiveImageBlockID(std::nullopt);
         } else {
@@ -1023,7 +1023,7 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     if (artboard && m_devices->pickDevice(at))
         return;
     if (artboard) {
-        SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
+        SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
         m_viewModel->setActiveTextBlockID(std::nullopt);
         m_viewModel->setActiveImageBlockID(std::nullopt);
         m_viewModel->setCanvasDeviceControlsDismissed(true);
@@ -1312,7 +1312,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     m_state.viewSize = QSizeF(size());
-    m_lastGroupID = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    m_lastGroupID = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     syncVisibleBoards();
     focusPreferredGroup();
     m_lastContentBounds = contentWorldBounds();

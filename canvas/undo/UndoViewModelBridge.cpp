@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -53,7 +53,7 @@ void UndoViewModelBridge::renumberGroup(const QString &groupKey)
 
 void UndoViewModelBridge::selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast)
 {
-    SelectionOperations(m_viewModel).selectArtboards(artboardIDs, focusLast);
+    SelectionWrites(m_viewModel).selectArtboards(artboardIDs, focusLast);
 }
 
 void UndoViewModelBridge::addDevice(const QString &assetName, const QUuid &artboardID)

@@ -1,9 +1,9 @@
 #include "canvas/writes/ArtboardRowWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/writes/VariantWrites.h"
 #include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -65,7 +65,7 @@ QList<QUuid> ArtboardRowWrites::baseArtboards(const std::optional<QString> &grou
     const QString key = groupKey.value_or(QStringLiteral("custom"));
     VXCanvasViewModel::ArtboardList kept;
     for (const auto &artboard : m_viewModel.artboards()) {
-        if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == key)
+        if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == key)
             kept.push_back(artboard);
     }
     std::stable_sort(
@@ -100,7 +100,7 @@ bool ArtboardRowWrites::applyArtboardOrder(const QList<QUuid> &orderedIDs)
         [&](const auto &artboard) { return !artboard->variation() && artboard->id() == orderedIDs.front(); });
     if (first == all.end())
         return false;
-    const auto current = baseArtboards(SelectionOperations::groupKey(**first));
+    const auto current = baseArtboards(SelectionWrites::groupKey(**first));
     if (given != QSet<QUuid>(current.begin(), current.end()) || orderedIDs == current)
         return false;
 
@@ -161,7 +161,7 @@ void ArtboardRowWrites::renumberGroup(const QString &groupKey)
         m_viewModel.noteGroupRenumberedWhileLoading(groupKey);
     VXCanvasViewModel::ArtboardList members;
     for (const auto &artboard : m_viewModel.artboards()) {
-        if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == groupKey)
+        if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == groupKey)
             members.push_back(artboard);
     }
     if (members.empty())
@@ -176,7 +176,7 @@ void ArtboardRowWrites::renumberLoadedGroup(const QString &groupKey, const QSet<
 {
     VXCanvasViewModel::ArtboardList members;
     for (const auto &artboard : m_viewModel.artboards()) {
-        if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == groupKey)
+        if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == groupKey)
             members.push_back(artboard);
     }
     if (members.empty())
@@ -223,7 +223,7 @@ void ArtboardRowWrites::layoutArtboardRows()
         return;
     QHash<QString, VXCanvasViewModel::ArtboardList> rows;
     for (const auto &artboard : bases)
-        rows[SelectionOperations::groupKey(*artboard)].push_back(artboard);
+        rows[SelectionWrites::groupKey(*artboard)].push_back(artboard);
 
     const ArtboardSync artboardSync(m_viewModel);
     bool firstRow = true;
@@ -279,7 +279,7 @@ void ArtboardRowWrites::normalizeArtboardLayout()
     for (const QString &groupID : pairedGroups) {
         VXCanvasViewModel::ArtboardList members;
         for (const auto &artboard : all) {
-            if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == groupID)
+            if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == groupID)
                 members.push_back(artboard);
         }
         if (members.size() < 2)

@@ -6,10 +6,10 @@
 #include "canvas/VariantArtboardError.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -180,7 +180,7 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
             continue;
         // Listed twice, counted twice: the toast reports the request as made.
         ++count;
-        const QString key = SelectionOperations::groupKey(*artboard);
+        const QString key = SelectionWrites::groupKey(*artboard);
         if (!groups.contains(key))
             groups << key;
         if (!doomed.contains(id))
@@ -204,7 +204,7 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
     QSet<VXSelection> selection = m_viewModel.selection();
     for (const QUuid &id : std::as_const(doomed))
         selection.remove(VXSelection::artboard(id));
-    SelectionOperations(m_viewModel).setSelection(selection);
+    SelectionWrites(m_viewModel).setSelection(selection);
 
     for (const QUuid &id : std::as_const(doomed))
         m_viewModel.artboardChangeSubject().send(id);
@@ -223,8 +223,8 @@ void ArtboardWrites::duplicateArtboard(const QUuid &artboardID)
     const auto copy = insertArtboard(source->name() + copySuffix, source->backgroundStyle(),
         provisionalPosition(m_viewModel.artboards()), [&](VXArtboard &artboard) { copyDesign(*source, artboard); });
     ArtboardRowWrites rows(m_viewModel);
-    rows.renumberGroup(SelectionOperations::groupKey(*copy));
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(copy->id()) });
+    rows.renumberGroup(SelectionWrites::groupKey(*copy));
+    SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(copy->id()) });
     const QUuid copyID = copy->id();
     m_viewModel.runLater(duplicateFocusDelay, [copyID](VXCanvasViewModel &viewModel) {
         if (const auto &focus = viewModel.focusCallback())
@@ -238,7 +238,7 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard)
         return;
-    const QString groupKey = SelectionOperations::groupKey(*artboard);
+    const QString groupKey = SelectionWrites::groupKey(*artboard);
     const bool isVariant = artboard->variation().has_value();
     forgetArtboard(artboardID);
 
@@ -258,7 +258,7 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
     QSet<VXSelection> selection = m_viewModel.selection();
     for (const QUuid &id : std::as_const(removed))
         selection.remove(VXSelection::artboard(id));
-    SelectionOperations(m_viewModel).setSelection(selection);
+    SelectionWrites(m_viewModel).setSelection(selection);
     if (!isVariant)
         ArtboardRowWrites(m_viewModel).renumberGroup(groupKey);
     m_viewModel.artboardChangeSubject().send(artboardID);
@@ -360,12 +360,12 @@ void ArtboardWrites::clearSizePreset(const QUuid &artboardID)
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard || !artboard->sizePresetID())
         return;
-    const QString oldGroup = SelectionOperations::groupKey(*artboard);
+    const QString oldGroup = SelectionWrites::groupKey(*artboard);
     artboard->setSizePresetID(std::nullopt);
     syncAndPublish(*artboard);
     ArtboardRowWrites rows(m_viewModel);
     rows.renumberGroup(oldGroup);
-    rows.renumberGroup(SelectionOperations::groupKey(*artboard));
+    rows.renumberGroup(SelectionWrites::groupKey(*artboard));
     rows.layoutArtboardRows();
 }
 

@@ -1,10 +1,10 @@
 #include "canvas/writes/CreativeAssetWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "render/overlay/TextBlockFrame.h"
@@ -37,7 +37,7 @@ std::shared_ptr<VXArtboard> CreativeAssetWrites::ensureCreativeAssetArtboard(
     if (!preset)
         return nullptr;
     if (const auto existing = firstBaseArtboard(purpose)) {
-        SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(existing->id()) });
+        SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(existing->id()) });
         return existing;
     }
     QHash<QUuid, Float3> positions;
@@ -50,7 +50,7 @@ std::shared_ptr<VXArtboard> CreativeAssetWrites::ensureCreativeAssetArtboard(
         return nullptr;
     }
     ArtboardRowWrites(m_viewModel).layoutArtboardRows();
-    SelectionOperations(m_viewModel).selectArtboards({ artboard->id() }, focus);
+    SelectionWrites(m_viewModel).selectArtboards({ artboard->id() }, focus);
     // Only the new artboard takes a row position: the others stay where the user left them.
     ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
     return artboard;

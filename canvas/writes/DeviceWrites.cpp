@@ -1,8 +1,8 @@
 #include "canvas/writes/DeviceWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/core/UniqueInstanceLabel.h"
@@ -58,7 +58,7 @@ void DeviceWrites::addDevice(const QString &assetName, const QUuid &artboardID, 
     models.push_back(std::move(device));
     artboard->setModels(std::move(models));
     syncAndPublish(*artboard);
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
+    SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
 }
 
 void DeviceWrites::removeDevice(const QUuid &modelID, const QUuid &artboardID)
@@ -72,7 +72,7 @@ void DeviceWrites::removeDevice(const QUuid &modelID, const QUuid &artboardID)
     syncAndPublish(*artboard);
     if (!artboard->variation())
         VariantWrites(m_viewModel).propagateToVariants(artboardID);
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
+    SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
 }
 
 void DeviceWrites::setBezelSize(float bezelSize, const QUuid &modelID, const QUuid &artboardID)
@@ -102,7 +102,7 @@ void DeviceWrites::selectDevice(const DeviceSelection &device)
 {
     if (!find(device.modelID, device.artboardID).model)
         return;
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(device.artboardID) });
+    SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(device.artboardID) });
     activateDevice(device.modelID, device.artboardID);
     m_viewModel.setInspectorActiveSection(VXDetailSection::transform);
 }

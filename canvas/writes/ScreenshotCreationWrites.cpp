@@ -2,11 +2,11 @@
 
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -88,7 +88,7 @@ void ScreenshotCreationWrites::applyStarterContent(const std::shared_ptr<VXArtbo
         blocks.resize(1);
     artboard->setTextBlocks(std::move(blocks), std::nullopt);
 
-    const auto selected = SelectionOperations(m_viewModel).selectedArtboard();
+    const auto selected = SelectionWrites(m_viewModel).selectedArtboard();
     const auto selectedPreset = selected ? catalogPreset(selected->sizePresetID().value_or(QString())) : std::nullopt;
     if (preset) {
         setPreset(*artboard, *preset);
@@ -265,8 +265,8 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
     ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
     ArtboardRowWrites rows(m_viewModel);
-    rows.renumberGroup(SelectionOperations::groupKey(*artboard));
+    rows.renumberGroup(SelectionWrites::groupKey(*artboard));
     rows.layoutArtboardRows();
-    SelectionOperations(m_viewModel).selectArtboards({ artboard->id() }, focus);
+    SelectionWrites(m_viewModel).selectArtboards({ artboard->id() }, focus);
     return artboard;
 }

@@ -3,6 +3,7 @@
 #include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/VXFrameNavigator.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "tests/support/PaintedRegion.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/RichTipModifier.h"
@@ -110,7 +111,7 @@ TEST_F(NavigatorViewTest, RowsCarryTheirIdentifiersAndFollowTheCanvasSelection)
         EXPECT_TRUE(grab.save(QDir(dir).filePath(QStringLiteral("navigator-sidebar.png"))));
     }
 
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(list->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(list->id()) });
     settle();
     EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(list)));
     EXPECT_FALSE(view->list()->selectionModel()->isSelected(row(home)));
@@ -204,7 +205,7 @@ TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
 {
     const auto home = iphone(QStringLiteral("Home"), 1);
     show({ home });
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(home->id()) });
     settle();
     view->list()->setFocus();
     press(view->list(), Qt::Key_Return);
@@ -237,7 +238,7 @@ TEST_F(NavigatorViewTest, ARenameFromElsewhereRepaintsOnlyTheRenamedRow)
     const auto list = iphone(QStringLiteral("List"), 2);
     const auto more = iphone(QStringLiteral("More"), 3);
     show({ home, list, more });
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(home->id()) });
     settle();
     PaintedRegion recorder(view->list()->viewport());
     ArtboardListEdits(*coordinator).renameArtboard(list->id(), QStringLiteral("Browse"));
@@ -260,7 +261,7 @@ TEST_F(NavigatorViewTest, ARenameThatChangesTheOrderMovesOnlyTheRenamedRow)
     show({ alpha, beta, gamma, delta });
     auto *model = qobject_cast<QStandardItemModel *>(view->list()->model());
     ASSERT_TRUE(model);
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(alpha->id()), VXSelection::artboard(gamma->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(alpha->id()), VXSelection::artboard(gamma->id()) });
     settle();
     const auto texts = [&] {
         const QModelIndex section = row(beta).parent();
@@ -318,7 +319,7 @@ TEST_F(NavigatorViewTest, DeleteAndBackspaceEachDeleteTheSelectedArtboardAsOneSt
     show({ home, list, detail });
     for (const auto &[artboard, key] :
         { std::pair { home, int(Qt::Key_Delete) }, std::pair { list, int(Qt::Key_Backspace) } }) {
-        SelectionOperations(*vm).setSelection({ VXSelection::artboard(artboard->id()) });
+        SelectionWrites(*vm).setSelection({ VXSelection::artboard(artboard->id()) });
         settle();
         view->list()->setFocus();
         press(view->list(), key);
@@ -507,7 +508,7 @@ TEST_F(NavigatorViewTest, HeadersTellWhichGroupIsOnCanvasAndTurnTheirChevrons)
         const auto home = iphone(QStringLiteral("Home"), 1);
         const auto pad = board(QStringLiteral("Pad"), QStringLiteral("app_store_ipad"), 2064, 2752, 1);
         show({ home, pad });
-        SelectionOperations(*vm).setSelection({ VXSelection { pad->id() } });
+        SelectionWrites(*vm).setSelection({ VXSelection { pad->id() } });
         settle();
         const auto header = [&](const VXArtboard &artboard) {
             return view->indexWithIdentifier(
@@ -584,7 +585,7 @@ TEST_F(NavigatorViewTest, ArtboardsJoiningTheListAreInsertedWithoutRebuildingIt)
     EXPECT_TRUE(view->list()->visualRect(row(pad)).isValid());
     // The groups' new contents give the list a new identity: its rows' states start afresh.
     EXPECT_EQ(view->hoverFade().amount(row(home)), 0.0);
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(first->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(first->id()) });
     settle();
     EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(first)));
 
