@@ -16,7 +16,6 @@
 #include <cmath>
 
 namespace {
-const QString defaultAssetName = QStringLiteral("iPhone15ProMax");
 const QString genericAssetName = QStringLiteral("Generic");
 
 bool isFinite(Float3 v)
@@ -29,11 +28,6 @@ const QString &DeviceOperations::devicePasteboardType()
 {
     static const QString type = QStringLiteral("app.glimmet.device.v1");
     return type;
-}
-
-std::vector<std::shared_ptr<VXModelInstance>> DeviceOperations::defaultDeviceList()
-{
-    return { std::make_shared<VXModelInstance>(defaultAssetName, VXModelTransforms::displayName(defaultAssetName)) };
 }
 
 QString DeviceOperations::uniqueInstanceLabel(const QString &label, const QStringList &among)

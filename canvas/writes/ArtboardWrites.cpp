@@ -4,11 +4,11 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
-#include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -68,7 +68,7 @@ std::shared_ptr<VXArtboard> ArtboardWrites::makeNewArtboard(
     init.position = position;
     init.size = defaultArtboardSceneSize();
     init.backgroundStyle = background;
-    init.models = DeviceOperations::defaultDeviceList();
+    init.models = DeviceWrites::defaultDeviceList();
     init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("Text1"), 0, placeholderText()) };
     auto artboard = VXArtboard::make(std::move(init));
     artboard->setImageBlocks({});
