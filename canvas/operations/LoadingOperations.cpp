@@ -2,6 +2,7 @@
 
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/InitialRenderWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
@@ -134,7 +135,7 @@ void LoadingOperations::beginInitialRenderTracking(const ArtboardList &artboards
     }
     m_viewModel.setPendingInitialRenders(pending);
     if (pending.isEmpty()) {
-        finishInitialRender();
+        InitialRenderWrites(m_viewModel).finishInitialRender();
         return;
     }
     m_viewModel.holdThumbnailQueue();
@@ -160,7 +161,7 @@ void LoadingOperations::markInitialRenderComplete(const QUuid &artboardID)
         return;
     const auto &pending = m_viewModel.pendingInitialRenderIDs();
     if (pending.isEmpty()) {
-        finishInitialRender();
+        InitialRenderWrites(m_viewModel).finishInitialRender();
         return;
     }
     if (m_viewModel.showRenderPhaseOverlay()) {
@@ -169,12 +170,6 @@ void LoadingOperations::markInitialRenderComplete(const QUuid &artboardID)
         m_viewModel.setLoadingProgress(double(done) / double(std::max(total, 1)));
         m_viewModel.setLoadingStatus(countLine("Rendering", done, total));
     }
-}
-
-void LoadingOperations::dropPendingInitialRender(const QUuid &artboardID)
-{
-    if (m_viewModel.removePendingInitialRender(artboardID) && m_viewModel.pendingInitialRenderIDs().isEmpty())
-        finishInitialRender();
 }
 
 void LoadingOperations::scheduleRenderOverlay()
@@ -200,17 +195,6 @@ void LoadingOperations::scheduleRenderSafetyTimeout()
         if (!self || !task || task->isCancelled() || self->pendingInitialRenderIDs().isEmpty())
             return;
         self->clearPendingInitialRenders();
-        LoadingOperations(*self).finishInitialRender();
+        InitialRenderWrites(*self).finishInitialRender();
     });
-}
-
-void LoadingOperations::finishInitialRender()
-{
-    m_viewModel.cancelRenderPhaseTasks();
-    m_viewModel.setShowRenderPhaseOverlay(false);
-    m_viewModel.releaseThumbnailQueue();
-    if (!m_viewModel.isLoading()) {
-        m_viewModel.setLoadingProgress(1);
-        m_viewModel.setLoadingStatus(QStringLiteral("Ready"));
-    }
 }

@@ -15,7 +15,6 @@
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
-#include "canvas/operations/LoadingOperations.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
@@ -30,6 +29,7 @@
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/InitialRenderWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -591,7 +591,7 @@ void VXCanvasExperimental::syncVisibleBoards()
         m_panorama->dropLeavingBoard(id);
         if (e)
             e->unregisterBoard(id);
-        LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
+        InitialRenderWrites(*m_viewModel).dropPendingInitialRender(id);
         m_entrances->forget(id);
         if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
             if (!currentGroup || *currentGroup != SelectionWrites::groupKey(*artboard))

@@ -4,11 +4,11 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
-#include "canvas/operations/LoadingOperations.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/InitialRenderWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -266,7 +266,7 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
 
 void ArtboardWrites::forgetArtboard(const QUuid &artboardID)
 {
-    LoadingOperations(m_viewModel).dropPendingInitialRender(artboardID);
+    InitialRenderWrites(m_viewModel).dropPendingInitialRender(artboardID);
     if (const auto &engine = m_viewModel.engine()) {
         engine->unregisterBoard(artboardID);
         engine->artboardImageStore().removeImage(artboardID);
