@@ -86,20 +86,16 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
 // include runs back up.
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
-    const auto isVerbFamily = [](const std::string &header) {
-        const std::string folder = "canvas/operations/";
-        const std::string suffix = "Operations.h";
-        return header.starts_with(folder) && header.find('/', folder.size()) == std::string::npos
-            && header.ends_with(suffix);
-    };
     std::string violations;
     for (const auto &include : sources->includes()) {
         const auto &header = include.directive.header;
         if (include.directive.angled)
             continue;
-        if (include.file.starts_with("canvas/undo/") && isVerbFamily(header))
+        const bool belowTheVerbs
+            = include.file.starts_with("canvas/undo/") || include.file.starts_with("canvas/writes/");
+        if (belowTheVerbs && header.starts_with("canvas/operations/"))
             violations += location(include) + "#include \"" + header
-                + "\": an undo step calls the writes in canvas/writes/, not a verb family\n";
+                + "\": the undo steps and the writes call the writes in canvas/writes/, not a verb family\n";
         if (include.file.starts_with("canvas/writes/") && header.starts_with("canvas/undo/"))
             violations += location(include) + "#include \"" + header + "\": the writes sit below the undo steps\n";
     }
