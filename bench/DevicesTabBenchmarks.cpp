@@ -4,8 +4,8 @@
 
 #include "app/studio/StudioSelectionPane.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "inspector/callouts/CalloutCropModel.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "model/core/VXArtboard.h"
@@ -119,7 +119,7 @@ void BM_DevicesTabAfterSelectionChange(benchmark::State &state)
     };
     const auto select = [&](int which) {
         const auto &artboard = fixture.viewModel->artboards().at(size_t(which));
-        SelectionOperations(*fixture.viewModel).selectArtboards({ artboard->id() }, true);
+        SelectionWrites(*fixture.viewModel).selectArtboards({ artboard->id() }, true);
         settle();
     };
     select(1);

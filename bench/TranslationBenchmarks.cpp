@@ -1,8 +1,8 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "platform/OnDeviceTranslation.h"
@@ -87,7 +87,7 @@ void BM_ThirtyArtboardsIntoThreeLanguages(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (const QString &code : languages) {
             for (const auto &base : bases)
-                VariantOperations(*viewModel).findOrInsertVariant(base, code);
+                VariantWrites(*viewModel).findOrInsertVariant(base, code);
         }
         const auto manager = std::make_shared<LanguageLayerManager>();
         const auto queue = std::make_shared<TranslationQueue>(scheduler);

@@ -2,9 +2,9 @@
 
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/StaleTranslations.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 
@@ -70,7 +70,7 @@ void CanvasLanguageSwitch::enqueueMissingTranslations(const QString &code)
 
 void CanvasLanguageSwitch::apply(const QSet<QUuid> &shown, const std::optional<QString> &code)
 {
-    SelectionOperations selection(m_viewModel);
+    SelectionWrites selection(m_viewModel);
     QSet<VXSelection> carried;
     for (const QUuid &id : carriedSelection(selection.selectedArtboardIDs(), shown, code))
         carried.insert(VXSelection::artboard(id));

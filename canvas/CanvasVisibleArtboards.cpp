@@ -1,14 +1,14 @@
 #include "canvas/CanvasVisibleArtboards.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 
 namespace {
 
 std::optional<QString> currentGroup(VXCanvasViewModel &viewModel)
 {
-    return SelectionOperations(viewModel).currentScreenshotGroupID();
+    return SelectionWrites(viewModel).currentScreenshotGroupID();
 }
 
 } // namespace
@@ -20,7 +20,7 @@ QSet<QUuid> CanvasVisibleArtboards::visibleArtboardIDs(const std::optional<QStri
     if (!group)
         return ids;
     for (const auto &artboard : m_viewModel.artboards()) {
-        if (SelectionOperations::groupKey(*artboard) == *group && belongsToLanguageLayer(*artboard, languageCode))
+        if (SelectionWrites::groupKey(*artboard) == *group && belongsToLanguageLayer(*artboard, languageCode))
             ids.insert(artboard->id());
     }
     return ids;
@@ -30,7 +30,7 @@ bool CanvasVisibleArtboards::isVisibleOnCanvas(
     const VXArtboard &artboard, const std::optional<QString> &languageCode) const
 {
     const auto group = currentGroup(m_viewModel);
-    if (!group || SelectionOperations::groupKey(artboard) != *group)
+    if (!group || SelectionWrites::groupKey(artboard) != *group)
         return false;
     return belongsToLanguageLayer(artboard, languageCode);
 }

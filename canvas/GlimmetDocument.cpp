@@ -1,9 +1,9 @@
 #include "canvas/GlimmetDocument.h"
 
 #include "canvas/operations/ScreenImageOperations.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "model/package/GlimmetDocumentError.h"
@@ -150,7 +150,7 @@ void GlimmetDocument::adopt(
     const auto optionalHash = [](const std::optional<std::map<QString, QString>> &map) {
         return map ? std::optional(toHash(map)) : std::nullopt;
     };
-    TranslationSettingsOperations(*m_viewModel)
+    TranslationSettingsWrites(*m_viewModel)
         .loadTranslationSettings(optionalHash(payload.translationEngineByLanguage),
             optionalHash(payload.translationCloudConfigIDByLanguage), languages);
 

@@ -2,10 +2,10 @@
 
 #include "canvas/LanguageLayerAdded.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
@@ -81,7 +81,7 @@ void LanguageLayerManager::addLanguage(const QString &code, VXCanvasViewModel &v
     if (m_baseLanguageCode)
         clearTranslationSuppression(*m_baseLanguageCode, false);
 
-    TranslationSettingsOperations settings(viewModel);
+    TranslationSettingsWrites settings(viewModel);
     if (!settings.storedTranslationSettings(code).engine) {
         const auto appSettings = TranslationSettingsProviding::shared();
         settings.setTranslationEngine(appSettings->engine(code), code);
@@ -94,10 +94,10 @@ void LanguageLayerManager::addLanguage(const QString &code, VXCanvasViewModel &v
             // Made without the queueing a new variant otherwise brings: the caller asked
             // for no translation, and a cloud engine would be paid for it.
             if (const auto base = viewModel.artboard(source))
-                VariantOperations(viewModel).findOrInsertVariant(base, code);
+                VariantWrites(viewModel).findOrInsertVariant(base, code);
             continue;
         }
-        VariantOperations(viewModel).variant(source, code);
+        VariantWrites(viewModel).variant(source, code);
         if (const auto &queue = viewModel.translationQueue())
             queue->enqueueArtboard(source, code, std::nullopt);
     }

@@ -4,11 +4,11 @@
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
@@ -115,7 +115,7 @@ VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Se
 std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine, Services services)
 {
     auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
-    VariantOperations(*viewModel).startVariantPropagation();
+    VariantWrites(*viewModel).startVariantPropagation();
     return viewModel;
 }
 
@@ -182,7 +182,7 @@ const QSet<VXSelection> &VXCanvasViewModel::selection() const
 void VXCanvasViewModel::assignSelection(QSet<VXSelection> selection)
 {
     if (d->selection.set(std::move(selection))) {
-        SelectionOperations(*this).syncPreferredGroupFromSelection();
+        SelectionWrites(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
 }
@@ -787,7 +787,7 @@ void VXCanvasViewModel::tearDown()
     const QSet<VXSelection> oldSelection = d->selection.peek();
     d->selection.mutate([](QSet<VXSelection> &selection) { selection.clear(); });
     if (!oldSelection.isEmpty()) {
-        SelectionOperations(*this).syncPreferredGroupFromSelection();
+        SelectionWrites(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
     d->artboards.mutate([](ArtboardList &list) { list.clear(); });

@@ -45,18 +45,19 @@ class VXArtboard;
 // It holds the document's state and little else. The verbs over that state live in one
 // class per family, a handle made over the view model and thrown away after the call:
 //
-//     ArtboardRowOperations(vm).applyArtboardOrder(ids);
+//     ArtboardRowOperations(vm).moveArtboards(ids, fromOffsets, toOffset, groupKey);
 //
-// Families: ArtboardRowOperations (numbering, rows, order), SelectionOperations
-// (selection, the group on screen, focus), DeviceOperations, ScreenImageOperations (screen
-// images, imports, the linked screenshots folder), VariantOperations (language variants
-// and their propagation), LoadingOperations (opening, the progressive load, the first
-// render), ContextMenuOperations, TranslationSettingsOperations and ToastOperations. A
-// verb keeps the name it has in the design; a new family is a new *Operations class.
-// The writes the undo steps re-apply sit below the undo layer in canvas/writes/ and
-// record nothing: ArtboardWrites (the artboard list: insert, create, rename, delete,
-// duplicate, forget), the device, screen-image, style, size-preset, template, creation
-// and artwork writes.
+// Families: ArtboardRowOperations (reordering rows), SelectionOperations (what the
+// selection may edit, a variant's source), DeviceOperations, ScreenImageOperations
+// (screen images, imports, the linked screenshots folder), LoadingOperations (opening,
+// the progressive load, the first render) and ContextMenuOperations. A verb keeps the
+// name it has in the design; a new family is a new *Operations class. The writes the
+// undo steps re-apply sit below the undo layer in canvas/writes/ and record nothing:
+// ArtboardWrites (the artboard list: insert, create, rename, delete, duplicate, forget),
+// ArtboardRowWrites (numbering, rows, order), SelectionWrites (selecting, the group on
+// screen, focus), VariantWrites (language variants and their propagation), the device,
+// screen-image, style, size-preset, template, creation, artwork and translation-settings
+// writes. CanvasToasts posts the toasts that the undo steps and the writes show.
 //
 // Observed properties register reads and announce changes through registrar(), under
 // the property's own name ("artboards", "selection", ...). Value properties announce
@@ -104,7 +105,7 @@ public:
     [[nodiscard]] const QSet<VXSelection> &selection() const;
     // The plain selection setter: stores the set as given. A changed set updates the
     // preferred group and brings the dismissed device controls back.
-    // SelectionOperations::setSelection() is the group-restricting way to select.
+    // SelectionWrites::setSelection() is the group-restricting way to select.
     void assignSelection(QSet<VXSelection> selection);
 
     [[nodiscard]] bool isLoading() const;

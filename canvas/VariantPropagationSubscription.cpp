@@ -1,7 +1,7 @@
 #include "canvas/VariantPropagationSubscription.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 
@@ -62,7 +62,7 @@ std::vector<Cancellable> VariantPropagationSubscription::subscribe(
         const auto viewModel = path->viewModel.lock();
         if (!viewModel || viewModel->isPropagating(id))
             return;
-        path->debounce = path->scheduler->schedule(VariantOperations::propagationDebounce, [weakChanges] {
+        path->debounce = path->scheduler->schedule(VariantWrites::propagationDebounce, [weakChanges] {
             const auto current = weakChanges.lock();
             if (!current)
                 return;
@@ -86,7 +86,7 @@ std::vector<Cancellable> VariantPropagationSubscription::subscribe(
         path->ids.insert(blockID);
         if (path->window.isActive())
             return;
-        path->window = path->scheduler->schedule(VariantOperations::sourceTextWindow, [weakTexts] {
+        path->window = path->scheduler->schedule(VariantWrites::sourceTextWindow, [weakTexts] {
             if (const auto current = weakTexts.lock())
                 closeWindow(*current);
         });

@@ -6,14 +6,14 @@
 #include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/operations/DroppedFileOperations.h"
 #include "canvas/operations/SelectedArtboardOperations.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/ActiveViewModelProviding.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "capture/CaptureServices.h"
 #include "capture/CaptureWidgetCaptureRequested.h"
 #include "capture/DidTakeScreenshot.h"
@@ -52,7 +52,7 @@ std::optional<ArtboardSizePreset> capturePreset(const QString &id)
 
 void captureSelectOnly(VXCanvasViewModel &viewModel, const QUuid &id)
 {
-    SelectionOperations(viewModel).setSelection({ VXSelection::artboard(id) });
+    SelectionWrites(viewModel).setSelection({ VXSelection::artboard(id) });
 }
 
 // The language layer that shows the artboard: its own language, or the source layer.
@@ -275,15 +275,15 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
         (void)DevicePoseOperations(viewModel).fitDuoDevice(
             baseID, QSize(int(pixelSize->width), int(pixelSize->height)));
     board->setTextBlocks(ScreenshotStarter::makeTextBlocks(*board));
-    VariantOperations(viewModel).propagateToVariants(baseID);
+    VariantWrites(viewModel).propagateToVariants(baseID);
     UndoViewModelBridge(viewModel).syncAndAnnounce(*board);
     if (language)
-        VariantOperations(viewModel).variant(baseID, *language);
+        VariantWrites(viewModel).variant(baseID, *language);
 
     const auto target = captureTarget(board, language, viewModel);
     const bool duo = AssetPurpose::pairedGroupID(board->sizePresetID(), board->assetPurpose()) == captureDuoGroup;
     if (duo && target != board)
-        VariantOperations(viewModel).propagateToVariants(baseID);
+        VariantWrites(viewModel).propagateToVariants(baseID);
     const QUuid targetID = target->id();
     if (!duo && target->sizePresetID()
         && applyStarterTemplate(targetID, *target->sizePresetID(), templates, viewModel)) {
@@ -391,7 +391,7 @@ std::shared_ptr<VXArtboard> ModifiedCaptureWidgetContentView::captureTarget(cons
 {
     if (!languageCode)
         return base;
-    for (const auto &v : VariantOperations(viewModel).variants(base->id())) {
+    for (const auto &v : VariantWrites(viewModel).variants(base->id())) {
         if (v->variation() && v->variation()->kind == VXVariationKind::language
             && v->variation()->code == *languageCode)
             return v;

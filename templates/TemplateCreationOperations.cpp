@@ -1,11 +1,11 @@
 #include "templates/TemplateCreationOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ScreenshotCreationWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -39,7 +39,7 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
         if (preset != presets.end())
             creation.createArtboard(*preset, std::nullopt, std::nullopt, false, false);
     }
-    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
 
     VXCanvasViewModel::ArtboardList created;
     for (const auto &artboard : m_viewModel.artboards()) {
@@ -61,7 +61,7 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
         }
         if (!picked)
             picked = created.front();
-        SelectionOperations(m_viewModel).selectArtboards({ picked->id() }, true);
+        SelectionWrites(m_viewModel).selectArtboards({ picked->id() }, true);
     }
     (void)m_viewModel.takeRecentlyCreatedArtboardIDs();
     if (m_viewModel.engine())

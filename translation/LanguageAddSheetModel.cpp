@@ -4,9 +4,9 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/operations/ScreenImageOperations.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/OnDeviceTranslation.h"
@@ -364,8 +364,8 @@ void LanguageAddSheetModel::addSelectedLanguages()
     const bool translate = m_selectedModel.kind != ModelSelection::Kind::manual;
     for (const QString &code : codes) {
         if (viewModel) {
-            TranslationSettingsOperations(*viewModel).setTranslationEngine(m_selectedModel.translationEngine(), code);
-            TranslationSettingsOperations(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
+            TranslationSettingsWrites(*viewModel).setTranslationEngine(m_selectedModel.translationEngine(), code);
+            TranslationSettingsWrites(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
             if (m_services.languageManager)
                 m_services.languageManager->addLanguage(code, *viewModel, translate);
         }

@@ -2,13 +2,13 @@
 
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "translation/LanguageAddSheetModel.h"
@@ -71,7 +71,7 @@ std::vector<LanguageLayerRowModel::ProviderEntry> LanguageLayerRowModel::provide
 {
     std::vector<ProviderEntry> snapshot;
     for (const QString &code : codes) {
-        const auto stored = TranslationSettingsOperations(*m_services.viewModel).storedTranslationSettings(code);
+        const auto stored = TranslationSettingsWrites(*m_services.viewModel).storedTranslationSettings(code);
         snapshot.push_back(
             { code, stored.engine, stored.cloudConfigID, TranslationEdits(*m_services.viewModel).capture(code), {} });
     }
@@ -86,7 +86,7 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslate(const QStri
     for (const auto &artboard : m_services.viewModel->artboards()) {
         if (artboard->variation())
             continue;
-        const auto variants = VariantOperations(*m_services.viewModel).languageVariants(artboard->id());
+        const auto variants = VariantWrites(*m_services.viewModel).languageVariants(artboard->id());
         const auto variant = std::find_if(variants.begin(), variants.end(),
             [&](const auto &candidate) { return candidate->variation()->code == code; });
         if (variant == variants.end())
@@ -119,8 +119,8 @@ void LanguageLayerRowModel::changeProvider(
     for (const QString &code : codes) {
         if (m_services.translationQueue)
             m_services.translationQueue->cancel(code);
-        TranslationSettingsOperations(*m_services.viewModel).setTranslationEngine(engine, code);
-        TranslationSettingsOperations(*m_services.viewModel).setTranslationCloudConfigID(configID, code);
+        TranslationSettingsWrites(*m_services.viewModel).setTranslationEngine(engine, code);
+        TranslationSettingsWrites(*m_services.viewModel).setTranslationCloudConfigID(configID, code);
         if (engine != TranslationEngine::manual) {
             auto work = retranslate(code);
             queued.insert(queued.end(), work.begin(), work.end());
@@ -159,7 +159,7 @@ void LanguageLayerRowModel::restoreProviders(const Services &services, const std
             services.translationQueue->withdraw(work);
     }
     for (const auto &entry : snapshot) {
-        TranslationSettingsOperations(*services.viewModel)
+        TranslationSettingsWrites(*services.viewModel)
             .restoreTranslationSettings(entry.engine, entry.cloudConfigID, entry.code);
         TranslationEdits(*services.viewModel).restore(entry.translations);
         if (services.translationQueue) {
@@ -281,7 +281,7 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
                 m_services.translationQueue->cancel(language);
             for (const auto &stored : codesBefore) {
                 if (stored && LanguageRegistry::normalize(*stored) == language)
-                    VariantOperations(*viewModel).removeVariants(*stored);
+                    VariantWrites(*viewModel).removeVariants(*stored);
             }
             if (m_services.languageManager)
                 m_services.languageManager->deactivateLanguage(language);
@@ -291,7 +291,7 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
                     m_services.metadata->replaceAll(entries);
             }
         }
-        TranslationSettingsOperations(*viewModel).removeTranslationSettings(language);
+        TranslationSettingsWrites(*viewModel).removeTranslationSettings(language);
         LanguageLayerManager::clearTranslationSuppression(language, true);
     }
     if (m_services.languageManager) {
@@ -321,9 +321,9 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants(
     for (const auto &artboard : viewModel->artboards()) {
         if (artboard->variation())
             continue;
-        for (const auto &variant : VariantOperations(*viewModel).languageVariants(artboard->id())) {
+        for (const auto &variant : VariantWrites(*viewModel).languageVariants(artboard->id())) {
             const QString language = variant->variation()->code;
-            if (TranslationSettingsOperations(*viewModel).translationEngine(language) == TranslationEngine::manual)
+            if (TranslationSettingsWrites(*viewModel).translationEngine(language) == TranslationEngine::manual)
                 continue;
             if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), language, std::nullopt))
                 queued.push_back(std::move(*work));

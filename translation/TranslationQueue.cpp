@@ -4,13 +4,13 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/translation/TranslationServiceErrorAlert.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 
@@ -91,7 +91,7 @@ std::optional<TranslationEngine> TranslationQueue::engineToQueue(
     if (engineOverride)
         engine = *engineOverride;
     else if (const auto model = m_viewModel.peek().lock())
-        engine = TranslationSettingsOperations(*model).translationEngine(languageCode);
+        engine = TranslationSettingsWrites(*model).translationEngine(languageCode);
     else
         engine = TranslationSettingsProviding::shared()->engine(languageCode);
     switch (engine) {

@@ -1,7 +1,7 @@
 #include "translation/TranslationQueueProvider.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 
@@ -102,7 +102,7 @@ std::shared_ptr<TranslationWorker> TranslationQueueProvider::makeWorker(
     const ScheduledItem &item, bool &finishNow) const
 {
     finishNow = false;
-    TranslationSettingsOperations settings(*m_viewModel);
+    TranslationSettingsWrites settings(*m_viewModel);
     if (const auto *job = std::get_if<TranslationQueue::BatchJobPtr>(&item.kind)) {
         const TranslationEngine engine
             = (*job)->engineOverride ? *(*job)->engineOverride : settings.translationEngine((*job)->languageCode);

@@ -3,8 +3,8 @@
 #include "app/shell/GlimEditCommands.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -99,7 +99,7 @@ void StudioCommands::perform(Command command, const Focus &focus, QWidget *first
         return performDelete(focus, firstResponder);
     case Command::deselect:
         if (focus.viewModel)
-            SelectionOperations(*focus.viewModel).setSelection({});
+            SelectionWrites(*focus.viewModel).setSelection({});
         return;
     case Command::zoomIn:
         return zoom(CanvasZoomRequest::Kind::zoomIn);
@@ -132,7 +132,7 @@ void StudioCommands::performDelete(const Focus &focus, QWidget *firstResponder)
     // An active device on the selected artboard takes the Delete key first.
     if (GlimEditCommands::performOnClipboard(*focus.viewModel, DeviceCommand::deleteDevice))
         return;
-    const QList<QUuid> selected = SelectionOperations(*focus.viewModel).selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionWrites(*focus.viewModel).selectedArtboardIDs();
     if (!selected.isEmpty())
         focus.undo->deleteArtboards(selected, studioTr("Delete Screenshot"));
 }

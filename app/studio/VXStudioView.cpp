@@ -36,6 +36,7 @@
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
 #include "canvas/undo/ResizeForAppStoreEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
@@ -690,7 +691,7 @@ void VXStudioView::showMetadataEditor()
     QWidget *focused = window()->focusWidget();
     if (focused && !qobject_cast<QAbstractItemView *>(focused))
         focused->clearFocus();
-    SelectionOperations(*m_viewModel).setSelection({});
+    SelectionWrites(*m_viewModel).setSelection({});
     m_pendingCreative.reset();
     m_showingMetadata = true;
     refresh();

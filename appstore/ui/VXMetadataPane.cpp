@@ -11,8 +11,8 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GMTooltip.h"
@@ -140,7 +140,7 @@ bool VXMetadataPane::isManual(const QString &code) const
 {
     if (!m_environment.viewModel)
         return false;
-    return TranslationSettingsOperations(*m_environment.viewModel).translationEngine(code) == TranslationEngine::manual;
+    return TranslationSettingsWrites(*m_environment.viewModel).translationEngine(code) == TranslationEngine::manual;
 }
 
 QString VXMetadataPane::languageLabel() const

@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/clipboard/PastedImageStore.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
@@ -41,7 +41,7 @@ void ArtboardClipboardEdits::copySelectedArtboards(QMimeData &pasteboard)
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return;
-    const QList<QUuid> selected = SelectionOperations(*viewModel).selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionWrites(*viewModel).selectedArtboardIDs();
     if (selected.isEmpty())
         return;
     std::vector<std::shared_ptr<VXArtboard>> copied;
@@ -150,7 +150,7 @@ void ArtboardClipboardEdits::pasteLegacyArtboards(
         if (artboard)
             selection.insert(VXSelection::artboard(artboard->id()));
     }
-    SelectionOperations(*viewModel).setSelection(selection);
+    SelectionWrites(*viewModel).setSelection(selection);
 }
 
 void ArtboardClipboardEdits::insertPastedArtboards(
@@ -235,7 +235,7 @@ void ArtboardClipboardEdits::insertPastedArtboards(
     QSet<VXSelection> selection;
     for (const QUuid &id : created)
         selection.insert(VXSelection::artboard(id));
-    SelectionOperations(*viewModel).setSelection(selection);
+    SelectionWrites(*viewModel).setSelection(selection);
 
     // Undone like a deletion: redo brings the same artboards back from their packages,
     // under their identifiers and with the images imported now, so no step keeps the

@@ -3,9 +3,9 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
@@ -111,7 +111,7 @@ void FrameNavigatorController::applyListSelection(const QSet<NavigatorSelection>
     }
     if (!canvas.isEmpty())
         m_inputs.onOpenScreenshots();
-    SelectionOperations(*m_viewModel).setSelection(canvas);
+    SelectionWrites(*m_viewModel).setSelection(canvas);
     revealSelection();
     if (m_inputs.isCanvasVisible() && m_listSelection != desiredListSelection())
         resyncListSelection();
@@ -134,7 +134,7 @@ void FrameNavigatorController::resyncListSelection()
 
 void FrameNavigatorController::revealSelection()
 {
-    const QList<QUuid> selectedList = SelectionOperations(*m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> selectedList = SelectionWrites(*m_viewModel).selectedArtboardIDs();
     const QSet<QUuid> selected(selectedList.begin(), selectedList.end());
     if (selected.isEmpty())
         return;
@@ -164,7 +164,7 @@ void FrameNavigatorController::openSection(const NavigatorSection &section)
             m_inputs.onAddCreative(section.family);
         return;
     }
-    if (SelectionOperations(*m_viewModel).currentScreenshotGroupID() == section.group) {
+    if (SelectionWrites(*m_viewModel).currentScreenshotGroupID() == section.group) {
         m_inputs.onOpenScreenshots();
         return;
     }
@@ -180,7 +180,7 @@ void FrameNavigatorController::activateGroup(const QString &groupKey)
         return;
     if (AssetPurpose::groupArtboards(m_viewModel->artboards()).contains(groupKey)) {
         m_viewModel->setPreferredScreenshotGroupID(groupKey);
-        SelectionOperations(*m_viewModel).setSelection({});
+        SelectionWrites(*m_viewModel).setSelection({});
         m_viewModel->setActiveTextBlockID(std::nullopt);
         m_viewModel->setActiveImageBlockID(std::nullopt);
     }
@@ -190,7 +190,7 @@ void FrameNavigatorController::activateGroup(const QString &groupKey)
 
 void FrameNavigatorController::emptySpaceClicked()
 {
-    SelectionOperations(*m_viewModel).setSelection({});
+    SelectionWrites(*m_viewModel).setSelection({});
     setListSelection(desiredListSelection());
 }
 
@@ -237,11 +237,11 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
     }
     if (!movedSelected.isEmpty()) {
         // Re-selected a moment later, so that the view model resolves their new group.
-        SelectionOperations(*m_viewModel).setSelection({});
+        SelectionWrites(*m_viewModel).setSelection({});
         std::weak_ptr<bool> alive = m_alive;
         auto reselect = [this, alive, movedSelected] {
             if (alive.lock())
-                SelectionOperations(*m_viewModel).setSelection(movedSelected);
+                SelectionWrites(*m_viewModel).setSelection(movedSelected);
         };
         if (m_inputs.postAfter)
             m_inputs.postAfter(std::chrono::milliseconds(10), std::move(reselect));
@@ -262,7 +262,7 @@ void FrameNavigatorController::activeLanguageChanged()
 {
     // The switch made by "View Source" keeps the source artboard it selects.
     if (!std::exchange(m_switchedBySourceView, false))
-        SelectionOperations(*m_viewModel).setSelection({});
+        SelectionWrites(*m_viewModel).setSelection({});
     ++m_listRefreshToken;
     resyncListSelection();
 }
@@ -371,7 +371,7 @@ void FrameNavigatorController::deleteSelectedArtboards()
 {
     if (m_viewModel->selection().isEmpty())
         return;
-    const QList<QUuid> ids = SelectionOperations(*m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionWrites(*m_viewModel).selectedArtboardIDs();
     coordinator()->deleteArtboards(ids, navigatorCommandText("Delete Screenshot"));
 }
 
@@ -427,5 +427,5 @@ void FrameNavigatorController::viewSource(const NavigatorSection &section)
         m_languageManager->setActiveLanguage(std::nullopt);
     }
     m_inputs.onOpenScreenshots();
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(source->id()) });
+    SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(source->id()) });
 }

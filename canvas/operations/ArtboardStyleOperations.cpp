@@ -2,10 +2,10 @@
 
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardStyleWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -45,7 +45,7 @@ std::vector<ArtboardStyleOperations::ArtboardStyleRow> ArtboardStyleOperations::
             return;
         ArtboardStyleRow row { key, displayName, {} };
         const auto ids
-            = ArtboardRowOperations(m_viewModel).baseArtboards(key == customGroup ? std::nullopt : std::optional(key));
+            = ArtboardRowWrites(m_viewModel).baseArtboards(key == customGroup ? std::nullopt : std::optional(key));
         for (const QUuid &id : ids) {
             const auto it = std::ranges::find(bases, id, &VXArtboard::id);
             if (it != bases.end())
@@ -104,7 +104,7 @@ std::optional<CanvasContextAction> ArtboardStyleOperations::copyStyleMenu(const 
     };
 
     std::vector<CanvasContextAction> items;
-    const QList<QUuid> selected = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionWrites(m_viewModel).selectedArtboardIDs();
     QList<QUuid> others;
     for (const QUuid &id : selected) {
         if (id != artboardID && ArtboardStyleWrites::baseArtboard(m_viewModel, id))

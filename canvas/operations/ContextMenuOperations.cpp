@@ -7,6 +7,7 @@
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelTransforms.h"
 
@@ -26,7 +27,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
             }) };
     }
 
-    const QList<QUuid> selected = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionWrites(m_viewModel).selectedArtboardIDs();
     const qsizetype count = selected.size();
     const bool inSelection = selected.contains(artboardID);
     const bool deviceCommands = DeviceOperations(m_viewModel).canPerformDeviceCommand();

@@ -3,9 +3,9 @@
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -16,7 +16,6 @@
 #include <cmath>
 
 namespace {
-const QString defaultAssetName = QStringLiteral("iPhone15ProMax");
 const QString genericAssetName = QStringLiteral("Generic");
 
 bool isFinite(Float3 v)
@@ -29,11 +28,6 @@ const QString &DeviceOperations::devicePasteboardType()
 {
     static const QString type = QStringLiteral("app.glimmet.device.v1");
     return type;
-}
-
-std::vector<std::shared_ptr<VXModelInstance>> DeviceOperations::defaultDeviceList()
-{
-    return { std::make_shared<VXModelInstance>(defaultAssetName, VXModelTransforms::displayName(defaultAssetName)) };
 }
 
 QString DeviceOperations::uniqueInstanceLabel(const QString &label, const QStringList &among)
@@ -150,7 +144,7 @@ bool DeviceOperations::canPerformDeviceCommand() const
 {
     return !m_viewModel.canvasDeviceControlsDismissed()
         && m_viewModel.inspectorActiveSection() == VXDetailSection::transform
-        && SelectionOperations(m_viewModel).selectedArtboard() && !m_viewModel.activeTextBlockID()
+        && SelectionWrites(m_viewModel).selectedArtboard() && !m_viewModel.activeTextBlockID()
         && !m_viewModel.activeImageBlockID();
 }
 
@@ -176,7 +170,7 @@ std::optional<DeviceSelection> DeviceOperations::canvasDeviceSelection() const
     if (m_viewModel.canvasDeviceControlsDismissed()
         || m_viewModel.inspectorActiveSection() != VXDetailSection::transform)
         return std::nullopt;
-    const auto selected = SelectionOperations(m_viewModel).selectedArtboard();
+    const auto selected = SelectionWrites(m_viewModel).selectedArtboard();
     if (!selected || selected->variation())
         return std::nullopt;
     const auto modelID = activeDeviceModelID(selected->id());
@@ -194,7 +188,7 @@ bool DeviceOperations::performDeviceCommand(DeviceCommand command, QMimeData &pa
         return false;
     }
     CanvasDeviceEditWillBegin::post(m_viewModel);
-    const auto selected = SelectionOperations(m_viewModel).selectedArtboard();
+    const auto selected = SelectionWrites(m_viewModel).selectedArtboard();
     const auto coordinator = m_viewModel.undoCoordinator();
     if (!selected)
         return true;

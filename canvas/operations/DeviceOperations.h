@@ -38,8 +38,6 @@ public:
         std::vector<VXCallout> callouts;
     };
 
-    // The devices every new artboard starts with: one new default phone.
-    [[nodiscard]] static std::vector<std::shared_ptr<VXModelInstance>> defaultDeviceList();
     // The label itself when free, else with " 2", " 3", ... appended.
     [[nodiscard]] static QString uniqueInstanceLabel(const QString &label, const QStringList &among);
 

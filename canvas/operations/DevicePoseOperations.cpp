@@ -3,9 +3,9 @@
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/DevicePoseWillApply.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -237,7 +237,7 @@ std::optional<VXDevicePosePreset> DevicePoseOperations::fitDuoDevice(const QUuid
             return target;
         model->setPositionOffset(targetOffset);
         epilogue(m_viewModel, *artboard);
-        VariantOperations(m_viewModel).propagateToVariants(artboard->id());
+        VariantWrites(m_viewModel).propagateToVariants(artboard->id());
         return target;
     }
     if (!setDevicePose(target->hingeAngleDegrees, device, poseDuoAssetName, true, radians(target->rotationDegrees)))
@@ -246,6 +246,6 @@ std::optional<VXDevicePosePreset> DevicePoseOperations::fitDuoDevice(const QUuid
         model->setPositionOffset(targetOffset);
         epilogue(m_viewModel, *artboard);
     }
-    VariantOperations(m_viewModel).propagateToVariants(artboard->id());
+    VariantWrites(m_viewModel).propagateToVariants(artboard->id());
     return target;
 }

@@ -5,8 +5,8 @@
 #include "canvas/ImageBlockGeometry.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ScreenImageOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -72,7 +72,7 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
     QStringList rowKeys;
     QHash<QString, std::vector<std::shared_ptr<VXArtboard>>> rows;
     for (const auto &target : imageBlockCopyTargets(artboardID)) {
-        const QString key = SelectionOperations::groupKey(*target);
+        const QString key = SelectionWrites::groupKey(*target);
         if (!rows.contains(key))
             rowKeys << key;
         rows[key].push_back(target);
@@ -107,7 +107,7 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
                 ImageBlockOperations(*self).deleteImageBlock(blockID, artboardID);
         });
     remove.role = CanvasContextAction::Role::destructive;
-    if (SelectionOperations(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
+    if (SelectionWrites(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
         && m_viewModel.activeImageBlockID() == blockID)
         remove.shortcut = VXShortcutCatalog::deleteSelection;
     actions.push_back(std::move(remove));

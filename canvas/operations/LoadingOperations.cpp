@@ -1,9 +1,10 @@
 #include "canvas/operations/LoadingOperations.h"
 
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/InitialRenderWrites.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/SteppedTask.h"
@@ -28,8 +29,8 @@ void LoadingOperations::installOpenedArtboards(ArtboardList artboards)
     if (!artboards.empty())
         m_viewModel.assignSelection({ VXSelection::artboard(artboards.front()->id()) });
     fixGenericDevices(artboards);
-    VariantOperations(m_viewModel).startVariantPropagation();
-    ArtboardRowOperations rows(m_viewModel);
+    VariantWrites(m_viewModel).startVariantPropagation();
+    ArtboardRowWrites rows(m_viewModel);
     rows.normalizeArtboardLayout();
     if (m_viewModel.layoutOnOpen())
         rows.layoutArtboardRows();
@@ -103,7 +104,7 @@ void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, con
 {
     if (!all.empty())
         m_viewModel.assignSelection({ VXSelection::artboard(all.front()->id()) });
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     // A group renumbered meanwhile counted only what was installed then: an artboard
     // added during the load would share its number with one installed after it.
     if (const QSet<QString> groups = m_viewModel.takeGroupsRenumberedWhileLoading(); !groups.isEmpty()) {
@@ -118,23 +119,23 @@ void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, con
         rows.layoutArtboardRows();
     beginInitialRenderTracking(all, true);
     m_viewModel.setIsLoading(false);
-    VariantOperations(m_viewModel).startVariantPropagation();
+    VariantWrites(m_viewModel).startVariantPropagation();
     task->finish();
 }
 
 void LoadingOperations::beginInitialRenderTracking(const ArtboardList &artboards, bool showOverlay)
 {
-    const auto group = SelectionOperations(m_viewModel).currentScreenshotGroupID();
+    const auto group = SelectionWrites(m_viewModel).currentScreenshotGroupID();
     QSet<QUuid> pending;
     if (group) {
         for (const auto &artboard : artboards) {
-            if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == *group)
+            if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == *group)
                 pending.insert(artboard->id());
         }
     }
     m_viewModel.setPendingInitialRenders(pending);
     if (pending.isEmpty()) {
-        finishInitialRender();
+        InitialRenderWrites(m_viewModel).finishInitialRender();
         return;
     }
     m_viewModel.holdThumbnailQueue();
@@ -160,7 +161,7 @@ void LoadingOperations::markInitialRenderComplete(const QUuid &artboardID)
         return;
     const auto &pending = m_viewModel.pendingInitialRenderIDs();
     if (pending.isEmpty()) {
-        finishInitialRender();
+        InitialRenderWrites(m_viewModel).finishInitialRender();
         return;
     }
     if (m_viewModel.showRenderPhaseOverlay()) {
@@ -169,12 +170,6 @@ void LoadingOperations::markInitialRenderComplete(const QUuid &artboardID)
         m_viewModel.setLoadingProgress(double(done) / double(std::max(total, 1)));
         m_viewModel.setLoadingStatus(countLine("Rendering", done, total));
     }
-}
-
-void LoadingOperations::dropPendingInitialRender(const QUuid &artboardID)
-{
-    if (m_viewModel.removePendingInitialRender(artboardID) && m_viewModel.pendingInitialRenderIDs().isEmpty())
-        finishInitialRender();
 }
 
 void LoadingOperations::scheduleRenderOverlay()
@@ -200,17 +195,6 @@ void LoadingOperations::scheduleRenderSafetyTimeout()
         if (!self || !task || task->isCancelled() || self->pendingInitialRenderIDs().isEmpty())
             return;
         self->clearPendingInitialRenders();
-        LoadingOperations(*self).finishInitialRender();
+        InitialRenderWrites(*self).finishInitialRender();
     });
-}
-
-void LoadingOperations::finishInitialRender()
-{
-    m_viewModel.cancelRenderPhaseTasks();
-    m_viewModel.setShowRenderPhaseOverlay(false);
-    m_viewModel.releaseThumbnailQueue();
-    if (!m_viewModel.isLoading()) {
-        m_viewModel.setLoadingProgress(1);
-        m_viewModel.setLoadingStatus(QStringLiteral("Ready"));
-    }
 }

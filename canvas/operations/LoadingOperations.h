@@ -10,6 +10,7 @@ class SteppedTask;
 
 // Opening a document: installing its artboards at once or in batches, and the
 // first-render phase that follows, with its overlay and the pause of the thumbnail queue.
+// The phase's end is a write below the undo layer (InitialRenderWrites).
 class LoadingOperations
 {
 public:
@@ -34,10 +35,8 @@ public:
     void beginInitialRenderTracking(const ArtboardList &artboards, bool showOverlay);
     // A board reported a rendered frame ("ArtboardDidRender").
     void markInitialRenderComplete(const QUuid &artboardID);
-    void dropPendingInitialRender(const QUuid &artboardID);
     void scheduleRenderOverlay();
     void scheduleRenderSafetyTimeout();
-    void finishInitialRender();
 
 private:
     void runLoadStep(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all, qsizetype next);

@@ -1,9 +1,9 @@
 #include "canvas/operations/SelectedArtboardOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardRowWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/ScreenshotStarter.h"
@@ -23,7 +23,7 @@ std::pair<qint64, qint64> pixelSizeOf(const VXArtboard &artboard)
 
 void SelectedArtboardOperations::updateSelectedArtboards(const std::function<void(VXArtboard &)> &edit)
 {
-    const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionWrites(m_viewModel).selectedArtboardIDs();
     if (ids.isEmpty())
         return;
     QStringList groups;
@@ -32,10 +32,10 @@ void SelectedArtboardOperations::updateSelectedArtboards(const std::function<voi
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)
             continue;
-        const QString groupBefore = SelectionOperations::groupKey(*artboard);
+        const QString groupBefore = SelectionWrites::groupKey(*artboard);
         const auto sizeBefore = pixelSizeOf(*artboard);
         edit(*artboard);
-        const QString groupAfter = SelectionOperations::groupKey(*artboard);
+        const QString groupAfter = SelectionWrites::groupKey(*artboard);
         if (groupBefore != groupAfter) {
             for (const QString &key : { groupBefore, groupAfter }) {
                 if (!groups.contains(key))
@@ -45,7 +45,7 @@ void SelectedArtboardOperations::updateSelectedArtboards(const std::function<voi
         sizeChanged = sizeChanged || pixelSizeOf(*artboard) != sizeBefore;
         UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
     }
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     for (const QString &key : std::as_const(groups))
         rows.renumberGroup(key);
     if (sizeChanged)

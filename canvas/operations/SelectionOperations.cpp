@@ -3,107 +3,8 @@
 #include "canvas/ArtboardGroups.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "model/catalogs/AssetPurpose.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
-
-QString SelectionOperations::groupKey(const VXArtboard &artboard)
-{
-    return AssetPurpose::groupKey(artboard.sizePresetID(), artboard.assetPurpose());
-}
-
-std::optional<QString> SelectionOperations::currentScreenshotGroupID() const
-{
-    const auto &all = m_viewModel.artboards();
-    if (const auto &preferred = m_viewModel.preferredScreenshotGroupID()) {
-        for (const auto &artboard : all) {
-            if (groupKey(*artboard) == *preferred)
-                return preferred;
-        }
-    }
-    const auto &selected = m_viewModel.selection();
-    for (const auto &artboard : all) {
-        if (selected.contains(VXSelection::artboard(artboard->id())))
-            return groupKey(*artboard);
-    }
-    if (!all.empty())
-        return groupKey(*all.front());
-    return std::nullopt;
-}
-
-void SelectionOperations::syncPreferredGroupFromSelection()
-{
-    const auto &selected = m_viewModel.selection();
-    QSet<QString> keys;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (selected.contains(VXSelection::artboard(artboard->id())))
-            keys.insert(groupKey(*artboard));
-    }
-    if (keys.size() == 1)
-        m_viewModel.setPreferredScreenshotGroupID(*keys.begin());
-}
-
-void SelectionOperations::setSelection(const QSet<VXSelection> &requested)
-{
-    const auto &all = m_viewModel.artboards();
-    QSet<QString> requestedKeys;
-    for (const auto &artboard : all) {
-        if (requested.contains(VXSelection::artboard(artboard->id())))
-            requestedKeys.insert(groupKey(*artboard));
-    }
-    const std::optional<QString> target
-        = requestedKeys.size() == 1 ? std::optional(*requestedKeys.begin()) : currentScreenshotGroupID();
-
-    QSet<QUuid> inGroup;
-    if (target) {
-        for (const auto &artboard : all) {
-            if (groupKey(*artboard) == *target)
-                inGroup.insert(artboard->id());
-        }
-    }
-    QSet<VXSelection> restricted;
-    for (const auto &element : requested) {
-        if (inGroup.contains(element.artboardID))
-            restricted.insert(element);
-    }
-    if (restricted == m_viewModel.selection())
-        return;
-    m_viewModel.assignSelection(std::move(restricted));
-    syncActiveTextBlock();
-}
-
-void SelectionOperations::syncActiveTextBlock()
-{
-    const auto active = m_viewModel.activeTextBlockID();
-    if (!active)
-        return;
-    const auto ids = selectedArtboardIDs();
-    const QSet<QUuid> selected(ids.begin(), ids.end());
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (!selected.contains(artboard->id()))
-            continue;
-        for (const auto &block : artboard->textBlocks()) {
-            if (block.id == *active)
-                return;
-        }
-    }
-    m_viewModel.setActiveTextBlockID(std::nullopt);
-}
-
-std::shared_ptr<VXArtboard> SelectionOperations::selectedArtboard() const
-{
-    const auto &selected = m_viewModel.selection();
-    if (selected.size() != 1)
-        return nullptr;
-    return m_viewModel.artboard(selected.begin()->artboardID);
-}
-
-QList<QUuid> SelectionOperations::selectedArtboardIDs() const
-{
-    QList<QUuid> ids;
-    for (const auto &element : m_viewModel.selection())
-        ids.append(element.artboardID);
-    return ids;
-}
 
 QList<QUuid> SelectionOperations::selectedArtboardIDsInArtboardOrder() const
 {
@@ -133,7 +34,7 @@ EditingCapabilities SelectionOperations::isLocalizationVariant(const QUuid &artb
 
 EditingCapabilities SelectionOperations::selectionVariantState() const
 {
-    const auto ids = selectedArtboardIDs();
+    const auto ids = SelectionWrites(m_viewModel).selectedArtboardIDs();
     if (ids.isEmpty())
         return EditingCapabilities::none;
     std::optional<EditingCapabilities> common;
@@ -158,47 +59,8 @@ void SelectionOperations::editSource(const QUuid &variantID)
     const QUuid baseID = *variant->parentID();
     // The canvas first switches to the source layer, then selects.
     m_viewModel.runLater(editSourceDelay, [baseID](VXCanvasViewModel &viewModel) {
-        SelectionOperations(viewModel).setSelection({ VXSelection::artboard(baseID) });
+        SelectionWrites(viewModel).setSelection({ VXSelection::artboard(baseID) });
         if (const auto focus = viewModel.focusCallback())
             focus(baseID);
-    });
-}
-
-void SelectionOperations::selectArtboards(const QList<QUuid> &ids, bool focusLast)
-{
-    std::optional<QString> language;
-    if (const auto &manager = m_viewModel.languageManager())
-        language = manager->activeLanguage();
-    QList<QUuid> resolved;
-    for (const QUuid &id : ids) {
-        QUuid chosen = id;
-        if (language) {
-            for (const auto &artboard : m_viewModel.artboards()) {
-                const auto &variation = artboard->variation();
-                if (artboard->parentID() == id && variation && variation->kind == VXVariationKind::language
-                    && variation->code == *language) {
-                    chosen = artboard->id();
-                    break;
-                }
-            }
-        }
-        resolved << chosen;
-    }
-    QSet<VXSelection> selection;
-    for (const QUuid &id : std::as_const(resolved))
-        selection.insert(VXSelection::artboard(id));
-    setSelection(selection);
-    if (!focusLast) {
-        m_viewModel.addCameraPreservingArtboardIDs(QSet<QUuid>(ids.begin(), ids.end()));
-        return;
-    }
-    if (resolved.isEmpty())
-        return;
-    const QUuid last = resolved.last();
-    m_viewModel.runLater(selectionFocusDelay, [last](VXCanvasViewModel &viewModel) {
-        if (!SelectionOperations(viewModel).selectedArtboardIDs().contains(last))
-            return;
-        if (const auto &focus = viewModel.focusCallback())
-            focus(last);
     });
 }

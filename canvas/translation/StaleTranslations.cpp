@@ -2,9 +2,9 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 
 #include <QStringList>
@@ -60,7 +60,7 @@ std::vector<StaleTranslations::Entry> StaleTranslations::find(
         if (!base)
             continue;
         const bool manual
-            = TranslationSettingsOperations(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
+            = TranslationSettingsWrites(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
         const auto stale = manual ? keptOutOfDateBlockIDs(*base, *artboard) : outOfDateBlockIDs(*base, *artboard);
         Entry entry { artboard->id(), *code, artboard->displayName(), int(stale.size()),
             queue && queue->isTranslating(*parent, *code) };

@@ -10,12 +10,12 @@
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/input/ImageRatioCache.h"
 #include "canvas/input/InlineTextEditorLayout.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/operations/ShapeBlockOperations.h"
 #include "canvas/ui/CanvasBlockOverlayPainter.h"
 #include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXImageBlock.h"
@@ -250,7 +250,7 @@ bool CanvasBlockDrags::endMarginDrag()
 
 void CanvasBlockDrags::selectAlone(const VXArtboard &artboard)
 {
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard.id()) });
+    SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(artboard.id()) });
 }
 
 void CanvasBlockDrags::activateText(const QUuid &blockID)

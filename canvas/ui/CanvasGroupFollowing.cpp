@@ -3,7 +3,6 @@
 #include "canvas/CanvasViewState.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasCameraControl.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
@@ -12,6 +11,7 @@
 #include "canvas/ui/CanvasShownBoards.h"
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
@@ -37,7 +37,7 @@ CanvasGroupFollowing::CanvasGroupFollowing(std::shared_ptr<VXCanvasViewModel> vi
 
 void CanvasGroupFollowing::showPreferredGroup()
 {
-    const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    const auto group = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     if (group == m_state.camera.screenshotGroupID())
         return;
     // What belonged to the old group ends with it.

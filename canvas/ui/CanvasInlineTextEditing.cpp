@@ -4,8 +4,8 @@
 #include "canvas/CanvasInlineTextCommit.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/InlineTextEditorLayout.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 
@@ -52,7 +52,7 @@ void CanvasInlineTextEditing::begin(const QUuid &artboardID, const QUuid &blockI
     const auto layout = InlineTextEditorLayout::make(*artboard, blockID, m_host.tileRect(*artboard));
     if (block == blocks.end() || !layout)
         return;
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
+    SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
     m_viewModel->setActiveImageBlockID(std::nullopt);
     m_viewModel->setActiveTextBlockID(blockID);
     m_viewModel->setInspectorActiveSection(VXDetailSection::text);

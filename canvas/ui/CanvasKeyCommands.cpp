@@ -7,10 +7,10 @@
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/ImageBlockOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/operations/TextBlockOperations.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 
 #include <QMimeData>
@@ -46,10 +46,10 @@ void CanvasKeyCommands::arrow(CanvasInputCallbacks::ArrowDirection direction)
     std::shared_ptr<VXArtboard> target;
     const auto &current = *at;
     if (current->sizePresetID()) {
-        const QString key = SelectionOperations::groupKey(*current);
+        const QString key = SelectionWrites::groupKey(*current);
         std::vector<std::shared_ptr<VXArtboard>> group;
         std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(group),
-            [&](const auto &artboard) { return SelectionOperations::groupKey(*artboard) == key; });
+            [&](const auto &artboard) { return SelectionWrites::groupKey(*artboard) == key; });
         const auto index = std::find(group.begin(), group.end(), current) - group.begin();
         if (index + step >= 0 && index + step < qsizetype(group.size()))
             target = group[size_t(index + step)];
@@ -60,7 +60,7 @@ void CanvasKeyCommands::arrow(CanvasInputCallbacks::ArrowDirection direction)
             return;
         target = candidates[size_t(index + step)];
     }
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(target->id()) });
+    SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(target->id()) });
     m_viewModel->setActiveTextBlockID(std::nullopt);
     m_viewModel->setActiveImageBlockID(std::nullopt);
     const QRectF w = CanvasGeometry::worldRect(*target);

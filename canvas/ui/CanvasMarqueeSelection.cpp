@@ -4,7 +4,7 @@
 #include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasMarquee.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 
 CanvasMarqueeSelection::CanvasMarqueeSelection(
@@ -42,7 +42,7 @@ void CanvasMarqueeSelection::drag(QPointF to)
     QSet<VXSelection> selection = m_state.marqueeBaseSelection;
     for (const auto &artboard : geometry.artboardsIntersecting(rect))
         selection.insert(VXSelection::artboard(artboard->id()));
-    SelectionOperations(*m_viewModel).setSelection(selection);
+    SelectionWrites(*m_viewModel).setSelection(selection);
     m_update();
 }
 
@@ -50,7 +50,7 @@ void CanvasMarqueeSelection::release()
 {
     if (m_state.marqueeStart && !m_state.didDragMarquee && !m_state.marqueeAdditive) {
         // A plain click on the empty canvas.
-        SelectionOperations(*m_viewModel).setSelection({});
+        SelectionWrites(*m_viewModel).setSelection({});
         m_viewModel->setActiveTextBlockID(std::nullopt);
         m_viewModel->setActiveImageBlockID(std::nullopt);
     }

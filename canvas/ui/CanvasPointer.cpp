@@ -5,7 +5,6 @@
 #include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasInputRouter.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
@@ -16,6 +15,7 @@
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/UndoManager.h"
 #include "ui/UiServices.h"
@@ -75,7 +75,7 @@ void CanvasPointer::press(QPointF at, Qt::KeyboardModifiers modifiers)
             const auto entry = VXSelection::artboard(artboard->id());
             if (!selection.remove(entry))
                 selection.insert(entry);
-            SelectionOperations(*m_viewModel).setSelection(selection);
+            SelectionWrites(*m_viewModel).setSelection(selection);
             m_viewModel->setActiveTextBlockID(std::nullopt);
             m_viewModel->setActiveImageBlockID(std::nullopt);
         } else {
@@ -98,7 +98,7 @@ void CanvasPointer::press(QPointF at, Qt::KeyboardModifiers modifiers)
     if (artboard && m_devices.pickDevice(at))
         return;
     if (artboard) {
-        SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
+        SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
         m_viewModel->setActiveTextBlockID(std::nullopt);
         m_viewModel->setActiveImageBlockID(std::nullopt);
         m_viewModel->setCanvasDeviceControlsDismissed(true);

@@ -8,12 +8,12 @@
 #include "canvas/operations/ContextMenuOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/ImageBlockOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/operations/TextBlockOperations.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
@@ -47,7 +47,7 @@ std::unique_ptr<QMenu> CanvasRightClick::menu(QPointF at)
     if (text || image) {
         const QUuid blockID = text ? text->id : image->id;
         const bool isShape = image && image->isShape();
-        SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
+        SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
         m_viewModel->setActiveTextBlockID(text ? std::optional(blockID) : std::nullopt);
         m_viewModel->setActiveImageBlockID(image ? std::optional(blockID) : std::nullopt);
         m_viewModel->setInspectorActiveSection(
@@ -58,7 +58,7 @@ std::unique_ptr<QMenu> CanvasRightClick::menu(QPointF at)
         const auto entry = VXSelection::artboard(artboard->id());
         // A right click inside a multiple selection keeps it, so its actions apply to all.
         if (!m_viewModel->selection().contains(entry))
-            SelectionOperations(*m_viewModel).setSelection({ entry });
+            SelectionWrites(*m_viewModel).setSelection({ entry });
         m_viewModel->setActiveTextBlockID(std::nullopt);
         m_viewModel->setActiveImageBlockID(std::nullopt);
         actions = ContextMenuOperations(*m_viewModel).contextMenuActions(artboard->id());

@@ -5,9 +5,9 @@
 #include "canvas/CanvasViewState.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasEntrances.h"
+#include "canvas/writes/InitialRenderWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -30,15 +30,15 @@ void CanvasShownBoards::sync()
     const QSet<QUuid> added = target - m_state.visibleArtboardIDs;
     const QSet<QUuid> removed = m_state.visibleArtboardIDs - target;
     auto *e = m_host.engine();
-    const auto currentGroup = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    const auto currentGroup = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     for (const QUuid &id : removed) {
         m_panorama.dropLeavingBoard(id);
         if (e)
             e->unregisterBoard(id);
-        LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
+        InitialRenderWrites(*m_viewModel).dropPendingInitialRender(id);
         m_entrances.forget(id);
         if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
-            if (!currentGroup || *currentGroup != SelectionOperations::groupKey(*artboard))
+            if (!currentGroup || *currentGroup != SelectionWrites::groupKey(*artboard))
                 e->artboardImageStore().removeImage(id);
         }
     }

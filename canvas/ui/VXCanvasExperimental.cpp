@@ -12,7 +12,6 @@
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasAccessibleElements.h"
 #include "canvas/ui/CanvasAddTiles.h"
@@ -37,6 +36,7 @@
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
 #include "platform/ObservationEachTracking.h"
@@ -423,7 +423,7 @@ void VXCanvasExperimental::reactToModel()
     }
     if (count != m_state.lastKnownArtboardCount && m_state.hasPerformedInitialFrame)
         m_groupFollowing->artboardCountChanged(count);
-    const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    const auto group = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     if (group != m_lastGroupID) {
         m_lastGroupID = group;
         m_groupFollowing->showPreferredGroup();
@@ -521,7 +521,7 @@ std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
 void VXCanvasExperimental::selectArtboard(const QUuid &id)
 {
     m_devices->endSessions();
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(id) });
+    SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(id) });
     m_viewModel->setActiveTextBlockID(std::nullopt);
     m_viewModel->setActiveImageBlockID(std::nullopt);
     // No device controls until a device is picked again.
@@ -550,7 +550,7 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
         const int from = int(at - group.artboards.begin());
         // The moved artboard goes before the one that stood at the destination.
         const int to = offset < 0 ? int(target) : int(target) + 1;
-        ArtboardRowOperations(*m_viewModel).moveArtboards(ids, { from }, to, SelectionOperations::groupKey(**at));
+        ArtboardRowOperations(*m_viewModel).moveArtboards(ids, { from }, to, SelectionWrites::groupKey(**at));
         return;
     }
 }
@@ -626,7 +626,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     m_state.viewSize = QSizeF(size());
-    m_lastGroupID = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+    m_lastGroupID = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     m_shownBoards->sync();
     m_groupFollowing->showPreferredGroup();
     m_lastContentBounds = contentWorldBounds();

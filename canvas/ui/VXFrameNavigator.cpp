@@ -3,12 +3,12 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ContextMenuOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/NavigatorHeaderAddButton.h"
 #include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/SidebarListClickAnchor.h"
 #include "canvas/ui/SidebarRowBackground.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
@@ -577,7 +577,7 @@ void VXFrameNavigator::readModel(bool subscribe)
             }
         }
         selection = m_viewModel->selection();
-        group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+        group = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
         language = m_controller->activeLanguage();
     };
     if (subscribe)

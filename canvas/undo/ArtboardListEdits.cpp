@@ -3,13 +3,13 @@
 #include "canvas/ArtboardOrderValue.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/ScreenshotCreationWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 
@@ -39,7 +39,7 @@ void registerReorder(UndoCoordinator &coordinator, std::vector<ArtboardOrderValu
             if (listed.contains(artboard->id()))
                 current.push_back({ artboard->id(), artboard->sequenceIndex(), artboard->position() });
         }
-        ArtboardRowOperations(vm).restoreArtboardOrder(values);
+        ArtboardRowWrites(vm).restoreArtboardOrder(values);
         registerReorder(c, std::move(current));
     });
 }
@@ -63,13 +63,12 @@ bool ArtboardListEdits::reorderArtboards(const QList<QUuid> &newOrder, const std
         return false;
     if (originalOrder) {
         // Another edit reordered the group since the drag began.
-        const QList<QUuid> current
-            = ArtboardRowOperations(*viewModel).baseArtboards(SelectionOperations::groupKey(*first));
+        const QList<QUuid> current = ArtboardRowWrites(*viewModel).baseArtboards(SelectionWrites::groupKey(*first));
         if (current != *originalOrder)
             return false;
     }
-    std::vector<ArtboardOrderValue> before = ArtboardRowOperations(*viewModel).artboardOrderValues(newOrder);
-    if (!ArtboardRowOperations(*viewModel).applyArtboardOrder(newOrder))
+    std::vector<ArtboardOrderValue> before = ArtboardRowWrites(*viewModel).artboardOrderValues(newOrder);
+    if (!ArtboardRowWrites(*viewModel).applyArtboardOrder(newOrder))
         return false;
     registerReorder(m_coordinator, std::move(before));
     return true;

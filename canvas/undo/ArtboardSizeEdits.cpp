@@ -1,10 +1,10 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/core/VXArtboard.h"
@@ -161,14 +161,14 @@ void ArtboardSizeEdits::resizeArtboards(
             const auto artboard = vm.artboard(it.key());
             if (!artboard)
                 continue;
-            const QString group = SelectionOperations::groupKey(*artboard);
+            const QString group = SelectionWrites::groupKey(*artboard);
             // Keeps the size preset only while it has exactly these pixels.
             artboard->setPixelSize(it.value().first, it.value().second);
             m_coordinator.syncAndPublishAlways(*artboard);
-            if (SelectionOperations::groupKey(*artboard) != group)
-                groups << group << SelectionOperations::groupKey(*artboard);
+            if (SelectionWrites::groupKey(*artboard) != group)
+                groups << group << SelectionWrites::groupKey(*artboard);
         }
-        ArtboardRowOperations rows(vm);
+        ArtboardRowWrites rows(vm);
         for (const QString &group : std::as_const(groups))
             rows.renumberGroup(group);
         rows.layoutArtboardRows();

@@ -1,11 +1,11 @@
 #include "canvas/undo/DeviceEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -176,7 +176,7 @@ void DeviceEdits::insertDevice(const std::shared_ptr<VXModelInstance> &device, c
     models.push_back(device);
     artboard->setModels(std::move(models));
     m_coordinator.syncAndPublish(*artboard);
-    VariantOperations(*viewModel).propagateToVariants(artboardID);
+    VariantWrites(*viewModel).propagateToVariants(artboardID);
     const Capture after = captureDevices(targets);
     if (!(before == after))
         registerCaptureStep(before, after, actionName);

@@ -2,11 +2,11 @@
 
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 
 namespace {
@@ -75,7 +75,7 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
         }
         if (package.variantSnapshots.empty())
             continue;
-        const auto stored = TranslationSettingsOperations(*viewModel).storedTranslationSettings(code);
+        const auto stored = TranslationSettingsWrites(*viewModel).storedTranslationSettings(code);
         if (stored.engine)
             package.engineOverride = translationEngineFromRawValue(*stored.engine);
         if (stored.cloudConfigID) {
@@ -118,10 +118,9 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
     UndoViewModelBridge bridge(*viewModel);
     for (const Package &package : context->packages) {
         if (package.engineOverride)
-            TranslationSettingsOperations(*viewModel)
-                .setTranslationEngine(*package.engineOverride, package.languageCode);
+            TranslationSettingsWrites(*viewModel).setTranslationEngine(*package.engineOverride, package.languageCode);
         if (package.cloudConfigOverrideID)
-            TranslationSettingsOperations(*viewModel)
+            TranslationSettingsWrites(*viewModel)
                 .setTranslationCloudConfigID(package.cloudConfigOverrideID, package.languageCode);
         for (size_t i = 0; i < package.variantSnapshots.size(); ++i) {
             const ArtboardUndoSnapshot &snapshot = package.variantSnapshots[i];

@@ -1,9 +1,9 @@
 #include "canvas/undo/ResizeForAppStoreEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "render/engine/RenderEngineAPI.h"
 
@@ -59,7 +59,7 @@ void ResizeForAppStoreEdits::applyResizeStates(const std::vector<IPhoneScreensho
         }
         viewModel->artboardChangeSubject().send(artboard->id());
     }
-    SelectionOperations(*viewModel).syncPreferredGroupFromSelection();
+    SelectionWrites(*viewModel).syncPreferredGroupFromSelection();
     m_coordinator.registerStep(
         actionName, [previous = std::move(previous)](UndoCoordinator &coordinator, VXCanvasViewModel &) {
             ResizeForAppStoreEdits(coordinator).applyResizeStates(previous);

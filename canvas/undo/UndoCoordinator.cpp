@@ -1,10 +1,10 @@
 #include "canvas/undo/UndoCoordinator.h"
 
+#include "canvas/CanvasToasts.h"
 #include "canvas/DynamicBackgroundState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "canvas/clipboard/DeviceClipboard.h"
-#include "canvas/operations/ToastOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardStyleEdits.h"
 #include "canvas/undo/CreativeAssetEdits.h"
@@ -95,9 +95,9 @@ void UndoCoordinator::installObservers(const std::shared_ptr<UndoManager> &manag
                     return;
                 // The step just undone now heads the redo stack, and the other way round.
                 if (undid)
-                    ToastOperations::postUndoToast(undoManager->redoActionName());
+                    CanvasToasts::postUndoToast(undoManager->redoActionName());
                 else
-                    ToastOperations::postRedoToast(undoManager->undoActionName());
+                    CanvasToasts::postRedoToast(undoManager->undoActionName());
             });
             return;
         }

@@ -2,11 +2,11 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -28,7 +28,7 @@ void UndoViewModelBridge::ensureLanguageVariant(
     const auto base = m_viewModel.artboard(baseID);
     if (!base || base->variation())
         return;
-    VariantOperations(m_viewModel).findOrInsertVariant(base, languageCode, id);
+    VariantWrites(m_viewModel).findOrInsertVariant(base, languageCode, id);
 }
 
 void UndoViewModelBridge::deleteArtboard(const QUuid &artboardID)
@@ -38,7 +38,7 @@ void UndoViewModelBridge::deleteArtboard(const QUuid &artboardID)
 
 void UndoViewModelBridge::removeVariants(const QString &languageCode)
 {
-    VariantOperations(m_viewModel).removeVariants(languageCode);
+    VariantWrites(m_viewModel).removeVariants(languageCode);
 }
 
 void UndoViewModelBridge::renameArtboard(const QUuid &artboardID, const QString &name)
@@ -48,12 +48,12 @@ void UndoViewModelBridge::renameArtboard(const QUuid &artboardID, const QString 
 
 void UndoViewModelBridge::renumberGroup(const QString &groupKey)
 {
-    ArtboardRowOperations(m_viewModel).renumberGroup(groupKey);
+    ArtboardRowWrites(m_viewModel).renumberGroup(groupKey);
 }
 
 void UndoViewModelBridge::selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast)
 {
-    SelectionOperations(m_viewModel).selectArtboards(artboardIDs, focusLast);
+    SelectionWrites(m_viewModel).selectArtboards(artboardIDs, focusLast);
 }
 
 void UndoViewModelBridge::addDevice(const QString &assetName, const QUuid &artboardID)

@@ -1,16 +1,16 @@
 #include "canvas/writes/ArtboardWrites.h"
 
+#include "canvas/CanvasToasts.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/DeviceOperations.h"
-#include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/ToastOperations.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/InitialRenderWrites.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"
@@ -68,7 +68,7 @@ std::shared_ptr<VXArtboard> ArtboardWrites::makeNewArtboard(
     init.position = position;
     init.size = defaultArtboardSceneSize();
     init.backgroundStyle = background;
-    init.models = DeviceOperations::defaultDeviceList();
+    init.models = DeviceWrites::defaultDeviceList();
     init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("Text1"), 0, placeholderText()) };
     auto artboard = VXArtboard::make(std::move(init));
     artboard->setImageBlocks({});
@@ -86,7 +86,7 @@ std::shared_ptr<VXArtboard> ArtboardWrites::insertArtboard(const QString &name,
     m_viewModel.appendArtboards({ artboard });
     m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
     if (!artboard->variation()) {
-        VariantOperations variants(m_viewModel);
+        VariantWrites variants(m_viewModel);
         variants.subscribeVariantPropagation(artboard);
         variants.syncVariantPositions(artboard->id());
     }
@@ -150,7 +150,7 @@ void ArtboardWrites::deleteArtboard(const QUuid &artboardID, bool showToast)
     }
     removeArtboard(artboardID);
     if (showToast)
-        ToastOperations::postDeletedArtboardsToast(1);
+        CanvasToasts::postDeletedArtboardsToast(1);
 }
 
 void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
@@ -173,14 +173,14 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
     QStringList groups;
     int count = 0;
     QList<QUuid> doomed;
-    VariantOperations variants(m_viewModel);
+    VariantWrites variants(m_viewModel);
     for (const QUuid &id : artboardIDs) {
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)
             continue;
         // Listed twice, counted twice: the toast reports the request as made.
         ++count;
-        const QString key = SelectionOperations::groupKey(*artboard);
+        const QString key = SelectionWrites::groupKey(*artboard);
         if (!groups.contains(key))
             groups << key;
         if (!doomed.contains(id))
@@ -204,15 +204,15 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
     QSet<VXSelection> selection = m_viewModel.selection();
     for (const QUuid &id : std::as_const(doomed))
         selection.remove(VXSelection::artboard(id));
-    SelectionOperations(m_viewModel).setSelection(selection);
+    SelectionWrites(m_viewModel).setSelection(selection);
 
     for (const QUuid &id : std::as_const(doomed))
         m_viewModel.artboardChangeSubject().send(id);
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     for (const QString &key : std::as_const(groups))
         rows.renumberGroup(key);
     if (count > 0)
-        ToastOperations::postDeletedArtboardsToast(count);
+        CanvasToasts::postDeletedArtboardsToast(count);
 }
 
 void ArtboardWrites::duplicateArtboard(const QUuid &artboardID)
@@ -222,9 +222,9 @@ void ArtboardWrites::duplicateArtboard(const QUuid &artboardID)
         return;
     const auto copy = insertArtboard(source->name() + copySuffix, source->backgroundStyle(),
         provisionalPosition(m_viewModel.artboards()), [&](VXArtboard &artboard) { copyDesign(*source, artboard); });
-    ArtboardRowOperations rows(m_viewModel);
-    rows.renumberGroup(SelectionOperations::groupKey(*copy));
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(copy->id()) });
+    ArtboardRowWrites rows(m_viewModel);
+    rows.renumberGroup(SelectionWrites::groupKey(*copy));
+    SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(copy->id()) });
     const QUuid copyID = copy->id();
     m_viewModel.runLater(duplicateFocusDelay, [copyID](VXCanvasViewModel &viewModel) {
         if (const auto &focus = viewModel.focusCallback())
@@ -238,13 +238,13 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard)
         return;
-    const QString groupKey = SelectionOperations::groupKey(*artboard);
+    const QString groupKey = SelectionWrites::groupKey(*artboard);
     const bool isVariant = artboard->variation().has_value();
     forgetArtboard(artboardID);
 
     QSet<QUuid> removed { artboardID };
     if (!isVariant) {
-        for (const auto &variant : VariantOperations(m_viewModel).variants(artboardID)) {
+        for (const auto &variant : VariantWrites(m_viewModel).variants(artboardID)) {
             removed.insert(variant->id());
             forgetArtboard(variant->id());
         }
@@ -258,20 +258,20 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
     QSet<VXSelection> selection = m_viewModel.selection();
     for (const QUuid &id : std::as_const(removed))
         selection.remove(VXSelection::artboard(id));
-    SelectionOperations(m_viewModel).setSelection(selection);
+    SelectionWrites(m_viewModel).setSelection(selection);
     if (!isVariant)
-        ArtboardRowOperations(m_viewModel).renumberGroup(groupKey);
+        ArtboardRowWrites(m_viewModel).renumberGroup(groupKey);
     m_viewModel.artboardChangeSubject().send(artboardID);
 }
 
 void ArtboardWrites::forgetArtboard(const QUuid &artboardID)
 {
-    LoadingOperations(m_viewModel).dropPendingInitialRender(artboardID);
+    InitialRenderWrites(m_viewModel).dropPendingInitialRender(artboardID);
     if (const auto &engine = m_viewModel.engine()) {
         engine->unregisterBoard(artboardID);
         engine->artboardImageStore().removeImage(artboardID);
     }
-    VariantOperations(m_viewModel).cancelPropagation(artboardID);
+    VariantWrites(m_viewModel).cancelPropagation(artboardID);
 }
 
 std::shared_ptr<VXArtboard> ArtboardWrites::baseArtboard(const QUuid &artboardID) const
@@ -341,7 +341,7 @@ std::shared_ptr<VXModelInstance> ArtboardWrites::copyDevice(const VXModelInstanc
 
 void ArtboardWrites::propagateName(const QString &name, const QUuid &baseID)
 {
-    for (const auto &variant : VariantOperations(m_viewModel).variants(baseID)) {
+    for (const auto &variant : VariantWrites(m_viewModel).variants(baseID)) {
         variant->setName(name);
         publishName(*variant);
     }
@@ -360,12 +360,12 @@ void ArtboardWrites::clearSizePreset(const QUuid &artboardID)
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard || !artboard->sizePresetID())
         return;
-    const QString oldGroup = SelectionOperations::groupKey(*artboard);
+    const QString oldGroup = SelectionWrites::groupKey(*artboard);
     artboard->setSizePresetID(std::nullopt);
     syncAndPublish(*artboard);
-    ArtboardRowOperations rows(m_viewModel);
+    ArtboardRowWrites rows(m_viewModel);
     rows.renumberGroup(oldGroup);
-    rows.renumberGroup(SelectionOperations::groupKey(*artboard));
+    rows.renumberGroup(SelectionWrites::groupKey(*artboard));
     rows.layoutArtboardRows();
 }
 

@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/cache/CreativeAssetCache.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "render/overlay/TextBlockFrame.h"
@@ -38,7 +38,7 @@ std::shared_ptr<VXArtboard> CreativeAssetWrites::ensureCreativeAssetArtboard(
     if (!preset)
         return nullptr;
     if (const auto existing = firstBaseArtboard(purpose)) {
-        SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(existing->id()) });
+        SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(existing->id()) });
         return existing;
     }
     QHash<QUuid, Float3> positions;
@@ -50,8 +50,8 @@ std::shared_ptr<VXArtboard> CreativeAssetWrites::ensureCreativeAssetArtboard(
         ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
         return nullptr;
     }
-    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
-    SelectionOperations(m_viewModel).selectArtboards({ artboard->id() }, focus);
+    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
+    SelectionWrites(m_viewModel).selectArtboards({ artboard->id() }, focus);
     // Only the new artboard takes a row position: the others stay where the user left them.
     ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
     return artboard;

@@ -1,9 +1,9 @@
 #include "canvas/writes/DeviceWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardSync.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
@@ -13,10 +13,16 @@
 #include <cmath>
 
 namespace {
+const QString defaultAssetName = QStringLiteral("iPhone15ProMax");
 const QString duoAssetName = QStringLiteral("iPhoneDuo");
 // The height of a generic device's screen plane, in metres.
 constexpr float genericScreenHeight = 0.3f;
 } // namespace
+
+std::vector<std::shared_ptr<VXModelInstance>> DeviceWrites::defaultDeviceList()
+{
+    return { std::make_shared<VXModelInstance>(defaultAssetName, VXModelTransforms::displayName(defaultAssetName)) };
+}
 
 DeviceWrites::Found DeviceWrites::find(const QUuid &modelID, const QUuid &artboardID) const
 {
@@ -58,7 +64,7 @@ void DeviceWrites::addDevice(const QString &assetName, const QUuid &artboardID, 
     models.push_back(std::move(device));
     artboard->setModels(std::move(models));
     syncAndPublish(*artboard);
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
+    SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
 }
 
 void DeviceWrites::removeDevice(const QUuid &modelID, const QUuid &artboardID)
@@ -71,8 +77,8 @@ void DeviceWrites::removeDevice(const QUuid &modelID, const QUuid &artboardID)
     artboard->setModels(std::move(models));
     syncAndPublish(*artboard);
     if (!artboard->variation())
-        VariantOperations(m_viewModel).propagateToVariants(artboardID);
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
+        VariantWrites(m_viewModel).propagateToVariants(artboardID);
+    SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
 }
 
 void DeviceWrites::setBezelSize(float bezelSize, const QUuid &modelID, const QUuid &artboardID)
@@ -102,7 +108,7 @@ void DeviceWrites::selectDevice(const DeviceSelection &device)
 {
     if (!find(device.modelID, device.artboardID).model)
         return;
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(device.artboardID) });
+    SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(device.artboardID) });
     activateDevice(device.modelID, device.artboardID);
     m_viewModel.setInspectorActiveSection(VXDetailSection::transform);
 }

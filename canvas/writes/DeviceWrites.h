@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class VXArtboard;
 class VXCanvasViewModel;
@@ -23,6 +24,9 @@ public:
         : m_viewModel(viewModel)
     {
     }
+
+    // The devices every new artboard starts with: one new default phone.
+    [[nodiscard]] static std::vector<std::shared_ptr<VXModelInstance>> defaultDeviceList();
 
     // A device and the artboard it sits on; both empty when either is missing.
     struct Found {

@@ -2,13 +2,13 @@
 
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -88,7 +88,7 @@ void ScreenshotCreationWrites::applyStarterContent(const std::shared_ptr<VXArtbo
         blocks.resize(1);
     artboard->setTextBlocks(std::move(blocks), std::nullopt);
 
-    const auto selected = SelectionOperations(m_viewModel).selectedArtboard();
+    const auto selected = SelectionWrites(m_viewModel).selectedArtboard();
     const auto selectedPreset = selected ? catalogPreset(selected->sizePresetID().value_or(QString())) : std::nullopt;
     if (preset) {
         setPreset(*artboard, *preset);
@@ -185,7 +185,7 @@ void ScreenshotCreationWrites::applyPreferredDevice(VXArtboard &artboard)
     }
     if (!changed)
         return;
-    VariantOperations(m_viewModel).propagateToVariants(artboard.id());
+    VariantWrites(m_viewModel).propagateToVariants(artboard.id());
     ArtboardSync(m_viewModel).syncAndAnnounce(artboard, ArtboardSync::Announce::every);
 }
 
@@ -224,7 +224,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
     applyStarterContent(artboard, defaultBlueprint, preset, customPixelSize, referenceBase.get());
     m_viewModel.appendArtboards({ artboard });
     m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
-    VariantOperations variants(m_viewModel);
+    VariantWrites variants(m_viewModel);
     variants.subscribeVariantPropagation(artboard);
     // Each new language variant takes the background of the reference's variant.
     variants.addMissingVariants(
@@ -261,12 +261,12 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
         artboard->setModels({});
     artboard->setTextBlocks(ScreenshotStarter::makeTextBlocks(*artboard), std::nullopt);
     TextBlockFrame::fitStarterTexts(*artboard);
-    VariantOperations(m_viewModel).propagateToVariants(artboard->id());
+    VariantWrites(m_viewModel).propagateToVariants(artboard->id());
     ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
-    ArtboardRowOperations rows(m_viewModel);
-    rows.renumberGroup(SelectionOperations::groupKey(*artboard));
+    ArtboardRowWrites rows(m_viewModel);
+    rows.renumberGroup(SelectionWrites::groupKey(*artboard));
     rows.layoutArtboardRows();
-    SelectionOperations(m_viewModel).selectArtboards({ artboard->id() }, focus);
+    SelectionWrites(m_viewModel).selectArtboards({ artboard->id() }, focus);
     return artboard;
 }

@@ -1,14 +1,14 @@
 #include "canvas/writes/SizePresetWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CreativeAssetWrites.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/TemplateWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDevicePoseCatalog.h"
@@ -65,13 +65,13 @@ void SizePresetWrites::applySizePreset(const ArtboardSizePreset &preset, const Q
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)
             continue;
-        touch(SelectionOperations::groupKey(*artboard));
+        touch(SelectionWrites::groupKey(*artboard));
         const auto previous = ArtboardSizePreset::withID(artboard->sizePresetID());
         artboard->setSizePresetID(preset.id);
         artboard->setPixelSize(preset.width, preset.height);
         const auto purpose = AssetPurpose::inferred(preset.id);
         artboard->setAssetPurpose(purpose ? std::optional(purpose->rawValue()) : std::nullopt);
-        touch(SelectionOperations::groupKey(*artboard));
+        touch(SelectionWrites::groupKey(*artboard));
         ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
         const auto effective = AssetPurpose::effective(artboard->sizePresetID(), artboard->assetPurpose());
@@ -94,8 +94,8 @@ void SizePresetWrites::applySizePreset(const ArtboardSizePreset &preset, const Q
     }
     if (engine)
         engine->endPresetBatch();
-    SelectionOperations(m_viewModel).setSelection(selection);
-    ArtboardRowOperations rows(m_viewModel);
+    SelectionWrites(m_viewModel).setSelection(selection);
+    ArtboardRowWrites rows(m_viewModel);
     for (const QString &key : std::as_const(touched))
         rows.renumberGroup(key);
     rows.layoutArtboardRows();
@@ -125,7 +125,7 @@ bool SizePresetWrites::replacePresetDevicePlacement(VXModelInstance &device, VXA
     device.setPositionOffset(after.offset);
     device.setHingeAngleDeg(after.hingeAngle);
     ArtboardSync(m_viewModel).syncAndAnnounce(artboard, ArtboardSync::Announce::every);
-    VariantOperations(m_viewModel).propagateToVariants(artboard.id());
+    VariantWrites(m_viewModel).propagateToVariants(artboard.id());
     return true;
 }
 
@@ -178,7 +178,7 @@ void SizePresetWrites::arrangeTemplateArtboards(const VXTemplateSet &set, const 
         m_viewModel.artboardChangeSubject().send(artboard->id());
         ++count;
     }
-    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
     for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
         if (const auto artboard = m_viewModel.artboard(it.key()))
             artboard->setPosition(it.value());
@@ -187,7 +187,7 @@ void SizePresetWrites::arrangeTemplateArtboards(const VXTemplateSet &set, const 
 
 void SizePresetWrites::applyDeviceTransforms(const VXTemplate &templ)
 {
-    const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionWrites(m_viewModel).selectedArtboardIDs();
     if (ids.isEmpty())
         return;
     const auto engine = m_viewModel.engine();

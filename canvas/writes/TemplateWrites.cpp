@@ -3,8 +3,8 @@
 #include "canvas/AnyUserAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/VXTemplate.h"
@@ -23,7 +23,7 @@ bool TemplateWrites::templateFits(const VXTemplate &templ, const VXArtboard &art
 
 void TemplateWrites::applyTemplate(const VXTemplate &templ)
 {
-    const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionWrites(m_viewModel).selectedArtboardIDs();
     for (const QUuid &id : ids) {
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard || !templateFits(templ, *artboard)) {
@@ -49,7 +49,7 @@ void TemplateWrites::applyTemplate(const VXTemplate &templ)
     }
     if (engine)
         engine->endPresetBatch();
-    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
 }
 
 AnyUserAlert TemplateWrites::outsideFilesAlert()

@@ -3,7 +3,6 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectedArtboardOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/DeviceValueSteps.h"
@@ -11,6 +10,7 @@
 #include "canvas/undo/ShadowEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
@@ -209,7 +209,7 @@ void DevicesInspectorController::setPlacement(int kind, int axis, float value)
                                                 : deviceComponent(offset, axis);
     if (std::fabs(value - before) < changeTolerance)
         return;
-    const QList<QUuid> ids = SelectionOperations(*m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionWrites(*m_viewModel).selectedArtboardIDs();
     DeviceValueSteps steps(*m_undo);
     if (kind == placementScale)
         steps.changeDeviceScale(ids, device->id(), before, value);
@@ -236,7 +236,7 @@ void DevicesInspectorController::setCornerRadius(double value)
     if (std::fabs(after - before) < changeTolerance)
         return;
     DeviceValueSteps(*m_undo).changeDeviceCornerRadius(
-        SelectionOperations(*m_viewModel).selectedArtboardIDs(), device->id(), before, after);
+        SelectionWrites(*m_viewModel).selectedArtboardIDs(), device->id(), before, after);
 }
 
 double DevicesInspectorController::bezelSize() const

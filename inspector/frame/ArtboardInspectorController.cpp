@@ -5,6 +5,7 @@
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "render/engine/RenderEngineAPI.h"
 
@@ -29,10 +30,9 @@ ArtboardInspectorController::ArtboardInspectorController(
 
 ArtboardInspectorController::PaneContent ArtboardInspectorController::paneContent() const
 {
-    const SelectionOperations selection(*m_viewModel);
-    if (selection.selectedArtboardIDs().isEmpty())
+    if (SelectionWrites(*m_viewModel).selectedArtboardIDs().isEmpty())
         return PaneContent::noSelection;
-    switch (selection.selectionVariantState()) {
+    switch (SelectionOperations(*m_viewModel).selectionVariantState()) {
     case EditingCapabilities::full:
         return PaneContent::artboard;
     case EditingCapabilities::textOnly:

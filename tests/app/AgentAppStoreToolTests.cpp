@@ -10,9 +10,9 @@
 #include "appstore/metadata/AppStoreMetadataText.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
@@ -550,7 +550,7 @@ TEST_F(AgentDocumentUploadTest, ScreenshotsDrawnBeforeTheirTranslationIsCurrentA
     const auto german = vm.artboard(
         QUuid(QString::fromStdString(variant(base->id().toString(QUuid::WithoutBraces).toStdString(), "de"))));
     base->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Track it") });
-    TranslationSettingsOperations(vm).setTranslationEngine(TranslationEngine::openAI, "de");
+    TranslationSettingsWrites(vm).setTranslationEngine(TranslationEngine::openAI, "de");
     fake.defaultProcessedSpecId = "iphone69";
     const std::string note = "Uploaded before these translations were current: German (app_store_iphone). Their "
                              "images may show source text; upload them again once their translation has finished.";

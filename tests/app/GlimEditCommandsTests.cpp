@@ -2,8 +2,8 @@
 #include "app/shell/GlimEditCommands.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
@@ -37,7 +37,7 @@ protected:
         // Numbered and laid out as a saved document is, so that a relayout moves nothing.
         for (size_t i = 0; i < vm.artboards().size(); ++i)
             vm.artboards()[i]->setSequenceIndex(qint64(i) + 1);
-        ArtboardRowOperations(vm).layoutArtboardRows();
+        ArtboardRowWrites(vm).layoutArtboardRows();
         selectFirst();
         coordinator->bindUndoManager(manager);
         vm.setUndoCoordinator(coordinator);

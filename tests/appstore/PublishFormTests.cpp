@@ -1,6 +1,6 @@
 #include "PublishFixture.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXTextBlock.h"
 #include "tests/support/SpinUntil.h"
 #include "translation/TranslationQueue.h"
@@ -193,14 +193,12 @@ TEST_F(PublishFormTest, TranslationsThatAreNotCurrentBlockPublishing)
             [&] {
                 sheet->setLocaleSelected(true, "de");
                 queue->cancel("de");
-                TranslationSettingsOperations(*document->viewModel())
-                    .setTranslationEngine(TranslationEngine::manual, "de");
+                TranslationSettingsWrites(*document->viewModel()).setTranslationEngine(TranslationEngine::manual, "de");
             },
             std::nullopt },
         { "metadata only",
             [&] {
-                TranslationSettingsOperations(*document->viewModel())
-                    .setTranslationEngine(TranslationEngine::apple, "de");
+                TranslationSettingsWrites(*document->viewModel()).setTranslationEngine(TranslationEngine::apple, "de");
                 sheet->setUploadMode(Sheet::UploadMode::metadata);
             },
             std::nullopt },

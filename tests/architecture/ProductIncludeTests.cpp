@@ -86,34 +86,18 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
 // include runs back up.
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
-    // The families whose writes the undo steps still reach through the verbs.
-    const std::set<std::string> notYetBelow { "canvas/operations/ArtboardRowOperations.h",
-        "canvas/operations/SelectionOperations.h", "canvas/operations/ToastOperations.h",
-        "canvas/operations/TranslationSettingsOperations.h", "canvas/operations/VariantOperations.h" };
-    const auto isVerbFamily = [](const std::string &header) {
-        const std::string folder = "canvas/operations/";
-        const std::string suffix = "Operations.h";
-        return header.starts_with(folder) && header.find('/', folder.size()) == std::string::npos
-            && header.ends_with(suffix);
-    };
     std::string violations;
-    std::set<std::string> stillIncluded;
     for (const auto &include : sources->includes()) {
         const auto &header = include.directive.header;
         if (include.directive.angled)
             continue;
-        if (include.file.starts_with("canvas/undo/") && isVerbFamily(header)) {
-            stillIncluded.insert(header);
-            if (!notYetBelow.count(header))
-                violations += location(include) + "#include \"" + header
-                    + "\": an undo step calls the writes in canvas/writes/, not a verb family\n";
-        }
+        const bool belowTheVerbs
+            = include.file.starts_with("canvas/undo/") || include.file.starts_with("canvas/writes/");
+        if (belowTheVerbs && header.starts_with("canvas/operations/"))
+            violations += location(include) + "#include \"" + header
+                + "\": the undo steps and the writes call the writes in canvas/writes/, not a verb family\n";
         if (include.file.starts_with("canvas/writes/") && header.starts_with("canvas/undo/"))
             violations += location(include) + "#include \"" + header + "\": the writes sit below the undo steps\n";
-    }
-    for (const auto &header : notYetBelow) {
-        if (!stillIncluded.count(header))
-            violations += header + " is no longer included from canvas/undo/: take it off the list\n";
     }
     EXPECT_TRUE(violations.empty()) << violations;
 }

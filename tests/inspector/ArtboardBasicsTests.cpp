@@ -1,5 +1,5 @@
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "inspector/basics/ArtboardBasicsController.h"
 #include "inspector/basics/ui/VXInspectorBasics.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -193,7 +193,7 @@ TEST_F(ArtboardBasicsTest, APresetFillsTheSizeAndFocusesThePrimaryArtboardLaterA
 
 TEST_F(ArtboardBasicsTest, WithoutAnUndoCoordinatorTheEditsStillHappen)
 {
-    SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(at(0)->id()) });
+    SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(at(0)->id()) });
     auto controller = basics({ 0 }, false);
     EXPECT_TRUE(controller.commitHeight(QStringLiteral("1000")));
     controller.setDeviceOverflow(true);

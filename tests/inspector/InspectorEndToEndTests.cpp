@@ -2,6 +2,7 @@
 #include "backgrounds/BackgroundPickerActions.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/export/ExportPipelinePort.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
@@ -76,7 +77,7 @@ public:
         detail->models().front()->setScreenImageURL(QUrl::fromLocalFile(screenPath));
         detail->models().front()->setCallouts({});
         viewModel->setArtboards({ detail });
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         bind();
         viewModel->assignSelection({ VXSelection::artboard(detail->id()) });
     }

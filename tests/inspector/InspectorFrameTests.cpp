@@ -1,6 +1,6 @@
 #include "canvas/VXDetailSection.h"
 #include "canvas/VXShortcutCatalog.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "inspector/frame/ArtboardInspectorController.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
@@ -26,7 +26,7 @@ public:
     void SetUp() override
     {
         openFixture();
-        SelectionOperations(*viewModel).setSelection({});
+        SelectionWrites(*viewModel).setSelection({});
     }
     void select(QList<int> artboards)
     {

@@ -1,5 +1,6 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "inspector/images/ui/VXInspectorShapes.h"
 #include "inspector/text/ui/VXInspectorText.h"
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
@@ -60,7 +61,7 @@ public:
         german->setImageBlocks({});
         german->setLinkImages(true);
         viewModel->setArtboards({ home, german });
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         bind();
     }
     void TearDown() override

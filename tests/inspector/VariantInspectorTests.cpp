@@ -1,5 +1,5 @@
 #include "backgrounds/BackgroundPickerActions.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
@@ -47,7 +47,7 @@ public:
     void SetUp() override
     {
         openFixture();
-        SelectionOperations(*viewModel).setSelection({});
+        SelectionWrites(*viewModel).setSelection({});
     }
     void select(QList<int> artboards)
     {

@@ -1,6 +1,6 @@
 #include "TranslationTestSupport.h"
 #include "canvas/LanguageLayerAdded.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
@@ -39,7 +39,7 @@ TEST_F(LanguageLayerTest, AddingALanguageMakesVariantsQueuesThemAndTellsOnce)
     EXPECT_NE(itemFor(home->id(), "fr"), nullptr);
     EXPECT_NE(itemFor(settingsBoard->id(), "fr"), nullptr);
     EXPECT_EQ(queue->workQueue().size(), 2);
-    EXPECT_EQ(TranslationSettingsOperations(*viewModel).storedTranslationSettings("fr").engine, "openAI");
+    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("fr").engine, "openAI");
     ASSERT_EQ(added.posts.size(), 1u);
     EXPECT_EQ(added.posts[0].value("code"), "fr");
     EXPECT_EQ(eventNames(), (std::vector<QString> { "Translations.Language.added", "first_language_added" }));
@@ -64,7 +64,7 @@ TEST_F(LanguageLayerTest, WithoutTranslateNothingIsQueued)
     languages->addLanguage("fr", *viewModel, false);
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList { "fr" });
     EXPECT_TRUE(queue->workQueue().isEmpty());
-    EXPECT_EQ(TranslationSettingsOperations(*viewModel).storedTranslationSettings("fr").engine, "openAI");
+    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("fr").engine, "openAI");
 }
 
 TEST_F(LanguageLayerTest, AStoredChoiceIsKeptAndADocumentWithoutSourcesIsLeftAlone)
@@ -72,13 +72,13 @@ TEST_F(LanguageLayerTest, AStoredChoiceIsKeptAndADocumentWithoutSourcesIsLeftAlo
     const auto home = addBase();
     const QUuid model = QUuid::createUuid();
     settings->cloudOverrides.insert("it", model);
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
     languages->addLanguage("fr", *viewModel, true);
     languages->addLanguage("it", *viewModel, true);
-    const auto stored = TranslationSettingsOperations(*viewModel).storedTranslationSettings("fr");
+    const auto stored = TranslationSettingsWrites(*viewModel).storedTranslationSettings("fr");
     EXPECT_EQ(stored.engine, "manual");
     EXPECT_EQ(stored.cloudConfigID, std::nullopt);
-    EXPECT_EQ(TranslationSettingsOperations(*viewModel).storedTranslationSettings("it").cloudConfigID,
+    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("it").cloudConfigID,
         model.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(itemFor(home->id(), "fr"), nullptr);
 

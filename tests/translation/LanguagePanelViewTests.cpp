@@ -2,8 +2,8 @@
 #include "MemoryKeychain.h"
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/ScopedServices.h"
@@ -118,7 +118,7 @@ TEST_F(LanguagePanelViewTest, TheSheetTicksSearchesAndAddsWhatTheEngineReaches)
     EXPECT_EQ(child<QLabel>(*sheet, "languageAddSheet.empty")->text(), "No matching languages");
     add->click();
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "it", "ja" }));
-    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("it"), TranslationEngine::manual);
+    EXPECT_EQ(TranslationSettingsWrites(*viewModel).translationEngine("it"), TranslationEngine::manual);
     EXPECT_EQ(languages->activeLanguage(), "it");
     EXPECT_EQ(closed, 1);
 }
@@ -294,7 +294,7 @@ TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
 {
     const auto home = addBase();
     addVariant(home, "fr");
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
     const auto settings = machine(true);
     settings->saveCloudConfigs({});
     auto list = makeList(settings);
@@ -308,7 +308,7 @@ TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
     EXPECT_TRUE(actions[0]->isChecked());
     EXPECT_FALSE(actions[2]->isEnabled()) << actions[2]->text().toStdString();
     actions[1]->trigger();
-    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("fr"), TranslationEngine::apple);
+    EXPECT_EQ(TranslationSettingsWrites(*viewModel).translationEngine("fr"), TranslationEngine::apple);
     EXPECT_EQ(undo->undoActionName(), "Change Translation Provider");
     scheduler->runPending();
     QApplication::processEvents();

@@ -1,8 +1,8 @@
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/UndoManager.h"
 #include "translation/LanguageLayerRowModel.h"
 
@@ -21,9 +21,9 @@ protected:
         viewModel->setUndoCoordinator(coordinator);
     }
     LanguageLayerRowModel row() { return LanguageLayerRowModel({ viewModel, languages, queue, metadata }); }
-    TranslationSettingsOperations::StoredTranslationSettings stored(const QString &code)
+    TranslationSettingsWrites::StoredTranslationSettings stored(const QString &code)
     {
-        return TranslationSettingsOperations(*viewModel).storedTranslationSettings(code);
+        return TranslationSettingsWrites(*viewModel).storedTranslationSettings(code);
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(LanguageRowTest, ProviderChangeOfTwoLanguagesIsOneUndoStep)
     const auto home = addBase();
     addVariant(home, "de");
     addVariant(home, "fr");
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
     const auto deBefore = stored("de");
     const auto frBefore = stored("fr");
 
@@ -212,7 +212,7 @@ TEST_F(LanguageRowTest, ChangingTheSourceIsOneStepWhoseUndoRestoresEverything)
     viewModel->setBaseLanguageCode(QStringLiteral("de-DE"));
     languages->setBaseLanguage(QStringLiteral("de-DE"));
     metadata->setEntry("en-AU", { "Hi", "", "" });
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::apple, "en-AU");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::apple, "en-AU");
     // Work that waited before the change, for a block of List, and the App Store texts.
     const QUuid four = list->textBlocks().front().id;
     queue->enqueueArtboard(list->id(), "fr", QSet<QUuid> { four });
@@ -382,7 +382,7 @@ TEST_F(LanguageRowTest, RedoingAProviderChangeTranslatesWhatIsMissing)
     copies = listFrench->textBlocks();
     copies.back().translatedString = QStringLiteral("Cinq");
     listFrench->setTextBlocks(copies);
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
 
     row().changeProvider({ "fr" }, TranslationEngine::openAI, std::nullopt);
     ASSERT_NE(itemFor(home->id(), "fr"), nullptr);

@@ -1,12 +1,12 @@
 #include "FakeOnDeviceTranslation.h"
 #include "TranslationTestSupport.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "platform/UndoManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "translation/CloudTranslationSession.h"
@@ -125,10 +125,10 @@ TEST_F(RunnerTest, ManualAndOrphanedItemsLeaveSilently)
     const auto base = addBase();
     const auto orphan = addBase();
     addVariant(base, "ja");
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::openAI, "ja");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::openAI, "ja");
     queue->enqueueArtboard(base->id(), "ja", std::nullopt);
     queue->enqueueArtboard(orphan->id(), "de", std::nullopt);
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "ja");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "ja");
     startRunner();
     pump();
     EXPECT_FALSE(queue->hasAnyWork());
@@ -266,7 +266,7 @@ TEST_F(RunnerTest, UndoingAProviderChangePutsTheTranslationsBack)
     auto corrected = variant->textBlocks();
     corrected[0].translatedString = "Eins!";
     variant->setTextBlocks(corrected);
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
     const auto manager = std::make_shared<UndoManager>(scheduler);
     const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
     coordinator->bindUndoManager(manager);
@@ -281,11 +281,11 @@ TEST_F(RunnerTest, UndoingAProviderChangePutsTheTranslationsBack)
 
     manager->undo();
     EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "-" }));
-    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("de"), TranslationEngine::manual);
+    EXPECT_EQ(TranslationSettingsWrites(*viewModel).translationEngine("de"), TranslationEngine::manual);
     pump();
     EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "-" }));
     manager->redo();
-    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("de"), TranslationEngine::apple);
+    EXPECT_EQ(TranslationSettingsWrites(*viewModel).translationEngine("de"), TranslationEngine::apple);
     EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two" }));
     EXPECT_FALSE(queue->hasAnyWork());
 }
@@ -646,7 +646,7 @@ TEST_P(SourceEdit, RetranslatesOnlyTheEditedBlockInEveryCloudLanguage)
         typeTranslation(*variant, 1, code + ":Two");
     }
     typeTranslation(*german, 1, "Zwei, von Hand");
-    VariantOperations(*viewModel).startVariantPropagation();
+    VariantWrites(*viewModel).startVariantPropagation();
     startRunner();
 
     base->setString("Uno", base->textBlocks()[0].id);

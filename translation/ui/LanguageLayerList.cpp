@@ -3,9 +3,9 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/ui/SidebarRowBackground.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
@@ -256,7 +256,7 @@ public:
             }
             if (const auto &settings = m_list->m_inputs.settings)
                 (void)settings->observationToken();
-            const TranslationSettingsOperations operations(*services.viewModel);
+            const TranslationSettingsWrites operations(*services.viewModel);
             const auto engine = operations.translationEngine(*m_entry);
             m_manualTag->setVisible(engine == TranslationEngine::manual);
             m_provider->setVisible(engine != TranslationEngine::manual);
@@ -476,7 +476,7 @@ QMenu *LanguageLayerList::buildProviderMenu(const QString &code, QWidget *parent
     if (!viewModel)
         return menu;
     const QSet<QString> targets = LanguageLayerRowModel::targetLanguageCodes(m_model.selection(), code);
-    const TranslationSettingsOperations operations(*viewModel);
+    const TranslationSettingsWrites operations(*viewModel);
     const TranslationEngine engine = operations.translationEngine(code);
     std::optional<QUuid> selectedCloud = operations.translationCloudConfigID(code);
     if (!selectedCloud && engine == TranslationEngine::openAI && m_inputs.settings)

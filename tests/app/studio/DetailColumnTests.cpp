@@ -6,7 +6,7 @@
 #include "backgrounds/ui/BackgroundColorSwatch.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "model/devices/VXModelInstance.h"
@@ -98,7 +98,7 @@ protected:
         sizes.front() = StudioColumnLayout::navigatorMinimumWidth;
         sizes[1] = total - sizes.front() - sizes.back();
         columns->setSizes(sizes);
-        SelectionOperations(*document->viewModel()).selectArtboards({ first()->id() }, true);
+        SelectionWrites(*document->viewModel()).selectArtboards({ first()->id() }, true);
         settle();
     }
     void TearDown() override

@@ -5,10 +5,10 @@
 #include "app/studio/VXStudioView.h"
 #include "backgrounds/ui/BackgroundPickerPanel.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -122,7 +122,7 @@ TEST_F(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneU
     EXPECT_FALSE(pane->backgroundPicker());
 
     const auto artboards = window->viewModel()->artboards();
-    SelectionOperations(*window->viewModel()).selectArtboards({ artboards[1]->id() }, true);
+    SelectionWrites(*window->viewModel()).selectArtboards({ artboards[1]->id() }, true);
     QApplication::processEvents();
     EXPECT_FALSE(pane->backgroundPicker()) << "the Basics section shows first";
     window->viewModel()->setInspectorActiveSection(VXDetailSection::appearance);
@@ -139,7 +139,7 @@ TEST_F(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneU
 
     // Another selection gets pickers of its own.
     const auto *first = pane->backgroundPicker();
-    SelectionOperations(*window->viewModel()).selectArtboards({ artboards[0]->id() }, true);
+    SelectionWrites(*window->viewModel()).selectArtboards({ artboards[0]->id() }, true);
     QApplication::processEvents();
     EXPECT_NE(pane->backgroundPicker(), first);
 }
@@ -179,13 +179,13 @@ TEST_F(DocumentStudioTest, AVariantsBackgroundTabHasItsOwnTitlesAndNoLinkToMoreB
         return link && link->isVisibleTo(pane);
     };
 
-    SelectionOperations(*window->viewModel()).selectArtboards({ base->id() }, true);
+    SelectionWrites(*window->viewModel()).selectArtboards({ base->id() }, true);
     QApplication::processEvents();
     EXPECT_TRUE(texts().contains("My Project Images"));
     EXPECT_TRUE(texts().contains("Built-in Backgrounds"));
     EXPECT_TRUE(moreLink());
 
-    SelectionOperations(*window->viewModel()).selectArtboards({ german->id() }, true);
+    SelectionWrites(*window->viewModel()).selectArtboards({ german->id() }, true);
     QApplication::processEvents();
     QApplication::processEvents();
     const QStringList variant = texts();
@@ -206,7 +206,7 @@ TEST_F(DocumentStudioTest, TheDevicesTabFollowsTheSelectionInPlaceAndEditsTheSel
     const auto artboards = window->viewModel()->artboards();
     window->viewModel()->setInspectorActiveSection(VXDetailSection::transform);
     const auto tabFor = [&](int index) {
-        SelectionOperations(*window->viewModel()).selectArtboards({ artboards[size_t(index)]->id() }, true);
+        SelectionWrites(*window->viewModel()).selectArtboards({ artboards[size_t(index)]->id() }, true);
         QApplication::processEvents();
         QApplication::processEvents();
         return pane->findChild<VXInspectorDevices *>();

@@ -3,8 +3,8 @@
 #include "app/shell/AutomationScript.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
@@ -31,7 +31,7 @@ protected:
     {
         for (size_t i = 0; i < viewModel->artboards().size(); ++i)
             viewModel->artboards()[i]->setSequenceIndex(qint64(i) + 1);
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
     }
     void select(int index)
     {

@@ -3,13 +3,13 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasPaddingRails.h"
 #include "canvas/input/InlineTextEditorLayout.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
@@ -94,7 +94,7 @@ protected:
         canvas->evaluateNow();
         canvas->camera().setScale(0.5);
         canvas->camera().setOffset({ 300, 450 });
-        SelectionOperations(*vm).setSelection({ VXSelection::artboard(board->id()) });
+        SelectionWrites(*vm).setSelection({ VXSelection::artboard(board->id()) });
     }
     void TearDown() override
     {

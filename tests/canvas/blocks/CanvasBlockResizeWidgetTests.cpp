@@ -1,9 +1,9 @@
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
@@ -57,7 +57,7 @@ protected:
         canvas->resize(1000, 900);
         canvas->show();
         canvas->evaluateNow();
-        SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
+        SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
     }
     void TearDown() override
     {
@@ -234,7 +234,7 @@ TEST_F(CanvasBlockResizeWidgetTest, HandlesExistOnlyForTheActiveBlockOfAnEditabl
     viewModel->setArmedShapeTool(VXShapeKind::rectangle);
     EXPECT_FALSE(canvas->blocks().resizableImageBlock());
     viewModel->setArmedShapeTool(std::nullopt);
-    SelectionOperations(*viewModel).setSelection({});
+    SelectionWrites(*viewModel).setSelection({});
     EXPECT_FALSE(canvas->blocks().resizableImageBlock());
 }
 

@@ -3,13 +3,13 @@
 #include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasArtboardLabelEditor.h"
 #include "canvas/ui/CanvasForwardingLineEdit.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
@@ -193,7 +193,7 @@ TEST_F(BoardsWidgetTest, AClickOnATitleSelectsAtMouseUpWithoutAReorder)
 // still repaints the canvas.
 TEST_F(BoardsWidgetTest, ARenameFromElsewhereRepaintsOnlyThatTitle)
 {
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[1]->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(boards[1]->id()) });
     QApplication::processEvents();
     QApplication::processEvents();
     ASSERT_FALSE(titleRect(1).isEmpty());

@@ -2,7 +2,7 @@
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "platform/ManualScheduler.h"
@@ -176,7 +176,7 @@ TEST_F(LanguageSwitchTest, ASwitchSelectsTheVariantsLetsTheBlocksGoAndQueuesMiss
     home->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Hello") });
     german->setTextBlocks({ VXTextBlock::makeDefault("title", 0, "Hello") });
     viewModel->setTranslationQueue(queue);
-    SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(home->id()) });
     viewModel->setActiveTextBlockID(home->textBlocks().front().id);
     CanvasLanguageSwitch(*viewModel).apply({ german->id(), feed->id() }, "de");
     EXPECT_EQ(viewModel->selection(), QSet<VXSelection> { VXSelection::artboard(german->id()) });

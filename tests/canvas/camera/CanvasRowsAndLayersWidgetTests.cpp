@@ -2,8 +2,8 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "platform/ManualScheduler.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
@@ -68,7 +68,7 @@ protected:
     // The shown group fitted, with the selected artboard outlined.
     QImage grabGroup(VXCanvasExperimental &canvas, VXCanvasViewModel &viewModel, const VXArtboard &selected)
     {
-        SelectionOperations(viewModel).setSelection({ VXSelection::artboard(selected.id()) });
+        SelectionWrites(viewModel).setSelection({ VXSelection::artboard(selected.id()) });
         canvas.evaluateNow();
         canvas.zoomToFit();
         settle(canvas);
@@ -177,7 +177,7 @@ TEST_F(CanvasRowsAndLayersTest, ALanguageSwitchCarriesTheSelectionAndSpanningRow
     EXPECT_EQ(engine->spanAspects.value(home->id()), (std::pair<std::optional<float>, std::optional<float>> {}));
     EXPECT_TRUE(engine->spanAspects.value(artboards[1]->id()).first);
 
-    SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(home->id()) });
     languages->setActiveLanguage(QStringLiteral("de"));
     canvas->evaluateNow();
     EXPECT_TRUE(canvas->visibleArtboardIDs().contains(german->id()));

@@ -4,9 +4,9 @@
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ContextMenuOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "platform/ManualScheduler.h"
 #include "render/engine/RenderQualityChanged.h"
 #include "tests/canvas/camera/CanvasWidgetServices.h"
@@ -124,7 +124,7 @@ TEST_F(CanvasWidgetTest, ShowsEveryArtboardOfTheGroupAsATile)
         engine->artboardImageStore().setImage(artboards[i]->id(), boardImage(colours[i]));
     canvas->zoomToFit();
     settle(*canvas);
-    SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(artboards[4]->id()) });
+    SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(artboards[4]->id()) });
     canvas->evaluateNow();
     const QImage grab = canvas->grab().toImage();
     grab.save(QCoreApplication::applicationDirPath() + QStringLiteral("/canvas-two-rows.png"));
@@ -574,7 +574,7 @@ TEST_F(CanvasWidgetTest, ArrowKeysStepThroughTheRowAndCentreTheTarget)
     auto viewModel = open(artboards);
     auto canvas = show(viewModel);
     const auto select = [&](const std::shared_ptr<VXArtboard> &artboard) {
-        SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
+        SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
     };
     const auto selectedID = [&] { return viewModel->selection().begin()->artboardID; };
     // Artboards 0 and 3 share x; the stable order keeps 0 before 3.
@@ -614,7 +614,7 @@ TEST_F(CanvasWidgetTest, RightClickOffersTheTargetsActionsAndKeepsAMultipleSelec
     QSet<VXSelection> three;
     for (size_t i : { 0, 1, 2 })
         three.insert(VXSelection::artboard(artboards[i]->id()));
-    SelectionOperations(*viewModel).setSelection(three);
+    SelectionWrites(*viewModel).setSelection(three);
 
     auto menu = canvas->handleRightClick(canvas->tileScreenRect(*artboards[1]).center());
     ASSERT_TRUE(menu);
@@ -676,7 +676,7 @@ TEST_F(CanvasWidgetTest, SwitchingTheGroupEndsAReorderOfTheOldOne)
     canvas->handleMouseDown(titles.front().screenRect.center(), {});
     ASSERT_TRUE(canvas->reorderSession());
     const QSet<VXSelection> pad { VXSelection::artboard(artboards.back()->id()) };
-    SelectionOperations(*viewModel).setSelection(pad);
+    SelectionWrites(*viewModel).setSelection(pad);
     canvas->evaluateNow();
     EXPECT_TRUE(canvas->visibleArtboardIDs().contains(artboards.back()->id()));
     EXPECT_FALSE(canvas->reorderSession());

@@ -4,10 +4,10 @@
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasDeviceRotationSession.h"
 #include "canvas/operations/DeviceOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "platform/ManualScheduler.h"
@@ -205,7 +205,7 @@ TEST_F(CanvasDevices, NavigationWaitsForADeviceDragAndOtherCommandsEndIt)
 
     // Another device selection, from anywhere in the window, puts the phone back.
     startDrag();
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[0]->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(boards[0]->id()) });
     canvas->evaluateNow();
     EXPECT_EQ(phone->positionOffset(), Float3 {});
     send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);

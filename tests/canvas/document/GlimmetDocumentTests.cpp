@@ -1,12 +1,12 @@
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -457,10 +457,10 @@ TEST_F(DocumentTest, AHandTranslationWrittenForAnEarlierSourceStaysOutOfDateAcro
     german.textBlocks[0].translatedString = QStringLiteral("Hallo");
     german.textBlocks[1].translatedString = QStringLiteral("Schnell");
     vm.setArtboards({ home, VXArtboard::make(german) });
-    TranslationSettingsOperations(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
+    TranslationSettingsWrites(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
     const QUuid title = home->textBlocks()[0].id;
     home->setString(QStringLiteral("Hi"), title);
-    VariantOperations(vm).propagateToVariants(home->id(), QSet<QUuid> { title });
+    VariantWrites(vm).propagateToVariants(home->id(), QSet<QUuid> { title });
     const auto notCurrent = [](const GlimmetDocument &opened) {
         auto &model = *opened.viewModel();
         return StaleTranslations::describe(StaleTranslations(model).find(model.artboards()));

@@ -1,9 +1,9 @@
 #include "EditingSupport.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/DefaultArtboardSize.h"
 #include "model/templates/VXTemplate.h"
@@ -215,7 +215,7 @@ TEST_F(ArtboardListTest, DuplicateBecomesTheLastOfItsGroupSelectedAndFocusedLate
     for (qint64 i = 1; i <= 4; ++i)
         list.push_back(shot(iphone, i, QStringLiteral("Shot %1").arg(i)));
     install(list);
-    ArtboardRowOperations(*vm).layoutArtboardRows();
+    ArtboardRowWrites(*vm).layoutArtboardRows();
     QList<QUuid> focused;
     vm->setFocusCallback([&](const QUuid &id) { focused << id; });
     ArtboardWrites(*vm).duplicateArtboard(list[1]->id());
@@ -337,7 +337,7 @@ TEST_F(SelectArtboardsTest, ShowsEachInTheActiveLanguageAndFocusesTheLastIfStill
     QList<QUuid> focused;
     vm->setFocusCallback([&](const QUuid &id) { focused << id; });
 
-    SelectionOperations(*vm).selectArtboards({ a->id(), b->id() }, true);
+    SelectionWrites(*vm).selectArtboards({ a->id(), b->id() }, true);
     EXPECT_EQ(vm->selection(), selecting({ fr->id(), b->id() }));
     scheduler->advance(std::chrono::milliseconds(349));
     EXPECT_TRUE(focused.isEmpty());
@@ -345,7 +345,7 @@ TEST_F(SelectArtboardsTest, ShowsEachInTheActiveLanguageAndFocusesTheLastIfStill
     EXPECT_EQ(focused, QList<QUuid> { b->id() });
 
     focused.clear();
-    SelectionOperations(*vm).selectArtboards({ a->id(), b->id() }, true);
+    SelectionWrites(*vm).selectArtboards({ a->id(), b->id() }, true);
     vm->assignSelection(selecting({ a->id() }));
     scheduler->advance(std::chrono::milliseconds(350));
     EXPECT_TRUE(focused.isEmpty());
@@ -359,7 +359,7 @@ TEST_F(SelectArtboardsTest, WithoutFocusTheRequestedIDsKeepTheCamera)
     auto languages = std::make_shared<LanguageLayerManager>();
     languages->setActiveLanguage(QStringLiteral("fr"));
     vm->setLanguageManager(languages);
-    SelectionOperations(*vm).selectArtboards({ a->id() }, false);
+    SelectionWrites(*vm).selectArtboards({ a->id() }, false);
     EXPECT_EQ(vm->selection(), selecting({ fr->id() }));
     EXPECT_EQ(vm->cameraPreservingArtboardIDs(), QSet<QUuid> { a->id() });
 }

@@ -1,7 +1,8 @@
 #include "EditingSupport.h"
 #include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "platform/UndoManager.h"
 
@@ -45,7 +46,7 @@ TEST_F(RowLayoutTest, PlacesRowsLeftAlignedAndStackedDownward)
         for (const auto &board : c.boards)
             list.push_back(base(board));
         install(list);
-        ArtboardRowOperations(*vm).layoutArtboardRows();
+        ArtboardRowWrites(*vm).layoutArtboardRows();
         for (size_t i = 0; i < list.size(); ++i) {
             EXPECT_NEAR(list[i]->position().x, c.expected[i].x, 1e-5);
             EXPECT_NEAR(list[i]->position().y, c.expected[i].y, 1e-5);
@@ -61,7 +62,7 @@ TEST_F(RowLayoutTest, OtherGroupKeysFollowPresetsAndCustomInStringOrder)
     auto custom = base({ std::nullopt, 1, { 1, 1 } });
     auto preset = base({ artboardRowIphone, 1, { 1, 1 } });
     install({ header, custom, preset });
-    ArtboardRowOperations(*vm).layoutArtboardRows();
+    ArtboardRowWrites(*vm).layoutArtboardRows();
     EXPECT_FLOAT_EQ(preset->position().y, 0);
     EXPECT_FLOAT_EQ(custom->position().y, -2);
     EXPECT_FLOAT_EQ(header->position().y, -4);
@@ -72,7 +73,7 @@ TEST_F(RowLayoutTest, PairedPresetsUseTheirDisplayScaleAndKeepTheirSize)
     auto open = base({ duo, 1, { 2.5f, 3.5f } });
     auto closed = base({ duoClosed, 2, { 1.7f, 2.5f } });
     install({ open, closed });
-    ArtboardRowOperations(*vm).layoutArtboardRows();
+    ArtboardRowWrites(*vm).layoutArtboardRows();
     const float openWidth = 2.5f * AssetPurpose::pairedGroupScale(duo, std::nullopt);
     const float closedWidth = 1.7f * AssetPurpose::pairedGroupScale(duoClosed, std::nullopt);
     EXPECT_NEAR(open->position().x, openWidth / 2, 1e-5);
@@ -89,7 +90,7 @@ TEST_F(RowLayoutTest, VariantsFollowAMovedBaseAndAPlacedOneIsLeftAlone)
     placedVariant->setPosition({ 9, 9, 0 });
     install({ moved, placed, movedVariant, placedVariant });
     clearRecords();
-    ArtboardRowOperations(*vm).layoutArtboardRows();
+    ArtboardRowWrites(*vm).layoutArtboardRows();
     EXPECT_EQ(movedVariant->position(), moved->position());
     EXPECT_EQ(placedVariant->position(), (Float3 { 9, 9, 0 }));
     EXPECT_FALSE(engine->callsNamed("syncBoard").contains(FakeRenderEngine::key(placed->id())));
@@ -100,7 +101,7 @@ TEST_F(RowLayoutTest, VariantsFollowAMovedBaseAndAPlacedOneIsLeftAlone)
 
 TEST_F(RowLayoutTest, NothingToLayOutWithoutBaseArtboards)
 {
-    ArtboardRowOperations rows(*vm);
+    ArtboardRowWrites rows(*vm);
     rows.layoutArtboardRows();
     rows.renumberGroup(QStringLiteral("custom"));
     EXPECT_TRUE(engine->calls.isEmpty());
@@ -116,7 +117,7 @@ TEST_F(RenumberTest, NumberedFirstThenUnnumberedInListOrder)
     auto c = base({ artboardRowIphone, 1 });
     auto other = base({ artboardRowIpad, 7 });
     install({ a, b, c, other });
-    ArtboardRowOperations(*vm).renumberGroup(artboardRowIphone);
+    ArtboardRowWrites(*vm).renumberGroup(artboardRowIphone);
     EXPECT_EQ(a->sequenceIndex(), 2);
     EXPECT_EQ(b->sequenceIndex(), 3);
     EXPECT_EQ(c->sequenceIndex(), 1);
@@ -131,7 +132,7 @@ TEST_F(RenumberTest, UnnumberedByListOrderThenPlacedByThoseNumbers)
     auto beta = base({ std::nullopt, {}, { 1, 2 }, "Beta" });
     auto alpha = base({ std::nullopt, {}, { 1, 2 }, "Alpha" });
     install({ beta, alpha });
-    ArtboardRowOperations(*vm).renumberGroup(QStringLiteral("custom"));
+    ArtboardRowWrites(*vm).renumberGroup(QStringLiteral("custom"));
     EXPECT_EQ(beta->sequenceIndex(), 1);
     EXPECT_EQ(alpha->sequenceIndex(), 2);
     EXPECT_LT(beta->position().x, alpha->position().x);
@@ -145,7 +146,7 @@ TEST_F(RenumberTest, VariantsTakeANewIndexButNotWhenTheirBaseWasRight)
     rightVariant->setSequenceIndex(4);
     auto wrongVariant = variant(wrong);
     install({ right, wrong, rightVariant, wrongVariant });
-    ArtboardRowOperations(*vm).renumberGroup(artboardRowIphone);
+    ArtboardRowWrites(*vm).renumberGroup(artboardRowIphone);
     EXPECT_EQ(wrong->sequenceIndex(), 2);
     EXPECT_EQ(wrongVariant->sequenceIndex(), 2);
     EXPECT_EQ(rightVariant->sequenceIndex(), 4);
@@ -187,7 +188,7 @@ TEST_F(NormalizeTest, LaysOutAPairedGroupOnlyWhenItStrays)
             before.push_back(board.position);
         }
         install(list);
-        ArtboardRowOperations(*vm).normalizeArtboardLayout();
+        ArtboardRowWrites(*vm).normalizeArtboardLayout();
         bool moved = false;
         for (size_t i = 0; i < list.size(); ++i)
             moved = moved || !(list[i]->position() == before[i]);
@@ -202,7 +203,7 @@ TEST_F(NormalizeTest, RepeatedIndicesRenumberByCatalogRankThenListOrder)
     auto openFirst = base({ duo, 1 });
     auto variantOfClosed = variant(closed);
     install({ closed, openFirst, openLater, variantOfClosed });
-    ArtboardRowOperations(*vm).normalizeArtboardLayout();
+    ArtboardRowWrites(*vm).normalizeArtboardLayout();
     EXPECT_EQ(openFirst->sequenceIndex(), 1);
     EXPECT_EQ(openLater->sequenceIndex(), 2);
     EXPECT_EQ(closed->sequenceIndex(), 3);
@@ -252,7 +253,7 @@ TEST_F(MoveArtboardsTest, AMoveIsOneStepThatUndoTakesBack)
     const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
     coordinator->bindUndoManager(manager);
     vm->setUndoCoordinator(coordinator);
-    const auto order = [&] { return ArtboardRowOperations(*vm).baseArtboards(SelectionOperations::groupKey(*a)); };
+    const auto order = [&] { return ArtboardRowWrites(*vm).baseArtboards(SelectionWrites::groupKey(*a)); };
     ASSERT_EQ(order(), ids);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +319,7 @@ TEST_F(LinkedPositionTest, FromABaseMovesItsVariantsEvenWhenInPlace)
     fr->setPosition({ 3, 0, 0 });
     install({ a, de, fr });
     clearRecords();
-    ArtboardRowOperations(*vm).syncLinkedPositions(a->id(), { 3, 0, 0 });
+    ArtboardRowWrites(*vm).syncLinkedPositions(a->id(), { 3, 0, 0 });
     EXPECT_EQ(de->position(), (Float3 { 3, 0, 0 }));
     EXPECT_EQ(fr->position(), (Float3 { 3, 0, 0 }));
     EXPECT_EQ(a->position(), (Float3 {}));
@@ -334,7 +335,7 @@ TEST_F(LinkedPositionTest, FromAVariantMovesItsBaseAndSiblingsButNotItself)
     auto de = variant(a, "de");
     auto fr = variant(a, "fr");
     install({ a, de, fr });
-    ArtboardRowOperations(*vm).syncLinkedPositions(de->id(), { 2, 1, 0 });
+    ArtboardRowWrites(*vm).syncLinkedPositions(de->id(), { 2, 1, 0 });
     EXPECT_EQ(a->position(), (Float3 { 2, 1, 0 }));
     EXPECT_EQ(fr->position(), (Float3 { 2, 1, 0 }));
     EXPECT_EQ(de->position(), (Float3 {}));
@@ -346,7 +347,7 @@ TEST_F(LinkedPositionTest, ASyncOfAnArtboardBeingPropagatedDoesNothing)
     auto de = variant(a, "de");
     install({ a, de });
     vm->insertPropagating(a->id());
-    ArtboardRowOperations(*vm).syncLinkedPositions(a->id(), { 2, 0, 0 });
+    ArtboardRowWrites(*vm).syncLinkedPositions(a->id(), { 2, 0, 0 });
     EXPECT_EQ(de->position(), (Float3 {}));
     EXPECT_TRUE(published.isEmpty());
 }

@@ -83,8 +83,8 @@ TEST_F(DeviceEditTest, HingeAndScaleOfAddedDevices)
 
 TEST_F(DeviceEditTest, DefaultDeviceListsAreNewEachTime)
 {
-    const auto first = DeviceOperations::defaultDeviceList();
-    const auto second = DeviceOperations::defaultDeviceList();
+    const auto first = DeviceWrites::defaultDeviceList();
+    const auto second = DeviceWrites::defaultDeviceList();
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(first[0]->id(), second[0]->id());

@@ -4,11 +4,11 @@
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/operations/DeviceOperations.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
@@ -212,7 +212,7 @@ TEST_F(CanvasInputTest, CtrlReturnInTheEditorCommitsBeforeTheMenuShortcutWithThe
     int deselected = 0;
     QObject::connect(&deselect, &QAction::triggered, [&] {
         ++deselected;
-        SelectionOperations(*vm).setSelection({});
+        SelectionWrites(*vm).setSelection({});
     });
     canvas->addAction(&deselect);
     QApplication::setActiveWindow(canvas.get());
@@ -359,7 +359,7 @@ TEST_F(CanvasInputTest, DraggingATitleReordersTheRowAsOneUndoStep)
     EXPECT_EQ(boards[0]->sequenceIndex(), 1);
 
     // Escape mid-drag: nothing moves and nothing is selected anew.
-    SelectionOperations(*vm).setSelection({});
+    SelectionWrites(*vm).setSelection({});
     send(QEvent::MouseButtonPress, canvas->titleTargets()[1].screenRect.center());
     send(QEvent::MouseMove, to);
     key(canvas.get(), Qt::Key_Escape);
@@ -372,7 +372,7 @@ TEST_F(CanvasInputTest, DraggingATitleReordersTheRowAsOneUndoStep)
 
 TEST_F(CanvasInputTest, EscapeOnAStillTitlePressIgnoresTheRestOfThePress)
 {
-    SelectionOperations(*vm).setSelection({});
+    SelectionWrites(*vm).setSelection({});
     const QPointF at = canvas->titleTargets()[1].screenRect.center();
     const QPointF offset = canvas->camera().offset();
     send(QEvent::MouseButtonPress, at);
@@ -417,7 +417,7 @@ TEST_F(CanvasInputTest, APinchDuringAReorderDropsItAndZoomsWhileMovesWait)
 
 TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
 {
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[0]->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(boards[0]->id()) });
     canvas->setFocus();
     key(canvas.get(), Qt::Key_Right);
     EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
@@ -467,7 +467,7 @@ TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
 TEST_F(CanvasInputTest, AMarqueeNeedsMoreThanTwoPointsOfDrag)
 {
     const QPointF empty(20, 700);
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[2]->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(boards[2]->id()) });
     drag(empty, empty + QPointF(1, 1));
     EXPECT_TRUE(vm->selection().isEmpty());
     drag(empty, canvas->tileScreenRect(*boards[1]).center());

@@ -1,5 +1,5 @@
 #include "NavigatorTestSupport.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST_F(NavigatorSyncTest, ClickedRowsBecomeTheCanvasSelectionOfOneGroup)
 
 TEST_F(NavigatorSyncTest, TheAppInformationRowAloneOpensTheTextsAndNothingElse)
 {
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(home->id()) });
     navigator->applyListSelection({ NavigatorSelection::metadata() });
     EXPECT_EQ(calls, QStringList { QStringLiteral("openMetadata") });
     EXPECT_EQ(selectedIDs(), QSet<QUuid> { home->id() });
@@ -69,7 +69,7 @@ TEST_F(NavigatorSyncTest, TheAppInformationRowAloneOpensTheTextsAndNothingElse)
 
 TEST_F(NavigatorSyncTest, AResyncIgnoresTheListsEchoAndSettlesOnTheSecondTurn)
 {
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(home->id()) });
     navigator->canvasSelectionChanged();
     navigator->resyncListSelection();
     EXPECT_TRUE(navigator->listSelection().isEmpty());
@@ -91,7 +91,7 @@ TEST_F(NavigatorSyncTest, ACollapsedSectionOpensForASelectionAndPlaceholdersAskF
     navigator->toggleSection(section);
     EXPECT_TRUE(navigator->collapsedSections().contains(section));
     turn();
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(list->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(list->id()) });
     navigator->canvasSelectionChanged();
     turn();
     EXPECT_FALSE(navigator->collapsedSections().contains(section));
@@ -141,7 +141,7 @@ TEST_F(NavigatorCommandTest, DeletingAVariantIsRefusedWithItsMessage)
     open({ home, german });
     navigator->deleteSelectedArtboards();
     EXPECT_TRUE(toasts.empty());
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(german->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(german->id()) });
     navigator->deleteSelectedArtboards();
     EXPECT_EQ(vm->artboards().size(), 2u);
     ASSERT_EQ(toasts.size(), 1u);
@@ -153,10 +153,10 @@ TEST_F(NavigatorCommandTest, RenameTrimsAndAnUnchangedNameIsNoStep)
     const auto home = iphone(QStringLiteral("Home"), 1);
     const auto german = variant(home, QStringLiteral("de"));
     open({ home, german });
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(german->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(german->id()) });
     navigator->beginRenamingSelection();
     EXPECT_FALSE(navigator->renamingArtboardID());
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(home->id()) });
     navigator->beginRenamingSelection();
     EXPECT_EQ(navigator->renamingArtboardID(), home->id());
 

@@ -4,8 +4,8 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/navigator/FrameNavigatorController.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
@@ -56,7 +56,7 @@ protected:
         coordinator->bindUndoManager(manager);
         vm->setUndoCoordinator(coordinator);
         // Nothing selected to begin with.
-        SelectionOperations(*vm).setSelection({});
+        SelectionWrites(*vm).setSelection({});
         FrameNavigatorController::Inputs inputs;
         inputs.isShowingMetadata = [this] { return showingMetadata; };
         inputs.onOpenMetadata = [this] { calls << QStringLiteral("openMetadata"); };

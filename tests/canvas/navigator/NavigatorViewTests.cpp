@@ -3,6 +3,7 @@
 #include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/VXFrameNavigator.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "tests/support/PaintedRegion.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/RichTipModifier.h"
@@ -110,7 +111,7 @@ TEST_F(NavigatorViewTest, RowsCarryTheirIdentifiersAndFollowTheCanvasSelection)
         EXPECT_TRUE(grab.save(QDir(dir).filePath(QStringLiteral("navigator-sidebar.png"))));
     }
 
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(list->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(list->id()) });
     settle();
     EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(list)));
     EXPECT_FALSE(view->list()->selectionModel()->isSelected(row(home)));
@@ -227,7 +228,7 @@ TEST_F(NavigatorViewTest, AfterARenameEveryRowReadsAsAFreshListShowsIt)
             [&] { edits.renameArtboard(boards[350]->id(), QStringLiteral("Extra 00 b")); }, 350, "Extra 00 b" },
         { "a selected row that moves across the screen, and one selected that stays",
             [&] {
-                SelectionOperations(*vm).setSelection(
+                SelectionWrites(*vm).setSelection(
                     { VXSelection::artboard(boards[318]->id()), VXSelection::artboard(boards[322]->id()) });
                 settle();
                 edits.renameArtboard(boards[318]->id(), QStringLiteral("Extra 55 b"));
@@ -271,7 +272,7 @@ TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
 {
     const auto home = iphone(QStringLiteral("Home"), 1);
     show({ home });
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(home->id()) });
     settle();
     view->list()->setFocus();
     press(view->list(), Qt::Key_Return);
@@ -304,7 +305,7 @@ TEST_F(NavigatorViewTest, ARenameFromElsewhereRepaintsOnlyTheRenamedRow)
     const auto list = iphone(QStringLiteral("List"), 2);
     const auto more = iphone(QStringLiteral("More"), 3);
     show({ home, list, more });
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(home->id()) });
     settle();
     PaintedRegion recorder(view->list()->viewport());
     ArtboardListEdits(*coordinator).renameArtboard(list->id(), QStringLiteral("Browse"));
@@ -327,7 +328,7 @@ TEST_F(NavigatorViewTest, ARenameThatChangesTheOrderMovesOnlyTheRenamedRow)
     show({ alpha, beta, gamma, delta });
     auto *model = qobject_cast<QStandardItemModel *>(view->list()->model());
     ASSERT_TRUE(model);
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(alpha->id()), VXSelection::artboard(gamma->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(alpha->id()), VXSelection::artboard(gamma->id()) });
     settle();
     const auto texts = [&] {
         const QModelIndex section = row(beta).parent();
@@ -419,7 +420,7 @@ TEST_F(NavigatorViewTest, DeleteAndBackspaceEachDeleteTheSelectedArtboardAsOneSt
     show({ home, list, detail });
     for (const auto &[artboard, key] :
         { std::pair { home, int(Qt::Key_Delete) }, std::pair { list, int(Qt::Key_Backspace) } }) {
-        SelectionOperations(*vm).setSelection({ VXSelection::artboard(artboard->id()) });
+        SelectionWrites(*vm).setSelection({ VXSelection::artboard(artboard->id()) });
         settle();
         view->list()->setFocus();
         press(view->list(), key);
@@ -608,7 +609,7 @@ TEST_F(NavigatorViewTest, HeadersTellWhichGroupIsOnCanvasAndTurnTheirChevrons)
         const auto home = iphone(QStringLiteral("Home"), 1);
         const auto pad = board(QStringLiteral("Pad"), QStringLiteral("app_store_ipad"), 2064, 2752, 1);
         show({ home, pad });
-        SelectionOperations(*vm).setSelection({ VXSelection { pad->id() } });
+        SelectionWrites(*vm).setSelection({ VXSelection { pad->id() } });
         settle();
         const auto header = [&](const VXArtboard &artboard) {
             return view->indexWithIdentifier(
@@ -685,7 +686,7 @@ TEST_F(NavigatorViewTest, ArtboardsJoiningTheListAreInsertedWithoutRebuildingIt)
     EXPECT_TRUE(view->list()->visualRect(row(pad)).isValid());
     // The groups' new contents give the list a new identity: its rows' states start afresh.
     EXPECT_EQ(view->hoverFade().amount(row(home)), 0.0);
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(first->id()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(first->id()) });
     settle();
     EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(first)));
 

@@ -1,6 +1,6 @@
 #include "canvas/CanvasContextAction.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/operations/TextBlockOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
 namespace {
@@ -93,14 +93,14 @@ TEST_F(TextBlockMenuTest, TheDeleteShortcutShowsOnlyForTheBlockTheKeyWouldDelete
     const auto shortcut = [&](const QUuid &block) {
         return named(ops().contextMenuActions(block, home()->id()), "Delete Text Block")->shortcut.has_value();
     };
-    SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(list()->id()) });
+    SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(list()->id()) });
     viewModel->setActiveTextBlockID(title(*home()));
     EXPECT_FALSE(shortcut(title(*home()))) << "another artboard is selected";
-    SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(home()->id()) });
+    SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(home()->id()) });
     viewModel->setActiveTextBlockID(title(*home()));
     EXPECT_TRUE(shortcut(title(*home())));
     EXPECT_FALSE(shortcut(subtitle(*home())));
-    SelectionOperations(*viewModel)
+    SelectionWrites(*viewModel)
         .setSelection({ VXSelection::artboard(home()->id()), VXSelection::artboard(list()->id()) });
     viewModel->setActiveTextBlockID(title(*home()));
     EXPECT_FALSE(shortcut(title(*home())));

@@ -1,7 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
@@ -9,6 +8,7 @@
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 
 namespace {
 
@@ -242,7 +242,7 @@ TEST_F(CoordinatorCore, AddScreenshotIsOneStepThatUndoRemovesAndRedoBringsBack)
     // A screenshot joins its anchor's group, which is laid out again on add and on undo.
     for (const auto &artboard : viewModel->artboards())
         artboard->setSizePresetID(QStringLiteral("app_store_iphone_medium"));
-    ArtboardRowOperations(*viewModel).layoutArtboardRows();
+    ArtboardRowWrites(*viewModel).layoutArtboardRows();
     const auto before = DocumentState::of(*viewModel);
     const auto anchor = at(0);
     const auto added = coordinator->addArtboard(anchor->sizePresetID(), anchor->assetPurpose(), anchor->id());

@@ -3,13 +3,13 @@
 #include "canvas/CalloutCropTracker.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/operations/DevicePoseOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/VariantWrites.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -268,7 +268,7 @@ TEST_F(Devices, UndoingAPoseTheDeviceAlreadyShowsKeepsTheRedo)
 // the German screen here, is redone too.
 TEST_F(Devices, AVariantsCopyOfARedoneDeviceKeepsItsIdentifier)
 {
-    VariantOperations(*viewModel).startVariantPropagation();
+    VariantWrites(*viewModel).startVariantPropagation();
     const auto german = at(1);
     ASSERT_FALSE(german->langPayload().linkCallouts);
     const auto copyOf = [&](const QUuid &deviceID) -> std::shared_ptr<VXModelInstance> {
@@ -312,7 +312,7 @@ TEST_F(Devices, AVariantsCopyOfARedoneDeviceKeepsItsIdentifier)
 // and undo again keep them so.
 TEST_F(Devices, UndoingACalloutRemovalGivesTheVariantsTheirOwnCopiesBack)
 {
-    VariantOperations(*viewModel).startVariantPropagation();
+    VariantWrites(*viewModel).startVariantPropagation();
     const auto german = at(1);
     const auto base = device(0);
     ASSERT_FALSE(base->callouts().empty());
@@ -356,7 +356,7 @@ TEST_F(Devices, UndoingACalloutRemovalGivesTheVariantsTheirOwnCopiesBack)
 // the move was undone and redone, brings the German callout back with its image.
 TEST_F(Devices, AVariantsCalloutCropOutlivesUndoAndRedoOfTheBasesMove)
 {
-    VariantOperations(*viewModel).startVariantPropagation();
+    VariantWrites(*viewModel).startVariantPropagation();
     const auto german = at(1);
     device(0)->setScreenImageURL(screenURL);
     for (const auto &model : german->models())

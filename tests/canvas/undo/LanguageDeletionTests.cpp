@@ -1,8 +1,8 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/LanguageLayerManager.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "tests/canvas/viewmodel/FakeTranslationQueue.h"
 
 namespace {
@@ -93,13 +93,13 @@ TEST_F(LanguageDeletionTest, SeveralLanguagesAreOneStepNamedByTheirCount)
 TEST_F(LanguageDeletionTest, TheShownLanguageAndItsSettingsComeBack)
 {
     languages->setActiveLanguage(QStringLiteral("de"));
-    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
+    TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
     remove({ "de" });
     EXPECT_EQ(languages->activeLanguage(), std::nullopt);
-    TranslationSettingsOperations(*viewModel).removeTranslationSettings("de");
+    TranslationSettingsWrites(*viewModel).removeTranslationSettings("de");
     manager->undo();
     EXPECT_EQ(languages->activeLanguage(), "de");
-    EXPECT_EQ(TranslationSettingsOperations(*viewModel).storedTranslationSettings("de").engine, "manual");
+    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("de").engine, "manual");
 }
 
 TEST_F(LanguageDeletionTest, AVariantComesBackOnItsOwnBaseWhereverItIsNow)

@@ -3,7 +3,8 @@
 #include "UndoTestSupport.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXArtboardSnapshot.h"
 #include "tests/support/ScopedServices.h"
@@ -43,8 +44,8 @@ public:
         viewModel = document->viewModel();
         viewModel->setLanguageManager(languages);
         viewModel->setArtboards(RandomEdits::document(5, pictures));
-        VariantOperations(*viewModel).startVariantPropagation();
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        VariantWrites(*viewModel).startVariantPropagation();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         viewModel->setScreenshotFolderBinding(
             ScreenshotFolderBinding { QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt });
         document->appStoreMetadata()->replaceAll(
@@ -55,7 +56,7 @@ public:
         // The variants start in step with their bases.
         for (const auto &artboard : viewModel->artboards()) {
             if (!artboard->variation())
-                VariantOperations(*viewModel).propagateToVariants(artboard->id());
+                VariantWrites(*viewModel).propagateToVariants(artboard->id());
         }
         waitOut();
         services.folder = pictures;
@@ -101,7 +102,7 @@ public:
     }
 
     // Past the merge pause and the window in which base changes reach the variants.
-    void waitOut() { scheduler->advance(VariantOperations::sourceTextWindow + 500ms); }
+    void waitOut() { scheduler->advance(VariantWrites::sourceTextWindow + 500ms); }
 
     [[nodiscard]] SavedPackage package() const
     {

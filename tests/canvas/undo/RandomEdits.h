@@ -3,13 +3,10 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LocalizedScreenTarget.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/operations/ScreenImageOperations.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
@@ -32,8 +29,11 @@
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/ScreenImageWrites.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
@@ -234,7 +234,7 @@ public:
         case 0:
         case 1:
         case 2:
-            m_scheduler.advance(VariantOperations::propagationDebounce + 4ms);
+            m_scheduler.advance(VariantWrites::propagationDebounce + 4ms);
             return;
         case 3:
         case 4:
@@ -266,8 +266,8 @@ private:
                 { base->id(), pickBase()->id() }, QStringLiteral("Both %1").arg(m_serial));
             break;
         case 2: {
-            const QString group = SelectionOperations::groupKey(*base);
-            const QList<QUuid> order = ArtboardRowOperations(m_vm).baseArtboards(group);
+            const QString group = SelectionWrites::groupKey(*base);
+            const QList<QUuid> order = ArtboardRowWrites(m_vm).baseArtboards(group);
             QList<QUuid> shuffled = order;
             std::shuffle(shuffled.begin(), shuffled.end(), m_random);
             ArtboardListEdits(m_c).reorderArtboards(shuffled, order);

@@ -3,6 +3,7 @@
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/TextEdits.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ public:
         home->setImageBlocks({});
         list->setImageBlocks({});
         viewModel->setArtboards({ home, variant(home, "de"), list });
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         bind();
         return { home, list };
     }

@@ -1,5 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/templates/VXTemplate.h"
 
@@ -18,7 +19,7 @@ TEST_F(SizeEdits, CustomSizeUndoRestoresEveryArtboard)
     for (int i : { 0, 2, 3 })
         at(i)->setSizePresetID(QStringLiteral("app_store_iphone"));
     at(1)->setSizePresetID(QStringLiteral("app_store_iphone"));
-    ArtboardRowOperations(*viewModel).layoutArtboardRows();
+    ArtboardRowWrites(*viewModel).layoutArtboardRows();
     const DocumentState before = DocumentState::of(*viewModel);
     ArtboardSizeEdits(*coordinator).applyCustomSize(at(2)->id());
     turn();
@@ -125,7 +126,7 @@ TEST_F(SizeEdits, UndoingAResizeThatLeftThePresetPutsThePresetBack)
         at(i)->setPixelSize(preset->width, preset->height);
     }
     viewModel->artboardChangeSubject().send(at(0)->id());
-    ArtboardRowOperations(*viewModel).layoutArtboardRows();
+    ArtboardRowWrites(*viewModel).layoutArtboardRows();
     turn();
     const DocumentState before = DocumentState::of(*viewModel);
     ArtboardSizeEdits(*coordinator).resizeArtboards({ at(2)->id() }, preset->width + 100, std::nullopt);
@@ -153,7 +154,7 @@ TEST_F(SizeEdits, AResizeOutOfThePresetNumbersBothGroupsAgain)
         at(i)->setPixelSize(preset->width, preset->height);
     }
     viewModel->artboardChangeSubject().send(at(0)->id());
-    ArtboardRowOperations(*viewModel).layoutArtboardRows();
+    ArtboardRowWrites(*viewModel).layoutArtboardRows();
     turn();
     const DocumentState before = DocumentState::of(*viewModel);
     ArtboardSizeEdits(*coordinator).resizeArtboards({ at(0)->id() }, preset->width + 100, std::nullopt);
@@ -200,7 +201,7 @@ TEST_F(SizeEdits, UndoingAWholeDocumentEditKeepsTranslationsThatLandedAfterIt)
         openFixture();
         for (int i : { 0, 1, 2, 3 })
             at(i)->setSizePresetID(QStringLiteral("app_store_iphone"));
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         const QList<QUuid> ids { at(0)->id(), at(2)->id() };
         viewModel->assignSelection({ VXSelection::artboard(ids[0]), VXSelection::artboard(ids[1]) });
         const DocumentState before = DocumentState::of(*viewModel);

@@ -6,7 +6,6 @@
 #include "canvas/clipboard/ArtboardClipboard.h"
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "canvas/operations/ScreenImageOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/ScreenshotFolderScanning.h"
 #include "canvas/undo/ArtboardListEdits.h"
@@ -16,7 +15,9 @@
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ScreenImageWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXArtboardSnapshot.h"
 #include "model/templates/VXTemplate.h"
@@ -64,8 +65,8 @@ public:
             artboard->setImageBlocks(blocks);
         }
         viewModel->setArtboards({ home, variant(home, QStringLiteral("de")), list, detail });
-        VariantOperations(*viewModel).startVariantPropagation();
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        VariantWrites(*viewModel).startVariantPropagation();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         viewModel->setScreenshotFolderBinding(
             ScreenshotFolderBinding { QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt });
         document->appStoreMetadata()->replaceAll(
@@ -104,7 +105,7 @@ public:
         return nullptr;
     }
     // Past the merge pause and the window in which base texts reach the variants.
-    void waitOut() { scheduler->advance(VariantOperations::sourceTextWindow + 100ms); }
+    void waitOut() { scheduler->advance(VariantWrites::sourceTextWindow + 100ms); }
     // Long enough for a base artboard's changes to reach its variants, short of the pause
     // that commits a merged edit.
     void settle() { scheduler->advance(100ms); }

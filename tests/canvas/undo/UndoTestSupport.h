@@ -1,8 +1,8 @@
 #pragma once
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/ArtboardUndoSnapshot.h"
@@ -118,7 +118,7 @@ public:
     {
         viewModel = VXCanvasViewModel::make(engine, std::move(artboards), false, { scheduler, queue });
         // Laid out as the view model lays rows out, so that a relayout moves nothing.
-        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        ArtboardRowWrites(*viewModel).layoutArtboardRows();
         bind();
     }
     void bind()

@@ -1,8 +1,8 @@
 #include "UndoTestSupport.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/writes/VariantWrites.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_F(VariantLinks, AnAddedCalloutGoesWhereAsked)
 TEST_F(VariantLinks, RedoOfAnUnlinkShowsWhatTheVariantKeptThen)
 {
     using namespace std::chrono_literals;
-    VariantOperations(*viewModel).startVariantPropagation();
+    VariantWrites(*viewModel).startVariantPropagation();
     VariantLinkToggles(*coordinator).setLinkBackground(german()->id(), true);
     turn();
     scheduler->advance(1s);

@@ -1,8 +1,8 @@
 #include "VariantTestSupport.h"
 #include "canvas/VariantContentMerge.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/VariantWrites.h"
 
 #include <QFileInfo>
 
@@ -89,7 +89,7 @@ TEST_F(CalloutImageFileTest, VariantCopiedAndRecroppedCalloutsNeverShareTheBaseF
     const auto baseFile = *device->callouts().front().imageURL;
     const QByteArray baseBytes = bytes(baseFile);
 
-    VariantOperations(*vm).variant(home->id(), QStringLiteral("de-DE"));
+    VariantWrites(*vm).variant(home->id(), QStringLiteral("de-DE"));
     const auto german = variantOf(*vm, *home, QStringLiteral("de-DE"));
     ASSERT_TRUE(german);
     const auto variantDevice = german->models().front();
@@ -112,7 +112,7 @@ TEST_F(CalloutImageFileTest, VariantCopiedAndRecroppedCalloutsNeverShareTheBaseF
     VXCallout callout = device->callouts().front();
     callout.sourceRect = moved;
     device->setCallouts({ callout });
-    VariantOperations(*vm).propagateToVariants(home->id());
+    VariantWrites(*vm).propagateToVariants(home->id());
     const auto recropped = variantDevice->callouts().front().imageURL;
     ASSERT_TRUE(recropped);
     EXPECT_FALSE(owned.contains(*recropped));
@@ -130,7 +130,7 @@ TEST_F(CalloutImageFileTest, AVariantDeviceWithoutThatScreenHasACalloutWithoutIm
     cover.id = QUuid::createUuid();
     cover.screenRole = VXScreenRole::cover;
     device->setCallouts({ device->callouts().front(), cover });
-    const auto copy = VariantOperations::copyDeviceForVariant(*device);
+    const auto copy = VariantWrites::copyDeviceForVariant(*device);
     ASSERT_EQ(copy->callouts().size(), 2u);
     EXPECT_TRUE(copy->callouts()[0].imageURL);
     EXPECT_FALSE(copy->callouts()[1].imageURL);
@@ -146,7 +146,7 @@ TEST_F(CalloutImageFileTest, ARecropNeverDeletesTheFileTheBaseCalloutNames)
     const QUrl url = screen(QStringLiteral("screen.png"));
     const auto device = deviceWithCallout(url);
     const auto home = base({ device });
-    const auto german = VariantOperations::makeVariant(*home, VXVariationKind::language, "de", home->name());
+    const auto german = VariantWrites::makeVariant(*home, VXVariationKind::language, "de", home->name());
     const auto baseFile = *device->callouts().front().imageURL;
     const auto variantDevice = german->models().front();
     VXCallout shared = variantDevice->callouts().front();
@@ -157,7 +157,7 @@ TEST_F(CalloutImageFileTest, ARecropNeverDeletesTheFileTheBaseCalloutNames)
     VXCallout moved = device->callouts().front();
     moved.sourceRect = { 0.5, 0.6, 0.3, 0.1 };
     device->setCallouts({ moved });
-    VariantOperations(*vm).propagateToVariants(home->id());
+    VariantWrites(*vm).propagateToVariants(home->id());
     EXPECT_TRUE(QFileInfo::exists(baseFile.toLocalFile()));
     const auto recropped = variantDevice->callouts().front().imageURL;
     ASSERT_TRUE(recropped);

@@ -1,7 +1,7 @@
 #include "VariantTestSupport.h"
 #include "canvas/CanvasVisibleArtboards.h"
-#include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     }
     static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &of, const QString &code)
     {
-        return VariantOperations::makeVariant(*of, VXVariationKind::language, code, of->name());
+        return VariantWrites::makeVariant(*of, VXVariationKind::language, code, of->name());
     }
     QSet<QUuid> visible(const std::optional<QString> &code) const
     {
@@ -30,7 +30,7 @@ protected:
 TEST_F(ScreenshotGroupTest, AnEmptyDocumentShowsNothing)
 {
     open({});
-    EXPECT_FALSE(SelectionOperations(*vm).currentScreenshotGroupID());
+    EXPECT_FALSE(SelectionWrites(*vm).currentScreenshotGroupID());
     EXPECT_TRUE(visible(std::nullopt).isEmpty());
     EXPECT_FALSE(CanvasVisibleArtboards(*vm).isVisibleOnCanvas(*base(), std::nullopt));
 }
@@ -65,16 +65,16 @@ TEST_F(ScreenshotGroupTest, ASelectionWithinOneGroupMakesItPreferred)
     // A preferred group no artboard has gives way to the selection, then to the first group.
     vm->assignSelection({ VXSelection::artboard(tablet->id()) });
     vm->setPreferredScreenshotGroupID(QStringLiteral("custom"));
-    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), ipad);
+    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), ipad);
     vm->assignSelection({});
-    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), iphone);
+    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), iphone);
 
     vm->setPreferredScreenshotGroupID(iphone);
     vm->assignSelection({ VXSelection::artboard(phone->id()), VXSelection::artboard(tablet->id()) });
     EXPECT_EQ(vm->preferredScreenshotGroupID(), iphone);
     vm->assignSelection({ VXSelection::artboard(tablet->id()) });
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
-    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), ipad);
+    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), ipad);
     vm->assignSelection({});
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
 }

@@ -1,6 +1,6 @@
 #include "VariantTestSupport.h"
 #include "canvas/TextBlocksDiffer.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/VariantWrites.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::shared_ptr<VXArtboard> artboardWith(const std::vector<Block> &blocks)
 
 std::shared_ptr<VXArtboard> variantWith(const VXArtboard &base, const std::vector<std::optional<QString>> &translations)
 {
-    auto variant = VariantOperations::makeVariant(base, VXVariationKind::language, "de", {});
+    auto variant = VariantWrites::makeVariant(base, VXVariationKind::language, "de", {});
     std::vector<VXTextBlock> blocks;
     for (const auto &translation : translations) {
         VXTextBlock block;

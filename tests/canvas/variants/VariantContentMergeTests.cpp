@@ -1,8 +1,8 @@
 #include "VariantTestSupport.h"
 #include "canvas/VariantContentMerge.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 
 #include <QFileInfo>
 #include <limits>
@@ -21,13 +21,13 @@ protected:
         VXTextBlock title = text(QStringLiteral("Hello"));
         title.translationPhrase = std::move(phrase);
         home = base({}, { title });
-        german = VariantOperations::makeVariant(*home, VXVariationKind::language, "de", home->name());
+        german = VariantWrites::makeVariant(*home, VXVariationKind::language, "de", home->name());
         auto blocks = german->textBlocks();
         blocks[0].translatedString = QStringLiteral("Hallo");
         german->setTextBlocks(blocks);
         german->setLinkTextStyles(linked);
         open({ home, german });
-        TranslationSettingsOperations(*vm).setTranslationEngine(engine, QStringLiteral("de"));
+        TranslationSettingsWrites(*vm).setTranslationEngine(engine, QStringLiteral("de"));
     }
     void editBase(const std::function<void(VXTextBlock &)> &edit)
     {
@@ -120,10 +120,10 @@ TEST_F(VariantContentMergeTest, DevicesPairBySourceKeepTheirScreensAndDropTheRes
     const QUrl ownScreen = screen(QStringLiteral("own.png"), 100, 200);
     const auto phone = deviceWithCallout(baseScreen);
     home = base({ phone });
-    german = VariantOperations::makeVariant(*home, VXVariationKind::language, "de", home->name());
+    german = VariantWrites::makeVariant(*home, VXVariationKind::language, "de", home->name());
     const auto first = german->models().front();
     first->setScreenImageURL(ownScreen);
-    const auto twin = VariantOperations::copyDeviceForVariant(*phone);
+    const auto twin = VariantWrites::copyDeviceForVariant(*phone);
     german->setModels({ first, twin });
     open({ home, german });
 
@@ -183,7 +183,7 @@ TEST_F(VariantContentMergeTest, CalloutsTakeStyleWhenLinkedAndAreRecroppedOnlyWh
         SCOPED_TRACE(c.name);
         const QUrl url = screen(QStringLiteral("screen.png"), 100, 200);
         const auto phone = deviceWithCallout(url, start);
-        const auto own = VariantOperations::copyDeviceForVariant(*phone);
+        const auto own = VariantWrites::copyDeviceForVariant(*phone);
         const auto oldFile = own->callouts()[0].imageURL;
         ASSERT_TRUE(oldFile);
         if (!c.screen)
@@ -221,7 +221,7 @@ TEST_F(VariantContentMergeTest, ACalloutNewToTheBaseIsCutFromTheVariantsOwnScree
     const QUrl url = screen(QStringLiteral("screen.png"), 100, 200);
     const QUrl ownScreen = screen(QStringLiteral("own.png"), 50, 100);
     const auto phone = deviceWithCallout(url);
-    const auto own = VariantOperations::copyDeviceForVariant(*phone);
+    const auto own = VariantWrites::copyDeviceForVariant(*phone);
     own->setScreenImageURL(ownScreen);
     VXCallout added;
     added.sourceRect = { 0, 0, 0.5, 0.5 };
@@ -250,10 +250,10 @@ TEST_F(VariantContentMergeTest, NewVariantDevicesTakeTheHingeAngleWithinItsRange
         SCOPED_TRACE(angle ? std::to_string(*angle) : std::string("none"));
         const auto duo = std::make_shared<VXModelInstance>(QStringLiteral("iPhoneDuo"));
         duo->setHingeAngleDeg(angle);
-        EXPECT_EQ(VariantOperations::copyDeviceForVariant(*duo)->hingeAngleDeg(), expected);
+        EXPECT_EQ(VariantWrites::copyDeviceForVariant(*duo)->hingeAngleDeg(), expected);
 
         home = base({ duo });
-        german = VariantOperations::makeVariant(*home, VXVariationKind::language, "de", home->name());
+        german = VariantWrites::makeVariant(*home, VXVariationKind::language, "de", home->name());
         german->setModels({});
         open({ home, german });
         VariantContentMerge(*vm).syncVariantDevices(*home, *german);

@@ -1,6 +1,6 @@
 #include "VariantTestSupport.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/VariantWrites.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ protected:
     static std::shared_ptr<VXArtboard> made(
         const std::shared_ptr<VXArtboard> &of, const QString &code, VXVariationKind kind = VXVariationKind::language)
     {
-        return VariantOperations::makeVariant(*of, kind, code, of->name());
+        return VariantWrites::makeVariant(*of, kind, code, of->name());
     }
 };
 
@@ -34,7 +34,7 @@ TEST_F(VariantCreationTest, AVariantStartsAsAFullyLinkedCopyWithoutTranslations)
     home->appendImageBlock(VXImageBlock {});
     open({ home });
 
-    const auto variant = VariantOperations::makeVariant(*home, VXVariationKind::language, "fr-FR", "Given");
+    const auto variant = VariantWrites::makeVariant(*home, VXVariationKind::language, "fr-FR", "Given");
     EXPECT_NE(variant->id(), home->id());
     EXPECT_EQ(variant->name(), "Given");
     EXPECT_EQ(variant->parentID(), home->id());
@@ -68,8 +68,8 @@ TEST_F(VariantCreationTest, AskingTwiceMakesOneVariantRightAfterItsBaseAndQueues
     open({ home, other });
     engine->calls.clear();
 
-    VariantOperations(*vm).variant(home->id(), "de-DE");
-    VariantOperations(*vm).variant(home->id(), "de-DE");
+    VariantWrites(*vm).variant(home->id(), "de-DE");
+    VariantWrites(*vm).variant(home->id(), "de-DE");
 
     EXPECT_EQ(order(), QStringList({ "Home/-", "Home/de-DE", "Other/-" }));
     const auto german = variantOf(*vm, *home, "de-DE");
@@ -81,8 +81,8 @@ TEST_F(VariantCreationTest, AskingTwiceMakesOneVariantRightAfterItsBaseAndQueues
     EXPECT_TRUE(engine->calls.contains("syncBoard " + key));
     EXPECT_TRUE(engine->calls.contains("markDirty " + key));
     // A variant or an unknown id makes nothing.
-    VariantOperations(*vm).variant(german->id(), "fr-FR");
-    VariantOperations(*vm).variant(QUuid::createUuid(), "fr-FR");
+    VariantWrites(*vm).variant(german->id(), "fr-FR");
+    VariantWrites(*vm).variant(QUuid::createUuid(), "fr-FR");
     EXPECT_EQ(vm->artboards().size(), 3u);
 }
 
@@ -94,7 +94,7 @@ TEST_F(VariantCreationTest, ANewBaseGetsTheDocumentsLanguagesInOrderRightAfterIt
     // A language the new base already has is skipped.
     open({ home, made(home, "ja"), made(home, "de"), fresh, made(fresh, "ja"), last });
     QStringList configured;
-    VariantOperations(*vm).addMissingVariants(fresh, [&](VXArtboard &artboard) {
+    VariantWrites(*vm).addMissingVariants(fresh, [&](VXArtboard &artboard) {
         configured << *artboard.languageCode();
         // Configured before it is inserted.
         EXPECT_FALSE(vm->artboard(artboard.id()));
@@ -103,7 +103,7 @@ TEST_F(VariantCreationTest, ANewBaseGetsTheDocumentsLanguagesInOrderRightAfterIt
     EXPECT_EQ(order(), QStringList({ "Home/-", "Home/ja", "Home/de", "Fresh/-", "Fresh/de", "Fresh/ja", "Last/-" }));
     EXPECT_TRUE(translations->calls.isEmpty());
 
-    VariantOperations(*vm).addMissingVariants(last);
+    VariantWrites(*vm).addMissingVariants(last);
     EXPECT_EQ(order().mid(6), QStringList({ "Last/-", "Last/de", "Last/ja" }));
 }
 
@@ -111,7 +111,7 @@ TEST_F(VariantCreationTest, ADocumentWithoutLanguagesGetsNoVariants)
 {
     const auto home = base();
     open({ home, made(home, "warm", VXVariationKind::tone) });
-    VariantOperations(*vm).addMissingVariants(home);
+    VariantWrites(*vm).addMissingVariants(home);
     EXPECT_EQ(vm->artboards().size(), 2u);
 }
 
@@ -121,11 +121,11 @@ TEST_F(VariantCreationTest, RemovingALanguageTakesItsVariantsOfEveryBase)
     const auto other = base({}, {}, "Other");
     open({ home, made(home, "de"), made(home, "fr"), other, made(other, "de") });
     engine->calls.clear();
-    VariantOperations(*vm).removeVariants("es");
+    VariantWrites(*vm).removeVariants("es");
     EXPECT_TRUE(engine->calls.isEmpty());
     EXPECT_EQ(vm->artboards().size(), 5u);
 
-    VariantOperations(*vm).removeVariants("de");
+    VariantWrites(*vm).removeVariants("de");
     EXPECT_EQ(order(), QStringList({ "Home/-", "Home/fr", "Other/-" }));
     const auto subscribed = vm->propagationSubscriptionIDs();
     EXPECT_EQ(QSet<QUuid>(subscribed.begin(), subscribed.end()), QSet<QUuid>({ home->id(), other->id() }));
@@ -138,7 +138,7 @@ TEST_F(VariantCreationTest, LanguageLayersShowVariantsAndBasesStandInForMissingO
     const auto german = made(home, "de");
     const auto tone = made(lone, "warm", VXVariationKind::tone);
     open({ home, german, lone, tone });
-    const VariantOperations variants(*vm);
+    const VariantWrites variants(*vm);
     struct Row {
         std::shared_ptr<VXArtboard> artboard;
         bool source, de, fr;

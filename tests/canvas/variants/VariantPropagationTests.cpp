@@ -1,8 +1,8 @@
 #include "VariantTestSupport.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 
 #include <QLocale>
 #include <QScopeGuard>
@@ -21,7 +21,7 @@ protected:
 
     std::shared_ptr<VXArtboard> addVariant(const QString &code, VXVariationKind kind = VXVariationKind::language)
     {
-        auto made = VariantOperations::makeVariant(*home, kind, code, home->name());
+        auto made = VariantWrites::makeVariant(*home, kind, code, home->name());
         auto artboards = vm->artboards();
         artboards.push_back(made);
         vm->setArtboards(artboards);
@@ -126,7 +126,7 @@ TEST_F(VariantPropagationTest, ABaseEditReachesLinkedFieldsOfEveryVariantAndLeav
         linked->setPosition(position);
 
         c.edit(*home);
-        VariantOperations(*vm).propagateToVariants(home->id());
+        VariantWrites(*vm).propagateToVariants(home->id());
         EXPECT_TRUE(c.follows(*linked, *home));
         EXPECT_TRUE(c.follows(*other, *home));
         EXPECT_EQ(c.follows(*unlinked, *home), c.flag == nullptr);
@@ -148,7 +148,7 @@ TEST_F(VariantPropagationTest, AVariantWithoutVariationFollowsAsLinkedButKeepsIt
     vm->setArtboards({ home, plain });
     home->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0, 1, 0, 1)));
     home->appendImageBlock(VXImageBlock {});
-    VariantOperations(*vm).propagateToVariants(home->id());
+    VariantWrites(*vm).propagateToVariants(home->id());
     EXPECT_EQ(plain->backgroundStyle(), home->backgroundStyle());
     EXPECT_EQ(plain->imageBlocks(), home->imageBlocks());
     ASSERT_EQ(plain->models().size(), 1u);
@@ -159,16 +159,16 @@ TEST_F(VariantPropagationTest, OnlyABaseWithVariantsPropagates)
 {
     openHome();
     engine->calls.clear();
-    VariantOperations(*vm).propagateToVariants(home->id());
+    VariantWrites(*vm).propagateToVariants(home->id());
     EXPECT_TRUE(engine->calls.isEmpty());
     EXPECT_TRUE(written.isEmpty());
 
     const auto german = addVariant("de");
     german->setSize({ 5, 5 });
-    VariantOperations(*vm).propagateToVariants(german->id());
-    VariantOperations(*vm).propagateToVariants(QUuid::createUuid());
+    VariantWrites(*vm).propagateToVariants(german->id());
+    VariantWrites(*vm).propagateToVariants(QUuid::createUuid());
     EXPECT_EQ(german->size(), (Float2 { 5, 5 }));
-    EXPECT_TRUE(VariantOperations(*vm).variants(german->id()).empty());
+    EXPECT_TRUE(VariantWrites(*vm).variants(german->id()).empty());
     EXPECT_TRUE(written.isEmpty());
 }
 
@@ -176,7 +176,7 @@ TEST_F(VariantPropagationTest, ABurstOfChangesBecomesOnePropagationAfterTheLast)
 {
     openHome();
     const auto german = addVariant("de");
-    VariantOperations(*vm).startVariantPropagation();
+    VariantWrites(*vm).startVariantPropagation();
     // A variant's own change starts nothing: only its announcement is seen.
     vm->artboardChangeSubject().send(german->id());
     scheduler->advance(1s);
@@ -188,7 +188,7 @@ TEST_F(VariantPropagationTest, ABurstOfChangesBecomesOnePropagationAfterTheLast)
             scheduler->advance(5ms);
         publishBase();
     }
-    scheduler->advance(VariantOperations::propagationDebounce - 1ms);
+    scheduler->advance(VariantWrites::propagationDebounce - 1ms);
     EXPECT_TRUE(written.isEmpty());
     scheduler->advance(1ms);
     EXPECT_EQ(written.value(german->id()), 1);
@@ -211,13 +211,13 @@ TEST_F(VariantPropagationTest, SubscriptionsFollowTheBaseArtboards)
     const auto german = addVariant("de");
     const auto other = base();
     vm->setArtboards({ home, german, other });
-    VariantOperations(*vm).startVariantPropagation();
+    VariantWrites(*vm).startVariantPropagation();
     auto ids = vm->propagationSubscriptionIDs();
     EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()), QSet<QUuid>({ home->id(), other->id() }));
 
     vm->insertPropagating(other->id());
     vm->setArtboards({ home, german });
-    VariantOperations(*vm).startVariantPropagation();
+    VariantWrites(*vm).startVariantPropagation();
     EXPECT_EQ(vm->propagationSubscriptionIDs(), QList<QUuid>({ home->id() }));
     EXPECT_FALSE(vm->isPropagating(other->id()));
 }
@@ -225,8 +225,8 @@ TEST_F(VariantPropagationTest, SubscriptionsFollowTheBaseArtboards)
 TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTranslationsLater)
 {
     openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "de");
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "fr");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::apple, "de");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::apple, "fr");
     const auto german = addVariant("de");
     const auto french = addVariant("fr");
     addVariant("warm", VXVariationKind::tone);
@@ -236,7 +236,7 @@ TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTransla
             block.translatedString = QStringLiteral("done");
         variant->setTextBlocks(blocks);
     }
-    VariantOperations(*vm).startVariantPropagation();
+    VariantWrites(*vm).startVariantPropagation();
     languages->setActiveLanguage(QStringLiteral("de"));
 
     const QUuid first = home->textBlocks()[0].id;
@@ -254,7 +254,7 @@ TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTransla
         EXPECT_FALSE(variant->textBlocks()[1].translatedString);
     }
     EXPECT_TRUE(translations->calls.isEmpty());
-    scheduler->advance(VariantOperations::translationRefreshDelay - 1ms);
+    scheduler->advance(VariantWrites::translationRefreshDelay - 1ms);
     EXPECT_TRUE(translations->calls.isEmpty());
     scheduler->advance(1ms);
     EXPECT_EQ(translations->calls, QStringList({ queued("de", "2"), queued("fr", "2") }));
@@ -270,7 +270,7 @@ TEST_F(VariantPropagationTest, ARefreshQueuesTheOutOfDateBlocksWhicheverLayerIsS
     auto blocks = german->textBlocks();
     blocks[1].translatedString = QStringLiteral("Welt, von Hand");
     german->setTextBlocks(blocks);
-    VariantOperations variants(*vm);
+    VariantWrites variants(*vm);
     variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> {});
     EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
     variants.scheduleVariantTranslationRefresh(
@@ -283,7 +283,7 @@ TEST_F(VariantPropagationTest, ARefreshQueuesTheOutOfDateBlocksWhicheverLayerIsS
         translations->calls.clear();
         languages->setActiveLanguage(layer);
         variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
-        scheduler->advance(VariantOperations::translationRefreshDelay);
+        scheduler->advance(VariantWrites::translationRefreshDelay);
         EXPECT_EQ(translations->calls, QStringList({ queued("de", "1") })) << layer.value_or("source").toStdString();
     }
 }
@@ -292,7 +292,7 @@ TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
 {
     openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
     addVariant("de");
-    VariantOperations variants(*vm);
+    VariantWrites variants(*vm);
     variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> { home->textBlocks()[0].id });
     scheduler->advance(1s);
     variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
@@ -302,7 +302,7 @@ TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
     EXPECT_EQ(translations->calls, QStringList({ queued("de", "1") }));
     // The older one's end leaves the newer in place.
     EXPECT_TRUE(vm->hasTranslationEnqueueTasks());
-    scheduler->advance(VariantOperations::translationRefreshDelay - 1ms);
+    scheduler->advance(VariantWrites::translationRefreshDelay - 1ms);
     EXPECT_EQ(translations->calls.size(), 1);
     scheduler->advance(1ms);
     EXPECT_EQ(translations->calls, QStringList({ queued("de", "1"), queued("de", "2") }));
@@ -316,7 +316,7 @@ TEST_F(VariantPropagationTest, AKeptTranslationIsOutOfDateUntilWrittenAgain)
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
     openHome();
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::manual, "de");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::manual, "de");
     const auto german = addVariant("de");
     const QUuid block = home->textBlocks()[0].id;
     const auto write = [&](const QString &text) {
@@ -333,7 +333,7 @@ TEST_F(VariantPropagationTest, AKeptTranslationIsOutOfDateUntilWrittenAgain)
 
     const auto edit = [&](const QString &text) {
         home->setString(text, block);
-        VariantOperations(*vm).propagateToVariants(home->id(), QSet<QUuid> { block });
+        VariantWrites(*vm).propagateToVariants(home->id(), QSet<QUuid> { block });
     };
     // Out of date at once, before the propagation has reached the variant.
     home->setString(QStringLiteral("Hi"), block);
@@ -357,9 +357,9 @@ TEST_F(VariantPropagationTest, ClosingTheDocumentWhileAPropagationOrARefreshWait
 {
     openHome();
     addVariant("de");
-    VariantOperations(*vm).startVariantPropagation();
+    VariantWrites(*vm).startVariantPropagation();
     languages->setActiveLanguage(QStringLiteral("de"));
-    VariantOperations(*vm).scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+    VariantWrites(*vm).scheduleVariantTranslationRefresh(home->id(), std::nullopt);
     // A debounced change and an open typing window are pending too.
     home->setString(QStringLiteral("Hi"), home->textBlocks()[0].id);
     publishBase();
@@ -372,7 +372,7 @@ TEST_F(VariantPropagationTest, ClosingTheDocumentWhileAPropagationOrARefreshWait
     // Nor when the view model is gone altogether.
     openHome();
     addVariant("de");
-    VariantOperations(*vm).scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+    VariantWrites(*vm).scheduleVariantTranslationRefresh(home->id(), std::nullopt);
     watch.cancel();
     vm.reset();
     scheduler->advance(10s);

@@ -1,6 +1,7 @@
 #include "VM1Support.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/InitialRenderWrites.h"
 #include "platform/SteppedTask.h"
 
 using namespace std::chrono_literals;
@@ -219,9 +220,9 @@ TEST_F(VM1RenderPhaseTest, StartingAgainReplacesThePendingSetAndRestartsTheTimeO
 TEST_F(VM1RenderPhaseTest, DroppingOrForgettingAwaitedBoards)
 {
     auto vm = openShowingOverlay();
-    LoadingOperations(*vm).dropPendingInitialRender(bases[0]->id());
+    InitialRenderWrites(*vm).dropPendingInitialRender(bases[0]->id());
     EXPECT_EQ(vm->loadingStatus(), "Rendering artboards…") << "a drop leaves progress and status alone";
-    LoadingOperations(*vm).dropPendingInitialRender(other->id());
+    InitialRenderWrites(*vm).dropPendingInitialRender(other->id());
     ArtboardWrites(*vm).forgetArtboard(bases[1]->id());
     EXPECT_EQ(engine->calls, QStringList { "unregisterBoard " + FakeRenderEngine::key(bases[1]->id()) });
     EXPECT_FALSE(vm->hasPropagationSubscriptions(bases[1]->id()));
@@ -245,8 +246,8 @@ TEST_F(VM1Test, HoldingTheThumbnailQueueTwicePausesItOnce)
     vm->holdThumbnailQueue();
     vm->holdThumbnailQueue();
     EXPECT_EQ(queue->pauseDepth, 1);
-    LoadingOperations(*vm).finishInitialRender();
+    InitialRenderWrites(*vm).finishInitialRender();
     EXPECT_EQ(queue->pauseDepth, 0);
-    LoadingOperations(*vm).finishInitialRender();
+    InitialRenderWrites(*vm).finishInitialRender();
     EXPECT_EQ(queue->pauseDepth, 0);
 }

@@ -1,6 +1,6 @@
 #include "VM1Support.h"
-#include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
+#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 
 namespace {
@@ -48,7 +48,7 @@ protected:
 TEST_F(VM1OrderTest, MovingTheLastToTheFrontRenumbersAndLaysTheRowOut)
 {
     const Float3 before = other->position();
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ row[2]->id(), row[0]->id(), row[1]->id() }));
+    ASSERT_TRUE(ArtboardRowWrites(*vm).applyArtboardOrder({ row[2]->id(), row[0]->id(), row[1]->id() }));
     EXPECT_EQ(indexes(row), (std::vector<std::optional<qint64>> { 2, 3, 1 }));
     EXPECT_NEAR(row[2]->position().x, 0.8f, 1e-5);
     EXPECT_NEAR(row[0]->position().x, 2.48f, 1e-5);
@@ -56,7 +56,7 @@ TEST_F(VM1OrderTest, MovingTheLastToTheFrontRenumbersAndLaysTheRowOut)
     EXPECT_EQ(other->position(), before);
     EXPECT_EQ(other->sequenceIndex(), 1);
     EXPECT_EQ(
-        ArtboardRowOperations(*vm).baseArtboards(iphone), (QList<QUuid> { row[2]->id(), row[0]->id(), row[1]->id() }));
+        ArtboardRowWrites(*vm).baseArtboards(iphone), (QList<QUuid> { row[2]->id(), row[0]->id(), row[1]->id() }));
     // Each artboard is synchronised and marked, in the new order.
     QStringList expected;
     for (const auto &a : { row[2], row[0], row[1] })
@@ -84,7 +84,7 @@ TEST_F(VM1OrderTest, RefusedOrUnchangedOrdersChangeNothing)
         { "the current order", ids(row) },
     };
     for (const auto &r : rows) {
-        EXPECT_FALSE(ArtboardRowOperations(*vm).applyArtboardOrder(r.order)) << r.name;
+        EXPECT_FALSE(ArtboardRowWrites(*vm).applyArtboardOrder(r.order)) << r.name;
         EXPECT_EQ(xs(row), positions) << r.name;
         EXPECT_EQ(indexes(row), (std::vector<std::optional<qint64>> { 1, 2, 3 })) << r.name;
     }
@@ -97,7 +97,7 @@ TEST_F(VM1OrderTest, VariantsFollowTheirBaseExactly)
     variant->setPosition({ row[1]->position().x, 5, 0.5f });
     variant->setSequenceIndex(7);
     vm->setArtboards({ row[0], row[1], row[2], variant });
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ row[1]->id(), row[0]->id(), row[2]->id() }));
+    ASSERT_TRUE(ArtboardRowWrites(*vm).applyArtboardOrder({ row[1]->id(), row[0]->id(), row[2]->id() }));
     EXPECT_EQ(variant->position(), row[1]->position());
     EXPECT_EQ(variant->sequenceIndex(), 1);
     EXPECT_EQ(engine->callsNamed("syncBoard").size(), 4);
@@ -108,11 +108,11 @@ TEST_F(VM1Test, UnindexedGroupsAreNumberedFromTheirPositions)
     auto left = VM1Board::base(std::nullopt, 5), middle = VM1Board::base(std::nullopt, 7),
          right = VM1Board::base(std::nullopt, 9);
     auto vm = open({ right, left, middle });
-    EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(std::nullopt),
-        (QList<QUuid> { left->id(), middle->id(), right->id() }));
-    EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(QStringLiteral("custom")),
-        ArtboardRowOperations(*vm).baseArtboards(std::nullopt));
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ middle->id(), left->id(), right->id() }));
+    EXPECT_EQ(
+        ArtboardRowWrites(*vm).baseArtboards(std::nullopt), (QList<QUuid> { left->id(), middle->id(), right->id() }));
+    EXPECT_EQ(ArtboardRowWrites(*vm).baseArtboards(QStringLiteral("custom")),
+        ArtboardRowWrites(*vm).baseArtboards(std::nullopt));
+    ASSERT_TRUE(ArtboardRowWrites(*vm).applyArtboardOrder({ middle->id(), left->id(), right->id() }));
     EXPECT_EQ(middle->sequenceIndex(), 1);
     EXPECT_EQ(left->sequenceIndex(), 2);
     EXPECT_EQ(right->sequenceIndex(), 3);
@@ -126,7 +126,7 @@ TEST_F(VM1Test, ScreenshotOrderPutsIndexesFirstAndKeepsTiesInCanvasOrder)
          tieA = VM1Board::base(iphone, 1, 2), tieB = VM1Board::base(iphone, 1, 2);
     auto variant = VM1Board::variant(first);
     auto vm = open({ noIndexRight, third, tieA, variant, first, noIndexLeft, tieB });
-    EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(iphone),
+    EXPECT_EQ(ArtboardRowWrites(*vm).baseArtboards(iphone),
         (QList<QUuid> { first->id(), tieA->id(), tieB->id(), third->id(), noIndexLeft->id(), noIndexRight->id() }));
 }
 
@@ -135,14 +135,13 @@ TEST_F(VM1Test, PairedGroupMembersAreSpacedByTheirDisplayedWidths)
     const QString open = QStringLiteral("app_store_iphone_duo"), closed = QStringLiteral("app_store_iphone_duo_closed");
     const float openScale = AssetPurpose::pairedGroupScale(open, std::nullopt);
     const float closedScale = AssetPurpose::pairedGroupScale(closed, std::nullopt);
-    ASSERT_EQ(
-        SelectionOperations::groupKey(*VM1Board::base(open)), SelectionOperations::groupKey(*VM1Board::base(closed)));
+    ASSERT_EQ(SelectionWrites::groupKey(*VM1Board::base(open)), SelectionWrites::groupKey(*VM1Board::base(closed)));
     ASSERT_NE(openScale, closedScale);
 
     auto a = VM1Board::base(open, 0, 1, 2.0f), b = VM1Board::base(closed, 5, 2, 1.0f);
     auto vm = VXCanvasViewModel::make(engine, { a, b }, false, services());
     const float start = std::min(0 - 2.0f * openScale / 2, 5 - 1.0f * closedScale / 2);
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ b->id(), a->id() }));
+    ASSERT_TRUE(ArtboardRowWrites(*vm).applyArtboardOrder({ b->id(), a->id() }));
     EXPECT_NEAR(b->position().x, start + closedScale / 2, 1e-5);
     EXPECT_NEAR(a->position().x, start + closedScale + 0.08f + 2.0f * openScale / 2, 1e-5);
 }
@@ -151,17 +150,16 @@ TEST_F(VM1OrderTest, OrderValuesCoverVariantsAndRestoreSkipsMissingArtboards)
 {
     auto variant = VM1Board::variant(row[0]);
     vm->setArtboards({ row[0], row[1], variant, row[2] });
-    const auto values
-        = ArtboardRowOperations(*vm).artboardOrderValues({ row[2]->id(), row[0]->id(), QUuid::createUuid() });
+    const auto values = ArtboardRowWrites(*vm).artboardOrderValues({ row[2]->id(), row[0]->id(), QUuid::createUuid() });
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0], (ArtboardOrderValue { row[0]->id(), 1, row[0]->position() }));
     EXPECT_EQ(values[1].id, variant->id());
     EXPECT_EQ(values[2].id, row[2]->id());
 
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ row[2]->id(), row[1]->id(), row[0]->id() }));
+    ASSERT_TRUE(ArtboardRowWrites(*vm).applyArtboardOrder({ row[2]->id(), row[1]->id(), row[0]->id() }));
     vm->setArtboards({ row[1], variant, row[2] });
     engine->calls.clear();
-    ArtboardRowOperations(*vm).restoreArtboardOrder(values);
+    ArtboardRowWrites(*vm).restoreArtboardOrder(values);
     EXPECT_EQ(variant->position(), values[1].position);
     EXPECT_EQ(variant->sequenceIndex(), 1);
     EXPECT_EQ(row[2]->sequenceIndex(), 3);
@@ -171,9 +169,9 @@ TEST_F(VM1OrderTest, OrderValuesCoverVariantsAndRestoreSkipsMissingArtboards)
 
     vm->setEngine(nullptr);
     ChangeRecorder seen(row[2]->registrar());
-    ArtboardRowOperations(*vm).restoreArtboardOrder(values);
+    ArtboardRowWrites(*vm).restoreArtboardOrder(values);
     EXPECT_EQ(seen.count("sequenceIndex"), 0) << "restoring the same values announces nothing";
     row[2]->setSequenceIndex(9);
-    ArtboardRowOperations(*vm).restoreArtboardOrder(values);
+    ArtboardRowWrites(*vm).restoreArtboardOrder(values);
     EXPECT_EQ(row[2]->sequenceIndex(), 3);
 }

@@ -1,5 +1,6 @@
 #include "VM1Support.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/SelectionWrites.h"
 
 namespace {
 VXTextBlock textBlock()
@@ -22,7 +23,7 @@ protected:
         d = VM1Board::base(ipad, 3);
         aDE = VM1Board::variant(a);
         vm = open({ a, b, c, d, aDE });
-        SelectionOperations(*vm).setSelection({});
+        SelectionWrites(*vm).setSelection({});
     }
 
     std::shared_ptr<VXArtboard> a, b, c, d, aDE;
@@ -64,9 +65,9 @@ TEST_F(VM1SelectionTest, ARequestIsRestrictedToOneScreenshotGroup)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        SelectionOperations(*vm).setSelection(row.current());
+        SelectionWrites(*vm).setSelection(row.current());
         ASSERT_EQ(vm->selection(), row.current());
-        SelectionOperations(*vm).setSelection(row.requested());
+        SelectionWrites(*vm).setSelection(row.requested());
         EXPECT_EQ(vm->selection(), row.expected());
     }
 }
@@ -75,27 +76,27 @@ TEST_F(VM1SelectionTest, MixedRequestWithNeitherGroupCurrentSelectsNothing)
 {
     auto watch = VM1Board::base(QStringLiteral("app_store_apple_watch"));
     vm->setArtboards({ a, b, c, d, aDE, watch });
-    SelectionOperations(*vm).setSelection(selectionOf({ a }));
-    SelectionOperations(*vm).setSelection(selectionOf({ c, watch }));
+    SelectionWrites(*vm).setSelection(selectionOf({ a }));
+    SelectionWrites(*vm).setSelection(selectionOf({ c, watch }));
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_EQ(vm->preferredScreenshotGroupID(), iphone) << "an empty selection keeps the preferred group";
 }
 
 TEST_F(VM1SelectionTest, ChangingGroupUpdatesThePreferredGroup)
 {
-    SelectionOperations(*vm).setSelection(selectionOf({ c, d }));
+    SelectionWrites(*vm).setSelection(selectionOf({ c, d }));
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
-    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), ipad);
-    SelectionOperations(*vm).setSelection(selectionOf({ a, c }));
+    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), ipad);
+    SelectionWrites(*vm).setSelection(selectionOf({ a, c }));
     EXPECT_EQ(vm->selection(), selectionOf({ c })) << "a mixed request keeps what lies in the current group";
 }
 
 TEST_F(VM1SelectionTest, RequestingTheCurrentSelectionNotifiesNobodyAndKeepsTheTextBlock)
 {
-    SelectionOperations(*vm).setSelection(selectionOf({ a }));
+    SelectionWrites(*vm).setSelection(selectionOf({ a }));
     vm->setActiveTextBlockID(QUuid::createUuid());
     ChangeRecorder seen(vm->registrar());
-    SelectionOperations(*vm).setSelection(selectionOf({ a }));
+    SelectionWrites(*vm).setSelection(selectionOf({ a }));
     EXPECT_TRUE(seen.keys.empty());
     EXPECT_TRUE(vm->activeTextBlockID());
 }
@@ -108,28 +109,28 @@ TEST_F(VM1SelectionTest, TheActiveTextBlockStaysOnlyWhileASelectedArtboardHasIt)
     const auto variantBlock = textBlock();
     aDE->setTextBlocks(std::vector<VXTextBlock> { variantBlock });
 
-    SelectionOperations(*vm).setSelection(selectionOf({ a }));
+    SelectionWrites(*vm).setSelection(selectionOf({ a }));
     vm->setActiveTextBlockID(baseBlock.id);
-    SelectionOperations(*vm).setSelection(selectionOf({ a, b }));
+    SelectionWrites(*vm).setSelection(selectionOf({ a, b }));
     EXPECT_EQ(vm->activeTextBlockID(), baseBlock.id);
-    SelectionOperations(*vm).setSelection(selectionOf({ aDE }));
+    SelectionWrites(*vm).setSelection(selectionOf({ aDE }));
     EXPECT_FALSE(vm->activeTextBlockID()) << "the variant has its own blocks";
 
     vm->setActiveTextBlockID(variantBlock.id);
-    SelectionOperations(*vm).setSelection(selectionOf({ aDE, a }));
+    SelectionWrites(*vm).setSelection(selectionOf({ aDE, a }));
     EXPECT_EQ(vm->activeTextBlockID(), variantBlock.id);
-    SelectionOperations(*vm).setSelection({});
+    SelectionWrites(*vm).setSelection({});
     EXPECT_FALSE(vm->activeTextBlockID());
 }
 
 TEST_F(VM1SelectionTest, SelectedArtboardAndIdentifiers)
 {
-    EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), nullptr);
-    SelectionOperations(*vm).setSelection(selectionOf({ b }));
-    EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), b);
-    SelectionOperations(*vm).setSelection(selectionOf({ a, b }));
-    EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), nullptr);
-    const auto ids = SelectionOperations(*vm).selectedArtboardIDs();
+    EXPECT_EQ(SelectionWrites(*vm).selectedArtboard(), nullptr);
+    SelectionWrites(*vm).setSelection(selectionOf({ b }));
+    EXPECT_EQ(SelectionWrites(*vm).selectedArtboard(), b);
+    SelectionWrites(*vm).setSelection(selectionOf({ a, b }));
+    EXPECT_EQ(SelectionWrites(*vm).selectedArtboard(), nullptr);
+    const auto ids = SelectionWrites(*vm).selectedArtboardIDs();
     EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()), (QSet<QUuid> { a->id(), b->id() }));
     EXPECT_EQ(ids.size(), 2);
 }
@@ -164,24 +165,23 @@ TEST_F(VM1Test, ADocumentWithoutArtboardsIgnoresEveryRequest)
 {
     auto vm = makeNew();
     ChangeRecorder seen(vm->registrar());
-    SelectionOperations(*vm).setSelection({ VXSelection::artboard(QUuid::createUuid()) });
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(QUuid::createUuid()) });
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_TRUE(seen.keys.empty());
-    EXPECT_FALSE(SelectionOperations(*vm).currentScreenshotGroupID());
+    EXPECT_FALSE(SelectionWrites(*vm).currentScreenshotGroupID());
 }
 
 TEST_F(VM1Test, TheCurrentGroupFallsBackFromPreferredToSelectedToFirst)
 {
     auto phone = VM1Board::base(iphone), tablet = VM1Board::base(ipad);
     auto vm = open({ phone, tablet });
-    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), iphone);
+    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), iphone);
     vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
     vm->assignSelection(selectionOf({ tablet }));
     vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
-    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), ipad)
-        << "no artboard is left in the preferred group";
+    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), ipad) << "no artboard is left in the preferred group";
     vm->assignSelection({});
-    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), iphone);
+    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), iphone);
 }
 
 TEST_F(VM1SelectionTest, SelectedArtboardsInArtboardOrderFollowSequenceThenName)

@@ -1,6 +1,6 @@
 #include "VM2Support.h"
+#include "canvas/CanvasToasts.h"
 #include "canvas/StudioToastRequest.h"
-#include "canvas/operations/ToastOperations.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST_F(VM2Test, DeletedArtboardsToastCountsWithTheRightNoun)
         = { { 1, "Deleted 1 Artboard" }, { 2, "Deleted 2 Artboards" }, { 0, "Deleted 0 Artboards" } };
     for (const auto &[count, title] : cases) {
         ToastRecorder toasts;
-        ToastOperations::postDeletedArtboardsToast(count);
+        CanvasToasts::postDeletedArtboardsToast(count);
         ASSERT_EQ(toasts.requests.size(), 1);
         const QVariantMap &info = toasts.requests[0];
         EXPECT_EQ(info.value("title").toString(), title);
@@ -54,8 +54,8 @@ TEST(VM2Toasts, UndoAndRedoTitlesTrimTheActionName)
     };
     for (const Case &c : cases) {
         ToastRecorder toasts;
-        ToastOperations::postUndoToast(c.actionName);
-        ToastOperations::postRedoToast(c.actionName);
+        CanvasToasts::postUndoToast(c.actionName);
+        CanvasToasts::postRedoToast(c.actionName);
         ASSERT_EQ(toasts.requests.size(), 2);
         EXPECT_EQ(toasts.requests[0].value("title").toString(), c.undoTitle);
         EXPECT_EQ(toasts.requests[0].value("symbol").toString(), "arrow.uturn.backward.circle");
@@ -71,8 +71,8 @@ TEST(VM2Toasts, UndoAndRedoTitlesTrimTheActionName)
 TEST(VM2Toasts, EveryRequestCarriesItsOwnIdentifier)
 {
     ToastRecorder toasts;
-    ToastOperations::postUndoToast("Rename");
-    ToastOperations::postUndoToast("Rename");
+    CanvasToasts::postUndoToast("Rename");
+    CanvasToasts::postUndoToast("Rename");
     ASSERT_EQ(toasts.requests.size(), 2);
     const QVariant first = toasts.requests[0].value("id");
     const QVariant second = toasts.requests[1].value("id");

@@ -1,7 +1,7 @@
 #include "VM2Support.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "tests/support/ScopedServices.h"
 
 namespace {
@@ -65,16 +65,16 @@ protected:
 
 TEST_F(VM2TranslationTest, CodesInAnyCaseShareOneLowerCaseEntry)
 {
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::openAI, "PT-br");
-    TranslationSettingsOperations(*vm).setTranslationCloudConfigID(frenchModel, "Pt-BR");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::openAI, "PT-br");
+    TranslationSettingsWrites(*vm).setTranslationCloudConfigID(frenchModel, "Pt-BR");
     EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString> { { "pt-br", "openAI" } }));
     EXPECT_EQ(vm->translationCloudConfigIDByLanguage(), (QHash<QString, QString> { { "pt-br", text(frenchModel) } }));
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("pt-br"), TranslationEngine::openAI);
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("PT-BR"), frenchModel);
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("pt-br"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("PT-BR"), frenchModel);
 
-    TranslationSettingsOperations(*vm).setTranslationCloudConfigID(std::nullopt, "pt-BR");
+    TranslationSettingsWrites(*vm).setTranslationCloudConfigID(std::nullopt, "pt-BR");
     EXPECT_TRUE(vm->translationCloudConfigIDByLanguage().isEmpty());
-    TranslationSettingsOperations(*vm).removeTranslationSettings("PT-BR");
+    TranslationSettingsWrites(*vm).removeTranslationSettings("PT-BR");
     EXPECT_TRUE(vm->translationEngineByLanguage().isEmpty());
 }
 
@@ -87,20 +87,20 @@ TEST_F(VM2TranslationTest, LookUpsFallBackToTheApplicationSettings)
     settings->cloudOverrides = { { "fr", frenchModel } };
 
     // Empty maps: the application's per-language choices, else its defaults.
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("FR"), TranslationEngine::manual);
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("de"), TranslationEngine::openAI);
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("de"), CloudModelConfig { defaultModel });
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), frenchModel);
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("FR"), TranslationEngine::manual);
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("de"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
+    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("de"), CloudModelConfig { defaultModel });
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("fr"), frenchModel);
 
     // An engine chosen without a cloud model: the default model, and no identifier shown.
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::manual, "fr");
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig { defaultModel });
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), std::nullopt);
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::manual, "fr");
+    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("fr"), CloudModelConfig { defaultModel });
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("fr"), std::nullopt);
 
     // An unknown engine name counts as no choice.
-    TranslationSettingsOperations(*vm).restoreTranslationSettings(QStringLiteral("deepl"), std::nullopt, "de");
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("de"), TranslationEngine::openAI);
+    TranslationSettingsWrites(*vm).restoreTranslationSettings(QStringLiteral("deepl"), std::nullopt, "de");
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("de"), TranslationEngine::openAI);
 }
 
 TEST_F(VM2TranslationTest, StaleAndMalformedCloudEntries)
@@ -111,43 +111,42 @@ TEST_F(VM2TranslationTest, StaleAndMalformedCloudEntries)
     const QUuid deleted = QUuid::createUuid();
 
     // A model that no longer exists resolves like a missing entry but is still shown.
-    TranslationSettingsOperations(*vm).restoreTranslationSettings(std::nullopt, text(deleted), "fr");
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), deleted);
+    TranslationSettingsWrites(*vm).restoreTranslationSettings(std::nullopt, text(deleted), "fr");
+    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("fr"), deleted);
 
     // Text that is no identifier shows nothing and does not fall through.
-    TranslationSettingsOperations(*vm).restoreTranslationSettings(std::nullopt, QStringLiteral("not-an-id"), "fr");
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), std::nullopt);
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
+    TranslationSettingsWrites(*vm).restoreTranslationSettings(std::nullopt, QStringLiteral("not-an-id"), "fr");
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("fr"), std::nullopt);
+    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
     EXPECT_EQ(
-        TranslationSettingsOperations(*vm).storedTranslationSettings("fr").cloudConfigID, QStringLiteral("not-an-id"));
+        TranslationSettingsWrites(*vm).storedTranslationSettings("fr").cloudConfigID, QStringLiteral("not-an-id"));
 }
 
 TEST_F(VM2TranslationTest, RestoringAnEarlierPairBringsBackAbsentEntries)
 {
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "es");
-    const auto before = TranslationSettingsOperations(*vm).storedTranslationSettings("ES");
-    EXPECT_EQ(
-        before, (TranslationSettingsOperations::StoredTranslationSettings { QStringLiteral("apple"), std::nullopt }));
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::apple, "es");
+    const auto before = TranslationSettingsWrites(*vm).storedTranslationSettings("ES");
+    EXPECT_EQ(before, (TranslationSettingsWrites::StoredTranslationSettings { QStringLiteral("apple"), std::nullopt }));
 
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::openAI, "es");
-    TranslationSettingsOperations(*vm).setTranslationCloudConfigID(frenchModel, "es");
-    TranslationSettingsOperations(*vm).restoreTranslationSettings(before.engine, before.cloudConfigID, "es");
-    EXPECT_EQ(TranslationSettingsOperations(*vm).storedTranslationSettings("es"), before);
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::openAI, "es");
+    TranslationSettingsWrites(*vm).setTranslationCloudConfigID(frenchModel, "es");
+    TranslationSettingsWrites(*vm).restoreTranslationSettings(before.engine, before.cloudConfigID, "es");
+    EXPECT_EQ(TranslationSettingsWrites(*vm).storedTranslationSettings("es"), before);
     EXPECT_FALSE(vm->translationCloudConfigIDByLanguage().contains("es"));
 }
 
 TEST_F(VM2TranslationTest, SingleEntryWritesAlwaysAnnounceWhileLoadingAnnouncesOnlyChanges)
 {
     ChangeRecorder seen(vm->registrar());
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "de");
-    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "de");
-    TranslationSettingsOperations(*vm).removeTranslationSettings("it");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::apple, "de");
+    TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::apple, "de");
+    TranslationSettingsWrites(*vm).removeTranslationSettings("it");
     EXPECT_EQ(seen.count("translationEngineByLanguage"), 3);
     EXPECT_EQ(seen.count("translationCloudConfigIDByLanguage"), 1);
 
     seen.keys.clear();
-    TranslationSettingsOperations(*vm).loadTranslationSettings(
+    TranslationSettingsWrites(*vm).loadTranslationSettings(
         QHash<QString, QString> { { "de", "apple" } }, std::nullopt, { "de" });
     EXPECT_TRUE(seen.keys.empty());
 }
@@ -155,7 +154,7 @@ TEST_F(VM2TranslationTest, SingleEntryWritesAlwaysAnnounceWhileLoadingAnnouncesO
 TEST_F(VM2TranslationTest, LoadingPinsTheApplicationChoiceForLanguagesWithoutOne)
 {
     // No saved maps and no application settings: every language gets the on-device engine.
-    TranslationSettingsOperations(*vm).loadTranslationSettings(std::nullopt, std::nullopt, { "de", "fr" });
+    TranslationSettingsWrites(*vm).loadTranslationSettings(std::nullopt, std::nullopt, { "de", "fr" });
     EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString> { { "de", "apple" }, { "fr", "apple" } }));
     EXPECT_TRUE(vm->translationCloudConfigIDByLanguage().isEmpty());
 
@@ -163,7 +162,7 @@ TEST_F(VM2TranslationTest, LoadingPinsTheApplicationChoiceForLanguagesWithoutOne
     settings->overrides = { { "ja", TranslationEngine::manual } };
     settings->cloudOverrides = { { "fr", frenchModel }, { "ja", defaultModel } };
     const QUuid savedModel = QUuid::createUuid();
-    TranslationSettingsOperations(*vm).loadTranslationSettings(
+    TranslationSettingsWrites(*vm).loadTranslationSettings(
         QHash<QString, QString> { { "fr", "manual" }, { "it", "apple" } },
         QHash<QString, QString> { { "it", text(savedModel) } }, { "fr", "JA", "it", "ko" });
     EXPECT_EQ(vm->translationEngineByLanguage(),
@@ -174,5 +173,5 @@ TEST_F(VM2TranslationTest, LoadingPinsTheApplicationChoiceForLanguagesWithoutOne
 
     // A later change of the application default leaves the pinned languages alone.
     settings->defaultEngineValue = TranslationEngine::apple;
-    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("ko"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("ko"), TranslationEngine::openAI);
 }

@@ -16,10 +16,10 @@ class VXCanvasViewModel;
 class VXModelInstance;
 struct VXCallout;
 
-// Language variants of base artboards: making and removing them, and keeping them in
-// step with their base. A variant owns its translations, its screenshots, its name and
+// Language variants of base artboards, below the undo layer: making and removing them, and
+// keeping them in step with their base. A variant owns its translations, its screenshots, its name and
 // its place; everything else follows the base through its four link flags.
-class VariantOperations
+class VariantWrites
 {
 public:
     // A burst of edits of one base becomes one propagation this long after the last.
@@ -29,7 +29,7 @@ public:
     // How long a translation refresh waits before it queues the variants.
     static constexpr std::chrono::milliseconds translationRefreshDelay { 2500 };
 
-    explicit VariantOperations(VXCanvasViewModel &viewModel)
+    explicit VariantWrites(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
     }

@@ -10,13 +10,14 @@ class VXCanvasViewModel;
 enum class TranslationEngine;
 struct CloudModelConfig;
 
-// The document's per-language translation choices. Codes are lower-cased before use; the
-// look-ups fall back to the application-wide settings for languages without a usable
-// choice.
-class TranslationSettingsOperations
+// The document's per-language translation choices, below the undo layer: the languages
+// panel and the undo step that deletes a language write them here. Codes are lower-cased
+// before use; the look-ups fall back to the application-wide settings for languages
+// without a usable choice.
+class TranslationSettingsWrites
 {
 public:
-    explicit TranslationSettingsOperations(VXCanvasViewModel &viewModel)
+    explicit TranslationSettingsWrites(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
     }

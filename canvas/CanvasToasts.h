@@ -2,12 +2,12 @@
 
 #include <QString>
 
-// The canvas's toasts, posted as "GMStudioToastRequested" with no sender. They need no
-// document, so the family is static.
-class ToastOperations
+// The canvas's toasts, posted as "GMStudioToastRequested" with no sender by the undo
+// steps and the writes below them. They need no document, so the class is static.
+class CanvasToasts
 {
 public:
-    ToastOperations() = delete;
+    CanvasToasts() = delete;
 
     static void postDeletedArtboardsToast(int count);
     // "Undid Add Screenshot"; a blank name gives "Undid Change".

@@ -1,4 +1,4 @@
-#include "canvas/operations/ToastOperations.h"
+#include "canvas/CanvasToasts.h"
 
 #include "canvas/StudioToastRequest.h"
 
@@ -19,7 +19,7 @@ void postActionToast(const QString &verb, const QString &actionName, const QStri
 }
 } // namespace
 
-void ToastOperations::postDeletedArtboardsToast(int count)
+void CanvasToasts::postDeletedArtboardsToast(int count)
 {
     StudioToastRequest request;
     request.title = QStringLiteral("Deleted %1 Artboard").arg(count);
@@ -29,12 +29,12 @@ void ToastOperations::postDeletedArtboardsToast(int count)
     request.post();
 }
 
-void ToastOperations::postUndoToast(const QString &actionName)
+void CanvasToasts::postUndoToast(const QString &actionName)
 {
     postActionToast(QStringLiteral("Undid"), actionName, QStringLiteral("arrow.uturn.backward.circle"));
 }
 
-void ToastOperations::postRedoToast(const QString &actionName)
+void CanvasToasts::postRedoToast(const QString &actionName)
 {
     postActionToast(QStringLiteral("Redid"), actionName, QStringLiteral("arrow.uturn.forward.circle"));
 }

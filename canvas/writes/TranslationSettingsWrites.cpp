@@ -1,4 +1,4 @@
-#include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
@@ -28,7 +28,7 @@ template <typename T> std::optional<T> entry(const QHash<QString, T> &map, const
 }
 } // namespace
 
-TranslationEngine TranslationSettingsOperations::translationEngine(const QString &language) const
+TranslationEngine TranslationSettingsWrites::translationEngine(const QString &language) const
 {
     const QString key = language.toLower();
     if (const auto raw = entry(m_viewModel.translationEngineByLanguage(), key)) {
@@ -38,12 +38,12 @@ TranslationEngine TranslationSettingsOperations::translationEngine(const QString
     return TranslationSettingsProviding::shared()->engine(key);
 }
 
-void TranslationSettingsOperations::setTranslationEngine(TranslationEngine engine, const QString &language)
+void TranslationSettingsWrites::setTranslationEngine(TranslationEngine engine, const QString &language)
 {
     m_viewModel.storeTranslationEngine(language.toLower(), rawValue(engine));
 }
 
-std::optional<CloudModelConfig> TranslationSettingsOperations::cloudModelConfig(const QString &language) const
+std::optional<CloudModelConfig> TranslationSettingsWrites::cloudModelConfig(const QString &language) const
 {
     const QString key = language.toLower();
     const auto settings = TranslationSettingsProviding::shared();
@@ -59,7 +59,7 @@ std::optional<CloudModelConfig> TranslationSettingsOperations::cloudModelConfig(
     return settings->cloudConfigForLanguage(key);
 }
 
-std::optional<QUuid> TranslationSettingsOperations::translationCloudConfigID(const QString &language) const
+std::optional<QUuid> TranslationSettingsWrites::translationCloudConfigID(const QString &language) const
 {
     const QString key = language.toLower();
     if (const auto raw = entry(m_viewModel.translationCloudConfigIDByLanguage(), key))
@@ -69,14 +69,14 @@ std::optional<QUuid> TranslationSettingsOperations::translationCloudConfigID(con
     return TranslationSettingsProviding::shared()->cloudConfigOverrideID(key);
 }
 
-void TranslationSettingsOperations::setTranslationCloudConfigID(
+void TranslationSettingsWrites::setTranslationCloudConfigID(
     const std::optional<QUuid> &configID, const QString &language)
 {
     const std::optional<QString> text = configID ? std::optional(identifierText(*configID)) : std::nullopt;
     m_viewModel.storeTranslationCloudConfigID(language.toLower(), text);
 }
 
-TranslationSettingsOperations::StoredTranslationSettings TranslationSettingsOperations::storedTranslationSettings(
+TranslationSettingsWrites::StoredTranslationSettings TranslationSettingsWrites::storedTranslationSettings(
     const QString &language) const
 {
     const QString key = language.toLower();
@@ -84,7 +84,7 @@ TranslationSettingsOperations::StoredTranslationSettings TranslationSettingsOper
         entry(m_viewModel.translationCloudConfigIDByLanguage(), key) };
 }
 
-void TranslationSettingsOperations::restoreTranslationSettings(
+void TranslationSettingsWrites::restoreTranslationSettings(
     const std::optional<QString> &engine, const std::optional<QString> &cloudConfigID, const QString &language)
 {
     const QString key = language.toLower();
@@ -92,12 +92,12 @@ void TranslationSettingsOperations::restoreTranslationSettings(
     m_viewModel.storeTranslationCloudConfigID(key, cloudConfigID);
 }
 
-void TranslationSettingsOperations::removeTranslationSettings(const QString &language)
+void TranslationSettingsWrites::removeTranslationSettings(const QString &language)
 {
     restoreTranslationSettings(std::nullopt, std::nullopt, language);
 }
 
-void TranslationSettingsOperations::loadTranslationSettings(const std::optional<QHash<QString, QString>> &engines,
+void TranslationSettingsWrites::loadTranslationSettings(const std::optional<QHash<QString, QString>> &engines,
     const std::optional<QHash<QString, QString>> &cloudConfigIDs, const QSet<QString> &languages)
 {
     QHash<QString, QString> engineMap = engines.value_or(QHash<QString, QString> {});

@@ -1,13 +1,13 @@
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/writes/VariantWrites.h"
 
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantContentMerge.h"
 #include "canvas/VariantPropagationSubscription.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/StaleTranslations.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
@@ -29,7 +29,7 @@ bool isLanguageVariant(const VXArtboard &artboard, const QUuid &baseID, const QS
 
 // --- Bookkeeping ---
 
-std::vector<std::shared_ptr<VXArtboard>> VariantOperations::variants(const QUuid &baseID) const
+std::vector<std::shared_ptr<VXArtboard>> VariantWrites::variants(const QUuid &baseID) const
 {
     std::vector<std::shared_ptr<VXArtboard>> found;
     for (const auto &artboard : m_viewModel.artboards()) {
@@ -39,7 +39,7 @@ std::vector<std::shared_ptr<VXArtboard>> VariantOperations::variants(const QUuid
     return found;
 }
 
-std::vector<std::shared_ptr<VXArtboard>> VariantOperations::languageVariants(const QUuid &baseID) const
+std::vector<std::shared_ptr<VXArtboard>> VariantWrites::languageVariants(const QUuid &baseID) const
 {
     auto found = variants(baseID);
     std::erase_if(found, [](const std::shared_ptr<VXArtboard> &artboard) {
@@ -48,13 +48,12 @@ std::vector<std::shared_ptr<VXArtboard>> VariantOperations::languageVariants(con
     return found;
 }
 
-bool VariantOperations::belongsToLanguageLayer(
-    const VXArtboard &artboard, const std::optional<QString> &languageCode) const
+bool VariantWrites::belongsToLanguageLayer(const VXArtboard &artboard, const std::optional<QString> &languageCode) const
 {
     return CanvasVisibleArtboards(m_viewModel).belongsToLanguageLayer(artboard, languageCode);
 }
 
-void VariantOperations::variant(const QUuid &baseID, const QString &languageCode)
+void VariantWrites::variant(const QUuid &baseID, const QString &languageCode)
 {
     const auto base = m_viewModel.artboard(baseID);
     if (!base || base->variation())
@@ -68,7 +67,7 @@ void VariantOperations::variant(const QUuid &baseID, const QString &languageCode
         queue->enqueueArtboard(baseID, languageCode, std::nullopt);
 }
 
-std::shared_ptr<VXArtboard> VariantOperations::findOrInsertVariant(
+std::shared_ptr<VXArtboard> VariantWrites::findOrInsertVariant(
     const std::shared_ptr<VXArtboard> &base, const QString &languageCode, const std::optional<QUuid> &id)
 {
     for (const auto &artboard : m_viewModel.artboards()) {
@@ -87,7 +86,7 @@ std::shared_ptr<VXArtboard> VariantOperations::findOrInsertVariant(
     return made;
 }
 
-std::shared_ptr<VXArtboard> VariantOperations::makeVariant(const VXArtboard &base, VXVariationKind kind,
+std::shared_ptr<VXArtboard> VariantWrites::makeVariant(const VXArtboard &base, VXVariationKind kind,
     const QString &code, const QString &name, const std::optional<QUuid> &id)
 {
     VXArtboard::Init init;
@@ -119,7 +118,7 @@ std::shared_ptr<VXArtboard> VariantOperations::makeVariant(const VXArtboard &bas
     return made;
 }
 
-std::shared_ptr<VXModelInstance> VariantOperations::copyDeviceForVariant(const VXModelInstance &device)
+std::shared_ptr<VXModelInstance> VariantWrites::copyDeviceForVariant(const VXModelInstance &device)
 {
     auto copy = device.duplicate(QUuid::createUuid());
     copy->setSourceModelID(device.id());
@@ -131,7 +130,7 @@ std::shared_ptr<VXModelInstance> VariantOperations::copyDeviceForVariant(const V
     return copy;
 }
 
-VXCallout VariantOperations::copyCalloutForVariant(const VXCallout &callout, const VXModelInstance &device)
+VXCallout VariantWrites::copyCalloutForVariant(const VXCallout &callout, const VXModelInstance &device)
 {
     const auto screen = device.screenImageURL(callout.screenRole);
     if (!screen) {
@@ -142,7 +141,7 @@ VXCallout VariantOperations::copyCalloutForVariant(const VXCallout &callout, con
     return CalloutImageFiles::copyCalloutImages(callout, screen);
 }
 
-void VariantOperations::addMissingVariants(
+void VariantWrites::addMissingVariants(
     const std::shared_ptr<VXArtboard> &base, const std::function<void(VXArtboard &)> &configure)
 {
     if (base->variation())
@@ -176,7 +175,7 @@ void VariantOperations::addMissingVariants(
     }
 }
 
-void VariantOperations::removeVariants(const QString &languageCode)
+void VariantWrites::removeVariants(const QString &languageCode)
 {
     QList<QUuid> doomed;
     for (const auto &artboard : m_viewModel.artboards()) {
@@ -192,7 +191,7 @@ void VariantOperations::removeVariants(const QString &languageCode)
     startVariantPropagation();
 }
 
-void VariantOperations::wireNewVariant(const VXArtboard &variant)
+void VariantWrites::wireNewVariant(const VXArtboard &variant)
 {
     startVariantPropagation();
     if (const auto &engine = m_viewModel.engine()) {
@@ -204,7 +203,7 @@ void VariantOperations::wireNewVariant(const VXArtboard &variant)
 
 // --- Propagation ---
 
-void VariantOperations::startVariantPropagation()
+void VariantWrites::startVariantPropagation()
 {
     QSet<QUuid> bases;
     for (const auto &artboard : m_viewModel.artboards()) {
@@ -220,7 +219,7 @@ void VariantOperations::startVariantPropagation()
     }
 }
 
-void VariantOperations::subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base)
+void VariantWrites::subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base)
 {
     if (base->variation())
         return;
@@ -231,22 +230,22 @@ void VariantOperations::subscribeVariantPropagation(const std::shared_ptr<VXArtb
             if (viewModel.isPropagating(baseID))
                 return;
             viewModel.insertPropagating(baseID);
-            VariantOperations(viewModel).propagateToVariants(baseID, changed);
+            VariantWrites(viewModel).propagateToVariants(baseID, changed);
             viewModel.removePropagating(baseID);
         },
         [](VXCanvasViewModel &viewModel, const QUuid &baseID, const QSet<QUuid> &changed) {
-            VariantOperations(viewModel).scheduleVariantTranslationRefresh(baseID, changed);
+            VariantWrites(viewModel).scheduleVariantTranslationRefresh(baseID, changed);
         });
     m_viewModel.setPropagationSubscriptions(base->id(), std::move(handles));
 }
 
-void VariantOperations::cancelPropagation(const QUuid &artboardID)
+void VariantWrites::cancelPropagation(const QUuid &artboardID)
 {
     m_viewModel.cancelPropagationSubscriptions(artboardID);
     m_viewModel.removePropagating(artboardID);
 }
 
-void VariantOperations::propagateToVariants(const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs)
+void VariantWrites::propagateToVariants(const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs)
 {
     const auto base = m_viewModel.artboard(baseID);
     if (!base || base->variation())
@@ -292,10 +291,10 @@ void VariantOperations::propagateToVariants(const QUuid &baseID, const std::opti
     QList<QUuid> written;
     for (const auto &target : targets)
         written << target->id();
-    ArtboardRowOperations(m_viewModel).clearPropagating(written);
+    ArtboardRowWrites(m_viewModel).clearPropagating(written);
 }
 
-void VariantOperations::scheduleVariantTranslationRefresh(
+void VariantWrites::scheduleVariantTranslationRefresh(
     const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs)
 {
     if (changedTextBlockIDs && changedTextBlockIDs->isEmpty())
@@ -313,7 +312,7 @@ void VariantOperations::scheduleVariantTranslationRefresh(
             // One cut short by a newer refresh finds that one in its place and queues now.
             const auto current = viewModel->translationEnqueueTask(baseID);
             if (current && queue)
-                VariantOperations(*viewModel).enqueueOutOfDateTranslations(baseID, changedTextBlockIDs);
+                VariantWrites(*viewModel).enqueueOutOfDateTranslations(baseID, changedTextBlockIDs);
             if (current == task)
                 viewModel->removeTranslationEnqueueTask(baseID);
         }
@@ -321,8 +320,7 @@ void VariantOperations::scheduleVariantTranslationRefresh(
     });
 }
 
-void VariantOperations::enqueueOutOfDateTranslations(
-    const QUuid &baseID, const std::optional<QSet<QUuid>> &textBlockIDs)
+void VariantWrites::enqueueOutOfDateTranslations(const QUuid &baseID, const std::optional<QSet<QUuid>> &textBlockIDs)
 {
     const auto base = m_viewModel.artboard(baseID);
     const auto &queue = m_viewModel.translationQueue();
@@ -339,8 +337,8 @@ void VariantOperations::enqueueOutOfDateTranslations(
     }
 }
 
-void VariantOperations::syncVariantPositions(const QUuid &baseID)
+void VariantWrites::syncVariantPositions(const QUuid &baseID)
 {
     if (const auto base = m_viewModel.artboard(baseID))
-        ArtboardRowOperations(m_viewModel).syncLinkedPositions(baseID, base->position());
+        ArtboardRowWrites(m_viewModel).syncLinkedPositions(baseID, base->position());
 }
