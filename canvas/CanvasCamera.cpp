@@ -9,11 +9,6 @@ namespace {
 
 constexpr double rubberBandStiffness = 0.55;
 
-bool samePoint(const QPointF &a, const QPointF &b)
-{
-    return a.x() == b.x() && a.y() == b.y();
-}
-
 double sign(double v)
 {
     return v < 0 ? -1.0 : (v > 0 ? 1.0 : 0.0);
@@ -50,67 +45,62 @@ double CanvasCamera::now() const
 
 double CanvasCamera::scale() const
 {
-    m_registrar.access("scale");
-    return m_scale;
+    return m_scale.get();
 }
 
 void CanvasCamera::setScale(double scale)
 {
-    assignObserved(m_registrar, "scale", m_scale, scale);
+    m_scale.set(scale);
 }
 
 QPointF CanvasCamera::offset() const
 {
-    m_registrar.access("offset");
-    return m_offset;
+    return m_offset.get();
 }
 
 void CanvasCamera::setOffset(QPointF offset)
 {
-    assignObserved(m_registrar, "offset", m_offset, offset, samePoint);
+    m_offset.set(offset);
 }
 
 const std::optional<CanvasCamera::Flight> &CanvasCamera::flight() const
 {
-    m_registrar.access("flight");
-    return m_flight;
+    return m_flight.get();
 }
 
 const std::optional<CanvasCamera::PanSpring> &CanvasCamera::panSpringX() const
 {
-    m_registrar.access("panSpringX");
-    return m_panSpringX;
+    return m_panSpringX.get();
 }
 
 const std::optional<CanvasCamera::PanSpring> &CanvasCamera::panSpringY() const
 {
-    m_registrar.access("panSpringY");
-    return m_panSpringY;
+    return m_panSpringY.get();
 }
 
 void CanvasCamera::setFlight(std::optional<Flight> flight)
 {
-    assignObserved(m_registrar, "flight", m_flight, std::move(flight));
+    m_flight.set(std::move(flight));
 }
 
 void CanvasCamera::setPanSpringX(std::optional<PanSpring> spring)
 {
-    assignObserved(m_registrar, "panSpringX", m_panSpringX, spring);
+    m_panSpringX.set(spring);
 }
 
 void CanvasCamera::setPanSpringY(std::optional<PanSpring> spring)
 {
-    assignObserved(m_registrar, "panSpringY", m_panSpringY, spring);
+    m_panSpringY.set(spring);
 }
 
 QPointF CanvasCamera::screenPoint(QPointF world) const
 {
-    return { world.x() * m_scale + m_offset.x(), world.y() * m_scale + m_offset.y() };
+    return { world.x() * m_scale.peek() + m_offset.peek().x(), world.y() * m_scale.peek() + m_offset.peek().y() };
 }
 
 QPointF CanvasCamera::worldPoint(QPointF view) const
 {
-    return { (view.x() - m_offset.x()) / m_scale, (view.y() - m_offset.y()) / m_scale };
+    return { (view.x() - m_offset.peek().x()) / m_scale.peek(), (view.y() - m_offset.peek().y()) / m_scale.peek() };
 }
 
 QPointF CanvasCamera::clampedOffset(QPointF o, double s) const
@@ -127,7 +117,7 @@ QPointF CanvasCamera::clampedOffset(QPointF o, double s) const
 
 bool CanvasCamera::isAnimating() const
 {
-    return m_flight || m_panSpringX || m_panSpringY;
+    return m_flight.peek() || m_panSpringX.peek() || m_panSpringY.peek();
 }
 
 double CanvasCamera::rubberBand(double d, double limit)
@@ -180,23 +170,23 @@ void CanvasCamera::stopAnimations()
 
 void CanvasCamera::tick(double t)
 {
-    if (m_panSpringX || m_panSpringY) {
-        QPointF o = m_offset;
-        if (m_panSpringX) {
-            o.setX(m_panSpringX->value(t));
-            if (t >= m_panSpringX->startTime + springDuration)
+    if (m_panSpringX.peek() || m_panSpringY.peek()) {
+        QPointF o = m_offset.peek();
+        if (m_panSpringX.peek()) {
+            o.setX(m_panSpringX.peek()->value(t));
+            if (t >= m_panSpringX.peek()->startTime + springDuration)
                 setPanSpringX(std::nullopt);
         }
-        if (m_panSpringY) {
-            o.setY(m_panSpringY->value(t));
-            if (t >= m_panSpringY->startTime + springDuration)
+        if (m_panSpringY.peek()) {
+            o.setY(m_panSpringY.peek()->value(t));
+            if (t >= m_panSpringY.peek()->startTime + springDuration)
                 setPanSpringY(std::nullopt);
         }
         setOffset(o);
     }
-    if (!m_flight)
+    if (!m_flight.peek())
         return;
-    const Flight f = *m_flight;
+    const Flight f = *m_flight.peek();
     const double p = f.duration <= 0 ? 1.0 : std::min(1.0, (t - f.startTime) / f.duration);
     double s = f.endScale;
     QPointF o = f.endOffset;
@@ -218,8 +208,8 @@ void CanvasCamera::fly(double toScale, QPointF offset, double duration)
     stopAnimations();
     resetGestureState();
     Flight f;
-    f.startScale = m_scale;
-    f.startOffset = m_offset;
+    f.startScale = m_scale.peek();
+    f.startOffset = m_offset.peek();
     f.endScale = std::clamp(toScale, minimumScale, maximumScale);
     f.endOffset = offset;
     f.startTime = now();
@@ -229,25 +219,25 @@ void CanvasCamera::fly(double toScale, QPointF offset, double duration)
 
 void CanvasCamera::zoom(double s, QPointF a)
 {
-    if (std::abs(s - m_scale) <= 0.000001)
+    if (std::abs(s - m_scale.peek()) <= 0.000001)
         return;
-    const double r = s / m_scale;
-    const QPointF o = clampedOffset(a - (a - m_offset) * r, s);
+    const double r = s / m_scale.peek();
+    const QPointF o = clampedOffset(a - (a - m_offset.peek()) * r, s);
     setOffset(o);
     setScale(s);
 }
 
 void CanvasCamera::endMagnify(QPointF a)
 {
-    if (m_scale >= minimumScale)
+    if (m_scale.peek() >= minimumScale)
         return;
     stopAnimations();
     resetGestureState();
     Flight f;
-    f.startScale = m_scale;
-    f.startOffset = m_offset;
+    f.startScale = m_scale.peek();
+    f.startOffset = m_offset.peek();
     f.endScale = minimumScale;
-    f.endOffset = a - (a - m_offset) * (minimumScale / m_scale);
+    f.endOffset = a - (a - m_offset.peek()) * (minimumScale / m_scale.peek());
     f.startTime = now();
     f.duration = 0.45;
     f.easing = Flight::Easing::easeOutBack;
@@ -258,20 +248,20 @@ void CanvasCamera::pan(QSizeF d, bool resisting)
 {
     m_acceptsPanMomentum = true;
     m_stoppedMomentumX = m_stoppedMomentumY = false;
-    QPointF base = m_offset;
+    QPointF base = m_offset.peek();
     if (resisting) {
         if (m_unresistedPanOffset) {
             base = *m_unresistedPanOffset;
         } else {
-            const QPointF c = clampedOffset(m_offset, m_scale);
-            base = { c.x() + inverseRubberBand(m_offset.x() - c.x(), resistanceLimitX()),
-                c.y() + inverseRubberBand(m_offset.y() - c.y(), resistanceLimitY()) };
+            const QPointF c = clampedOffset(m_offset.peek(), m_scale.peek());
+            base = { c.x() + inverseRubberBand(m_offset.peek().x() - c.x(), resistanceLimitX()),
+                c.y() + inverseRubberBand(m_offset.peek().y() - c.y(), resistanceLimitY()) };
         }
     } else {
         m_unresistedPanOffset.reset();
     }
     const QPointF q = base + QPointF(d.width(), d.height());
-    QPointF e = clampedOffset(q, m_scale);
+    QPointF e = clampedOffset(q, m_scale.peek());
     if (resisting) {
         m_unresistedPanOffset = q;
         e += QPointF(rubberBand(q.x() - e.x(), resistanceLimitX()), rubberBand(q.y() - e.y(), resistanceLimitY()));
@@ -285,25 +275,25 @@ void CanvasCamera::releaseRubberBand(bool animated)
         return;
     m_unresistedPanOffset.reset();
     stopAnimations();
-    const QPointF target = clampedOffset(m_offset, m_scale);
+    const QPointF target = clampedOffset(m_offset.peek(), m_scale.peek());
     springBack(target.x(), target.y(), animated);
 }
 
 void CanvasCamera::springBack(double toX, double toY, bool animated)
 {
-    if (!m_stoppedMomentumX && m_offset.x() != toX) {
+    if (!m_stoppedMomentumX && m_offset.peek().x() != toX) {
         m_stoppedMomentumX = true;
         if (animated)
-            setPanSpringX(PanSpring { m_offset.x(), toX, now() });
+            setPanSpringX(PanSpring { m_offset.peek().x(), toX, now() });
         else
-            setOffset({ toX, m_offset.y() });
+            setOffset({ toX, m_offset.peek().y() });
     }
-    if (!m_stoppedMomentumY && m_offset.y() != toY) {
+    if (!m_stoppedMomentumY && m_offset.peek().y() != toY) {
         m_stoppedMomentumY = true;
         if (animated)
-            setPanSpringY(PanSpring { m_offset.y(), toY, now() });
+            setPanSpringY(PanSpring { m_offset.peek().y(), toY, now() });
         else
-            setOffset({ m_offset.x(), toY });
+            setOffset({ m_offset.peek().x(), toY });
     }
 }
 
@@ -313,14 +303,14 @@ void CanvasCamera::applyMomentum(QSizeF d, bool animated)
         return;
     tick(now());
     m_unresistedPanOffset.reset();
-    const QPointF raw(
-        m_offset.x() + (m_stoppedMomentumX ? 0 : d.width()), m_offset.y() + (m_stoppedMomentumY ? 0 : d.height()));
-    const QPointF c = clampedOffset(raw, m_scale);
+    const QPointF raw(m_offset.peek().x() + (m_stoppedMomentumX ? 0 : d.width()),
+        m_offset.peek().y() + (m_stoppedMomentumY ? 0 : d.height()));
+    const QPointF c = clampedOffset(raw, m_scale.peek());
     QPointF shown;
-    shown.setX(
-        m_stoppedMomentumX ? m_offset.x() : c.x() + (animated ? rubberBand(raw.x() - c.x(), resistanceLimitX()) : 0));
-    shown.setY(
-        m_stoppedMomentumY ? m_offset.y() : c.y() + (animated ? rubberBand(raw.y() - c.y(), resistanceLimitY()) : 0));
+    shown.setX(m_stoppedMomentumX ? m_offset.peek().x()
+                                  : c.x() + (animated ? rubberBand(raw.x() - c.x(), resistanceLimitX()) : 0));
+    shown.setY(m_stoppedMomentumY ? m_offset.peek().y()
+                                  : c.y() + (animated ? rubberBand(raw.y() - c.y(), resistanceLimitY()) : 0));
     setOffset(shown);
     springBack(c.x(), c.y(), animated);
     if (!animated) {
@@ -337,7 +327,7 @@ void CanvasCamera::setContentBounds(const QRectF &bounds, QSizeF viewSize)
     resetGestureState();
     m_lastWorldBounds = bounds;
     m_lastViewSize = viewSize;
-    setOffset(clampedOffset(m_offset, m_scale));
+    setOffset(clampedOffset(m_offset.peek(), m_scale.peek()));
 }
 
 void CanvasCamera::updateContentBounds(const QRectF &bounds, QSizeF viewSize, bool animated)
@@ -349,13 +339,13 @@ void CanvasCamera::updateContentBounds(const QRectF &bounds, QSizeF viewSize, bo
     const bool wasUnsized = m_lastViewSize.width() <= 0 || m_lastViewSize.height() <= 0;
     m_lastWorldBounds = bounds;
     m_lastViewSize = viewSize;
-    const QPointF target = clampedOffset(m_offset, m_scale);
-    if (samePoint(target, m_offset))
+    const QPointF target = clampedOffset(m_offset.peek(), m_scale.peek());
+    if (ExactPoint()(target, m_offset.peek()))
         return;
     if (animated && !wasUnsized) {
         Flight f;
-        f.startScale = f.endScale = m_scale;
-        f.startOffset = m_offset;
+        f.startScale = f.endScale = m_scale.peek();
+        f.startOffset = m_offset.peek();
         f.endOffset = target;
         f.startTime = now();
         f.duration = 0.2;
@@ -373,7 +363,8 @@ void CanvasCamera::activateGroup(const std::optional<QString> &groupID, const Vi
     stopAnimations();
     resetGestureState();
     if (m_screenshotGroupID)
-        m_groupViewports.insert(*m_screenshotGroupID, Viewport { m_scale, clampedOffset(m_offset, m_scale) });
+        m_groupViewports.insert(
+            *m_screenshotGroupID, Viewport { m_scale.peek(), clampedOffset(m_offset.peek(), m_scale.peek()) });
     m_screenshotGroupID = groupID;
     Viewport shown = defaultViewport;
     if (groupID) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QHash>
 #include <QPointF>
@@ -114,13 +114,18 @@ private:
     [[nodiscard]] double resistanceLimitX() const;
     [[nodiscard]] double resistanceLimitY() const;
 
+    // QPointF's own == is fuzzy: an offset announces any change at all.
+    struct ExactPoint {
+        bool operator()(const QPointF &a, const QPointF &b) const { return a.x() == b.x() && a.y() == b.y(); }
+    };
+
     mutable ObservationRegistrar m_registrar;
     std::shared_ptr<Clock> m_clock;
-    double m_scale = 0.5;
-    QPointF m_offset;
-    std::optional<Flight> m_flight;
-    std::optional<PanSpring> m_panSpringX;
-    std::optional<PanSpring> m_panSpringY;
+    Observed<double> m_scale { m_registrar, "scale", 0.5 };
+    Observed<QPointF, ExactPoint> m_offset { m_registrar, "offset" };
+    Observed<std::optional<Flight>> m_flight { m_registrar, "flight" };
+    Observed<std::optional<PanSpring>> m_panSpringX { m_registrar, "panSpringX" };
+    Observed<std::optional<PanSpring>> m_panSpringY { m_registrar, "panSpringY" };
     std::optional<QString> m_screenshotGroupID;
     QHash<QString, Viewport> m_groupViewports;
     std::optional<QPointF> m_unresistedPanOffset;

@@ -38,31 +38,28 @@ const std::shared_ptr<LanguageLayerManager> &LanguageLayerManager::shared()
 
 const std::optional<QString> &LanguageLayerManager::activeLanguage() const
 {
-    m_registrar.access("activeLanguage");
-    return m_activeLanguage;
+    return m_activeLanguage.get();
 }
 
 void LanguageLayerManager::setActiveLanguage(std::optional<QString> language)
 {
-    assignObserved(m_registrar, "activeLanguage", m_activeLanguage, std::move(language));
+    m_activeLanguage.set(std::move(language));
 }
 
 void LanguageLayerManager::deactivateLanguage(const QString &code)
 {
-    if (m_activeLanguage == code)
+    if (m_activeLanguage.peek() == code)
         setActiveLanguage(std::nullopt);
 }
 
 const std::optional<QString> &LanguageLayerManager::baseLanguageCode() const
 {
-    m_registrar.access("baseLanguageCode");
-    return m_baseLanguageCode;
+    return m_baseLanguageCode.get();
 }
 
 void LanguageLayerManager::setBaseLanguage(const std::optional<QString> &code)
 {
-    assignObserved(m_registrar, "baseLanguageCode", m_baseLanguageCode,
-        code ? std::optional(LanguageRegistry::normalize(*code)) : std::nullopt);
+    m_baseLanguageCode.set(code ? std::optional(LanguageRegistry::normalize(*code)) : std::nullopt);
 }
 
 void LanguageLayerManager::addLanguage(const QString &code, VXCanvasViewModel &viewModel, bool translate)
@@ -78,8 +75,8 @@ void LanguageLayerManager::addLanguage(const QString &code, VXCanvasViewModel &v
         return;
 
     clearTranslationSuppression(code, false);
-    if (m_baseLanguageCode)
-        clearTranslationSuppression(*m_baseLanguageCode, false);
+    if (const auto &base = m_baseLanguageCode.peek())
+        clearTranslationSuppression(*base, false);
 
     TranslationSettingsWrites settings(viewModel);
     if (!settings.storedTranslationSettings(code).engine) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QDateTime>
 #include <QString>
@@ -58,7 +58,7 @@ public:
     static void suppressTranslation(const QString &code, bool normalized, const QDateTime &until);
 
 private:
-    std::optional<QString> m_activeLanguage;
-    std::optional<QString> m_baseLanguageCode;
     mutable ObservationRegistrar m_registrar;
+    Observed<std::optional<QString>> m_activeLanguage { m_registrar, "activeLanguage" };
+    Observed<std::optional<QString>> m_baseLanguageCode { m_registrar, "baseLanguageCode" };
 };

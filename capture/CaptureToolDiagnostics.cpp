@@ -141,7 +141,7 @@ QString CaptureToolDiagnostics::reportDate(const QDateTime &date)
 
 void CaptureToolDiagnostics::setHealth(std::optional<CaptureToolHealth> health)
 {
-    m_observation.withMutation("health", [&] { m_health = std::move(health); });
+    m_health.replace(std::move(health));
 }
 
 void CaptureToolDiagnostics::refreshConfiguration()
@@ -187,11 +187,11 @@ void CaptureToolDiagnostics::refreshConfiguration()
     } else {
         lines << QStringLiteral("Developer folder: missing or inaccessible");
     }
-    m_observation.withMutation("configurationDetails", [&] { m_configurationDetails = lines; });
-    if (m_configurationError != configurationError)
-        m_observation.withMutation("configurationError", [&] { m_configurationError = configurationError; });
-    if (m_selectedHostName != hostName)
-        m_observation.withMutation("selectedHostName", [&] { m_selectedHostName = hostName; });
+    m_configurationDetails.replace(lines);
+    if (m_configurationError.peek() != configurationError)
+        m_configurationError.replace(configurationError);
+    if (m_selectedHostName.peek() != hostName)
+        m_selectedHostName.replace(hostName);
 }
 
 std::vector<HostApplications::Application> CaptureToolDiagnostics::runningHosts() const
@@ -222,7 +222,7 @@ CaptureToolHealth CaptureToolDiagnostics::makeHealth() const
     const SharedCaptureWidgetWindowManager &manager = windows();
     const auto &attachment = manager.currentAttachment();
     CaptureToolHealth h;
-    h.discoveryError = m_configurationError ? m_configurationError : scanner.lastDiscoveryMessage();
+    h.discoveryError = m_configurationError.peek() ? m_configurationError.peek() : scanner.lastDiscoveryMessage();
     const auto models = m_env.activeViewModels ? m_env.activeViewModels : ActiveViewModelProviding::shared();
     h.hasProject = models && models->activeViewModel() != nullptr;
     for (const SimulatorInfo &s : scanner.foundSimulators()) {
@@ -230,8 +230,8 @@ CaptureToolHealth CaptureToolDiagnostics::makeHealth() const
         h.simulatorFilesAccessible = h.simulatorFilesAccessible && s.isPlistAccessible;
     }
     const auto running = runningHosts();
-    h.hostName
-        = running.size() == 1 && running.front().localizedName ? *running.front().localizedName : m_selectedHostName;
+    h.hostName = running.size() == 1 && running.front().localizedName ? *running.front().localizedName
+                                                                      : m_selectedHostName.peek();
     h.hostRunning = !running.empty();
     if (const auto list = hosts().onScreenWindows()) {
         h.windowScanAvailable = true;
@@ -252,8 +252,8 @@ CaptureToolHealth CaptureToolDiagnostics::makeHealth() const
 
 void CaptureToolDiagnostics::finishCheck(const QUuid &token)
 {
-    if (m_checkID == token && m_checking)
-        m_observation.withMutation("isChecking", [&] { m_checking = false; });
+    if (m_checkID.peek() == token && m_checking.peek())
+        m_checking.replace(false);
 }
 
 void CaptureToolDiagnostics::runCheck(std::function<void()> done)
@@ -266,16 +266,16 @@ void CaptureToolDiagnostics::runCheck(std::function<void()> done)
     if (!CaptureAutoAttachment::isEnabled())
         return callDone();
     const QUuid token = QUuid::createUuid();
-    m_observation.withMutation("checkID", [&] { m_checkID = token; });
-    if (!m_checking)
-        m_observation.withMutation("isChecking", [&] { m_checking = true; });
+    m_checkID.replace(token);
+    if (!m_checking.peek())
+        m_checking.replace(true);
     setHealth(std::nullopt);
     refreshConfiguration();
     std::weak_ptr<bool> alive = m_alive;
     discovery().performScan([this, alive, token, finished] {
         if (alive.expired())
             return;
-        if (m_checkID != token || !CaptureAutoAttachment::isEnabled()) {
+        if (m_checkID.peek() != token || !CaptureAutoAttachment::isEnabled()) {
             finishCheck(token);
             if (*finished)
                 (*finished)();
@@ -296,7 +296,7 @@ void CaptureToolDiagnostics::waitForAttachment(QUuid token, int waits, std::shar
     m_sleep = m_env.scheduler->schedule(Clock::fromSeconds(0.1), [this, alive, token, waits, done] {
         if (alive.expired())
             return;
-        if (m_checkID != token || !CaptureAutoAttachment::isEnabled()) {
+        if (m_checkID.peek() != token || !CaptureAutoAttachment::isEnabled()) {
             finishCheck(token);
             if (*done)
                 (*done)();
@@ -308,7 +308,7 @@ void CaptureToolDiagnostics::waitForAttachment(QUuid token, int waits, std::shar
 
 void CaptureToolDiagnostics::publish(const QUuid &token, const std::shared_ptr<std::function<void()>> &done)
 {
-    m_observation.withMutation("lastChecked", [&] { m_lastChecked = m_env.scheduler->clock()->wallNow(); });
+    m_lastChecked.replace(m_env.scheduler->clock()->wallNow());
     refreshSupportReport();
     finishCheck(token);
     if (*done)
@@ -318,14 +318,14 @@ void CaptureToolDiagnostics::publish(const QUuid &token, const std::shared_ptr<s
 void CaptureToolDiagnostics::resetCheck()
 {
     m_sleep.cancel();
-    m_observation.withMutation("checkID", [&] { m_checkID = QUuid::createUuid(); });
-    if (m_checking)
-        m_observation.withMutation("isChecking", [&] { m_checking = false; });
+    m_checkID.replace(QUuid::createUuid());
+    if (m_checking.peek())
+        m_checking.replace(false);
     setHealth(std::nullopt);
-    if (m_lastChecked)
-        m_observation.withMutation("lastChecked", [&] { m_lastChecked.reset(); });
-    if (!m_details.isEmpty())
-        m_observation.withMutation("details", [&] { m_details.clear(); });
+    if (m_lastChecked.peek())
+        m_lastChecked.replace(std::nullopt);
+    if (!m_details.peek().isEmpty())
+        m_details.mutate([](QString &details) { details.clear(); });
 }
 
 QString CaptureToolDiagnostics::hostAppSummary(const HostApplications::Application &app)
@@ -337,7 +337,7 @@ QString CaptureToolDiagnostics::hostAppSummary(const HostApplications::Applicati
 
 void CaptureToolDiagnostics::refreshSupportReport()
 {
-    if (!CaptureAutoAttachment::isEnabled() || !m_lastChecked)
+    if (!CaptureAutoAttachment::isEnabled() || !m_lastChecked.peek())
         return;
     const CaptureToolHealth h = makeHealth();
     setHealth(h);
@@ -358,12 +358,12 @@ void CaptureToolDiagnostics::refreshSupportReport()
 
     QStringList lines;
     lines << QStringLiteral("Capture Tool: ") + CaptureToolHealth::statusName(status) << message
-          << QStringLiteral("Checked: ") + reportDate(*m_lastChecked)
+          << QStringLiteral("Checked: ") + reportDate(*m_lastChecked.peek())
           << QStringLiteral("Runtime snapshot: ") + reportDate(m_env.scheduler->clock()->wallNow())
           << QStringLiteral("Glimmet: %1 (%2)").arg(version, version)
           << QStringLiteral("Bundle: ") + ApplicationActivation::bundleIdentifier
           << QStringLiteral("System: ") + QSysInfo::prettyProductName();
-    lines << m_configurationDetails;
+    lines << m_configurationDetails.peek();
     lines << QStringLiteral("Project open: ") + diagnosticsBool(h.hasProject)
           << QStringLiteral("Automatic discovery running: ") + diagnosticsBool(scanner.isRunning())
           << QStringLiteral("Discovery in progress: ") + diagnosticsBool(scanner.isChecking())
@@ -389,6 +389,6 @@ void CaptureToolDiagnostics::refreshSupportReport()
           << QStringLiteral("Panel created: ") + diagnosticsBool(h.panelExists)
           << QStringLiteral("Panel visible: ") + diagnosticsBool(h.panelVisible);
     const QString report = lines.join(QLatin1Char('\n'));
-    if (report != m_details)
-        m_observation.withMutation("details", [&] { m_details = report; });
+    if (report != m_details.peek())
+        m_details.replace(report);
 }

@@ -3,7 +3,7 @@
 #include "capture/CaptureToolHealth.h"
 #include "platform/Cancellable.h"
 #include "platform/HostApplications.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -36,14 +36,15 @@ public:
     explicit CaptureToolDiagnostics(Environment environment);
     ~CaptureToolDiagnostics();
 
-    [[nodiscard]] bool isChecking() const { return m_checking; }
-    [[nodiscard]] const std::optional<CaptureToolHealth> &health() const { return m_health; }
-    [[nodiscard]] const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
-    [[nodiscard]] const QString &details() const { return m_details; }
-    [[nodiscard]] const QUuid &checkID() const { return m_checkID; }
-    [[nodiscard]] const QStringList &configurationDetails() const { return m_configurationDetails; }
-    [[nodiscard]] const std::optional<QString> &configurationError() const { return m_configurationError; }
-    [[nodiscard]] const QString &selectedHostName() const { return m_selectedHostName; }
+    // Observed by key; a read is not tracked.
+    [[nodiscard]] bool isChecking() const { return m_checking.peek(); }
+    [[nodiscard]] const std::optional<CaptureToolHealth> &health() const { return m_health.peek(); }
+    [[nodiscard]] const std::optional<QDateTime> &lastChecked() const { return m_lastChecked.peek(); }
+    [[nodiscard]] const QString &details() const { return m_details.peek(); }
+    [[nodiscard]] const QUuid &checkID() const { return m_checkID.peek(); }
+    [[nodiscard]] const QStringList &configurationDetails() const { return m_configurationDetails.peek(); }
+    [[nodiscard]] const std::optional<QString> &configurationError() const { return m_configurationError.peek(); }
+    [[nodiscard]] const QString &selectedHostName() const { return m_selectedHostName.peek(); }
     [[nodiscard]] ObservationRegistrar &observation() { return m_observation; }
 
     // One check; `done` runs once it has published, been superseded or been reset.
@@ -71,14 +72,15 @@ private:
 
     Environment m_env;
     ObservationRegistrar m_observation;
-    bool m_checking = false;
-    std::optional<CaptureToolHealth> m_health;
-    std::optional<QDateTime> m_lastChecked;
-    QString m_details;
-    QUuid m_checkID = QUuid::createUuid();
-    QStringList m_configurationDetails;
-    std::optional<QString> m_configurationError;
-    QString m_selectedHostName = QStringLiteral("Simulator or Device Hub");
+    Observed<bool> m_checking { m_observation, "isChecking" };
+    Observed<std::optional<CaptureToolHealth>> m_health { m_observation, "health" };
+    Observed<std::optional<QDateTime>> m_lastChecked { m_observation, "lastChecked" };
+    Observed<QString> m_details { m_observation, "details" };
+    Observed<QUuid> m_checkID { m_observation, "checkID", QUuid::createUuid() };
+    Observed<QStringList> m_configurationDetails { m_observation, "configurationDetails" };
+    Observed<std::optional<QString>> m_configurationError { m_observation, "configurationError" };
+    Observed<QString> m_selectedHostName { m_observation, "selectedHostName",
+        QStringLiteral("Simulator or Device Hub") };
     Cancellable m_sleep;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -63,20 +63,17 @@ ScreenshotManager::~ScreenshotManager() = default;
 
 const QStringList &ScreenshotManager::screenshotURLs() const
 {
-    m_observation.access("screenshotURLs");
-    return m_urls;
+    return m_urls.get();
 }
 
 bool ScreenshotManager::isLoading() const
 {
-    m_observation.access("isLoading");
-    return m_loading;
+    return m_loading.get();
 }
 
 const std::optional<QString> &ScreenshotManager::errorMessage() const
 {
-    m_observation.access("errorMessage");
-    return m_error;
+    return m_error.get();
 }
 
 void ScreenshotManager::startMonitoring()
@@ -108,14 +105,13 @@ void ScreenshotManager::loadScreenshots()
 {
     const std::optional<QString> folder = m_env.folder ? m_env.folder() : std::nullopt;
     if (!folder) {
-        m_observation.withMutation(
-            "errorMessage", [&] { m_error = QStringLiteral("Screenshots directory not found."); });
-        m_observation.withMutation("screenshotURLs", [&] { m_urls.clear(); });
+        m_error.replace(QStringLiteral("Screenshots directory not found."));
+        m_urls.mutate([](QStringList &urls) { urls.clear(); });
         return;
     }
-    m_observation.withMutation("isLoading", [&] { m_loading = true; });
-    if (m_error)
-        m_observation.withMutation("errorMessage", [&] { m_error.reset(); });
+    m_loading.replace(true);
+    if (m_error.peek())
+        m_error.replace(std::nullopt);
     // The listing keeps the manager alive until it has published.
     auto self = shared_from_this();
     auto work = [self, path = *folder] {
@@ -132,16 +128,15 @@ void ScreenshotManager::loadScreenshots()
 void ScreenshotManager::publish(std::optional<QStringList> list, const QString &error)
 {
     if (!list) {
-        m_observation.withMutation(
-            "errorMessage", [&] { m_error = QStringLiteral("Error loading screenshots: ") + error; });
-        m_observation.withMutation("screenshotURLs", [&] { m_urls.clear(); });
-        m_observation.withMutation("isLoading", [&] { m_loading = false; });
+        m_error.replace(QStringLiteral("Error loading screenshots: ") + error);
+        m_urls.mutate([](QStringList &urls) { urls.clear(); });
+        m_loading.replace(false);
         return;
     }
     const int previous = m_lastScreenshotCount;
-    m_observation.withMutation("screenshotURLs", [&] { m_urls = *list; });
-    m_observation.withMutation("isLoading", [&] { m_loading = false; });
-    m_lastScreenshotCount = int(m_urls.size());
+    m_urls.replace(*list);
+    m_loading.replace(false);
+    m_lastScreenshotCount = int(m_urls.peek().size());
     if (previous > 0 && m_lastScreenshotCount > previous)
         notifyNewScreenshots(m_lastScreenshotCount - previous);
 }
@@ -150,15 +145,14 @@ void ScreenshotManager::deleteScreenshot(const QString &path)
 {
     QFile file(path);
     if (!file.remove()) {
-        m_observation.withMutation(
-            "errorMessage", [&] { m_error = QStringLiteral("Error deleting screenshot: ") + file.errorString(); });
+        m_error.replace(QStringLiteral("Error deleting screenshot: ") + file.errorString());
         return;
     }
-    const qsizetype index = m_urls.indexOf(path);
+    const qsizetype index = m_urls.peek().indexOf(path);
     if (index < 0)
         return;
-    m_observation.withMutation("screenshotURLs", [&] { m_urls.removeAt(index); });
-    m_lastScreenshotCount = int(m_urls.size());
+    m_urls.mutate([&](QStringList &urls) { urls.removeAt(index); });
+    m_lastScreenshotCount = int(m_urls.peek().size());
 }
 
 void ScreenshotManager::notifyNewScreenshots(int count)

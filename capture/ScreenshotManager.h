@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Cancellable.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,9 +49,10 @@ private:
 
     Environment m_env;
     ObservationRegistrar m_observation;
-    QStringList m_urls;
-    bool m_loading = false;
-    std::optional<QString> m_error;
+    // Every store announces, changed or not.
+    Observed<QStringList> m_urls { m_observation, "screenshotURLs" };
+    Observed<bool> m_loading { m_observation, "isLoading" };
+    Observed<std::optional<QString>> m_error { m_observation, "errorMessage" };
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     Cancellable m_debounce;
     int m_lastScreenshotCount = 0;

@@ -16,14 +16,14 @@ AppStoreMetadataRejectionMemory::AppStoreMetadataRejectionMemory(UserDefaults &d
         && stored.typeId() != QMetaType::QString)
         return;
     const QVariantList items = stored.typeId() == QMetaType::QString ? QVariantList { stored } : stored.toList();
+    QSet<QString> loaded;
     for (const QVariant &item : items) {
-        if (item.typeId() != QMetaType::QString) {
-            m_characters.clear();
+        if (item.typeId() != QMetaType::QString)
             return;
-        }
         if (const QString text = item.toString(); !text.isEmpty())
-            m_characters.insert(text);
+            loaded.insert(text);
     }
+    m_characters.setInitial(std::move(loaded));
 }
 
 AppStoreMetadataRejectionMemory &AppStoreMetadataRejectionMemory::shared()
@@ -34,22 +34,21 @@ AppStoreMetadataRejectionMemory &AppStoreMetadataRejectionMemory::shared()
 
 const QSet<QString> &AppStoreMetadataRejectionMemory::characters() const
 {
-    m_registrar.access("characters");
-    return m_characters;
+    return m_characters.get();
 }
 
 void AppStoreMetadataRejectionMemory::remember(const QStringList &characters)
 {
     QStringList added;
     for (const QString &character : characters) {
-        if (!character.isEmpty() && !m_characters.contains(character))
+        if (!character.isEmpty() && !m_characters.peek().contains(character))
             added.append(character);
     }
     if (added.isEmpty())
         return;
-    m_registrar.withMutation("characters", [&] {
+    m_characters.mutate([&](QSet<QString> &remembered) {
         for (const QString &character : added)
-            m_characters.insert(character);
+            remembered.insert(character);
     });
     save();
 }
@@ -81,7 +80,8 @@ std::optional<QString> AppStoreMetadataRejectionMemory::rememberRejections(const
 
 void AppStoreMetadataRejectionMemory::save()
 {
-    QStringList sorted(m_characters.begin(), m_characters.end());
+    const QSet<QString> &characters = m_characters.peek();
+    QStringList sorted(characters.begin(), characters.end());
     std::sort(sorted.begin(), sorted.end());
     m_defaults.setValue(defaultsKey, sorted);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "appstore/metadata/AppStoreMetadataText.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QSet>
 #include <QString>
@@ -39,6 +39,6 @@ public:
 
 private:
     UserDefaults &m_defaults;
-    QSet<QString> m_characters;
     mutable ObservationRegistrar m_registrar;
+    Observed<QSet<QString>> m_characters { m_registrar, "characters" };
 };

@@ -41,55 +41,48 @@ AppStorePreviewViewModel::AppStorePreviewViewModel(
     ExportPipelinePort pipeline, std::shared_ptr<VXCanvasViewModel> canvas, VXPreviewDeviceProfile device)
     : m_pipeline(std::move(pipeline))
     , m_canvas(std::move(canvas))
-    , m_device(std::move(device))
 {
+    m_device.setInitial(std::move(device));
 }
 
 const VXPreviewDeviceProfile &AppStorePreviewViewModel::device() const
 {
-    m_registrar.access("device");
-    return m_device;
+    return m_device.get();
 }
 
 void AppStorePreviewViewModel::setDevice(VXPreviewDeviceProfile device)
 {
-    assignObserved(m_registrar, "device", m_device, std::move(device));
+    m_device.set(std::move(device));
 }
 
 const QList<AppStorePreviewViewModel::PreviewItem> &AppStorePreviewViewModel::items() const
 {
-    m_registrar.access("items");
-    return m_items;
+    return m_items.get();
 }
 
 const QSet<QUuid> &AppStorePreviewViewModel::failedArtboardIDs() const
 {
-    m_registrar.access("failedArtboardIDs");
-    return m_failedArtboardIDs;
+    return m_failedArtboardIDs.get();
 }
 
 bool AppStorePreviewViewModel::isRendering() const
 {
-    m_registrar.access("isRendering");
-    return m_isRendering;
+    return m_isRendering.get();
 }
 
 double AppStorePreviewViewModel::progress() const
 {
-    m_registrar.access("progress");
-    return m_progress;
+    return m_progress.get();
 }
 
 int AppStorePreviewViewModel::plannedCount() const
 {
-    m_registrar.access("plannedCount");
-    return m_plannedCount;
+    return m_plannedCount.get();
 }
 
 const QList<QUuid> &AppStorePreviewViewModel::orderedArtboardIDs() const
 {
-    m_registrar.access("orderedArtboardIDs");
-    return m_orderedArtboardIDs;
+    return m_orderedArtboardIDs.get();
 }
 
 bool AppStorePreviewViewModel::previewOrder(const VXArtboard &a, const VXArtboard &b)
@@ -114,7 +107,7 @@ bool AppStorePreviewViewModel::previewOrder(const VXArtboard &a, const VXArtboar
 AppStorePreviewViewModel::Artboards AppStorePreviewViewModel::previewArtboards(
     const std::optional<QString> &language) const
 {
-    const VXPreviewDeviceProfile &profile = m_device;
+    const VXPreviewDeviceProfile &profile = m_device.peek();
     std::optional<QString> target;
     std::optional<QString> targetPrefix;
     if (language) {
@@ -159,20 +152,20 @@ QCoro::Task<void> AppStorePreviewViewModel::renderAll(
 {
     const QUuid runToken = QUuid::createUuid();
     m_currentRenderToken = runToken;
-    assignObserved(m_registrar, "isRendering", m_isRendering, true);
-    assignObserved(m_registrar, "progress", m_progress, 0.0);
-    m_registrar.withMutation("items", [&] { m_items.clear(); });
-    assignObserved(m_registrar, "failedArtboardIDs", m_failedArtboardIDs, QSet<QUuid>());
+    m_isRendering.set(true);
+    m_progress.set(0.0);
+    m_items.mutate([](QList<PreviewItem> &items) { items.clear(); });
+    m_failedArtboardIDs.set(QSet<QUuid>());
 
     const Artboards chosen = previewArtboards(language);
-    assignObserved(m_registrar, "plannedCount", m_plannedCount, int(chosen.size()));
+    m_plannedCount.set(int(chosen.size()));
     QList<QUuid> ids;
     for (const auto &artboard : chosen)
         ids.push_back(artboard->id());
-    assignObserved(m_registrar, "orderedArtboardIDs", m_orderedArtboardIDs, ids);
+    m_orderedArtboardIDs.set(ids);
     const double total = double(std::max<qsizetype>(chosen.size(), 1));
     qCInfo(lcAppStorePreview, "renderAll start: %ld board(s), device %s, language %s", long(chosen.size()),
-        qPrintable(m_device.id), qPrintable(language.value_or(QStringLiteral("base"))));
+        qPrintable(m_device.peek().id), qPrintable(language.value_or(QStringLiteral("base"))));
 
     auto delivered = std::make_shared<QList<PreviewItem>>();
     delivered->reserve(chosen.size());
@@ -201,15 +194,13 @@ QCoro::Task<void> AppStorePreviewViewModel::renderAll(
         if (image) {
             delivered->push_back(
                 PreviewItem { artboard->id(), artboard, *image, previewImageSize(*artboard, targetHeight) });
-            if (self->m_failedArtboardIDs.contains(artboard->id()))
-                self->m_registrar.withMutation(
-                    "failedArtboardIDs", [&] { self->m_failedArtboardIDs.remove(artboard->id()); });
+            if (self->m_failedArtboardIDs.peek().contains(artboard->id()))
+                self->m_failedArtboardIDs.mutate([&](QSet<QUuid> &failed) { failed.remove(artboard->id()); });
         } else {
-            self->m_registrar.withMutation(
-                "failedArtboardIDs", [&] { self->m_failedArtboardIDs.insert(artboard->id()); });
+            self->m_failedArtboardIDs.mutate([&](QSet<QUuid> &failed) { failed.insert(artboard->id()); });
         }
-        self->m_registrar.withMutation("items", [&] { self->m_items = *delivered; });
-        assignObserved(self->m_registrar, "progress", self->m_progress, double(delivered->size()) / total);
+        self->m_items.replace(*delivered);
+        self->m_progress.set(double(delivered->size()) / total);
     };
     if (m_pipeline.renderPreviews) {
         auto render = m_pipeline.renderPreviews(chosen, std::move(options));
@@ -221,8 +212,8 @@ QCoro::Task<void> AppStorePreviewViewModel::renderAll(
     if (!self)
         co_return;
     if (self->m_currentRenderToken == runToken) {
-        self->m_registrar.withMutation("items", [&] { self->m_items = *delivered; });
-        assignObserved(self->m_registrar, "isRendering", self->m_isRendering, false);
+        self->m_items.replace(*delivered);
+        self->m_isRendering.set(false);
         qCInfo(lcAppStorePreview, "renderAll done: %ld/%ld item(s) delivered", long(delivered->size()),
             long(chosen.size()));
     } else {

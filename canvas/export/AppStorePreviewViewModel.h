@@ -3,7 +3,7 @@
 #include "canvas/export/ExportPipelinePort.h"
 #include "canvas/export/VXPreviewDeviceProfile.h"
 #include "platform/CancellationToken.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -60,13 +60,14 @@ public:
 private:
     ExportPipelinePort m_pipeline;
     std::shared_ptr<VXCanvasViewModel> m_canvas;
-    VXPreviewDeviceProfile m_device;
-    QList<PreviewItem> m_items;
-    QSet<QUuid> m_failedArtboardIDs;
-    bool m_isRendering = false;
-    double m_progress = 0;
-    int m_plannedCount = 0;
-    QList<QUuid> m_orderedArtboardIDs;
-    QUuid m_currentRenderToken = QUuid::createUuid();
     mutable ObservationRegistrar m_registrar;
+    Observed<VXPreviewDeviceProfile> m_device { m_registrar, "device" };
+    // A preview image has no equality: every store of the list announces.
+    Observed<QList<PreviewItem>> m_items { m_registrar, "items" };
+    Observed<QSet<QUuid>> m_failedArtboardIDs { m_registrar, "failedArtboardIDs" };
+    Observed<bool> m_isRendering { m_registrar, "isRendering" };
+    Observed<double> m_progress { m_registrar, "progress" };
+    Observed<int> m_plannedCount { m_registrar, "plannedCount" };
+    Observed<QList<QUuid>> m_orderedArtboardIDs { m_registrar, "orderedArtboardIDs" };
+    QUuid m_currentRenderToken = QUuid::createUuid();
 };

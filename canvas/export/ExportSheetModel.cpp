@@ -86,76 +86,67 @@ ExportSheetModel::ExportSheetModel(
 
 bool ExportSheetModel::includeBackground() const
 {
-    m_registrar.access("includeBackground");
-    return m_includeBackground;
+    return m_includeBackground.get();
 }
 
 void ExportSheetModel::setIncludeBackground(bool include)
 {
-    assignObserved(m_registrar, "includeBackground", m_includeBackground, include);
+    m_includeBackground.set(include);
 }
 
 bool ExportSheetModel::includeTextAndImages() const
 {
-    m_registrar.access("includeTextAndImages");
-    return m_includeTextAndImages;
+    return m_includeTextAndImages.get();
 }
 
 void ExportSheetModel::setIncludeTextAndImages(bool include)
 {
-    assignObserved(m_registrar, "includeTextAndImages", m_includeTextAndImages, include);
+    m_includeTextAndImages.set(include);
 }
 
 ExportSheetModel::ExportMode ExportSheetModel::exportMode() const
 {
-    m_registrar.access("exportMode");
-    return m_exportMode;
+    return m_exportMode.get();
 }
 
 void ExportSheetModel::setExportMode(ExportMode mode)
 {
-    assignObserved(m_registrar, "exportMode", m_exportMode, mode);
+    m_exportMode.set(mode);
 }
 
 bool ExportSheetModel::isExporting() const
 {
-    m_registrar.access("isExporting");
-    return m_isExporting;
+    return m_isExporting.get();
 }
 
 bool ExportSheetModel::isPublishing() const
 {
-    m_registrar.access("isPublishing");
-    return m_isPublishing;
+    return m_isPublishing.get();
 }
 
 void ExportSheetModel::setIsPublishing(bool publishing)
 {
-    assignObserved(m_registrar, "isPublishing", m_isPublishing, publishing);
+    m_isPublishing.set(publishing);
 }
 
 const std::optional<ExportProgress> &ExportSheetModel::exportProgress() const
 {
-    m_registrar.access("exportProgress");
-    return m_exportProgress;
+    return m_exportProgress.get();
 }
 
 const std::optional<QString> &ExportSheetModel::errorMessage() const
 {
-    m_registrar.access("errorMessage");
-    return m_errorMessage;
+    return m_errorMessage.get();
 }
 
 bool ExportSheetModel::isCompleted() const
 {
-    m_registrar.access("isCompleted");
-    return m_isCompleted;
+    return m_isCompleted.get();
 }
 
 double ExportSheetModel::applicationProgress() const
 {
-    m_registrar.access("applicationProgress");
-    return m_applicationProgress;
+    return m_applicationProgress.get();
 }
 
 ExportSheetModel::DisplayState ExportSheetModel::displayState() const
@@ -167,27 +158,27 @@ ExportSheetModel::DisplayState ExportSheetModel::displayState() const
 
 void ExportSheetModel::setExporting(bool exporting)
 {
-    assignObserved(m_registrar, "isExporting", m_isExporting, exporting);
+    m_isExporting.set(exporting);
 }
 
 void ExportSheetModel::setProgress(std::optional<ExportProgress> progress)
 {
-    assignObserved(m_registrar, "exportProgress", m_exportProgress, std::move(progress));
+    m_exportProgress.set(std::move(progress));
 }
 
 void ExportSheetModel::setErrorMessage(std::optional<QString> message)
 {
-    assignObserved(m_registrar, "errorMessage", m_errorMessage, std::move(message));
+    m_errorMessage.set(std::move(message));
 }
 
 void ExportSheetModel::setCompleted(bool completed)
 {
-    assignObserved(m_registrar, "isCompleted", m_isCompleted, completed);
+    m_isCompleted.set(completed);
 }
 
 void ExportSheetModel::setApplicationProgress(double value)
 {
-    assignObserved(m_registrar, "applicationProgress", m_applicationProgress, value);
+    m_applicationProgress.set(value);
     if (m_environment.applicationProgress)
         m_environment.applicationProgress(value);
 }

@@ -3,7 +3,7 @@
 #include "canvas/export/ExportPipelinePort.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "platform/CancellationToken.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 #include "render/export/ExportProgress.h"
 
 #include <QCoro/QCoroTask>
@@ -129,15 +129,15 @@ private:
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     Destination m_destination;
     Environment m_environment;
-    bool m_includeBackground = true;
-    bool m_includeTextAndImages = true;
-    ExportMode m_exportMode = ExportMode::all;
-    bool m_isExporting = false;
-    std::optional<ExportProgress> m_exportProgress;
-    std::optional<QString> m_errorMessage;
-    bool m_isCompleted = false;
-    bool m_isPublishing = false;
-    double m_applicationProgress = 0;
-    std::optional<CancellationToken> m_runToken;
     mutable ObservationRegistrar m_registrar;
+    Observed<bool> m_includeBackground { m_registrar, "includeBackground", true };
+    Observed<bool> m_includeTextAndImages { m_registrar, "includeTextAndImages", true };
+    Observed<ExportMode> m_exportMode { m_registrar, "exportMode", ExportMode::all };
+    Observed<bool> m_isExporting { m_registrar, "isExporting" };
+    Observed<std::optional<ExportProgress>> m_exportProgress { m_registrar, "exportProgress" };
+    Observed<std::optional<QString>> m_errorMessage { m_registrar, "errorMessage" };
+    Observed<bool> m_isCompleted { m_registrar, "isCompleted" };
+    Observed<bool> m_isPublishing { m_registrar, "isPublishing" };
+    Observed<double> m_applicationProgress { m_registrar, "applicationProgress" };
+    std::optional<CancellationToken> m_runToken;
 };

@@ -9,35 +9,35 @@
 
 PreviewSheetState::PreviewSheetState(std::shared_ptr<Scheduler> scheduler, VXPreviewDeviceKind initialKind)
     : m_scheduler(std::move(scheduler))
-    , m_kind(initialKind)
 {
+    m_kind.setInitial(initialKind);
 }
 
 void PreviewSheetState::appear(std::optional<QString> activeLanguage)
 {
-    assignObserved(m_registrar, "selectedLanguage", m_language, std::move(activeLanguage));
+    m_language.set(std::move(activeLanguage));
 }
 
 void PreviewSheetState::setShowDeviceOverlay(bool show)
 {
-    assignObserved(m_registrar, "showDeviceOverlay", m_showDeviceOverlay, show);
+    m_showDeviceOverlay.set(show);
 }
 
 void PreviewSheetState::setScrollIndex(int index)
 {
-    assignObserved(m_registrar, "previewScrollIndex", m_scrollIndex, index);
+    m_scrollIndex.set(index);
 }
 
 void PreviewSheetState::setBounceOffset(double offset)
 {
-    assignObserved(m_registrar, "bounceOffset", m_bounceOffset, offset);
+    m_bounceOffset.set(offset);
 }
 
 void PreviewSheetState::selectDeviceKind(VXPreviewDeviceKind kind)
 {
-    if (kind == m_kind)
+    if (kind == m_kind.peek())
         return;
-    assignObserved(m_registrar, "selectedDeviceKind", m_kind, kind);
+    m_kind.set(kind);
     setShowDeviceOverlay(false);
     setBounceOffset(0);
     m_teachHintShown = false;
@@ -45,7 +45,7 @@ void PreviewSheetState::selectDeviceKind(VXPreviewDeviceKind kind)
     const std::weak_ptr<PreviewSheetState> weak = weak_from_this();
     // Not cancelled by a later change: the kind check makes an outdated reveal do nothing.
     m_timers.push_back(m_scheduler->schedule(std::chrono::milliseconds(revealDelayMs), [weak, kind] {
-        if (const auto self = weak.lock(); self && self->m_kind == kind)
+        if (const auto self = weak.lock(); self && self->m_kind.peek() == kind)
             self->setShowDeviceOverlay(true);
     }));
 }
@@ -54,7 +54,7 @@ void PreviewSheetState::selectLanguage(std::optional<QString> language)
 {
     if (language)
         language = language->toLower();
-    assignObserved(m_registrar, "selectedLanguage", m_language, std::move(language));
+    m_language.set(std::move(language));
     setScrollIndex(0);
 }
 
@@ -62,7 +62,7 @@ void PreviewSheetState::step(int delta, int plannedCount)
 {
     if (plannedCount <= 1)
         return;
-    setScrollIndex(std::min(plannedCount - 1, std::max(0, m_scrollIndex + delta)));
+    setScrollIndex(std::min(plannedCount - 1, std::max(0, m_scrollIndex.peek() + delta)));
 }
 
 bool PreviewSheetState::arrowKey(int direction, int plannedCount)
@@ -77,12 +77,12 @@ bool PreviewSheetState::arrowKey(int direction, int plannedCount)
 
 void PreviewSheetState::plannedCountChanged(int plannedCount)
 {
-    setScrollIndex(std::min(std::max(plannedCount - 1, 0), std::max(m_scrollIndex, 0)));
+    setScrollIndex(std::min(std::max(plannedCount - 1, 0), std::max(m_scrollIndex.peek(), 0)));
 }
 
 void PreviewSheetState::deliveredCountChanged(int count, double stripWidth)
 {
-    if (!m_showDeviceOverlay || m_teachHintShown || count < 2)
+    if (!m_showDeviceOverlay.peek() || m_teachHintShown || count < 2)
         return;
     m_teachHintShown = true;
     const std::weak_ptr<PreviewSheetState> weak = weak_from_this();

@@ -3,7 +3,7 @@
 #include "canvas/export/AppStorePreviewViewModel.h"
 #include "canvas/export/VXPreviewDeviceKind.h"
 #include "platform/Cancellable.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QList>
 #include <QString>
@@ -40,13 +40,14 @@ public:
 
     [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
 
-    [[nodiscard]] VXPreviewDeviceKind selectedDeviceKind() const { return m_kind; }
-    [[nodiscard]] const std::optional<QString> &selectedLanguage() const { return m_language; }
-    [[nodiscard]] bool showDeviceOverlay() const { return m_showDeviceOverlay; }
+    // The sheet observes these by key; a read is not tracked.
+    [[nodiscard]] VXPreviewDeviceKind selectedDeviceKind() const { return m_kind.peek(); }
+    [[nodiscard]] const std::optional<QString> &selectedLanguage() const { return m_language.peek(); }
+    [[nodiscard]] bool showDeviceOverlay() const { return m_showDeviceOverlay.peek(); }
     [[nodiscard]] bool teachHintShown() const { return m_teachHintShown; }
-    [[nodiscard]] double bounceOffset() const { return m_bounceOffset; }
-    [[nodiscard]] int previewScrollIndex() const { return m_scrollIndex; }
-    [[nodiscard]] RenderTaskKey renderTaskKey() const { return { m_kind, m_language }; }
+    [[nodiscard]] double bounceOffset() const { return m_bounceOffset.peek(); }
+    [[nodiscard]] int previewScrollIndex() const { return m_scrollIndex.peek(); }
+    [[nodiscard]] RenderTaskKey renderTaskKey() const { return { m_kind.peek(), m_language.peek() }; }
 
     // On appearance: the canvas's active language, without the change handling.
     void appear(std::optional<QString> activeLanguage);
@@ -58,8 +59,8 @@ public:
 
     // --- The strip ---
     [[nodiscard]] static int lastIndex(int plannedCount) { return std::max(plannedCount - 1, 0); }
-    [[nodiscard]] bool canGoBack() const { return m_scrollIndex > 0; }
-    [[nodiscard]] bool canGoForward(int plannedCount) const { return m_scrollIndex < lastIndex(plannedCount); }
+    [[nodiscard]] bool canGoBack() const { return m_scrollIndex.peek() > 0; }
+    [[nodiscard]] bool canGoForward(int plannedCount) const { return m_scrollIndex.peek() < lastIndex(plannedCount); }
     void step(int delta, int plannedCount);
     // Left (-1) or right (+1) arrow: answers whether the key was used.
     bool arrowKey(int direction, int plannedCount);
@@ -81,12 +82,12 @@ private:
     void setBounceOffset(double offset);
 
     std::shared_ptr<Scheduler> m_scheduler;
-    VXPreviewDeviceKind m_kind;
-    std::optional<QString> m_language;
-    bool m_showDeviceOverlay = true;
-    bool m_teachHintShown = false;
-    double m_bounceOffset = 0;
-    int m_scrollIndex = 0;
-    std::vector<Cancellable> m_timers;
     mutable ObservationRegistrar m_registrar;
+    Observed<VXPreviewDeviceKind> m_kind { m_registrar, "selectedDeviceKind" };
+    Observed<std::optional<QString>> m_language { m_registrar, "selectedLanguage" };
+    Observed<bool> m_showDeviceOverlay { m_registrar, "showDeviceOverlay", true };
+    bool m_teachHintShown = false;
+    Observed<double> m_bounceOffset { m_registrar, "bounceOffset" };
+    Observed<int> m_scrollIndex { m_registrar, "previewScrollIndex" };
+    std::vector<Cancellable> m_timers;
 };

@@ -34,19 +34,17 @@ VXPreviewPaneViewModel::VXPreviewPaneViewModel(ExportPipelinePort pipeline, std:
 
 const QList<VXPreviewPaneViewModel::PreviewItem> &VXPreviewPaneViewModel::items() const
 {
-    m_registrar.access("items");
-    return m_items;
+    return m_items.get();
 }
 
 bool VXPreviewPaneViewModel::isRendering() const
 {
-    m_registrar.access("isRendering");
-    return m_isRendering;
+    return m_isRendering.get();
 }
 
 void VXPreviewPaneViewModel::setRendering(bool rendering)
 {
-    assignObserved(m_registrar, "isRendering", m_isRendering, rendering);
+    m_isRendering.set(rendering);
 }
 
 QString VXPreviewPaneViewModel::groupTitle(const VXArtboard &artboard)
@@ -126,7 +124,7 @@ void VXPreviewPaneViewModel::render(
     QList<PreviewItem> loading;
     for (const auto &artboard : order)
         loading.push_back(PreviewItem { artboard->id(), artboard, std::nullopt, {}, true });
-    m_registrar.withMutation("items", [&] { m_items = std::move(loading); });
+    m_items.replace(std::move(loading));
     if (order.isEmpty()) {
         setRendering(false);
         m_pass.reset();
@@ -174,15 +172,16 @@ void VXPreviewPaneViewModel::receivePreview(const std::shared_ptr<VXArtboard> &a
 {
     if (pass.isCancelled())
         return;
-    const auto found = std::find_if(
-        m_items.begin(), m_items.end(), [&](const PreviewItem &item) { return item.id == artboard->id(); });
-    if (found == m_items.end())
+    const QList<PreviewItem> &items = m_items.peek();
+    const auto found
+        = std::find_if(items.begin(), items.end(), [&](const PreviewItem &item) { return item.id == artboard->id(); });
+    if (found == items.end())
         return;
-    const qsizetype index = found - m_items.begin();
+    const qsizetype index = found - items.begin();
     PreviewItem replacement { artboard->id(), artboard, image, {}, false };
     if (image)
         replacement.displaySize = displaySize(*artboard, thumbnailMaxSize);
-    m_registrar.withMutation("items", [&] { m_items[index] = std::move(replacement); });
+    m_items.mutate([&](QList<PreviewItem> &shown) { shown[index] = std::move(replacement); });
 }
 
 void VXPreviewPaneViewModel::cancel()

@@ -3,7 +3,7 @@
 #include "canvas/export/ExportPipelinePort.h"
 #include "canvas/export/VXPreviewSettings.h"
 #include "platform/CancellationToken.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -70,8 +70,9 @@ private:
     ExportPipelinePort m_pipeline;
     std::shared_ptr<Scheduler> m_scheduler;
     std::function<std::optional<QString>()> m_baseLanguageCode;
-    QList<PreviewItem> m_items;
-    bool m_isRendering = false;
-    std::optional<CancellationToken> m_pass;
     mutable ObservationRegistrar m_registrar;
+    // A thumbnail has no equality: every store of the list announces.
+    Observed<QList<PreviewItem>> m_items { m_registrar, "items" };
+    Observed<bool> m_isRendering { m_registrar, "isRendering" };
+    std::optional<CancellationToken> m_pass;
 };

@@ -29,14 +29,14 @@ CanvasDeviceRotationSession::CanvasDeviceRotationSession(Start start, std::funct
     , m_endManipulation(std::move(endManipulation))
 {
     const QPointF d = m_start.pointerOrigin - m_start.pivot;
-    m_lastAngle = std::atan2(d.y(), d.x());
+    m_lastAngle.setInitial(std::atan2(d.y(), d.x()));
     if (m_start.kind == CanvasDeviceRotationKind::spin)
-        m_horizontalDegrees = m_start.initialRotation.z * 180 / pi;
+        m_horizontalDegrees.setInitial(m_start.initialRotation.z * 180 / pi);
 }
 
 void CanvasDeviceRotationSession::update(QPointF pointer, bool shift, VXCanvasViewModel &viewModel)
 {
-    if (!std::isfinite(pointer.x()) || !std::isfinite(pointer.y()) || m_isFinished)
+    if (!std::isfinite(pointer.x()) || !std::isfinite(pointer.y()) || m_isFinished.peek())
         return;
     Float3 rotation;
     if (m_start.kind == CanvasDeviceRotationKind::tilt) {
@@ -46,13 +46,13 @@ void CanvasDeviceRotationSession::update(QPointF pointer, bool shift, VXCanvasVi
             h = snapped(h);
             v = snapped(v);
         }
-        assignObserved(m_registrar, "horizontalDegrees", m_horizontalDegrees, h);
-        assignObserved(m_registrar, "verticalDegrees", m_verticalDegrees, v);
+        m_horizontalDegrees.set(h);
+        m_verticalDegrees.set(v);
         rotation = CanvasDeviceRotationSession::rotation(m_start.initialRotation, h, v, m_start.baseRotation);
     } else {
         const QPointF d = pointer - m_start.pivot;
         if (std::hypot(d.x(), d.y()) < deadZone) {
-            assignObserved(m_registrar, "lastAngle", m_lastAngle, std::optional<double>());
+            m_lastAngle.set(std::nullopt);
             return;
         }
         rotation = spin(pointer, shift);
@@ -64,55 +64,50 @@ Float3 CanvasDeviceRotationSession::spin(QPointF pointer, bool shift)
 {
     const QPointF d = pointer - m_start.pivot;
     const double angle = std::atan2(d.y(), d.x());
-    if (m_lastAngle) {
-        double delta = angle - *m_lastAngle;
+    if (const std::optional<double> &last = m_lastAngle.peek()) {
+        double delta = angle - *last;
         if (delta > std::numbers::pi)
             delta -= 2 * std::numbers::pi;
         if (delta < -std::numbers::pi)
             delta += 2 * std::numbers::pi;
-        m_registrar.withMutation("accumulatedRadians", [&] { m_accumulatedRadians += delta; });
+        m_accumulatedRadians.mutate([&](double &radians) { radians += delta; });
     }
-    assignObserved(m_registrar, "lastAngle", m_lastAngle, std::optional(angle));
+    m_lastAngle.set(angle);
     Float3 rotation = m_start.initialRotation;
-    const float sweep = float(m_accumulatedRadians) * 180 / pi;
+    const float sweep = float(m_accumulatedRadians.peek()) * 180 / pi;
     if (sweep != 0 && std::isfinite(sweep)) {
         float z = rotation.z * 180 / pi + sweep;
         if (shift)
             z = snapped(z);
         rotation.z = CanvasDeviceManipulators::foldedTurn(z * pi / 180);
     }
-    assignObserved(m_registrar, "horizontalDegrees", m_horizontalDegrees, rotation.z * 180 / pi);
+    m_horizontalDegrees.set(rotation.z * 180 / pi);
     return rotation;
 }
 
 std::optional<double> CanvasDeviceRotationSession::lastAngle() const
 {
-    m_registrar.access("lastAngle");
-    return m_lastAngle;
+    return m_lastAngle.get();
 }
 
 double CanvasDeviceRotationSession::accumulatedRadians() const
 {
-    m_registrar.access("accumulatedRadians");
-    return m_accumulatedRadians;
+    return m_accumulatedRadians.get();
 }
 
 bool CanvasDeviceRotationSession::isFinished() const
 {
-    m_registrar.access("isFinished");
-    return m_isFinished;
+    return m_isFinished.get();
 }
 
 float CanvasDeviceRotationSession::horizontalDegrees() const
 {
-    m_registrar.access("horizontalDegrees");
-    return m_horizontalDegrees;
+    return m_horizontalDegrees.get();
 }
 
 float CanvasDeviceRotationSession::verticalDegrees() const
 {
-    m_registrar.access("verticalDegrees");
-    return m_verticalDegrees;
+    return m_verticalDegrees.get();
 }
 
 Float3 CanvasDeviceRotationSession::rotation(
@@ -134,9 +129,9 @@ Float3 CanvasDeviceRotationSession::rotation(
 
 void CanvasDeviceRotationSession::finish(VXCanvasViewModel &viewModel, UndoCoordinator &coordinator, bool commit)
 {
-    if (m_isFinished)
+    if (m_isFinished.peek())
         return;
-    assignObserved(m_registrar, "isFinished", m_isFinished, true);
+    m_isFinished.set(true);
     if (!commit) {
         DeviceOperations(viewModel).setDeviceRotationEuler(m_start.initialRotation, m_start.selection);
     } else {

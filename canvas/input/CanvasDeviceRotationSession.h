@@ -3,7 +3,7 @@
 #include "canvas/input/CanvasDeviceMoveTarget.h"
 #include "canvas/input/CanvasDeviceRotationKind.h"
 #include "canvas/input/CanvasDeviceRotationTarget.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 #include "platform/SimdTypes.h"
 #include "render/devices/DeviceSelection.h"
 
@@ -66,10 +66,10 @@ private:
 
     Start m_start;
     std::function<void()> m_endManipulation;
-    std::optional<double> m_lastAngle;
-    double m_accumulatedRadians = 0;
-    bool m_isFinished = false;
-    float m_horizontalDegrees = 0;
-    float m_verticalDegrees = 0;
     mutable ObservationRegistrar m_registrar;
+    Observed<std::optional<double>> m_lastAngle { m_registrar, "lastAngle" };
+    Observed<double> m_accumulatedRadians { m_registrar, "accumulatedRadians" };
+    Observed<bool> m_isFinished { m_registrar, "isFinished" };
+    Observed<float> m_horizontalDegrees { m_registrar, "horizontalDegrees" };
+    Observed<float> m_verticalDegrees { m_registrar, "verticalDegrees" };
 };

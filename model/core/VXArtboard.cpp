@@ -168,8 +168,8 @@ bool VXArtboard::SameDevices::operator()(const std::vector<std::shared_ptr<VXMod
 
 VXArtboard::VXArtboard(Init init)
     : m_id(init.id.value_or(QUuid::createUuid()))
-    , m_sizePresetID(std::move(init.sizePresetID))
 {
+    m_sizePresetID.setInitial(std::move(init.sizePresetID));
     m_name.setInitial(std::move(init.name));
     m_sequenceIndex.setInitial(init.sequenceIndex);
     m_parentID.setInitial(init.parentID);
@@ -261,18 +261,17 @@ void VXArtboard::setAssetPurpose(std::optional<QString> assetPurpose)
 
 const std::optional<QString> &VXArtboard::sizePresetID() const
 {
-    m_registrar.access("sizePresetID");
-    return m_sizePresetID;
+    return m_sizePresetID.get();
 }
 
 void VXArtboard::setSizePresetID(std::optional<QString> sizePresetID)
 {
     // Keep the purpose the old preset implied, so replacing the preset does not lose it.
-    if (sizePresetID != m_sizePresetID && !m_assetPurpose.peek()) {
-        if (const auto implied = AssetPurpose::inferred(m_sizePresetID))
+    if (sizePresetID != m_sizePresetID.peek() && !m_assetPurpose.peek()) {
+        if (const auto implied = AssetPurpose::inferred(m_sizePresetID.peek()))
             setAssetPurpose(implied->rawValue());
     }
-    assignObserved(m_registrar, "sizePresetID", m_sizePresetID, std::move(sizePresetID));
+    m_sizePresetID.set(std::move(sizePresetID));
 }
 
 Float3 VXArtboard::position() const
@@ -466,11 +465,12 @@ std::optional<DynamicBackgroundRecipe> VXArtboard::activeDynamicBackground() con
 void VXArtboard::setPixelSize(qint64 width, qint64 height)
 {
     setSize(Float2 { sceneUnitsFromPixels(width), sceneUnitsFromPixels(height) });
-    if (!m_sizePresetID)
+    const std::optional<QString> &presetID = m_sizePresetID.peek();
+    if (!presetID)
         return;
     const auto &presets = ArtboardSizePreset::all();
     const bool keepsPreset = std::any_of(presets.begin(), presets.end(),
-        [&](const ArtboardSizePreset &p) { return p.id == *m_sizePresetID && p.width == width && p.height == height; });
+        [&](const ArtboardSizePreset &p) { return p.id == *presetID && p.width == width && p.height == height; });
     if (!keepsPreset)
         setSizePresetID(std::nullopt);
 }

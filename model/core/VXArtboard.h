@@ -174,7 +174,7 @@ private:
     Observed<std::optional<VXVariation>> m_variation { m_registrar, "variation" };
     Observed<LangPayload> m_langPayload { m_registrar, "langPayload", {}, finite };
     Observed<std::optional<QString>> m_assetPurpose { m_registrar, "assetPurpose" };
-    std::optional<QString> m_sizePresetID;
+    Observed<std::optional<QString>> m_sizePresetID { m_registrar, "sizePresetID" };
     Observed<Float3> m_position { m_registrar, "position", {}, finite };
     Observed<Float2> m_size { m_registrar, "size", {}, finite };
     Observed<VXArtboardBackgroundStyle> m_backgroundStyle { m_registrar, "backgroundStyle" };
