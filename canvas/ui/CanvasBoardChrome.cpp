@@ -31,6 +31,16 @@ QColor primaryInk(bool dark)
     return dark ? QColor(243, 244, 245) : QColor(52, 54, 58);
 }
 
+// Board titles are names the user typed: never read as markup, laid out once per font.
+QStaticText laidOutPlainText(const QString &text, const QFont &font)
+{
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+    laidOut.prepare(QTransform(), font);
+    return laidOut;
+}
+
 } // namespace
 
 void CanvasBoardChrome::drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene)
@@ -238,11 +248,8 @@ const CanvasBoardChrome::TitleText &CanvasBoardChrome::titleText(const QString &
     }
     auto found = m_titleTexts.find(label);
     if (found == m_titleTexts.end()) {
-        QStaticText text(label);
-        text.setTextFormat(Qt::PlainText);
-        text.setPerformanceHint(QStaticText::AggressiveCaching);
-        text.prepare(QTransform(), font);
-        found = m_titleTexts.insert(label, { text, QFontMetricsF(font).horizontalAdvance(label) });
+        found = m_titleTexts.insert(
+            label, { laidOutPlainText(label, font), QFontMetricsF(font).horizontalAdvance(label) });
     }
     return found.value();
 }
@@ -328,11 +335,8 @@ const CanvasBoardChrome::TitleText &CanvasBoardChrome::headerText(const QString 
     if (found == m_headerTexts.end()) {
         if (m_headerTexts.size() > 16)
             m_headerTexts.clear();
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-        laidOut.prepare(QTransform(), font);
-        found = m_headerTexts.insert(key, { laidOut, QFontMetricsF(font).horizontalAdvance(text) });
+        found
+            = m_headerTexts.insert(key, { laidOutPlainText(text, font), QFontMetricsF(font).horizontalAdvance(text) });
     }
     return found.value();
 }

@@ -47,6 +47,17 @@ bool numberingBefore(const VXArtboard &a, const VXArtboard &b)
     return ia.has_value() && !ib.has_value();
 }
 
+// A group's numbering covers its base artboards, not their language variants.
+VXCanvasViewModel::ArtboardList numberedMembers(const VXCanvasViewModel &viewModel, const QString &groupKey)
+{
+    VXCanvasViewModel::ArtboardList members;
+    for (const auto &artboard : viewModel.artboards()) {
+        if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == groupKey)
+            members.push_back(artboard);
+    }
+    return members;
+}
+
 // Within a row the unnumbered ones go by name.
 bool rowBefore(const VXArtboard &a, const VXArtboard &b)
 {
@@ -159,11 +170,7 @@ void ArtboardRowWrites::renumberGroup(const QString &groupKey)
     // Numbers given now clash with those of the artboards still to be installed.
     if (m_viewModel.isLoading())
         m_viewModel.noteGroupRenumberedWhileLoading(groupKey);
-    VXCanvasViewModel::ArtboardList members;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == groupKey)
-            members.push_back(artboard);
-    }
+    VXCanvasViewModel::ArtboardList members = numberedMembers(m_viewModel, groupKey);
     if (members.empty())
         return;
     std::stable_sort(
@@ -174,11 +181,7 @@ void ArtboardRowWrites::renumberGroup(const QString &groupKey)
 
 void ArtboardRowWrites::renumberLoadedGroup(const QString &groupKey, const QSet<QUuid> &loaded)
 {
-    VXCanvasViewModel::ArtboardList members;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == groupKey)
-            members.push_back(artboard);
-    }
+    VXCanvasViewModel::ArtboardList members = numberedMembers(m_viewModel, groupKey);
     if (members.empty())
         return;
     std::stable_sort(members.begin(), members.end(), [&loaded](const auto &a, const auto &b) {
