@@ -130,13 +130,29 @@ Cancellable ObservationRegistrar::observe(std::vector<ObservationKey> keys, Hand
 
 namespace {
 
+// Puts the enclosing scope back even when the reader throws, so no later read is recorded
+// into a list that is gone.
+struct ScopeSwap {
+    explicit ScopeSwap(AccessList *scope)
+        : outer(std::exchange(t_scope, scope))
+    {
+    }
+    ~ScopeSwap() { t_scope = outer; }
+    ScopeSwap(const ScopeSwap &) = delete;
+    ScopeSwap &operator=(const ScopeSwap &) = delete;
+    AccessList *const outer;
+};
+
 // Runs `apply` in a tracking scope of its own; its reads also count for an enclosing scope.
 AccessList readsOf(const std::function<void()> &apply)
 {
     AccessList accessed;
-    AccessList *outer = std::exchange(t_scope, &accessed);
-    apply();
-    t_scope = outer;
+    AccessList *outer = nullptr;
+    {
+        const ScopeSwap swap(&accessed);
+        outer = swap.outer;
+        apply();
+    }
     if (outer) {
         for (const auto &record : accessed.records) {
             auto state = record.state.lock();
@@ -208,7 +224,6 @@ Cancellable ObservationTracking::track(
 
 void ObservationTracking::untracked(const std::function<void()> &apply)
 {
-    AccessList *outer = std::exchange(t_scope, nullptr);
+    const ScopeSwap swap(nullptr);
     apply();
-    t_scope = outer;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -182,5 +183,27 @@ TEST(Observation, UntrackedReadsCountForNoEnclosingScope)
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(outer, 0);
     box.setValue(2);
+    EXPECT_EQ(outer, 1);
+}
+
+TEST(Observation, AReaderThatThrowsLeavesTheEnclosingScopeRecording)
+{
+    Box box;
+    int outer = 0;
+    auto watch = ObservationTracking::track(
+        [&] {
+            EXPECT_THROW((void)ObservationTracking::track(
+                             [&] {
+                                 (void)box.value();
+                                 throw std::runtime_error("unreadable");
+                             },
+                             [] {}),
+                std::runtime_error);
+            EXPECT_THROW(
+                ObservationTracking::untracked([] { throw std::runtime_error("unreadable"); }), std::runtime_error);
+            (void)box.other();
+        },
+        [&] { ++outer; });
+    box.setOther(1);
     EXPECT_EQ(outer, 1);
 }
