@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QThreadPool>
 #include <algorithm>
+#include <openssl/crypto.h>
 #include <sched.h>
 
 int backgroundThreadLimit()
@@ -22,6 +23,10 @@ void applyProcessDefaultsBeforeApplication()
     // export. A count the user chose stays.
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", QByteArray::number(backgroundThreadLimit()));
+    // Qt's network thread can still be in a TLS handshake while the process exits, and
+    // OpenSSL's own exit handler would free what that thread is using. The first call
+    // decides, so it comes before anything else touches OpenSSL.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
 }
 
 void applyProcessDefaults()

@@ -5,8 +5,11 @@
 #include <QPainter>
 #include <QThreadPool>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,13 @@ int inkedPixels(int pixelSize)
             inked += qAlpha(row[x]) > 0;
     }
     return inked;
+}
+
+// Runs last of the exit handlers registered before it: OpenSSL still works there unless
+// its own exit handler, registered later, already tore it down.
+void reportWhetherOpenSslStillWorks()
+{
+    _exit(OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) == 1 ? 0 : 3);
 }
 
 } // namespace
@@ -67,4 +77,18 @@ TEST(ProcessDefaults, BackgroundThreadsLeaveACoreToTheMainThread)
     applyProcessDefaultsBeforeApplication();
     EXPECT_EQ(qgetenv("LP_NUM_THREADS"), "7");
     qputenv("LP_NUM_THREADS", chosen);
+}
+
+// A TLS handshake on Qt's network thread can outlast main(); OpenSSL must still be
+// there for it while the process exits, or the exit crashes now and then.
+TEST(ProcessDefaults, OpenSslOutlivesTheExitForThreadsStillUsingIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(reportWhetherOpenSslStillWorks);
+            OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
