@@ -101,8 +101,9 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
     for (size_t g = 0; g < groups.size(); ++g)
         byKey.insert(groupKeyOf(*groups[g].artboards.front()), g);
     QSet<size_t> touched;
-    // A changed board leaves its place and takes its new one among its group's boards; only
-    // a tie with another board would need their order in the list.
+    // The changed boards leave their places first: the binary searches below need the
+    // boards left in order.
+    std::vector<std::pair<size_t, size_t>> moved;
     for (const size_t i : changed) {
         const auto &artboard = m_shown[i];
         const auto group = byKey.constFind(groupKeyOf(*artboard));
@@ -113,12 +114,25 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
         if (at == members.end())
             return false;
         members.erase(at);
-        const auto [low, high] = std::equal_range(members.begin(), members.end(), artboard,
+        moved.emplace_back(i, *group);
+    }
+    // Each takes its new place among its group's boards; boards that tie keep their order
+    // in the list, as the full grouping's stable sort keeps it.
+    for (const auto &[i, group] : moved) {
+        const auto &artboard = m_shown[i];
+        auto &members = groups[group].artboards;
+        auto [low, high] = std::equal_range(members.begin(), members.end(), artboard,
             [](const auto &a, const auto &b) { return artboardOrder(*a, *b); });
-        if (low != high)
+        // A tie with many boards is cheaper sorted again than placed by searching the list.
+        if (high - low > 16)
             return false;
+        for (; low != high; ++low) {
+            const auto later = std::find(m_shown.begin() + qsizetype(i), m_shown.end(), *low);
+            if (later != m_shown.end())
+                break;
+        }
         members.insert(low, artboard);
-        touched.insert(*group);
+        touched.insert(group);
     }
     // Appended boards come after every board held, so each goes after its equals.
     const auto &presets = ArtboardSizePreset::all();
