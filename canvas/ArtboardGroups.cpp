@@ -15,16 +15,23 @@
 
 namespace {
 
-// FNV-1a over the bytes fed to it: only a change of the inputs has to show.
+// Mixes the bytes fed to it eight at a time: only a change of the inputs has to show, and
+// every board is hashed on each look at the groups.
 class InputsHasher
 {
 public:
     void bytes(const void *data, size_t size)
     {
         const auto *p = static_cast<const unsigned char *>(data);
-        for (size_t i = 0; i < size; ++i) {
-            m_value ^= p[i];
-            m_value *= 1099511628211ULL;
+        for (; size >= sizeof(std::uint64_t); p += sizeof(std::uint64_t), size -= sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            mix(word);
+        }
+        if (size) {
+            std::uint64_t tail = 0;
+            std::memcpy(&tail, p, size);
+            mix(tail ^ (std::uint64_t(size) << 56));
         }
     }
     void string(const QString &s)
@@ -44,6 +51,12 @@ public:
     [[nodiscard]] std::uint64_t result() const { return m_value; }
 
 private:
+    void mix(std::uint64_t word)
+    {
+        m_value = (m_value ^ word) * 0x9E3779B97F4A7C15ULL;
+        m_value ^= m_value >> 29;
+    }
+
     std::uint64_t m_value = 14695981039346656037ULL;
 };
 
@@ -234,7 +247,8 @@ std::uint64_t ArtboardGroups::boardInputsHash(const VXArtboard &artboard)
     hasher.value<unsigned char>(index ? 1 : 0);
     if (index)
         hasher.value(*index);
-    hasher.string(artboard.displayName());
+    // The name the display name follows from, without trimming a copy of it.
+    hasher.string(artboard.name());
     return hasher.result();
 }
 
