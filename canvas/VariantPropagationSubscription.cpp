@@ -81,6 +81,8 @@ std::shared_ptr<ChangeDispatch> dispatchFor(VXCanvasViewModel &viewModel)
 
 ChangePath::~ChangePath()
 {
+    if (!dispatch)
+        return;
     const auto found = dispatch->paths.find(baseID);
     if (found == dispatch->paths.end())
         return;
