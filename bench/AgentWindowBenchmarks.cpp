@@ -372,6 +372,7 @@ void BM_EditTextInTheRealWindow(benchmark::State &state)
 BENCHMARK(BM_EditTextInTheRealWindow)
     ->Arg(30)
     ->Arg(300)
+    ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300);

@@ -15,16 +15,23 @@
 
 namespace {
 
-// FNV-1a over the bytes fed to it: only a change of the inputs has to show.
+// Mixes the bytes fed to it eight at a time: only a change of the inputs has to show, and
+// every board is hashed on each look at the groups.
 class InputsHasher
 {
 public:
     void bytes(const void *data, size_t size)
     {
         const auto *p = static_cast<const unsigned char *>(data);
-        for (size_t i = 0; i < size; ++i) {
-            m_value ^= p[i];
-            m_value *= 1099511628211ULL;
+        for (; size >= sizeof(std::uint64_t); p += sizeof(std::uint64_t), size -= sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            mix(word);
+        }
+        if (size) {
+            std::uint64_t tail = 0;
+            std::memcpy(&tail, p, size);
+            mix(tail ^ (std::uint64_t(size) << 56));
         }
     }
     void string(const QString &s)
@@ -44,6 +51,12 @@ public:
     [[nodiscard]] std::uint64_t result() const { return m_value; }
 
 private:
+    void mix(std::uint64_t word)
+    {
+        m_value = (m_value ^ word) * 0x9E3779B97F4A7C15ULL;
+        m_value ^= m_value >> 29;
+    }
+
     std::uint64_t m_value = 14695981039346656037ULL;
 };
 
@@ -101,8 +114,9 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
     for (size_t g = 0; g < groups.size(); ++g)
         byKey.insert(groupKeyOf(*groups[g].artboards.front()), g);
     QSet<size_t> touched;
-    // A changed board leaves its place and takes its new one among its group's boards; only
-    // a tie with another board would need their order in the list.
+    // The changed boards leave their places first: the binary searches below need the
+    // boards left in order.
+    std::vector<std::pair<size_t, size_t>> moved;
     for (const size_t i : changed) {
         const auto &artboard = m_shown[i];
         const auto group = byKey.constFind(groupKeyOf(*artboard));
@@ -113,12 +127,25 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
         if (at == members.end())
             return false;
         members.erase(at);
-        const auto [low, high] = std::equal_range(members.begin(), members.end(), artboard,
+        moved.emplace_back(i, *group);
+    }
+    // Each takes its new place among its group's boards; boards that tie keep their order
+    // in the list, as the full grouping's stable sort keeps it.
+    for (const auto &[i, group] : moved) {
+        const auto &artboard = m_shown[i];
+        auto &members = groups[group].artboards;
+        auto [low, high] = std::equal_range(members.begin(), members.end(), artboard,
             [](const auto &a, const auto &b) { return artboardOrder(*a, *b); });
-        if (low != high)
+        // A tie with many boards is cheaper sorted again than placed by searching the list.
+        if (high - low > 16)
             return false;
+        for (; low != high; ++low) {
+            const auto later = std::find(m_shown.begin() + qsizetype(i), m_shown.end(), *low);
+            if (later != m_shown.end())
+                break;
+        }
         members.insert(low, artboard);
-        touched.insert(*group);
+        touched.insert(group);
     }
     // Appended boards come after every board held, so each goes after its equals.
     const auto &presets = ArtboardSizePreset::all();
@@ -220,7 +247,8 @@ std::uint64_t ArtboardGroups::boardInputsHash(const VXArtboard &artboard)
     hasher.value<unsigned char>(index ? 1 : 0);
     if (index)
         hasher.value(*index);
-    hasher.string(artboard.displayName());
+    // The name the display name follows from, without trimming a copy of it.
+    hasher.string(artboard.name());
     return hasher.result();
 }
 

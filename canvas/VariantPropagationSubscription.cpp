@@ -5,16 +5,91 @@
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 
+#include <QHash>
+#include <unordered_map>
+
 namespace {
 
+struct ChangeDispatch;
+
 struct ChangePath {
+    ~ChangePath();
+
     std::weak_ptr<VXCanvasViewModel> viewModel;
     std::shared_ptr<Scheduler> scheduler;
     QUuid baseID;
     VariantPropagationSubscription::Propagate propagate;
-    Cancellable subscription;
+    std::shared_ptr<ChangeDispatch> dispatch;
     Cancellable debounce;
 };
+
+// One subscription per view model hands each change id to the paths of that base alone,
+// instead of every base's path looking at every change. Lives while a path holds it.
+struct ChangeDispatch {
+    std::weak_ptr<VXCanvasViewModel> viewModel;
+    QHash<QUuid, std::vector<std::weak_ptr<ChangePath>>> paths;
+    Cancellable subscription;
+};
+
+void noteChange(const std::shared_ptr<ChangePath> &path, const QUuid &id)
+{
+    const auto viewModel = path->viewModel.lock();
+    if (!viewModel || viewModel->isPropagating(id))
+        return;
+    std::weak_ptr<ChangePath> weakPath = path;
+    path->debounce = path->scheduler->schedule(VariantWrites::propagationDebounce, [weakPath] {
+        const auto current = weakPath.lock();
+        if (!current)
+            return;
+        current->debounce = Cancellable();
+        if (const auto viewModel = current->viewModel.lock())
+            current->propagate(*viewModel, current->baseID, std::nullopt);
+    });
+}
+
+std::shared_ptr<ChangeDispatch> dispatchFor(VXCanvasViewModel &viewModel)
+{
+    // Main thread only, as the paths are.
+    static std::unordered_map<const VXCanvasViewModel *, std::weak_ptr<ChangeDispatch>> dispatches;
+    std::erase_if(dispatches, [](const auto &entry) { return entry.second.expired(); });
+    if (const auto found = dispatches.find(&viewModel); found != dispatches.end()) {
+        // A view model made where a gone one was is another.
+        const auto dispatch = found->second.lock();
+        if (dispatch && dispatch->viewModel.lock().get() == &viewModel)
+            return dispatch;
+    }
+    auto dispatch = std::make_shared<ChangeDispatch>();
+    dispatch->viewModel = viewModel.weak_from_this();
+    std::weak_ptr<ChangeDispatch> weakDispatch = dispatch;
+    dispatch->subscription = viewModel.artboardChangeSubject().subscribe([weakDispatch](const QUuid &id) {
+        const auto current = weakDispatch.lock();
+        if (!current)
+            return;
+        const auto found = current->paths.constFind(id);
+        if (found == current->paths.cend())
+            return;
+        // A copy: a path that goes meanwhile leaves the list.
+        const auto paths = found.value();
+        for (const auto &weakPath : paths) {
+            if (const auto path = weakPath.lock())
+                noteChange(path, id);
+        }
+    });
+    dispatches[&viewModel] = dispatch;
+    return dispatch;
+}
+
+ChangePath::~ChangePath()
+{
+    if (!dispatch)
+        return;
+    const auto found = dispatch->paths.find(baseID);
+    if (found == dispatch->paths.end())
+        return;
+    std::erase_if(found.value(), [](const auto &path) { return path.expired(); });
+    if (found.value().empty())
+        dispatch->paths.erase(found);
+}
 
 // Ids gathered from the first one on until the window closes.
 struct TextPath {
@@ -54,23 +129,8 @@ std::vector<Cancellable> VariantPropagationSubscription::subscribe(
     changes->scheduler = scheduler;
     changes->baseID = base->id();
     changes->propagate = propagate;
-    std::weak_ptr<ChangePath> weakChanges = changes;
-    changes->subscription = viewModel.artboardChangeSubject().subscribe([weakChanges](const QUuid &id) {
-        const auto path = weakChanges.lock();
-        if (!path || id != path->baseID)
-            return;
-        const auto viewModel = path->viewModel.lock();
-        if (!viewModel || viewModel->isPropagating(id))
-            return;
-        path->debounce = path->scheduler->schedule(VariantWrites::propagationDebounce, [weakChanges] {
-            const auto current = weakChanges.lock();
-            if (!current)
-                return;
-            current->debounce = Cancellable();
-            if (const auto viewModel = current->viewModel.lock())
-                current->propagate(*viewModel, current->baseID, std::nullopt);
-        });
-    });
+    changes->dispatch = dispatchFor(viewModel);
+    changes->dispatch->paths[changes->baseID].push_back(changes);
 
     auto texts = std::make_shared<TextPath>();
     texts->viewModel = viewModel.weak_from_this();

@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -730,6 +731,7 @@ bool VXFrameNavigator::moveRenamedRow(size_t node, qsizetype at, qsizetype title
     QList<QUuid> ids = m_nodes[node].artboardIDs;
     const QUuid renamedID = ids.takeAt(at);
     QHash<QUuid, const VXArtboard *> members;
+    members.reserve(ids.size());
     for (const QUuid &id : std::as_const(ids))
         members.insert(id, nullptr);
     const VXArtboard *renamed = nullptr;
@@ -745,12 +747,24 @@ bool VXFrameNavigator::moveRenamedRow(size_t node, qsizetype at, qsizetype title
     // takes the boards' order in the document.
     qsizetype place = 0;
     QHash<const VXArtboard *, qsizetype> ties;
+    // As FrameNavigatorModel::artboardPrecedes orders them, with the renamed board's
+    // place in that order read once.
+    constexpr qint64 unnumbered = std::numeric_limits<qint64>::max();
+    const qint64 renamedIndex = renamed->sequenceIndex().value_or(unnumbered);
+    const QString renamedName = renamed->displayName();
     for (const QUuid &id : std::as_const(ids)) {
         const VXArtboard *member = members.value(id);
         if (!member)
             return false;
-        const bool precedes = FrameNavigatorModel::artboardPrecedes(*member, *renamed);
-        if (!precedes && !FrameNavigatorModel::artboardPrecedes(*renamed, *member))
+        const qint64 index = member->sequenceIndex().value_or(unnumbered);
+        bool precedes = index < renamedIndex;
+        bool follows = renamedIndex < index;
+        if (index == renamedIndex) {
+            const int order = member->displayName().compare(renamedName);
+            precedes = order < 0;
+            follows = order > 0;
+        }
+        if (!precedes && !follows)
             ties.insert(member, -1);
         if (precedes)
             ++place;

@@ -14,9 +14,42 @@ const QString ipad = QStringLiteral("app_store_ipad");
 const QString header = QStringLiteral("app_store_header");
 const double gap = 400 * double(0.08f);
 
+// Each group as a line: its preset, texts, boards in order (boards of one name told apart
+// by their places), bounds and add tile.
+QStringList describeGroups(const std::vector<ArtboardGroup> &list)
+{
+    QStringList lines;
+    for (const auto &group : list) {
+        QStringList names;
+        for (const auto &artboard : group.artboards)
+            names << artboard->name() + QLatin1Char('@') + QString::number(artboard->position().x);
+        const QRectF b = group.worldBounds;
+        const QRectF t = group.addTileWorldRect;
+        const auto rect = [](const QRectF &r) {
+            return QStringLiteral("%1 %2 %3 %4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+        };
+        lines << QStringList { group.presetID.value_or(QStringLiteral("-")), group.title, group.resolutionLabel,
+            names.join(QLatin1Char(',')), rect(b), rect(t) }
+                     .join(QStringLiteral(" | "));
+    }
+    return lines;
+}
+
 class ArtboardGroupsTest : public ::testing::Test
 {
 protected:
+    // The groups kept up to date against grouping every board afresh.
+    void expectFresh(const char *step)
+    {
+        const auto kept = describeGroups(groups.artboardGroups());
+        GroupCache freshCache;
+        BoundsCache freshBounds;
+        ArtboardGroups fresh(shown, freshCache, freshBounds);
+        EXPECT_EQ(kept, describeGroups(fresh.artboardGroups())) << step;
+        // The camera's limits follow the kept groups too.
+        EXPECT_EQ(groups.contentWorldBounds(), fresh.contentWorldBounds()) << step;
+    }
+
     ArtboardGroups::ArtboardList shown;
     GroupCache groupCache;
     BoundsCache boundsCache;
@@ -113,37 +146,6 @@ TEST_F(ArtboardGroupsTest, CachesRebuildOnlyWhenHashedInputsChange)
 // kept up to date by each step are those grouping every board afresh gives.
 TEST_F(ArtboardGroupsTest, GroupsKeptAcrossBatchesAndEditsAreThoseOfAFreshGrouping)
 {
-    const auto describe = [](const std::vector<ArtboardGroup> &list) {
-        QStringList lines;
-        for (const auto &group : list) {
-            QStringList names;
-            for (const auto &artboard : group.artboards)
-                names << artboard->name();
-            const QRectF b = group.worldBounds;
-            const QRectF t = group.addTileWorldRect;
-            lines << QStringLiteral("%1 | %2 | %3 | %4 %5 %6 %7 | %8 %9 %10 %11")
-                         .arg(group.presetID.value_or(QStringLiteral("-")), group.title, group.resolutionLabel,
-                             names.join(QLatin1Char(',')))
-                         .arg(b.left())
-                         .arg(b.top())
-                         .arg(b.width())
-                         .arg(b.height())
-                         .arg(t.left())
-                         .arg(t.top())
-                         .arg(t.width())
-                         .arg(t.height());
-        }
-        return lines;
-    };
-    const auto expectFresh = [&](const char *step) {
-        const auto kept = describe(groups.artboardGroups());
-        GroupCache freshCache;
-        BoundsCache freshBounds;
-        ArtboardGroups fresh(shown, freshCache, freshBounds);
-        EXPECT_EQ(kept, describe(fresh.artboardGroups())) << step;
-        // The camera's limits follow the kept groups too.
-        EXPECT_EQ(groups.contentWorldBounds(), fresh.contentWorldBounds()) << step;
-    };
     // Batches of boards, the phones and the pads level with each other at x 0 (so their
     // order is the order their groups first appear), names out of order and equal.
     std::vector<std::shared_ptr<VXArtboard>> all;
@@ -187,6 +189,63 @@ TEST_F(ArtboardGroupsTest, GroupsKeptAcrossBatchesAndEditsAreThoseOfAFreshGroupi
     for (const auto &edit : edits) {
         edit.edit();
         expectFresh(edit.step);
+    }
+}
+
+// Renames that tie with other boards of the group (the same place in the order) or move
+// several boards in one step: boards that tie keep their order in the document.
+TEST_F(ArtboardGroupsTest, RenamesThatTieOrCrossAreGroupedAsAFreshGroupingGroupsThem)
+{
+    std::vector<std::shared_ptr<VXArtboard>> all;
+    for (int i = 0; i < 8; ++i) {
+        all.push_back(CanvasTestBoards::board(iphone, { float(2 * i), 0, 0 }, { 1, 2 },
+            i % 2 ? std::optional<qint64>(1) : std::nullopt, QStringLiteral("S%1").arg(i)));
+        shown.push_back(all.back());
+    }
+    expectFresh("first");
+    const struct {
+        const char *step;
+        std::function<void()> edit;
+    } edits[] = {
+        { "tie with a board later in the list", [&] { all[0]->setName("S4"); } },
+        { "tie with a board earlier in the list", [&] { all[6]->setName("S2"); } },
+        { "tie with boards either side in the list", [&] { all[4]->setName("S2"); } },
+        { "tie among the indexed boards", [&] { all[5]->setName("S1"); } },
+        { "leave a tie", [&] { all[0]->setName("S9"); } },
+        { "two at once",
+            [&] {
+                all[1]->setName("A");
+                all[7]->setName("Z");
+            } },
+        { "two at once across each other",
+            [&] {
+                all[1]->setName("Z");
+                all[7]->setName("A");
+            } },
+        { "two at once into one tie",
+            [&] {
+                all[6]->setName("T");
+                all[2]->setName("T");
+            } },
+        { "two at once, one the other's old place",
+            [&] {
+                all[3]->setName("S5");
+                all[5]->setName("S0");
+            } },
+    };
+    for (const auto &edit : edits) {
+        edit.edit();
+        expectFresh(edit.step);
+    }
+    // Every pair renamed in one step, each to a name that moves it across the group.
+    const QStringList names { "A", "S3", "S5", "T", "Z", "S0" };
+    int turn = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j, ++turn) {
+            all[i]->setName(names[turn % names.size()]);
+            all[j]->setName(names[(turn * 5 + 1) % names.size()]);
+            expectFresh(qPrintable(QStringLiteral("pair %1 %2").arg(i).arg(j)));
+        }
     }
 }
 

@@ -222,6 +222,61 @@ TEST_F(VariantPropagationTest, SubscriptionsFollowTheBaseArtboards)
     EXPECT_FALSE(vm->isPropagating(other->id()));
 }
 
+// Many bases share one listener for the view model's change ids; a change still reaches
+// the variants of its own base alone, and a base no longer followed starts nothing.
+TEST_F(VariantPropagationTest, AChangeReachesTheVariantsOfItsOwnBaseAlone)
+{
+    openHome();
+    const auto german = addVariant("de");
+    const auto second = base();
+    const auto secondGerman = VariantWrites::makeVariant(*second, VXVariationKind::language, "de", second->name());
+    VXCanvasViewModel::ArtboardList artboards { home, german, second, secondGerman };
+    for (int i = 0; i < 20; ++i)
+        artboards.push_back(base());
+    const size_t listeners = vm->artboardChangeSubject().subscriberCount();
+    vm->setArtboards(artboards);
+    VariantWrites(*vm).startVariantPropagation();
+    EXPECT_LE(vm->artboardChangeSubject().subscriberCount(), listeners + 1);
+
+    const struct {
+        const char *step;
+        std::function<void()> change;
+        int germanWrites;
+        int secondGermanWrites;
+    } steps[] = {
+        { "the first base", [&] { publishBase(); }, 1, 0 },
+        { "the second base", [&] { vm->artboardChangeSubject().send(second->id()); }, 0, 1 },
+        { "a base without variants", [&] { vm->artboardChangeSubject().send(artboards.back()->id()); }, 0, 0 },
+        { "both",
+            [&] {
+                publishBase();
+                vm->artboardChangeSubject().send(second->id());
+            },
+            1, 1 },
+        { "the first, no longer followed",
+            [&] {
+                VariantWrites(*vm).cancelPropagation(home->id());
+                publishBase();
+                vm->artboardChangeSubject().send(second->id());
+            },
+            0, 1 },
+        { "the first, followed again",
+            [&] {
+                VariantWrites(*vm).subscribeVariantPropagation(home);
+                publishBase();
+            },
+            1, 0 },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        written.clear();
+        step.change();
+        scheduler->advance(1s);
+        EXPECT_EQ(written.value(german->id()), step.germanWrites);
+        EXPECT_EQ(written.value(secondGerman->id()), step.secondGermanWrites);
+    }
+}
+
 TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTranslationsLater)
 {
     openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
