@@ -7,11 +7,13 @@
 #include "bench/ProcessMemory.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,6 +66,22 @@ std::vector<double> timeToLines(const QString &steps, const QStringList &argumen
         process.kill();
     process.waitForFinished();
     return seconds;
+}
+
+// User and system CPU seconds the process has used so far, all its threads together;
+// negative when they cannot be read.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold spaces; the fields after it do not.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 // A saved project of `artboards` screenshots, made once per run by the program itself.
@@ -145,7 +163,8 @@ BENCHMARK(BM_StartToThirtyArtboardDocumentDrawn)->UseManualTime()->Unit(benchmar
 // The highest resident size of the program over a run that opens a document of
 // `range(0)` artboards, draws every one and stays ten seconds more: the kernel's peak,
 // read just before the program is stopped, and the resident size sampled every 5 ms,
-// so the moment of the peak shows. Goal: 300 MiB and 3 MiB an artboard at every moment.
+// so the moment of the peak shows, and the CPU time the program had used, all its
+// threads together, when every artboard was drawn. Goal: 300 MiB and 3 MiB an artboard at every moment.
 void BM_DocumentPeakMemory(benchmark::State &state)
 {
     const int artboards = int(state.range(0));
@@ -167,6 +186,7 @@ void BM_DocumentPeakMemory(benchmark::State &state)
         double highestSampled = 0;
         double highestSeconds = 0;
         double drawnMiB = 0;
+        double drawnCpu = -1;
         double peak = 0;
         double idleMiB = 0;
         const qint64 limitMs = 900000;
@@ -184,6 +204,7 @@ void BM_DocumentPeakMemory(benchmark::State &state)
             if (drawnSeconds < 0 && output.contains("drawn document")) {
                 drawnSeconds = seconds;
                 drawnMiB = resident;
+                drawnCpu = cpuSeconds(pid);
             }
             if (drawnSeconds >= 0 && seconds > drawnSeconds + 10) {
                 idleMiB = resident;
@@ -208,6 +229,7 @@ void BM_DocumentPeakMemory(benchmark::State &state)
         state.counters["idle_10s_MiB"] = idleMiB;
         state.counters["shown_s"] = shownSeconds;
         state.counters["drawn_s"] = drawnSeconds;
+        state.counters["drawn_cpu_s"] = drawnCpu;
     }
 }
 BENCHMARK(BM_DocumentPeakMemory)

@@ -285,8 +285,11 @@ void Scene3DRenderThread::Private::draw(const Job &job)
     // While the software rasterisers draw they take cores of their own: helpers that
     // split other work (file bands, blurs, Qt's image conversions) make room, so the
     // process's busy threads stay near the cores it may use and the main thread finds one.
+    // A list without items draws no samples, so the rasterisers take no cores for it.
+    const bool rasterised = !job.list->items.empty();
     std::optional<RasterisersDrawing> drawing;
-    drawing.emplace(rasterisers.value_or(0));
+    if (rasterised)
+        drawing.emplace(rasterisers.value_or(0));
     const auto submitted = renderer.submit(*job.list);
     if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted)) {
         while (renderer.poll(*ticket, fenceWaitNanoseconds) == Scene3DFrameState::pending && !isStopping()) { }
@@ -295,7 +298,8 @@ void Scene3DRenderThread::Private::draw(const Job &job)
             renderer.release(*ticket);
     }
     drawing.reset();
-    if (drawn && !rasterisers)
+    // Mesa names its rasterisers once they have run, which a frame without items does not prove.
+    if (drawn && rasterised && !rasterisers)
         rasterisers = countThreadsNamed(QStringLiteral("llvmpipe"));
     {
         const std::lock_guard guard(lock);

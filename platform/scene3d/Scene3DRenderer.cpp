@@ -201,6 +201,9 @@ struct Frame {
     GLsync fence = nullptr;
     QSize size;
     bool complete = false;
+    // Nothing to draw: the picture is the cleared target, transparent black, without
+    // the software rasteriser clearing, resolving and reading millions of samples.
+    bool blank = false;
 };
 
 } // namespace
@@ -784,6 +787,16 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     QOpenGLExtraFunctions &gl = *d->gl;
     d->purgeCaches();
 
+    const Scene3DRenderTicket ticket { d->nextTicket++ };
+    if (list.items.empty()) {
+        Frame frame;
+        frame.size = pixelSize;
+        frame.complete = true;
+        frame.blank = true;
+        d->frames[ticket.value] = frame;
+        return ticket;
+    }
+
     targets->multisampled->bind();
     gl.glViewport(0, 0, pixelSize.width(), pixelSize.height());
     gl.glClearColor(0, 0, 0, 0);
@@ -826,7 +839,6 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     frame.fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.glFlush();
 
-    const Scene3DRenderTicket ticket { d->nextTicket++ };
     d->frames[ticket.value] = frame;
     return ticket;
 }
@@ -870,6 +882,14 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
     if (poll(ticket) != Scene3DFrameState::complete)
         return false;
     Frame &frame = d->frames[ticket.value];
+    if (frame.blank) {
+        if (into.size() != frame.size || into.format() != QImage::Format_ARGB32_Premultiplied)
+            into = QImage(frame.size, QImage::Format_ARGB32_Premultiplied);
+        // Every pixel is written, as a read frame's are: `into` may hold an older picture.
+        into.fill(0);
+        d->frames.erase(ticket.value);
+        return !into.isNull();
+    }
     QOpenGLExtraFunctions &gl = *d->gl;
     const int width = frame.size.width(), height = frame.size.height();
     const qsizetype bytes = qsizetype(width) * height * 4;

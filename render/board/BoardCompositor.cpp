@@ -98,6 +98,11 @@ BoardCompositor::BoardCompositor(RenderEngineCore &core, EngineLifeline &lifelin
 
 BoardCompositor::~BoardCompositor() = default;
 
+int BoardCompositor::compositeBacklogLimit() const
+{
+    return std::max(1, m_compositeQueue->maxThreadCount());
+}
+
 int BoardCompositor::queueWidth(int activeProcessors)
 {
     return std::min(4, std::max(2, activeProcessors - 2));
@@ -120,18 +125,21 @@ void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::functio
     }
     (void)liveCompositor();
     std::shared_ptr<LiveCompositor> compositor = m_liveCompositor;
-    m_compositeQueue->start(handedOver([compositor, request = std::move(request), guardedResume]() mutable {
-        lowerCurrentThreadPriority();
-        std::optional<QImage> image
-            = compositor->composite(request.texture, request.artboardID, request.backgroundStyle, request.shadowStyle,
-                request.overlayImage, request.inboundStrips, request.centerCrop, request.applyBackgroundOverride);
-        // Reduced here, off the main thread; the full-size picture goes back to the pool.
-        if (image && request.pictureWidth > 0 && request.pictureWidth < image->width())
-            image = reducedPicture(*image, request.pictureWidth);
-        QMetaObject::invokeMethod(QCoreApplication::instance(),
-            handedOver([guardedResume, image = std::move(image)]() mutable { guardedResume(std::move(image)); }),
-            Qt::QueuedConnection);
-    }));
+    ++*m_compositesUnfinished;
+    m_compositeQueue->start(handedOver(
+        [compositor, request = std::move(request), guardedResume, unfinished = m_compositesUnfinished]() mutable {
+            lowerCurrentThreadPriority();
+            std::optional<QImage> image = compositor->composite(request.texture, request.artboardID,
+                request.backgroundStyle, request.shadowStyle, request.overlayImage, request.inboundStrips,
+                request.centerCrop, request.applyBackgroundOverride);
+            // Reduced here, off the main thread; the full-size picture goes back to the pool.
+            if (image && request.pictureWidth > 0 && request.pictureWidth < image->width())
+                image = reducedPicture(*image, request.pictureWidth);
+            --*unfinished;
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                handedOver([guardedResume, image = std::move(image)]() mutable { guardedResume(std::move(image)); }),
+                Qt::QueuedConnection);
+        }));
 }
 
 void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
@@ -203,6 +211,8 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                     board->readbackComposited = board->readbackComposited || board->readbackTexture == texture;
                     return true;
                 });
+                // A frame held back while composites waited may go now.
+                m_core.requestWake();
                 if (current) {
                     if (auto target = weakStore.lock()) {
                         if (pictureWidth > 0 && pictureWidth < image->width())

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QUuid>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -26,6 +27,11 @@ public:
     [[nodiscard]] QThreadPool &compositeQueue() { return *m_compositeQueue; }
     void setCompositeRunner(RenderEngineCore::CompositeRunner runner) { m_compositeRunner = std::move(runner); }
     [[nodiscard]] LiveCompositor &liveCompositor();
+    // Any thread: composites handed to the composite queue that have not ended yet, and
+    // how many may wait there before drawing more boards would only hold more full-size
+    // readbacks until their turn.
+    [[nodiscard]] int compositesUnfinished() const { return m_compositesUnfinished->load(); }
+    [[nodiscard]] int compositeBacklogLimit() const;
     // How many boards keep their overlays and full-size readbacks between composites:
     // those being edited, not every board of a large document. Once nothing is left to
     // draw or composite, only the board composited last keeps them, and before the
@@ -63,6 +69,8 @@ private:
     std::deque<std::weak_ptr<RegisteredBoard>> m_overlayKeepers;
     EngineLifeline &m_lifeline;
     std::unique_ptr<QThreadPool> m_compositeQueue;
+    // Shared with the queued work, which may end after the compositor.
+    std::shared_ptr<std::atomic<int>> m_compositesUnfinished = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<LiveCompositor> m_liveCompositor;
     RenderEngineCore::CompositeRunner m_compositeRunner;
     bool m_idleReleaseScheduled = false;

@@ -64,6 +64,9 @@ struct RegisteredBoard {
     bool isPresetAnimating = false;
     QSet<QUuid> presetAnimationIssuedModelIDs;
     int settlePassesRemaining = 0;
+    // Queued again by the loop itself because it animated, rather than for a request
+    // since: such a pass owes no picture when the scene is unchanged.
+    bool drawsOnUnasked = false;
     double renderScaleOverride = 1;
     // Columns rendered beyond the board's left and right edge for spanning devices.
     int spanLeftPx = 0;

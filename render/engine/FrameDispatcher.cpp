@@ -20,10 +20,12 @@ FrameDispatcher::FrameDispatcher(RenderEngineCore &core)
 
 void FrameDispatcher::enqueueDirty(RenderEngineState &state, const QUuid &artboardID)
 {
-    if (!state.registered.contains(artboardID)) {
+    const auto board = state.registered.value(artboardID);
+    if (!board) {
         state.pendingPreRegistrationDirty.insert(artboardID);
         return;
     }
+    board->drawsOnUnasked = false;
     if (!state.dirtyQueue.contains(artboardID))
         state.dirtyQueue.append(artboardID);
 }
@@ -40,6 +42,7 @@ void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoa
         requeue();
     } else if (m_core.mediaTime() < board.animatingUntil) {
         requeue();
+        board.drawsOnUnasked = true;
     } else if (board.isPresetAnimating) {
         board.isPresetAnimating = false;
         board.presetAnimationIssuedModelIDs.clear();
@@ -77,9 +80,13 @@ qint64 FrameDispatcher::boardPixels(const RegisteredBoard &board, QSize &renderT
 
 bool FrameDispatcher::renderFrame()
 {
+    const int unfinished = m_core.compositesUnfinished();
     const int limit = m_core.withState([&](RenderEngineState &state) {
         (void)prioritizeDirtyQueue(state, m_core.mediaTime());
-        return jobLimit(state);
+        // Each composite not ended holds a full-size picture: a renderer faster than the
+        // compositor would otherwise fill the queue with them.
+        const int room = m_core.compositeBacklogLimit() - unfinished;
+        return std::min(jobLimit(state), std::max(0, room));
     });
 
     int jobs = 0;

@@ -440,9 +440,12 @@ bool OffscreenRenderPass::showsAlready(const RegisteredBoard &board, const Scene
     if (inFlight)
         return false;
     return m_core.withState([&](RenderEngineState &) {
-        // An export composes the pass's readback: one without its pixels is drawn again.
-        return board.settlePassesRemaining > 0 && board.readbackPublishSeq == board.readbackEncodeSeq
-            && board.readbackTexture && board.readbackTexture->drawList && *board.readbackTexture->drawList == list
+        // Nor does a pass the loop queued again because the board animated (a new one
+        // does through its first second) while its scene stays unchanged. An export
+        // composes the pass's readback: one without its pixels is drawn again.
+        const bool drawsOn = board.settlePassesRemaining > 0 || board.drawsOnUnasked;
+        return drawsOn && board.readbackPublishSeq == board.readbackEncodeSeq && board.readbackTexture
+            && board.readbackTexture->drawList && *board.readbackTexture->drawList == list
             && (board.exportHolds == 0 || holdsPixels(*board.readbackTexture));
     });
 }

@@ -173,6 +173,16 @@ QThreadPool &RenderEngineCore::compositeQueue()
     return d->compositor.compositeQueue();
 }
 
+int RenderEngineCore::compositesUnfinished() const
+{
+    return d->compositor.compositesUnfinished();
+}
+
+int RenderEngineCore::compositeBacklogLimit() const
+{
+    return d->compositor.compositeBacklogLimit();
+}
+
 std::shared_ptr<ArtboardImageStore> RenderEngineCore::artboardImageStore() const
 {
     return d->artboardImageStore;

@@ -132,6 +132,10 @@ public:
 
     [[nodiscard]] TextureShelf &textureShelf();
     [[nodiscard]] QThreadPool &compositeQueue();
+    // Any thread: composites queued or running, and how many may be before the loop
+    // draws no more boards.
+    [[nodiscard]] int compositesUnfinished() const;
+    [[nodiscard]] int compositeBacklogLimit() const;
     [[nodiscard]] std::shared_ptr<ArtboardImageStore> artboardImageStore() const;
     void setArtboardImageStore(std::shared_ptr<ArtboardImageStore> store);
 

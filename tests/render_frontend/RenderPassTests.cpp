@@ -5,7 +5,10 @@
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
 
 TEST_F(FrontendTest, FirstPassMakesATargetOwesTwoSettlePassesAndPublishesItsReadback)
 {
@@ -452,4 +455,110 @@ TEST_F(FrontendTest, AFrameWhoseReadbackWasSkippedIsReadBackForTheSettlePassThat
     EXPECT_EQ(board->readbackPublishSeq, 2u);
     EXPECT_EQ(OffscreenRenderPass::readbackImage(*board->readbackTexture).text(QStringLiteral("ticket")),
         QStringLiteral("2"));
+}
+
+// The loop draws a new board on through its first second, and an animating one until
+// its move ends, in case its scene changes: a pass it queued so that finds the scene
+// the board shows draws nothing, up to and including the pass after the window, while
+// a board asked for again is drawn.
+TEST_F(FrontendTest, ABoardDrawnOnByTheLoopOverAnUnchangedSceneDrawsNothingUntilItIsAskedFor)
+{
+    const auto board = addBoard(40, 80);
+    auto device = Scene3DEntity::make();
+    device->model.emplace();
+    device->model->mesh = Mesh3D::makeBox({ 0.01f, 0.02f, 0.001f });
+    board->renderRoot->addChild(device);
+    locked([&](auto &) { board->animatingUntil = engine->mediaTime() + 3; });
+    const auto queued = [&] {
+        return locked([&](RenderEngineState &state) { return state.dirtyQueue.contains(board->artboardID); });
+    };
+    const auto drawQueued = [&](double seconds) {
+        clock->advanceSeconds(seconds);
+        EXPECT_TRUE(queued()) << "the loop queued it again";
+        EXPECT_TRUE(drawFrame({ board->artboardID }));
+        finishFrame(lastTicket);
+        for (size_t i = 0; i < composites.size(); ++i)
+            resumeComposite(i);
+        composites.clear();
+    };
+
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    finishFrame(1);
+    // The settle passes after the new target: one shows the scene again, the last draws.
+    drawQueued(0.1);
+    EXPECT_EQ(lastTicket, 1u);
+    drawQueued(0.1);
+    EXPECT_EQ(lastTicket, 2u);
+    // Drawn on while it animates, and once after its window has ended.
+    for (const double step : { 0.5, 0.5, 0.5, 2.0 }) {
+        drawQueued(step);
+        EXPECT_EQ(lastTicket, 2u) << "nothing was drawn at " << engine->mediaTime();
+    }
+    EXPECT_FALSE(queued()) << "at rest";
+
+    // Asked for again with the same scene: drawn, as a board asked for always was.
+    engine->markDirty(board->artboardID);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    EXPECT_EQ(lastTicket, 3u);
+    finishFrame(3);
+
+    // A scene that moves while the loop draws on is drawn.
+    locked([&](auto &) { board->animatingUntil = engine->mediaTime() + 3; });
+    engine->markDirty(board->artboardID);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    finishFrame(4);
+    drawQueued(0.5);
+    EXPECT_EQ(lastTicket, 4u);
+    device->setPosition({ 0.001f, 0, 0 });
+    drawQueued(0.5);
+    EXPECT_EQ(lastTicket, 5u);
+}
+
+// A renderer that draws faster than boards are composited would leave every board's
+// full-size readback waiting for its composite: the loop draws no more boards while the
+// composite queue holds as many as it may, and goes on as they end.
+TEST_F(FrontendTest, TheLoopWaitsWhileTheCompositeQueueIsFull)
+{
+    engine->setCompositeRunner({});
+    QThreadPool &queue = engine->compositeQueue();
+    QSemaphore held;
+    for (int i = 0; i < queue.maxThreadCount(); ++i)
+        queue.start([&held] { held.acquire(); });
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < 12; ++i) {
+        boards.push_back(addBoard(40, 80));
+        engine->markDirty(boards.back()->artboardID);
+    }
+    const auto drawnAtLeastOnce = [&] {
+        return int(std::count_if(boards.begin(), boards.end(),
+            [&](const auto &board) { return locked([&](auto &) { return board->textureGeneration > 0; }); }));
+    };
+    const auto finishAll = [&] {
+        for (std::uint64_t ticket = 1; ticket <= lastTicket; ++ticket)
+            finishFrame(ticket);
+        QCoreApplication::processEvents();
+    };
+    for (int frame = 0; frame < 10; ++frame) {
+        engine->renderFrame();
+        finishAll();
+    }
+    const int limit = 2 * queue.maxThreadCount();
+    EXPECT_EQ(engine->compositeBacklogLimit(), limit);
+    EXPECT_LE(engine->compositesUnfinished(), limit);
+    EXPECT_GE(engine->compositesUnfinished(), 1);
+    EXPECT_LE(drawnAtLeastOnce(), limit) << "boards drawn while none of their composites could run";
+
+    held.release(queue.maxThreadCount());
+    for (int frame = 0; frame < 200 && drawnAtLeastOnce() < int(boards.size()); ++frame) {
+        queue.waitForDone();
+        QCoreApplication::processEvents();
+        engine->renderFrame();
+        finishAll();
+    }
+    EXPECT_EQ(drawnAtLeastOnce(), int(boards.size()));
+    queue.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine->compositesUnfinished(), 0);
+    for (const auto &board : boards)
+        EXPECT_FALSE(store->image(board->artboardID).isNull());
 }

@@ -119,6 +119,37 @@ TEST(Scene3DRenderThreadTest, DrawsOnItsOwnThreadAndHandsThePixelsBackForTheNext
     EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
 }
 
+// A frame with nothing in it is read into the pixels a drawn frame handed back, as every
+// frame of its size is: none of that picture may show through.
+TEST(Scene3DRenderThreadTest, AFrameWithNothingInItIsClearEvenInTheLastFramesPixels)
+{
+    Scene3DRenderThread renderer;
+    const QSize size(40, 30);
+    const auto red = planeList(Color::rgba(1, 0, 0), size);
+    const auto root = Scene3DEntity::make("root");
+    const auto camera = Scene3DEntity::make("camera");
+    camera->camera = CameraComponent {};
+    root->addChild(camera);
+    const auto empty = std::make_shared<const Scene3DDrawList>(
+        std::get<Scene3DDrawList>(Scene3DDrawList::build(*root, *camera, size)));
+    ASSERT_TRUE(empty->items.empty());
+    // Each read hands the picture it replaces back for the frame after next.
+    QImage shown;
+    const uchar *firstPixels = nullptr;
+    for (const auto &list : { red, red, empty }) {
+        SUBMIT_OR_SKIP(ticket, renderer, list);
+        ASSERT_TRUE(finishes(renderer, ticket));
+        ASSERT_TRUE(renderer.readback(ticket, shown));
+        ASSERT_EQ(shown.size(), size);
+        if (!firstPixels)
+            firstPixels = shown.constBits();
+    }
+    EXPECT_EQ(shown.constBits(), firstPixels) << "read into the first red frame's pixels";
+    QImage clear(size, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(0);
+    EXPECT_EQ(shown, clear);
+}
+
 TEST(Scene3DRenderThreadTest, AnnouncesEachFrameOnceItIsDone)
 {
     std::mutex lock;

@@ -1,4 +1,5 @@
 #include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/Scene3DTexture.h"
@@ -159,6 +160,58 @@ TEST_F(Scene3DRendererTest, ReleasingSpareMemoryFreesTheGpuCopiesOfTexturesNothi
     scene.add(Mesh3D::makePlane(2, 2), unlit(Color::rgba(0, 0, 1)));
     RENDER_OR_SKIP(after, scene, QSize(16, 16));
     EXPECT_EQ(after.pixel(8, 8), qRgba(0, 0, 255, 255));
+}
+
+// A frame with nothing in it is not drawn: its picture must be the one drawing it gives,
+// here a frame whose only plane lies behind the camera, to the bit, whatever picture it
+// is read into.
+TEST_F(Scene3DRendererTest, AFrameWithNothingInItIsThePictureDrawingItWouldGive)
+{
+    RendererScene scene;
+    const auto plane = scene.add(Mesh3D::makePlane(1, 1), unlit(Color::rgba(1, 0, 0)));
+    plane->setPosition({ 0, 0, 6 });
+    enum class Into { nothing, samePictureInUse, otherSize };
+    const struct {
+        QSize size;
+        Into into;
+    } cases[] = {
+        { QSize(1, 1), Into::nothing },
+        { QSize(64, 48), Into::samePictureInUse },
+        { QSize(37, 5), Into::otherSize },
+        { QSize(603, 1311), Into::samePictureInUse },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " into " << int(c.into));
+        plane->setEnabled(true);
+        ASSERT_EQ(
+            std::get<Scene3DDrawList>(Scene3DDrawList::build(*scene.root, *scene.camera, c.size)).items.size(), 1u);
+        RENDER_OR_SKIP(drawn, scene, c.size);
+
+        plane->setEnabled(false);
+        ASSERT_TRUE(
+            std::get<Scene3DDrawList>(Scene3DDrawList::build(*scene.root, *scene.camera, c.size)).items.empty());
+        QImage into;
+        if (c.into == Into::samePictureInUse) {
+            into = QImage(c.size, QImage::Format_ARGB32_Premultiplied);
+            into.fill(Qt::white);
+        } else if (c.into == Into::otherSize) {
+            into = QImage(QSize(3, 3), QImage::Format_ARGB32_Premultiplied);
+            into.fill(Qt::white);
+        }
+        const uchar *pixels = into.constBits();
+        const auto result = renderer.submit(*scene.root, *scene.camera, c.size);
+        ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(result));
+        const auto ticket = std::get<Scene3DRenderTicket>(result);
+        EXPECT_EQ(renderer.poll(ticket), Scene3DFrameState::complete);
+        ASSERT_TRUE(renderer.readback(ticket, into));
+        EXPECT_EQ(into.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(into, drawn);
+        EXPECT_EQ(into.pixel(0, 0), 0u);
+        EXPECT_EQ(into.pixel(c.size.width() - 1, c.size.height() - 1), 0u);
+        if (c.into == Into::samePictureInUse)
+            EXPECT_EQ(into.constBits(), pixels) << "read into the picture's own pixels";
+        EXPECT_EQ(renderer.poll(ticket), Scene3DFrameState::unknown) << "a read frame is released";
+    }
 }
 
 TEST_F(Scene3DRendererTest, OrthographicViewHeightIsTheVisibleHeight)
