@@ -305,6 +305,11 @@ std::vector<std::shared_ptr<VXArtboard>> VXCanvasExperimental::shownArtboards() 
     return shown;
 }
 
+const CanvasBoardInputs &VXCanvasExperimental::boardInputs() const
+{
+    return m_shownBoards->inputs();
+}
+
 bool VXCanvasExperimental::reduceMotion() const
 {
     return UiServices::isMotionReduced();
