@@ -126,6 +126,19 @@ QCoro::Task<void> CanvasPanoramaPrefetch::prefetchBackgroundsForArtboards(
 {
     const auto weak = weak_from_this();
     for (const auto &artboard : artboards) {
+        {
+            // Held between suspensions only, as prefetch() holds it.
+            const auto self = weak.lock();
+            if (!self)
+                co_return;
+            // A loading document asks again for every shown board after each batch: a board
+            // with no picture to fill and no slice has nothing to prefetch or clear.
+            if (artboard && !self->m_keys.contains(artboard->id())) {
+                const auto *image = artboard->backgroundStyle().asImage();
+                if (!image || image->fill != FillMode::fill)
+                    continue;
+            }
+        }
         auto one = prefetch(weak, artboard);
         co_await std::move(one);
     }
