@@ -74,19 +74,23 @@ std::optional<QUrl> CanvasPanoramaPrefetch::resolveBackgroundURL(const ImageRef 
 size_t CanvasPanoramaPrefetch::renderInputsHash(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
 {
     size_t seed = 0;
-    for (const auto &artboard : artboards) {
-        seed = qHash(artboard->id(), seed);
-        if (const auto *image = artboard->backgroundStyle().asImage()) {
-            seed = qHash(ImageRatioCache::cacheKey(image->ref), seed);
-            seed = qHash(toString(image->fill), seed);
-        }
-        seed = CanvasSpanPlan::hashRowPlace(*artboard, seed);
-        const Float2 size = artboard->size();
-        seed = qHash(qint64(size.x * 1000.0f), seed);
-        seed = qHash(qint64(size.y * 1000.0f), seed);
-        seed = CanvasSpanPlan::hashOptional(artboard->sizePresetID(), seed);
-    }
+    for (const auto &artboard : artboards)
+        seed = hashRenderInputs(*artboard, seed);
     return seed;
+}
+
+size_t CanvasPanoramaPrefetch::hashRenderInputs(const VXArtboard &artboard, size_t seed)
+{
+    seed = qHash(artboard.id(), seed);
+    if (const auto *image = artboard.backgroundStyle().asImage()) {
+        seed = qHash(ImageRatioCache::cacheKey(image->ref), seed);
+        seed = qHash(toString(image->fill), seed);
+    }
+    seed = CanvasSpanPlan::hashRowPlace(artboard, seed);
+    const Float2 size = artboard.size();
+    seed = qHash(qint64(size.x * 1000.0f), seed);
+    seed = qHash(qint64(size.y * 1000.0f), seed);
+    return CanvasSpanPlan::hashOptional(artboard.sizePresetID(), seed);
 }
 
 void CanvasPanoramaPrefetch::prefetchVisibleBackgrounds(std::vector<std::shared_ptr<VXArtboard>> shown)
@@ -122,6 +126,19 @@ QCoro::Task<void> CanvasPanoramaPrefetch::prefetchBackgroundsForArtboards(
 {
     const auto weak = weak_from_this();
     for (const auto &artboard : artboards) {
+        {
+            // Held between suspensions only, as prefetch() holds it.
+            const auto self = weak.lock();
+            if (!self)
+                co_return;
+            // A loading document asks again for every shown board after each batch: a board
+            // with no picture to fill and no slice has nothing to prefetch or clear.
+            if (artboard && !self->m_keys.contains(artboard->id())) {
+                const auto *image = artboard->backgroundStyle().asImage();
+                if (!image || image->fill != FillMode::fill)
+                    continue;
+            }
+        }
         auto one = prefetch(weak, artboard);
         co_await std::move(one);
     }

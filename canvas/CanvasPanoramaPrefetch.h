@@ -55,6 +55,8 @@ public:
     [[nodiscard]] static std::optional<QUrl> resolveBackgroundURL(const ImageRef &ref);
     // Changes whenever a board's background, size, grouping, language or parent changes.
     [[nodiscard]] static size_t renderInputsHash(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
+    // Folds one artboard's share of renderInputsHash into `seed`, boards taken in model order.
+    [[nodiscard]] static size_t hashRenderInputs(const VXArtboard &artboard, size_t seed);
 
     // With an engine, a task on the next turn prefetches the shown artboards in order.
     void prefetchVisibleBackgrounds(std::vector<std::shared_ptr<VXArtboard>> shown);

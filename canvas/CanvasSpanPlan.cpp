@@ -27,15 +27,19 @@ std::optional<float> aspectOf(const VXArtboard *artboard)
 size_t CanvasSpanPlan::layoutInputsHash(const Artboards &artboards)
 {
     size_t seed = 0;
-    for (const auto &artboard : artboards) {
-        seed = qHash(artboard->id(), seed);
-        seed = qHash(artboard->spanDevicesEnabled(), seed);
-        seed = hashRowPlace(*artboard, seed);
-        const Float2 size = artboard->size();
-        seed = qHash(pixelsFromSceneUnits(size.x), seed);
-        seed = qHash(pixelsFromSceneUnits(size.y), seed);
-    }
+    for (const auto &artboard : artboards)
+        seed = hashLayoutInputs(*artboard, seed);
     return seed;
+}
+
+size_t CanvasSpanPlan::hashLayoutInputs(const VXArtboard &artboard, size_t seed)
+{
+    seed = qHash(artboard.id(), seed);
+    seed = qHash(artboard.spanDevicesEnabled(), seed);
+    seed = hashRowPlace(artboard, seed);
+    const Float2 size = artboard.size();
+    seed = qHash(pixelsFromSceneUnits(size.x), seed);
+    return qHash(pixelsFromSceneUnits(size.y), seed);
 }
 
 size_t CanvasSpanPlan::hashOptional(const std::optional<QString> &value, size_t seed)

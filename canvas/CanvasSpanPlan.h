@@ -28,6 +28,8 @@ public:
     [[nodiscard]] static size_t hashOptional(const std::optional<QString> &value, size_t seed);
     // What the plan depends on; only a change of the value matters.
     [[nodiscard]] static size_t layoutInputsHash(const Artboards &artboards);
+    // Folds one artboard's share of layoutInputsHash into `seed`, boards taken in model order.
+    [[nodiscard]] static size_t hashLayoutInputs(const VXArtboard &artboard, size_t seed);
     // Tells the engine the neighbours of every shown artboard, in model order.
     static void push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown);
 };

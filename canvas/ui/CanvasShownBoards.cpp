@@ -3,7 +3,6 @@
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/CanvasViewState.h"
-#include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/writes/InitialRenderWrites.h"
@@ -19,18 +18,32 @@ CanvasShownBoards::CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewMode
     , m_entrances(entrances)
     , m_panorama(panorama)
     , m_host(std::move(host))
+    , m_inputs(m_host.inputsChanged)
 {
 }
 
-void CanvasShownBoards::sync()
+bool CanvasShownBoards::sync()
 {
-    const QSet<QUuid> target = CanvasVisibleArtboards(*m_viewModel).visibleArtboardIDs(m_host.activeLanguage());
-    if (target == m_state.visibleArtboardIDs)
-        return;
-    const QSet<QUuid> added = target - m_state.visibleArtboardIDs;
-    const QSet<QUuid> removed = m_state.visibleArtboardIDs - target;
-    auto *e = m_host.engine();
     const auto currentGroup = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
+    auto shown
+        = m_inputs.update(m_viewModel->artboards(), currentGroup, m_host.activeLanguage(), m_state.visibleArtboardIDs);
+    QSet<QUuid> added;
+    QSet<QUuid> removed;
+    if (shown.full) {
+        if (shown.target == m_state.visibleArtboardIDs)
+            return false;
+        added = shown.target - m_state.visibleArtboardIDs;
+        removed = m_state.visibleArtboardIDs - shown.target;
+    } else {
+        // A board appended with the id of one shown is shown already.
+        for (const QUuid &id : std::as_const(shown.added)) {
+            if (!m_state.visibleArtboardIDs.contains(id))
+                added.insert(id);
+        }
+        if (added.isEmpty())
+            return false;
+    }
+    auto *e = m_host.engine();
     for (const QUuid &id : removed) {
         m_panorama.dropLeavingBoard(id);
         if (e)
@@ -50,9 +63,13 @@ void CanvasShownBoards::sync()
         e->syncBoard(*artboard);
         e->markDirty(id);
     }
-    m_state.visibleArtboardIDs = target;
+    if (shown.full)
+        m_state.visibleArtboardIDs = std::move(shown.target);
+    else
+        m_state.visibleArtboardIDs.unite(added);
     m_panorama.prefetchVisibleBackgrounds(m_host.shownArtboards());
     updateSpanPlan();
+    return true;
 }
 
 void CanvasShownBoards::updateSpanPlan()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/CanvasBoardInputs.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -25,13 +27,18 @@ public:
         std::function<RenderEngineAPI *()> engine;
         std::function<std::optional<QString>()> activeLanguage;
         std::function<std::vector<std::shared_ptr<VXArtboard>>()> shownArtboards;
+        // A board input read here changed.
+        CanvasBoardInputs::Changed inputsChanged;
     };
 
     CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewModel, CanvasViewState &state, CanvasEntrances &entrances,
         CanvasPanoramaPrefetch &panorama, Host host);
 
-    // The shown set follows the current group and language layer.
-    void sync();
+    // The shown set follows the current group and language layer; true where the span
+    // plan went to the engine with it.
+    bool sync();
+    // What the last sync read of every board.
+    [[nodiscard]] const CanvasBoardInputs &inputs() const { return m_inputs; }
     // Every shown board is registered and drawn anew, as on the first frame.
     void registerAll();
     void updateSpanPlan();
@@ -44,4 +51,5 @@ private:
     CanvasEntrances &m_entrances;
     CanvasPanoramaPrefetch &m_panorama;
     Host m_host;
+    CanvasBoardInputs m_inputs;
 };

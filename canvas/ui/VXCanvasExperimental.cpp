@@ -183,8 +183,9 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
             [this] { return shownArtboards(); } });
     m_shownBoards = std::make_unique<CanvasShownBoards>(m_viewModel, m_state, *m_entrances, *m_panorama,
-        CanvasShownBoards::Host {
-            [this] { return engine(); }, [this] { return activeLanguage(); }, [this] { return shownArtboards(); } });
+        CanvasShownBoards::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
+            [this] { return shownArtboards(); },
+            [this](ObservationKey key, const ObservationRegistrar &object) { noteModelChange(key, object); } });
     m_groupFollowing = std::make_unique<CanvasGroupFollowing>(m_viewModel, m_state, m_scheduler,
         CanvasGroupFollowing::Interactions { *m_textEditing, *m_titleRenaming, *m_titleReorder, *m_devices, *m_blocks,
             *m_entrances, *m_shownBoards, *m_cameraControl },
@@ -302,6 +303,11 @@ std::vector<std::shared_ptr<VXArtboard>> VXCanvasExperimental::shownArtboards() 
             shown.push_back(artboard);
     }
     return shown;
+}
+
+const CanvasBoardInputs &VXCanvasExperimental::boardInputs() const
+{
+    return m_shownBoards->inputs();
 }
 
 bool VXCanvasExperimental::reduceMotion() const
@@ -440,14 +446,16 @@ void VXCanvasExperimental::reactToModel()
         m_lastDeviceSelection = std::move(devices);
         m_devices->endSessions();
     }
-    // A changed group membership.
-    m_shownBoards->sync();
-    if (const size_t layout = CanvasSpanPlan::layoutInputsHash(m_viewModel->artboards());
-        layout != m_layoutInputsHash) {
+    // A changed group membership. The board inputs are read there, a loading batch's alone.
+    const bool planned = m_shownBoards->sync();
+    const CanvasBoardInputs &inputs = m_shownBoards->inputs();
+    if (const size_t layout = inputs.layoutInputsHash(); layout != m_layoutInputsHash) {
         m_layoutInputsHash = layout;
-        m_shownBoards->updateSpanPlan();
+        // The plan that went with the shown boards was made from these inputs already.
+        if (!planned)
+            m_shownBoards->updateSpanPlan();
     }
-    if (m_panorama->noteRenderInputs(CanvasPanoramaPrefetch::renderInputsHash(m_viewModel->artboards())))
+    if (m_panorama->noteRenderInputs(inputs.renderInputsHash()))
         m_panorama->prefetchVisibleBackgrounds(shownArtboards());
     const QRectF bounds = contentWorldBounds();
     if (bounds != m_lastContentBounds) {

@@ -45,6 +45,7 @@ class ObservationRegistrar;
 class CanvasArtboardLabelEditor;
 class CanvasArtboardFocus;
 class CanvasArtboardReorderSession;
+class CanvasBoardInputs;
 class CanvasBlockDrags;
 class CanvasBlockInteraction;
 class CanvasDeviceTips;
@@ -97,6 +98,7 @@ public:
     [[nodiscard]] CanvasCamera &camera() { return m_state.camera; }
     [[nodiscard]] const CanvasViewState &state() const { return m_state; }
     [[nodiscard]] const QSet<QUuid> &visibleArtboardIDs() const { return m_state.visibleArtboardIDs; }
+    [[nodiscard]] const CanvasBoardInputs &boardInputs() const;
     [[nodiscard]] bool isFrameTimerActive() const { return m_cameraControl->isFrameTimerActive(); }
     [[nodiscard]] const CanvasBoardPainter &painter() const { return m_framePasses->painter(); }
 

@@ -315,6 +315,28 @@ TEST_F(PanoramaPrefetchTest, TheVisibleListPrefetchesOnTheNextTurnInOrder)
         compositor.backgroundOverrides().value(boards[2]->id()).pixel(120, 240));
 }
 
+// The list's boards without a picture to fill are passed over, save one whose slice must go.
+TEST_F(PanoramaPrefetchTest, TheVisibleListClearsASliceThatNoLongerFillsAndSlicesThePictures)
+{
+    const QString wide = widePicture();
+    boards[1]->setBackgroundStyle(filled(wide));
+    run(1);
+    ASSERT_TRUE(hasOverride(1));
+    boards[0]->setBackgroundStyle(filled(wide));
+    boards[1]->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::white()));
+    boards[2]->setBackgroundStyle(filled(wide));
+    requests.clear();
+    prefetch->prefetchVisibleBackgrounds(boards);
+    scheduler->runPending();
+    EXPECT_FALSE(hasOverride(1));
+    EXPECT_FALSE(keys.contains(boards[1]->id()));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].plan.index, 1);
+    EXPECT_EQ(requests[1].plan.index, 3);
+    EXPECT_TRUE(hasOverride(0));
+    EXPECT_TRUE(hasOverride(2));
+}
+
 TEST_F(PanoramaPrefetchTest, WithoutAnEngineTheVisibleListStartsNoTask)
 {
     engine.reset();
