@@ -542,7 +542,7 @@ TEST_F(FrontendTest, TheLoopWaitsWhileTheCompositeQueueIsFull)
         engine->renderFrame();
         finishAll();
     }
-    const int limit = 2 * queue.maxThreadCount();
+    const int limit = queue.maxThreadCount();
     EXPECT_EQ(engine->compositeBacklogLimit(), limit);
     EXPECT_LE(engine->compositesUnfinished(), limit);
     EXPECT_GE(engine->compositesUnfinished(), 1);
