@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasSpanPlan.h"
+#include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ObservationEachTracking.h"
@@ -91,12 +92,7 @@ bool CanvasBoardInputs::read(const Artboards &artboards, size_t from, const QSet
 
 bool CanvasBoardInputs::belongsToLayer(const VXArtboard &artboard) const
 {
-    // As CanvasVisibleArtboards tells it, with the translated bases looked up once.
-    if (!m_language)
-        return !artboard.variation();
-    if (artboard.languageCode() == m_language)
-        return true;
-    if (artboard.variation())
-        return false;
-    return !m_translated.contains(artboard.id());
+    // The translated bases are looked up once, not over every board.
+    return CanvasVisibleArtboards::belongsToLanguageLayer(
+        artboard, m_language, [&](const QUuid &id) { return m_translated.contains(id); });
 }

@@ -4,6 +4,8 @@
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 
+#include <algorithm>
+
 namespace {
 
 std::optional<QString> currentGroup(VXCanvasViewModel &viewModel)
@@ -38,15 +40,21 @@ bool CanvasVisibleArtboards::isVisibleOnCanvas(
 bool CanvasVisibleArtboards::belongsToLanguageLayer(
     const VXArtboard &artboard, const std::optional<QString> &languageCode) const
 {
+    return belongsToLanguageLayer(artboard, languageCode, [&](const QUuid &id) {
+        const auto &artboards = m_viewModel.artboards();
+        return std::any_of(artboards.begin(), artboards.end(),
+            [&](const auto &other) { return other->parentID() == id && other->languageCode() == languageCode; });
+    });
+}
+
+bool CanvasVisibleArtboards::belongsToLanguageLayer(const VXArtboard &artboard,
+    const std::optional<QString> &languageCode, const std::function<bool(const QUuid &)> &isTranslated)
+{
     if (!languageCode)
         return !artboard.variation();
     if (artboard.languageCode() == languageCode)
         return true;
     if (artboard.variation())
         return false;
-    for (const auto &other : m_viewModel.artboards()) {
-        if (other->parentID() == artboard.id() && other->languageCode() == languageCode)
-            return false;
-    }
-    return true;
+    return !isTranslated(artboard.id());
 }

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class VXArtboard;
@@ -23,6 +24,9 @@ public:
     // A base artboard stands in for its missing translation.
     [[nodiscard]] bool belongsToLanguageLayer(
         const VXArtboard &artboard, const std::optional<QString> &languageCode) const;
+    // The same rule, where `isTranslated` tells whether a base has a translation on the layer.
+    [[nodiscard]] static bool belongsToLanguageLayer(const VXArtboard &artboard,
+        const std::optional<QString> &languageCode, const std::function<bool(const QUuid &)> &isTranslated);
 
 private:
     VXCanvasViewModel &m_viewModel;
