@@ -84,9 +84,9 @@ bool FrameDispatcher::renderFrame()
     const int limit = m_core.withState([&](RenderEngineState &state) {
         (void)prioritizeDirtyQueue(state, m_core.mediaTime());
         // Each composite not ended holds a full-size picture: a renderer faster than the
-        // compositor would otherwise fill the queue with them.
-        const int room = m_core.compositeBacklogLimit() - unfinished;
-        return std::min(jobLimit(state), std::max(0, room));
+        // compositor would otherwise fill the queue with them. Below that the frame draws
+        // what it always may.
+        return unfinished >= m_core.compositeBacklogLimit() ? 0 : jobLimit(state);
     });
 
     int jobs = 0;

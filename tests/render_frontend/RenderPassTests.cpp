@@ -542,11 +542,14 @@ TEST_F(FrontendTest, TheLoopWaitsWhileTheCompositeQueueIsFull)
         engine->renderFrame();
         finishAll();
     }
+    // A frame starts while fewer composites wait than the queue runs at once, and then
+    // draws as many boards as any frame may.
     const int limit = queue.maxThreadCount();
     EXPECT_EQ(engine->compositeBacklogLimit(), limit);
-    EXPECT_LE(engine->compositesUnfinished(), limit);
+    const int mostWaiting = limit - 1 + RenderEngineCore::maxJobsPerFrame;
+    EXPECT_LE(engine->compositesUnfinished(), mostWaiting);
     EXPECT_GE(engine->compositesUnfinished(), 1);
-    EXPECT_LE(drawnAtLeastOnce(), limit) << "boards drawn while none of their composites could run";
+    EXPECT_LE(drawnAtLeastOnce(), mostWaiting) << "boards drawn while none of their composites could run";
 
     held.release(queue.maxThreadCount());
     for (int frame = 0; frame < 200 && drawnAtLeastOnce() < int(boards.size()); ++frame) {
