@@ -77,16 +77,11 @@ UnlitMaterial unlit(Color color)
 // to the main thread, whose frames would otherwise wait for a core.
 TEST_F(Scene3DRendererTest, TheSoftwareRasterisersThreadsYieldToTheMainThread)
 {
-    const auto scene = Scene3DEntity::make();
-    const auto camera = Scene3DEntity::make();
-    camera->camera.emplace();
-    const auto submitted = renderer.submit(*scene, *camera, QSize(4, 4));
-    const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted);
-    if (!ticket)
-        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
-    // Once a frame has finished, every rasteriser has run and carries its name.
-    ASSERT_EQ(renderer.poll(*ticket, 10'000'000'000ULL), Scene3DFrameState::complete);
-    renderer.release(*ticket);
+    // Something to draw: a frame with nothing in it never reaches the rasterisers. Once a
+    // frame has been drawn and read, every rasteriser has run and carries its name.
+    RendererScene scene;
+    scene.add(Mesh3D::makePlane(1, 1), unlit(Color::rgba(1, 0, 0)));
+    RENDER_OR_SKIP(image, scene, QSize(64, 48));
     const int mainNice = getpriority(PRIO_PROCESS, id_t(getpid()));
     int rasterisers = 0;
     const QDir tasks(QStringLiteral("/proc/self/task"));
