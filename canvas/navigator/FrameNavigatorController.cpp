@@ -218,6 +218,30 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
     revealSelection();
     if (nodes == m_lastPresetNodes)
         return;
+    // Only a selected board that changes its group owes a reselection: a loading
+    // document's batches, with nothing selected, skip the tables.
+    const QSet<VXSelection> movedSelected
+        = m_viewModel->selection().isEmpty() ? QSet<VXSelection>() : selectedBoardsThatChangedGroup(nodes);
+    if (!movedSelected.isEmpty()) {
+        // Re-selected a moment later, so that the view model resolves their new group.
+        SelectionWrites(*m_viewModel).setSelection({});
+        std::weak_ptr<bool> alive = m_alive;
+        auto reselect = [this, alive, movedSelected] {
+            if (alive.lock())
+                SelectionWrites(*m_viewModel).setSelection(movedSelected);
+        };
+        if (m_inputs.postAfter)
+            m_inputs.postAfter(std::chrono::milliseconds(10), std::move(reselect));
+        else
+            reselect();
+    }
+    ++m_listRefreshToken;
+    m_lastPresetNodes = nodes;
+    resyncListSelection();
+}
+
+QSet<VXSelection> FrameNavigatorController::selectedBoardsThatChangedGroup(const std::vector<NavNode> &nodes) const
+{
     const auto groupsByArtboard = [](const std::vector<NavNode> &list) {
         QHash<QUuid, QString> table;
         for (const NavNode &node : list) {
@@ -235,22 +259,7 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
         if (was != before.constEnd() && is != after.constEnd() && *was != *is)
             movedSelected.insert(selection);
     }
-    if (!movedSelected.isEmpty()) {
-        // Re-selected a moment later, so that the view model resolves their new group.
-        SelectionWrites(*m_viewModel).setSelection({});
-        std::weak_ptr<bool> alive = m_alive;
-        auto reselect = [this, alive, movedSelected] {
-            if (alive.lock())
-                SelectionWrites(*m_viewModel).setSelection(movedSelected);
-        };
-        if (m_inputs.postAfter)
-            m_inputs.postAfter(std::chrono::milliseconds(10), std::move(reselect));
-        else
-            reselect();
-    }
-    ++m_listRefreshToken;
-    m_lastPresetNodes = nodes;
-    resyncListSelection();
+    return movedSelected;
 }
 
 void FrameNavigatorController::presetNodesReordered(const std::vector<NavNode> &nodes)

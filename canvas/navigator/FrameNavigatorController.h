@@ -112,6 +112,8 @@ public:
 private:
     [[nodiscard]] std::shared_ptr<UndoCoordinator> coordinator() const;
     void setListSelection(QSet<NavigatorSelection> selection);
+    // The selected boards listed in one group in the last nodes and another in `nodes`.
+    [[nodiscard]] QSet<VXSelection> selectedBoardsThatChangedGroup(const std::vector<NavNode> &nodes) const;
     void postTurn(std::function<void()> work);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
