@@ -361,7 +361,8 @@ TEST_F(NavigatorViewTest, WhileADocumentLoadsEveryBatchShowsAsAFreshListShowsIt)
         ++batches;
         SCOPED_TRACE(int(vm->artboards().size()));
         const QStringList shown = listedRows(*view);
-        ASSERT_EQ(shown.join(QLatin1Char('\n')).toStdString(), listedRows(*fresh()).join(QLatin1Char('\n')).toStdString());
+        ASSERT_EQ(
+            shown.join(QLatin1Char('\n')).toStdString(), listedRows(*fresh()).join(QLatin1Char('\n')).toStdString());
         // The list is at its top: the rows on screen report frames.
         EXPECT_TRUE(shown.last().startsWith(QStringLiteral("frame ")));
     }
@@ -395,7 +396,8 @@ TEST_F(NavigatorViewTest, AChangeBetweenBatchesStillShowsAsAFreshList)
             } },
         { "a title-only rename",
             [&](auto &boards) { edits->renameArtboard(boards[4]->id(), QStringLiteral("Renamed")); } },
-        { "a deleted board", [&](auto &boards) { edits->deleteArtboards({ boards[2]->id() }, QStringLiteral("Delete")); } },
+        { "a deleted board",
+            [&](auto &boards) { edits->deleteArtboards({ boards[2]->id() }, QStringLiteral("Delete")); } },
         { "a board renumbered", [&](auto &boards) { boards[1]->setSequenceIndex(500); } },
         { "a language layer", [&](auto &) { languages->setActiveLanguage(QStringLiteral("de")); } },
     };
