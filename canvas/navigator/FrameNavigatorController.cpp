@@ -134,12 +134,22 @@ void FrameNavigatorController::resyncListSelection()
 
 void FrameNavigatorController::revealSelection()
 {
+    revealSelection(nullptr);
+}
+
+void FrameNavigatorController::revealSelection(const std::vector<NavNode> *nodesNow)
+{
     const QList<QUuid> selectedList = SelectionWrites(*m_viewModel).selectedArtboardIDs();
     const QSet<QUuid> selected(selectedList.begin(), selectedList.end());
     if (selected.isEmpty())
         return;
     bool changed = false;
-    for (const NavNode &node : model().presetNodes()) {
+    std::vector<NavNode> read;
+    if (!nodesNow) {
+        read = model().presetNodes();
+        nodesNow = &read;
+    }
+    for (const NavNode &node : *nodesNow) {
         const bool holds = std::any_of(
             node.artboardIDs.begin(), node.artboardIDs.end(), [&](const QUuid &id) { return selected.contains(id); });
         if (!holds)
@@ -215,7 +225,7 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
     for (const NavNode &node : nodes)
         present.insert(node.id());
     m_expandedPresets.intersect(present);
-    revealSelection();
+    revealSelection(&nodes);
     if (nodes == m_lastPresetNodes)
         return;
     // Only a selected board that changes its group owes a reselection: a loading
@@ -242,11 +252,17 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
 
 QSet<VXSelection> FrameNavigatorController::selectedBoardsThatChangedGroup(const std::vector<NavNode> &nodes) const
 {
-    const auto groupsByArtboard = [](const std::vector<NavNode> &list) {
+    // The selected boards' groups alone: a loading document's nodes are read for each batch.
+    QSet<QUuid> selected;
+    for (const VXSelection &selection : m_viewModel->selection())
+        selected.insert(selection.artboardID);
+    const auto groupsByArtboard = [&](const std::vector<NavNode> &list) {
         QHash<QUuid, QString> table;
         for (const NavNode &node : list) {
-            for (const QUuid &id : node.artboardIDs)
-                table.insert(id, node.groupKey);
+            for (const QUuid &id : node.artboardIDs) {
+                if (selected.contains(id))
+                    table.insert(id, node.groupKey);
+            }
         }
         return table;
     };

@@ -63,6 +63,8 @@ public:
     void applyListSelection(const QSet<NavigatorSelection> &selection);
     void resyncListSelection();
     void revealSelection();
+    // The same among `nodesNow`, the preset nodes as the model gives them now; none: read.
+    void revealSelection(const std::vector<NavNode> *nodesNow);
     void openSection(const NavigatorSection &section);
     void activateGroup(const QString &groupKey);
     // A click into empty list space.

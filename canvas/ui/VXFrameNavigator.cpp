@@ -805,8 +805,11 @@ bool VXFrameNavigator::appendJoinedBoards()
     m_applyingSelection = false;
     m_model->setProperty("signature", signature);
     m_planCache->signature = std::move(signature);
-    m_controller->presetNodesChanged(m_nodes);
-    rebuild();
+    // As a full read follows it: joined variants alone change nothing listed.
+    if (std::any_of(added.begin(), added.end(), [](const auto &group) { return !group.empty(); })) {
+        m_controller->presetNodesChanged(m_nodes);
+        rebuild();
+    }
     return true;
 }
 
