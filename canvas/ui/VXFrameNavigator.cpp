@@ -700,8 +700,8 @@ bool VXFrameNavigator::appendJoinedBoards()
     QHash<QString, size_t> nodeOf;
     for (size_t n = 0; n < m_nodes.size(); ++n)
         nodeOf.insert(m_nodes[n].groupKey, n);
-    // Each base joins a listed group, below its last row as the group sorts, with the size
-    // every board of its sections has: the sections and their details stand.
+    // Each base joins a listed group with the size every board of its sections has: the
+    // sections and their details stand.
     std::vector<std::vector<const VXArtboard *>> added(m_nodes.size());
     QSet<QUuid> joinedIDs;
     for (const auto &artboard : joined) {
@@ -720,12 +720,7 @@ bool VXFrameNavigator::appendJoinedBoards()
             if (listed == m_sectionSizes.cend() || *listed != size)
                 return false;
         }
-        auto &group = added[*node];
-        const VXArtboard *last = group.empty() ? m_boardByID.value(m_nodes[*node].artboardIDs.last()) : group.back();
-        // A tie goes below: the document's order breaks it.
-        if (!last || FrameNavigatorModel::artboardPrecedes(*artboard, *last))
-            return false;
-        group.push_back(artboard.get());
+        added[*node].push_back(artboard.get());
     }
     if (SelectionWrites(*m_viewModel).currentScreenshotGroupID() != m_lastGroup)
         return false;
@@ -767,40 +762,58 @@ bool VXFrameNavigator::appendJoinedBoards()
         m_readBoards.push_back(artboard);
         m_boardByID.insert(artboard->id(), artboard.get());
     }
-    qsizetype titleEnd = 0;
+    // Each joins its group where the group sorts it: after every board it does not precede,
+    // as the document's order breaks a tie. The place is found by halves over the group.
+    std::vector<std::vector<qsizetype>> places(m_nodes.size());
+    qsizetype titleStart = 0;
     for (size_t n = 0; n < m_nodes.size(); ++n) {
-        titleEnd += m_nodes[n].artboardIDs.size();
+        QList<QUuid> &ids = m_nodes[n].artboardIDs;
         for (const VXArtboard *artboard : added[n]) {
-            m_nodes[n].artboardIDs << artboard->id();
-            m_titles.insert(titleEnd++, artboard->displayTitle());
+            const auto at
+                = std::upper_bound(ids.begin(), ids.end(), artboard, [&](const VXArtboard *joining, const QUuid &id) {
+                      const VXArtboard *member = m_boardByID.value(id);
+                      return member && FrameNavigatorModel::artboardPrecedes(*joining, *member);
+                  });
+            const qsizetype place = qsizetype(std::distance(ids.begin(), at));
+            ids.insert(place, artboard->id());
+            m_titles.insert(titleStart + place, artboard->displayTitle());
+            places[n].push_back(place);
         }
+        titleStart += ids.size();
     }
-    // The rows join the ends of their sections, and their lines the built rows' signature.
+    // The rows join their sections at the same places, and their lines the built rows'
+    // signature after the line before them in the same section.
     QString signature = m_planCache->signature;
-    const auto lineAt = [&](const QString &identifier) {
+    const auto lineEnd = [&](const QString &identifier, qsizetype from) {
         const QString wanted = QLatin1Char('\n') + identifier;
-        for (qsizetype found = signature.indexOf(wanted); found >= 0; found = signature.indexOf(wanted, found + 1)) {
+        for (qsizetype found = signature.indexOf(wanted, from); found >= 0;
+             found = signature.indexOf(wanted, found + 1)) {
             const qsizetype end = found + wanted.size();
             if (end == signature.size() || signature[end] == QLatin1Char('\n'))
-                return found;
+                return end;
         }
-        return signature.size();
+        return qsizetype(-1);
     };
     m_applyingSelection = true;
     for (const auto &[p, n] : growing) {
         auto &[section, rows] = m_plan[p];
         QStandardItem *header = m_model->item(int(p) + 1);
-        QString lines;
-        for (const VXArtboard *artboard : added[n]) {
-            const QUuid id = artboard->id();
+        for (size_t i = 0; i < added[n].size(); ++i) {
+            const QUuid id = added[n][i]->id();
+            const qsizetype place = places[n][i];
             auto names = m_rowNames.constFind(id);
             if (names == m_rowNames.cend())
                 names = m_rowNames.insert(id, { artboardRowIdentifier(id), id.toString(QUuid::WithoutBraces) });
-            rows.push_back({ RowKind::artboard, artboard->displayTitle(), names->first, names->second, true });
-            header->insertRow(header->rowCount(), rowItem(section->id, rows.back()));
-            lines += QLatin1Char('\n') + names->first;
+            const qsizetype sectionLine = lineEnd(section->id, 0);
+            const qsizetype line = place == 0
+                ? sectionLine
+                : lineEnd(rows[size_t(place) - 1].identifier, std::max<qsizetype>(sectionLine, 0));
+            if (line >= 0)
+                signature.insert(line, QLatin1Char('\n') + names->first);
+            rows.insert(rows.begin() + place,
+                { RowKind::artboard, added[n][i]->displayTitle(), names->first, names->second, true });
+            header->insertRow(int(place), rowItem(section->id, rows[size_t(place)]));
         }
-        signature.insert(p + 1 < m_plan.size() ? lineAt(m_plan[p + 1].first->id) : signature.size(), lines);
     }
     m_applyingSelection = false;
     m_model->setProperty("signature", signature);

@@ -94,7 +94,7 @@ private:
     void noteChange(std::string_view key, const ObservationRegistrar &object);
     // Lists the boards that joined the end of the document since the last read (a loading
     // document's batch) without reading the others again; false, changing nothing, where
-    // the list owes more than their rows at the ends of their groups.
+    // the list owes more than their rows in groups it lists already.
     [[nodiscard]] bool appendJoinedBoards();
     // Retitles the rows of the boards renamed since the last observation; false, changing
     // nothing, where a rename owes more (a row that moves, an object that is no listed board).

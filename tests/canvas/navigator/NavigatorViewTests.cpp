@@ -306,8 +306,9 @@ QStringList listedRows(VXFrameNavigator &navigator)
 
 // A loading document's batches join the list one by one; after each, and after each change
 // made meanwhile, the list reads as one built anew over the document shows it. Most batches
-// only add rows at the ends of their groups; some add a row inside a group, a new group,
-// a board of another size or two boards whose order the batch turns around.
+// only add rows at the ends of their groups, others inside them (a lower number, names
+// that sort above the last); some add a new group, a board of another size or two boards
+// whose order the batch turns around.
 TEST_F(NavigatorViewTest, WhileADocumentLoadsEveryBatchShowsAsAFreshListShowsIt)
 {
     VXCanvasViewModel::ArtboardList boards;
@@ -332,12 +333,20 @@ TEST_F(NavigatorViewTest, WhileADocumentLoadsEveryBatchShowsAsAFreshListShowsIt)
     boards.push_back(iphone(QStringLiteral("Alpha"), 60));
     for (int i = 61; i <= 70; ++i)
         plain(i);
-    // Another size in the group: its detail changes.
-    boards.push_back(board(QStringLiteral("Wide"), QStringLiteral("app_store_iphone_medium"), 1290, 2796, 71));
     for (int i = 72; i <= 80; ++i)
         plain(i);
     boards.push_back(board(QStringLiteral("Unnumbered"), QStringLiteral("app_store_iphone_medium"), 1206, 2622));
     for (int i = 81; i <= 85; ++i)
+        plain(i);
+    // A tie with a listed board: the document's order puts it below.
+    boards.push_back(iphone(QStringLiteral("Screen 20"), 20));
+    // Unnumbered boards sort by name: "Extra 10" lands above "Extra 9".
+    for (int i = 7; i <= 18; ++i)
+        boards.push_back(
+            board(QStringLiteral("Extra %1").arg(i), QStringLiteral("app_store_iphone_medium"), 1206, 2622));
+    // Another size in the group: its detail changes.
+    boards.push_back(board(QStringLiteral("Wide"), QStringLiteral("app_store_iphone_medium"), 1290, 2796, 71));
+    for (int i = 86; i <= 90; ++i)
         plain(i);
     show(boards);
     ASSERT_TRUE(vm->isLoading());
