@@ -134,12 +134,22 @@ void FrameNavigatorController::resyncListSelection()
 
 void FrameNavigatorController::revealSelection()
 {
+    revealSelection(nullptr);
+}
+
+void FrameNavigatorController::revealSelection(const std::vector<NavNode> *nodesNow)
+{
     const QList<QUuid> selectedList = SelectionWrites(*m_viewModel).selectedArtboardIDs();
     const QSet<QUuid> selected(selectedList.begin(), selectedList.end());
     if (selected.isEmpty())
         return;
     bool changed = false;
-    for (const NavNode &node : model().presetNodes()) {
+    std::vector<NavNode> read;
+    if (!nodesNow) {
+        read = model().presetNodes();
+        nodesNow = &read;
+    }
+    for (const NavNode &node : *nodesNow) {
         const bool holds = std::any_of(
             node.artboardIDs.begin(), node.artboardIDs.end(), [&](const QUuid &id) { return selected.contains(id); });
         if (!holds)
@@ -215,26 +225,13 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
     for (const NavNode &node : nodes)
         present.insert(node.id());
     m_expandedPresets.intersect(present);
-    revealSelection();
+    revealSelection(&nodes);
     if (nodes == m_lastPresetNodes)
         return;
-    const auto groupsByArtboard = [](const std::vector<NavNode> &list) {
-        QHash<QUuid, QString> table;
-        for (const NavNode &node : list) {
-            for (const QUuid &id : node.artboardIDs)
-                table.insert(id, node.groupKey);
-        }
-        return table;
-    };
-    const auto before = groupsByArtboard(m_lastPresetNodes);
-    const auto after = groupsByArtboard(nodes);
-    QSet<VXSelection> movedSelected;
-    for (const VXSelection &selection : m_viewModel->selection()) {
-        const auto was = before.constFind(selection.artboardID);
-        const auto is = after.constFind(selection.artboardID);
-        if (was != before.constEnd() && is != after.constEnd() && *was != *is)
-            movedSelected.insert(selection);
-    }
+    // Only a selected board that changes its group owes a reselection: a loading
+    // document's batches, with nothing selected, skip the tables.
+    const QSet<VXSelection> movedSelected
+        = m_viewModel->selection().isEmpty() ? QSet<VXSelection>() : selectedBoardsThatChangedGroup(nodes);
     if (!movedSelected.isEmpty()) {
         // Re-selected a moment later, so that the view model resolves their new group.
         SelectionWrites(*m_viewModel).setSelection({});
@@ -251,6 +248,34 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
     ++m_listRefreshToken;
     m_lastPresetNodes = nodes;
     resyncListSelection();
+}
+
+QSet<VXSelection> FrameNavigatorController::selectedBoardsThatChangedGroup(const std::vector<NavNode> &nodes) const
+{
+    // The selected boards' groups alone: a loading document's nodes are read for each batch.
+    QSet<QUuid> selected;
+    for (const VXSelection &selection : m_viewModel->selection())
+        selected.insert(selection.artboardID);
+    const auto groupsByArtboard = [&](const std::vector<NavNode> &list) {
+        QHash<QUuid, QString> table;
+        for (const NavNode &node : list) {
+            for (const QUuid &id : node.artboardIDs) {
+                if (selected.contains(id))
+                    table.insert(id, node.groupKey);
+            }
+        }
+        return table;
+    };
+    const auto before = groupsByArtboard(m_lastPresetNodes);
+    const auto after = groupsByArtboard(nodes);
+    QSet<VXSelection> movedSelected;
+    for (const VXSelection &selection : m_viewModel->selection()) {
+        const auto was = before.constFind(selection.artboardID);
+        const auto is = after.constFind(selection.artboardID);
+        if (was != before.constEnd() && is != after.constEnd() && *was != *is)
+            movedSelected.insert(selection);
+    }
+    return movedSelected;
 }
 
 void FrameNavigatorController::presetNodesReordered(const std::vector<NavNode> &nodes)

@@ -63,6 +63,8 @@ public:
     void applyListSelection(const QSet<NavigatorSelection> &selection);
     void resyncListSelection();
     void revealSelection();
+    // The same among `nodesNow`, the preset nodes as the model gives them now; none: read.
+    void revealSelection(const std::vector<NavNode> *nodesNow);
     void openSection(const NavigatorSection &section);
     void activateGroup(const QString &groupKey);
     // A click into empty list space.
@@ -112,6 +114,8 @@ public:
 private:
     [[nodiscard]] std::shared_ptr<UndoCoordinator> coordinator() const;
     void setListSelection(QSet<NavigatorSelection> selection);
+    // The selected boards listed in one group in the last nodes and another in `nodes`.
+    [[nodiscard]] QSet<VXSelection> selectedBoardsThatChangedGroup(const std::vector<NavNode> &nodes) const;
     void postTurn(std::function<void()> work);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;

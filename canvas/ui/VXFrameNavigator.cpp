@@ -377,6 +377,7 @@ VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
 VXFrameNavigator::~VXFrameNavigator()
 {
     m_watch.cancel();
+    m_joinedWatches.clear();
 }
 
 QAbstractItemView *VXFrameNavigator::list() const
@@ -561,14 +562,16 @@ void VXFrameNavigator::readModel(bool subscribe)
     std::optional<QString> group;
     std::optional<QString> language;
     QStringList titles;
+    QHash<QUuid, const VXArtboard *> byID;
     m_observeQueued = false;
+    m_appendQueued = false;
     m_renamed.clear();
     const auto read = [&] {
         const auto model = m_controller->model();
         sections = model.sections();
         nodes = model.presetNodes();
         // The rows' titles (name, number, language).
-        QHash<QUuid, const VXArtboard *> byID;
+        byID.clear();
         for (const auto &artboard : m_viewModel->artboards())
             byID.insert(artboard->id(), artboard.get());
         for (const NavNode &node : nodes) {
@@ -587,6 +590,24 @@ void VXFrameNavigator::readModel(bool subscribe)
             ObservationRegistrar::Phase::DidSet);
     else
         read();
+    if (subscribe)
+        m_joinedWatches.clear();
+    m_readBoards = m_viewModel->artboards();
+    m_boardByID = std::move(byID);
+    m_sectionSizes.clear();
+    for (const auto &artboard : m_readBoards) {
+        if (artboard->variation())
+            continue;
+        const std::pair<float, float> size { artboard->size().x, artboard->size().y };
+        for (const QString &id : NavigatorSection::sectionIDs(*artboard)) {
+            const auto listed = m_sectionSizes.find(id);
+            if (listed == m_sectionSizes.end())
+                m_sectionSizes.insert(id, size);
+            else if (*listed != size)
+                *listed = std::nullopt;
+        }
+    }
+    ++m_readGeneration;
     const bool first = m_builtToken < 0 && m_nodes.empty() && m_sections.empty();
     const bool nodesChanged = nodes != m_nodes;
     const bool sectionsChanged = sections != m_sections;
@@ -620,7 +641,22 @@ void VXFrameNavigator::noteChange(ObservationKey key, const ObservationRegistrar
 {
     if (m_observeQueued)
         return;
-    if (key == "name") {
+    if (key == "artboards" && &object == &m_viewModel->registrar() && m_renamed.empty()) {
+        if (!std::exchange(m_appendQueued, true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    // Another change meanwhile observes the list again instead.
+                    if (!std::exchange(m_appendQueued, false))
+                        return;
+                    if (!appendJoinedBoards())
+                        observe();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (key == "name" && !m_appendQueued) {
         m_renamed.push_back(&object);
         if (m_renamed.size() == 1) {
             QMetaObject::invokeMethod(
@@ -642,7 +678,152 @@ void VXFrameNavigator::noteChange(ObservationKey key, const ObservationRegistrar
     }
     m_observeQueued = true;
     m_renamed.clear();
+    m_appendQueued = false;
     QMetaObject::invokeMethod(this, &VXFrameNavigator::observe, Qt::QueuedConnection);
+}
+
+bool VXFrameNavigator::appendJoinedBoards()
+{
+    // Only the rows of a list built from the last plan, with no language layer (where a
+    // variant joining would hide its base), grow in place.
+    const auto &all = m_viewModel->artboards();
+    if (!m_planCache || m_planCache->generation != m_readGeneration || m_planCache->languageActive || m_lastLanguage
+        || m_controller->activeLanguage() || m_builtToken != m_controller->listRefreshToken()
+        || m_controller->renamingArtboardID() || m_planCache->collapsed != m_controller->collapsedSections()
+        || m_model->property("signature").toString() != m_planCache->signature || all.size() <= m_readBoards.size())
+        return false;
+    for (size_t i = 0; i < m_readBoards.size(); ++i) {
+        if (all[i] != m_readBoards[i])
+            return false;
+    }
+    const std::vector<std::shared_ptr<VXArtboard>> joined(all.begin() + qsizetype(m_readBoards.size()), all.end());
+    QHash<QString, size_t> nodeOf;
+    for (size_t n = 0; n < m_nodes.size(); ++n)
+        nodeOf.insert(m_nodes[n].groupKey, n);
+    // Each base joins a listed group with the size every board of its sections has: the
+    // sections and their details stand.
+    std::vector<std::vector<const VXArtboard *>> added(m_nodes.size());
+    QSet<QUuid> joinedIDs;
+    for (const auto &artboard : joined) {
+        if (m_boardByID.contains(artboard->id()) || joinedIDs.contains(artboard->id()))
+            return false;
+        joinedIDs.insert(artboard->id());
+        // Without a language layer a variant shows nowhere.
+        if (artboard->variation())
+            continue;
+        const auto node = nodeOf.constFind(FrameNavigatorModel::groupKey(*artboard));
+        if (node == nodeOf.cend() || m_nodes[*node].artboardIDs.isEmpty())
+            return false;
+        const std::pair<float, float> size { artboard->size().x, artboard->size().y };
+        for (const QString &id : NavigatorSection::sectionIDs(*artboard)) {
+            const auto listed = m_sectionSizes.constFind(id);
+            if (listed == m_sectionSizes.cend() || *listed != size)
+                return false;
+        }
+        added[*node].push_back(artboard.get());
+    }
+    if (SelectionWrites(*m_viewModel).currentScreenshotGroupID() != m_lastGroup)
+        return false;
+    // The sections whose rows grow, each with its header in the list.
+    const auto &collapsed = m_controller->collapsedSections();
+    std::vector<std::pair<size_t, size_t>> growing;
+    for (size_t p = 0; p < m_plan.size(); ++p) {
+        const NavigatorSection &section = *m_plan[p].first;
+        const auto node = section.group ? nodeOf.constFind(*section.group) : nodeOf.cend();
+        if (node == nodeOf.cend() || added[*node].empty() || collapsed.contains(section.id))
+            continue;
+        const QStandardItem *header = m_model->item(int(p) + 1);
+        if (!header || header->data(SectionIDRole).toString() != section.id
+            || header->rowCount() != int(m_plan[p].second.size())
+            || m_plan[p].second.size() != size_t(m_nodes[*node].artboardIDs.size()))
+            return false;
+        growing.emplace_back(p, *node);
+    }
+
+    // What the full read follows of each board, for the joined ones.
+    m_joinedWatches.push_back(ObservationEachTracking::track(
+        [&] {
+            for (const auto &artboard : joined) {
+                if (artboard->variation())
+                    continue;
+                (void)artboard->languageCode();
+                (void)artboard->parentID();
+                (void)artboard->sequenceIndex();
+                (void)artboard->displayName();
+                (void)artboard->displayTitle();
+                (void)artboard->size();
+                (void)artboard->sizePresetID();
+                (void)NavigatorSection::sectionIDs(*artboard);
+            }
+        },
+        [this](ObservationKey key, const ObservationRegistrar &object) { noteChange(key, object); },
+        ObservationRegistrar::Phase::DidSet));
+    for (const auto &artboard : joined) {
+        m_readBoards.push_back(artboard);
+        m_boardByID.insert(artboard->id(), artboard.get());
+    }
+    // Each joins its group where the group sorts it: after every board it does not precede,
+    // as the document's order breaks a tie. The place is found by halves over the group.
+    std::vector<std::vector<qsizetype>> places(m_nodes.size());
+    qsizetype titleStart = 0;
+    for (size_t n = 0; n < m_nodes.size(); ++n) {
+        QList<QUuid> &ids = m_nodes[n].artboardIDs;
+        for (const VXArtboard *artboard : added[n]) {
+            const auto at
+                = std::upper_bound(ids.begin(), ids.end(), artboard, [&](const VXArtboard *joining, const QUuid &id) {
+                      const VXArtboard *member = m_boardByID.value(id);
+                      return member && FrameNavigatorModel::artboardPrecedes(*joining, *member);
+                  });
+            const qsizetype place = qsizetype(std::distance(ids.begin(), at));
+            ids.insert(place, artboard->id());
+            m_titles.insert(titleStart + place, artboard->displayTitle());
+            places[n].push_back(place);
+        }
+        titleStart += ids.size();
+    }
+    // The rows join their sections at the same places, and their lines the built rows'
+    // signature after the line before them in the same section.
+    QString signature = m_planCache->signature;
+    const auto lineEnd = [&](const QString &identifier, qsizetype from) {
+        const QString wanted = QLatin1Char('\n') + identifier;
+        for (qsizetype found = signature.indexOf(wanted, from); found >= 0;
+             found = signature.indexOf(wanted, found + 1)) {
+            const qsizetype end = found + wanted.size();
+            if (end == signature.size() || signature[end] == QLatin1Char('\n'))
+                return end;
+        }
+        return qsizetype(-1);
+    };
+    m_applyingSelection = true;
+    for (const auto &[p, n] : growing) {
+        auto &[section, rows] = m_plan[p];
+        QStandardItem *header = m_model->item(int(p) + 1);
+        for (size_t i = 0; i < added[n].size(); ++i) {
+            const QUuid id = added[n][i]->id();
+            const qsizetype place = places[n][i];
+            auto names = m_rowNames.constFind(id);
+            if (names == m_rowNames.cend())
+                names = m_rowNames.insert(id, { artboardRowIdentifier(id), id.toString(QUuid::WithoutBraces) });
+            const qsizetype sectionLine = lineEnd(section->id, 0);
+            const qsizetype line = place == 0
+                ? sectionLine
+                : lineEnd(rows[size_t(place) - 1].identifier, std::max<qsizetype>(sectionLine, 0));
+            if (line >= 0)
+                signature.insert(line, QLatin1Char('\n') + names->first);
+            rows.insert(rows.begin() + place,
+                { RowKind::artboard, added[n][i]->displayTitle(), names->first, names->second, true });
+            header->insertRow(int(place), rowItem(section->id, rows[size_t(place)]));
+        }
+    }
+    m_applyingSelection = false;
+    m_model->setProperty("signature", signature);
+    m_planCache->signature = std::move(signature);
+    // As a full read follows it: joined variants alone change nothing listed.
+    if (std::any_of(added.begin(), added.end(), [](const auto &group) { return !group.empty(); })) {
+        m_controller->presetNodesChanged(m_nodes);
+        rebuild();
+    }
+    return true;
 }
 
 bool VXFrameNavigator::retitleRenamedRows()
@@ -717,6 +898,8 @@ bool VXFrameNavigator::retitleRenamedRows()
             return places.size() == 1 && moveRenamedRow(place.node, place.at, place.title);
         }
     }
+    // The rows' titles move away from the last plan.
+    ++m_readGeneration;
     for (const Place &place : places) {
         const QString text = place.artboard->displayTitle();
         m_titles[place.title] = text;
@@ -796,6 +979,7 @@ bool VXFrameNavigator::moveRenamedRow(size_t node, qsizetype at, qsizetype title
             || header->child(int(at))->data(ArtboardIDRole).toString() != renamedID.toString(QUuid::WithoutBraces)))
         return false;
     const QString text = renamed->displayTitle();
+    ++m_readGeneration;
     ids.insert(place, renamedID);
     m_nodes[node].artboardIDs = std::move(ids);
     m_titles.removeAt(title);
@@ -907,12 +1091,30 @@ void VXFrameNavigator::studioStateChanged()
 
 void VXFrameNavigator::rebuild(bool titlesOnly)
 {
+    const bool languageActive = m_controller->activeLanguage().has_value();
+    const auto &collapsed = m_controller->collapsedSections();
+    // A list built from the plan that still stands needs no plan: a loading document's
+    // batches reach here several times each.
+    if (!titlesOnly && m_planCache && m_planCache->generation == m_readGeneration
+        && m_planCache->languageActive == languageActive && m_planCache->collapsed == collapsed
+        && m_model->property("signature").toString() == m_planCache->signature) {
+        if (m_builtToken != m_controller->listRefreshToken() && !m_controller->renamingArtboardID()) {
+            // A new list identity starts the rows' view states afresh, as a rebuild does.
+            m_hoverFade->forget();
+            m_builtToken = m_controller->listRefreshToken();
+        }
+        return showRows();
+    }
+    planRows(titlesOnly, languageActive);
+}
+
+void VXFrameNavigator::planRows(bool titlesOnly, bool languageActive)
+{
     // The structure: headers, then the rows of expanded sections. The nodes are those the
     // last observation read; each is looked up once.
     QHash<QString, const NavNode *> nodeByGroup;
     for (const NavNode &node : m_nodes)
         nodeByGroup.insert(node.groupKey, &node);
-    const bool languageActive = m_controller->activeLanguage().has_value();
     QHash<QUuid, const VXArtboard *> artboardByID;
     QSet<QString> groupsWithBase;
     for (const auto &artboard : m_viewModel->artboards()) {
@@ -1047,11 +1249,18 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
                     row->setText(texts.value(at));
             }
         }
-        // A renamed row repaints itself; the rest of the list, its frames and its
-        // selection stand.
-        if (titlesOnly && !inserted)
-            return;
     }
+    m_planCache = PlanCache { m_readGeneration, collapsed, languageActive, signature };
+    m_plan = std::move(plan);
+    // A renamed row repaints itself; the rest of the list, its frames and its selection
+    // stand.
+    if (titlesOnly && !structural)
+        return;
+    showRows();
+}
+
+void VXFrameNavigator::showRows()
+{
     updateOpenSections();
     m_emptyState->setVisible(m_sections.empty());
     m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 80, m_tree->viewport()->width(), 108);

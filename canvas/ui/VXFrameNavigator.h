@@ -25,6 +25,7 @@ class QStandardItem;
 class QStandardItemModel;
 class SidebarHoverFade;
 class SidebarListClickAnchor;
+class VXArtboard;
 class VXCanvasViewModel;
 class NavigatorTreeView;
 class ObservationRegistrar;
@@ -91,6 +92,10 @@ private:
     // Follows a change the last observation's reads report: a rename retitles its row
     // alone, anything else observes the list again.
     void noteChange(std::string_view key, const ObservationRegistrar &object);
+    // Lists the boards that joined the end of the document since the last read (a loading
+    // document's batch) without reading the others again; false, changing nothing, where
+    // the list owes more than their rows in groups it lists already.
+    [[nodiscard]] bool appendJoinedBoards();
     // Retitles the rows of the boards renamed since the last observation; false, changing
     // nothing, where a rename owes more (a row that moves, an object that is no listed board).
     [[nodiscard]] bool retitleRenamedRows();
@@ -105,6 +110,10 @@ private:
     void forEachRowOnScreen(const std::function<void(const QModelIndex &, const QRect &)> &visit) const;
     // `titlesOnly`: only row titles may have changed since the last rebuild.
     void rebuild(bool titlesOnly = false);
+    // Plans every row and brings the list to the plan.
+    void planRows(bool titlesOnly, bool languageActive);
+    // The headers' states, the empty state, the selection and the frames of the rows.
+    void showRows();
     // A planned row of a section.
     struct Row {
         RowKind kind;
@@ -149,6 +158,26 @@ private:
     bool m_observeQueued = false;
     // The objects renamed since the last observation, while names are all that changed.
     std::vector<const ObservationRegistrar *> m_renamed;
+    // Boards joined the document's end since the last read, and that is all that changed.
+    bool m_appendQueued = false;
+    // The watches on the boards listed without reading the list again.
+    std::vector<Cancellable> m_joinedWatches;
+    // The boards as last read, each by its identifier.
+    std::vector<std::shared_ptr<VXArtboard>> m_readBoards;
+    QHash<QUuid, const VXArtboard *> m_boardByID;
+    // Each listed section's size while all its boards have it; none once they differ.
+    QHash<QString, std::optional<std::pair<float, float>>> m_sectionSizes;
+    // Counts the reads that change sections, nodes or titles: the last plan stands while
+    // the count, the collapsed sections and the language layer do.
+    quint64 m_readGeneration = 0;
+    struct PlanCache {
+        quint64 generation = 0;
+        QSet<QString> collapsed;
+        bool languageActive = false;
+        QString signature;
+    };
+    std::optional<PlanCache> m_planCache;
+    RowPlan m_plan;
     std::vector<NavigatorSection> m_sections;
     std::vector<NavNode> m_nodes;
     QSet<VXSelection> m_lastSelection;

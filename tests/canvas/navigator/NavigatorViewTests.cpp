@@ -268,6 +268,197 @@ TEST_F(NavigatorViewTest, AfterARenameEveryRowReadsAsAFreshListShowsIt)
     }
 }
 
+// What a user gets of the list: each header with its detail and its accessible value, each
+// row with its board, kind and selection, and the frames reported for the rows on screen.
+QStringList listedRows(VXFrameNavigator &navigator)
+{
+    QStringList seen;
+    const QAbstractItemModel *model = navigator.list()->model();
+    const QItemSelectionModel *selection = navigator.list()->selectionModel();
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex section = model->index(s, 0);
+        seen << section.data().toString() + QStringLiteral(" | ") + section.data(Qt::ToolTipRole).toString()
+                + QStringLiteral(" | ") + section.data(Qt::AccessibleDescriptionRole).toString();
+        for (int r = 0; r < model->rowCount(section); ++r) {
+            const QModelIndex row = model->index(r, 0, section);
+            seen << (selection->isSelected(row) ? QStringLiteral("[selected] ") : QString()) + row.data().toString()
+                    + QStringLiteral(" @") + row.data(VXFrameNavigator::ArtboardIDRole).toString()
+                    + QStringLiteral(" #") + row.data(VXFrameNavigator::KindRole).toString()
+                    + (row.data(Qt::UserRole).toBool() ? QStringLiteral(" base") : QString());
+        }
+    }
+    QStringList frames;
+    const auto &reported = navigator.hover().rowFrames();
+    for (auto section = reported.begin(); section != reported.end(); ++section) {
+        for (auto frame = section->begin(); frame != section->end(); ++frame) {
+            const QRect rect = frame.value().toRect();
+            frames << QStringLiteral("frame %1 %2 %3,%4 %5x%6")
+                          .arg(section.key(), frame.key())
+                          .arg(rect.x())
+                          .arg(rect.y())
+                          .arg(rect.width())
+                          .arg(rect.height());
+        }
+    }
+    frames.sort();
+    return seen + frames;
+}
+
+// A loading document's batches join the list one by one; after each, and after each change
+// made meanwhile, the list reads as one built anew over the document shows it. Most batches
+// only add rows at the ends of their groups, others inside them (a lower number, names
+// that sort above the last); some add a new group, a board of another size or two boards
+// whose order the batch turns around.
+TEST_F(NavigatorViewTest, WhileADocumentLoadsEveryBatchShowsAsAFreshListShowsIt)
+{
+    VXCanvasViewModel::ArtboardList boards;
+    const auto plain = [&](int number) { boards.push_back(iphone(QStringLiteral("Screen %1").arg(number), number)); };
+    for (int i = 1; i <= 22; ++i)
+        plain(i);
+    boards.push_back(variant(boards[2], QStringLiteral("de")));
+    for (int i = 23; i <= 31; ++i)
+        plain(i);
+    // Inside the group's rows, not at its end.
+    boards.push_back(iphone(QStringLiteral("Late"), 5));
+    for (int i = 32; i <= 40; ++i)
+        plain(i);
+    boards.push_back(board(QStringLiteral("Tablet 1"), QStringLiteral("app_store_ipad"), 2064, 2752, 1));
+    for (int i = 41; i <= 44; ++i)
+        plain(i);
+    boards.push_back(board(QStringLiteral("Tablet 2"), QStringLiteral("app_store_ipad"), 2064, 2752, 2));
+    for (int i = 45; i <= 53; ++i)
+        plain(i);
+    // One batch: a tie on the number that the names order the other way round.
+    boards.push_back(iphone(QStringLiteral("Zeta"), 60));
+    boards.push_back(iphone(QStringLiteral("Alpha"), 60));
+    for (int i = 61; i <= 70; ++i)
+        plain(i);
+    for (int i = 72; i <= 80; ++i)
+        plain(i);
+    boards.push_back(board(QStringLiteral("Unnumbered"), QStringLiteral("app_store_iphone_medium"), 1206, 2622));
+    for (int i = 81; i <= 85; ++i)
+        plain(i);
+    // A tie with a listed board: the document's order puts it below.
+    boards.push_back(iphone(QStringLiteral("Screen 20"), 20));
+    // Unnumbered boards sort by name: "Extra 10" lands above "Extra 9".
+    for (int i = 7; i <= 18; ++i)
+        boards.push_back(
+            board(QStringLiteral("Extra %1").arg(i), QStringLiteral("app_store_iphone_medium"), 1206, 2622));
+    // Another size in the group: its detail changes.
+    boards.push_back(board(QStringLiteral("Wide"), QStringLiteral("app_store_iphone_medium"), 1290, 2796, 71));
+    for (int i = 86; i <= 90; ++i)
+        plain(i);
+    show(boards);
+    ASSERT_TRUE(vm->isLoading());
+    const auto fresh = [&] {
+        FrameNavigatorController::Inputs inputs;
+        inputs.canAddArtboard = [this] { return canAdd; };
+        inputs.undoCoordinator = [this] { return coordinator; };
+        auto navigator = std::make_unique<VXFrameNavigator>(vm, languages, std::move(inputs), nullptr);
+        navigator->resize(300, 700);
+        navigator->show();
+        settle();
+        return navigator;
+    };
+    int batches = 0;
+    for (int i = 0; i < 100 && vm->isLoading(); ++i) {
+        const size_t before = vm->artboards().size();
+        scheduler->advance(std::chrono::milliseconds(10));
+        settle();
+        if (vm->artboards().size() == before)
+            continue;
+        ++batches;
+        SCOPED_TRACE(int(vm->artboards().size()));
+        const QStringList shown = listedRows(*view);
+        ASSERT_EQ(
+            shown.join(QLatin1Char('\n')).toStdString(), listedRows(*fresh()).join(QLatin1Char('\n')).toStdString());
+        // The list is at its top: the rows on screen report frames.
+        EXPECT_TRUE(shown.last().startsWith(QStringLiteral("frame ")));
+    }
+    EXPECT_GT(batches, 10);
+    ASSERT_EQ(vm->artboards().size(), boards.size());
+}
+
+// Changes made between a loading document's batches: the batches after them still show as
+// a list built anew shows them.
+TEST_F(NavigatorViewTest, AChangeBetweenBatchesStillShowsAsAFreshList)
+{
+    struct Case {
+        const char *name;
+        std::function<void(VXCanvasViewModel::ArtboardList &)> change;
+        // The same on a list built anew, where the list keeps it itself.
+        std::function<void(VXFrameNavigator &, VXCanvasViewModel::ArtboardList &)> keptByTheList;
+    };
+    const auto collapse = [](VXFrameNavigator &navigator, VXCanvasViewModel::ArtboardList &boards) {
+        for (const QString &id : NavigatorSection::sectionIDs(*boards[0]))
+            navigator.controller().toggleSection(id);
+    };
+    ArtboardListEdits *edits = nullptr;
+    const std::vector<Case> cases {
+        { "a selected board",
+            [&](auto &boards) { SelectionWrites(*vm).setSelection({ VXSelection::artboard(boards[7]->id()) }); } },
+        { "a collapsed section", [&](auto &boards) { collapse(*view, boards); }, collapse },
+        { "a rename that moves a row",
+            [&](auto &boards) {
+                boards[3]->setSequenceIndex(9);
+                edits->renameArtboard(boards[3]->id(), QStringLiteral("Moved"));
+            } },
+        { "a title-only rename",
+            [&](auto &boards) { edits->renameArtboard(boards[4]->id(), QStringLiteral("Renamed")); } },
+        { "a deleted board",
+            [&](auto &boards) { edits->deleteArtboards({ boards[2]->id() }, QStringLiteral("Delete")); } },
+        { "a board renumbered", [&](auto &boards) { boards[1]->setSequenceIndex(500); } },
+        { "a language layer", [&](auto &) { languages->setActiveLanguage(QStringLiteral("de")); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VXCanvasViewModel::ArtboardList boards;
+        for (int i = 1; i <= 40; ++i) {
+            boards.push_back(iphone(QStringLiteral("Screen %1").arg(i), i));
+            if (i % 7 == 0)
+                boards.push_back(variant(boards.back(), QStringLiteral("de")));
+        }
+        languages = std::make_shared<LanguageLayerManager>();
+        show(boards);
+        ArtboardListEdits listEdits(*coordinator);
+        edits = &listEdits;
+        int step = 0;
+        const auto fresh = [&] {
+            FrameNavigatorController::Inputs inputs;
+            inputs.canAddArtboard = [this] { return canAdd; };
+            inputs.undoCoordinator = [this] { return coordinator; };
+            auto navigator = std::make_unique<VXFrameNavigator>(vm, languages, std::move(inputs), nullptr);
+            navigator->resize(300, 700);
+            navigator->show();
+            settle();
+            if (step >= 3 && c.keptByTheList) {
+                c.keptByTheList(*navigator, boards);
+                settle();
+            }
+            return navigator;
+        };
+        for (int i = 0; i < 100 && vm->isLoading(); ++i) {
+            const size_t before = vm->artboards().size();
+            scheduler->advance(std::chrono::milliseconds(10));
+            settle();
+            if (vm->artboards().size() == before)
+                continue;
+            if (++step == 3) {
+                c.change(boards);
+                settle();
+            }
+            SCOPED_TRACE(int(vm->artboards().size()));
+            ASSERT_EQ(listedRows(*view).join(QLatin1Char('\n')).toStdString(),
+                listedRows(*fresh()).join(QLatin1Char('\n')).toStdString());
+        }
+        EXPECT_GT(step, 5);
+        window.reset();
+        view = nullptr;
+        vm->tearDown();
+        scheduler->runPending();
+    }
+}
+
 TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
 {
     const auto home = iphone(QStringLiteral("Home"), 1);
