@@ -272,6 +272,9 @@ private:
     void handleZoomChange();
     void updateFrameTimer() { m_cameraControl->updateFrameTimer(); }
     void syncChrome();
+    // The groups looked at last are those of the shown boards still: no change told since.
+    [[nodiscard]] bool groupsAreCurrent() const;
+    void noteGroupsLook();
     void bindInput();
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
@@ -299,6 +302,15 @@ private:
     // The language layer shown at the last reaction (the inner none: the source layer).
     std::optional<std::optional<QString>> m_shownLanguage;
     size_t m_layoutInputsHash = 0;
+    // Counts the changes the watches told and the reactions begun.
+    quint64 m_modelGeneration = 0;
+    // When the groups were last looked at, and over which boards.
+    struct GroupsLook {
+        quint64 generation = 0;
+        QSet<QUuid> shown;
+        size_t boards = 0;
+    };
+    std::optional<GroupsLook> m_groupsLook;
     QRectF m_lastContentBounds;
     CanvasInputRouter m_input;
     std::unique_ptr<CanvasDeviceTips> m_deviceTips;
