@@ -196,7 +196,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             *m_titleRenaming, *m_titleReorder, *m_placeholders, *m_blocks, *m_textEditing, *m_drags, *m_devices },
         CanvasFramePasses::Host { [this] { return imageStore(); },
             [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
-            [this] { return m_roundCorners; }, [this] { return isDark(); } });
+            [this] { return m_roundCorners; }, [this] { return isDark(); },
+            [this](QSizeF size) { return nearbyBoards(size); } });
     m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
     m_keyboardFocus = std::make_unique<CanvasKeyboardFocus>(m_input, *this);
     bindInput();
@@ -329,8 +330,34 @@ bool VXCanvasExperimental::groupsAreCurrent() const
 void VXCanvasExperimental::noteGroupsLook()
 {
     // Before the first reaction nothing watches the boards, so a look then proves nothing.
-    if (m_appeared)
-        m_groupsLook = GroupsLook { m_modelGeneration, m_state.visibleArtboardIDs, m_viewModel->artboards().size() };
+    if (!m_appeared)
+        return;
+    m_groupsLook = GroupsLook { m_modelGeneration, m_state.visibleArtboardIDs, m_viewModel->artboards().size() };
+    // Where the shown boards lie, for the paints until the next change.
+    m_shownWorldRects.clear();
+    const auto &artboards = m_viewModel->artboards();
+    for (size_t i = 0; i < artboards.size(); ++i) {
+        if (m_state.visibleArtboardIDs.contains(artboards[i]->id()))
+            m_shownWorldRects.emplace_back(i, CanvasGeometry::worldRect(*artboards[i]));
+    }
+}
+
+const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size)
+{
+    // A paint looks at the groups for its header anyway; looked at, they tell whether the
+    // places kept are current.
+    artboardGroups();
+    if (!groupsAreCurrent())
+        return nullptr;
+    m_nearbyBoards.clear();
+    const double s = m_state.camera.scale();
+    for (const auto &[index, world] : m_shownWorldRects) {
+        // As CanvasGeometry::tileScreenRect() places a tile.
+        const QRectF tile(m_state.camera.screenPoint(world.topLeft()), QSizeF(world.width() * s, world.height() * s));
+        if (CanvasBoardPainter::isNearby(tile, size))
+            m_nearbyBoards.push_back(index);
+    }
+    return &m_nearbyBoards;
 }
 
 const std::vector<ArtboardGroup> &VXCanvasExperimental::artboardGroups()

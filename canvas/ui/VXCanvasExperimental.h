@@ -275,6 +275,8 @@ private:
     // The groups looked at last are those of the shown boards still: no change told since.
     [[nodiscard]] bool groupsAreCurrent() const;
     void noteGroupsLook();
+    // The shown boards near the view, while the places kept at the last look are current.
+    [[nodiscard]] const std::vector<size_t> *nearbyBoards(QSizeF size);
     void bindInput();
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
@@ -311,6 +313,9 @@ private:
         size_t boards = 0;
     };
     std::optional<GroupsLook> m_groupsLook;
+    // The shown boards' places in the model's list and their world rectangles at that look.
+    std::vector<std::pair<size_t, QRectF>> m_shownWorldRects;
+    std::vector<size_t> m_nearbyBoards;
     QRectF m_lastContentBounds;
     CanvasInputRouter m_input;
     std::unique_ptr<CanvasDeviceTips> m_deviceTips;
