@@ -110,9 +110,20 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
             changed.push_back(i);
     }
     auto &groups = m_groupCache.groups;
+    // A group's key is read from a board that kept its inputs: a changed board may have
+    // left for another group.
+    QSet<const VXArtboard *> changedBoards;
+    for (const size_t i : changed)
+        changedBoards.insert(m_shown[i].get());
     QHash<QString, size_t> byKey;
-    for (size_t g = 0; g < groups.size(); ++g)
-        byKey.insert(groupKeyOf(*groups[g].artboards.front()), g);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const auto &members = groups[g].artboards;
+        const auto kept = std::find_if(
+            members.begin(), members.end(), [&](const auto &member) { return !changedBoards.contains(member.get()); });
+        if (kept == members.end())
+            return false;
+        byKey.insert(groupKeyOf(**kept), g);
+    }
     QSet<size_t> touched;
     // The changed boards leave their places first: the binary searches below need the
     // boards left in order.

@@ -192,17 +192,19 @@ void CanvasBoardChrome::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaint
     const QFontMetricsF metrics(font);
     p.save();
     p.setFont(font);
-    for (const auto &artboard : scene.artboards) {
+    // A title lies over its tile's top edge, within the region of the nearby boards.
+    const auto *nearby = size.width() > 40 && size.height() > 40 ? scene.nearby : nullptr;
+    forEachBoard(scene.artboards, nearby, [&](const std::shared_ptr<VXArtboard> &artboard) {
         const QUuid &id = artboard->id();
         if (!state.visibleArtboardIDs.contains(id) || state.entrance.pending.contains(id)
             || state.entrance.animating.contains(id) || state.renamingArtboardID == id)
-            continue;
+            return;
         const QRectF tile = geometry.tileScreenRect(*artboard);
         if (!(tile.right() > 0 && tile.left() < size.width()))
-            continue;
+            return;
         const double y = tile.top() - 6;
         if (!(y > -30 && y < size.height()))
-            continue;
+            return;
         const bool selected = scene.selection.contains(VXSelection::artboard(id));
         const bool hovered = state.hoveredArtboardID == id;
         QColor text;
@@ -235,7 +237,7 @@ void CanvasBoardChrome::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaint
             p.drawStaticText(baseline - QPointF(0, metrics.ascent()), titleText(label, font).text);
         else
             p.drawText(baseline, label);
-    }
+    });
     p.restore();
 }
 

@@ -46,6 +46,18 @@ bool CanvasBoardPainter::isOnCanvas(const QRectF &tile, QSizeF size)
     return tile.right() > 0 && tile.bottom() > 0 && tile.left() < size.width() && tile.top() < size.height();
 }
 
+bool CanvasBoardPainter::isNearby(const QRectF &tile, QSizeF size)
+{
+    // Open on every side, so that an empty or turned-over tile meets it as isOnCanvas() and
+    // the title pass would; a NaN meets nothing, as there.
+    const QRectF region = nearbyRegion(size);
+    const double left = std::min(tile.left(), tile.right());
+    const double right = std::max(tile.left(), tile.right());
+    const double top = std::min(tile.top(), tile.bottom());
+    const double bottom = std::max(tile.top(), tile.bottom());
+    return right > region.left() && left < region.right() && bottom > region.top() && top < region.bottom();
+}
+
 double CanvasBoardPainter::labelFade(double scale)
 {
     if (scale >= 0.22)
@@ -187,21 +199,21 @@ QRegion CanvasBoardPainter::opaqueTileCover(const QPainter &p, QSizeF size, Canv
     const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
     const auto &images = scene.images->images();
     QRegion covered;
-    for (const auto &artboard : scene.artboards) {
+    forEachBoard(scene.artboards, nearby(scene), [&](const std::shared_ptr<VXArtboard> &artboard) {
         const QUuid &id = artboard->id();
         // The same boards the tile pass draws from their pictures, at the same places.
         if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id || state.entrance.contains(id))
-            continue;
+            return;
         const auto found = images.constFind(id);
         if (found == images.cend() || found.value().isNull())
-            continue;
+            return;
         QRectF tile = geometry.tileScreenRect(*artboard);
         if (m_tilePlacement) {
             if (const auto placed = m_tilePlacement(id))
                 tile = *placed;
         }
         if (!isOnCanvas(tile, size))
-            continue;
+            return;
         tile = pixelAligned(tile, scene.displayScale);
         // Inside the rounded corners, and clear of the frame and of a scaled copy's soft edge.
         const double inset = 0.3 * tileCornerRadius(tile, scene.roundCorners) + 2;
@@ -210,7 +222,7 @@ QRegion CanvasBoardPainter::opaqueTileCover(const QPainter &p, QSizeF size, Canv
             QPoint(int(std::floor(inner.right())) - 1, int(std::floor(inner.bottom())) - 1));
         if (whole.isValid())
             covered += whole;
-    }
+    });
     return covered;
 }
 
@@ -224,10 +236,20 @@ void CanvasBoardPainter::drawArtboardTiles(
     const auto &images = scene.images->images();
     if (m_boards.size() > qsizetype(scene.artboards.size()))
         pruneSprites(scene.artboards);
-    for (const auto &artboard : scene.artboards) {
+    const std::vector<size_t> *near = nearby(scene);
+    // The pictures of the boards left out lie beyond the kept region: they are let go.
+    if (near && !m_boards.isEmpty() && qsizetype(near->size()) < state.visibleArtboardIDs.size()) {
+        QSet<QUuid> kept;
+        kept.reserve(qsizetype(near->size()));
+        forEachBoard(scene.artboards, near, [&](const auto &artboard) { kept.insert(artboard->id()); });
+        m_boards.removeIf([&](const auto &entry) {
+            return state.visibleArtboardIDs.contains(entry.key()) && !kept.contains(entry.key());
+        });
+    }
+    forEachBoard(scene.artboards, near, [&](const std::shared_ptr<VXArtboard> &artboard) {
         const QUuid &id = artboard->id();
         if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id)
-            continue;
+            return;
         QRectF tile = geometry.tileScreenRect(*artboard);
         if (m_tilePlacement) {
             if (const auto placed = m_tilePlacement(id))
@@ -240,7 +262,7 @@ void CanvasBoardPainter::drawArtboardTiles(
         else if (!keptAroundView(size).intersects(tile))
             m_boards.remove(id);
         if (!isOnCanvas(tile, size))
-            continue;
+            return;
         tile = pixelAligned(tile, scene.displayScale);
         const auto found = images.constFind(id);
         const QImage *image = found == images.cend() ? nullptr : &found.value();
@@ -263,11 +285,11 @@ void CanvasBoardPainter::drawArtboardTiles(
                 if (waiting != state.entrance.awaitingCommit.cend()
                     && (!state.camera.isAnimating() || now - waiting.value() > 1))
                     entrance.commit << id;
-                continue;
+                return;
             }
         }
         drawTile(p, id, tile, tileCornerRadius(tile, scene.roundCorners), image, scene);
-    }
+    });
 }
 
 void CanvasBoardPainter::pruneSprites(const CanvasGeometry::ArtboardList &artboards)

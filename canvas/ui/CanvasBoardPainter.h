@@ -37,7 +37,25 @@ struct CanvasPaintScene {
     bool roundCorners = true;
     // The artboard whose block is being edited: its outline fades out with the zoom.
     std::optional<QUuid> editedArtboardID;
+    // Where known, the places in `artboards` of the shown boards whose tiles meet the
+    // region nearbyRegion() gives; a pass leaves the others, which it would not draw.
+    const std::vector<size_t> *nearby = nullptr;
 };
+
+// Each board a pass looks at, in model order: the nearby ones where known, else every one.
+template <typename Visit>
+void forEachBoard(const CanvasGeometry::ArtboardList &artboards, const std::vector<size_t> *nearby, Visit &&visit)
+{
+    if (!nearby) {
+        for (const auto &artboard : artboards)
+            visit(artboard);
+        return;
+    }
+    for (const size_t i : *nearby) {
+        if (i < artboards.size())
+            visit(artboards[i]);
+    }
+}
 
 // The entrance decisions one tile pass takes; the view applies them after the pass.
 struct EntranceFrame {
@@ -108,6 +126,10 @@ public:
     [[nodiscard]] static QColor surfaceColor(bool dark);
     [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);
     [[nodiscard]] static bool isOnCanvas(const QRectF &tile, QSizeF size);
+    // Beyond it a board is neither drawn nor drawn ahead, and its picture is let go; a
+    // tile counts as nearby where its extent, either way round, opens onto it.
+    [[nodiscard]] static QRectF nearbyRegion(QSizeF size) { return keptAroundView(size); }
+    [[nodiscard]] static bool isNearby(const QRectF &tile, QSizeF size);
     // The tile moved onto whole device pixels, where its cached image is copied; the
     // outlines hug that place.
     [[nodiscard]] static QRectF pixelAligned(const QRectF &tile, double displayScale);
@@ -129,6 +151,11 @@ public:
     [[nodiscard]] int placeholderDrawingCount() const { return m_waitingTiles.drawingCount(); }
 
 private:
+    // A reorder places tiles elsewhere than the boards lie: every board is looked at then.
+    [[nodiscard]] const std::vector<size_t> *nearby(const CanvasPaintScene &scene) const
+    {
+        return m_tilePlacement || m_hiddenTileID ? nullptr : scene.nearby;
+    }
     std::function<std::optional<QRectF>(const QUuid &)> m_tilePlacement;
     std::optional<QUuid> m_hiddenTileID;
     void drawTile(

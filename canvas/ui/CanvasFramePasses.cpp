@@ -54,6 +54,8 @@ void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
                 edited = selection.begin()->artboardID;
             CanvasPaintScene scene { m_state, artboards, selection, m_host.imageStore(), dark,
                 m_view.devicePixelRatioF(), m_host.roundCorners(), edited };
+            if (m_host.nearbyBoards)
+                scene.nearby = m_host.nearbyBoards(size);
             m_state.renamingArtboardID = m_titleRenaming.editedArtboardID();
             m_titleReorder.placeTiles(m_painter);
             m_painter.drawGrid(p, size, scene);

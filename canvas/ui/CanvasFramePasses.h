@@ -44,6 +44,9 @@ public:
         std::function<const std::vector<ArtboardGroup> &()> artboardGroups;
         std::function<bool()> roundCorners;
         std::function<bool()> isDark;
+        // The shown boards whose tiles meet the painter's nearby region of a view of this
+        // size; none where that is not known.
+        std::function<const std::vector<size_t> *(QSizeF size)> nearbyBoards;
     };
 
     CanvasFramePasses(std::shared_ptr<VXCanvasViewModel> viewModel, CanvasViewState &state, QWidget &view,

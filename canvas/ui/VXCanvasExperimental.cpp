@@ -196,7 +196,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             *m_titleRenaming, *m_titleReorder, *m_placeholders, *m_blocks, *m_textEditing, *m_drags, *m_devices },
         CanvasFramePasses::Host { [this] { return imageStore(); },
             [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
-            [this] { return m_roundCorners; }, [this] { return isDark(); } });
+            [this] { return m_roundCorners; }, [this] { return isDark(); },
+            [this](QSizeF size) { return nearbyBoards(size); } });
     m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
     m_keyboardFocus = std::make_unique<CanvasKeyboardFocus>(m_input, *this);
     bindInput();
@@ -320,17 +321,66 @@ bool VXCanvasExperimental::isDark() const
     return palette().color(QPalette::Window).lightness() < 128;
 }
 
+bool VXCanvasExperimental::groupsAreCurrent() const
+{
+    return m_groupsLook && m_groupsLook->generation == m_modelGeneration && m_state.groupCache.isValid
+        && m_groupsLook->boards == m_viewModel->artboards().size() && m_groupsLook->shown == m_state.visibleArtboardIDs;
+}
+
+void VXCanvasExperimental::noteGroupsLook()
+{
+    // Before the first reaction nothing watches the boards, so a look then proves nothing.
+    if (!m_appeared)
+        return;
+    m_groupsLook = GroupsLook { m_modelGeneration, m_state.visibleArtboardIDs, m_viewModel->artboards().size() };
+    // Where the shown boards lie, for the paints until the next change.
+    m_shownWorldRects.clear();
+    const auto &artboards = m_viewModel->artboards();
+    for (size_t i = 0; i < artboards.size(); ++i) {
+        if (m_state.visibleArtboardIDs.contains(artboards[i]->id()))
+            m_shownWorldRects.emplace_back(i, CanvasGeometry::worldRect(*artboards[i]));
+    }
+}
+
+const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size)
+{
+    // A paint looks at the groups for its header anyway; looked at, they tell whether the
+    // places kept are current.
+    artboardGroups();
+    if (!groupsAreCurrent())
+        return nullptr;
+    m_nearbyBoards.clear();
+    const double s = m_state.camera.scale();
+    for (const auto &[index, world] : m_shownWorldRects) {
+        // As CanvasGeometry::tileScreenRect() places a tile.
+        const QRectF tile(m_state.camera.screenPoint(world.topLeft()), QSizeF(world.width() * s, world.height() * s));
+        if (CanvasBoardPainter::isNearby(tile, size))
+            m_nearbyBoards.push_back(index);
+    }
+    return &m_nearbyBoards;
+}
+
 const std::vector<ArtboardGroup> &VXCanvasExperimental::artboardGroups()
 {
+    // Every look hashed every board; the watches tell every change of what that hash reads.
+    if (groupsAreCurrent())
+        return m_state.groupCache.groups;
     const auto shown = shownArtboards();
     ArtboardGroups groups(shown, m_state.groupCache, m_state.boundsCache);
-    return groups.artboardGroups();
+    const auto &result = groups.artboardGroups();
+    noteGroupsLook();
+    return result;
 }
 
 QRectF VXCanvasExperimental::contentWorldBounds()
 {
+    if (groupsAreCurrent() && m_state.boundsCache.isValid
+        && m_state.boundsCache.inputsHash == m_state.groupCache.inputsHash)
+        return m_state.boundsCache.bounds;
     const auto shown = shownArtboards();
-    return ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache).contentWorldBounds();
+    const QRectF bounds = ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache).contentWorldBounds();
+    noteGroupsLook();
+    return bounds;
 }
 
 QList<CanvasGroupAddTarget> VXCanvasExperimental::allGroupAddTargets()
@@ -353,6 +403,7 @@ QRectF VXCanvasExperimental::tileScreenRect(const VXArtboard &artboard) const
 
 void VXCanvasExperimental::scheduleEvaluation()
 {
+    ++m_modelGeneration;
     m_changeSinceReaction = ModelChange::any;
     queueEvaluation();
 }
@@ -374,6 +425,7 @@ void VXCanvasExperimental::queueEvaluation()
 
 void VXCanvasExperimental::noteModelChange(ObservationKey key, const ObservationRegistrar &object)
 {
+    ++m_modelGeneration;
     // A rename, as an agent's, owes the canvas its title alone.
     if (key != "name") {
         m_changeSinceReaction = ModelChange::any;
@@ -393,6 +445,8 @@ void VXCanvasExperimental::evaluateNow()
 void VXCanvasExperimental::evaluate()
 {
     m_evaluationScheduled = false;
+    // A reaction made anew reads the groups' inputs again, so that its watch follows them.
+    ++m_modelGeneration;
     m_namesOnlyReaction = std::exchange(m_changeSinceReaction, ModelChange::none) == ModelChange::names;
     // A rename reads nothing new, so the watch goes on following every board: the renamed
     // boards alone are looked at, or, where one takes another place in its group, the
@@ -633,6 +687,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     if (m_appeared)
         return;
     m_appeared = true;
+    ++m_modelGeneration;
     m_state.viewSize = QSizeF(size());
     m_lastGroupID = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     m_shownBoards->sync();

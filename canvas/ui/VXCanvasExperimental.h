@@ -272,6 +272,11 @@ private:
     void handleZoomChange();
     void updateFrameTimer() { m_cameraControl->updateFrameTimer(); }
     void syncChrome();
+    // The groups looked at last are those of the shown boards still: no change told since.
+    [[nodiscard]] bool groupsAreCurrent() const;
+    void noteGroupsLook();
+    // The shown boards near the view, while the places kept at the last look are current.
+    [[nodiscard]] const std::vector<size_t> *nearbyBoards(QSizeF size);
     void bindInput();
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
@@ -299,6 +304,18 @@ private:
     // The language layer shown at the last reaction (the inner none: the source layer).
     std::optional<std::optional<QString>> m_shownLanguage;
     size_t m_layoutInputsHash = 0;
+    // Counts the changes the watches told and the reactions begun.
+    quint64 m_modelGeneration = 0;
+    // When the groups were last looked at, and over which boards.
+    struct GroupsLook {
+        quint64 generation = 0;
+        QSet<QUuid> shown;
+        size_t boards = 0;
+    };
+    std::optional<GroupsLook> m_groupsLook;
+    // The shown boards' places in the model's list and their world rectangles at that look.
+    std::vector<std::pair<size_t, QRectF>> m_shownWorldRects;
+    std::vector<size_t> m_nearbyBoards;
     QRectF m_lastContentBounds;
     CanvasInputRouter m_input;
     std::unique_ptr<CanvasDeviceTips> m_deviceTips;

@@ -7,12 +7,14 @@
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
+#include "render/board/ArtboardImageStore.h"
 #include "tests/canvas/camera/CanvasTestBoards.h"
 
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,84 @@ TEST(BoardPassesTest, TilesRoundTheirShorterSideAndCountWhenAnyPartIsOnTheCanvas
     };
     for (const auto &c : cases)
         EXPECT_EQ(CanvasBoardPainter::isOnCanvas(c.tile, canvas), c.drawn) << c.tile.x() << "," << c.tile.y();
+}
+
+// Passes told only the boards near the view draw what passes over every board draw, frame
+// after frame of a scroll past boards partly and wholly off the canvas and back, with the
+// same pictures kept, let go and scaled again.
+TEST(BoardPassesTest, PassesOverTheNearbyBoardsDrawWhatPassesOverEveryBoardDraw)
+{
+    CanvasViewState state(std::make_shared<ManualClock>());
+    CanvasGeometry::ArtboardList artboards;
+    ArtboardImageStore store;
+    ArtboardImageStore nearbyStore;
+    for (int i = 0; i < 40; ++i) {
+        artboards.push_back(CanvasTestBoards::board(QStringLiteral("app_store_iphone"),
+            { float(i % 20) * 1.8f, -float(i / 20) * 3.9f, 0 }, { 1.65f, 3.585f }, i + 1,
+            QStringLiteral("Screen %1").arg(i + 1)));
+    }
+    for (size_t i = 0; i < artboards.size(); ++i) {
+        // One board hidden: its picture is kept wherever it lies.
+        if (i != 7)
+            state.visibleArtboardIDs.insert(artboards[i]->id());
+        QImage picture(66, 143, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor::fromHsv(int(i * 9) % 360, 160, 230));
+        store.setImage(artboards[i]->id(), picture);
+        nearbyStore.setImage(artboards[i]->id(), picture);
+    }
+    const QSet<VXSelection> selection { VXSelection::artboard(artboards[3]->id()) };
+    state.hoveredArtboardID = artboards[21]->id();
+    state.camera.setScale(0.4);
+    const QSize view(640, 400);
+    CanvasBoardPainter every;
+    CanvasBoardPainter nearby;
+    const auto frame = [&](CanvasBoardPainter &painter, ArtboardImageStore &images, bool cull) {
+        QImage image(view, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        CanvasPaintScene scene { state, artboards, selection, &images, false, 1, true, std::nullopt };
+        std::vector<size_t> near;
+        const CanvasGeometry geometry(state.camera, artboards, state.visibleArtboardIDs);
+        for (size_t i = 0; i < artboards.size(); ++i) {
+            if (state.visibleArtboardIDs.contains(artboards[i]->id())
+                && CanvasBoardPainter::isNearby(geometry.tileScreenRect(*artboards[i]), QSizeF(view)))
+                near.push_back(i);
+        }
+        if (cull)
+            scene.nearby = &near;
+        EntranceFrame entrance;
+        painter.drawGrid(p, QSizeF(view), scene);
+        painter.drawArtboardTiles(p, QSizeF(view), scene, 0, entrance);
+        painter.drawArtboardOutlines(p, QSizeF(view), scene);
+        painter.drawArtboardTitles(p, QSizeF(view), scene);
+        p.end();
+        return std::pair { image, near.size() };
+    };
+    size_t fewest = artboards.size();
+    // Across the rows and back, zoomed out and in with boards just off the canvas, and far
+    // past them all (pictures let go), then back (scaled again).
+    const struct {
+        double x;
+        double scale;
+    } steps[] = { { 0, 0.4 }, { -150, 0.4 }, { -1400, 0.4 }, { -150, 0.4 }, { -700, 0.3 }, { -700, 0.4 },
+        { -3000, 0.4 }, { -9000, 0.4 }, { -1400, 0.4 }, { -150, 0.4 }, { 0, 0.4 }, { 200, 0.4 } };
+    for (const auto &step : steps) {
+        state.camera.setScale(step.scale);
+        state.camera.setOffset({ step.x, 150 });
+        SCOPED_TRACE(step.x);
+        ASSERT_EQ(state.camera.offset(), QPointF(step.x, 150));
+        const auto [all, allCount] = frame(every, store, false);
+        const auto [culled, nearCount] = frame(nearby, nearbyStore, true);
+        fewest = std::min(fewest, nearCount);
+        EXPECT_TRUE(all == culled);
+        EXPECT_EQ(every.scaledImageCount(), nearby.scaledImageCount());
+        // The engine is told the same widths to composite at, also of boards about to show.
+        for (const auto &artboard : artboards)
+            EXPECT_EQ(store.shownWidth(artboard->id()), nearbyStore.shownWidth(artboard->id()));
+    }
+    // Some frames did leave boards out.
+    EXPECT_LT(fewest, artboards.size() - 5);
 }
 
 TEST(BoardPassesTest, AnArtboardRenamedInPlaceHasNoDrawnTitle)

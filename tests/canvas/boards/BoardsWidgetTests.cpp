@@ -1,4 +1,5 @@
 #include "../camera/CanvasTestBoards.h"
+#include "canvas/ArtboardGroups.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/operations/DeviceOperations.h"
@@ -340,6 +341,103 @@ TEST_F(BoardsWidgetTest, ARenameThatSortsAnotherBoardLastAddsAfterThatBoard)
     QApplication::processEvents();
     click();
     EXPECT_EQ(addedAfter, (std::vector<QUuid> { boards[2]->id(), boards[1]->id() }));
+}
+
+// The canvas keeps the groups it looked at last until a change is told: after each edit,
+// looked at at once and after its turn, they, the content's bounds and the add tiles are
+// those of a canvas made afresh over the same boards.
+TEST_F(BoardsWidgetTest, EditsLeaveTheGroupsOfAFreshCanvas)
+{
+    canvas->camera().setScale(0.3);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const auto describeGroups = [](const std::vector<ArtboardGroup> &groups, const QRectF &c) {
+        QStringList lines;
+        for (const auto &group : groups) {
+            QStringList names;
+            for (const auto &artboard : group.artboards)
+                names << artboard->name();
+            const QRectF b = group.worldBounds;
+            const QRectF t = group.addTileWorldRect;
+            lines << QStringLiteral("%1 | %2 | %3 %4 %5 %6 | %7 %8")
+                         .arg(group.title, names.join(QLatin1Char(',')))
+                         .arg(b.left())
+                         .arg(b.top())
+                         .arg(b.width())
+                         .arg(b.height())
+                         .arg(t.left())
+                         .arg(t.top());
+        }
+        lines << QStringLiteral("%1 %2 %3 %4").arg(c.left()).arg(c.top()).arg(c.width()).arg(c.height());
+        return lines;
+    };
+    const auto addTiles = [](VXCanvasExperimental &view) {
+        QList<QRect> frames;
+        for (const auto *button : view.findChildren<QAbstractButton *>()) {
+            if (button->objectName().startsWith(QStringLiteral("canvas.addArtboard.")) && button->isVisible())
+                frames << button->geometry();
+        }
+        return frames;
+    };
+    const auto describe = [&](VXCanvasExperimental &view) {
+        const auto &groups = view.artboardGroups();
+        return describeGroups(groups, view.contentWorldBounds());
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases {
+        { "renames that sort the boards by name",
+            [&] {
+                for (const auto &board : boards)
+                    board->setSequenceIndex(std::nullopt);
+                ArtboardListEdits(*coordinator).renameArtboard(boards[0]->id(), QStringLiteral("Screen 9"));
+            } },
+        { "a rename alone", [&] { ArtboardListEdits(*coordinator).renameArtboard(boards[2]->id(), "A first"); } },
+        { "the last board moved",
+            [&] {
+                boards[1]->setPosition({ 5.6f, 0.3f, 0 });
+            } },
+        { "a board grown",
+            [&] {
+                boards[0]->setSize({ 2.0f, 4.0f });
+            } },
+        { "a new number", [&] { boards[0]->setSequenceIndex(1); } },
+        { "a board to another group", [&] { boards[0]->setSizePresetID(QStringLiteral("app_store_ipad")); } },
+        { "a board deleted", [&] { ArtboardListEdits(*coordinator).deleteArtboards({ boards[1]->id() }, "Delete"); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = describe(*canvas);
+        c.edit();
+        // Looked at before the reaction, as a paint or the pointer may: the boards shown
+        // until then, grouped afresh.
+        const auto atOnce = describe(*canvas);
+        ArtboardGroups::ArtboardList shown;
+        for (const auto &board : vm->artboards()) {
+            if (canvas->visibleArtboardIDs().contains(board->id()))
+                shown.push_back(board);
+        }
+        GroupCache freshGroups;
+        BoundsCache freshBounds;
+        ArtboardGroups regrouped(shown, freshGroups, freshBounds);
+        EXPECT_EQ(atOnce, describeGroups(regrouped.artboardGroups(), regrouped.contentWorldBounds()));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        VXCanvasExperimental fresh(vm, coordinator, false, nullptr, scheduler);
+        fresh.resize(canvas->size());
+        fresh.show();
+        fresh.evaluateNow();
+        fresh.camera().setScale(canvas->camera().scale());
+        fresh.camera().setOffset(canvas->camera().offset());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const auto expected = describe(fresh);
+        EXPECT_NE(before, expected);
+        EXPECT_EQ(describe(*canvas), expected);
+        EXPECT_EQ(addTiles(*canvas), addTiles(fresh));
+    }
 }
 
 TEST_F(BoardsWidgetTest, ADoubleClickedTitleIsRenamedInPlace)

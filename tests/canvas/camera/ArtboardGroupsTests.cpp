@@ -183,6 +183,18 @@ TEST_F(ArtboardGroupsTest, GroupsKeptAcrossBatchesAndEditsAreThoseOfAFreshGroupi
                 all[6]->setSize({ 2, 1 });
             } },
         { "change group", [&] { all[7]->setSizePresetID(ipad); } },
+        { "the first board of a group changes group",
+            [&] {
+                for (const auto &group : groups.artboardGroups()) {
+                    const auto &first = group.artboards.front();
+                    if (group.artboards.size() > 1 && first->sizePresetID() == iphone) {
+                        // A group none of the boards is in yet.
+                        first->setSizePresetID(QStringLiteral("app_store_apple_tv"));
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no phone group of two boards";
+            } },
         { "leave", [&] { shown.erase(shown.begin() + 1); } },
         { "join again", [&] { shown.push_back(all[1]); } },
     };
