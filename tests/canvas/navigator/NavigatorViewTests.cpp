@@ -58,6 +58,18 @@ protected:
             scheduler->runPending();
         }
     }
+    // A sidebar built anew over the same document, to hold the kept one against.
+    std::unique_ptr<VXFrameNavigator> freshNavigator()
+    {
+        FrameNavigatorController::Inputs inputs;
+        inputs.canAddArtboard = [this] { return canAdd; };
+        inputs.undoCoordinator = [this] { return coordinator; };
+        auto navigator = std::make_unique<VXFrameNavigator>(vm, languages, std::move(inputs), nullptr);
+        navigator->resize(300, 700);
+        navigator->show();
+        settle();
+        return navigator;
+    }
     QModelIndex row(const std::shared_ptr<VXArtboard> &artboard) const
     {
         return view->indexWithIdentifier(VXFrameNavigator::artboardRowIdentifier(artboard->id()));
@@ -151,16 +163,7 @@ TEST_F(NavigatorViewTest, AfterARenameEveryRowReadsAsAFreshListShowsIt)
         }
         return seen;
     };
-    const auto fresh = [&] {
-        FrameNavigatorController::Inputs inputs;
-        inputs.canAddArtboard = [] { return true; };
-        inputs.undoCoordinator = [this] { return coordinator; };
-        auto navigator = std::make_unique<VXFrameNavigator>(vm, languages, std::move(inputs), nullptr);
-        navigator->resize(300, 700);
-        navigator->show();
-        settle();
-        return navigator;
-    };
+    const auto fresh = [&] { return freshNavigator(); };
     // A large document loads over several turns; each batch's rows join the list as a
     // list built after it shows them.
     for (int i = 0; i < 100 && vm->isLoading(); ++i) {
@@ -350,16 +353,7 @@ TEST_F(NavigatorViewTest, WhileADocumentLoadsEveryBatchShowsAsAFreshListShowsIt)
         plain(i);
     show(boards);
     ASSERT_TRUE(vm->isLoading());
-    const auto fresh = [&] {
-        FrameNavigatorController::Inputs inputs;
-        inputs.canAddArtboard = [this] { return canAdd; };
-        inputs.undoCoordinator = [this] { return coordinator; };
-        auto navigator = std::make_unique<VXFrameNavigator>(vm, languages, std::move(inputs), nullptr);
-        navigator->resize(300, 700);
-        navigator->show();
-        settle();
-        return navigator;
-    };
+    const auto fresh = [&] { return freshNavigator(); };
     int batches = 0;
     for (int i = 0; i < 100 && vm->isLoading(); ++i) {
         const size_t before = vm->artboards().size();
@@ -424,13 +418,7 @@ TEST_F(NavigatorViewTest, AChangeBetweenBatchesStillShowsAsAFreshList)
         edits = &listEdits;
         int step = 0;
         const auto fresh = [&] {
-            FrameNavigatorController::Inputs inputs;
-            inputs.canAddArtboard = [this] { return canAdd; };
-            inputs.undoCoordinator = [this] { return coordinator; };
-            auto navigator = std::make_unique<VXFrameNavigator>(vm, languages, std::move(inputs), nullptr);
-            navigator->resize(300, 700);
-            navigator->show();
-            settle();
+            auto navigator = freshNavigator();
             if (step >= 3 && c.keptByTheList) {
                 c.keptByTheList(*navigator, boards);
                 settle();
