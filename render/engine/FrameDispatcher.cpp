@@ -84,9 +84,10 @@ bool FrameDispatcher::renderFrame()
     const int limit = m_core.withState([&](RenderEngineState &state) {
         (void)prioritizeDirtyQueue(state, m_core.mediaTime());
         // Each composite not ended holds a full-size picture: a renderer faster than the
-        // compositor would otherwise fill the queue with them. Below that the frame draws
-        // what it always may.
-        return unfinished >= m_core.compositeBacklogLimit() ? 0 : jobLimit(state);
+        // compositor would otherwise fill the queue with them. While none waits, a frame
+        // draws what it always may; while some do, only what the queue has room for.
+        const int limit = jobLimit(state);
+        return unfinished == 0 ? limit : std::min(limit, std::max(0, m_core.compositeBacklogLimit() - unfinished));
     });
 
     int jobs = 0;

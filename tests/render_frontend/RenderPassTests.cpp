@@ -542,11 +542,11 @@ TEST_F(FrontendTest, TheLoopWaitsWhileTheCompositeQueueIsFull)
         engine->renderFrame();
         finishAll();
     }
-    // A frame starts while fewer composites wait than the queue runs at once, and then
-    // draws as many boards as any frame may.
+    // A frame that finds no composite waiting draws as many boards as any frame may; one
+    // that finds some, only what the queue has room for.
     const int limit = queue.maxThreadCount();
     EXPECT_EQ(engine->compositeBacklogLimit(), limit);
-    const int mostWaiting = limit - 1 + RenderEngineCore::maxJobsPerFrame;
+    const int mostWaiting = std::max(limit, RenderEngineCore::maxJobsPerFrame);
     EXPECT_LE(engine->compositesUnfinished(), mostWaiting);
     EXPECT_GE(engine->compositesUnfinished(), 1);
     EXPECT_LE(drawnAtLeastOnce(), mostWaiting) << "boards drawn while none of their composites could run";
