@@ -58,6 +58,14 @@ protected:
             scheduler->runPending();
         }
     }
+    // Lets a loading document install its next batch; false for a turn that added none.
+    bool installNextBatch()
+    {
+        const size_t before = vm->artboards().size();
+        scheduler->advance(std::chrono::milliseconds(10));
+        settle();
+        return vm->artboards().size() != before;
+    }
     // A sidebar built anew over the same document, to hold the kept one against.
     std::unique_ptr<VXFrameNavigator> freshNavigator()
     {
@@ -356,10 +364,7 @@ TEST_F(NavigatorViewTest, WhileADocumentLoadsEveryBatchShowsAsAFreshListShowsIt)
     const auto fresh = [&] { return freshNavigator(); };
     int batches = 0;
     for (int i = 0; i < 100 && vm->isLoading(); ++i) {
-        const size_t before = vm->artboards().size();
-        scheduler->advance(std::chrono::milliseconds(10));
-        settle();
-        if (vm->artboards().size() == before)
+        if (!installNextBatch())
             continue;
         ++batches;
         SCOPED_TRACE(int(vm->artboards().size()));
@@ -426,10 +431,7 @@ TEST_F(NavigatorViewTest, AChangeBetweenBatchesStillShowsAsAFreshList)
             return navigator;
         };
         for (int i = 0; i < 100 && vm->isLoading(); ++i) {
-            const size_t before = vm->artboards().size();
-            scheduler->advance(std::chrono::milliseconds(10));
-            settle();
-            if (vm->artboards().size() == before)
+            if (!installNextBatch())
                 continue;
             if (++step == 3) {
                 c.change(boards);
