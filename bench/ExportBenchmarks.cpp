@@ -556,7 +556,7 @@ void BM_ExportTenArtboardDocumentMemory(benchmark::State &state)
 }
 
 // An export's memory must not grow with the boards it exports: one export of a
-// 300-artboard document (argument: the artboards) in a fresh engine, its resident peak
+// 300- or 1,000-artboard document (argument: the artboards) in a fresh engine, its resident peak
 // above what the engine and the document held before it, what is still held when the
 // call returns and 10 s later, and the seconds per artboard. MiB.
 void BM_ExportLargeDocumentMemory(benchmark::State &state)
@@ -596,6 +596,6 @@ BENCHMARK(BM_ColorizeShadowCoverage)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_CompositeFullSizeBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ExportTenArtboardDocumentMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ExportLargeDocumentMemory)->Arg(300)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ExportLargeDocumentMemory)->Arg(300)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace
