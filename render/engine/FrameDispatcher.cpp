@@ -38,8 +38,11 @@ void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoa
             state.dirtyQueue.append(boardID);
     };
     if (board.settlePassesRemaining > 0) {
+        // The pass queued here may be the last one owed, which finds the count spent: it
+        // is still unasked, and shows an unchanged scene again rather than drawing it.
         --board.settlePassesRemaining;
         requeue();
+        board.drawsOnUnasked = true;
     } else if (m_core.mediaTime() < board.animatingUntil) {
         requeue();
         board.drawsOnUnasked = true;
