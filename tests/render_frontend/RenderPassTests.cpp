@@ -522,6 +522,53 @@ TEST_F(FrontendTest, ABoardDrawnOnByTheLoopOverAnUnchangedSceneDrawsNothingUntil
     EXPECT_EQ(lastTicket, 4u);
 }
 
+// A board's picture is held from the frame still with the renderer until its composite
+// ends: frames in flight count with the composites, so a renderer that has not finished
+// any leaves no more boards waiting than one frame may draw, and the rest follow.
+TEST_F(FrontendTest, FramesStillWithTheRendererCountAgainstTheCompositeBacklog)
+{
+    engine->setCompositeRunner({});
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < 12; ++i) {
+        boards.push_back(addBoard(40, 80));
+        engine->markDirty(boards.back()->artboardID);
+    }
+    const int mostOwed = std::max(engine->compositeBacklogLimit(), RenderEngineCore::maxJobsPerFrame);
+    const auto owed = [&] {
+        return engine->compositesUnfinished() + locked([&](auto &) {
+            int frames = 0;
+            for (const auto &board : boards)
+                frames += board->framesInFlight;
+            return frames;
+        });
+    };
+    const auto drawnAtLeastOnce = [&] {
+        return int(std::count_if(boards.begin(), boards.end(),
+            [&](const auto &board) { return locked([&](auto &) { return board->textureGeneration > 0; }); }));
+    };
+    for (int frame = 0; frame < 10; ++frame)
+        engine->renderFrame();
+    EXPECT_EQ(drawnAtLeastOnce(), mostOwed) << "boards drawn while the renderer finished none";
+    EXPECT_EQ(owed(), mostOwed);
+
+    std::uint64_t finishedUpTo = 0;
+    for (int frame = 0; frame < 200 && drawnAtLeastOnce() < int(boards.size()); ++frame) {
+        for (; finishedUpTo < lastTicket; ++finishedUpTo)
+            finishFrame(finishedUpTo + 1);
+        engine->compositeQueue().waitForDone();
+        QCoreApplication::processEvents();
+        engine->renderFrame();
+        EXPECT_LE(owed(), mostOwed) << "frame " << frame;
+    }
+    EXPECT_EQ(drawnAtLeastOnce(), int(boards.size()));
+    for (; finishedUpTo < lastTicket; ++finishedUpTo)
+        finishFrame(finishedUpTo + 1);
+    engine->compositeQueue().waitForDone();
+    QCoreApplication::processEvents();
+    for (const auto &board : boards)
+        EXPECT_FALSE(store->image(board->artboardID).isNull());
+}
+
 // A renderer that draws faster than boards are composited would leave every board's
 // full-size readback waiting for its composite: the loop draws no more boards while the
 // composite queue holds as many as it may, and goes on as they end.
