@@ -265,22 +265,32 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
 
 void Scene3DRenderThread::Private::draw(const Job &job)
 {
-    QImage picture;
     {
         const std::lock_guard guard(lock);
         // Released before its turn: nobody will read it.
         if (!frames.contains(job.ticket))
             return;
-        const auto spare = std::find_if(spares.begin(), spares.end(), [&](const QImage &image) {
-            return image.size() == job.list->pixelSize && image.format() == QImage::Format_ARGB32_Premultiplied;
-        });
-        if (spare != spares.end()) {
-            picture = std::move(*spare);
-            spares.erase(spare);
-        }
     }
-    if (picture.isNull())
-        picture = Scene3DPictureBuffers::shared().take(job.list->pixelSize);
+    // Taken once the frame is drawn, not before: while a document is first drawn, the
+    // picture would otherwise sit unused through every draw on top of those waiting for
+    // their composites.
+    const auto takePicture = [&] {
+        QImage picture;
+        {
+            const std::lock_guard guard(lock);
+            const auto spare = std::find_if(spares.begin(), spares.end(), [&](const QImage &image) {
+                return image.size() == job.list->pixelSize && image.format() == QImage::Format_ARGB32_Premultiplied;
+            });
+            if (spare != spares.end()) {
+                picture = std::move(*spare);
+                spares.erase(spare);
+            }
+        }
+        if (picture.isNull())
+            picture = Scene3DPictureBuffers::shared().take(job.list->pixelSize);
+        return picture;
+    };
+    QImage picture;
     bool drawn = false;
     // While the software rasterisers draw they take cores of their own: helpers that
     // split other work (file bands, blurs, Qt's image conversions) make room, so the
@@ -293,6 +303,8 @@ void Scene3DRenderThread::Private::draw(const Job &job)
     const auto submitted = renderer.submit(*job.list);
     if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted)) {
         while (renderer.poll(*ticket, fenceWaitNanoseconds) == Scene3DFrameState::pending && !isStopping()) { }
+        if (renderer.poll(*ticket, 0) == Scene3DFrameState::complete)
+            picture = takePicture();
         drawn = renderer.readback(*ticket, picture);
         if (!drawn)
             renderer.release(*ticket);

@@ -38,8 +38,11 @@ void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoa
             state.dirtyQueue.append(boardID);
     };
     if (board.settlePassesRemaining > 0) {
+        // The pass queued here may be the last one owed, which finds the count spent: it
+        // is still unasked, and shows an unchanged scene again rather than drawing it.
         --board.settlePassesRemaining;
         requeue();
+        board.drawsOnUnasked = true;
     } else if (m_core.mediaTime() < board.animatingUntil) {
         requeue();
         board.drawsOnUnasked = true;
@@ -83,11 +86,16 @@ bool FrameDispatcher::renderFrame()
     const int unfinished = m_core.compositesUnfinished();
     const int limit = m_core.withState([&](RenderEngineState &state) {
         (void)prioritizeDirtyQueue(state, m_core.mediaTime());
-        // Each composite not ended holds a full-size picture: a renderer faster than the
-        // compositor would otherwise fill the queue with them. While none waits, a frame
-        // draws what it always may; while some do, only what the queue has room for.
-        const int limit = jobLimit(state);
-        return unfinished == 0 ? limit : std::min(limit, std::max(0, m_core.compositeBacklogLimit() - unfinished));
+        // Each board drawn holds a full-size picture until its composite ends, from the
+        // frame still with the renderer on: a renderer faster than the compositor would
+        // otherwise fill the queue with them. Frames in flight and composites not ended
+        // together stay within what one frame may draw (or the queue's width, if wider),
+        // which keeps the compositor fed.
+        int owed = unfinished;
+        for (const auto &board : std::as_const(state.registered))
+            owed += board->framesInFlight;
+        const int mostOwed = std::max(m_core.compositeBacklogLimit(), RenderEngineCore::maxJobsPerFrame);
+        return std::min(jobLimit(state), std::max(0, mostOwed - owed));
     });
 
     int jobs = 0;

@@ -521,6 +521,7 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
         ASSERT_TRUE(drawFrame({ board->artboardID }));
         locked([&](RenderEngineState &state) {
             board->settlePassesRemaining = 0;
+            board->drawsOnUnasked = false;
             state.dirtyQueue.removeAll(board->artboardID);
         });
         finishFrame(lastTicket);

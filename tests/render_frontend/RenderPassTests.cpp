@@ -272,10 +272,13 @@ TEST_F(FrontendTest, ABoardReadsItsFramesBackIntoThePixelsItAlreadyHas)
 {
     const auto board = addBoard(40, 80);
     const auto drawAndShow = [&](std::uint64_t ticket) {
-        // Past the settling board's readback interval, and owing no settle pass (which
-        // would show its unchanged scene again), so every pass is drawn and read back.
+        // Past the settling board's readback interval, and asked for, owing no settle pass
+        // (which would show its unchanged scene again), so every pass is drawn and read back.
         clock->advanceSeconds(1);
-        locked([&](auto &) { board->settlePassesRemaining = 0; });
+        locked([&](auto &) {
+            board->settlePassesRemaining = 0;
+            board->drawsOnUnasked = false;
+        });
         ASSERT_TRUE(drawFrame({ board->artboardID }));
         finishFrame(ticket);
         for (size_t i = 0; i < composites.size(); ++i)
@@ -314,8 +317,11 @@ TEST_F(FrontendTest, AParkedEngineHoldsNoPixelsOfItsLastDocument)
     ASSERT_TRUE(drawFrame({ shown->artboardID }));
     finishFrame(1);
     clock->advanceSeconds(1);
-    // Drawn again, not shown again as a settle pass over its unchanged scene would be.
-    locked([&](auto &) { shown->settlePassesRemaining = 0; });
+    // Asked for and drawn again, not shown again as a settle pass over its unchanged scene would be.
+    locked([&](auto &) {
+        shown->settlePassesRemaining = 0;
+        shown->drawsOnUnasked = false;
+    });
     ASSERT_TRUE(drawFrame({ shown->artboardID, drawing->artboardID }));
     finishFrame(2);
     ASSERT_EQ(readbacks, 2);
@@ -433,10 +439,12 @@ TEST_F(FrontendTest, AFrameWhoseReadbackWasSkippedIsReadBackForTheSettlePassThat
     const auto board = addBoard(40, 80);
     ASSERT_TRUE(drawFrame({ board->artboardID }));
     finishFrame(1);
-    // Drawn while animating, within the interval of the last readback: not to be read back.
+    // Asked for and drawn while animating, within the interval of the last readback: not
+    // to be read back.
     clock->advanceSeconds(0.05);
     locked([&](auto &) {
         board->settlePassesRemaining = 0;
+        board->drawsOnUnasked = false;
         board->animatingUntil = engine->mediaTime() + 10;
     });
     ASSERT_TRUE(drawFrame({ board->artboardID }));
@@ -484,34 +492,81 @@ TEST_F(FrontendTest, ABoardDrawnOnByTheLoopOverAnUnchangedSceneDrawsNothingUntil
 
     ASSERT_TRUE(drawFrame({ board->artboardID }));
     finishFrame(1);
-    // The settle passes after the new target: one shows the scene again, the last draws.
+    // Both settle passes after the new target show the scene again, the last one too.
     drawQueued(0.1);
     EXPECT_EQ(lastTicket, 1u);
     drawQueued(0.1);
-    EXPECT_EQ(lastTicket, 2u);
+    EXPECT_EQ(lastTicket, 1u);
     // Drawn on while it animates, and once after its window has ended.
     for (const double step : { 0.5, 0.5, 0.5, 2.0 }) {
         drawQueued(step);
-        EXPECT_EQ(lastTicket, 2u) << "nothing was drawn at " << engine->mediaTime();
+        EXPECT_EQ(lastTicket, 1u) << "nothing was drawn at " << engine->mediaTime();
     }
     EXPECT_FALSE(queued()) << "at rest";
 
     // Asked for again with the same scene: drawn, as a board asked for always was.
     engine->markDirty(board->artboardID);
     ASSERT_TRUE(drawFrame({ board->artboardID }));
-    EXPECT_EQ(lastTicket, 3u);
-    finishFrame(3);
+    EXPECT_EQ(lastTicket, 2u);
+    finishFrame(2);
 
     // A scene that moves while the loop draws on is drawn.
     locked([&](auto &) { board->animatingUntil = engine->mediaTime() + 3; });
     engine->markDirty(board->artboardID);
     ASSERT_TRUE(drawFrame({ board->artboardID }));
-    finishFrame(4);
+    finishFrame(3);
     drawQueued(0.5);
-    EXPECT_EQ(lastTicket, 4u);
+    EXPECT_EQ(lastTicket, 3u);
     device->setPosition({ 0.001f, 0, 0 });
     drawQueued(0.5);
-    EXPECT_EQ(lastTicket, 5u);
+    EXPECT_EQ(lastTicket, 4u);
+}
+
+// A board's picture is held from the frame still with the renderer until its composite
+// ends: frames in flight count with the composites, so a renderer that has not finished
+// any leaves no more boards waiting than one frame may draw, and the rest follow.
+TEST_F(FrontendTest, FramesStillWithTheRendererCountAgainstTheCompositeBacklog)
+{
+    engine->setCompositeRunner({});
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < 12; ++i) {
+        boards.push_back(addBoard(40, 80));
+        engine->markDirty(boards.back()->artboardID);
+    }
+    const int mostOwed = std::max(engine->compositeBacklogLimit(), RenderEngineCore::maxJobsPerFrame);
+    const auto owed = [&] {
+        return engine->compositesUnfinished() + locked([&](auto &) {
+            int frames = 0;
+            for (const auto &board : boards)
+                frames += board->framesInFlight;
+            return frames;
+        });
+    };
+    const auto drawnAtLeastOnce = [&] {
+        return int(std::count_if(boards.begin(), boards.end(),
+            [&](const auto &board) { return locked([&](auto &) { return board->textureGeneration > 0; }); }));
+    };
+    for (int frame = 0; frame < 10; ++frame)
+        engine->renderFrame();
+    EXPECT_EQ(drawnAtLeastOnce(), mostOwed) << "boards drawn while the renderer finished none";
+    EXPECT_EQ(owed(), mostOwed);
+
+    std::uint64_t finishedUpTo = 0;
+    for (int frame = 0; frame < 200 && drawnAtLeastOnce() < int(boards.size()); ++frame) {
+        for (; finishedUpTo < lastTicket; ++finishedUpTo)
+            finishFrame(finishedUpTo + 1);
+        engine->compositeQueue().waitForDone();
+        QCoreApplication::processEvents();
+        engine->renderFrame();
+        EXPECT_LE(owed(), mostOwed) << "frame " << frame;
+    }
+    EXPECT_EQ(drawnAtLeastOnce(), int(boards.size()));
+    for (; finishedUpTo < lastTicket; ++finishedUpTo)
+        finishFrame(finishedUpTo + 1);
+    engine->compositeQueue().waitForDone();
+    QCoreApplication::processEvents();
+    for (const auto &board : boards)
+        EXPECT_FALSE(store->image(board->artboardID).isNull());
 }
 
 // A renderer that draws faster than boards are composited would leave every board's

@@ -408,3 +408,37 @@ TEST(Scene3DRenderThreadTest, SoftwareRasterisersHoldTheHelperBudgetAndPartOfThe
     EXPECT_EQ(ParallelPartsBudget::available(), before) << "given back once the frame is drawn";
     EXPECT_EQ(pool->maxThreadCount(), poolWidth);
 }
+
+// The picture a frame is read into is taken once the frame is drawn: while boards wait
+// for their composites, one held through every draw as well would add to what they hold.
+TEST(Scene3DRenderThreadTest, TakesThePictureAFrameIsReadIntoOnlyOnceTheFrameIsDrawn)
+{
+    Scene3DRenderThread renderer;
+    SUBMIT_OR_SKIP(first, renderer, planeList(Color::rgba(1, 0, 0), QSize(64, 64)));
+    ASSERT_TRUE(finishes(renderer, first));
+    if (countThreadsNamed(QStringLiteral("llvmpipe")) == 0)
+        GTEST_SKIP() << "drawn by hardware: no rasterisers show when the draw starts";
+    // Pixel memory of a size no other frame uses, kept by the pool for the next picture.
+    const QSize size(2048, 2040);
+    Scene3DPictureBuffers &pool = Scene3DPictureBuffers::shared();
+    (void)pool.take(size);
+    const qsizetype kept = pool.keptBytes();
+    const qsizetype pictureBytes = qsizetype(size.width()) * size.height() * 4;
+    ASSERT_GE(kept, pictureBytes);
+
+    const int idleBudget = ParallelPartsBudget::available();
+    SUBMIT_OR_SKIP(large, renderer, planeList(Color::rgba(0, 1, 0), size));
+    std::optional<qsizetype> keptWhileDrawing;
+    for (int i = 0; i < 50'000'000 && renderer.poll(large) == Scene3DFrameState::pending; ++i) {
+        if (!keptWhileDrawing && ParallelPartsBudget::available() < idleBudget)
+            keptWhileDrawing = pool.keptBytes();
+    }
+    ASSERT_NE(renderer.poll(large), Scene3DFrameState::pending);
+    ASSERT_TRUE(keptWhileDrawing) << "the rasterisers were seen drawing";
+    EXPECT_EQ(*keptWhileDrawing, kept) << "no picture taken while the frame draws";
+    EXPECT_EQ(pool.keptBytes(), kept - pictureBytes) << "the frame is read into the pool's memory";
+    QImage picture;
+    ASSERT_TRUE(renderer.readback(large, picture));
+    EXPECT_EQ(picture.size(), size);
+    EXPECT_EQ(picture.pixel(size.width() / 2, size.height() / 2), qRgb(0, 255, 0));
+}
