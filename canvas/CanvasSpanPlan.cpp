@@ -61,7 +61,7 @@ size_t CanvasSpanPlan::hashRowPlace(const VXArtboard &artboard, size_t seed)
     return parent ? qHash(*parent, seed) : seed;
 }
 
-void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown)
+CanvasSpanPlan::Entries CanvasSpanPlan::entries(const Artboards &artboards, const QSet<QUuid> &shown)
 {
     const SpanCoordinator::Artboards list(artboards.begin(), artboards.end());
     const auto plan = SpanCoordinator::buildRowPlan(list);
@@ -75,6 +75,7 @@ void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, c
             return neighbour->id();
         return std::nullopt;
     };
+    Entries result;
     for (const auto &artboard : artboards) {
         if (!shown.contains(artboard->id()))
             continue;
@@ -82,8 +83,30 @@ void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, c
         const VXArtboard *left = find(neighbours.left);
         const VXArtboard *right = find(neighbours.right);
         const bool spans = artboard->spanDevicesEnabled();
-        engine.setSpanNeighborAspects(
-            artboard->id(), spans ? aspectOf(left) : std::nullopt, spans ? aspectOf(right) : std::nullopt);
-        engine.setSpanSources(artboard->id(), source(left), source(right));
+        result.emplace_back(artboard->id(),
+            Entry { spans ? aspectOf(left) : std::nullopt, spans ? aspectOf(right) : std::nullopt, source(left),
+                source(right) });
+    }
+    return result;
+}
+
+void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown)
+{
+    for (const auto &[id, entry] : entries(artboards, shown)) {
+        engine.setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
+        engine.setSpanSources(id, entry.leftSource, entry.rightSource);
+    }
+}
+
+void CanvasSpanPlan::pushChanges(
+    RenderEngineAPI &engine, const Entries &entries, const QSet<QUuid> &fresh, QHash<QUuid, Entry> &told)
+{
+    for (const auto &[id, entry] : entries) {
+        const auto held = told.constFind(id);
+        if (held != told.cend() && *held == entry && !fresh.contains(id))
+            continue;
+        engine.setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
+        engine.setSpanSources(id, entry.leftSource, entry.rightSource);
+        told.insert(id, entry);
     }
 }

@@ -8,6 +8,7 @@
 #include "canvas/writes/InitialRenderWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
+#include "platform/Observation.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/engine/RenderEngineAPI.h"
 
@@ -22,7 +23,7 @@ CanvasShownBoards::CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewMode
 {
 }
 
-bool CanvasShownBoards::sync()
+bool CanvasShownBoards::sync(bool watched)
 {
     const auto currentGroup = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     auto shown
@@ -68,14 +69,40 @@ bool CanvasShownBoards::sync()
     else
         m_state.visibleArtboardIDs.unite(added);
     m_panorama.prefetchVisibleBackgrounds(m_host.shownArtboards());
-    updateSpanPlan();
+    if (shown.full)
+        updateSpanPlan();
+    else
+        updateSpanPlanChanges(added, watched);
     return true;
 }
 
 void CanvasShownBoards::updateSpanPlan()
 {
-    if (auto *e = m_host.engine())
-        CanvasSpanPlan::push(*e, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    auto *e = m_host.engine();
+    if (!e)
+        return;
+    const auto entries = CanvasSpanPlan::entries(m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    m_toldSpans.clear();
+    for (const auto &[id, entry] : entries) {
+        e->setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
+        e->setSpanSources(id, entry.leftSource, entry.rightSource);
+        m_toldSpans.insert(id, entry);
+    }
+}
+
+void CanvasShownBoards::updateSpanPlanChanges(const QSet<QUuid> &fresh, bool watched)
+{
+    auto *e = m_host.engine();
+    if (!e)
+        return;
+    CanvasSpanPlan::Entries entries;
+    const auto read = [&] { entries = CanvasSpanPlan::entries(m_viewModel->artboards(), m_state.visibleArtboardIDs); };
+    // The new boards' inputs are watched by the board inputs and the reaction's other reads.
+    if (watched)
+        ObservationTracking::untracked(read);
+    else
+        read();
+    CanvasSpanPlan::pushChanges(*e, entries, fresh, m_toldSpans);
 }
 
 void CanvasShownBoards::renderQualityChanged()

@@ -82,6 +82,8 @@ QHash<QUuid, SpanNeighbors> SpanCoordinator::buildRowPlan(const Artboards &artbo
     }
 
     QHash<QString, QList<BaseRowItem>> rows;
+    // Each base's place in its row, so that a board finds its neighbours without a search.
+    QHash<QString, QHash<QUuid, qsizetype>> places;
     for (const QString &key : groupOrder) {
         QList<BaseRowItem> row;
         QSet<QUuid> met;
@@ -101,15 +103,19 @@ QHash<QUuid, SpanNeighbors> SpanCoordinator::buildRowPlan(const Artboards &artbo
                 return bool(a.sequenceIndex);
             return QString::localeAwareCompare(a.baseName.toLower(), b.baseName.toLower()) < 0;
         });
+        auto &place = places[key];
+        for (qsizetype i = 0; i < row.size(); ++i)
+            place.insert(row.at(i).baseID, i);
         rows.insert(key, row);
     }
 
     QHash<QUuid, SpanNeighbors> plan;
     for (const auto &artboard : kept) {
-        const QList<BaseRowItem> row = rows.value(sizeGroup(*artboard));
+        const QString key = sizeGroup(*artboard);
+        const QList<BaseRowItem> row = rows.value(key);
         const QUuid base = baseID(*artboard);
-        const auto at
-            = std::find_if(row.cbegin(), row.cend(), [&](const BaseRowItem &item) { return item.baseID == base; });
+        const qsizetype place = places.value(key).value(base, -1);
+        const auto at = place < 0 ? row.cend() : row.cbegin() + place;
         SpanNeighbors neighbors;
         if (at != row.cend()) {
             const std::optional<QString> language = artboard->languageCode();
