@@ -3,7 +3,8 @@
 // one under the pointer; the same fitted frame while every board still waits for its
 // picture; adding or switching a language until the next frame is painted; and the
 // frames of scrolling through 300 boards at 100 %. The passes of the
-// board painter alone show where a frame's time goes.
+// board painter alone show where a frame's time goes. And the canvas's reaction to a
+// loading batch of 5 boards joining 300 and 1,200.
 #include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasViewState.h"
@@ -281,8 +282,35 @@ void BM_CanvasPassFitted(benchmark::State &bench)
     bench.counters["scaled"] = passes.painter.scaledImageCount();
 }
 
+// Argument: the boards the canvas shows already. A batch of 5 boards joins the end of the
+// one group, as each batch of a loading document does, and the canvas reacts: its cost
+// should be the batch's, not the document's.
+void BM_CanvasAfterAppendingFiveBoards(benchmark::State &bench)
+{
+    const int shown = int(bench.range(0));
+    CanvasWindowFrame frame(false, shown, 0);
+    int next = shown;
+    for (auto _ : bench) {
+        VXCanvasViewModel::ArtboardList batch;
+        for (int i = 0; i < 5; ++i, ++next) {
+            VXArtboard::Init init;
+            init.name = QStringLiteral("Screen %1").arg(next + 1);
+            init.sizePresetID = QStringLiteral("app_store_iphone");
+            init.position = { float(next % 10) * 1.8f, -float(next / 10) * 3.9f, 0 };
+            init.size = { 1.65f, 3.585f };
+            init.sequenceIndex = next + 1;
+            batch.push_back(VXArtboard::make(std::move(init)));
+        }
+        frame.viewModel->appendArtboards(batch);
+        // The reaction the change queued.
+        QCoreApplication::sendPostedEvents();
+    }
+    bench.counters["artboards"] = double(frame.viewModel->artboards().size());
+}
+
 } // namespace
 
+BENCHMARK(BM_CanvasAfterAppendingFiveBoards)->Arg(300)->Arg(1200)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameFitted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameAtFullSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameFittedWaitingBoards)->Unit(benchmark::kMillisecond);
