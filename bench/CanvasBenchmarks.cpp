@@ -282,30 +282,40 @@ void BM_CanvasPassFitted(benchmark::State &bench)
     bench.counters["scaled"] = passes.painter.scaledImageCount();
 }
 
-// Argument: the boards the canvas shows already. A batch of 5 boards joins the end of the
-// one group, as each batch of a loading document does, and the canvas reacts: its cost
-// should be the batch's, not the document's.
+// Argument: the boards the canvas shows already. A loading document's next batch of 5
+// boards joins the end of the one group, and the canvas reacts: its cost should be the
+// batch's, not the document's.
 void BM_CanvasAfterAppendingFiveBoards(benchmark::State &bench)
 {
     const int shown = int(bench.range(0));
-    CanvasWindowFrame frame(false, shown, 0);
-    int next = shown;
-    for (auto _ : bench) {
-        VXCanvasViewModel::ArtboardList batch;
-        for (int i = 0; i < 5; ++i, ++next) {
-            VXArtboard::Init init;
-            init.name = QStringLiteral("Screen %1").arg(next + 1);
-            init.sizePresetID = QStringLiteral("app_store_iphone");
-            init.position = { float(next % 10) * 1.8f, -float(next / 10) * 3.9f, 0 };
-            init.size = { 1.65f, 3.585f };
-            init.sequenceIndex = next + 1;
-            batch.push_back(VXArtboard::make(std::move(init)));
-        }
-        frame.viewModel->appendArtboards(batch);
-        // The reaction the change queued.
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    UiServices services;
+    services.scheduler = scheduler;
+    services.reduceMotion = [] { return true; };
+    UiServices previous = UiServices::install(std::move(services));
+    const auto viewModel = VXCanvasViewModel::make(std::make_shared<StillRenderEngine>(),
+        iPhoneArtboards(shown + 5 * int(bench.max_iterations) + 5), false, { scheduler, nullptr });
+    auto canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);
+    canvas->resize(viewSize);
+    canvas->show();
+    canvas->evaluateNow();
+    const auto nextBatch = [&] {
+        scheduler->advance(std::chrono::milliseconds(10));
+        // The reaction the batch queued.
         QCoreApplication::sendPostedEvents();
-    }
-    bench.counters["artboards"] = double(frame.viewModel->artboards().size());
+    };
+    while (viewModel->artboards().size() < size_t(shown))
+        nextBatch();
+    // The window painted meanwhile, as a window does while its document loads.
+    QImage target(viewSize, QImage::Format_ARGB32_Premultiplied);
+    canvas->render(&target);
+    for (auto _ : bench)
+        nextBatch();
+    bench.counters["artboards"] = double(viewModel->artboards().size());
+    canvas.reset();
+    viewModel->tearDown();
+    scheduler->runPending();
+    UiServices::install(std::move(previous));
 }
 
 } // namespace

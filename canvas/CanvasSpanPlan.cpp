@@ -1,5 +1,6 @@
 #include "canvas/CanvasSpanPlan.h"
 
+#include "canvas/CanvasSpanRows.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
@@ -7,6 +8,7 @@
 #include "render/engine/RenderEngineAPI.h"
 
 #include <QHash>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -20,6 +22,24 @@ std::optional<float> aspectOf(const VXArtboard *artboard)
     if (!(size.y > 0))
         return std::nullopt;
     return size.x / size.y;
+}
+
+// What the engine is told of a shown board with these neighbours.
+CanvasSpanPlan::Entry entryOf(const VXArtboard &artboard, const SpanNeighbors &neighbours,
+    const std::function<const VXArtboard *(const QUuid &)> &byID, const QSet<QUuid> &shown)
+{
+    const auto find = [&](const std::optional<QUuid> &id) { return id ? byID(*id) : nullptr; };
+    // A neighbour's devices reach in only when it spans and is itself on the canvas.
+    const auto source = [&](const VXArtboard *neighbour) -> std::optional<QUuid> {
+        if (neighbour && neighbour->spanDevicesEnabled() && shown.contains(neighbour->id()))
+            return neighbour->id();
+        return std::nullopt;
+    };
+    const VXArtboard *left = find(neighbours.left);
+    const VXArtboard *right = find(neighbours.right);
+    const bool spans = artboard.spanDevicesEnabled();
+    return { spans ? aspectOf(left) : std::nullopt, spans ? aspectOf(right) : std::nullopt, source(left),
+        source(right) };
 }
 
 } // namespace
@@ -68,24 +88,23 @@ CanvasSpanPlan::Entries CanvasSpanPlan::entries(const Artboards &artboards, cons
     QHash<QUuid, const VXArtboard *> byID;
     for (const auto &artboard : artboards)
         byID.insert(artboard->id(), artboard.get());
-    const auto find = [&](const std::optional<QUuid> &id) { return id ? byID.value(*id) : nullptr; };
-    // A neighbour's devices reach in only when it spans and is itself on the canvas.
-    const auto source = [&](const VXArtboard *neighbour) -> std::optional<QUuid> {
-        if (neighbour && neighbour->spanDevicesEnabled() && shown.contains(neighbour->id()))
-            return neighbour->id();
-        return std::nullopt;
-    };
+    const auto find = [&](const QUuid &id) { return byID.value(id); };
     Entries result;
     for (const auto &artboard : artboards) {
-        if (!shown.contains(artboard->id()))
-            continue;
-        const SpanNeighbors neighbours = plan.value(artboard->id());
-        const VXArtboard *left = find(neighbours.left);
-        const VXArtboard *right = find(neighbours.right);
-        const bool spans = artboard->spanDevicesEnabled();
-        result.emplace_back(artboard->id(),
-            Entry { spans ? aspectOf(left) : std::nullopt, spans ? aspectOf(right) : std::nullopt, source(left),
-                source(right) });
+        if (shown.contains(artboard->id()))
+            result.emplace_back(artboard->id(), entryOf(*artboard, plan.value(artboard->id()), find, shown));
+    }
+    return result;
+}
+
+CanvasSpanPlan::Entries CanvasSpanPlan::entries(
+    const std::vector<const VXArtboard *> &boards, const CanvasSpanRows &rows, const QSet<QUuid> &shown)
+{
+    const auto find = [&](const QUuid &id) { return rows.board(id); };
+    Entries result;
+    for (const VXArtboard *artboard : boards) {
+        if (shown.contains(artboard->id()))
+            result.emplace_back(artboard->id(), entryOf(*artboard, rows.neighbours(*artboard), find, shown));
     }
     return result;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class CanvasSpanRows;
 class RenderEngineAPI;
 class VXArtboard;
 
@@ -43,6 +44,9 @@ public:
     // Folds one artboard's share of layoutInputsHash into `seed`, boards taken in model order.
     [[nodiscard]] static size_t hashLayoutInputs(const VXArtboard &artboard, size_t seed);
     [[nodiscard]] static Entries entries(const Artboards &artboards, const QSet<QUuid> &shown);
+    // The entries of the shown boards among `boards` (in model order), from rows kept up to date.
+    [[nodiscard]] static Entries entries(
+        const std::vector<const VXArtboard *> &boards, const CanvasSpanRows &rows, const QSet<QUuid> &shown);
     // Tells the engine the neighbours of every shown artboard, in model order.
     static void push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown);
     // Tells the engine the entries of `entries` that differ from `told` or belong to a board

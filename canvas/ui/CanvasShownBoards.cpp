@@ -12,6 +12,8 @@
 #include "render/board/ArtboardImageStore.h"
 #include "render/engine/RenderEngineAPI.h"
 
+#include <algorithm>
+
 CanvasShownBoards::CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewModel, CanvasViewState &state,
     CanvasEntrances &entrances, CanvasPanoramaPrefetch &panorama, Host host)
     : m_viewModel(std::move(viewModel))
@@ -25,6 +27,9 @@ CanvasShownBoards::CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewMode
 
 bool CanvasShownBoards::sync(bool watched)
 {
+    // A change other than boards appended may move boards in their rows.
+    if (!watched)
+        m_spanRows.invalidate();
     const auto currentGroup = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     auto shown
         = m_inputs.update(m_viewModel->artboards(), currentGroup, m_host.activeLanguage(), m_state.visibleArtboardIDs);
@@ -82,6 +87,7 @@ void CanvasShownBoards::updateSpanPlan()
     if (!e)
         return;
     const auto entries = CanvasSpanPlan::entries(m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    m_spanRows.invalidate();
     m_toldSpans.clear();
     for (const auto &[id, entry] : entries) {
         e->setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
@@ -95,13 +101,30 @@ void CanvasShownBoards::updateSpanPlanChanges(const QSet<QUuid> &fresh, bool wat
     auto *e = m_host.engine();
     if (!e)
         return;
+    const auto &artboards = m_viewModel->artboards();
+    const QSet<QUuid> &shown = m_state.visibleArtboardIDs;
     CanvasSpanPlan::Entries entries;
-    const auto read = [&] { entries = CanvasSpanPlan::entries(m_viewModel->artboards(), m_state.visibleArtboardIDs); };
+    if (!watched) {
+        m_spanRows.invalidate();
+        entries = CanvasSpanPlan::entries(artboards, shown);
+        CanvasSpanPlan::pushChanges(*e, entries, fresh, m_toldSpans);
+        return;
+    }
     // The new boards' inputs are watched by the board inputs and the reaction's other reads.
-    if (watched)
-        ObservationTracking::untracked(read);
-    else
-        read();
+    ObservationTracking::untracked([&] {
+        std::vector<const VXArtboard *> affected;
+        if (m_spanRows.append(artboards, affected)) {
+            // The boards the new ones stand beside, once each and in model order.
+            std::sort(affected.begin(), affected.end(), [&](const VXArtboard *a, const VXArtboard *b) {
+                return m_spanRows.indexOf(a) < m_spanRows.indexOf(b);
+            });
+            affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+            entries = CanvasSpanPlan::entries(affected, m_spanRows, shown);
+        } else {
+            entries = CanvasSpanPlan::entries(artboards, shown);
+            m_spanRows.rebuild(artboards);
+        }
+    });
     CanvasSpanPlan::pushChanges(*e, entries, fresh, m_toldSpans);
 }
 

@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasBoardInputs.h"
 #include "canvas/CanvasSpanPlan.h"
+#include "canvas/CanvasSpanRows.h"
 
 #include <QString>
 #include <functional>
@@ -59,4 +60,6 @@ private:
     CanvasBoardInputs m_inputs;
     // What the engine was last told of each shown board.
     QHash<QUuid, CanvasSpanPlan::Entry> m_toldSpans;
+    // The plan's rows, while only appended boards changed them.
+    CanvasSpanRows m_spanRows;
 };
