@@ -125,16 +125,36 @@ void ShapeBakeService::start()
     scheduleScan();
 }
 
-void ShapeBakeService::observeArtboards()
+void ShapeBakeService::observeArtboards(size_t from)
 {
     const auto viewModel = m_viewModel.lock();
     if (!viewModel)
         return;
     std::weak_ptr<ShapeBakeService> weak = weak_from_this();
     const auto scheduler = m_scheduler;
-    m_watch = ObservationTracking::track(
-        [&viewModel] {
-            for (const auto &artboard : viewModel->artboards()) {
+    if (from == 0) {
+        m_watches.clear();
+        m_watched.clear();
+        // A loading document appends a batch at a time: the boards watched already stay so.
+        m_listWatch = viewModel->registrar().observe(
+            { "artboards" }, [weak, scheduler](ObservationKey, ObservationRegistrar::Phase phase) {
+                if (phase != ObservationRegistrar::Phase::DidSet)
+                    return;
+                if (auto self = weak.lock(); self && !self->m_listChangeQueued) {
+                    self->m_listChangeQueued = true;
+                    scheduler->runSoon([weak] {
+                        if (auto self = weak.lock())
+                            self->listChanged();
+                    });
+                }
+            });
+    }
+    std::vector<std::shared_ptr<VXArtboard>> artboards;
+    ObservationTracking::untracked([&] { artboards = viewModel->artboards(); });
+    m_watches.push_back(ObservationTracking::track(
+        [&] {
+            for (size_t i = from; i < artboards.size(); ++i) {
+                const auto &artboard = artboards[i];
                 (void)artboard->imageBlocks();
                 (void)artboard->size();
                 if (artboard->variation())
@@ -149,7 +169,24 @@ void ShapeBakeService::observeArtboards()
                 }
             });
         },
-        ObservationRegistrar::Phase::DidSet);
+        ObservationRegistrar::Phase::DidSet));
+    for (size_t i = from; i < artboards.size(); ++i)
+        m_watched.push_back(artboards[i]);
+}
+
+void ShapeBakeService::listChanged()
+{
+    m_listChangeQueued = false;
+    const auto viewModel = m_viewModel.lock();
+    if (!viewModel)
+        return;
+    std::vector<std::shared_ptr<VXArtboard>> artboards;
+    ObservationTracking::untracked([&] { artboards = viewModel->artboards(); });
+    bool appended = artboards.size() >= m_watched.size();
+    for (size_t i = 0; appended && i < m_watched.size(); ++i)
+        appended = !m_watched[i].owner_before(artboards[i]) && !artboards[i].owner_before(m_watched[i]);
+    observeArtboards(appended ? m_watched.size() : 0);
+    scheduleScan();
 }
 
 void ShapeBakeService::scheduleScan()

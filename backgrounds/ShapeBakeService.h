@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QThreadPool;
 class Scheduler;
+class VXArtboard;
 class VXCanvasViewModel;
 
 // Keeps every shape layer of one document showing a PNG baked from its recipe at its
@@ -56,7 +58,10 @@ public:
         const std::optional<VXShapeRecipe> &recipe, double aspect, int artboardWidthPx, double scalePct);
 
 private:
-    void observeArtboards();
+    // Watches the boards from `from` on; from 0, every board anew, and the list.
+    void observeArtboards(size_t from = 0);
+    // The list changed: boards only appended are watched alone, else all of them anew.
+    void listChanged();
     void scheduleScan();
     void startBake(const QUuid &artboardID, const QUuid &blockID);
     void applyBake(
@@ -71,5 +76,10 @@ private:
     QSet<QUuid> m_inFlight;
     QSet<QUuid> m_rerun;
     std::optional<QUuid> m_interactiveBlockID;
-    Cancellable m_watch;
+    // One watch per run of boards read, and one over the list; the boards read, held
+    // weakly: a board gone shows even where another takes its address.
+    std::vector<Cancellable> m_watches;
+    Cancellable m_listWatch;
+    std::vector<std::weak_ptr<VXArtboard>> m_watched;
+    bool m_listChangeQueued = false;
 };

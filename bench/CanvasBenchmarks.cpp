@@ -3,7 +3,8 @@
 // one under the pointer; the same fitted frame while every board still waits for its
 // picture; adding or switching a language until the next frame is painted; and the
 // frames of scrolling through 300 boards at 100 %. The passes of the
-// board painter alone show where a frame's time goes.
+// board painter alone show where a frame's time goes. And the canvas's reaction to a
+// loading batch of 5 boards joining 300 and 1,200.
 #include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasViewState.h"
@@ -281,8 +282,45 @@ void BM_CanvasPassFitted(benchmark::State &bench)
     bench.counters["scaled"] = passes.painter.scaledImageCount();
 }
 
+// Argument: the boards the canvas shows already. A loading document's next batch of 5
+// boards joins the end of the one group, and the canvas reacts: its cost should be the
+// batch's, not the document's.
+void BM_CanvasAfterAppendingFiveBoards(benchmark::State &bench)
+{
+    const int shown = int(bench.range(0));
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    UiServices services;
+    services.scheduler = scheduler;
+    services.reduceMotion = [] { return true; };
+    UiServices previous = UiServices::install(std::move(services));
+    const auto viewModel = VXCanvasViewModel::make(std::make_shared<StillRenderEngine>(),
+        iPhoneArtboards(shown + 5 * int(bench.max_iterations) + 5), false, { scheduler, nullptr });
+    auto canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);
+    canvas->resize(viewSize);
+    canvas->show();
+    canvas->evaluateNow();
+    const auto nextBatch = [&] {
+        scheduler->advance(std::chrono::milliseconds(10));
+        // The reaction the batch queued.
+        QCoreApplication::sendPostedEvents();
+    };
+    while (viewModel->artboards().size() < size_t(shown))
+        nextBatch();
+    // The window painted meanwhile, as a window does while its document loads.
+    QImage target(viewSize, QImage::Format_ARGB32_Premultiplied);
+    canvas->render(&target);
+    for (auto _ : bench)
+        nextBatch();
+    bench.counters["artboards"] = double(viewModel->artboards().size());
+    canvas.reset();
+    viewModel->tearDown();
+    scheduler->runPending();
+    UiServices::install(std::move(previous));
+}
+
 } // namespace
 
+BENCHMARK(BM_CanvasAfterAppendingFiveBoards)->Arg(300)->Arg(1200)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameFitted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameAtFullSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameFittedWaitingBoards)->Unit(benchmark::kMillisecond);

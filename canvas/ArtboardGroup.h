@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class VXArtboard;
@@ -18,4 +19,14 @@ struct ArtboardGroup {
     std::vector<std::shared_ptr<VXArtboard>> artboards;
     QRectF worldBounds;
     QRectF addTileWorldRect;
+    // What the bounds were made of, and the one pixel size every board shares where they
+    // share one: boards appended extend them without the others being read again.
+    struct Extent {
+        double minX = 0;
+        double minY = 0;
+        double maxX = 0;
+        double maxY = 0;
+    };
+    Extent extent;
+    std::optional<std::pair<qint64, qint64>> uniformPixels;
 };

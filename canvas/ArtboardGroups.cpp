@@ -5,6 +5,7 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/VXArtboard+Purpose.h"
+#include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 
 #include <QHash>
@@ -20,6 +21,12 @@ namespace {
 class InputsHasher
 {
 public:
+    InputsHasher() = default;
+    // Goes on from the result of a hasher fed the same values before.
+    explicit InputsHasher(std::uint64_t from)
+        : m_value(from)
+    {
+    }
     void bytes(const void *data, size_t size)
     {
         const auto *p = static_cast<const unsigned char *>(data);
@@ -67,10 +74,12 @@ QString groupKeyOf(const VXArtboard &artboard)
 
 } // namespace
 
-ArtboardGroups::ArtboardGroups(const ArtboardList &shown, GroupCache &groupCache, BoundsCache &boundsCache)
+ArtboardGroups::ArtboardGroups(
+    const ArtboardList &shown, GroupCache &groupCache, BoundsCache &boundsCache, bool heldUnchanged)
     : m_shown(shown)
     , m_groupCache(groupCache)
     , m_boundsCache(boundsCache)
+    , m_heldUnchanged(heldUnchanged)
 {
 }
 
@@ -78,9 +87,20 @@ const std::vector<ArtboardGroup> &ArtboardGroups::artboardGroups()
 {
     std::vector<std::uint64_t> hashes;
     hashes.reserve(m_shown.size());
-    InputsHasher hasher;
-    for (const auto &artboard : m_shown) {
-        hashes.push_back(boardInputsHash(*artboard));
+    const auto &held = m_groupCache.boards;
+    // Boards that kept their inputs keep their hashes: a loading batch reads its own boards alone.
+    size_t from = 0;
+    if (m_heldUnchanged && m_groupCache.isValid && held.size() <= m_shown.size()) {
+        while (from < held.size() && held[from].first == m_shown[from].get())
+            ++from;
+        if (from < held.size())
+            from = 0;
+    }
+    InputsHasher hasher = from > 0 ? InputsHasher(m_groupCache.inputsHash) : InputsHasher();
+    for (size_t i = 0; i < from; ++i)
+        hashes.push_back(held[i].second);
+    for (size_t i = from; i < m_shown.size(); ++i) {
+        hashes.push_back(boardInputsHash(*m_shown[i]));
         hasher.value(hashes.back());
     }
     const std::uint64_t h = hasher.result();
@@ -125,6 +145,8 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
         byKey.insert(groupKeyOf(**kept), g);
     }
     QSet<size_t> touched;
+    // The groups that only gained appended boards, with those boards.
+    QHash<size_t, std::vector<const VXArtboard *>> joined;
     // The changed boards leave their places first: the binary searches below need the
     // boards left in order.
     std::vector<std::pair<size_t, size_t>> moved;
@@ -174,10 +196,14 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
         members.insert(std::upper_bound(members.begin(), members.end(), artboard,
                            [](const auto &a, const auto &b) { return artboardOrder(*a, *b); }),
             artboard);
-        touched.insert(*group);
+        joined[*group].push_back(artboard.get());
     }
     for (const size_t g : touched)
         describe(groups[g]);
+    for (auto it = joined.cbegin(); it != joined.cend(); ++it) {
+        if (!touched.contains(it.key()))
+            extend(groups[it.key()], it.value());
+    }
     // Left to right, groups level with each other in the order their keys first appear, as
     // a full grouping sorts them.
     std::vector<std::pair<qsizetype, ArtboardGroup>> ranked;
@@ -317,13 +343,44 @@ void ArtboardGroups::describe(ArtboardGroup &group)
         maxX = std::max(maxX, r.right());
         maxY = std::max(maxY, r.bottom());
     }
+    group.extent = { minX, minY, maxX, maxY };
     group.worldBounds = QRectF(minX, minY, maxX - minX, maxY - minY);
     const QRectF last = CanvasGeometry::worldRect(*sorted.back());
     // The row layout's gap of 0.08 scene units, taken in single precision as it is stored.
     const double gap = CanvasGeometry::worldScale * double(0.08f);
     group.addTileWorldRect = QRectF(maxX + gap, last.top(), last.width(), last.height());
     group.title = groupTitle(sorted);
-    group.resolutionLabel = resolutionLabel(sorted);
+    const auto mix = AssetPurpose::groupOrientationMix(sorted);
+    const auto *uniform = mix ? std::get_if<AssetPurpose::UniformSize>(&*mix) : nullptr;
+    group.uniformPixels = uniform ? std::optional(std::pair(uniform->width, uniform->height)) : std::nullopt;
+    group.resolutionLabel = resolutionLabel(mix);
+}
+
+void ArtboardGroups::extend(ArtboardGroup &group, const std::vector<const VXArtboard *> &joined)
+{
+    auto &[minX, minY, maxX, maxY] = group.extent;
+    for (const VXArtboard *artboard : joined) {
+        const QRectF r = CanvasGeometry::worldRect(*artboard);
+        minX = std::min(minX, r.left());
+        minY = std::min(minY, r.top());
+        maxX = std::max(maxX, r.right());
+        maxY = std::max(maxY, r.bottom());
+        const Float2 size = artboard->size();
+        if (group.uniformPixels
+            && *group.uniformPixels != std::pair(pixelsFromSceneUnits(size.x), pixelsFromSceneUnits(size.y)))
+            group.uniformPixels.reset();
+    }
+    const ArtboardList &sorted = group.artboards;
+    group.worldBounds = QRectF(minX, minY, maxX - minX, maxY - minY);
+    const QRectF last = CanvasGeometry::worldRect(*sorted.back());
+    const double gap = CanvasGeometry::worldScale * double(0.08f);
+    group.addTileWorldRect = QRectF(maxX + gap, last.top(), last.width(), last.height());
+    group.title = groupTitle(sorted);
+    // Sizes that differ need every board's to tell how they differ.
+    if (group.uniformPixels)
+        group.resolutionLabel = uniformLabel(group.uniformPixels->first, group.uniformPixels->second);
+    else
+        describe(group);
 }
 
 bool ArtboardGroups::artboardOrder(const VXArtboard &a, const VXArtboard &b)
@@ -363,10 +420,19 @@ QString ArtboardGroups::groupTitle(const ArtboardList &sorted)
 
 QString ArtboardGroups::resolutionLabel(const ArtboardList &sorted)
 {
-    const auto mix = AssetPurpose::groupOrientationMix(sorted);
+    return resolutionLabel(AssetPurpose::groupOrientationMix(sorted));
+}
+
+QString ArtboardGroups::resolutionLabel(const std::optional<AssetPurpose::GroupSizeMix> &mix)
+{
     if (!mix)
         return {};
     if (const auto *uniform = std::get_if<AssetPurpose::UniformSize>(&*mix))
-        return QStringLiteral("%1 \u00D7 %2").arg(uniform->width).arg(uniform->height);
+        return uniformLabel(uniform->width, uniform->height);
     return pairedGroupSubtitle(mix).value_or(QString());
+}
+
+QString ArtboardGroups::uniformLabel(qint64 width, qint64 height)
+{
+    return QStringLiteral("%1 \u00D7 %2").arg(width).arg(height);
 }

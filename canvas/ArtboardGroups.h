@@ -4,6 +4,7 @@
 #include "canvas/CanvasGroupAddTarget.h"
 #include "canvas/cache/BoundsCache.h"
 #include "canvas/cache/GroupCache.h"
+#include "model/catalogs/AssetPurpose.h"
 
 #include <QRectF>
 #include <QString>
@@ -26,8 +27,11 @@ public:
     // Space above every group for its header, in world points.
     static constexpr double headerAllowance = 60;
 
-    // Over the shown artboards, in model order.
-    ArtboardGroups(const ArtboardList &shown, GroupCache &groupCache, BoundsCache &boundsCache);
+    // Over the shown artboards, in model order. `heldUnchanged`: the boards the cache holds
+    // are known to have kept their inputs (the list only grew since), so only the boards
+    // after them are read.
+    ArtboardGroups(
+        const ArtboardList &shown, GroupCache &groupCache, BoundsCache &boundsCache, bool heldUnchanged = false);
 
     [[nodiscard]] const std::vector<ArtboardGroup> &artboardGroups();
     [[nodiscard]] QRectF contentWorldBounds();
@@ -49,6 +53,7 @@ public:
         const ArtboardGroup &group, const CanvasCamera &camera);
     [[nodiscard]] static QString groupTitle(const ArtboardList &sorted);
     [[nodiscard]] static QString resolutionLabel(const ArtboardList &sorted);
+    [[nodiscard]] static QString resolutionLabel(const std::optional<AssetPurpose::GroupSizeMix> &mix);
 
 private:
     // Groups again only the boards `hashes` shows appended or changed in place since the
@@ -57,8 +62,12 @@ private:
     bool updateGroups(const std::vector<std::uint64_t> &hashes);
     // The group's bounds, add tile and texts, from its sorted artboards.
     static void describe(ArtboardGroup &group);
+    // As describe() gives it, where `joined` are the only boards added since it was described.
+    static void extend(ArtboardGroup &group, const std::vector<const VXArtboard *> &joined);
+    [[nodiscard]] static QString uniformLabel(qint64 width, qint64 height);
 
     const ArtboardList &m_shown;
     GroupCache &m_groupCache;
     BoundsCache &m_boundsCache;
+    bool m_heldUnchanged = false;
 };

@@ -1,5 +1,6 @@
 #include "canvas/CanvasSpanPlan.h"
 
+#include "canvas/CanvasSpanRows.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
@@ -7,6 +8,7 @@
 #include "render/engine/RenderEngineAPI.h"
 
 #include <QHash>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -20,6 +22,24 @@ std::optional<float> aspectOf(const VXArtboard *artboard)
     if (!(size.y > 0))
         return std::nullopt;
     return size.x / size.y;
+}
+
+// What the engine is told of a shown board with these neighbours.
+CanvasSpanPlan::Entry entryOf(const VXArtboard &artboard, const SpanNeighbors &neighbours,
+    const std::function<const VXArtboard *(const QUuid &)> &byID, const QSet<QUuid> &shown)
+{
+    const auto find = [&](const std::optional<QUuid> &id) { return id ? byID(*id) : nullptr; };
+    // A neighbour's devices reach in only when it spans and is itself on the canvas.
+    const auto source = [&](const VXArtboard *neighbour) -> std::optional<QUuid> {
+        if (neighbour && neighbour->spanDevicesEnabled() && shown.contains(neighbour->id()))
+            return neighbour->id();
+        return std::nullopt;
+    };
+    const VXArtboard *left = find(neighbours.left);
+    const VXArtboard *right = find(neighbours.right);
+    const bool spans = artboard.spanDevicesEnabled();
+    return { spans ? aspectOf(left) : std::nullopt, spans ? aspectOf(right) : std::nullopt, source(left),
+        source(right) };
 }
 
 } // namespace
@@ -61,29 +81,51 @@ size_t CanvasSpanPlan::hashRowPlace(const VXArtboard &artboard, size_t seed)
     return parent ? qHash(*parent, seed) : seed;
 }
 
-void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown)
+CanvasSpanPlan::Entries CanvasSpanPlan::entries(const Artboards &artboards, const QSet<QUuid> &shown)
 {
     const SpanCoordinator::Artboards list(artboards.begin(), artboards.end());
     const auto plan = SpanCoordinator::buildRowPlan(list);
     QHash<QUuid, const VXArtboard *> byID;
     for (const auto &artboard : artboards)
         byID.insert(artboard->id(), artboard.get());
-    const auto find = [&](const std::optional<QUuid> &id) { return id ? byID.value(*id) : nullptr; };
-    // A neighbour's devices reach in only when it spans and is itself on the canvas.
-    const auto source = [&](const VXArtboard *neighbour) -> std::optional<QUuid> {
-        if (neighbour && neighbour->spanDevicesEnabled() && shown.contains(neighbour->id()))
-            return neighbour->id();
-        return std::nullopt;
-    };
+    const auto find = [&](const QUuid &id) { return byID.value(id); };
+    Entries result;
     for (const auto &artboard : artboards) {
-        if (!shown.contains(artboard->id()))
+        if (shown.contains(artboard->id()))
+            result.emplace_back(artboard->id(), entryOf(*artboard, plan.value(artboard->id()), find, shown));
+    }
+    return result;
+}
+
+CanvasSpanPlan::Entries CanvasSpanPlan::entries(
+    const std::vector<const VXArtboard *> &boards, const CanvasSpanRows &rows, const QSet<QUuid> &shown)
+{
+    const auto find = [&](const QUuid &id) { return rows.board(id); };
+    Entries result;
+    for (const VXArtboard *artboard : boards) {
+        if (shown.contains(artboard->id()))
+            result.emplace_back(artboard->id(), entryOf(*artboard, rows.neighbours(*artboard), find, shown));
+    }
+    return result;
+}
+
+void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown)
+{
+    for (const auto &[id, entry] : entries(artboards, shown)) {
+        engine.setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
+        engine.setSpanSources(id, entry.leftSource, entry.rightSource);
+    }
+}
+
+void CanvasSpanPlan::pushChanges(
+    RenderEngineAPI &engine, const Entries &entries, const QSet<QUuid> &fresh, QHash<QUuid, Entry> &told)
+{
+    for (const auto &[id, entry] : entries) {
+        const auto held = told.constFind(id);
+        if (held != told.cend() && *held == entry && !fresh.contains(id))
             continue;
-        const SpanNeighbors neighbours = plan.value(artboard->id());
-        const VXArtboard *left = find(neighbours.left);
-        const VXArtboard *right = find(neighbours.right);
-        const bool spans = artboard->spanDevicesEnabled();
-        engine.setSpanNeighborAspects(
-            artboard->id(), spans ? aspectOf(left) : std::nullopt, spans ? aspectOf(right) : std::nullopt);
-        engine.setSpanSources(artboard->id(), source(left), source(right));
+        engine.setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
+        engine.setSpanSources(id, entry.leftSource, entry.rightSource);
+        told.insert(id, entry);
     }
 }

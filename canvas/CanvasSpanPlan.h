@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class CanvasSpanRows;
 class RenderEngineAPI;
 class VXArtboard;
 
@@ -18,6 +20,17 @@ class CanvasSpanPlan
 {
 public:
     using Artboards = std::vector<std::shared_ptr<VXArtboard>>;
+
+    // What the engine is told of one shown board.
+    struct Entry {
+        std::optional<float> leftAspect;
+        std::optional<float> rightAspect;
+        std::optional<QUuid> leftSource;
+        std::optional<QUuid> rightSource;
+        bool operator==(const Entry &) const = default;
+    };
+    // Every shown board's entry, in model order.
+    using Entries = std::vector<std::pair<QUuid, Entry>>;
 
     CanvasSpanPlan() = delete;
 
@@ -30,6 +43,14 @@ public:
     [[nodiscard]] static size_t layoutInputsHash(const Artboards &artboards);
     // Folds one artboard's share of layoutInputsHash into `seed`, boards taken in model order.
     [[nodiscard]] static size_t hashLayoutInputs(const VXArtboard &artboard, size_t seed);
+    [[nodiscard]] static Entries entries(const Artboards &artboards, const QSet<QUuid> &shown);
+    // The entries of the shown boards among `boards` (in model order), from rows kept up to date.
+    [[nodiscard]] static Entries entries(
+        const std::vector<const VXArtboard *> &boards, const CanvasSpanRows &rows, const QSet<QUuid> &shown);
     // Tells the engine the neighbours of every shown artboard, in model order.
     static void push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown);
+    // Tells the engine the entries of `entries` that differ from `told` or belong to a board
+    // in `fresh` (registered since), and makes `told` what the engine now holds.
+    static void pushChanges(
+        RenderEngineAPI &engine, const Entries &entries, const QSet<QUuid> &fresh, QHash<QUuid, Entry> &told);
 };

@@ -72,8 +72,17 @@ bool CanvasReactionRepaint::repaintRenames(std::vector<const ObservationRegistra
     return true;
 }
 
-void CanvasReactionRepaint::repaint(bool namesOnly)
+void CanvasReactionRepaint::repaint(bool namesOnly, bool appended)
 {
+    const auto &artboards = m_viewModel->artboards();
+    if (appended && !namesOnly && m_reactedBoards <= artboards.size()) {
+        for (size_t i = m_reactedBoards; i < artboards.size(); ++i)
+            m_reactedTitles.insert(artboards[i]->id(), CanvasGeometry::titleLabelText(*artboards[i]));
+        m_reactedBoards = artboards.size();
+        m_view.update();
+        m_reactedGroups = drawnGroups();
+        return;
+    }
     QHash<QUuid, QString> titles;
     for (const auto &artboard : m_viewModel->artboards())
         titles.insert(artboard->id(), CanvasGeometry::titleLabelText(*artboard));
@@ -95,6 +104,7 @@ void CanvasReactionRepaint::repaint(bool namesOnly)
     }
     m_reactedTitles = std::move(titles);
     m_reactedGroups = std::move(groups);
+    m_reactedBoards = artboards.size();
 }
 
 std::vector<CanvasReactionRepaint::DrawnGroup> CanvasReactionRepaint::drawnGroups()

@@ -38,8 +38,9 @@ public:
     // that is no shown board), for a whole reaction. Sorts `renamed`.
     [[nodiscard]] bool repaintRenames(std::vector<const ObservationRegistrar *> &renamed);
     // Repaints what the change since the last reaction owes: the changed titles when only
-    // artboard names changed, else everything.
-    void repaint(bool namesOnly);
+    // artboard names changed, else everything. `appended`: boards appended alone changed,
+    // so the titles kept for the others stand and only the new boards' are read.
+    void repaint(bool namesOnly, bool appended = false);
 
 private:
     using DrawnGroup = std::tuple<QRectF, QRectF, QString, QString, size_t>;
@@ -55,5 +56,7 @@ private:
     // Each artboard's title at the last reaction, and what each group draws beside its
     // boards: its frame, its add tile, its header's texts and its number of boards.
     QHash<QUuid, QString> m_reactedTitles;
+    // The boards in the list at the last reaction.
+    size_t m_reactedBoards = 0;
     std::vector<DrawnGroup> m_reactedGroups;
 };

@@ -8,8 +8,11 @@
 #include "canvas/writes/InitialRenderWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
+#include "platform/Observation.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/engine/RenderEngineAPI.h"
+
+#include <algorithm>
 
 CanvasShownBoards::CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewModel, CanvasViewState &state,
     CanvasEntrances &entrances, CanvasPanoramaPrefetch &panorama, Host host)
@@ -22,8 +25,11 @@ CanvasShownBoards::CanvasShownBoards(std::shared_ptr<VXCanvasViewModel> viewMode
 {
 }
 
-bool CanvasShownBoards::sync()
+bool CanvasShownBoards::sync(bool watched)
 {
+    // A change other than boards appended may move boards in their rows.
+    if (!watched)
+        m_spanRows.invalidate();
     const auto currentGroup = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     auto shown
         = m_inputs.update(m_viewModel->artboards(), currentGroup, m_host.activeLanguage(), m_state.visibleArtboardIDs);
@@ -68,14 +74,58 @@ bool CanvasShownBoards::sync()
     else
         m_state.visibleArtboardIDs.unite(added);
     m_panorama.prefetchVisibleBackgrounds(m_host.shownArtboards());
-    updateSpanPlan();
+    if (shown.full)
+        updateSpanPlan();
+    else
+        updateSpanPlanChanges(added, watched);
     return true;
 }
 
 void CanvasShownBoards::updateSpanPlan()
 {
-    if (auto *e = m_host.engine())
-        CanvasSpanPlan::push(*e, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    auto *e = m_host.engine();
+    if (!e)
+        return;
+    const auto entries = CanvasSpanPlan::entries(m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    m_spanRows.invalidate();
+    m_toldSpans.clear();
+    for (const auto &[id, entry] : entries) {
+        e->setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
+        e->setSpanSources(id, entry.leftSource, entry.rightSource);
+        m_toldSpans.insert(id, entry);
+    }
+}
+
+void CanvasShownBoards::updateSpanPlanChanges(const QSet<QUuid> &fresh, bool watched)
+{
+    auto *e = m_host.engine();
+    if (!e)
+        return;
+    const auto &artboards = m_viewModel->artboards();
+    const QSet<QUuid> &shown = m_state.visibleArtboardIDs;
+    CanvasSpanPlan::Entries entries;
+    if (!watched) {
+        m_spanRows.invalidate();
+        entries = CanvasSpanPlan::entries(artboards, shown);
+        CanvasSpanPlan::pushChanges(*e, entries, fresh, m_toldSpans);
+        return;
+    }
+    // The new boards' inputs are watched by the board inputs and the reaction's other reads.
+    ObservationTracking::untracked([&] {
+        std::vector<const VXArtboard *> affected;
+        if (m_spanRows.append(artboards, affected)) {
+            // The boards the new ones stand beside, once each and in model order.
+            std::sort(affected.begin(), affected.end(), [&](const VXArtboard *a, const VXArtboard *b) {
+                return m_spanRows.indexOf(a) < m_spanRows.indexOf(b);
+            });
+            affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+            entries = CanvasSpanPlan::entries(affected, m_spanRows, shown);
+        } else {
+            entries = CanvasSpanPlan::entries(artboards, shown);
+            m_spanRows.rebuild(artboards);
+        }
+    });
+    CanvasSpanPlan::pushChanges(*e, entries, fresh, m_toldSpans);
 }
 
 void CanvasShownBoards::renderQualityChanged()

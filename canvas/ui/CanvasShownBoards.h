@@ -1,6 +1,8 @@
 #pragma once
 
 #include "canvas/CanvasBoardInputs.h"
+#include "canvas/CanvasSpanPlan.h"
+#include "canvas/CanvasSpanRows.h"
 
 #include <QString>
 #include <functional>
@@ -35,13 +37,17 @@ public:
         CanvasPanoramaPrefetch &panorama, Host host);
 
     // The shown set follows the current group and language layer; true where the span
-    // plan went to the engine with it.
-    bool sync();
+    // plan went to the engine with it. `watched`: every board read before is watched
+    // still, so that boards only appended since need not be read again under a watch.
+    bool sync(bool watched = false);
     // What the last sync read of every board.
     [[nodiscard]] const CanvasBoardInputs &inputs() const { return m_inputs; }
     // Every shown board is registered and drawn anew, as on the first frame.
     void registerAll();
     void updateSpanPlan();
+    // Tells the engine only the span entries that changed since it was last told, and
+    // those of the boards in `fresh`, for a list that only grew. `watched` as for sync().
+    void updateSpanPlanChanges(const QSet<QUuid> &fresh, bool watched);
     // The shown boards render again at the new quality.
     void renderQualityChanged();
 
@@ -52,4 +58,8 @@ private:
     CanvasPanoramaPrefetch &m_panorama;
     Host m_host;
     CanvasBoardInputs m_inputs;
+    // What the engine was last told of each shown board.
+    QHash<QUuid, CanvasSpanPlan::Entry> m_toldSpans;
+    // The plan's rows, while only appended boards changed them.
+    CanvasSpanRows m_spanRows;
 };

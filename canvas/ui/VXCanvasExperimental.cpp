@@ -332,14 +332,31 @@ void VXCanvasExperimental::noteGroupsLook()
     // Before the first reaction nothing watches the boards, so a look then proves nothing.
     if (!m_appeared)
         return;
-    m_groupsLook = GroupsLook { m_modelGeneration, m_state.visibleArtboardIDs, m_viewModel->artboards().size() };
-    // Where the shown boards lie, for the paints until the next change.
-    m_shownWorldRects.clear();
     const auto &artboards = m_viewModel->artboards();
-    for (size_t i = 0; i < artboards.size(); ++i) {
-        if (m_state.visibleArtboardIDs.contains(artboards[i]->id()))
+    const QSet<QUuid> &shown = m_state.visibleArtboardIDs;
+    // Boards appended alone leave the places kept for the others as they were, where the
+    // boards shown are those shown at the last look and some of the new ones.
+    size_t from = 0;
+    if (m_appendReaction && m_groupsLook && m_groupsLook->boards <= artboards.size()) {
+        const QSet<QUuid> &before = m_groupsLook->shown;
+        qsizetype joined = 0;
+        for (size_t i = m_groupsLook->boards; i < artboards.size(); ++i) {
+            if (shown.contains(artboards[i]->id()) && !before.contains(artboards[i]->id()))
+                ++joined;
+        }
+        const bool kept = before.size() + joined == shown.size()
+            && std::all_of(before.cbegin(), before.cend(), [&](const QUuid &id) { return shown.contains(id); });
+        if (kept)
+            from = m_groupsLook->boards;
+    }
+    if (from == 0)
+        m_shownWorldRects.clear();
+    // Where the shown boards lie, for the paints until the next change.
+    for (size_t i = from; i < artboards.size(); ++i) {
+        if (shown.contains(artboards[i]->id()))
             m_shownWorldRects.emplace_back(i, CanvasGeometry::worldRect(*artboards[i]));
     }
+    m_groupsLook = GroupsLook { m_modelGeneration, shown, artboards.size() };
 }
 
 const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size)
@@ -366,7 +383,7 @@ const std::vector<ArtboardGroup> &VXCanvasExperimental::artboardGroups()
     if (groupsAreCurrent())
         return m_state.groupCache.groups;
     const auto shown = shownArtboards();
-    ArtboardGroups groups(shown, m_state.groupCache, m_state.boundsCache);
+    ArtboardGroups groups(shown, m_state.groupCache, m_state.boundsCache, m_appendReaction);
     const auto &result = groups.artboardGroups();
     noteGroupsLook();
     return result;
@@ -378,7 +395,8 @@ QRectF VXCanvasExperimental::contentWorldBounds()
         && m_state.boundsCache.inputsHash == m_state.groupCache.inputsHash)
         return m_state.boundsCache.bounds;
     const auto shown = shownArtboards();
-    const QRectF bounds = ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache).contentWorldBounds();
+    const QRectF bounds
+        = ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache, m_appendReaction).contentWorldBounds();
     noteGroupsLook();
     return bounds;
 }
@@ -426,12 +444,16 @@ void VXCanvasExperimental::queueEvaluation()
 void VXCanvasExperimental::noteModelChange(ObservationKey key, const ObservationRegistrar &object)
 {
     ++m_modelGeneration;
-    // A rename, as an agent's, owes the canvas its title alone.
-    if (key != "name") {
-        m_changeSinceReaction = ModelChange::any;
-    } else if (m_changeSinceReaction != ModelChange::any) {
+    // A rename, as an agent's, owes the canvas its title alone; a loading batch, its new boards.
+    const bool listChanged = key == "artboards" && &object == &m_viewModel->registrar();
+    if (key == "name" && (m_changeSinceReaction == ModelChange::none || m_changeSinceReaction == ModelChange::names)) {
         m_changeSinceReaction = ModelChange::names;
         m_renamed.push_back(&object);
+    } else if (listChanged
+        && (m_changeSinceReaction == ModelChange::none || m_changeSinceReaction == ModelChange::appended)) {
+        m_changeSinceReaction = ModelChange::appended;
+    } else {
+        m_changeSinceReaction = ModelChange::any;
     }
     queueEvaluation();
 }
@@ -447,7 +469,8 @@ void VXCanvasExperimental::evaluate()
     m_evaluationScheduled = false;
     // A reaction made anew reads the groups' inputs again, so that its watch follows them.
     ++m_modelGeneration;
-    m_namesOnlyReaction = std::exchange(m_changeSinceReaction, ModelChange::none) == ModelChange::names;
+    const ModelChange change = std::exchange(m_changeSinceReaction, ModelChange::none);
+    m_namesOnlyReaction = change == ModelChange::names;
     // A rename reads nothing new, so the watch goes on following every board: the renamed
     // boards alone are looked at, or, where one takes another place in its group, the
     // reaction runs again without subscribing to every board anew.
@@ -458,10 +481,44 @@ void VXCanvasExperimental::evaluate()
         return;
     }
     m_renamed.clear();
-    m_modelWatch.cancel();
-    m_modelWatch = ObservationEachTracking::track([this] { reactToModel(); },
-        [this](ObservationKey key, const ObservationRegistrar &object) { noteModelChange(key, object); },
-        ObservationRegistrar::Phase::DidSet);
+    const auto told = [this](ObservationKey key, const ObservationRegistrar &object) { noteModelChange(key, object); };
+    // Boards appended alone leave every board read before as it was, and watched: the
+    // reaction reads the new ones, and its watch joins the others.
+    if (change == ModelChange::appended && m_reactedShown && m_appeared && m_modelWatch.isActive()
+        && onlyAppendedSinceReaction()) {
+        m_appendReaction = true;
+        m_appendWatches.push_back(
+            ObservationEachTracking::track([this] { reactToModel(); }, told, ObservationRegistrar::Phase::DidSet));
+        m_appendReaction = false;
+    } else {
+        m_appendWatches.clear();
+        m_modelWatch.cancel();
+        m_modelWatch
+            = ObservationEachTracking::track([this] { reactToModel(); }, told, ObservationRegistrar::Phase::DidSet);
+    }
+    m_reactedShown = m_appeared;
+    noteReactedBoards();
+}
+
+bool VXCanvasExperimental::onlyAppendedSinceReaction() const
+{
+    const auto &artboards = m_viewModel->artboards();
+    if (artboards.size() < m_reactedBoards.size())
+        return false;
+    for (size_t i = 0; i < m_reactedBoards.size(); ++i) {
+        if (m_reactedBoards[i].owner_before(artboards[i]) || artboards[i].owner_before(m_reactedBoards[i]))
+            return false;
+    }
+    return true;
+}
+
+void VXCanvasExperimental::noteReactedBoards()
+{
+    const auto &artboards = m_viewModel->artboards();
+    if (!onlyAppendedSinceReaction())
+        m_reactedBoards.clear();
+    for (size_t i = m_reactedBoards.size(); i < artboards.size(); ++i)
+        m_reactedBoards.push_back(artboards[i]);
 }
 
 bool VXCanvasExperimental::reactToRenames()
@@ -501,12 +558,14 @@ void VXCanvasExperimental::reactToModel()
         m_devices->endSessions();
     }
     // A changed group membership. The board inputs are read there, a loading batch's alone.
-    const bool planned = m_shownBoards->sync();
+    const bool planned = m_shownBoards->sync(m_appendReaction);
     const CanvasBoardInputs &inputs = m_shownBoards->inputs();
     if (const size_t layout = inputs.layoutInputsHash(); layout != m_layoutInputsHash) {
         m_layoutInputsHash = layout;
         // The plan that went with the shown boards was made from these inputs already.
-        if (!planned)
+        if (!planned && m_appendReaction)
+            m_shownBoards->updateSpanPlanChanges({}, true);
+        else if (!planned)
             m_shownBoards->updateSpanPlan();
     }
     if (m_panorama->noteRenderInputs(inputs.renderInputsHash()))
@@ -519,7 +578,7 @@ void VXCanvasExperimental::reactToModel()
     syncChrome();
     m_firstPan->hint().schedulePromptIfNeeded();
     updateFrameTimer();
-    m_reactionRepaint->repaint(m_namesOnlyReaction);
+    m_reactionRepaint->repaint(m_namesOnlyReaction, m_appendReaction);
     m_framePasses->prepareFirstFrame();
 }
 

@@ -266,6 +266,9 @@ private:
     // that is no shown board), for a whole reaction.
     [[nodiscard]] bool reactToRenames();
     void reactToModel();
+    // The list holds every board it held at the last reaction, in the same places.
+    [[nodiscard]] bool onlyAppendedSinceReaction() const;
+    void noteReactedBoards();
     void handleActiveLanguageChange(const std::optional<QString> &code);
     void handleViewSizeChange(QSizeF size);
     void handleWindowResignKey(bool animated);
@@ -293,10 +296,19 @@ private:
     CanvasViewState m_state;
     bool m_appeared = false;
     bool m_evaluationScheduled = false;
-    // What changed since the last reaction: nothing, artboard names alone, or anything.
-    enum class ModelChange { none, names, any };
+    // What changed since the last reaction: nothing, artboard names alone, boards appended
+    // to the list alone, or anything.
+    enum class ModelChange { none, names, appended, any };
     ModelChange m_changeSinceReaction = ModelChange::any;
     bool m_namesOnlyReaction = false;
+    // This reaction follows boards appended alone: what the earlier ones read is watched
+    // still, and the new boards are all it reads.
+    bool m_appendReaction = false;
+    // The list of boards at the last reaction, held weakly: a board gone shows even where
+    // another takes its address.
+    std::vector<std::weak_ptr<VXArtboard>> m_reactedBoards;
+    // The last reaction read the canvas's inputs: the canvas had appeared.
+    bool m_reactedShown = false;
     // The objects renamed since the last reaction, while names are all that changed.
     std::vector<const ObservationRegistrar *> m_renamed;
     std::optional<QString> m_lastGroupID;
@@ -330,6 +342,8 @@ private:
     std::unique_ptr<CanvasAddTiles> m_addTiles;
 
     Cancellable m_modelWatch;
+    // The watches of the reactions to appended boards since m_modelWatch was made.
+    std::vector<Cancellable> m_appendWatches;
     Cancellable m_zoomRequests;
     Cancellable m_zoomChanges;
     Cancellable m_renderQuality;

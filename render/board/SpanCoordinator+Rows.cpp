@@ -7,7 +7,7 @@
 
 namespace {
 
-bool participates(const VXArtboard &artboard)
+bool participatesInRows(const VXArtboard &artboard)
 {
     if (!artboard.sizePresetID())
         return false;
@@ -22,15 +22,11 @@ QString sizeGroup(const VXArtboard &artboard)
     return AssetPurpose::groupKey(artboard.sizePresetID(), artboard.assetPurpose());
 }
 
-struct BaseRowItem {
-    QUuid baseID;
-    QString baseName;
-    std::optional<qint64> sequenceIndex;
-};
+using BaseRowItem = SpanCoordinator::RowItem;
 
 // The member that stands for a base: its variant in the language, else the base itself,
 // else whichever member came first.
-std::optional<QUuid> representativeID(
+std::optional<QUuid> representativeOf(
     const SpanCoordinator::Artboards &members, const std::optional<QString> &languageCode)
 {
     if (members.isEmpty())
@@ -57,6 +53,31 @@ QHash<QUuid, std::shared_ptr<VXArtboard>> indexByID(const SpanCoordinator::Artbo
 
 } // namespace
 
+bool SpanCoordinator::joinsRows(const VXArtboard &artboard)
+{
+    return participatesInRows(artboard);
+}
+
+QString SpanCoordinator::rowKey(const VXArtboard &artboard)
+{
+    return sizeGroup(artboard);
+}
+
+bool SpanCoordinator::rowPrecedes(const RowItem &a, const RowItem &b)
+{
+    if (a.sequenceIndex && b.sequenceIndex)
+        return *a.sequenceIndex < *b.sequenceIndex;
+    if (a.sequenceIndex || b.sequenceIndex)
+        return bool(a.sequenceIndex);
+    return QString::localeAwareCompare(a.baseName.toLower(), b.baseName.toLower()) < 0;
+}
+
+std::optional<QUuid> SpanCoordinator::representativeID(
+    const Artboards &members, const std::optional<QString> &languageCode)
+{
+    return representativeOf(members, languageCode);
+}
+
 QUuid SpanCoordinator::baseID(const VXArtboard &artboard)
 {
     if (artboard.variation())
@@ -68,7 +89,7 @@ QHash<QUuid, SpanNeighbors> SpanCoordinator::buildRowPlan(const Artboards &artbo
 {
     Artboards kept;
     for (const auto &artboard : artboards)
-        if (participates(*artboard))
+        if (participatesInRows(*artboard))
             kept << artboard;
     QHash<QUuid, Artboards> members;
     QStringList groupOrder;
@@ -82,6 +103,8 @@ QHash<QUuid, SpanNeighbors> SpanCoordinator::buildRowPlan(const Artboards &artbo
     }
 
     QHash<QString, QList<BaseRowItem>> rows;
+    // Each base's place in its row, so that a board finds its neighbours without a search.
+    QHash<QString, QHash<QUuid, qsizetype>> places;
     for (const QString &key : groupOrder) {
         QList<BaseRowItem> row;
         QSet<QUuid> met;
@@ -94,29 +117,27 @@ QHash<QUuid, SpanNeighbors> SpanCoordinator::buildRowPlan(const Artboards &artbo
             const auto &shown = list.isEmpty() ? artboard : list.first();
             row << BaseRowItem { base, shown->displayName(), shown->sequenceIndex() };
         }
-        std::stable_sort(row.begin(), row.end(), [](const BaseRowItem &a, const BaseRowItem &b) {
-            if (a.sequenceIndex && b.sequenceIndex)
-                return *a.sequenceIndex < *b.sequenceIndex;
-            if (a.sequenceIndex || b.sequenceIndex)
-                return bool(a.sequenceIndex);
-            return QString::localeAwareCompare(a.baseName.toLower(), b.baseName.toLower()) < 0;
-        });
+        std::stable_sort(row.begin(), row.end(), rowPrecedes);
+        auto &place = places[key];
+        for (qsizetype i = 0; i < row.size(); ++i)
+            place.insert(row.at(i).baseID, i);
         rows.insert(key, row);
     }
 
     QHash<QUuid, SpanNeighbors> plan;
     for (const auto &artboard : kept) {
-        const QList<BaseRowItem> row = rows.value(sizeGroup(*artboard));
+        const QString key = sizeGroup(*artboard);
+        const QList<BaseRowItem> row = rows.value(key);
         const QUuid base = baseID(*artboard);
-        const auto at
-            = std::find_if(row.cbegin(), row.cend(), [&](const BaseRowItem &item) { return item.baseID == base; });
+        const qsizetype place = places.value(key).value(base, -1);
+        const auto at = place < 0 ? row.cend() : row.cbegin() + place;
         SpanNeighbors neighbors;
         if (at != row.cend()) {
             const std::optional<QString> language = artboard->languageCode();
             if (at != row.cbegin())
-                neighbors.left = representativeID(members.value((at - 1)->baseID), language);
+                neighbors.left = representativeOf(members.value((at - 1)->baseID), language);
             if (at + 1 != row.cend())
-                neighbors.right = representativeID(members.value((at + 1)->baseID), language);
+                neighbors.right = representativeOf(members.value((at + 1)->baseID), language);
         }
         plan.insert(artboard->id(), neighbors);
     }

@@ -81,6 +81,19 @@ public:
         std::shared_ptr<RenderEngineCore> core, QHash<QUuid, SpanNeighborAspects> aspects);
     // Boards that stand together for a base board and all its variants share it.
     [[nodiscard]] static QUuid baseID(const VXArtboard &artboard);
+    // What buildRowPlan() is made of, for a plan kept up to date board by board: whether
+    // a board takes a place in the rows, the row it stands in, a base's place in its row
+    // and the member that stands for a base in a language.
+    struct RowItem {
+        QUuid baseID;
+        QString baseName;
+        std::optional<qint64> sequenceIndex;
+    };
+    [[nodiscard]] static bool joinsRows(const VXArtboard &artboard);
+    [[nodiscard]] static QString rowKey(const VXArtboard &artboard);
+    [[nodiscard]] static bool rowPrecedes(const RowItem &a, const RowItem &b);
+    [[nodiscard]] static std::optional<QUuid> representativeID(
+        const Artboards &members, const std::optional<QString> &languageCode);
 
     // The extent a board of w × h pixels renders on each side for neighbours of the
     // given aspects; 0 without a positive finite aspect. Never more than w.

@@ -235,3 +235,63 @@ TEST_F(ShapeBakeServiceTest, ANewShapesFirstBakeIsNotBakedAgainAndStartingMakesT
     EXPECT_EQ(block(), before);
     QFile::remove(baked.path);
 }
+
+// Boards appended a batch at a time, as a loading document's, are watched as the first
+// ones are: a later change of a shape on any of them is baked, and so it is after the
+// list changed otherwise.
+TEST_F(ShapeBakeServiceTest, BoardsAppendedLaterAreWatchedAsTheFirstOnes)
+{
+    service->start();
+    settle();
+    const auto shapeBoard = [] {
+        VXImageBlock block;
+        block.scalePct = 40;
+        block.shape = makeShapeRecipe(VXShapeKind::rectangle, 0.6);
+        block.shape->bakedAssetName = "shape-first.png";
+        block.ref = ImageRef::fromUrl(QUrl::fromLocalFile("/nowhere/shape-first.png"));
+        VXArtboard::Init init;
+        init.size = { 1290.0f / 800, 2796.0f / 800 };
+        init.imageBlocks = { block };
+        return VXArtboard::make(std::move(init));
+    };
+    std::vector<std::shared_ptr<VXArtboard>> appended;
+    for (int batch = 0; batch < 3; ++batch) {
+        VXCanvasViewModel::ArtboardList boards { shapeBoard(), shapeBoard() };
+        appended.insert(appended.end(), boards.begin(), boards.end());
+        viewModel->appendArtboards(boards);
+        settle();
+    }
+    for (const auto &board : appended)
+        EXPECT_TRUE(board->imageBlocks().front().shape->bakedKey) << "baked once appended";
+    const auto rescale = [&](const std::shared_ptr<VXArtboard> &board, double scale) {
+        auto blocks = board->imageBlocks();
+        blocks.front().scalePct = scale;
+        board->setImageBlocks(blocks);
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> listChanges {
+        { "appended", [] {} },
+        { "reordered",
+            [&] {
+                auto list = viewModel->artboards();
+                std::swap(list[0], list[3]);
+                viewModel->setArtboards(std::move(list));
+            } },
+        { "removed",
+            [&] {
+                auto list = viewModel->artboards();
+                list.erase(list.begin() + 2);
+                viewModel->setArtboards(std::move(list));
+            } },
+    };
+    double scale = 50;
+    for (const auto &[name, change] : listChanges) {
+        change();
+        settle();
+        for (const auto &board : { appended.back(), appended.front(), artboard }) {
+            const auto before = board->imageBlocks().front().ref;
+            rescale(board, ++scale);
+            settle();
+            EXPECT_NE(board->imageBlocks().front().ref, before) << name;
+        }
+    }
+}

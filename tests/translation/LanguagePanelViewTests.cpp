@@ -429,3 +429,51 @@ TEST_F(LanguageListViewTest, TheRingEasesToTheNewFractionAndTheTitleShimmersAsAM
     EXPECT_GT(plain, 0);
     EXPECT_LT(masked, plain * 0.5) << masked << " against " << plain;
 }
+
+// A loading document's batches each refresh the list, which reads the new boards alone:
+// after each batch, and after any other change between them, it lists what a list made
+// afresh lists.
+TEST_F(LanguageListViewTest, AfterEveryBatchTheListIsTheOneMadeAfresh)
+{
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    auto list = makeList();
+    // Top to bottom, as the list lays its rows out.
+    const auto shownRows = [](QWidget &shown) {
+        std::vector<std::pair<int, QString>> rows;
+        for (auto *row : shown.findChildren<QWidget *>(QRegularExpression("^languageList\\.row\\."))) {
+            if (row->isVisibleTo(&shown))
+                rows.emplace_back(row->y(), row->findChild<QLabel *>("languageList.title")->text());
+        }
+        std::sort(rows.begin(), rows.end());
+        QStringList names;
+        for (const auto &[y, name] : rows)
+            names << name;
+        return names;
+    };
+    const auto expectAsMadeAfresh = [&](const std::string &when) {
+        scheduler->runPending();
+        QApplication::processEvents();
+        const auto fresh = makeList();
+        EXPECT_EQ(shownRows(*list), shownRows(*fresh)) << when;
+        EXPECT_EQ(shownRows(*list).size(),
+            qsizetype(LanguageLayerManager::variantLanguageCodes(viewModel->artboards()).size()))
+            << when;
+    };
+    const auto home = addBase();
+    expectAsMadeAfresh("a base");
+    const auto french = addVariant(home, "fr");
+    expectAsMadeAfresh("a translation");
+    addVariant(home, "de");
+    addBase({ "Four" }, QStringLiteral("Away"));
+    expectAsMadeAfresh("two batches");
+    french->setVariation(VXVariation { VXVariationKind::language, QStringLiteral("ja") });
+    expectAsMadeAfresh("a translation changed its language");
+    addVariant(home, "it");
+    expectAsMadeAfresh("a batch after that");
+    auto boards = viewModel->artboards();
+    boards.erase(boards.begin() + 2);
+    viewModel->setArtboards(boards);
+    expectAsMadeAfresh("one removed");
+    viewModel->setArtboards({ boards[1], boards[2] });
+    expectAsMadeAfresh("the source boards removed");
+}

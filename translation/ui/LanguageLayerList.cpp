@@ -336,6 +336,7 @@ LanguageLayerList::LanguageLayerList(Inputs inputs, QWidget *parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
     , m_model(m_inputs.services)
+    , m_entries([this] { refreshLater(); })
 {
     setObjectName(QStringLiteral("studio.languageList"));
     setFocusPolicy(Qt::StrongFocus);
@@ -411,7 +412,8 @@ void LanguageLayerList::refresh()
         services.translationQueue = services.viewModel->translationQueue();
         m_model.setServices(services);
     }
-    const auto entries = m_model.entries();
+    const auto entries
+        = services.viewModel ? m_entries.update(services.viewModel->artboards()) : LanguageLayerEntries::Entries {};
     if (entries != m_shownEntries) {
         while (m_rowsLayout->count() > 0)
             delete m_rowsLayout->takeAt(0);

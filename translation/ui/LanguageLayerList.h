@@ -3,6 +3,7 @@
 #include "platform/Cancellable.h"
 #include "translation/LanguageLayerListModel.h"
 #include "translation/LanguageLayerRowModel.h"
+#include "translation/ui/LanguageLayerEntries.h"
 
 #include <QWidget>
 #include <map>
@@ -58,6 +59,8 @@ private:
     QVBoxLayout *m_rowsLayout = nullptr;
     std::map<std::optional<QString>, LanguageLayerRow *> m_rows;
     std::vector<std::optional<QString>> m_shownEntries;
+    // The layers the boards make: a loading batch's boards are read alone.
+    LanguageLayerEntries m_entries;
     Cancellable m_tracking;
     Cancellable m_activeWatch;
     bool m_refreshQueued = false;

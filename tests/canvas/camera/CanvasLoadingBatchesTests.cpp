@@ -1,7 +1,9 @@
 // A document that loads in batches: after each batch the canvas's shown boards, its span
-// plan and its input hashes equal what a fresh read of the whole list gives, whether the
-// batch only appended boards or something else changed meanwhile.
+// plan and its input hashes equal what a fresh read of the whole list gives, and its groups,
+// add tiles, titles and picture those of a canvas made afresh, whether the batch only
+// appended boards or something else changed meanwhile.
 #include "CanvasTestBoards.h"
+#include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasBoardInputs.h"
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasSpanPlan.h"
@@ -13,6 +15,7 @@
 #include "tests/canvas/camera/CanvasWidgetServices.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -68,6 +71,14 @@ protected:
         canvas->evaluateNow();
     }
 
+    // Wide enough that most boards and their titles are on screen.
+    void openOnEveryBoard()
+    {
+        open();
+        canvas->resize(4800, 900);
+        QCoreApplication::sendPostedEvents();
+    }
+
     // The load's next step and the canvas's reaction to it; the boards it added.
     size_t step()
     {
@@ -93,6 +104,45 @@ protected:
             EXPECT_EQ(engine->spanSources.value(id), planned.spanSources.value(id)) << when;
             EXPECT_TRUE(registered.contains(FakeRenderEngine::key(id))) << when;
         }
+    }
+
+    // What the canvas shows and tells the engine against a canvas made now over the same
+    // boards, with an engine of its own, looking where it looks.
+    void expectAsMadeAfresh(const std::string &when) const
+    {
+        const auto freshEngine = std::make_shared<FakeRenderEngine>();
+        VXCanvasExperimental fresh(viewModel, nullptr, false, nullptr, scheduler);
+        fresh.setRenderEngine(freshEngine);
+        fresh.resize(canvas->size());
+        fresh.show();
+        fresh.evaluateNow();
+        fresh.camera().setScale(canvas->camera().scale());
+        fresh.camera().setOffset(canvas->camera().offset());
+        ASSERT_EQ(fresh.visibleArtboardIDs(), canvas->visibleArtboardIDs()) << when;
+        const auto &groups = canvas->artboardGroups();
+        // Grouped at once, not by a cache that took boards in as they came.
+        VXCanvasViewModel::ArtboardList shown;
+        for (const auto &artboard : viewModel->artboards()) {
+            if (fresh.visibleArtboardIDs().contains(artboard->id()))
+                shown.push_back(artboard);
+        }
+        const auto freshGroups = ArtboardGroups::makeArtboardGroups(shown);
+        ASSERT_EQ(groups.size(), freshGroups.size()) << when;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            EXPECT_EQ(groups[g].artboards, freshGroups[g].artboards) << when << " group " << g;
+            EXPECT_EQ(groups[g].worldBounds, freshGroups[g].worldBounds) << when << " group " << g;
+            EXPECT_EQ(groups[g].addTileWorldRect, freshGroups[g].addTileWorldRect) << when << " group " << g;
+            EXPECT_EQ(groups[g].title, freshGroups[g].title) << when << " group " << g;
+            EXPECT_EQ(groups[g].resolutionLabel, freshGroups[g].resolutionLabel) << when << " group " << g;
+        }
+        EXPECT_EQ(canvas->contentWorldBounds(), fresh.contentWorldBounds()) << when;
+        EXPECT_EQ(canvas->allGroupAddTargets(), fresh.allGroupAddTargets()) << when;
+        EXPECT_EQ(canvas->titleTargets(), fresh.titleTargets()) << when;
+        for (const QUuid &id : fresh.visibleArtboardIDs()) {
+            EXPECT_EQ(engine->spanAspects.value(id), freshEngine->spanAspects.value(id)) << when;
+            EXPECT_EQ(engine->spanSources.value(id), freshEngine->spanSources.value(id)) << when;
+        }
+        EXPECT_EQ(canvas->grab().toImage(), fresh.grab().toImage()) << when;
     }
 
     std::shared_ptr<LanguageLayerManager> languages = std::make_shared<LanguageLayerManager>();
@@ -169,6 +219,63 @@ TEST_F(CanvasLoadingBatchesTest, AnyOtherChangeReadsEveryBoardAgain)
         canvas.reset();
         viewModel->tearDown();
         scheduler->runPending();
+    }
+}
+
+// Between two batches the user renames, deletes, reorders, switches the language layer
+// or adds a board: after every batch the canvas is the one a fresh canvas would be.
+TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheCanvasIsTheOneMadeAfresh)
+{
+    const std::vector<std::pair<std::string, std::function<void(VXCanvasViewModel &, LanguageLayerManager &)>>>
+        changes {
+            { "nothing", [](VXCanvasViewModel &, LanguageLayerManager &) {} },
+            { "renamed",
+                [](VXCanvasViewModel &vm, LanguageLayerManager &) {
+                    ArtboardWrites(vm).renameArtboard(vm.artboards()[1]->id(), QStringLiteral("Aardvark"));
+                } },
+            { "deleted",
+                [](VXCanvasViewModel &vm, LanguageLayerManager &) {
+                    ArtboardWrites(vm).removeArtboard(vm.artboards()[2]->id());
+                } },
+            { "reordered",
+                [](VXCanvasViewModel &vm, LanguageLayerManager &) {
+                    auto list = vm.artboards();
+                    std::swap(list[0], list[6]);
+                    vm.setArtboards(std::move(list));
+                } },
+            { "language",
+                [](VXCanvasViewModel &, LanguageLayerManager &languages) {
+                    languages.setActiveLanguage(QStringLiteral("de"));
+                } },
+            { "added",
+                [](VXCanvasViewModel &vm, LanguageLayerManager &) {
+                    vm.appendArtboards({ CanvasTestBoards::board(
+                        loadingIphone, { 90, 0, 0 }, { 1.2f, 2.6f }, 0, QStringLiteral("Added")) });
+                } },
+        };
+    for (const auto &[name, change] : changes) {
+        engine->calls.clear();
+        engine->spanAspects.clear();
+        engine->spanSources.clear();
+        openOnEveryBoard();
+        int batch = 0;
+        for (; viewModel->isLoading() && batch < 100; ++batch) {
+            step();
+            if (batch == 1) {
+                change(*viewModel, *languages);
+                QCoreApplication::sendPostedEvents();
+                expectAsMadeAfresh(name + " at once");
+            }
+            expectAsMadeAfresh(name + " then batch " + std::to_string(batch));
+        }
+        EXPECT_GE(batch, 4) << name;
+        scheduler->runPending();
+        QCoreApplication::sendPostedEvents();
+        expectAsMadeAfresh(name + " loaded");
+        canvas.reset();
+        viewModel->tearDown();
+        scheduler->runPending();
+        languages->setActiveLanguage(std::nullopt);
     }
 }
 

@@ -1,0 +1,62 @@
+#include "translation/ui/LanguageLayerEntries.h"
+
+#include "model/core/VXArtboard.h"
+#include "platform/Observation.h"
+
+#include <QStringList>
+
+LanguageLayerEntries::LanguageLayerEntries(std::function<void()> changed)
+    : m_changed(std::move(changed))
+{
+}
+
+const LanguageLayerEntries::Entries &LanguageLayerEntries::update(const Artboards &artboards)
+{
+    bool appended = !*m_stale && artboards.size() >= m_known.size();
+    for (size_t i = 0; appended && i < m_known.size(); ++i)
+        appended = !m_known[i].owner_before(artboards[i]) && !artboards[i].owner_before(m_known[i]);
+    if (appended && artboards.size() == m_known.size())
+        return m_entries;
+    if (!appended) {
+        m_watches.clear();
+        // The cancelled watches' flag stays with them.
+        m_stale = std::make_shared<bool>(false);
+        m_known.clear();
+        m_codes.clear();
+        m_hasSource = false;
+    }
+    read(artboards, m_known.size());
+    QStringList codes(m_codes.cbegin(), m_codes.cend());
+    codes.sort();
+    m_entries.clear();
+    if (m_hasSource)
+        m_entries.emplace_back();
+    for (const QString &code : std::as_const(codes))
+        m_entries.emplace_back(code);
+    return m_entries;
+}
+
+void LanguageLayerEntries::read(const Artboards &artboards, size_t from)
+{
+    const auto body = [&] {
+        for (size_t i = from; i < artboards.size(); ++i) {
+            const auto &variation = artboards[i]->variation();
+            if (variation && variation->kind == VXVariationKind::language)
+                m_codes.insert(variation->code);
+            else
+                m_hasSource = true;
+            m_known.push_back(artboards[i]);
+        }
+    };
+    // Its reads are watched here alone: the list's own watch is made anew on every refresh.
+    ObservationTracking::untracked([&] {
+        m_watches.push_back(ObservationTracking::track(
+            body,
+            [stale = m_stale, changed = m_changed] {
+                *stale = true;
+                if (changed)
+                    changed();
+            },
+            ObservationRegistrar::Phase::DidSet));
+    });
+}
