@@ -72,8 +72,8 @@ size_t CanvasSpanPlan::hashRowPlace(const VXArtboard &artboard, size_t seed)
 {
     const auto &sequence = artboard.sequenceIndex();
     seed = qHash(sequence.has_value(), seed);
-    if (sequence)
-        seed = qHash(*sequence, seed);
+    // Boards without a number take their places in a row by name.
+    seed = sequence ? qHash(*sequence, seed) : qHash(artboard.name(), seed);
     seed = qHash(AssetPurpose::groupKey(artboard.sizePresetID(), artboard.assetPurpose()), seed);
     seed = hashOptional(artboard.languageCode(), seed);
     const auto &parent = artboard.parentID();

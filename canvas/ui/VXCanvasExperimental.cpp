@@ -43,6 +43,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
 #include "render/board/ArtboardImageStore.h"
+#include "render/board/SpanCoordinator.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/engine/RenderQualityChanged.h"
 #include "ui/UiServices.h"
@@ -363,7 +364,7 @@ const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size)
 {
     // A paint looks at the groups for its header anyway; looked at, they tell whether the
     // places kept are current.
-    artboardGroups();
+    (void)artboardGroups();
     if (!groupsAreCurrent())
         return nullptr;
     m_nearbyBoards.clear();
@@ -477,6 +478,8 @@ void VXCanvasExperimental::evaluate()
     if (m_namesOnlyReaction && m_modelWatch.isActive()) {
         if (!reactToRenames())
             reactToModel();
+        else if (renamesMoveRowPlaces())
+            m_shownBoards->updateSpanPlanChanges({}, false);
         m_renamed.clear();
         return;
     }
@@ -519,6 +522,14 @@ void VXCanvasExperimental::noteReactedBoards()
         m_reactedBoards.clear();
     for (size_t i = m_reactedBoards.size(); i < artboards.size(); ++i)
         m_reactedBoards.push_back(artboards[i]);
+}
+
+bool VXCanvasExperimental::renamesMoveRowPlaces() const
+{
+    return std::any_of(m_viewModel->artboards().begin(), m_viewModel->artboards().end(), [&](const auto &artboard) {
+        return !artboard->sequenceIndex() && SpanCoordinator::joinsRows(*artboard)
+            && std::find(m_renamed.begin(), m_renamed.end(), &artboard->registrar()) != m_renamed.end();
+    });
 }
 
 bool VXCanvasExperimental::reactToRenames()

@@ -265,6 +265,8 @@ private:
     // every board again; false where a rename owes more (groups drawn otherwise, an object
     // that is no shown board), for a whole reaction.
     [[nodiscard]] bool reactToRenames();
+    // A renamed board without a number may take another place in its row.
+    [[nodiscard]] bool renamesMoveRowPlaces() const;
     void reactToModel();
     // The list holds every board it held at the last reaction, in the same places.
     [[nodiscard]] bool onlyAppendedSinceReaction() const;

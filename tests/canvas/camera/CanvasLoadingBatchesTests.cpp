@@ -60,9 +60,9 @@ protected:
     {
     }
 
-    void open(std::optional<QString> language = std::nullopt)
+    void open(std::optional<QString> language = std::nullopt, VXCanvasViewModel::ArtboardList list = loadingDocument())
     {
-        viewModel = VXCanvasViewModel::make(engine, loadingDocument(), false, { scheduler, queue });
+        viewModel = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
         viewModel->setLanguageManager(languages);
         languages->setActiveLanguage(std::move(language));
         canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);
@@ -96,6 +96,14 @@ protected:
         EXPECT_EQ(canvas->visibleArtboardIDs(), shown) << when;
         EXPECT_EQ(canvas->boardInputs().layoutInputsHash(), CanvasSpanPlan::layoutInputsHash(all)) << when;
         EXPECT_EQ(canvas->boardInputs().renderInputsHash(), CanvasPanoramaPrefetch::renderInputsHash(all)) << when;
+        expectFreshSpanPlan(when);
+    }
+
+    // What the engine was told of the shown boards' rows against a plan of every board.
+    void expectFreshSpanPlan(const std::string &when) const
+    {
+        const auto &all = viewModel->artboards();
+        const QSet<QUuid> shown = CanvasVisibleArtboards(*viewModel).visibleArtboardIDs(languages->activeLanguage());
         FakeRenderEngine planned;
         CanvasSpanPlan::push(planned, all, shown);
         const QStringList registered = engine->callsNamed(QStringLiteral("registerBoard"));
@@ -276,6 +284,47 @@ TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheCanvasIsTheOneMadeAfresh)
         viewModel->tearDown();
         scheduler->runPending();
         languages->setActiveLanguage(std::nullopt);
+    }
+}
+
+// Unnumbered boards take their places in a row by name, so a rename can give them other
+// neighbours: the engine hears of them, whichever way the canvas takes the rename.
+TEST_F(CanvasLoadingBatchesTest, ARenameThatReordersUnnumberedBoardsTellsTheEngineTheirNewNeighbours)
+{
+    const auto unnumbered = [] {
+        VXCanvasViewModel::ArtboardList list;
+        for (const char *name : { "Alpha", "Bravo", "Charlie", "Delta" }) {
+            list.push_back(CanvasTestBoards::board(loadingIphone, { float(list.size()) * 1.8f, 0, 0 },
+                { 1.65f, 3.585f }, std::nullopt, QString::fromLatin1(name)));
+            list.back()->setSpanDevicesEnabled(true);
+        }
+        return list;
+    };
+    const struct {
+        std::string name;
+        size_t board;
+        QString title;
+        bool moved; // in the same turn, so that the canvas reads every board again
+    } renames[] {
+        { "first to last", 0, QStringLiteral("Echo"), false },
+        { "last to first", 3, QStringLiteral("Aardvark"), false },
+        { "a middle one to the end", 1, QStringLiteral("Zulu"), false },
+        { "first to last, and moved", 0, QStringLiteral("Echo"), true },
+    };
+    for (const auto &c : renames) {
+        engine->spanAspects.clear();
+        engine->spanSources.clear();
+        open(std::nullopt, unnumbered());
+        expectFresh(c.name + " opened");
+        const auto &board = viewModel->artboards()[c.board];
+        ArtboardWrites(*viewModel).renameArtboard(board->id(), c.title);
+        if (c.moved)
+            board->setPosition(board->position() + Float3 { 0, 0.5f, 0 });
+        QCoreApplication::sendPostedEvents();
+        expectFreshSpanPlan(c.name);
+        canvas.reset();
+        viewModel->tearDown();
+        scheduler->runPending();
     }
 }
 
