@@ -64,7 +64,11 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUV;
 out vec4 fragColor;
+#ifdef FIXED_UNLIT
+const bool uUnlit = FIXED_UNLIT;
+#else
 uniform bool uUnlit;
+#endif
 uniform bool uTransparent;
 uniform vec4 uBaseColor;
 uniform bool uHasBaseTexture;
@@ -88,7 +92,11 @@ uniform vec3 uNadir;
 uniform vec3 uKeyDirection;
 uniform vec3 uKeyColor;
 uniform float uEnvironmentIntensity;
+#ifdef FIXED_ENVIRONMENT_MAP
+const bool uHasEnvironmentMap = FIXED_ENVIRONMENT_MAP;
+#else
 uniform bool uHasEnvironmentMap;
+#endif
 uniform sampler2DArray uEnvironmentMap;
 uniform float uEnvironmentLevels;
 uniform mat3 uTextureTransform;
@@ -271,7 +279,15 @@ struct Scene3DRenderer::Private {
     std::unique_ptr<QOpenGLContext> context;
     std::unique_ptr<QOffscreenSurface> surface;
     QOpenGLExtraFunctions *gl = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> program;
+    // One program each for lit items without and with a studio map and for unlit ones:
+    // the software rasteriser pays for both sides of a branch on a uniform, so each
+    // leaves out the sides it never takes; the pixels are those of the shared source.
+    std::array<std::unique_ptr<QOpenGLShaderProgram>, 3> programs;
+    // This frame's: the program bound, and those given the frame's uniforms.
+    QOpenGLShaderProgram *boundProgram = nullptr;
+    std::array<bool, 3> primed {};
+    const Scene3DDrawList *frameList = nullptr;
+    QOpenGLShaderProgram &programFor(std::size_t variant);
     // Render targets of the sizes used lately, most recent first: boards of different
     // sizes drawn in turn then reuse their targets instead of reallocating each frame.
     struct Targets {
@@ -350,14 +366,46 @@ bool Scene3DRenderer::Private::finishContext()
     if (contextError || !surface || !makeCurrent())
         return contextError ? false : fail();
     gl = context->extraFunctions();
-    program = std::make_unique<QOpenGLShaderProgram>();
-    if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader)
-        && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentShader) && program->link())
-        return true;
-    qCWarning(lcScene3D) << "Shader build failed:" << program->log();
-    program.reset();
-    context->doneCurrent();
-    return fail();
+    static const char *const fixed[3] = { "#define FIXED_UNLIT false\n#define FIXED_ENVIRONMENT_MAP false\n",
+        "#define FIXED_UNLIT false\n#define FIXED_ENVIRONMENT_MAP true\n", "#define FIXED_UNLIT true\n" };
+    for (std::size_t variant = 0; variant < programs.size(); ++variant) {
+        auto &program = programs[variant];
+        program = std::make_unique<QOpenGLShaderProgram>();
+        // The defines go after the version line, which must come first.
+        QByteArray fragment(fragmentShader);
+        fragment.insert(fragment.indexOf('\n') + 1, fixed[variant]);
+        if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader)
+            && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) && program->link())
+            continue;
+        qCWarning(lcScene3D) << "Shader build failed:" << program->log();
+        for (auto &built : programs)
+            built.reset();
+        context->doneCurrent();
+        return fail();
+    }
+    return true;
+}
+
+QOpenGLShaderProgram &Scene3DRenderer::Private::programFor(std::size_t variant)
+{
+    QOpenGLShaderProgram &p = *programs[variant];
+    if (boundProgram != &p) {
+        p.bind();
+        boundProgram = &p;
+    }
+    if (!primed[variant]) {
+        primed[variant] = true;
+        const Scene3DDrawList &list = *frameList;
+        p.setUniformValue("uViewProjection", QMatrix4x4(list.viewProjection.transposed().m));
+        p.setUniformValue("uCameraPosition", list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
+        p.setUniformValue("uCameraForward", list.cameraForward.x, list.cameraForward.y, list.cameraForward.z);
+        p.setUniformValue("uOrthographic", list.orthographic);
+        p.setUniformValue("uBaseTexture", 0);
+        p.setUniformValue("uRoughnessTexture", 1);
+        p.setUniformValue("uEmissiveTexture", 2);
+        p.setUniformValue("uEnvironmentMap", 3);
+    }
+    return p;
 }
 
 bool Scene3DRenderer::Private::fail()
@@ -553,7 +601,10 @@ void Scene3DRenderer::Private::purgeCaches()
 void Scene3DRenderer::Private::draw(const Scene3DDrawItem &item)
 {
     GpuMesh *mesh = meshFor(item.mesh);
-    QOpenGLShaderProgram &p = *program;
+    const Scene3DEnvironment &e = item.light.environment;
+    const GLuint environmentMap = environmentFor(e.map);
+    const bool unlit = std::holds_alternative<UnlitMaterial>(item.material);
+    QOpenGLShaderProgram &p = programFor(unlit ? 2 : environmentMap ? 1 : 0);
 
     p.setUniformValue("uModel", QMatrix4x4(item.world.transposed().m));
     const Float4x4 normal = item.world.inverted().transposed();
@@ -569,14 +620,12 @@ void Scene3DRenderer::Private::draw(const Scene3DDrawItem &item)
         for (int r = 0; r < 3; ++r)
             env3[c * 3 + r] = env.at(r, c);
     gl->glUniformMatrix3fv(p.uniformLocation("uEnvironmentFromWorld"), 1, GL_FALSE, env3);
-    const Scene3DEnvironment &e = item.light.environment;
     p.setUniformValue("uZenith", e.zenithColor.x, e.zenithColor.y, e.zenithColor.z);
     p.setUniformValue("uHorizon", e.horizonColor.x, e.horizonColor.y, e.horizonColor.z);
     p.setUniformValue("uNadir", e.nadirColor.x, e.nadirColor.y, e.nadirColor.z);
     p.setUniformValue("uKeyDirection", e.keyLightDirection.x, e.keyLightDirection.y, e.keyLightDirection.z);
     p.setUniformValue("uKeyColor", e.keyLightColor.x, e.keyLightColor.y, e.keyLightColor.z);
     p.setUniformValue("uEnvironmentIntensity", std::exp2(item.light.intensityExponent) * item.environmentWeight);
-    const GLuint environmentMap = environmentFor(e.map);
     gl->glActiveTexture(GL_TEXTURE3);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, environmentMap);
     p.setUniformValue("uHasEnvironmentMap", environmentMap != 0);
@@ -761,7 +810,8 @@ void Scene3DRenderer::releaseGpu()
     d->frames.clear();
     d->spareBuffers.clear();
     d->targets.clear();
-    d->program.reset();
+    for (auto &program : d->programs)
+        program.reset();
     d->context->doneCurrent();
     d->context.reset();
     d->gl = nullptr;
@@ -875,20 +925,15 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    QOpenGLShaderProgram &p = *d->program;
-    p.bind();
-    p.setUniformValue("uViewProjection", QMatrix4x4(list.viewProjection.transposed().m));
-    p.setUniformValue("uCameraPosition", list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
-    p.setUniformValue("uCameraForward", list.cameraForward.x, list.cameraForward.y, list.cameraForward.z);
-    p.setUniformValue("uOrthographic", list.orthographic);
-    p.setUniformValue("uBaseTexture", 0);
-    p.setUniformValue("uRoughnessTexture", 1);
-    p.setUniformValue("uEmissiveTexture", 2);
-    p.setUniformValue("uEnvironmentMap", 3);
+    d->frameList = &list;
+    d->primed = {};
     for (const Scene3DDrawItem &item : list.items)
         d->draw(item);
     gl.glBindVertexArray(0);
-    p.release();
+    if (d->boundProgram)
+        d->boundProgram->release();
+    d->boundProgram = nullptr;
+    d->frameList = nullptr;
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_SCISSOR_TEST);

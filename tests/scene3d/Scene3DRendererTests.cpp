@@ -1,8 +1,10 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/Scene3DFrames.h"
 
 #include <QDir>
@@ -535,5 +537,92 @@ TEST_F(Scene3DRendererTest, APartOfTheFrameIsDrawnAsTheWholeFrameDrawsIt)
         EXPECT_LT(covered, qsizetype(c.size.width()) * c.size.height()) << "and leaves some of the frame clear";
         EXPECT_EQ(differingPixels(part, whole), 0);
         EXPECT_EQ(differingPixels(into, whole), 0);
+    }
+}
+
+// Lit items with and without a studio map and unlit ones are each drawn by a program of
+// their own; the pictures are those of the one program that drew them all, kept as
+// references to the bit: metal, plastic and textured parts, glass over them, glowing
+// and unlit screens, under both projections.
+TEST_F(Scene3DRendererTest, EachKindOfMaterialDrawsThePixelsItAlwaysDrew)
+{
+    QImage checks(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            checks.setPixel(x, y, (x + y) % 2 ? qRgb(230, 40, 30) : qRgb(20, 60, 210));
+    QImage rough(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            rough.setPixel(x, y, qRgb(60 * x, 60 * x, 60 * x));
+    std::vector<std::vector<Float3>> levels;
+    for (int level = 0; level < Scene3DEnvironmentMap::levelCount; ++level) {
+        std::vector<Float3> texels;
+        for (int y = 0; y < Scene3DEnvironmentMap::levelHeight; ++y)
+            for (int x = 0; x < Scene3DEnvironmentMap::levelWidth; ++x)
+                texels.push_back({ 0.2f + float(x) / 40, 0.3f + float(y) / 30, 1.5f - float(level) / 5 });
+        levels.push_back(std::move(texels));
+    }
+    const auto map = Scene3DEnvironmentMap::fromLevels(std::move(levels));
+    ASSERT_TRUE(map);
+
+    const auto scene = [&](bool studio, bool orthographic) {
+        auto made = std::make_unique<RendererScene>();
+        if (studio) {
+            auto light = Scene3DEntity::make("studio");
+            light->imageBasedLight = ImageBasedLightComponent {};
+            light->imageBasedLight->environment.map = map;
+            light->setOrientation(Quatf::fromEulerRadians(0, 0.6f, 0));
+            made->root->addChild(light);
+        }
+        PhysicallyBasedMaterial metal;
+        metal.baseColor = Color::rgba(0.8, 0.7, 0.5);
+        metal.metallic = 1;
+        metal.roughness = 0.25f;
+        made->add(Mesh3D::makeExtrudedRoundedRectangle(0.9f, 1.6f, 0.1f, 0.15f), metal)
+            ->setOrientation(Quatf::fromEulerRadians(0.3f, -0.5f, 0.1f));
+        PhysicallyBasedMaterial plastic;
+        plastic.baseColor = Color::rgba(1, 1, 1);
+        plastic.baseColorTexture = Scene3DTexture::make(checks);
+        plastic.roughnessTexture = Scene3DTexture::make(rough);
+        plastic.roughness = 0.9f;
+        plastic.specular = 0.7f;
+        plastic.emissiveColor = Color::rgba(0.1, 0.3, 0.1);
+        plastic.emissiveTexture = Scene3DTexture::make(rough);
+        plastic.emissiveIntensity = 0.5f;
+        auto box = made->add(Mesh3D::makeBox({ 0.5f, 0.5f, 0.5f }), plastic);
+        box->setPosition({ 0.6f, -0.5f, 0.3f });
+        box->setOrientation(Quatf::fromEulerRadians(0.7f, 0.4f, 0));
+        UnlitMaterial screen;
+        screen.texture = Scene3DTexture::make(checks);
+        made->add(Mesh3D::makePlane(0.6f, 1.2f, 0.08f), screen)->setPosition({ -0.5f, 0.2f, 0.2f });
+        PhysicallyBasedMaterial glass;
+        glass.baseColor = Color::rgba(0.9, 0.95, 1, 0.3);
+        glass.blending = Scene3DBlending::transparent;
+        glass.opacity = 0.6f;
+        glass.roughness = 0.05f;
+        made->add(Mesh3D::makePlane(1.4f, 0.5f), glass)->setPosition({ 0, -0.1f, 0.5f });
+        UnlitMaterial tint = unlit(Color::rgba(0.2, 1, 0.4, 0.5));
+        tint.blending = Scene3DBlending::transparent;
+        made->add(Mesh3D::makePlane(0.4f, 0.4f), tint)->setPosition({ -0.6f, -0.6f, 0.6f });
+        if (orthographic) {
+            made->camera->camera->projection = CameraProjection::orthographic;
+            made->camera->camera->viewHeight = 2.4f;
+        }
+        return made;
+    };
+    const struct {
+        bool studio;
+        bool orthographic;
+        const char *name;
+    } cases[] = {
+        { false, false, "scene3d/materials-gradient-perspective" },
+        { true, false, "scene3d/materials-studio-perspective" },
+        { true, true, "scene3d/materials-studio-orthographic" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = scene(c.studio, c.orthographic);
+        RENDER_OR_SKIP(image, *made, QSize(150, 200));
+        EXPECT_TRUE(TestSupport::matchesReference(image, QString::fromLatin1(c.name), { 0, 0 }));
     }
 }
