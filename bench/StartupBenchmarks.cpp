@@ -3,7 +3,8 @@
 // its artboards is drawn. Each run starts the real glimmet program with a private home
 // and stops it after the window shows. And the resident memory of the program from its
 // start until a document of 30, 100, 300 or 1,000 artboards is drawn and ten seconds
-// after, against what such a document may hold at any moment.
+// after, against what such a document may hold at any moment; the same for documents
+// whose artboards each hold the default device, as a page made from a template does.
 #include "bench/ProcessMemory.h"
 
 #include <QElapsedTimer>
@@ -84,19 +85,27 @@ double cpuSeconds(qint64 pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+enum class Boards { plain, withDevice };
+
 // A saved project of `artboards` screenshots, made once per run by the program itself.
-const QString &artboardProject(int artboards)
+const QString &artboardProject(int artboards, Boards kind = Boards::plain)
 {
-    static QHash<int, QString> paths;
-    if (const auto found = paths.constFind(artboards); found != paths.cend())
+    static QHash<std::pair<int, int>, QString> paths;
+    const std::pair key(artboards, int(kind));
+    if (const auto found = paths.constFind(key); found != paths.cend())
         return *found;
-    const QString base = home().filePath(QStringLiteral("Boards%1").arg(artboards));
+    const bool devices = kind == Boards::withDevice;
+    const QString base = home().filePath(
+        QStringLiteral("%1%2").arg(devices ? QStringLiteral("DeviceBoards") : QStringLiteral("Boards")).arg(artboards));
     QProcess process;
     process.setProcessEnvironment(
-        environment(QStringLiteral("new;add-artboards:%1;save-as:%2;quit").arg(artboards).arg(base)));
+        environment(QStringLiteral("new;%1:%2;save-as:%3;quit")
+                        .arg(devices ? QStringLiteral("add-device-artboards") : QStringLiteral("add-artboards"))
+                        .arg(artboards)
+                        .arg(base)));
     process.start(QStringLiteral(GLIMMET_EXECUTABLE));
     process.waitForFinished(600000);
-    return *paths.insert(artboards, base + QStringLiteral(".glimmet"));
+    return *paths.insert(key, base + QStringLiteral(".glimmet"));
 }
 
 const QString &thirtyArtboardProject()
@@ -143,12 +152,12 @@ BENCHMARK(BM_StartToDocumentShown)
 
 // Until every artboard is drawn and painted; the window's showing in the same runs is
 // the counter shown_ms (mean).
-void BM_StartToThirtyArtboardDocumentDrawn(benchmark::State &state)
+void measureDrawn(benchmark::State &state, const QString &project)
 {
     double shown = 0;
     for (auto _ : state) {
-        const std::vector<double> seconds = timeToLines(QStringLiteral("wait-shown;wait-drawn;quit"),
-            { thirtyArtboardProject() }, { "shown document", "drawn document" });
+        const std::vector<double> seconds = timeToLines(
+            QStringLiteral("wait-shown;wait-drawn;quit"), { project }, { "shown document", "drawn document" });
         if (seconds.front() < 0 || seconds.back() < 0) {
             state.SkipWithError("glimmet did not show or draw every artboard");
             return;
@@ -158,6 +167,11 @@ void BM_StartToThirtyArtboardDocumentDrawn(benchmark::State &state)
     }
     state.counters["shown_ms"] = benchmark::Counter(shown * 1000, benchmark::Counter::kAvgIterations);
 }
+
+void BM_StartToThirtyArtboardDocumentDrawn(benchmark::State &state)
+{
+    measureDrawn(state, thirtyArtboardProject());
+}
 BENCHMARK(BM_StartToThirtyArtboardDocumentDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The highest resident size of the program over a run that opens a document of
@@ -165,10 +179,10 @@ BENCHMARK(BM_StartToThirtyArtboardDocumentDrawn)->UseManualTime()->Unit(benchmar
 // read just before the program is stopped, and the resident size sampled every 5 ms,
 // so the moment of the peak shows, and the CPU time the program had used, all its
 // threads together, when every artboard was drawn. Goal: 300 MiB and 3 MiB an artboard at every moment.
-void BM_DocumentPeakMemory(benchmark::State &state)
+void peakMemory(benchmark::State &state, Boards kind)
 {
     const int artboards = int(state.range(0));
-    const QString &project = artboardProject(artboards);
+    const QString &project = artboardProject(artboards, kind);
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(environment(QStringLiteral("wait-shown;wait-drawn")));
@@ -232,6 +246,11 @@ void BM_DocumentPeakMemory(benchmark::State &state)
         state.counters["drawn_cpu_s"] = drawnCpu;
     }
 }
+
+void BM_DocumentPeakMemory(benchmark::State &state)
+{
+    peakMemory(state, Boards::plain);
+}
 BENCHMARK(BM_DocumentPeakMemory)
     ->Arg(30)
     ->Arg(100)
@@ -240,5 +259,25 @@ BENCHMARK(BM_DocumentPeakMemory)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// The same with the default device on every artboard.
+void BM_DeviceDocumentPeakMemory(benchmark::State &state)
+{
+    peakMemory(state, Boards::withDevice);
+}
+BENCHMARK(BM_DeviceDocumentPeakMemory)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// Start to shown and to drawn for a 30-artboard document of device boards.
+void BM_StartToThirtyDeviceArtboardDocumentDrawn(benchmark::State &state)
+{
+    measureDrawn(state, artboardProject(30, Boards::withDevice));
+}
+BENCHMARK(BM_StartToThirtyDeviceArtboardDocumentDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "app/welcome/WelcomeWindowContent.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/DeviceWrites.h"
+#include "model/catalogs/DefaultArtboardSize.h"
 #include "model/core/VXArtboard.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -60,7 +62,9 @@ bool everyArtboardDrawn(const DocumentRoot &window)
 
 } // namespace
 
-void AutomationScript::addPlainArtboards(VXCanvasViewModel &viewModel, int count)
+namespace {
+
+void addArtboards(VXCanvasViewModel &viewModel, int count, Float2 size, bool withDevices)
 {
     VXCanvasViewModel::ArtboardList artboards;
     const auto first = viewModel.artboards().size();
@@ -68,10 +72,24 @@ void AutomationScript::addPlainArtboards(VXCanvasViewModel &viewModel, int count
         VXArtboard::Init init;
         init.name = QStringLiteral("Screen %1").arg(first + i + 1);
         init.position = { float(2 * (first + i)), 0, 0 };
-        init.size = { 1.5075f, 3.2775f };
+        init.size = size;
+        if (withDevices)
+            init.models = DeviceWrites::defaultDeviceList();
         artboards.push_back(VXArtboard::make(std::move(init)));
     }
     viewModel.appendArtboards(artboards);
+}
+
+} // namespace
+
+void AutomationScript::addPlainArtboards(VXCanvasViewModel &viewModel, int count)
+{
+    addArtboards(viewModel, count, { 1.5075f, 3.2775f }, false);
+}
+
+void AutomationScript::addDeviceArtboards(VXCanvasViewModel &viewModel, int count)
+{
+    addArtboards(viewModel, count, defaultArtboardSceneSize(), true);
 }
 
 QStringList AutomationScript::stepsFromEnvironment()
@@ -122,6 +140,8 @@ bool AutomationScript::run(const QString &step)
         documents.openDocumentAt(argument);
     } else if (name == QStringLiteral("add-artboards") && front) {
         addPlainArtboards(*front->viewModel(), argument.toInt());
+    } else if (name == QStringLiteral("add-device-artboards") && front) {
+        addDeviceArtboards(*front->viewModel(), argument.toInt());
     } else if (name == QStringLiteral("save") && front) {
         documents.save(*front);
     } else if (name == QStringLiteral("save-as") && front) {

@@ -14,11 +14,13 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
+#include <QRect>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -62,7 +64,11 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUV;
 out vec4 fragColor;
+#ifdef FIXED_UNLIT
+const bool uUnlit = FIXED_UNLIT;
+#else
 uniform bool uUnlit;
+#endif
 uniform bool uTransparent;
 uniform vec4 uBaseColor;
 uniform bool uHasBaseTexture;
@@ -86,7 +92,11 @@ uniform vec3 uNadir;
 uniform vec3 uKeyDirection;
 uniform vec3 uKeyColor;
 uniform float uEnvironmentIntensity;
+#ifdef FIXED_ENVIRONMENT_MAP
+const bool uHasEnvironmentMap = FIXED_ENVIRONMENT_MAP;
+#else
 uniform bool uHasEnvironmentMap;
+#endif
 uniform sampler2DArray uEnvironmentMap;
 uniform float uEnvironmentLevels;
 uniform mat3 uTextureTransform;
@@ -184,6 +194,8 @@ struct GpuMesh {
     std::weak_ptr<const Mesh3D> source;
     GLuint vertexArray = 0;
     GLuint buffers[2] = { 0, 0 };
+    // Of the unskinned positions; a mesh never changes once built.
+    Scene3DBounds bounds;
 };
 
 struct GpuTexture {
@@ -200,11 +212,63 @@ struct Frame {
     GLuint pixelBuffer = 0;
     GLsync fence = nullptr;
     QSize size;
+    // The part drawn and read back, bottom-up as OpenGL counts rows; the rest is transparent.
+    QRect drawn;
     bool complete = false;
     // Nothing to draw: the picture is the cleared target, transparent black, without
     // the software rasteriser clearing, resolving and reading millions of samples.
     bool blank = false;
 };
+
+// The software rasteriser works in tiles of this many pixels a side; a drawn part made of
+// whole tiles rasterises each of its tiles as a full frame would.
+constexpr int coverageTile = 64;
+
+// Pixels, bottom-up, that `items` can cover in a frame of `size`: the hull of each
+// item's projected mesh box, grown to whole tiles. The whole frame when an item is
+// skinned (its vertices leave the bind pose's box), reaches behind the camera, or the
+// numbers are not finite; empty when nothing lands inside the frame.
+QRect coveredRect(const std::vector<std::pair<const Scene3DDrawItem *, Scene3DBounds>> &items,
+    const Float4x4 &viewProjection, QSize size)
+{
+    const QRect whole(QPoint(0, 0), size);
+    double left = std::numeric_limits<double>::infinity(), bottom = left;
+    double right = -left, top = -left;
+    for (const auto &[item, bounds] : items) {
+        if (!item->joints.empty())
+            return whole;
+        if (bounds.isEmpty())
+            continue;
+        const Float4x4 m = viewProjection * item->world;
+        for (int corner = 0; corner < 8; ++corner) {
+            const double p[3] = { corner & 1 ? bounds.max.x : bounds.min.x, corner & 2 ? bounds.max.y : bounds.min.y,
+                corner & 4 ? bounds.max.z : bounds.min.z };
+            double clip[4];
+            for (int r = 0; r < 4; ++r)
+                clip[r] = double(m.at(r, 0)) * p[0] + double(m.at(r, 1)) * p[1] + double(m.at(r, 2)) * p[2]
+                    + double(m.at(r, 3));
+            // Clipping at the near plane would cut a shape that a hull of projected corners cannot bound.
+            if (!(clip[3] > 1e-6) || !std::isfinite(clip[0]) || !std::isfinite(clip[1]))
+                return whole;
+            const double x = (clip[0] / clip[3] + 1) * 0.5 * size.width();
+            const double y = (clip[1] / clip[3] + 1) * 0.5 * size.height();
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return whole;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        }
+    }
+    if (!(left <= right && bottom <= top))
+        return {};
+    // Two pixels more on each side cover any rounding in the GPU's own transform.
+    const auto down
+        = [](double v) { return int(std::floor(std::clamp(v - 2, -1.0, 1e9) / coverageTile)) * coverageTile; };
+    const auto up = [](double v) { return int(std::ceil(std::clamp(v + 2, -1.0, 1e9) / coverageTile)) * coverageTile; };
+    const QRect grown(QPoint(down(left), down(bottom)), QPoint(up(right) - 1, up(top) - 1));
+    return grown.intersected(whole);
+}
 
 } // namespace
 
@@ -215,7 +279,15 @@ struct Scene3DRenderer::Private {
     std::unique_ptr<QOpenGLContext> context;
     std::unique_ptr<QOffscreenSurface> surface;
     QOpenGLExtraFunctions *gl = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> program;
+    // One program each for lit items without and with a studio map and for unlit ones:
+    // the software rasteriser pays for both sides of a branch on a uniform, so each
+    // leaves out the sides it never takes; the pixels are those of the shared source.
+    std::array<std::unique_ptr<QOpenGLShaderProgram>, 3> programs;
+    // This frame's: the program bound, and those given the frame's uniforms.
+    QOpenGLShaderProgram *boundProgram = nullptr;
+    std::array<bool, 3> primed {};
+    const Scene3DDrawList *frameList = nullptr;
+    QOpenGLShaderProgram &programFor(std::size_t variant);
     // Render targets of the sizes used lately, most recent first: boards of different
     // sizes drawn in turn then reuse their targets instead of reallocating each frame.
     struct Targets {
@@ -294,14 +366,46 @@ bool Scene3DRenderer::Private::finishContext()
     if (contextError || !surface || !makeCurrent())
         return contextError ? false : fail();
     gl = context->extraFunctions();
-    program = std::make_unique<QOpenGLShaderProgram>();
-    if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader)
-        && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentShader) && program->link())
-        return true;
-    qCWarning(lcScene3D) << "Shader build failed:" << program->log();
-    program.reset();
-    context->doneCurrent();
-    return fail();
+    static const char *const fixed[3] = { "#define FIXED_UNLIT false\n#define FIXED_ENVIRONMENT_MAP false\n",
+        "#define FIXED_UNLIT false\n#define FIXED_ENVIRONMENT_MAP true\n", "#define FIXED_UNLIT true\n" };
+    for (std::size_t variant = 0; variant < programs.size(); ++variant) {
+        auto &program = programs[variant];
+        program = std::make_unique<QOpenGLShaderProgram>();
+        // The defines go after the version line, which must come first.
+        QByteArray fragment(fragmentShader);
+        fragment.insert(fragment.indexOf('\n') + 1, fixed[variant]);
+        if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader)
+            && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) && program->link())
+            continue;
+        qCWarning(lcScene3D) << "Shader build failed:" << program->log();
+        for (auto &built : programs)
+            built.reset();
+        context->doneCurrent();
+        return fail();
+    }
+    return true;
+}
+
+QOpenGLShaderProgram &Scene3DRenderer::Private::programFor(std::size_t variant)
+{
+    QOpenGLShaderProgram &p = *programs[variant];
+    if (boundProgram != &p) {
+        p.bind();
+        boundProgram = &p;
+    }
+    if (!primed[variant]) {
+        primed[variant] = true;
+        const Scene3DDrawList &list = *frameList;
+        p.setUniformValue("uViewProjection", QMatrix4x4(list.viewProjection.transposed().m));
+        p.setUniformValue("uCameraPosition", list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
+        p.setUniformValue("uCameraForward", list.cameraForward.x, list.cameraForward.y, list.cameraForward.z);
+        p.setUniformValue("uOrthographic", list.orthographic);
+        p.setUniformValue("uBaseTexture", 0);
+        p.setUniformValue("uRoughnessTexture", 1);
+        p.setUniformValue("uEmissiveTexture", 2);
+        p.setUniformValue("uEnvironmentMap", 3);
+    }
+    return p;
 }
 
 bool Scene3DRenderer::Private::fail()
@@ -364,6 +468,7 @@ GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &
     }
     GpuMesh gpu;
     gpu.source = mesh;
+    gpu.bounds = mesh->bounds();
     std::vector<float> vertices;
     vertices.reserve(mesh->positions.size() * floatsPerVertex);
     const Mesh3DSkin *skin = mesh->skin ? &*mesh->skin : nullptr;
@@ -496,7 +601,10 @@ void Scene3DRenderer::Private::purgeCaches()
 void Scene3DRenderer::Private::draw(const Scene3DDrawItem &item)
 {
     GpuMesh *mesh = meshFor(item.mesh);
-    QOpenGLShaderProgram &p = *program;
+    const Scene3DEnvironment &e = item.light.environment;
+    const GLuint environmentMap = environmentFor(e.map);
+    const bool unlit = std::holds_alternative<UnlitMaterial>(item.material);
+    QOpenGLShaderProgram &p = programFor(unlit ? 2 : environmentMap ? 1 : 0);
 
     p.setUniformValue("uModel", QMatrix4x4(item.world.transposed().m));
     const Float4x4 normal = item.world.inverted().transposed();
@@ -512,14 +620,12 @@ void Scene3DRenderer::Private::draw(const Scene3DDrawItem &item)
         for (int r = 0; r < 3; ++r)
             env3[c * 3 + r] = env.at(r, c);
     gl->glUniformMatrix3fv(p.uniformLocation("uEnvironmentFromWorld"), 1, GL_FALSE, env3);
-    const Scene3DEnvironment &e = item.light.environment;
     p.setUniformValue("uZenith", e.zenithColor.x, e.zenithColor.y, e.zenithColor.z);
     p.setUniformValue("uHorizon", e.horizonColor.x, e.horizonColor.y, e.horizonColor.z);
     p.setUniformValue("uNadir", e.nadirColor.x, e.nadirColor.y, e.nadirColor.z);
     p.setUniformValue("uKeyDirection", e.keyLightDirection.x, e.keyLightDirection.y, e.keyLightDirection.z);
     p.setUniformValue("uKeyColor", e.keyLightColor.x, e.keyLightColor.y, e.keyLightColor.z);
     p.setUniformValue("uEnvironmentIntensity", std::exp2(item.light.intensityExponent) * item.environmentWeight);
-    const GLuint environmentMap = environmentFor(e.map);
     gl->glActiveTexture(GL_TEXTURE3);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, environmentMap);
     p.setUniformValue("uHasEnvironmentMap", environmentMap != 0);
@@ -704,7 +810,8 @@ void Scene3DRenderer::releaseGpu()
     d->frames.clear();
     d->spareBuffers.clear();
     d->targets.clear();
-    d->program.reset();
+    for (auto &program : d->programs)
+        program.reset();
     d->context->doneCurrent();
     d->context.reset();
     d->gl = nullptr;
@@ -787,8 +894,17 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     QOpenGLExtraFunctions &gl = *d->gl;
     d->purgeCaches();
 
+    // The meshes go up first: their bounds, kept with their GPU copies, tell what the frame can cover.
+    std::vector<std::pair<const Scene3DDrawItem *, Scene3DBounds>> bounded;
+    bounded.reserve(list.items.size());
+    for (const Scene3DDrawItem &item : list.items)
+        bounded.emplace_back(&item, d->meshFor(item.mesh)->bounds);
+    // Outside it every pixel stays transparent black, so the software rasteriser need not
+    // clear, resolve and read the whole board when a device covers part of it.
+    const QRect drawn = coveredRect(bounded, list.viewProjection, pixelSize);
+
     const Scene3DRenderTicket ticket { d->nextTicket++ };
-    if (list.items.empty()) {
+    if (drawn.isEmpty()) {
         Frame frame;
         frame.size = pixelSize;
         frame.complete = true;
@@ -799,6 +915,8 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
 
     targets->multisampled->bind();
     gl.glViewport(0, 0, pixelSize.width(), pixelSize.height());
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(drawn.x(), drawn.y(), drawn.width(), drawn.height());
     gl.glClearColor(0, 0, 0, 0);
     gl.glDepthMask(GL_TRUE);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -807,33 +925,32 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    QOpenGLShaderProgram &p = *d->program;
-    p.bind();
-    p.setUniformValue("uViewProjection", QMatrix4x4(list.viewProjection.transposed().m));
-    p.setUniformValue("uCameraPosition", list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
-    p.setUniformValue("uCameraForward", list.cameraForward.x, list.cameraForward.y, list.cameraForward.z);
-    p.setUniformValue("uOrthographic", list.orthographic);
-    p.setUniformValue("uBaseTexture", 0);
-    p.setUniformValue("uRoughnessTexture", 1);
-    p.setUniformValue("uEmissiveTexture", 2);
-    p.setUniformValue("uEnvironmentMap", 3);
+    d->frameList = &list;
+    d->primed = {};
     for (const Scene3DDrawItem &item : list.items)
         d->draw(item);
     gl.glBindVertexArray(0);
-    p.release();
+    if (d->boundProgram)
+        d->boundProgram->release();
+    d->boundProgram = nullptr;
+    d->frameList = nullptr;
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_SCISSOR_TEST);
 
-    QOpenGLFramebufferObject::blitFramebuffer(targets->resolved.get(), targets->multisampled.get());
+    QOpenGLFramebufferObject::blitFramebuffer(
+        targets->resolved.get(), drawn, targets->multisampled.get(), drawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 
     // The copy into a pixel buffer runs on the GPU; the fence tells when it is done.
     Frame frame;
     frame.size = pixelSize;
+    frame.drawn = drawn;
+    // Of the whole frame's size whatever part is read, so one buffer serves every frame of a size.
     frame.pixelBuffer = d->takePixelBuffer(pixelSize);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
     targets->resolved->bind();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(0, 0, pixelSize.width(), pixelSize.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glReadPixels(drawn.x(), drawn.y(), drawn.width(), drawn.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     targets->resolved->release();
     frame.fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -892,7 +1009,8 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
     }
     QOpenGLExtraFunctions &gl = *d->gl;
     const int width = frame.size.width(), height = frame.size.height();
-    const qsizetype bytes = qsizetype(width) * height * 4;
+    const QRect drawn = frame.drawn;
+    const qsizetype bytes = qsizetype(drawn.width()) * drawn.height() * 4;
     bool read = false;
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
     if (const void *data = gl.glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
@@ -904,12 +1022,19 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
             // OpenGL rows run bottom-up and hold R, G, B, A bytes; ARGB32 words hold B, G, R, A.
             const auto *source = static_cast<const std::uint32_t *>(data);
             for (int y = 0; y < height; ++y) {
-                const std::uint32_t *from = source + qsizetype(height - 1 - y) * width;
                 auto *to = reinterpret_cast<std::uint32_t *>(into.scanLine(y));
-                for (int x = 0; x < width; ++x) {
-                    const std::uint32_t p = qFromLittleEndian(from[x]);
-                    to[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+                const int row = height - 1 - y;
+                if (row < drawn.top() || row > drawn.bottom()) {
+                    std::fill(to, to + width, 0u);
+                    continue;
                 }
+                const std::uint32_t *from = source + qsizetype(row - drawn.top()) * drawn.width();
+                std::fill(to, to + drawn.left(), 0u);
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const std::uint32_t p = qFromLittleEndian(from[x]);
+                    to[drawn.left() + x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+                }
+                std::fill(to + drawn.left() + drawn.width(), to + width, 0u);
             }
             read = true;
         }

@@ -1,8 +1,10 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/Scene3DFrames.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QOpenGLContext>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -63,6 +66,18 @@ protected:
     if (skipped)                                                                                                       \
         GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                      \
     ASSERT_FALSE(image.isNull())
+
+// Pixels that differ, or -1 for pictures of other sizes or formats.
+qsizetype differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return -1;
+    qsizetype count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
 
 UnlitMaterial unlit(Color color)
 {
@@ -430,4 +445,184 @@ TEST_F(Scene3DRendererTest, AFrameIsReadIntoThePixelsOfAPictureOfItsSize)
     EXPECT_GT(renderer.spareBufferBytes(), 0u);
     renderer.releaseSpareMemory();
     EXPECT_EQ(renderer.spareBufferBytes(), 0u);
+}
+
+// A frame draws and reads only the part of the board its items can cover; the picture
+// must be the whole frame's to the bit. The whole frame is drawn here by a plane far
+// larger than the view whose material adds nothing to any pixel. Sizes odd and even,
+// poses that put the device in the middle, at an edge, cut by the frame, turned, close,
+// far, partly behind the camera and wholly outside it, through both projections.
+TEST_F(Scene3DRendererTest, APartOfTheFrameIsDrawnAsTheWholeFrameDrawsIt)
+{
+    QImage screen(16, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            screen.setPixel(x, y, qRgb(x * 16, y * 8, 255 - x * 8));
+    RendererScene scene;
+    auto device = Scene3DEntity::make("device");
+    scene.root->addChild(device);
+    const auto part = [&](const std::shared_ptr<const Mesh3D> &mesh, Scene3DMaterial material, Float3 position) {
+        auto entity = Scene3DEntity::make("part");
+        entity->model.emplace();
+        entity->model->mesh = mesh;
+        entity->model->materials = { std::move(material) };
+        entity->setPosition(position);
+        device->addChild(entity);
+    };
+    PhysicallyBasedMaterial body;
+    body.baseColor = Color::rgba(0.3, 0.3, 0.34);
+    body.metallic = 0.9f;
+    body.roughness = 0.3f;
+    part(Mesh3D::makeExtrudedRoundedRectangle(0.77f, 1.63f, 0.08f, 0.12f), body, {});
+    UnlitMaterial shown;
+    shown.texture = Scene3DTexture::make(screen);
+    part(Mesh3D::makePlane(0.7f, 1.52f, 0.1f), shown, { 0, 0, 0.041f });
+    UnlitMaterial glass = unlit(Color::rgba(1, 1, 1));
+    glass.blending = Scene3DBlending::transparent;
+    glass.opacity = 0.2f;
+    part(Mesh3D::makePlane(0.72f, 1.55f, 0.1f), glass, { 0, 0, 0.045f });
+
+    UnlitMaterial nothing = unlit(Color::rgba(1, 0, 0));
+    nothing.blending = Scene3DBlending::transparent;
+    nothing.opacity = 0;
+    auto cover = scene.add(Mesh3D::makePlane(400, 400), nothing);
+    cover->setPosition({ 0, 0, -1 });
+
+    const struct {
+        QSize size;
+        Float3 position;
+        Float3 euler;
+        bool orthographic;
+        const char *what;
+    } cases[] = {
+        { QSize(1206, 2622), {}, {}, false, "middle" },
+        { QSize(1206, 2622), { 0.1f, -0.2f, 0.5f }, { 0.3f, -0.6f, 0.2f }, false, "turned and nearer" },
+        { QSize(603, 1311), { 0.9f, 0.4f, 0 }, { 0, 0.4f, 0 }, false, "cut by the right edge" },
+        { QSize(333, 517), { -0.5f, 1.2f, -2 }, { 1.1f, 0, 0.5f }, false, "far, cut by the top" },
+        { QSize(301, 199), { 0.2f, 0.1f, -20 }, { 0, 0, 0.3f }, false, "a few pixels" },
+        { QSize(640, 480), { 0, 0, 2.3f }, { 1.4f, 0, 0 }, false, "partly behind the camera" },
+        { QSize(256, 256), { 6, 0, 0 }, {}, false, "outside" },
+        { QSize(1290, 2796), { 0.3f, 0.2f, 0 }, { 0.2f, 0.5f, 0 }, true, "orthographic" },
+        { QSize(97, 131), { 0, -1.3f, 0 }, {}, true, "orthographic, cut by the bottom" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        device->setPosition(c.position);
+        device->setOrientation(Quatf::fromEulerRadians(c.euler.x, c.euler.y, c.euler.z));
+        scene.camera->camera->projection
+            = c.orthographic ? CameraProjection::orthographic : CameraProjection::perspective;
+        scene.camera->camera->viewHeight = 2.5f;
+
+        cover->setEnabled(true);
+        RENDER_OR_SKIP(whole, scene, c.size);
+        cover->setEnabled(false);
+        RENDER_OR_SKIP(part, scene, c.size);
+        // Into a picture that holds another one: every pixel outside the part is cleared.
+        QImage into(c.size, QImage::Format_ARGB32_Premultiplied);
+        into.fill(Qt::white);
+        const auto result = renderer.submit(*scene.root, *scene.camera, c.size);
+        ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(result));
+        const auto ticket = std::get<Scene3DRenderTicket>(result);
+        for (int i = 0; i < 200 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
+        ASSERT_TRUE(renderer.readback(ticket, into));
+
+        qsizetype covered = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                covered += qAlpha(whole.pixel(x, y)) != 0;
+        if (std::string_view(c.what) == "outside")
+            EXPECT_EQ(covered, 0);
+        else
+            EXPECT_GT(covered, 0) << "the device shows";
+        EXPECT_LT(covered, qsizetype(c.size.width()) * c.size.height()) << "and leaves some of the frame clear";
+        EXPECT_EQ(differingPixels(part, whole), 0);
+        EXPECT_EQ(differingPixels(into, whole), 0);
+    }
+}
+
+// Lit items with and without a studio map and unlit ones are each drawn by a program of
+// their own; the pictures are those of the one program that drew them all, kept as
+// references to the bit: metal, plastic and textured parts, glass over them, glowing
+// and unlit screens, under both projections.
+TEST_F(Scene3DRendererTest, EachKindOfMaterialDrawsThePixelsItAlwaysDrew)
+{
+    QImage checks(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            checks.setPixel(x, y, (x + y) % 2 ? qRgb(230, 40, 30) : qRgb(20, 60, 210));
+    QImage rough(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            rough.setPixel(x, y, qRgb(60 * x, 60 * x, 60 * x));
+    std::vector<std::vector<Float3>> levels;
+    for (int level = 0; level < Scene3DEnvironmentMap::levelCount; ++level) {
+        std::vector<Float3> texels;
+        for (int y = 0; y < Scene3DEnvironmentMap::levelHeight; ++y)
+            for (int x = 0; x < Scene3DEnvironmentMap::levelWidth; ++x)
+                texels.push_back({ 0.2f + float(x) / 40, 0.3f + float(y) / 30, 1.5f - float(level) / 5 });
+        levels.push_back(std::move(texels));
+    }
+    const auto map = Scene3DEnvironmentMap::fromLevels(std::move(levels));
+    ASSERT_TRUE(map);
+
+    const auto scene = [&](bool studio, bool orthographic) {
+        auto made = std::make_unique<RendererScene>();
+        if (studio) {
+            auto light = Scene3DEntity::make("studio");
+            light->imageBasedLight = ImageBasedLightComponent {};
+            light->imageBasedLight->environment.map = map;
+            light->setOrientation(Quatf::fromEulerRadians(0, 0.6f, 0));
+            made->root->addChild(light);
+        }
+        PhysicallyBasedMaterial metal;
+        metal.baseColor = Color::rgba(0.8, 0.7, 0.5);
+        metal.metallic = 1;
+        metal.roughness = 0.25f;
+        made->add(Mesh3D::makeExtrudedRoundedRectangle(0.9f, 1.6f, 0.1f, 0.15f), metal)
+            ->setOrientation(Quatf::fromEulerRadians(0.3f, -0.5f, 0.1f));
+        PhysicallyBasedMaterial plastic;
+        plastic.baseColor = Color::rgba(1, 1, 1);
+        plastic.baseColorTexture = Scene3DTexture::make(checks);
+        plastic.roughnessTexture = Scene3DTexture::make(rough);
+        plastic.roughness = 0.9f;
+        plastic.specular = 0.7f;
+        plastic.emissiveColor = Color::rgba(0.1, 0.3, 0.1);
+        plastic.emissiveTexture = Scene3DTexture::make(rough);
+        plastic.emissiveIntensity = 0.5f;
+        auto box = made->add(Mesh3D::makeBox({ 0.5f, 0.5f, 0.5f }), plastic);
+        box->setPosition({ 0.6f, -0.5f, 0.3f });
+        box->setOrientation(Quatf::fromEulerRadians(0.7f, 0.4f, 0));
+        UnlitMaterial screen;
+        screen.texture = Scene3DTexture::make(checks);
+        made->add(Mesh3D::makePlane(0.6f, 1.2f, 0.08f), screen)->setPosition({ -0.5f, 0.2f, 0.2f });
+        PhysicallyBasedMaterial glass;
+        glass.baseColor = Color::rgba(0.9, 0.95, 1, 0.3);
+        glass.blending = Scene3DBlending::transparent;
+        glass.opacity = 0.6f;
+        glass.roughness = 0.05f;
+        made->add(Mesh3D::makePlane(1.4f, 0.5f), glass)->setPosition({ 0, -0.1f, 0.5f });
+        UnlitMaterial tint = unlit(Color::rgba(0.2, 1, 0.4, 0.5));
+        tint.blending = Scene3DBlending::transparent;
+        made->add(Mesh3D::makePlane(0.4f, 0.4f), tint)->setPosition({ -0.6f, -0.6f, 0.6f });
+        if (orthographic) {
+            made->camera->camera->projection = CameraProjection::orthographic;
+            made->camera->camera->viewHeight = 2.4f;
+        }
+        return made;
+    };
+    const struct {
+        bool studio;
+        bool orthographic;
+        const char *name;
+    } cases[] = {
+        { false, false, "scene3d/materials-gradient-perspective" },
+        { true, false, "scene3d/materials-studio-perspective" },
+        { true, true, "scene3d/materials-studio-orthographic" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = scene(c.studio, c.orthographic);
+        RENDER_OR_SKIP(image, *made, QSize(150, 200));
+        EXPECT_TRUE(TestSupport::matchesReference(image, QString::fromLatin1(c.name), { 0, 0 }));
+    }
 }

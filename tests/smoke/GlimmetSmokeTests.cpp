@@ -1,6 +1,10 @@
 // Starts the real glimmet program, driven by its automation steps, and checks what it
 // leaves on disk.
 #include "canvas/GlimmetDocument.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/DefaultArtboardSize.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +76,36 @@ TEST(GlimmetSmoke, CreatesSavesQuitsAndReopensADocument)
     EXPECT_EQ(reopened.lines,
         (QStringList { QStringLiteral("shown document Smoke"), QStringLiteral("welcome 0"),
             QStringLiteral("document Smoke artboards=3 modified=0 path=%1").arg(package) }));
+}
+
+// The benchmark document of device boards: each board of the default size holds the one
+// device a new board starts with, and the program draws them all.
+TEST(GlimmetSmoke, AddsArtboardsThatHoldTheDefaultDevice)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Devices.glimmet"));
+    const GlimmetRun created = runGlimmet(QStringLiteral("new;add-artboards:1;add-device-artboards:2;save-as:%1;quit")
+                                              .arg(folder.filePath(QStringLiteral("Devices"))));
+    ASSERT_EQ(created.exitCode, 0) << created.errors.toStdString();
+    EXPECT_FALSE(created.errors.contains(QStringLiteral("error:"))) << created.errors.toStdString();
+
+    const auto document = GlimmetDocument::open(package);
+    ASSERT_TRUE(document);
+    const auto &artboards = document->viewModel()->artboards();
+    ASSERT_EQ(artboards.size(), 3u);
+    EXPECT_TRUE(artboards[0]->models().empty());
+    for (std::size_t i = 1; i < artboards.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(artboards[i]->models().size(), 1u);
+        EXPECT_EQ(artboards[i]->models().front()->assetName(), QStringLiteral("iPhone15ProMax"));
+        EXPECT_EQ(artboards[i]->size(), defaultArtboardSceneSize());
+    }
+    EXPECT_NE(artboards[1]->models().front()->id(), artboards[2]->models().front()->id());
+
+    const GlimmetRun drawn = runGlimmet(QStringLiteral("wait-shown;wait-drawn;quit"), { package });
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.errors.toStdString();
+    EXPECT_EQ(drawn.lines,
+        (QStringList { QStringLiteral("shown document Devices"), QStringLiteral("drawn document Devices") }));
 }
 
 TEST(GlimmetSmoke, APathThatIsNotAProjectShowsAnErrorAndTheWelcomeWindow)
