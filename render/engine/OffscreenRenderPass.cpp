@@ -459,7 +459,10 @@ bool OffscreenRenderPass::followsFrameInFlight(RegisteredBoard &board, const Sce
         return false;
     const double now = m_core.mediaTime();
     return m_core.withState([&](RenderEngineState &state) {
-        if (board.settlePassesRemaining <= 0 || leader->generation != board.textureGeneration)
+        // A pass the loop queued on its own owes no more than a settle pass does; an
+        // asked-for pass is drawn.
+        const bool drawsOn = board.settlePassesRemaining > 0 || board.drawsOnUnasked;
+        if (!drawsOn || leader->generation != board.textureGeneration)
             return false;
         // The pass would not be read back: the frame in flight already is all it owes.
         if (skipsReadback(board, state.deviceManipulationBoards.contains(board.artboardID), now))

@@ -161,8 +161,9 @@ private:
     // Main thread: whether a settle pass would draw exactly the picture the board holds,
     // with nothing of the board still in flight.
     [[nodiscard]] bool showsAlready(const RegisteredBoard &board, const Scene3DDrawList &list) const;
-    // Main thread: whether a settle pass can take the board's newest frame in flight,
-    // which draws the same list, as its own; if so, that frame carries its readback.
+    // Main thread: whether a settle pass, or one the loop queued on its own, can take the
+    // board's newest frame in flight, which draws the same list, as its own; if so, that
+    // frame carries its readback.
     bool followsFrameInFlight(RegisteredBoard &board, const Scene3DDrawList &list);
     // With the state lock held: a readback of the board's render size, spare or new.
     [[nodiscard]] std::shared_ptr<ReadbackTexture> takeReadback(RegisteredBoard &board);

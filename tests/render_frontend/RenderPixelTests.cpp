@@ -239,3 +239,122 @@ TEST_P(GhostDevices, ABoardThatLeavesWhileItsPassWaitsForTheMainThreadStaysOutOf
 
 INSTANTIATE_TEST_SUITE_P(RenderPixels, GhostDevices, ::testing::Values(Departure::unregistered, Departure::parked),
     [](const auto &info) { return std::string(info.param == Departure::unregistered ? "Unregistered" : "Parked"); });
+
+namespace {
+
+// The real renderer on a hand-moved clock, counting the frames it is given; a frame
+// leaves it only when the pass polls, which no pass here does before the test lets it.
+class SettlingPixels : public RenderPixels
+{
+protected:
+    void SetUp() override
+    {
+        RenderEngineCore::setHighRenderQuality(true);
+        RenderEngineCore::Environment environment;
+        environment.clock = clock;
+        environment.startLoop = false;
+        engine = std::make_shared<RenderEngineCore>(environment);
+        engine->setArtboardImageStore(store);
+        pass = OffscreenRenderPass::install(*engine);
+        pass->setPopulator({});
+        OffscreenRenderPass::Gpu gpu;
+        gpu.submit = [](const Scene3DEntity &, const Scene3DEntity &, QSize) {
+            ADD_FAILURE() << "every frame here is drawn from its list";
+            return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderError::invalidSize);
+        };
+        gpu.submitDrawList = [this](std::shared_ptr<const Scene3DDrawList> list) {
+            ++drawn;
+            return renderer.submit(std::move(list));
+        };
+        gpu.poll = [this](Scene3DRenderTicket ticket) { return renderer.poll(ticket); };
+        gpu.readback = [this](Scene3DRenderTicket ticket, QImage &into) { return renderer.readback(ticket, into); };
+        gpu.release = [this](Scene3DRenderTicket ticket) { renderer.release(ticket); };
+        gpu.contextError = [this] { return renderer.contextError(); };
+        pass->setGpu(gpu);
+    }
+
+    void TearDown() override
+    {
+        pass.reset();
+        engine.reset();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    bool queued(const RegisteredBoard &board)
+    {
+        return engine->withState([&](RenderEngineState &state) { return state.dirtyQueue.contains(board.artboardID); });
+    }
+
+    // Lets every frame finish and waits for the composite that follows the last readback.
+    bool finishAndComposite(const RegisteredBoard &board)
+    {
+        EXPECT_TRUE(pass->waitForFrames(gpuTimeout));
+        if (renderer.contextError())
+            return false;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto composited = [&] {
+            return engine->withState([&](RenderEngineState &) {
+                return board.readbackPublishSeq == board.readbackEncodeSeq
+                    && board.compositeAppliedSeq == board.compositeIssueSeq && board.compositeAppliedSeq > 0;
+            });
+        };
+        while (!composited() && elapsed.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(composited());
+        return true;
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Scene3DRenderThread renderer;
+    int drawn = 0;
+};
+
+} // namespace
+
+// A new board is drawn on through its first second and owes two settle passes, in case
+// its scene changes; while its first frame is still with the renderer, each such pass
+// over the unchanged scene rides on that frame instead of drawing it again, and the
+// picture shown at rest is the one a fresh draw of the scene gives.
+TEST_F(SettlingPixels, ANewDeviceBoardWhoseSceneStaysUnchangedIsDrawnOnceWhileItSettles)
+{
+    // The studio light is in place, as it is once a device's population has waited for
+    // its loads.
+    (void)engine->lightingRig();
+    QCoreApplication::sendPostedEvents();
+    const auto board = addBoard({ 120, 240 }, Qt::white, QColor(20, 200, 60));
+    engine->withState([&](RenderEngineState &) {
+        // As registration does.
+        board->animatingUntil = engine->mediaTime() + 1;
+        board->newUntil = board->animatingUntil;
+    });
+    engine->markDirty(board->artboardID);
+
+    // The first frame stays in flight through both settle passes and a pass of the
+    // first second.
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(queued(*board)) << "pass " << pass;
+        ASSERT_TRUE(engine->renderFrame());
+        clock->advanceSeconds(0.2);
+    }
+    SKIP_WITHOUT_OPENGL(finishAndComposite(*board));
+    // Drawn on to the end of its first second, now with nothing in flight.
+    for (int pass = 0; pass < 10 && queued(*board); ++pass) {
+        ASSERT_TRUE(engine->renderFrame());
+        clock->advanceSeconds(0.2);
+        ASSERT_TRUE(finishAndComposite(*board));
+    }
+    EXPECT_FALSE(queued(*board)) << "at rest";
+    EXPECT_EQ(drawn, 1);
+    const QImage settled = store->image(board->artboardID);
+    ASSERT_FALSE(settled.isNull());
+
+    // Asked for again, the same scene is drawn afresh into the same picture.
+    engine->markDirty(board->artboardID);
+    ASSERT_TRUE(engine->renderFrame());
+    ASSERT_TRUE(finishAndComposite(*board));
+    EXPECT_EQ(drawn, 2);
+    const QImage fresh = store->image(board->artboardID);
+    EXPECT_EQ(settled.convertToFormat(QImage::Format_ARGB32), fresh.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_NEAR(fresh.pixelColor(60, 120).green(), 200, 3) << "the device is in the picture";
+}
