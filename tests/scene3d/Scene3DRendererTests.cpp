@@ -615,8 +615,8 @@ TEST_F(Scene3DRendererTest, EachKindOfMaterialDrawsThePixelsItAlwaysDrew)
         bool orthographic;
         const char *name;
     } cases[] = {
-        { false, false, "scene3d/materials-gradient-perspective" },
-        { true, false, "scene3d/materials-studio-perspective" },
+        { false, false, "scene3d/materials-gradient-pinhole" },
+        { true, false, "scene3d/materials-studio-pinhole" },
         { true, true, "scene3d/materials-studio-orthographic" },
     };
     for (const auto &c : cases) {
