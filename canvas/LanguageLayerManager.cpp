@@ -115,9 +115,8 @@ QStringList LanguageLayerManager::languageCodes(const std::vector<std::shared_pt
 {
     QSet<QString> codes;
     for (const auto &artboard : artboards) {
-        const auto &variation = artboard->variation();
-        if (variation && variation->kind == VXVariationKind::language)
-            codes.insert(variation->code);
+        if (auto code = variantLanguageCode(*artboard))
+            codes.insert(*std::move(code));
     }
     QStringList sorted(codes.begin(), codes.end());
     sorted.sort();
@@ -127,16 +126,35 @@ QStringList LanguageLayerManager::languageCodes(const std::vector<std::shared_pt
 std::vector<std::optional<QString>> LanguageLayerManager::variantLanguageCodes(
     const std::vector<std::shared_ptr<VXArtboard>> &artboards)
 {
-    const bool hasSourceLayer = std::any_of(artboards.begin(), artboards.end(), [](const auto &artboard) {
-        const auto &variation = artboard->variation();
-        return !variation || variation->kind != VXVariationKind::language;
-    });
-    std::vector<std::optional<QString>> layers;
+    bool hasSourceLayer = false;
+    QSet<QString> codes;
+    for (const auto &artboard : artboards) {
+        if (auto code = variantLanguageCode(*artboard))
+            codes.insert(*std::move(code));
+        else
+            hasSourceLayer = true;
+    }
+    return layers(hasSourceLayer, codes);
+}
+
+std::optional<QString> LanguageLayerManager::variantLanguageCode(const VXArtboard &artboard)
+{
+    const auto &variation = artboard.variation();
+    if (variation && variation->kind == VXVariationKind::language)
+        return variation->code;
+    return std::nullopt;
+}
+
+std::vector<std::optional<QString>> LanguageLayerManager::layers(bool hasSourceLayer, const QSet<QString> &codes)
+{
+    QStringList sorted(codes.begin(), codes.end());
+    sorted.sort();
+    std::vector<std::optional<QString>> result;
     if (hasSourceLayer)
-        layers.emplace_back();
-    for (const QString &code : languageCodes(artboards))
-        layers.emplace_back(code);
-    return layers;
+        result.emplace_back();
+    for (const QString &code : std::as_const(sorted))
+        result.emplace_back(code);
+    return result;
 }
 
 QStringList LanguageLayerManager::suggestedLanguages(const std::vector<std::shared_ptr<VXArtboard>> &artboards)

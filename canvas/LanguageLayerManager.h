@@ -3,6 +3,7 @@
 #include "platform/Observed.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -44,6 +45,10 @@ public:
     // language variant, then the codes ascending.
     [[nodiscard]] static std::vector<std::optional<QString>> variantLanguageCodes(
         const std::vector<std::shared_ptr<VXArtboard>> &artboards);
+    // What variantLanguageCodes() is made of, for a list kept board by board: the language
+    // a variant stands for (none for a board of the source layer), and the layers so found.
+    [[nodiscard]] static std::optional<QString> variantLanguageCode(const VXArtboard &artboard);
+    [[nodiscard]] static std::vector<std::optional<QString>> layers(bool hasSourceLayer, const QSet<QString> &codes);
     // Of "es", "fr", "de", "it", "pt", "ja", "ko", "zh", "ru", "ar", "hi", "th", those the
     // document does not have (exact codes), in that order.
     [[nodiscard]] static QStringList suggestedLanguages(const std::vector<std::shared_ptr<VXArtboard>> &artboards);

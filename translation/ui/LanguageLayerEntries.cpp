@@ -1,9 +1,8 @@
 #include "translation/ui/LanguageLayerEntries.h"
 
+#include "canvas/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
-
-#include <QStringList>
 
 LanguageLayerEntries::LanguageLayerEntries(std::function<void()> changed)
     : m_changed(std::move(changed))
@@ -26,13 +25,7 @@ const LanguageLayerEntries::Entries &LanguageLayerEntries::update(const Artboard
         m_hasSource = false;
     }
     read(artboards, m_known.size());
-    QStringList codes(m_codes.cbegin(), m_codes.cend());
-    codes.sort();
-    m_entries.clear();
-    if (m_hasSource)
-        m_entries.emplace_back();
-    for (const QString &code : std::as_const(codes))
-        m_entries.emplace_back(code);
+    m_entries = LanguageLayerManager::layers(m_hasSource, m_codes);
     return m_entries;
 }
 
@@ -40,9 +33,8 @@ void LanguageLayerEntries::read(const Artboards &artboards, size_t from)
 {
     const auto body = [&] {
         for (size_t i = from; i < artboards.size(); ++i) {
-            const auto &variation = artboards[i]->variation();
-            if (variation && variation->kind == VXVariationKind::language)
-                m_codes.insert(variation->code);
+            if (auto code = LanguageLayerManager::variantLanguageCode(*artboards[i]))
+                m_codes.insert(*std::move(code));
             else
                 m_hasSource = true;
             m_known.push_back(artboards[i]);

@@ -12,7 +12,7 @@
 class VXArtboard;
 
 // The language layers the document's boards make, as
-// LanguageLayerManager::variantLanguageCodes() gives them, read again only for the boards
+// LanguageLayerManager::variantLanguageCodes() gives them and by its rule, read again only for the boards
 // appended since the last update where the list only grew. Its own watch follows what it
 // read of each board: a change of one makes the next update read them all, and is told to
 // `changed`. Main thread only.
