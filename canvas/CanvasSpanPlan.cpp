@@ -111,10 +111,8 @@ CanvasSpanPlan::Entries CanvasSpanPlan::entries(
 
 void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown)
 {
-    for (const auto &[id, entry] : entries(artboards, shown)) {
-        engine.setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
-        engine.setSpanSources(id, entry.leftSource, entry.rightSource);
-    }
+    QHash<QUuid, Entry> told;
+    pushChanges(engine, entries(artboards, shown), {}, told);
 }
 
 void CanvasSpanPlan::pushChanges(

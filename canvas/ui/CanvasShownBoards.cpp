@@ -86,14 +86,11 @@ void CanvasShownBoards::updateSpanPlan()
     auto *e = m_host.engine();
     if (!e)
         return;
-    const auto entries = CanvasSpanPlan::entries(m_viewModel->artboards(), m_state.visibleArtboardIDs);
     m_spanRows.invalidate();
+    // Told nothing yet, the engine hears every entry.
     m_toldSpans.clear();
-    for (const auto &[id, entry] : entries) {
-        e->setSpanNeighborAspects(id, entry.leftAspect, entry.rightAspect);
-        e->setSpanSources(id, entry.leftSource, entry.rightSource);
-        m_toldSpans.insert(id, entry);
-    }
+    CanvasSpanPlan::pushChanges(
+        *e, CanvasSpanPlan::entries(m_viewModel->artboards(), m_state.visibleArtboardIDs), {}, m_toldSpans);
 }
 
 void CanvasShownBoards::updateSpanPlanChanges(const QSet<QUuid> &fresh, bool watched)
