@@ -4,6 +4,7 @@
 #include "backgrounds/VXShapeRecipe+Bake.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"
 #include "platform/FileLocations.h"
 #include "platform/Observation.h"
@@ -182,10 +183,7 @@ void ShapeBakeService::listChanged()
         return;
     std::vector<std::shared_ptr<VXArtboard>> artboards;
     ObservationTracking::untracked([&] { artboards = viewModel->artboards(); });
-    bool appended = artboards.size() >= m_watched.size();
-    for (size_t i = 0; appended && i < m_watched.size(); ++i)
-        appended = !m_watched[i].owner_before(artboards[i]) && !artboards[i].owner_before(m_watched[i]);
-    observeArtboards(appended ? m_watched.size() : 0);
+    observeArtboards(startsWithKnownBoards(m_watched, artboards) ? m_watched.size() : 0);
     scheduleScan();
 }
 

@@ -4,6 +4,7 @@
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ObservationEachTracking.h"
 
@@ -14,13 +15,7 @@ CanvasBoardInputs::CanvasBoardInputs(Changed changed)
 
 bool CanvasBoardInputs::isAppendOf(const Artboards &artboards) const
 {
-    if (artboards.size() < m_known.size())
-        return false;
-    for (size_t i = 0; i < m_known.size(); ++i) {
-        if (m_known[i].owner_before(artboards[i]) || artboards[i].owner_before(m_known[i]))
-            return false;
-    }
-    return true;
+    return startsWithKnownBoards(m_known, artboards);
 }
 
 CanvasBoardInputs::Shown CanvasBoardInputs::update(const Artboards &artboards, const std::optional<QString> &group,

@@ -1,5 +1,6 @@
 #include "canvas/CanvasSpanRows.h"
 
+#include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
@@ -56,15 +57,9 @@ bool CanvasSpanRows::append(const Artboards &artboards, std::vector<const VXArtb
 {
     if (!m_valid)
         return false;
-    if (artboards.size() < m_known.size()) {
+    if (!startsWithKnownBoards(m_known, artboards)) {
         invalidate();
         return false;
-    }
-    for (size_t i = 0; i < m_known.size(); ++i) {
-        if (m_known[i].owner_before(artboards[i]) || artboards[i].owner_before(m_known[i])) {
-            invalidate();
-            return false;
-        }
     }
     for (size_t i = m_known.size(); i < artboards.size(); ++i) {
         if (!place(artboards[i], affected)) {

@@ -37,6 +37,7 @@
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
 #include "platform/ObservationEachTracking.h"
@@ -505,14 +506,7 @@ void VXCanvasExperimental::evaluate()
 
 bool VXCanvasExperimental::onlyAppendedSinceReaction() const
 {
-    const auto &artboards = m_viewModel->artboards();
-    if (artboards.size() < m_reactedBoards.size())
-        return false;
-    for (size_t i = 0; i < m_reactedBoards.size(); ++i) {
-        if (m_reactedBoards[i].owner_before(artboards[i]) || artboards[i].owner_before(m_reactedBoards[i]))
-            return false;
-    }
-    return true;
+    return startsWithKnownBoards(m_reactedBoards, m_viewModel->artboards());
 }
 
 void VXCanvasExperimental::noteReactedBoards()

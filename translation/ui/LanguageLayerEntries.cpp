@@ -1,6 +1,7 @@
 #include "translation/ui/LanguageLayerEntries.h"
 
 #include "canvas/LanguageLayerManager.h"
+#include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
 
@@ -11,9 +12,7 @@ LanguageLayerEntries::LanguageLayerEntries(std::function<void()> changed)
 
 const LanguageLayerEntries::Entries &LanguageLayerEntries::update(const Artboards &artboards)
 {
-    bool appended = !*m_stale && artboards.size() >= m_known.size();
-    for (size_t i = 0; appended && i < m_known.size(); ++i)
-        appended = !m_known[i].owner_before(artboards[i]) && !artboards[i].owner_before(m_known[i]);
+    const bool appended = !*m_stale && startsWithKnownBoards(m_known, artboards);
     if (appended && artboards.size() == m_known.size())
         return m_entries;
     if (!appended) {
