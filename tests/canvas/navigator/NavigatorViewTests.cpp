@@ -386,7 +386,7 @@ TEST_F(NavigatorViewTest, AChangeBetweenBatchesStillShowsAsAFreshList)
         const char *name;
         std::function<void(VXCanvasViewModel::ArtboardList &)> change;
         // The same on a list built anew, where the list keeps it itself.
-        std::function<void(VXFrameNavigator &, VXCanvasViewModel::ArtboardList &)> keptByTheList;
+        std::function<void(VXFrameNavigator &, VXCanvasViewModel::ArtboardList &)> keptByTheList = {};
     };
     const auto collapse = [](VXFrameNavigator &navigator, VXCanvasViewModel::ArtboardList &boards) {
         for (const QString &id : NavigatorSection::sectionIDs(*boards[0]))
