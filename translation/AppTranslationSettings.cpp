@@ -33,7 +33,7 @@ QHash<QString, Value> storedLanguageTable(const UserDefaults &defaults, const QS
     for (const auto &[code, value] : json->items()) {
         if (!value.is_string())
             continue;
-        if (const auto parsed = parse(QString::fromStdString(value.get<std::string>())))
+        if (const auto parsed = parse(QString::fromStdString(value.template get<std::string>())))
             table.insert(QString::fromStdString(code).toLower(), *parsed);
     }
     return table;
