@@ -43,8 +43,8 @@
 #include <benchmark/benchmark.h>
 #include <exception>
 #include <malloc.h>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace {
@@ -529,8 +529,7 @@ void BM_ExportTenArtboardDocumentMemory(benchmark::State &state)
     constexpr double settleSeconds = 10;
     for (auto _ : state) {
         malloc_trim(0);
-        std::optional<DocumentExport> document;
-        document.emplace();
+        auto document = std::make_unique<DocumentExport>();
         const double before = ProcessMemory::residentMiB();
         std::vector<double> peaks;
         for (int i = 0; i < exports; ++i) {
@@ -569,8 +568,7 @@ void BM_ExportLargeDocumentMemory(benchmark::State &state)
     constexpr double settleSeconds = 10;
     for (auto _ : state) {
         malloc_trim(0);
-        std::optional<DocumentExport> document;
-        document.emplace(artboards);
+        auto document = std::make_unique<DocumentExport>(artboards);
         // The engine's shaders, lighting and device model, which any open document has.
         idleFor(1);
         const double before = ProcessMemory::residentMiB();

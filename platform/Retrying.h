@@ -35,18 +35,18 @@ struct RetryPolicy {
 // An attempt that did not succeed but may be tried again.
 struct RetryRequest {
     // What the step fails with when no attempt is left.
-    std::exception_ptr failure;
+    std::exception_ptr failure {};
     // Seconds the server asked to wait before the next try.
-    std::optional<double> asked;
+    std::optional<double> asked {};
     // This wait, in seconds, instead of the policy's backoff (when the server asked none).
-    std::optional<double> backoff;
+    std::optional<double> backoff {};
     // Whether a wait the server asked for is told (once per hold, say).
     bool tellAsked = true;
     // Called with the wait just before it starts (a progress line; it may refuse the wait by
     // throwing, which counts as the wait's own failure).
-    std::function<void(double seconds)> beforeWait;
+    std::function<void(double seconds)> beforeWait {};
     // What a failed wait fails the step with; none: the wait's failure itself.
-    std::function<std::exception_ptr(std::exception_ptr waitFailure)> waitFailure;
+    std::function<std::exception_ptr(std::exception_ptr waitFailure)> waitFailure {};
 };
 
 // One attempt's result: the step's value, or a request to try again. A step of no value

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <array>
 #include <qdrawutil.h>
 
 namespace {
@@ -36,8 +37,9 @@ QColor mixed(const QColor &a, const QColor &b, double amount)
 QIcon toolBarExtensionIcon(bool horizontal)
 {
     QIcon icon;
-    for (const int size :
-        horizontal ? std::initializer_list<int> { 8, 16, 32 } : std::initializer_list<int> { 5, 10, 20 }) {
+    static constexpr std::array<int, 3> horizontalSizes { 8, 16, 32 };
+    static constexpr std::array<int, 3> verticalSizes { 5, 10, 20 };
+    for (const int size : horizontal ? horizontalSizes : verticalSizes) {
         const QString path = QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-%1-%2.png")
                                  .arg(horizontal ? QLatin1Char('h') : QLatin1Char('v'))
                                  .arg(size);

@@ -220,8 +220,8 @@ TEST_F(PublisherTest, FailureTextsNameTheStepOnceAndWhatMayBeLive)
     // A transfer refused with 409 says once that the placements were preserved.
     SetUp();
     fake.clearFaults();
-    for (const QString &id : { "image-1", "image-2", "image-3", "image-4" })
-        fake.fault("PUT", "/library-upload/" + id + "/0", { Fake::error(409, "CONFLICT", "No") });
+    for (const char *id : { "image-1", "image-2", "image-3", "image-4" })
+        fake.fault("PUT", QString("/library-upload/") + id + "/0", { Fake::error(409, "CONFLICT", "No") });
     const QString refused = publishFailure(request());
     EXPECT_TRUE(refused.startsWith("Transfer failed for reserved image image-")) << refused.toStdString();
     EXPECT_EQ(refused.count("Existing placements were preserved."), 1) << refused.toStdString();

@@ -790,8 +790,9 @@ TEST_F(PublishRunTest, AScreenshotFailureNamesItsStepLanguageAndDisplayType)
         EXPECT_TRUE(line.contains(QString(" while ") + row.step + ":")) << row.step << ": " << line.toStdString();
         EXPECT_TRUE(line.contains(display)) << row.step << ": " << line.toStdString();
         EXPECT_FALSE(line.contains("IPHONE_69")) << row.step << ": " << line.toStdString();
-        if (!row.meaning.isEmpty())
+        if (!row.meaning.isEmpty()) {
             EXPECT_TRUE(line.contains(row.meaning)) << row.step << ": " << line.toStdString();
+        }
         EXPECT_TRUE(line.endsWith("Publish again once that is resolved.")) << row.step << ": " << line.toStdString();
     }
 }

@@ -317,8 +317,9 @@ TEST_F(WatchSheetPublishTest, AFailureNamesItsStepLanguageAndDisplayType)
             << row.step << ": " << message.toStdString();
         EXPECT_FALSE(message.contains("WATCH_ULTRA")) << row.step << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(row.changed)) << row.step << ": " << message.toStdString();
-        if (!row.meaning.isEmpty())
+        if (!row.meaning.isEmpty()) {
             EXPECT_TRUE(message.contains(row.meaning)) << row.step << ": " << message.toStdString();
+        }
         EXPECT_TRUE(message.endsWith("Publish again once that is resolved."))
             << row.step << ": " << message.toStdString();
         EXPECT_EQ(watchImages("loc-en"), QStringList { "old1" }) << row.step;

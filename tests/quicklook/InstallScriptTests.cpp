@@ -181,8 +181,9 @@ TEST(InstallScript, InstallsTheDesktopEntryTypeIconAndThumbnailerAndUninstallsEx
     EXPECT_EQ(entryValue(desktop, "Icon"), "glimmet");
     EXPECT_EQ(execArguments(entryValue(desktop, "Exec")), (QStringList { prefix + "/bin/glimmet", "%F" }));
     EXPECT_EQ(entryValue(desktop, "Categories"), "Graphics;2DGraphics;");
-    if (const auto complaints = validatorComplaints(prefix + "/share/applications/glimmet.desktop"))
+    if (const auto complaints = validatorComplaints(prefix + "/share/applications/glimmet.desktop")) {
         EXPECT_EQ(*complaints, "") << complaints->toStdString();
+    }
 
     // The MIME database of the prefix types a saved package by its name.
     const QString package = savedPackage(home);
@@ -226,16 +227,70 @@ TEST(InstallScript, InstallsTheDesktopEntryTypeIconAndThumbnailerAndUninstallsEx
     EXPECT_FALSE(QFileInfo::exists(prefix + "/share/glimmet"));
     EXPECT_TRUE(QFileInfo::exists(prefix + "/share/applications/other.desktop"));
     for (const QString &left : filesUnder(prefix)) {
-        // Only the databases the desktop tools regenerate remain.
-        EXPECT_TRUE(left.startsWith("share/mime/") || left == "share/applications/other.desktop"
-            || left == "share/applications/mimeinfo.cache")
+        // In the user's own folder the desktop database is regenerated for what is left.
+        EXPECT_TRUE(left == "share/applications/other.desktop" || left == "share/applications/mimeinfo.cache")
             << left.toStdString();
     }
-    EXPECT_FALSE(filesUnder(prefix).contains("share/mime/application/x-glimmet-document.xml"));
-    // The folders it made are gone with the files; the user's own stays.
-    for (const char *folder : { "bin", "share/thumbnailers", "share/icons", "share/mime/packages" })
+    // The folders it made are gone with the files and the databases generated in them; the
+    // user's own stays.
+    for (const char *folder : { "bin", "share/thumbnailers", "share/icons", "share/mime" })
         EXPECT_FALSE(QFileInfo::exists(prefix + "/" + folder)) << folder;
     EXPECT_TRUE(QFileInfo::exists(prefix + "/share/applications"));
+}
+
+// The plain per-user install, as on most desktops: no XDG_DATA_HOME, or one the desktop
+// ignores (empty or relative), puts the data files in ~/.local/share of a home whose name
+// holds a space; --uninstall then leaves the home as it found it.
+TEST(InstallScript, WithoutAUsableDataHomeTheDataFilesGoToTheLocalShareFolder)
+{
+    const std::optional<QString> dataHomes[] = { std::nullopt, QString(), QStringLiteral("relative/share") };
+    for (const auto &dataHome : dataHomes) {
+        SCOPED_TRACE(dataHome ? "XDG_DATA_HOME=" + dataHome->toStdString() : "XDG_DATA_HOME unset");
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("Ann Lee"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), home);
+        if (dataHome)
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), *dataHome);
+
+        const ScriptRun installed = runScript({}, environment);
+        ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+        const QString share = home + "/.local/share";
+        for (const char *file : { "applications/glimmet.desktop", "icons/hicolor/scalable/apps/glimmet.svg",
+                 "mime/packages/glimmet-document.xml", "thumbnailers/glimmet.thumbnailer" })
+            EXPECT_TRUE(QFileInfo::exists(share + "/" + file)) << file;
+        EXPECT_EQ(execArguments(entryValue(readText(share + "/applications/glimmet.desktop"), "Exec")),
+            (QStringList { home + "/.local/bin/glimmet", "%F" }));
+
+        const ScriptRun removed = runScript({ "--uninstall" }, environment);
+        ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+        EXPECT_TRUE(QDir(home).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    }
+}
+
+// A folder of the install replaced by a link to another place: --uninstall removes nothing
+// through it, though the place holds a file of the same name.
+TEST(InstallScript, UninstallNeverRemovesThroughALinkedFolder)
+{
+    QTemporaryDir root;
+    const QString prefix = root.filePath(QStringLiteral("prefix"));
+    const ScriptRun installed = runInstall(prefix);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/scalable/apps"));
+    QFile other(elsewhere + "/scalable/apps/glimmet.svg");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("<svg/>");
+    other.close();
+    ASSERT_TRUE(QDir(prefix + "/share/icons/hicolor").removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, prefix + "/share/icons/hicolor"));
+
+    const ScriptRun removed = runInstall(prefix, { "--uninstall" });
+    ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/scalable/apps/glimmet.svg"));
+    EXPECT_FALSE(QFileInfo::exists(prefix + "/bin/glimmet"));
 }
 
 // The per-user install puts the entry, the icon, the document type and the thumbnailer where
@@ -268,8 +323,8 @@ TEST(InstallScript, TheDataFilesGoToTheUsersDataHome)
 
     const ScriptRun removed = runScript({ "--uninstall" }, environment);
     ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
-    for (const QString &left : filesUnder(root.path()))
-        EXPECT_TRUE(left.startsWith("data & more/mime/") || left.endsWith("mimeinfo.cache")) << left.toStdString();
+    EXPECT_EQ(filesUnder(root.path()), QSet<QString>());
+    EXPECT_FALSE(QFileInfo::exists(dataHome));
     EXPECT_FALSE(QFileInfo::exists(local + "/bin"));
     EXPECT_FALSE(QFileInfo::exists(local + "/share/glimmet"));
     EXPECT_FALSE(QFileInfo::exists(dataHome + "/thumbnailers"));
@@ -307,8 +362,9 @@ TEST(InstallScript, ReservedCharactersInTheHomeAndDataFolderSurviveTheEntries)
         const QString desktopFile = dataHome + "/applications/glimmet.desktop";
         const QString desktop = readText(desktopFile);
         EXPECT_EQ(execArguments(entryValue(desktop, "Exec")), (QStringList { local + "/bin/glimmet", "%F" }));
-        if (const auto complaints = validatorComplaints(desktopFile))
+        if (const auto complaints = validatorComplaints(desktopFile)) {
             EXPECT_EQ(*complaints, "") << complaints->toStdString();
+        }
         const QString thumbnailer = readText(dataHome + "/thumbnailers/glimmet.thumbnailer");
         EXPECT_EQ(execArguments(entryValue(thumbnailer, "Exec")),
             (QStringList { local + "/bin/glimmet-quicklook-thumbnail", "-s", "%s", "%i", "%o" }));
@@ -317,13 +373,9 @@ TEST(InstallScript, ReservedCharactersInTheHomeAndDataFolderSurviveTheEntries)
 
         const ScriptRun removed = runScript({ "--uninstall" }, environment);
         ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
-        for (const QString &left : filesUnder(root.path())) {
-            EXPECT_TRUE(left.startsWith(QString::fromUtf8(row.dataHome) + "/mime/") || left.endsWith("mimeinfo.cache"))
-                << left.toStdString();
-        }
+        EXPECT_EQ(filesUnder(root.path()), QSet<QString>());
         EXPECT_FALSE(QFileInfo::exists(local));
-        for (const char *folder : { "thumbnailers", "icons", "mime/packages" })
-            EXPECT_FALSE(QFileInfo::exists(dataHome + "/" + folder)) << folder;
+        EXPECT_FALSE(QFileInfo::exists(dataHome));
     }
 }
 

@@ -549,8 +549,9 @@ TEST_F(ExportRunTest, ABoardNoWindowShowsIsDrawnOncePerExport)
         const auto outcome = runExport({ shown, offCanvas }, options);
         ASSERT_TRUE(outcome.value) << describeError(outcome.error);
         // Its first run draws the settle passes a new render target owes.
-        if (run > 1)
+        if (run > 1) {
             EXPECT_EQ(passes[offCanvas->id()], 1) << "one pass for one file";
+        }
         passes.clear();
         for (int tick = 0; tick < 20; ++tick) {
             clock->advanceSeconds(0.1);

@@ -284,8 +284,9 @@ TEST_P(Scene3DRenderThreadCaller, DrawsTheFirstFrameWithAContextMadeOnTheRenderT
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QThread::usleep(500);
     }
-    if (turnsEventLoop)
+    if (turnsEventLoop) {
         EXPECT_TRUE(announced.load()) << "the event loop alone gives the render thread its surface";
+    }
     ASSERT_TRUE(finishes(renderer, first));
     if (renderer.contextError())
         GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";

@@ -218,8 +218,9 @@ TEST_F(Scene3DRendererTest, AFrameWithNothingInItIsThePictureDrawingItWouldGive)
         EXPECT_EQ(into, drawn);
         EXPECT_EQ(into.pixel(0, 0), 0u);
         EXPECT_EQ(into.pixel(c.size.width() - 1, c.size.height() - 1), 0u);
-        if (c.into == Into::samePictureInUse)
+        if (c.into == Into::samePictureInUse) {
             EXPECT_EQ(into.constBits(), pixels) << "read into the picture's own pixels";
+        }
         EXPECT_EQ(renderer.poll(ticket), Scene3DFrameState::unknown) << "a read frame is released";
     }
 }

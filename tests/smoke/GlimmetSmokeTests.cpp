@@ -152,8 +152,9 @@ TEST(GlimmetSmoke, VersionHelpAndAnUnknownOptionEndTheProgramCleanly)
             const GlimmetRun run = runGlimmet({}, { c.option }, environment);
             ASSERT_EQ(run.exitCode, c.exitCode)
                 << c.option.toStdString() << " run " << i << ": " << run.errors.toStdString();
-            if (!c.line.isEmpty())
+            if (!c.line.isEmpty()) {
                 EXPECT_TRUE(run.lines.contains(c.line)) << run.lines.join(QLatin1Char('\n')).toStdString();
+            }
         }
     }
 }

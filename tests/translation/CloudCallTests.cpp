@@ -71,8 +71,9 @@ TEST(CloudEndpoints, PlainHttpIsTakenOnlyForLoopbackHosts)
     for (const Row &row : rows) {
         const auto problem = CloudEndpoints::baseURLProblem(row.text);
         EXPECT_EQ(problem.has_value(), row.refused) << row.text;
-        if (problem)
+        if (problem) {
             EXPECT_TRUE(problem->contains("only for a model server on this computer")) << row.text;
+        }
     }
 }
 

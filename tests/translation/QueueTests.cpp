@@ -606,11 +606,13 @@ TEST_F(QueueTest, WithdrawingARequestTakesBackOnlyWhatItAdded)
         }
         EXPECT_EQ(item->runID == runBefore, row.sameRun);
         EXPECT_EQ(queue->pendingArtboardScopes().contains(key()), bool(row.waitingAfter));
-        if (row.waitingAfter)
+        if (row.waitingAfter) {
             EXPECT_EQ(queue->pendingArtboardScopes().value(key()), *row.waitingAfter);
+        }
         EXPECT_EQ(queue->activeArtboardScopes().contains(key()), bool(row.runningAfter));
-        if (row.runningAfter)
+        if (row.runningAfter) {
             EXPECT_EQ(queue->activeArtboardScopes().value(key()), *row.runningAfter);
+        }
         EXPECT_EQ(queue->progress("de"), (std::pair { 0, 1 }));
     }
 }

@@ -15,8 +15,9 @@ GLIMMET_FUZZ_TARGET(RecoveryJournal, "tests/appstore/fuzz/RecoveryJournal")
     if (journal) {
         const auto again = ASCLibraryRecoveryJournal::decode(journal->encoded());
         GLIMMET_FUZZ_CHECK(again.has_value());
-        if (again)
+        if (again) {
             GLIMMET_FUZZ_CHECK(again->encoded() == journal->encoded());
+        }
     }
 
     const QString folder = ASCLibraryRecoveryJournal::folder();

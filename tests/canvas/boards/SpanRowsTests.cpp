@@ -80,8 +80,9 @@ TEST(CanvasSpanRows, AppendedBoardsTakeThePlacesTheFullPlanGivesThem)
                 EXPECT_TRUE(sameNeighbours(rows.neighbours(*artboard), plan.value(artboard->id()))) << where;
                 const bool changed
                     = i >= held || !sameNeighbours(before.value(artboard->id()), plan.value(artboard->id()));
-                if (changed)
+                if (changed) {
                     EXPECT_NE(std::find(affected.begin(), affected.end(), artboard.get()), affected.end()) << where;
+                }
             }
             before = plan;
         }

@@ -181,8 +181,9 @@ TEST_F(CanvasLoadingBatchesTest, EachBatchIsReadAloneAndLeavesWhatAFreshReadGive
         EXPECT_FALSE(viewModel->isLoading());
         EXPECT_GE(appends, 2) << layer;
         expectFresh(layer + " loaded");
-        if (language)
+        if (language) {
             EXPECT_FALSE(canvas->visibleArtboardIDs().contains(viewModel->artboards().front()->id()));
+        }
         canvas.reset();
         viewModel->tearDown();
         scheduler->runPending();

@@ -205,9 +205,10 @@ TEST_F(ExportSheetViewTest, AfterAnExportTheCardsShowPictures)
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(sheet->model()->isCompleted());
-        if (c.picturesKept)
+        if (c.picturesKept) {
             EXPECT_EQ(cardCentres(sheet->previewPane()), QList<QColor>({ Qt::red, Qt::red }))
                 << "no card turns grey when the export ends";
+        }
         scheduler->advance(400ms);
         QCoreApplication::processEvents();
         EXPECT_EQ(cardCentres(sheet->previewPane()), QList<QColor>({ Qt::red, Qt::red }));

@@ -223,8 +223,9 @@ TEST_F(CaptureTabTest, WhatTheToolLacksIsSaidAsAFactUnderTheNotice)
         ASSERT_TRUE(line);
         const std::string which = std::to_string(c.developer) + std::to_string(c.xcode) + std::to_string(c.enabled);
         EXPECT_EQ(line->isVisible(), c.shown != nullptr) << which;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(line->text().toStdString(), c.shown) << which;
+        }
         EXPECT_FALSE(line->text().contains("Select", Qt::CaseInsensitive)) << which;
         AutoStartupManager::shared().stop();
     }

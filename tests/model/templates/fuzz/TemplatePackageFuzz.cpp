@@ -146,16 +146,19 @@ GLIMMET_FUZZ_TARGET(TemplatePackage, "tests/model/templates/fuzz/TemplatePackage
         } catch (const std::exception &) {
             continue;
         }
-        if (const auto *image = artboard->backgroundStyle().asImage(); image && image->ref.url())
+        if (const auto *image = artboard->backgroundStyle().asImage(); image && image->ref.url()) {
             GLIMMET_FUZZ_CHECK(isAllowedFile(*image->ref.url(), assets));
+        }
         for (const VXImageBlock &block : artboard->imageBlocks()) {
-            if (const auto url = block.ref.url())
+            if (const auto url = block.ref.url()) {
                 GLIMMET_FUZZ_CHECK(isAllowedFile(*url, assets));
+            }
         }
         for (const auto &device : artboard->models()) {
             for (const auto &url : { device->screenImageURL(), device->coverScreenImageURL() }) {
-                if (url)
+                if (url) {
                     GLIMMET_FUZZ_CHECK(isAllowedFile(*url, assets));
+                }
             }
         }
     }
