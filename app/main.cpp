@@ -102,7 +102,9 @@ int main(int argc, char *argv[])
                 TemplateChooserSheet::defaultServices(TemplateChooserPresenter::favorites(UserPreferences::shared())));
         };
         if (automation.isEmpty())
-            hooks.showOnboardingIfNeeded = [](QWidget *window) { OnboardingController::showIfNeeded(window); };
+            hooks.showOnboardingIfNeeded = [](QWidget *window, std::function<void()> afterwards) {
+                OnboardingController::showIfNeeded(window, std::move(afterwards));
+            };
         hooks.linkAddress
             = [](ProductLinks::Link link) { return ProductLinks::shipped().url(link).value_or(QUrl()).toString(); };
         // Replaced callout crops stay while undo may bring them back; at quit only the

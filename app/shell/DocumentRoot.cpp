@@ -259,13 +259,18 @@ void DocumentRoot::handleAppear()
     if (hooks.registerDocument)
         hooks.registerDocument(m_document, this);
     QTimer::singleShot(0, this, &DocumentRoot::activateHostingWindow);
+    // One sheet at a time: the template chooser follows the onboarding.
+    const auto offerTemplates = [window = QPointer<DocumentRoot>(this)] {
+        if (!window || window->m_disappeared || !window->m_document->needsTemplateChooser())
+            return;
+        window->m_showingTemplateChooser = true;
+        if (const auto &present = ShellHooks::current().presentTemplateChooser)
+            present(*window);
+    };
     if (hooks.showOnboardingIfNeeded)
-        hooks.showOnboardingIfNeeded(this);
-    if (m_document->needsTemplateChooser()) {
-        m_showingTemplateChooser = true;
-        if (hooks.presentTemplateChooser)
-            hooks.presentTemplateChooser(*this);
-    }
+        hooks.showOnboardingIfNeeded(this, offerTemplates);
+    else
+        offerTemplates();
 }
 
 void DocumentRoot::activateHostingWindow()

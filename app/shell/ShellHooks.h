@@ -18,8 +18,9 @@ struct ShellHooks {
     // Shows the one About window, bringing it forward when it is open already.
     std::function<void()> showAboutWindow;
     // Shows the first-run onboarding over a document window that came on screen, when it
-    // has not been accepted yet.
-    std::function<void(QWidget *documentWindow)> showOnboardingIfNeeded;
+    // has not been accepted yet; `afterwards` runs once the user continued past it, or at
+    // once when it is not due, so that the window's next sheet never opens beside it.
+    std::function<void(QWidget *documentWindow, std::function<void()> afterwards)> showOnboardingIfNeeded;
     // Offers the template chooser as a sheet of a new document's window. The chooser
     // calls DocumentRoot::handleTemplateCreated() or handleTemplateCancelled().
     std::function<void(DocumentRoot &)> presentTemplateChooser;

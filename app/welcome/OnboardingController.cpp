@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -93,18 +94,33 @@ void OnboardingController::quitPressed()
     setPresented(false);
 }
 
-void OnboardingController::showIfNeeded(QWidget *documentWindow)
+void OnboardingController::showIfNeeded(QWidget *documentWindow, std::function<void()> afterwards)
 {
     if (!documentWindow)
         return;
     auto controller = std::make_shared<OnboardingController>(UserDefaults::standard());
-    if (!controller->needsOnboarding())
+    if (!controller->needsOnboarding()) {
+        if (afterwards)
+            afterwards();
         return;
+    }
     QPointer<QWidget> window(documentWindow);
-    Scheduler::mainThread()->runSoon([window, controller] {
-        if (!window || window->findChild<OnboardingWindow *>(QString(), Qt::FindDirectChildrenOnly))
+    Scheduler::mainThread()->runSoon([window, controller, afterwards = std::move(afterwards)] {
+        if (!window)
             return;
-        auto *sheet = new OnboardingWindow(controller, window);
-        sheet->present();
+        auto *sheet = window->findChild<OnboardingWindow *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!sheet) {
+            sheet = new OnboardingWindow(controller, window);
+            sheet->present();
+        }
+        if (!afterwards)
+            return;
+        QObject::connect(sheet, &QDialog::finished, window, [window, afterwards] {
+            // Run once the sheet is gone, so the next one opens on a window without it.
+            QTimer::singleShot(0, window, [window, afterwards] {
+                if (window && !OnboardingController(UserDefaults::standard()).needsOnboarding())
+                    afterwards();
+            });
+        });
     });
 }

@@ -50,8 +50,9 @@ public:
 
     // The entry point of a document window coming on screen: migrates the earlier flags
     // and, when the onboarding is due, opens it over `documentWindow` on the next turn of
-    // the event loop, unless one is already open there.
-    static void showIfNeeded(QWidget *documentWindow);
+    // the event loop, unless one is already open there. `afterwards` runs at once when it
+    // is not due, else once the user continued (never after "Quit").
+    static void showIfNeeded(QWidget *documentWindow, std::function<void()> afterwards = {});
 
 private:
     UserDefaults &m_defaults;

@@ -1,6 +1,8 @@
 #include "TestArtboards.h"
 #include "app/shell/DocumentRoot.h"
 #include "app/shell/ShellHooks.h"
+#include "app/welcome/OnboardingController.h"
+#include "app/welcome/OnboardingWindow.h"
 #include "backgrounds/VXShapeRecipe+Bake.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
@@ -9,6 +11,7 @@
 #include "model/core/SceneUnits.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
+#include "platform/UserDefaults.h"
 #include "render/engine/RenderEngine.h"
 #include "render/engine/RenderEngineService.h"
 #include "render/engine/RenderServices.h"
@@ -22,6 +25,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -85,6 +89,42 @@ TEST_F(DocumentRootTest, ANewDocumentOffersTheTemplateChooserOnAppearing)
     EXPECT_EQ(events,
         (QStringList { QStringLiteral("template_chosen template_set"), QStringLiteral("template_chosen scratch") }));
     window->close();
+}
+
+// "Create New Project…" on a first run: the onboarding comes first, alone, and the
+// template chooser only once the user continued; when the onboarding is not due the
+// chooser comes at once.
+TEST_F(DocumentRootTest, TheTemplateChooserWaitsForTheOnboarding)
+{
+    for (const bool due : { true, false }) {
+        SCOPED_TRACE(due ? "onboarding due" : "onboarding seen");
+        OnboardingController::reset(UserDefaults::standard());
+        if (!due)
+            UserDefaults::standard().setValue(
+                OnboardingController::seenVersionKey, OnboardingController::currentVersion);
+        ShellHooks::current().showOnboardingIfNeeded = [](QWidget *window, std::function<void()> afterwards) {
+            OnboardingController::showIfNeeded(window, std::move(afterwards));
+        };
+        shell.clear();
+        QPointer<DocumentRoot> window = makeWindow(GlimmetDocument::makeNew());
+        window->show();
+        QApplication::processEvents();
+        auto *onboarding = window->findChild<OnboardingWindow *>();
+        if (due) {
+            ASSERT_TRUE(onboarding && onboarding->isVisible());
+            EXPECT_FALSE(shell.contains(QStringLiteral("chooser")));
+            EXPECT_FALSE(window->isShowingTemplateChooser());
+            onboarding->findChild<QPushButton *>(QStringLiteral("onboarding.continueButton"))->click();
+            QApplication::processEvents();
+        } else {
+            EXPECT_FALSE(onboarding && onboarding->isVisible());
+        }
+        EXPECT_EQ(shell.count(QStringLiteral("chooser")), 1);
+        EXPECT_TRUE(window->isShowingTemplateChooser());
+        window->handleTemplateCreated(false);
+        window->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(DocumentRootTest, CancellingTheChooserClosesAnUntouchedDocumentAndIdlesTheApplication)
@@ -216,7 +256,7 @@ TEST_F(DocumentRootTest, ExportsWaitForTheShapesTheWindowBakes)
         waited = true;
         bakedWhenDone = baked();
     });
-    ASSERT_TRUE(waitUntil([&] { return waited; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return waited; }));
     EXPECT_TRUE(bakedWhenDone) << "the wait ends once the edited shape is baked";
 
     if (hasOpenGL()) {
@@ -228,7 +268,7 @@ TEST_F(DocumentRootTest, ExportsWaitForTheShapesTheWindowBakes)
         bool done = false;
         auto run
             = exportInto(ExportPipelinePort::forEngine(window->engine()), { artboard }, folder.path(), files, done);
-        ASSERT_TRUE(waitUntil([&] { return done; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return done; }));
         ASSERT_EQ(files.size(), 1);
         const QImage image = QImageReader(files.front()).read();
         const VXImageBlock &block = artboard->imageBlocks().front();

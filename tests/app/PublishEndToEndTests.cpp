@@ -164,7 +164,7 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
     ASSERT_TRUE(publish);
     const auto sheet = publish->sheet();
     auto *appMenu = publish->findChild<QToolButton *>("publishSheet.appMenu");
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return !sheet->ascApps().isEmpty() && appMenu->isEnabled(); }, 20'000));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !sheet->ascApps().isEmpty() && appMenu->isEnabled(); }));
     publish->form()->prepareMenus();
     ASSERT_TRUE(item(appMenu, "Example (com.example.app)"));
     item(appMenu, "Example (com.example.app)")->trigger();
@@ -184,7 +184,7 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
     ASSERT_TRUE(TestSupport::spinUntil([&] { return publish->showsPublishingScreen(); }));
     auto *close = exporter->findChild<QToolButton *>("exportSheet.close");
     EXPECT_FALSE(close->isEnabled());
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return sheet->publishOutcome().has_value(); }, 120'000));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return sheet->publishOutcome().has_value(); }));
     const auto outcome = *sheet->publishOutcome();
     EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
     EXPECT_EQ(outcome.uploadedCount, 4);

@@ -156,7 +156,7 @@ protected:
             return nullptr;
         window->show();
         waitUntilLoaded(*window->viewModel());
-        EXPECT_TRUE(waitUntil([&] { return everyArtboardComposited(*window->document()); }, 120000));
+        EXPECT_TRUE(waitUntil([&] { return everyArtboardComposited(*window->document()); }));
         return window;
     }
 
@@ -203,8 +203,7 @@ protected:
     static void expectQuickLookShows(const QString &package, const QColor &expected)
     {
         waitUntil(
-            [&] { return near(thumbnailColour(package), expected) && near(previewPageColour(package), expected); },
-            60000);
+            [&] { return near(thumbnailColour(package), expected) && near(previewPageColour(package), expected); });
         EXPECT_TRUE(near(thumbnailColour(package), expected))
             << "thumbnail shows " << describe(thumbnailColour(package)).toStdString() << ", saved "
             << expected.name().toStdString();

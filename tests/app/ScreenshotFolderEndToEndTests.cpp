@@ -168,7 +168,7 @@ TEST_F(ScreenshotFolderEndToEndTest, ALinkedFolderFillsEveryLanguagesDevicesAndU
     auto *panel = studio->findChild<VXMetadataInfoView *>("studio.projectSettings");
     ASSERT_TRUE(panel);
     panel->handleFolderSelection(imports + "/Shots");
-    ASSERT_TRUE(waitUntil([&] { return summary().has_value(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return summary().has_value(); }));
     EXPECT_EQ(*summary(), "Applied 4 image(s) • de-DE: 2, fr-FR: 2");
     const auto linked = shownScreens();
     EXPECT_EQ(linked.at("de-de"), QStringList({ "#ff0000", "#ff0000" }));
@@ -190,7 +190,7 @@ TEST_F(ScreenshotFolderEndToEndTest, ALinkedFolderFillsEveryLanguagesDevicesAndU
     ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
     const MCPToolResult result = QCoro::waitFor(std::move(task));
     EXPECT_FALSE(result.isError.value_or(false));
-    ASSERT_TRUE(waitUntil([&] { return shownScreens().at("fr-fr") == QStringList({ "#0000ff", "#0000ff" }); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return shownScreens().at("fr-fr") == QStringList({ "#0000ff", "#0000ff" }); }));
     EXPECT_EQ(shownScreens().at("de-de"), QStringList({ "#ff0000", "#ff0000" }));
     EXPECT_TRUE(waitUntil([&] { return summary() == "Applied 4 image(s) • de-DE: 2, fr-FR: 2"; }));
 }
@@ -212,7 +212,7 @@ TEST_F(ScreenshotFolderEndToEndTest, ANewDocumentWithoutASystemLanguageFillsItsS
     ASSERT_TRUE(panel);
 
     panel->handleFolderSelection(imports + "/Languages");
-    ASSERT_TRUE(waitUntil([&] { return summary().has_value(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return summary().has_value(); }));
     EXPECT_EQ(*summary(), "Applied 2 image(s) • en-US: 2");
     EXPECT_EQ(shownScreens().at("base"), QStringList({ "#ff0000", "#ff0000" }));
 }

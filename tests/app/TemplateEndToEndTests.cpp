@@ -98,7 +98,7 @@ TEST_F(TemplateEndToEnd, EveryShippedSetStartsADocumentWhoseSaveCarriesCurrentPr
         ASSERT_TRUE(sheet);
         sheet->finishLoading();
         // The templates are read on the thread pool.
-        ASSERT_TRUE(waitUntil([&] { return !sheet->model().isLoading(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !sheet->model().isLoading(); }));
         sheet->selectAndCreate(set.id);
         ASSERT_FALSE(window->isShowingTemplateChooser()) << "the set created nothing";
         const auto &document = *window->document();
@@ -107,7 +107,7 @@ TEST_F(TemplateEndToEnd, EveryShippedSetStartsADocumentWhoseSaveCarriesCurrentPr
         for (const auto &artboard : artboards)
             EXPECT_FALSE(artboard->textBlocks().empty()) << artboard->name().toStdString();
 
-        ASSERT_TRUE(waitUntil([&] { return everyArtboardComposited(document); }, 120000));
+        ASSERT_TRUE(waitUntil([&] { return everyArtboardComposited(document); }));
         previewClock->advance(DocumentPreviewService::debounce);
         ASSERT_TRUE(waitUntil(
             [&] {

@@ -175,7 +175,7 @@ TEST_F(TranslationEndToEndTest, ANewDocumentWithoutASystemLanguageTranslatesFrom
 
     EXPECT_EQ(text(tool("localization_add_language", { { "languageCode", "fr" } })),
         "Language 'fr' added. Created 3 variant artboard(s). Translation queued.");
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return everyBlockTranslated("fr"); }, 30'000));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return everyBlockTranslated("fr"); }));
     ASSERT_EQ(server.log().size(), 3u);
     for (const auto &request : server.log())
         EXPECT_EQ(Server::userContent(request).value("sourceLanguage", ""), "en-US");
@@ -212,7 +212,7 @@ TEST_F(TranslationEndToEndTest, ASourceEditOnTheSourceLayerIsTranslatedAgainInEv
         timers->advance(std::chrono::milliseconds(100));
         QApplication::processEvents();
     }
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return server.log().size() == 2 && !queue->hasAnyWork(); }, 30'000));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return server.log().size() == 2 && !queue->hasAnyWork(); }));
     for (const auto &request : server.log())
         EXPECT_EQ(Server::userContent(request).at("inputs"), nlohmann::json::array({ "Fresh title" }));
     EXPECT_EQ(german->textBlocks()[0].translatedString, QStringLiteral("de: Fresh title"));

@@ -127,7 +127,7 @@ protected:
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=PublishKillChild.*" });
         EXPECT_TRUE(child.waitForStarted());
-        EXPECT_TRUE(TestSupport::spinUntil([&] { return child.state() == QProcess::NotRunning; }, 60'000));
+        EXPECT_TRUE(TestSupport::spinUntil([&] { return child.state() == QProcess::NotRunning; }));
         fake.afterEffect = {};
         return killed && child.exitStatus() == QProcess::CrashExit;
     }

@@ -191,7 +191,7 @@ TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
     find<QPushButton>("publishSheet.publishButton")->click();
     EXPECT_TRUE(exportModel->isPublishing());
     ASSERT_TRUE(TestSupport::spinUntil([&] { return view->showsPublishingScreen(); }));
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->publishOutcome().has_value(); }, 20'000));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->publishOutcome().has_value(); }));
     EXPECT_TRUE(state->publishOutcome()->success) << state->publishOutcome()->message.toStdString();
     EXPECT_EQ(localizationFor("en-US")->description, QString("A description"));
     // The outcome stays until "Done".
@@ -213,7 +213,7 @@ TEST_F(PublishFormWidgetTest, TextsOverTheLimitAreNamedBeforePublish)
     EXPECT_TRUE(shown("publishSheet.cutTextWarning"));
     // Screenshots only: no text is sent, nothing to say.
     state->setUploadMode(Sheet::UploadMode::images);
-    EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.cutTextWarning"); }, 10'000));
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.cutTextWarning"); }));
 }
 
 // The cut texts are one folded note under the Publish button, so the choice of what to
@@ -238,7 +238,7 @@ TEST_F(PublishFormWidgetTest, TheCutTextsAreOneFoldedNoteUnderThePublishButton)
     const QString longText(186, QLatin1Char('p'));
     setTexts(AppStoreMetadataStoring::baseKey,
         { QString(4100, QLatin1Char('d')), longText, QString(4200, QLatin1Char('w')) });
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return shown("publishSheet.cutTextWarning"); }, 10'000));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return shown("publishSheet.cutTextWarning"); }));
     ASSERT_TRUE(shows("publishSheet.cutTextToggle", "3 texts will be cut to App Store Connect's limits"));
     EXPECT_FALSE(shown("publishSheet.cutTextWarningText"));
     QApplication::processEvents();
@@ -300,7 +300,7 @@ TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)
     auto translated = base->textBlocks();
     translated[0].translatedString = "Verfolge es";
     german->setTextBlocks(translated);
-    EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.translationsWarning"); }, 10'000));
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.translationsWarning"); }));
     EXPECT_TRUE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
 }
 
@@ -459,7 +459,7 @@ TEST_F(PublishFormWidgetTest, ReturnPublishesOnlyWhenTheFormIsReady)
     ASSERT_TRUE(TestSupport::spinUntil([&] { return button->isEnabled(); }));
     pressReturn();
     EXPECT_TRUE(exportModel->isPublishing());
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->publishOutcome().has_value(); }, 20'000));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->publishOutcome().has_value(); }));
     state->dismissOutcome();
 }
 
@@ -500,7 +500,7 @@ TEST_F(PublishFormWidgetTest, EscapeOnTheOpenLocalizationsMenuClosesOnlyTheMenu)
     EXPECT_TRUE(exporter.isVisible());
     // With no menu open, Esc still closes the sheet.
     pressEscape(&exporter);
-    EXPECT_TRUE(TestSupport::spinUntil([&] { return !exporter.isVisible(); }, 2'000));
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return !exporter.isVisible(); }));
 }
 
 } // namespace

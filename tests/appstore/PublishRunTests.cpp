@@ -653,7 +653,7 @@ TEST_F(PublishRunTest, ThePublishButtonStartsOneRunAndCancelStopsIt)
     EXPECT_EQ(log().filter("Starting publish").size(), started);
     sheet->cancelPublish();
     EXPECT_TRUE(sheet->cancelRequested());
-    ASSERT_TRUE(TestSupport::spinUntil([this] { return !publishing; }, 20'000));
+    ASSERT_TRUE(TestSupport::spinUntil([this] { return !publishing; }));
     const QStringList lines = log();
     EXPECT_TRUE(lines.contains("Cancelling\u2026"));
     EXPECT_TRUE(lines.back().contains("Cancelled") || lines.back() == "Publish cancelled.")

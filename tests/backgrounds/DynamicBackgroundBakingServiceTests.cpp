@@ -2,6 +2,7 @@
 #include "backgrounds/DynamicBackgroundLibrary.h"
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "platform/ManualScheduler.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,7 +22,7 @@ struct Answer {
 // Runs the scheduler's turns until the answer arrives; the bake itself is on the pool.
 void waitFor(ManualScheduler &scheduler, const Answer &answer)
 {
-    const QDeadlineTimer deadline(60'000);
+    const QDeadlineTimer deadline(TestSupport::hangBound);
     while (!answer.called && !deadline.hasExpired()) {
         scheduler.runPending();
         QThread::yieldCurrentThread();

@@ -2,6 +2,7 @@
 #include "bridge/ToolCatalog.h"
 #include "platform/ManualScheduler.h"
 #include "tests/bridge/BridgeTestFixture.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,7 +26,7 @@ protected:
     // Turns the event loop (the socket's reads) until `done` holds or a generous deadline passes.
     template <typename Done> static bool processEventsUntil(Done done)
     {
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(TestSupport::hangBound);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();

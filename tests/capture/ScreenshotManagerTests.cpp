@@ -1,10 +1,10 @@
 #include "capture/ScreenshotManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserNotificationSink.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -110,10 +110,7 @@ TEST_F(ScreenshotManagerTest, TheWatchSeesTheFolderChange)
     ASSERT_TRUE(manager->isMonitoring());
     touch("new.png");
     // The desktop's file notification arrives on the event loop.
-    QElapsedTimer waited;
-    waited.start();
-    while (scheduler->pendingCount() == 0 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    TestSupport::spinUntil([&] { return scheduler->pendingCount() > 0; });
     scheduler->advance(Clock::fromSeconds(0.5));
     EXPECT_EQ(names(*manager), QStringList { "new.png" });
 }

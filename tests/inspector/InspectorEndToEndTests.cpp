@@ -169,7 +169,7 @@ TEST_F(InspectorEndToEndTest, EditsFromTheInspectorUndoBackToTheSavedPackage)
                     QList<std::shared_ptr<VXArtboard>>(viewModel->artboards().begin(), viewModel->artboards().end()),
                     folder.path(), options),
             written, failure, done);
-        ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }, 60000));
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }));
         ASSERT_TRUE(written.has_value()) << failure.toStdString();
         ASSERT_EQ(written->size(), 1);
         EXPECT_EQ(exportedPictures(folder.path()), *written);

@@ -163,7 +163,7 @@ TEST_F(VariantEndToEndTest, StylingLocalizingExportingAndUndoingLeaveThePackageA
     bool done = false;
     auto run
         = collectExport(engine->liveExport()->exportArtboards({ home, german }, exported.path(), options), files, done);
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }, 60000));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }));
     ASSERT_TRUE(files);
     QStringList names;
     for (const QString &file : *files)

@@ -1,5 +1,6 @@
 #include "platform/ManualScheduler.h"
 #include "platform/Scheduler.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,7 +15,7 @@ namespace {
 // Turns the event loop until `done` holds or a generous deadline passes.
 template <typename Done> bool processEventsUntil(Done done)
 {
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(TestSupport::hangBound);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();

@@ -1,8 +1,8 @@
 #include "platform/MainThread.h"
 #include "render/engine/BackgroundDecode.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
@@ -22,10 +22,7 @@ TEST(BackgroundDecode, DecodesOnAWorkerAndAnswersLaterOnTheMainThread)
             answeredOnMain = isMainThread();
         });
     EXPECT_FALSE(answer) << "the answer comes from the main thread's queue";
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!answer && elapsed.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestSupport::spinUntil([&] { return answer.has_value(); });
     ASSERT_EQ(answer, 7);
     EXPECT_FALSE(decodedOnMain);
     EXPECT_TRUE(answeredOnMain);

@@ -1,4 +1,5 @@
 #include "RenderCoreSupport.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QThreadPool>
 #include <chrono>
@@ -141,7 +142,7 @@ TEST(RenderEngineCoreThread, RunningLoopDrawsAMarkedBoardAndStopsPromptly)
     engine->markDirty(id);
     {
         std::unique_lock lock(mutex);
-        EXPECT_TRUE(drawn.wait_for(lock, std::chrono::seconds(5), [&] { return drawnID == id; }));
+        EXPECT_TRUE(drawn.wait_for(lock, TestSupport::hangBound, [&] { return drawnID == id; }));
     }
     const auto before = std::chrono::steady_clock::now();
     engine.reset();

@@ -2,9 +2,10 @@
 #include "render/engine/RenderEngineCore.h"
 #include "render/overlay/MultiOverlayKey.h"
 #include "render/overlay/OverlayRenderer.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
@@ -140,9 +141,8 @@ TEST(BoardOverlay, AsynchronousOverlayAnswersOnTheMainThread)
         answered = true;
     });
     // The render runs on the pool after its short delay; its answer comes as a queued call.
-    QElapsedTimer waited;
-    waited.start();
-    while (!answered && waited.elapsed() < 5000) {
+    QDeadlineTimer waited(TestSupport::hangBound);
+    while (!answered && !waited.hasExpired()) {
         QCoreApplication::sendPostedEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

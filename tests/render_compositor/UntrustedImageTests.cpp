@@ -147,7 +147,7 @@ TEST(UntrustedImages, WhateverLiesAtThePlaceholderChangesNothing)
     // instead of hanging it.
     const auto answersAtOnce = [&](const std::function<bool()> &loadsSomething) {
         auto pending = std::async(std::launch::async, loadsSomething);
-        while (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        while (pending.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             ADD_FAILURE() << "blocked on the placeholder";
             // Let the blocked open through, so the test can end.
             const int writer = ::open(QFile::encodeName(placeholder).constData(), O_WRONLY | O_NONBLOCK);

@@ -4,10 +4,10 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "render/lighting/RenderLightingRig.h"
 #include "tests/support/Scene3DFrames.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <algorithm>
 
@@ -45,11 +45,7 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
     runtime->setScreenImages(halves(dir, "inner.png", Qt::red, Qt::yellow),
         halves(dir, "cover.png", Qt::green, Qt::blue), [&] { loaded = true; });
     // The screens are read on a worker thread.
-    QElapsedTimer waited;
-    waited.start();
-    while (!loaded && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return loaded; }));
     runtime->applyStyle(VXDeviceStyle::realistic, Color::white(), true);
 
     auto scene = Scene3DEntity::make("scene");
@@ -132,11 +128,7 @@ TEST(DuoPixels, FlatOpenShowsRoundedCornersTheHingeAndThePunchHole)
     bool loaded = false;
     runtime->setScreenImages(halves(dir, "inner.png", Qt::red, Qt::red), halves(dir, "cover.png", Qt::green, Qt::blue),
         [&] { loaded = true; });
-    QElapsedTimer waited;
-    waited.start();
-    while (!loaded && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return loaded; }));
 
     auto scene = Scene3DEntity::make("scene");
     auto rig = std::make_shared<RenderLightingRig>(LightingConfig::defaultConfig());

@@ -1,7 +1,7 @@
 #include "DuoTestSupport.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -178,11 +178,7 @@ TEST(DuoScreens, TheDefaultLoaderReadsFilesOffTheMainThread)
     bool done = false;
     runtime->setScreenImages(QUrl::fromLocalFile(png), QUrl::fromLocalFile(png), [&] { done = true; });
     EXPECT_FALSE(done) << "decoded on the main thread";
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }));
     const auto *inner = runtime->screenCache(VXDuoRuntime::Screen::inner);
     ASSERT_TRUE(inner && inner->texture);
     EXPECT_EQ(inner->texture->image().size(), QSize(4, 3));

@@ -76,7 +76,7 @@ TEST_F(EndToEndExport, TwoPresetsAndOneLanguageGiveTheFolderTreeAtExactPixelSize
     RunOutcome<QStringList> outcome;
     auto runner = collect(
         engine->liveExport()->exportArtboards({ home, homeDe, feed, feedDe }, folder.path(), options), outcome);
-    ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
 
     const QString smallFolder = QStringLiteral("Apple Watch for App Store (Series 3)");
@@ -147,7 +147,7 @@ TEST_F(EndToEndExport, ManyBoardsAreWrittenEachWithItsPixelsWhileOnlyAFewHoldPic
         };
         RunOutcome<QStringList> outcome;
         auto runner = collect(engine->liveExport()->exportArtboards(artboards, folder.path(), options), outcome);
-        ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 120000));
+        ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
         ASSERT_TRUE(outcome.value) << describeError(outcome.error);
 
         ASSERT_EQ(outcome.value->size(), count);

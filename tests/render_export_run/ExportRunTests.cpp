@@ -219,7 +219,7 @@ TEST_F(ExportRunTest, CancellingDuringTheSettleThrowsAndReleasesTheGateAndTheRes
 
     EXPECT_TRUE(thrownAs<CancellationError>(outcome.error));
     EXPECT_LT(ticks, 100) << "the wait ended at the cancellation, not at its time-out";
-    ASSERT_TRUE(spinUntil([] { return !VXRenderExporter::sessionGate().isHeld(); }, 2000));
+    ASSERT_TRUE(spinUntil([] { return !VXRenderExporter::sessionGate().isHeld(); }));
     EXPECT_EQ(engine->temporaryResumeCount(), 0);
     const double override = core->withState(
         [&](RenderEngineState &state) { return state.registered.value(a->id())->renderScaleOverride; });
@@ -240,7 +240,7 @@ TEST_F(ExportRunTest, AnExportCancelledWhileQueuedOwnsNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome.done) << "queued behind the holder";
     options.cancellation.cancel();
-    ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
     EXPECT_TRUE(thrownAs<CancellationError>(outcome.error));
     EXPECT_EQ(engine->temporaryResumeCount(), 0) << "no resume was begun";
     EXPECT_TRUE(VXRenderExporter::sessionGate().isHeld()) << "still the holder's";

@@ -42,7 +42,7 @@ TEST(HeicBackgroundExport, AHeicBackgroundIsExportedWithItsColours)
     options.languageCode = QStringLiteral("en");
     RunOutcome<QStringList> outcome;
     auto runner = collect(engine->liveExport()->exportArtboards({ artboard }, out.path(), options), outcome);
-    ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     ASSERT_EQ(outcome.value->size(), 1);
     const QImage exported = QImageReader(outcome.value->front()).read();

@@ -57,7 +57,7 @@ protected:
         const QString path = folder.filePath(into);
         EXPECT_TRUE(QDir().mkpath(path));
         auto runner = collect(engine->liveExport()->exportArtboards(boards, path, options), outcome);
-        EXPECT_TRUE(spinUntil([&] { return outcome.done; }, 60000));
+        EXPECT_TRUE(spinUntil([&] { return outcome.done; }));
         EXPECT_TRUE(outcome.value) << describeError(outcome.error);
         QList<QImage> images;
         for (const QString &file : outcome.value.value_or(QStringList {}))

@@ -5,9 +5,9 @@
 #include "render/board/RegisteredBoard.h"
 #include "render/engine/OffscreenRenderPass.h"
 #include "render/engine/RenderEngineCore.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QOpenGLContext>
 #include <atomic>
@@ -15,8 +15,6 @@
 #include <thread>
 
 namespace {
-
-constexpr auto gpuTimeout = std::chrono::seconds(20);
 
 // A phone-like device: a dark body with a screen of one colour just in front of it.
 std::shared_ptr<Scene3DEntity> device(QColor screenColor)
@@ -87,14 +85,11 @@ protected:
         engine->renderFrame();
         if (pass->renderError() == Scene3DRenderError::contextUnavailable)
             return false;
-        EXPECT_TRUE(pass->waitForFrames(gpuTimeout));
+        EXPECT_TRUE(pass->waitForFrames(TestSupport::hangBound));
         // The render thread finds out without a context after the frame was taken.
         if (pass->renderError() == Scene3DRenderError::contextUnavailable)
             return false;
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (store->image(board.artboardID).isNull() && elapsed.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(TestSupport::spinUntil([&] { return !store->image(board.artboardID).isNull(); }));
         return true;
     }
 
@@ -153,11 +148,7 @@ TEST_F(RenderPixels, AnExportFrameOfAFullSizePhoneBoardHasExactlyThatSize)
 
     std::optional<std::variant<QImage, LiveExportError>> result;
     engine->composeExportImage(board->artboardID, true, true, 1, [&](auto r) { result = r; });
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!result && elapsed.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(result);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return result.has_value(); }));
     ASSERT_TRUE(std::holds_alternative<QImage>(*result))
         << std::get<LiveExportError>(*result).description().toStdString();
     EXPECT_EQ(std::get<QImage>(*result).size(), QSize(1290, 2796));
@@ -217,13 +208,10 @@ TEST_P(GhostDevices, ABoardThatLeavesWhileItsPassWaitsForTheMainThreadStaysOutOf
         pass->run(first, size);
         passEnded = true;
     });
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!passEnded && elapsed.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestSupport::spinUntil([&] { return passEnded.load(); });
     loopThread.join();
     ASSERT_TRUE(passEnded);
-    EXPECT_TRUE(pass->waitForFrames(gpuTimeout));
+    EXPECT_TRUE(pass->waitForFrames(TestSupport::hangBound));
     QCoreApplication::processEvents();
 
     // A board without a device: its picture is its background all through.
@@ -288,20 +276,16 @@ protected:
     // Lets every frame finish and waits for the composite that follows the last readback.
     bool finishAndComposite(const RegisteredBoard &board)
     {
-        EXPECT_TRUE(pass->waitForFrames(gpuTimeout));
+        EXPECT_TRUE(pass->waitForFrames(TestSupport::hangBound));
         if (renderer.contextError())
             return false;
-        QElapsedTimer elapsed;
-        elapsed.start();
         const auto composited = [&] {
             return engine->withState([&](RenderEngineState &) {
                 return board.readbackPublishSeq == board.readbackEncodeSeq
                     && board.compositeAppliedSeq == board.compositeIssueSeq && board.compositeAppliedSeq > 0;
             });
         };
-        while (!composited() && elapsed.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_TRUE(composited());
+        EXPECT_TRUE(TestSupport::spinUntil(composited));
         return true;
     }
 

@@ -3,9 +3,9 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/devices/VXDeviceFinishRenderer.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -110,13 +110,7 @@ TEST(VXDeviceFinishRenderer, APrefetchReadsTheTexturesOffTheMainThreadAndCachesT
 {
     FinishResources files;
     auto renderer = std::make_unique<VXDeviceFinishRenderer>(files.folder());
-    const auto waitFor = [](const bool &flag) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!flag && elapsed.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return flag;
-    };
+    const auto waitFor = [](const bool &flag) { return TestSupport::spinUntil([&] { return flag; }); };
     bool read = false;
     renderer->prefetch(finish("iphone18pro.burgundy.v1"), roughnessName, [&] { read = true; });
     EXPECT_FALSE(read) << "the answer comes from the main thread's queue";

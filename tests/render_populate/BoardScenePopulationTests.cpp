@@ -9,11 +9,11 @@
 #include "render/devices/DeviceSceneGeometry.h"
 #include "render/devices/VXDuoRuntime.h"
 #include "render/engine/RenderEngineCore.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -77,16 +77,12 @@ protected:
         return model;
     }
 
-    // Runs one pass to its end; waits that answer later are given a few seconds.
+    // Runs one pass to its end, through the answers that come later.
     void populate()
     {
         bool done = false;
         engine->populateBoardScene(board, [&] { done = true; });
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }));
     }
 
     std::shared_ptr<Scene3DEntity> entityOf(const std::shared_ptr<VXModelInstance> &model) const

@@ -129,7 +129,7 @@ protected:
         EXPECT_TRUE(QDir().mkpath(into));
         RunOutcome<QStringList> outcome;
         auto runner = collect(engine->liveExport()->exportArtboards(boards, into, options), outcome);
-        EXPECT_TRUE(spinUntil([&] { return outcome.done; }, 120000));
+        EXPECT_TRUE(spinUntil([&] { return outcome.done; }));
         EXPECT_TRUE(outcome.value) << describeError(outcome.error);
         QList<QImage> images;
         for (const QString &file : outcome.value.value_or(QStringList {}))

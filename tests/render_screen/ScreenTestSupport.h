@@ -6,6 +6,7 @@
 #include "render/board/RegisteredBoard.h"
 #include "render/devices/ScreenOverlayGeometry.h"
 #include "render/engine/RenderEngineCore.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -23,13 +24,10 @@ namespace ScreenTest {
 using Texture = std::shared_ptr<const Scene3DTexture>;
 
 // Delivers the worker threads' answers until the task has ended (files are read off the
-// main thread, so this waits on real reads, bounded).
+// main thread, so this waits on real reads).
 template <typename T> bool finish(QCoro::Task<T> &task)
 {
-    QDeadlineTimer deadline(10'000);
-    while (!task.isReady() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return task.isReady();
+    return TestSupport::spinUntil([&] { return task.isReady(); });
 }
 
 inline bool run(QCoro::Task<void> task)

@@ -5,6 +5,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "platform/scene3d/Scene3DRenderThread.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -216,7 +217,7 @@ TEST(Scene3DRenderThreadWithoutContext, EndsTheFramesAskedForUndrawnAndFailsLate
         triedOnMainThread = QThread::currentThread() == mainThread;
         // The first frame must be queued before the context fails, or a busy machine sees
         // the failure already in the first submit.
-        const QDeadlineTimer patience(10'000);
+        const QDeadlineTimer patience(TestSupport::hangBound);
         while (!submitted && !patience.hasExpired())
             QThread::yieldCurrentThread();
         return std::unique_ptr<QOpenGLContext>();

@@ -109,7 +109,7 @@ public:
         QFile::setPermissions(
             m_folder.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_bus.start("dbus-daemon", { "--session", "--nofork", "--nopidfile", "--print-address=1" });
-        if (!m_bus.waitForStarted() || !spinUntil([&] { return m_bus.canReadLine(); }, 20000))
+        if (!m_bus.waitForStarted() || !spinUntil([&] { return m_bus.canReadLine(); }))
             return "no dbus-daemon";
         address = QString::fromUtf8(m_bus.readLine()).trimmed();
         m_connection = "glimmet-e2e-secrets-" + QUuid::createUuid().toString(QUuid::Id128);
@@ -129,7 +129,7 @@ public:
         keyring.write("glimmet-tests");
         keyring.closeWriteChannel();
         keyring.waitForFinished(20000);
-        if (!spinUntil([&] { return bus.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }, 20000))
+        if (!spinUntil([&] { return bus.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }))
             return "the keyring did not register on the private bus";
         m_keyring = pid_t(bus.interface()->servicePid("org.freedesktop.secrets").value());
 
@@ -275,7 +275,8 @@ protected:
     }
 
     // The tool's result, or null when no answer came.
-    json call(const std::string &tool, json arguments = json::object(), int milliseconds = 20000)
+    json call(const std::string &tool, json arguments = json::object(),
+        int milliseconds = int(TestSupport::hangBound.count()))
     {
         std::optional<MCPResponse> answer;
         client->callTool(tool, arguments, [&](const MCPResponse &response) { answer = response; });
@@ -676,7 +677,7 @@ TEST_F(AgentCloudHeadlines, aSourceEditOnTheSourceLayerReachesTheOtherLanguagesE
     ASSERT_TRUE(succeeded(added)) << added.dump();
     const std::string variant = germanVariant();
     ASSERT_FALSE(variant.empty());
-    ASSERT_TRUE(spinUntil([&] { return translatedHeadline(variant) == "de: Headline"; }, 60000))
+    ASSERT_TRUE(spinUntil([&] { return translatedHeadline(variant) == "de: Headline"; }))
         << translatedHeadline(variant);
 
     const json edited = call(
@@ -707,7 +708,7 @@ TEST_F(AgentCloudHeadlines, aSourceEditOnTheSourceLayerReachesTheOtherLanguagesE
         reported = reported || entry.value("artboardId", "") == variant;
     EXPECT_TRUE(reported || first[0].copy(band) != first[1].copy(band)) << atOnce.dump();
 
-    ASSERT_TRUE(spinUntil([&] { return translatedHeadline(variant) == "de: Newsflash"; }, 60000))
+    ASSERT_TRUE(spinUntil([&] { return translatedHeadline(variant) == "de: Newsflash"; }))
         << "the edit on the source layer is translated again: " << translatedHeadline(variant);
     const json later = exportBoth("translated");
     const auto second = pictures(later);

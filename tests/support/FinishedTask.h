@@ -9,7 +9,7 @@
 
 // Runs the event loop until the task ends, and gives its result or throws its exception.
 // (QCoro::waitFor never returns from a task that threw.)
-template <typename T> T finished(QCoro::Task<T> task, int milliseconds = 20'000)
+template <typename T> T finished(QCoro::Task<T> task, int milliseconds = int(TestSupport::hangBound.count()))
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -30,7 +30,7 @@ template <typename T> T finished(QCoro::Task<T> task, int milliseconds = 20'000)
     return std::move(*value);
 }
 
-inline void finished(QCoro::Task<> task, int milliseconds = 20'000)
+inline void finished(QCoro::Task<> task, int milliseconds = int(TestSupport::hangBound.count()))
 {
     std::exception_ptr error;
     bool done = false;

@@ -539,7 +539,7 @@ TEST_F(MCPServiceTest, runningOutOfDescriptorsPausesAcceptingInsteadOfEndingIt)
     EXPECT_EQ(lines.count(failure), 1);
 
     scheduler->advance(MCPSocketListener::transientErrorPause);
-    ASSERT_TRUE(spinUntil([&] { return handed.size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return handed.size() == 1; }));
     for (int fd : handed)
         ::close(fd);
     ::close(client);

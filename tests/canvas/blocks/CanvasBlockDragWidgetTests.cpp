@@ -17,6 +17,7 @@
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
@@ -217,7 +218,7 @@ TEST_F(CanvasBlockDragTest, TheArmedShapeToolDrawsOneShapeFromTheDraggedRectangl
     send(QEvent::MouseButtonRelease, from + QPointF(w * 0.2, w * 0.1), Qt::NoButton);
     EXPECT_FALSE(vm->armedShapeTool());
     EXPECT_EQ(vm->inspectorActiveSection(), VXDetailSection::shapes);
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(TestSupport::hangBound);
     while (board->imageBlocks().size() < 2 && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
         QThread::yieldCurrentThread();

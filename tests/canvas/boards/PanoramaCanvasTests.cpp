@@ -10,6 +10,7 @@
 #include "render/engine/RenderEngineService.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ protected:
     // on a worker thread, which reports through the event loop.
     template <typename Done> bool settle(Done done)
     {
-        const QDeadlineTimer deadline(10'000);
+        const QDeadlineTimer deadline(TestSupport::hangBound);
         while (!done() && !deadline.hasExpired()) {
             scheduler->runPending();
             QApplication::processEvents();

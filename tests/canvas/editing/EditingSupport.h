@@ -8,6 +8,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -72,7 +73,7 @@ protected:
     // thread pool; false when it does not within a generous bound.
     bool settle(const std::function<bool()> &condition)
     {
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(TestSupport::hangBound);
         while (!condition()) {
             if (deadline.hasExpired())
                 return false;

@@ -11,10 +11,11 @@
 #include "render/engine/RenderServices.h"
 #include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -284,16 +285,15 @@ TEST_F(ExportSheetViewTest, TwoSizeGroupsInTwoLanguagesLandInTheFolderTree)
             const auto &items = sheet->previewPane()->model()->items();
             return int(std::count_if(items.begin(), items.end(), [](const auto &item) { return item.image; }));
         };
-        QElapsedTimer limit;
-        limit.start();
-        while (pictures() < 4 && limit.elapsed() < 120000) {
+        QDeadlineTimer limit(TestSupport::hangBound);
+        while (pictures() < 4 && !limit.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             scheduler->advance(5ms);
         }
         ASSERT_EQ(pictures(), 4) << "the pane shows every thumbnail";
         click(sheet->exportButton());
-        limit.restart();
-        while (!sheet->model()->isCompleted() && !sheet->model()->errorMessage() && limit.elapsed() < 120000) {
+        limit = QDeadlineTimer(TestSupport::hangBound);
+        while (!sheet->model()->isCompleted() && !sheet->model()->errorMessage() && !limit.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             scheduler->advance(5ms);
         }

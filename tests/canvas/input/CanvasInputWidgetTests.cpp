@@ -16,6 +16,7 @@
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
 #include "ui/UiServices.h"
 
 #include <QAction>
@@ -133,7 +134,7 @@ protected:
     QString headlineText(int board) const { return boards[board]->textBlocks().front().string; }
     bool settle(const std::function<bool()> &done)
     {
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(TestSupport::hangBound);
         while (!done()) {
             if (deadline.hasExpired())
                 return false;

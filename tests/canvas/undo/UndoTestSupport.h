@@ -10,6 +10,7 @@
 #include "platform/UndoManager.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -133,7 +134,7 @@ public:
     // finishes; false when the condition does not hold within a generous bound.
     bool settle(const std::function<bool()> &condition)
     {
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(TestSupport::hangBound);
         while (!condition()) {
             if (deadline.hasExpired())
                 return false;

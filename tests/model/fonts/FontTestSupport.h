@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/FontSystem.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -48,7 +49,7 @@ private:
 };
 
 // Processes events until `condition` holds; false after `timeoutMs`.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = int(TestSupport::hangBound.count()));
 // Runs the queued main-thread work that is already due, and what it queues in turn.
 void drainEvents();
 
