@@ -53,19 +53,34 @@ void InkToggleStyle::drawControl(
     shape.addRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
     painter->fillPath(shape, InkButtonStyle::inkColor(dark));
     painter->setPen(InkButtonStyle::labelColor(dark));
-    if (!button->icon.isNull() && button->text.isEmpty()) {
-        // A symbol segment: the symbol in the label colour over the ink.
+    QPixmap symbol;
+    QSize shown;
+    if (!button->icon.isNull()) {
+        // The symbol in the label colour over the ink.
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
-        QPixmap symbol = button->icon.pixmap(button->iconSize, ratio);
-        {
-            QPainter tint(&symbol);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(symbol.rect(), InkButtonStyle::labelColor(dark));
-        }
-        const QSize shown = symbol.deviceIndependentSize().toSize();
+        symbol = button->icon.pixmap(button->iconSize, ratio);
+        QPainter tint(&symbol);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(symbol.rect(), InkButtonStyle::labelColor(dark));
+        tint.end();
+        shown = symbol.deviceIndependentSize().toSize();
+    }
+    if (button->text.isEmpty()) {
         painter->drawPixmap(QStyle::alignedRect(option->direction, Qt::AlignCenter, shown, option->rect), symbol);
-    } else {
+    } else if (symbol.isNull()) {
         painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+    } else {
+        // A labelled segment: symbol and title side by side, centred as one.
+        constexpr int gap = 4;
+        const int textWidth = option->fontMetrics.horizontalAdvance(button->text);
+        const int width = shown.width() + gap + textWidth;
+        QRect row(QPoint(0, 0), QSize(width, option->rect.height()));
+        row.moveCenter(option->rect.center());
+        const QRect symbolRect = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter, shown, row);
+        painter->drawPixmap(QStyle::visualRect(option->direction, option->rect, symbolRect), symbol);
+        const QRect textRect = row.adjusted(shown.width() + gap, 0, 0, 0);
+        painter->drawText(QStyle::visualRect(option->direction, option->rect, textRect),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, button->text);
     }
     painter->restore();
 }

@@ -3,6 +3,7 @@
 #include "canvas/ui/ArtboardHero.h"
 #include "canvas/ui/ArtboardSizeRow.h"
 #include "ui/InkButtonStyle.h"
+#include "ui/InkToggleStyle.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
 
@@ -95,17 +96,17 @@ VXArtboardFormatDetail::VXArtboardFormatDetail(Inputs inputs, QWidget *parent)
     segments->setSpacing(0);
     auto *group = new QButtonGroup(m_orientation);
     const auto segment = [&](const QString &title, const char *symbol, bool landscape) {
-        auto *button = new QToolButton(m_orientation);
+        // The chosen segment is filled with the ink, as a segmented picker shows its choice.
+        auto *button = new QPushButton(SymbolIcon::icon(QString::fromLatin1(symbol)), title, m_orientation);
         button->setObjectName(QStringLiteral("studio.artboardChooser.orientation.")
             + (landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")));
-        button->setText(title);
-        button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol)));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setCheckable(true);
+        InkToggleStyle::apply(button);
+        // Return belongs to Add Artboard, the page's default action.
+        button->setAutoDefault(false);
         button->setFocusPolicy(Qt::TabFocus);
         group->addButton(button);
         segments->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, landscape] {
+        connect(button, &QPushButton::clicked, this, [this, landscape] {
             if (const auto id = choice().selectOrientation(landscape))
                 select(*id);
             else

@@ -56,7 +56,7 @@ private:
     ArtboardHero *m_hero = nullptr;
     QList<std::pair<const ArtboardChooserSize *, ArtboardSizeRow *>> m_rows;
     QWidget *m_orientation = nullptr;
-    QToolButton *m_portrait = nullptr;
-    QToolButton *m_landscape = nullptr;
+    QPushButton *m_portrait = nullptr;
+    QPushButton *m_landscape = nullptr;
     QPushButton *m_addButton = nullptr;
 };

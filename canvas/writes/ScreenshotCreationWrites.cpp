@@ -177,6 +177,13 @@ void ScreenshotCreationWrites::applyPreferredDevice(VXArtboard &artboard)
             device->setPositionOffset(*offset);
             changed = true;
         }
+        // Only new artboards come here: a phone kept from the starter dressing stands upright,
+        // and a landscape size lays it down.
+        if (const auto &rotation = preset->preferred3DModelRotation;
+            rotation && !(device->rotationEuler() == *rotation)) {
+            device->setRotationEuler(*rotation);
+            changed = true;
+        }
         if (const auto &scale = preset->preferred3DModelScale;
             scale && !(device->scale() == Float3 { *scale, *scale, *scale })) {
             device->setScale({ *scale, *scale, *scale });

@@ -227,8 +227,11 @@ std::shared_ptr<const Mesh3D> mesh()
     b.prism(hingeRight,
         roundedOutline({ hx, -halfBodyH }, { right, halfBodyH }, { bodyRadius, hingeNotch, hingeNotch, bodyRadius }),
         backZ, frontZ, innerBezel, bodyBack, bodyFrame);
-    // The spine closes the gap that opens at the fold; flat, it shows in the notches.
-    b.box(root, { hx - 0.0056f, -halfBodyH + 0.0003f, backZ + 0.0001f },
+    // The spine shows in the notches. Each half carries its own part, so a closed device
+    // has nothing standing out beyond its fold.
+    b.box(hingeLeft, { hx - 0.0056f, -halfBodyH + 0.0003f, backZ + 0.0001f },
+        { hx, halfBodyH - 0.0003f, frontZ - 0.0002f }, hinge, hinge, hinge);
+    b.box(hingeRight, { hx, -halfBodyH + 0.0003f, backZ + 0.0001f },
         { hx + 0.0056f, halfBodyH - 0.0003f, frontZ - 0.0002f }, hinge, hinge, hinge);
 
     // The inner display spans the model's texture rectangle that the screen texture transform fits;

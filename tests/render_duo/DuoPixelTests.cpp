@@ -81,6 +81,40 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
     EXPECT_TRUE(near(closed.pixel(65, 40), Qt::blue));
 }
 
+// Closed and seen from its cover, the foldable ends at its fold: the hinge folds with the
+// halves instead of standing out beyond the fold as a bar of its own.
+TEST(DuoPixels, ClosedNothingStandsOutBeyondTheFold)
+{
+    auto runtime = DuoTest::makeRuntime();
+    runtime->applyStyle(VXDeviceStyle::realistic, Color::white(), true);
+    ASSERT_TRUE(runtime->applyHingeAngle(0));
+    auto scene = Scene3DEntity::make("scene");
+    scene->addChild(runtime->root());
+    auto camera = Scene3DEntity::make("camera");
+    const QSize size(400, 300);
+    const float viewHeight = 0.2f;
+    camera->camera = CameraComponent { CameraProjection::orthographic, 35, viewHeight, 0.01f, 10 };
+    // Looking along +x at the cover: the picture's x runs along the device's z, its y along y.
+    const float centreZ = 0.0526f;
+    camera->look({ 0, 0, centreZ }, { -0.4f, 0, centreZ });
+    scene->addChild(camera);
+    Scene3DRenderer renderer;
+    const auto result = renderer.submit(*scene, *camera, size);
+    if (renderer.contextError())
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(result));
+    const QImage closed = TestSupport::finishFrame(renderer, std::get<Scene3DRenderTicket>(result));
+    ASSERT_FALSE(closed.isNull());
+    const auto alphaAt = [&](float z) {
+        const float perMetre = float(size.height()) / viewHeight;
+        return qAlpha(closed.pixel(int(std::lround(size.width() / 2.0 + (z - centreZ) * perMetre)), size.height() / 2));
+    };
+    const float fold = VXDuoConfiguration::innerScreenPlane().positionOffset.z + 0.00016f;
+    EXPECT_EQ(alphaAt(fold + 0.01f), 255) << "the folded halves";
+    EXPECT_EQ(alphaAt(fold - 0.002f), 0) << "beyond the fold";
+    EXPECT_EQ(alphaAt(fold - 0.004f), 0) << "beyond the fold";
+}
+
 namespace {
 
 // Where a point of the flat rig's mesh lands in the picture of an orthographic camera

@@ -41,7 +41,7 @@ TEST(DefaultArtboardStyle, PortraitIPhoneGetsTitleAndClayDevice)
     EXPECT_EQ(device.assetName(), "iPhone15ProMax");
     EXPECT_EQ(device.deviceStyle(), VXDeviceStyle::clay);
     EXPECT_EQ(device.clayColor().hexString(false), "#666666");
-    EXPECT_EQ(device.positionOffset(), (Float3 { 0, -0.027f, 0 }));
+    EXPECT_EQ(device.positionOffset(), *preset("app_store_iphone_6_5").preferred3DModelOffset);
     EXPECT_EQ(device.rotationEuler(), (Float3 { 0, 0, 0 }));
     EXPECT_EQ(device.scale(), (Float3 { 1, 1, 1 }));
     EXPECT_EQ(device.sourceModelID(), device.id());
@@ -61,6 +61,12 @@ TEST(DefaultArtboardStyle, PerPresetTable)
         { "app_store_mac", false, false, std::nullopt },
         { "app_store_iphone_duo", false, true, 180.0f },
         { "app_store_iphone_duo_closed", false, true, 0.0f },
+        // Further sizes of a named class look like their class.
+        { "app_store_iphone_6_7", true, false, std::nullopt },
+        { "app_store_iphone_5_5", true, false, std::nullopt },
+        { "app_store_ipad_12_9", false, false, std::nullopt },
+        { "app_store_mac_1280", false, false, std::nullopt },
+        { "app_store_apple_watch_series_3", false, false, std::nullopt },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.preset);
@@ -79,9 +85,14 @@ TEST(DefaultArtboardStyle, PerPresetTable)
 
 TEST(DefaultArtboardStyle, OutsideTheTableNothingChanges)
 {
-    const auto artboard = styled("app_store_header");
-    EXPECT_EQ(artboard->textBlocks()[0].string, "kept");
-    EXPECT_TRUE(artboard->models().empty());
+    for (const char *id :
+        { "app_store_header", "app_store_search_results", "app_store_creative_universal", "app_store_visionos" }) {
+        SCOPED_TRACE(id);
+        const auto artboard = styled(id);
+        EXPECT_EQ(artboard->textBlocks()[0].string, "kept");
+        EXPECT_TRUE(artboard->models().empty());
+        EXPECT_EQ(artboard->backgroundStyle(), VXArtboard::make({})->backgroundStyle());
+    }
     EXPECT_EQ(MCPDefaultArtboardStyle::defaultBackground(&preset("app_store_header")),
         VXArtboardBackgroundStyle::color(Color::white()));
     EXPECT_EQ(MCPDefaultArtboardStyle::defaultBackground(nullptr), VXArtboardBackgroundStyle::color(Color::white()));

@@ -5,6 +5,7 @@
 #include "canvas/ui/VXArtboardFormatDetail.h"
 #include "canvas/ui/VXCustomArtboardSizeForm.h"
 #include "tests/support/ScopedServices.h"
+#include "ui/InkButtonStyle.h"
 #include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
 
@@ -72,6 +73,21 @@ protected:
         QApplication::sendEvent(target, &up);
     }
     // Saved for review when GLIMMET_GRAB_DIR names a folder.
+    // The share of a control's pixels that the ink fills: high for the chosen segment.
+    static double inkShare(QWidget *control)
+    {
+        const QImage image = control->grab().toImage();
+        const QColor ink = InkButtonStyle::inkColor(InkButtonStyle::isDark(control->palette()));
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                inked += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
+                        + std::abs(c.blue() - ink.blue())
+                    < 24;
+            }
+        return double(inked) / std::max(1, image.width() * image.height());
+    }
     void grab(const QString &name)
     {
         const QImage image = chooser->grab().toImage();
@@ -126,7 +142,16 @@ TEST_F(ChooserViewTest, TheIPhonePageListsTheRequiredSizeFirstAndAddsTheSelected
         RichTipModifier::find(add)->tip().title, QStringLiteral("Already in this project. Add another artboard."));
     grab(QStringLiteral("chooser-format-iphone.png"));
 
+    // The orientation picker shows its choice: the chosen segment is filled with the ink.
+    auto *portrait = find<QAbstractButton>(QStringLiteral("studio.artboardChooser.orientation.portrait"));
+    auto *landscape = find<QAbstractButton>(QStringLiteral("studio.artboardChooser.orientation.landscape"));
+    ASSERT_TRUE(portrait && landscape);
+    EXPECT_GT(inkShare(portrait), 0.4);
+    EXPECT_LT(inkShare(landscape), 0.05);
     key(Qt::Key_Right);
+    EXPECT_TRUE(landscape->isChecked());
+    EXPECT_GT(inkShare(landscape), 0.4);
+    EXPECT_LT(inkShare(portrait), 0.05);
     // The turned size's numbers change places by cross-fading (reduced motion here).
     EXPECT_EQ(rows[0]->widthText().from, rows[0]->heightText().to);
     EXPECT_EQ(rows[0]->heightText().from, rows[0]->widthText().to);

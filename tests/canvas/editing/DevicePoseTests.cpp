@@ -29,7 +29,7 @@ protected:
 
     void SetUp() override
     {
-        duo->setScale({ 1, 1, 1 });
+        placeAsPreferred(duoOpen);
         duo->setRotationEuler({ 0, 0, -1.5707964f });
         duo->setHingeAngleDeg(180);
         board->setModels({ duo });
@@ -39,6 +39,14 @@ protected:
         clearRecords();
     }
     DeviceSelection selection() const { return { board->id(), duo->id() }; }
+    // Where the size puts its foldable: the fitting turns only a device that sits there.
+    ArtboardSizePreset::PreferredPlacement placeAsPreferred(const QString &presetID)
+    {
+        const auto placement = ArtboardSizePreset::preferredModelPlacement(*ArtboardSizePreset::withID(presetID));
+        duo->setScale(placement.scale);
+        duo->setPositionOffset(placement.offset);
+        return placement;
+    }
 };
 
 // A caller that has no coordinator of its own still goes through the document's.
@@ -123,6 +131,7 @@ TEST_F(DevicePoseTest, ThePoseSetterGuardsHingeAndAsset)
 TEST_F(DevicePoseTest, TheFoldableTurnsToTheScreenshotWhereTheApplicationPutIt)
 {
     board = shot(duoLandscape, 1);
+    const auto placement = placeAsPreferred(duoLandscape);
     duo->setRotationEuler({ 0, 0, 0 });
     board->setModels({ duo });
     auto translated = variant(board);
@@ -137,7 +146,8 @@ TEST_F(DevicePoseTest, TheFoldableTurnsToTheScreenshotWhereTheApplicationPutIt)
     const auto portrait = ops.fitDuoDevice(board->id(), { 2007, 2853 });
     ASSERT_TRUE(portrait);
     EXPECT_EQ(portrait->kind, VXDevicePosePreset::Kind::portrait);
-    EXPECT_EQ(duo->positionOffset(), (Float3 {}));
+    EXPECT_EQ(duo->positionOffset(), placement.offset);
+    EXPECT_EQ(duo->scale(), placement.scale);
     EXPECT_NEAR(duo->rotationEuler().z, -1.5707964f, 1e-6);
 }
 
@@ -145,9 +155,12 @@ TEST_F(DevicePoseTest, TheFittingLeavesClosedArtboardsAndMovedDevicesAlone)
 {
     DevicePoseOperations ops(*vm);
     EXPECT_FALSE(ops.fitDuoDevice(board->id(), { 1398, 2034 }));
-    duo->setPositionOffset({ 0.001f, 0, 0 });
+    const Float3 placed = duo->positionOffset();
+    duo->setPositionOffset(placed + Float3 { 0.001f, 0, 0 });
     EXPECT_FALSE(ops.fitDuoDevice(board->id(), { 2853, 2007 }));
-    duo->setPositionOffset({});
+    duo->setPositionOffset(placed);
+    EXPECT_TRUE(ops.fitDuoDevice(board->id(), { 2853, 2007 })) << "where the size put it, the foldable turns";
+    published.clear();
     auto closed = shot(devicePoseDuoClosed, 1);
     closed->setModels({ device("iPhoneDuo") });
     install({ board, closed });

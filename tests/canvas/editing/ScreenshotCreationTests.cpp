@@ -102,6 +102,28 @@ TEST_F(ScreenshotCreationTest, ACustomSizeEndsWithoutDevicesAndAReferenceGivesIt
     EXPECT_EQ(artboard->backgroundStyle(), red);
 }
 
+// Whatever device the starter dressing brought, a new screenshot's device stands where its
+// size puts it: a landscape size lays the phone down.
+TEST_F(ScreenshotCreationTest, ANewScreenshotsDeviceTakesItsSizesWholePlacement)
+{
+    for (const char *id :
+        { "app_store_iphone_medium", "app_store_iphone_medium_landscape", "app_store_iphone_landscape",
+            "app_store_iphone_6_5_landscape", "app_store_iphone_duo_closed", "app_store_ipad_landscape" }) {
+        SCOPED_TRACE(id);
+        const auto preset = ArtboardSizePreset::withID(QLatin1String(id));
+        ASSERT_TRUE(preset);
+        const auto artboard
+            = ScreenshotCreationWrites(*vm).createArtboard(*preset, std::nullopt, std::nullopt, false, false);
+        ASSERT_EQ(artboard->models().size(), 1u);
+        const auto &device = *artboard->models()[0];
+        const auto placement = ArtboardSizePreset::preferredModelPlacement(*preset);
+        EXPECT_EQ(device.assetName(), *preset->preferred3DModel);
+        EXPECT_EQ(device.rotationEuler(), placement.rotation);
+        EXPECT_EQ(device.positionOffset(), placement.offset);
+        EXPECT_EQ(device.scale(), placement.scale);
+    }
+}
+
 TEST_F(ScreenshotCreationTest, BackgroundsForNewArtboards)
 {
     VXTemplate imageBlueprint;
