@@ -178,7 +178,7 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
         }
 
         m_sheet.setPublishPhase(PublishPhase::Preparing {});
-        const ASCAPIClient client = m_sheet.makeClient();
+        const ASCAPIClient client = m_sheet.makeClientTellingOutages();
         const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(makeToken);
         library->onWait = [sheet = &m_sheet](const QString &line) { sheet->appendStatus(line); };
         const auto uploaded = std::make_shared<QHash<QString, int>>();

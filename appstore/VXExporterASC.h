@@ -126,6 +126,9 @@ public:
     void setCancelRequested(bool value);
     [[nodiscard]] const std::optional<PublishOutcome> &publishOutcome() const;
     void setPublishOutcome(std::optional<PublishOutcome> value);
+    // What the progress says while App Store Connect does not answer a run; none otherwise.
+    [[nodiscard]] const std::optional<QString> &connectionNotice() const;
+    void setConnectionNotice(std::optional<QString> value);
     [[nodiscard]] double animatedTally() const;
     void setAnimatedTally(double value);
     [[nodiscard]] const std::optional<QString> &selectedAppID() const;
@@ -206,11 +209,15 @@ public:
         QStringList metadataUpdated;
         QList<std::pair<QString, QString>> metadataFailures;
         int expectedCount = 0;
+        // What App Store Connect holds of the run's images after it.
         int totalUploaded = 0;
         int notUploadedCount = 0;
         QStringList uploadedLanguages;
         QStringList failedLanguages;
         QDateTime startTime;
+        // How many of those are new there: an unchanged screenshot published again is held,
+        // not added.
+        int totalAdded = 0;
     };
     // Where App Store artwork goes, in this order.
     enum class CreativePlacement { header, searchResults, universal };
@@ -254,6 +261,8 @@ public:
         const QString &label, std::shared_ptr<int> done, std::shared_ptr<int> total);
     [[nodiscard]] ASCAPIClient::UploadEvents uploadStageCallback(
         const QString &label, std::shared_ptr<int> done, std::shared_ptr<int> total);
+    // A run's client whose asset-library clients tell connectionNotice.
+    [[nodiscard]] ASCAPIClient makeClientTellingOutages();
 
     [[nodiscard]] QString publishScopeText() const;
     [[nodiscard]] static QString durationText(double seconds);

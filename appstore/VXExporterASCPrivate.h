@@ -50,6 +50,7 @@ struct VXExporterASC::Private {
     Observed<std::optional<double>> publishFraction { registrar, "publishFraction" };
     Observed<bool> cancelRequested { registrar, "cancelRequested", false };
     Observed<std::optional<PublishOutcome>> publishOutcome { registrar, "publishOutcome" };
+    Observed<std::optional<QString>> connectionNotice { registrar, "connectionNotice" };
     Observed<double> animatedTally { registrar, "animatedTally", 0 };
     Observed<std::optional<QString>> selectedAppID { registrar, "selectedAppID" };
     Observed<bool> isLoadingApps { registrar, "isLoadingApps", false };
