@@ -20,6 +20,7 @@ struct VXExporterASC::Private {
     FormServices formServices;
     Cancellable credentialsObservation;
     Cancellable appObservation;
+    Cancellable choicesObservation;
     bool watchingApp = false;
     bool watchingCredentials = false;
     // Whether the active account is complete, read from the keychain once per
