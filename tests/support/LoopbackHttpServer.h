@@ -68,7 +68,9 @@ public:
     };
     using Handler = std::function<Reply(const Request &)>;
 
-    explicit LoopbackHttpServer(std::optional<QSslConfiguration> tls = std::nullopt)
+    // `port` 0: one the system picks. A port that is taken leaves the server not listening
+    // (port() 0).
+    explicit LoopbackHttpServer(std::optional<QSslConfiguration> tls = std::nullopt, quint16 port = 0)
     {
         if (tls) {
             auto server = std::make_unique<QSslServer>();
@@ -78,7 +80,7 @@ public:
         } else {
             m_server = std::make_unique<QTcpServer>();
         }
-        m_server->listen(QHostAddress::LocalHost);
+        m_server->listen(QHostAddress::LocalHost, port);
         // After the TLS handshake, for a secure server.
         QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection())
