@@ -358,10 +358,12 @@ QString ASCLibraryClient::spanText(double seconds)
 
 void ASCLibraryClient::tellUnanswered(const std::exception_ptr &failure, double seconds)
 {
+    // A request that is not sent again fails at once, and its failure says why.
     const double left = std::max(seconds, keepsTryingUntil - now());
-    QString notice = QStringLiteral("App Store Connect is not answering. ") + ascErrorDescription(failure);
-    notice += left >= 1 ? QStringLiteral(" Glimmet keeps trying for up to %1.").arg(spanText(left))
-                        : QStringLiteral(" Glimmet stops trying.");
+    if (left < 1)
+        return;
+    const QString notice = QStringLiteral("App Store Connect is not answering. ") + ascErrorDescription(failure)
+        + QStringLiteral(" Glimmet keeps trying for up to %1.").arg(spanText(left));
     if (!std::exchange(m_unanswered, true) && onWait)
         onWait(notice);
     if (onConnection)

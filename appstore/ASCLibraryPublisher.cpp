@@ -351,6 +351,9 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     // offer: its journal goes with it, whichever way it ends. One stopped in the swap stays.
     const PublisherJournalScope journalScope { journal };
     const qsizetype reservedAtStart = client->reservedImageIDs.size();
+    // Where an upload of these images may be reused: this group of this localization.
+    const QString reuseScope
+        = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
 
     // 4. The images into the library.
     QStringList placementImageIDs;
@@ -376,8 +379,6 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         client->failedStagingStep.clear();
         step = QStringLiteral("uploading");
         emitEvent({ Event::Kind::uploadingImages, first.groupID });
-        const QString reuseScope
-            = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
         const ASCLibraryClient::OnStaged onStaged = [&](int completed, int total) -> QCoro::Task<> {
             if (request.onStaged)
                 request.onStaged(completed, total);
@@ -541,6 +542,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                     say(QStringLiteral("Order request deferred until Apple finishes processing: ")
                         + publisherDescription(early));
             }
+            step = QStringLiteral("waiting for processing");
             emitEvent({ Event::Kind::processingImages, {}, 0, 0, int(staged.size()) });
             say(QStringLiteral("Placements created. Waiting for Apple to process %1 image(s)…").arg(staged.size()));
             const ASCLibraryClient::OnProcessed onProcessed = [&](int readyCount, int total) {
@@ -637,7 +639,11 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         if (placement.imageID)
             settled.append(*placement.imageID);
     }
-    ASCLibraryRecovery::forgetImages(settled, client->recoveryDirectory);
+    QStringList fingerprints;
+    for (std::size_t i = 0; i < n; ++i)
+        fingerprints.append(ASCLibraryClient::uploadFingerprint(
+            request.images[i], int(i), request.targets[i], request.libraryID, reuseScope));
+    ASCLibraryRecovery::forgetImages(settled, client->recoveryDirectory, fingerprints);
     say(QStringLiteral("Uploaded and assigned %1 image(s). Review and publication remain in App Store Connect.")
             .arg(confirmed.size()));
     co_return Result { ready, confirmed };

@@ -173,30 +173,27 @@ void ASCLibraryRecovery::close(ASCLibraryRecoveryJournal journal, const QString 
     journal.discard();
 }
 
-void ASCLibraryRecovery::forgetImages(const QStringList &imageIDs, const QString &folder)
+void ASCLibraryRecovery::forgetImages(
+    const QStringList &imageIDs, const QString &folder, const QStringList &fingerprints)
 {
     struct stat info {
     };
-    if (imageIDs.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if ((imageIDs.isEmpty() && fingerprints.isEmpty()) || ::lstat(QFile::encodeName(folder).constData(), &info) != 0
+        || !S_ISDIR(info.st_mode))
         return;
-    const QSet<QString> forgotten(imageIDs.begin(), imageIDs.end());
-    const auto unlinkRegular = [&](const QString &path) {
-        const QByteArray name = QFile::encodeName(path);
-        if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode))
-            ::unlink(name.constData());
-    };
-    for (const QString &id : forgotten) {
-        if (FileLocations::isPlainFileName(id))
-            unlinkRegular(folder + QStringLiteral("/image-") + id + QStringLiteral(".json"));
-    }
-    // The retry copies are named by their fingerprints; their content names the image.
-    for (const QString &name :
-        QDir(folder).entryList({ QStringLiteral("retry-*.json") }, QDir::Files | QDir::NoSymLinks)) {
+    const QSet<QString> images(imageIDs.begin(), imageIDs.end());
+    const QSet<QString> uploads(fingerprints.begin(), fingerprints.end());
+    // A record names its image and its fingerprint inside; the file names are not trusted.
+    for (const QString &name : QDir(folder).entryList(
+             { QStringLiteral("image-*.json"), QStringLiteral("retry-*.json") }, QDir::Files | QDir::NoSymLinks)) {
         const QString path = folder + QLatin1Char('/') + name;
         const GuardedFile::Result read = GuardedFile::read(path, recoveryJournalLimit);
         const auto record = read.bytes ? ASCLibraryImageRecoveryRecord::decode(*read.bytes) : std::nullopt;
-        if (record && forgotten.contains(record->imageID))
-            unlinkRegular(path);
+        if (!record || !(images.contains(record->imageID) || (record->fingerprint && uploads.contains(*record->fingerprint))))
+            continue;
+        const QByteArray file = QFile::encodeName(path);
+        if (::lstat(file.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(file.constData());
     }
 }
 

@@ -51,10 +51,12 @@ struct ASCLibraryRecovery {
     // A later publish confirmed a complete set in the journal's group. Never throws.
     static void finished(ASCLibraryRecoveryJournal journal);
     // Removes the image records ("image-" and "retry-" files in `folder`) of these library
-    // images: once a run ended with its group read back, or its reservations were taken
-    // back, nothing of them is left to reuse or to offer. Links are never followed, neither
-    // the folder nor the files. Never throws.
-    static void forgetImages(const QStringList &imageIDs, const QString &folder);
+    // images, and of any upload for these fingerprints (earlier tries of the same images for
+    // the same place): once a run ended with its group read back, or its reservations were
+    // taken back, nothing of them is left to reuse or to offer. Links are never followed,
+    // neither the folder nor the files. Never throws.
+    static void forgetImages(
+        const QStringList &imageIDs, const QString &folder, const QStringList &fingerprints = {});
 
     // What the user picks for one interrupted publish: true restores the previous
     // screenshots, false leaves the group for the next publish to finish.
