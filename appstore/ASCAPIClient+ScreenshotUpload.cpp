@@ -54,8 +54,8 @@ std::exception_ptr namingTheStep(const std::exception_ptr &failure, const QStrin
 {
     if (token.isCancelled() || ascIsCancellation(failure) || failureAs<ASCLibraryFailure>(failure))
         return failure;
-    return std::make_exception_ptr(ASCLibraryFailure(ascGroupStoppedText(
-        QString(), std::nullopt, step, screenshotUploadFailureText(failure) + QStringLiteral(" Nothing was changed."))));
+    return std::make_exception_ptr(ASCLibraryFailure(ascGroupStoppedText(QString(), std::nullopt, step,
+        screenshotUploadFailureText(failure) + QStringLiteral(" Nothing was changed."))));
 }
 
 // Awaits `read`; a failure is thrown as namingTheStep makes it.

@@ -104,7 +104,8 @@ QString ascTransportCause(QNetworkReply::NetworkError error, const QString &qtTe
     QString detail = qtText.trimmed();
     if (!detail.isEmpty() && !detail.endsWith(QLatin1Char('.')))
         detail += QLatin1Char('.');
-    const bool informative = !detail.isEmpty() && detail.compare(QLatin1String("Unknown error."), Qt::CaseInsensitive) != 0;
+    const bool informative
+        = !detail.isEmpty() && detail.compare(QLatin1String("Unknown error."), Qt::CaseInsensitive) != 0;
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
         return QStringLiteral("The connection to %1 was refused.").arg(url.host());

@@ -351,7 +351,7 @@ double ASCLibraryClient::unansweredRetrySpan()
 
 QString ASCLibraryClient::spanText(double seconds)
 {
-    if (seconds < 120)
+    if (seconds < 90)
         return QStringLiteral("%1 seconds").arg(qint64(std::ceil(std::max(seconds, 0.0))));
     return QStringLiteral("%1 minutes").arg(qint64(std::llround(seconds / 60)));
 }

@@ -192,7 +192,8 @@ std::pair<int, int> publisherHeld(
         if (!placement.imageID || !images.contains(*placement.imageID))
             continue;
         ++held;
-        if (std::none_of(before.begin(), before.end(), [&](const Placement &p) { return p.imageID == placement.imageID; }))
+        if (std::none_of(
+                before.begin(), before.end(), [&](const Placement &p) { return p.imageID == placement.imageID; }))
             ++added;
     }
     return { held, added };
@@ -483,10 +484,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                                                    "images are in Asset Library; no existing placement was replaced."));
         token.throwIfCancelled();
     });
-    const std::exception_ptr unchecked = (co_await comparing).failure;
-    if (unchecked) {
+    if (const std::exception_ptr unchecked = (co_await comparing).failure)
         std::rethrow_exception(unchecked);
-    }
 
     // 8. The replacement; from here a failure restores.
     std::exception_ptr failure;
@@ -580,8 +579,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         // The restore runs on a token of its own: cancelling the run does not stop it.
         QStringList removable = earlierImageIDs + placementImageIDs;
         removable.removeDuplicates();
-        auto restoring = publisherRestore(
-            client, restoreTo, removable, request.localizationID, first, trace, CancellationToken());
+        auto restoring
+            = publisherRestore(client, restoreTo, removable, request.localizationID, first, trace, CancellationToken());
         const bool restored = co_await restoring;
         std::tie(heldCount, addedCount) = publisherHeld(trace->known, placementImageIDs, previous);
         if (restored) {
@@ -668,8 +667,8 @@ QCoro::Task<bool> restoreEarlierPlacements(int count, std::vector<ASCLibraryCata
         // A placement without an image cannot be made again.
         if (std::any_of(before.begin(), before.end(), [](const Placement &p) { return !p.imageID; }))
             restoredAll = false;
-        auto restoring = publisherRestore(
-            client, before, { imageID }, localizationID, targets[std::size_t(i)], std::make_shared<RestoreTrace>(), token);
+        auto restoring = publisherRestore(client, before, { imageID }, localizationID, targets[std::size_t(i)],
+            std::make_shared<RestoreTrace>(), token);
         if (!co_await restoring)
             restoredAll = false;
     }

@@ -189,7 +189,8 @@ void ASCLibraryRecovery::forgetImages(
         const QString path = folder + QLatin1Char('/') + name;
         const GuardedFile::Result read = GuardedFile::read(path, recoveryJournalLimit);
         const auto record = read.bytes ? ASCLibraryImageRecoveryRecord::decode(*read.bytes) : std::nullopt;
-        if (!record || !(images.contains(record->imageID) || (record->fingerprint && uploads.contains(*record->fingerprint))))
+        if (!record
+            || !(images.contains(record->imageID) || (record->fingerprint && uploads.contains(*record->fingerprint))))
             continue;
         const QByteArray file = QFile::encodeName(path);
         if (::lstat(file.constData(), &info) == 0 && S_ISREG(info.st_mode))
@@ -241,9 +242,8 @@ QCoro::Task<> ASCLibraryRecovery::offer(
             continue;
         auto restoring = restore(taken, client, token);
         const bool restored = co_await restoring;
-        const QString told = restored
-            ? text + QStringLiteral(" The previous screenshots were restored and verified.")
-            : text
+        const QString told = restored ? text + QStringLiteral(" The previous screenshots were restored and verified.")
+                                      : text
                 + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. Glimmet "
                                  "offers the restore again at the next start.")
                 + ascRecoveryRecordSentence(taken.front());

@@ -55,8 +55,7 @@ struct ASCLibraryRecovery {
     // the same place): once a run ended with its group read back, or its reservations were
     // taken back, nothing of them is left to reuse or to offer. Links are never followed,
     // neither the folder nor the files. Never throws.
-    static void forgetImages(
-        const QStringList &imageIDs, const QString &folder, const QStringList &fingerprints = {});
+    static void forgetImages(const QStringList &imageIDs, const QString &folder, const QStringList &fingerprints = {});
 
     // What the user picks for one interrupted publish: true restores the previous
     // screenshots, false leaves the group for the next publish to finish.

@@ -63,7 +63,7 @@ QString ascWithoutRecoveryRecord(const QString &text)
 {
     // The folder follows the data home, which a test may move.
     const QRegularExpression sentence(QStringLiteral(" ?Recovery record: %1/[0-9A-F-]{36}\\.json")
-                                                 .arg(QRegularExpression::escape(ASCLibraryRecoveryJournal::folder())));
+                                          .arg(QRegularExpression::escape(ASCLibraryRecoveryJournal::folder())));
     QString kept = text;
     kept.remove(sentence);
     return kept;

@@ -54,8 +54,8 @@ std::optional<PublishFormMemory::Choices> PublishFormMemory::recall(
     return choices;
 }
 
-void PublishFormMemory::remember(const std::shared_ptr<VXCanvasViewModel> &document,
-    const std::optional<QString> &filePath, const Choices &choices)
+void PublishFormMemory::remember(
+    const std::shared_ptr<VXCanvasViewModel> &document, const std::optional<QString> &filePath, const Choices &choices)
 {
     if (document)
         m_open->choices[document] = choices;

@@ -55,7 +55,8 @@ TEST(FakeAppStoreConnectProgram, StartedAgainOnItsStateItTakesUpWhereItStopped)
 
     const auto session = std::make_shared<ASCHttpSession>(
         QSslCertificate::fromPath(printed(before, QStringLiteral("GLIMMET_ASC_CA_FILE="))));
-    const ASCAPIClient client { session, session, noWait, QUrl(printed(before, QStringLiteral("GLIMMET_ASC_BASE_URL="))) };
+    const ASCAPIClient client { session, session, noWait,
+        QUrl(printed(before, QStringLiteral("GLIMMET_ASC_BASE_URL="))) };
     QFile key(printed(before, QStringLiteral("Private key file:")));
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));
     const QString jwt = ASCAPIClient::makeJWT(printed(before, QStringLiteral("Issuer ID:")),

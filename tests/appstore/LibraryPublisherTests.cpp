@@ -186,8 +186,7 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
         EXPECT_TRUE(text.startsWith(c.textStart)) << c.name << ": " << text.toStdString();
         EXPECT_TRUE(text.endsWith(c.textEnd)) << c.name << ": " << text.toStdString();
         EXPECT_TRUE(journals().empty()) << c.name;
-        EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty())
-            << c.name;
+        EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty()) << c.name;
         EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1") > 0, c.deletesOld) << c.name;
         if (c.textStart.startsWith("Placements changed"))
             EXPECT_EQ(placedImages(), (QStringList { "A", "B", "A" })) << c.name;

@@ -182,9 +182,9 @@ TEST_F(RecoveryTest, AReplacementKilledAtEachStepIsRestoredFromItsJournalAtTheNe
             [&](const QString &text) { told.append(text); }, token));
         EXPECT_EQ(asked, QStringList { interruptedG }) << name;
         EXPECT_EQ(told,
-            QStringList {
-                interruptedG + " The previous screenshots were restored "
-                "and verified." })
+            QStringList { interruptedG
+                + " The previous screenshots were restored "
+                  "and verified." })
             << name;
         EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << name;
         // Restored and read back: the journal and its lock are gone.
@@ -224,8 +224,9 @@ TEST_F(RecoveryTest, TheNextPublishToTheGroupRestoresOrFinishesAnInterruptedOne)
     };
     const int reservationsBefore = sent("POST", "/v1/appAssetLibraryImages");
     EXPECT_EQ(failure(Publisher(shared).publish(std::move(restoring), token)),
-        interruptedG + " The previous screenshots were restored and "
-        "verified. Nothing new was published.");
+        interruptedG
+            + " The previous screenshots were restored and "
+              "verified. Nothing new was published.");
     EXPECT_EQ(asked, interruptedG);
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), reservationsBefore);
@@ -268,9 +269,9 @@ TEST_F(RecoveryTest, ARestoreKilledHalfWayIsFinishedFromItsJournalAtTheNextStart
         finished(ASCLibraryRecovery::offer(
             shared, [](const QString &) { return true; }, [&](const QString &text) { told.append(text); }, token));
         EXPECT_EQ(told,
-            QStringList {
-                interruptedG + " The previous screenshots were restored "
-                "and verified." })
+            QStringList { interruptedG
+                + " The previous screenshots were restored "
+                  "and verified." })
             << c.name;
         EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << c.name;
         // Restored and read back: nothing is left to offer, and the journal is gone with its lock.

@@ -66,8 +66,8 @@ protected:
     }
     void arm(const PublishStep &step, PublishFault fault)
     {
-        fake.intercept = [this, step, fault, reordered = false](
-                             const Fake::Request &r) mutable -> std::optional<Fake::Reply> {
+        fake.intercept
+            = [this, step, fault, reordered = false](const Fake::Request &r) mutable -> std::optional<Fake::Reply> {
             if (r.method != step.method || !(step.prefix ? r.path.startsWith(step.path) : r.path == step.path))
                 return std::nullopt;
             // An ordering that fails matters only while the store shows another order.
@@ -139,8 +139,8 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             const QString all = lines.join('\n');
             const QStringList failed = lines.filter(en + ": Upload failed: ");
             ASSERT_EQ(failed.size(), 1) << name << "\n" << all.toStdString();
-            EXPECT_TRUE(failed.front().contains("stopped while " + step.step + ":")) << name << ": "
-                                                                                     << failed.front().toStdString();
+            EXPECT_TRUE(failed.front().contains("stopped while " + step.step + ":"))
+                << name << ": " << failed.front().toStdString();
             EXPECT_TRUE(std::any_of(fault.causes.begin(), fault.causes.end(),
                 [&](const QString &cause) { return failed.front().contains(cause); }))
                 << name << ": " << failed.front().toStdString();
@@ -154,9 +154,10 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             EXPECT_FALSE(sheet->publishOutcome()->message.contains("Recovery record")) << name;
             // A store that went away was said to, with how long the run kept trying.
             if (fault.fault == PublishFault::gone)
-                EXPECT_TRUE(all.contains(en + ": App Store Connect is not answering. " + refused
-                    + " Glimmet keeps trying for up to "))
-                    << name << "\n" << all.toStdString();
+                EXPECT_TRUE(all.contains(
+                    en + ": App Store Connect is not answering. " + refused + " Glimmet keeps trying for up to "))
+                    << name << "\n"
+                    << all.toStdString();
 
             // Once it answers again, the next publish ends whole and leaves nothing behind.
             sheet->setPublishOutcome(std::nullopt);

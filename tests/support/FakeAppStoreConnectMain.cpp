@@ -148,10 +148,10 @@ int main(int argc, char **argv)
         if (statePath.isEmpty())
             return;
         Json state = FakeAscSeed::state(*fake);
-        state["server"] = { { "port", fake->baseURL().port() },
-            { "authority", fake->identity().caCertificatePem.toStdString() },
-            { "certificate", fake->identity().serverCertificatePem.toStdString() },
-            { "key", fake->identity().serverKeyPem.toStdString() } };
+        state["server"]
+            = { { "port", fake->baseURL().port() }, { "authority", fake->identity().caCertificatePem.toStdString() },
+                  { "certificate", fake->identity().serverCertificatePem.toStdString() },
+                  { "key", fake->identity().serverKeyPem.toStdString() } };
         state["account"] = { { "issuerID", account.issuerID.toStdString() }, { "keyID", account.keyID.toStdString() },
             { "privateKey", account.key.privatePem.toStdString() },
             { "publicKey", account.key.publicPem.toStdString() } };
