@@ -171,17 +171,9 @@ TEST_F(RecoveryTest, AReplacementKilledAtEachStepIsRestoredFromItsJournalAtTheNe
         EXPECT_EQ(journal.uploadedImageIDs, newImageIDs()) << name;
         ASSERT_EQ(journal.original.size(), 2u) << name;
         // The start-up offer: asked once, restored, told.
-        QStringList asked;
-        QStringList told;
-        finished(ASCLibraryRecovery::offer(
-            shared,
-            [&](const QString &text) {
-                asked.append(text);
-                return true;
-            },
-            [&](const QString &text) { told.append(text); }, token));
-        EXPECT_EQ(asked, QStringList { interruptedG }) << name;
-        EXPECT_EQ(told,
+        const Offered offered = offerRestoringEvery();
+        EXPECT_EQ(offered.asked, QStringList { interruptedG }) << name;
+        EXPECT_EQ(offered.told,
             QStringList { interruptedG
                 + " The previous screenshots were restored "
                   "and verified." })
@@ -265,10 +257,7 @@ TEST_F(RecoveryTest, ARestoreKilledHalfWayIsFinishedFromItsJournalAtTheNextStart
         EXPECT_EQ(atKill, c.whenKilled) << c.name;
         const auto interrupted = ASCLibraryRecovery::interrupted();
         ASSERT_EQ(interrupted.size(), 1u) << c.name;
-        QStringList told;
-        finished(ASCLibraryRecovery::offer(
-            shared, [](const QString &) { return true; }, [&](const QString &text) { told.append(text); }, token));
-        EXPECT_EQ(told,
+        EXPECT_EQ(offerRestoringEvery().told,
             QStringList { interruptedG
                 + " The previous screenshots were restored "
                   "and verified." })
@@ -326,17 +315,9 @@ TEST_F(RecoveryTest, ARestoreThatRanOutIsOfferedAndPutsBackTheSetFromBefore)
     SetUp();
     breakTheGroup();
     fake.intercept = {};
-    QStringList asked;
-    QStringList told;
-    finished(ASCLibraryRecovery::offer(
-        shared,
-        [&](const QString &question) {
-            asked.append(question);
-            return true;
-        },
-        [&](const QString &answer) { told.append(answer); }, token));
-    EXPECT_EQ(asked, QStringList { failedG });
-    EXPECT_EQ(told, QStringList { failedG + " The previous screenshots were restored and verified." });
+    const Offered offered = offerRestoringEvery();
+    EXPECT_EQ(offered.asked, QStringList { failedG });
+    EXPECT_EQ(offered.told, QStringList { failedG + " The previous screenshots were restored and verified." });
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
     EXPECT_TRUE(journalPhases().isEmpty());

@@ -217,17 +217,10 @@ TEST_F(PublishFaultTableTest, TheStartUpPromptNamesAnInterruptedPublishByLanguag
     left.write(atTheKill->second);
     left.close();
 
-    QStringList asked;
-    QStringList told;
-    finished(ASCLibraryRecovery::offer(
-        shared,
-        [&](const QString &text) {
-            asked.append(text);
-            return true;
-        },
-        [&](const QString &text) { told.append(text); }, token));
-    EXPECT_EQ(asked, QStringList { "Publishing the screenshots for iPhone 6.3\u2033 in Italian was interrupted." });
-    EXPECT_EQ(told,
+    const Offered offered = offerRestoringEvery();
+    EXPECT_EQ(
+        offered.asked, QStringList { "Publishing the screenshots for iPhone 6.3\u2033 in Italian was interrupted." });
+    EXPECT_EQ(offered.told,
         QStringList { "Publishing the screenshots for iPhone 6.3\u2033 in Italian was interrupted. The previous "
                       "screenshots were restored and verified." });
     EXPECT_EQ(placed("loc-it"), QStringList {});
