@@ -153,11 +153,12 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
                 << name << ": " << sheet->publishOutcome()->message.toStdString();
             EXPECT_FALSE(sheet->publishOutcome()->message.contains("Recovery record")) << name;
             // A store that went away was said to, with how long the run kept trying.
-            if (fault.fault == PublishFault::gone)
+            if (fault.fault == PublishFault::gone) {
                 EXPECT_TRUE(all.contains(
                     en + ": App Store Connect is not answering. " + refused + " Glimmet keeps trying for up to "))
                     << name << "\n"
                     << all.toStdString();
+            }
 
             // Once it answers again, the next publish ends whole and leaves nothing behind.
             sheet->setPublishOutcome(std::nullopt);
