@@ -48,6 +48,26 @@ std::exception_ptr namingTheGroup(const std::exception_ptr &failure, const QStri
         ASCLibraryFailure(ascGroupStoppedText(display, std::nullopt, step, screenshotUploadFailureText(failure))));
 }
 
+// A failure of the reads before any group changes: the step it stopped at and its cause.
+// The asset library's own sentences already say what to do and are kept as they are.
+std::exception_ptr namingTheStep(const std::exception_ptr &failure, const QString &step, const CancellationToken &token)
+{
+    if (token.isCancelled() || ascIsCancellation(failure) || failureAs<ASCLibraryFailure>(failure))
+        return failure;
+    return std::make_exception_ptr(ASCLibraryFailure(ascGroupStoppedText(QString(), std::nullopt, step,
+        screenshotUploadFailureText(failure) + QStringLiteral(" Nothing was changed."))));
+}
+
+// Awaits `read`; a failure is thrown as namingTheStep makes it.
+template <typename T> QCoro::Task<T> readingForUpload(QCoro::Task<T> read, QString step, CancellationToken token)
+{
+    auto awaiting = captured(std::move(read));
+    TaskOutcome<T> outcome = co_await awaiting;
+    if (outcome.failure)
+        std::rethrow_exception(namingTheStep(outcome.failure, step, token));
+    co_return outcome.take();
+}
+
 } // namespace
 
 const QStringList &ascMediumCoverageStates()
@@ -87,12 +107,12 @@ std::shared_ptr<ASCLibraryClient> ASCAPIClient::makeLibraryClient(TokenProvider 
 
 QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID, QString language, QString platform,
     std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events, CancellationToken token,
-    TokenProvider tokenProvider) const
+    TokenProvider tokenProvider, std::shared_ptr<UploadCounts> counts) const
 {
     if (platform.toUpper() != QLatin1String("WATCH_OS")) {
         auto uploading = uploadScreenshotsToAssetLibrary(std::move(jwt), std::move(versionID), std::move(language),
             std::move(platform), std::move(images), std::move(log), std::move(progress), std::move(events), token,
-            std::move(tokenProvider));
+            std::move(tokenProvider), std::move(counts));
         co_return co_await uploading;
     }
     using Watch = ASCWatchScreenshotReplacement;
@@ -134,6 +154,8 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID,
     auto replacing = ASCWatchLibraryReplacement::replaceForwardingEvents(
         versionID, noAppID, std::move(selection), client, *this, log, status, progress, token);
     const Watch::Result result = co_await replacing;
+    if (counts)
+        *counts = { result.verifiedScreenshotCount(), result.replacedScreenshotCount() };
     if (log)
         log(result.summary());
     removeTemporaryUploadFile(folder);
@@ -146,14 +168,18 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID,
 
 QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QString versionID, QString language,
     QString platform, std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events,
-    CancellationToken token, TokenProvider tokenProvider) const
+    CancellationToken token, TokenProvider tokenProvider, std::shared_ptr<UploadCounts> counts) const
 {
+    if (!counts)
+        counts = std::make_shared<UploadCounts>();
     const TokenProvider provider = tokenProvider ? tokenProvider : TokenProvider([jwt] { return jwt; });
     const std::shared_ptr<ASCLibraryClient> client = makeLibraryClient(provider);
     client->onWait = alsoTellingWaits(client->onWait, log);
-    auto checking = client->fetchVersion(versionID, platform, token);
+    auto checking = readingForUpload(
+        client->fetchVersion(versionID, platform, token), QStringLiteral("checking the version"), token);
     const ASCLibraryClient::VersionInfo version = co_await checking;
-    auto loading = client->loadCatalog(token);
+    auto loading
+        = readingForUpload(client->loadCatalog(token), QStringLiteral("reading the screenshot formats"), token);
     const ASCLibraryCatalog catalog = co_await loading;
 
     // Everything is checked before anything changes on App Store Connect.
@@ -179,10 +205,12 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
     if (!locale)
         throw ASCLibraryFailure(QStringLiteral("This language is not supported by App Store Connect."));
 
-    auto finding = client->assetLibraryID(version.appID, token);
+    auto finding = readingForUpload(
+        client->assetLibraryID(version.appID, token), QStringLiteral("finding the asset library"), token);
     const QString libraryID = co_await finding;
     const QString bearer = provider();
-    auto ensuring = ensureVersionLocalization(versionID, *locale, bearer, token);
+    auto ensuring = readingForUpload(ensureVersionLocalization(versionID, *locale, bearer, token),
+        QStringLiteral("preparing the localization"), token);
     const QString localizationID = co_await ensuring;
 
     const auto verified = std::make_shared<int>(0);
@@ -190,10 +218,10 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
     // The map's order is the ascending order of the group IDs.
     for (const auto &[groupID, members] : groups) {
         ASCLibraryPublisher publisher(client);
-        publisher.step = QStringLiteral("reading the existing screenshots");
         // Awaited at once, so the group and the publisher it names outlive it. The group's
         // bindings are named again, as a lambda cannot capture a structured binding itself.
         auto publishingTheGroup = captured([&, &groupID = groupID, &members = members]() -> QCoro::Task<> {
+            publisher.step = QStringLiteral("checking the version");
             auto rechecking = client->fetchVersion(versionID, platform, token);
             (void)co_await rechecking;
             int budget = publisher.placesWhileProcessing ? std::max(publisher.stallRetryLimit, 0) : 0;
@@ -213,6 +241,9 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
                 request.onStaged = [progress, verified, total](int done, int) { progress(*verified + done, total); };
             }
             request.onEvent = events;
+            if (const auto preset = ArtboardSizePreset::withID(members.front().first.presetID))
+                request.displayName = ascDisplaySizeName(*preset);
+            request.locale = *locale;
             request.rollBackStalls = budget != 0;
             while (true) {
                 try {
@@ -239,7 +270,10 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
                         .arg(groupID, *locale));
             }
         });
-        if (const std::exception_ptr unplaced = (co_await publishingTheGroup).failure) {
+        const std::exception_ptr unplaced = (co_await publishingTheGroup).failure;
+        counts->placed += publisher.heldCount;
+        counts->added += publisher.addedCount;
+        if (unplaced) {
             failure = namingTheGroup(unplaced, publisher.step, members.front().first, groupID, token);
             break;
         }

@@ -148,7 +148,15 @@ ASCAPIError ASCAPIClient::checkResponse(
             QStringLiteral("Unauthorized (%1). Check Issuer ID, Key ID, and Private Key permissions (role, resource "
                            "access).")
                 .arg(path));
-    return ASCAPIError::http(response.status, errorMessage(data));
+    std::optional<QString> message = errorMessage(data);
+    // A refusal to go on for now says for how long, as App Store Connect asked.
+    if (response.status == 429) {
+        if (const auto after = retryAfterSeconds(&response); after && *after > 0) {
+            const QString wait = ASCLibraryClient::waitText(*after);
+            message = message ? *message + QLatin1Char(' ') + wait : wait;
+        }
+    }
+    return ASCAPIError::http(response.status, std::move(message));
 }
 
 std::optional<QString> ASCAPIClient::errorMessage(const QByteArray &body)

@@ -204,6 +204,13 @@ struct ASCAPIClient {
 
     using UploadProgress = std::function<void(int done, int total)>;
     using UploadEvents = std::function<void(const ReplacePhaseEvent &event)>;
+    // What an upload left in App Store Connect, kept up as it goes whatever its ending: the
+    // screenshots its groups hold, also those of a group that failed after placing them,
+    // and how many of those are new to their group (not there before the upload).
+    struct UploadCounts {
+        int placed = 0;
+        int added = 0;
+    };
 
     // One language's screenshots into a version: Apple Watch ("WATCH_OS" in any letter
     // case) through the Watch library replacement, every other platform through the asset
@@ -212,10 +219,10 @@ struct ASCAPIClient {
     // token), else `jwt` does.
     QCoro::Task<int> uploadScreenshots(QString jwt, QString versionID, QString language, QString platform,
         std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events, CancellationToken token,
-        TokenProvider tokenProvider = {}) const;
+        TokenProvider tokenProvider = {}, std::shared_ptr<UploadCounts> counts = {}) const;
     QCoro::Task<int> uploadScreenshotsToAssetLibrary(QString jwt, QString versionID, QString language, QString platform,
         std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events, CancellationToken token,
-        TokenProvider tokenProvider = {}) const;
+        TokenProvider tokenProvider = {}, std::shared_ptr<UploadCounts> counts = {}) const;
     [[nodiscard]] std::shared_ptr<ASCLibraryClient> makeLibraryClient(TokenProvider jwt) const;
 
     // --- Upload operations ---

@@ -97,6 +97,41 @@ private:
     qint64 m_read = 0;
 };
 
+// The cause of a failed exchange as a person reads it, from what the network layer
+// reported; Qt's own text only where it says more than its code ("Unknown error" does not).
+QString ascTransportCause(QNetworkReply::NetworkError error, const QString &qtText, const QUrl &url)
+{
+    QString detail = qtText.trimmed();
+    if (!detail.isEmpty() && !detail.endsWith(QLatin1Char('.')))
+        detail += QLatin1Char('.');
+    const bool informative
+        = !detail.isEmpty() && detail.compare(QLatin1String("Unknown error."), Qt::CaseInsensitive) != 0;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("The connection to %1 was refused.").arg(url.host());
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("The connection was closed or reset before App Store Connect answered.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The name %1 could not be found (DNS).").arg(url.host());
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The request timed out.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("The network is not available.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return informative ? QStringLiteral("The secure connection (TLS) failed: %1").arg(detail)
+                           : QStringLiteral("The secure connection (TLS) failed.");
+    default:
+        break;
+    }
+    if (informative)
+        return QStringLiteral("The connection failed: %1").arg(detail);
+    return QStringLiteral("The connection failed (network error %1).").arg(int(error));
+}
+
 bool ascIsIdempotent(const QByteArray &method)
 {
     const QByteArray upper = method.toUpper();
@@ -236,7 +271,6 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
         }
         co_return response;
     }
-    const ASCTransportError::Kind kind = ascTransportKind(reply->error());
-    throw ASCTransportError(kind,
-        kind == ASCTransportError::Kind::timedOut ? QStringLiteral("The request timed out.") : reply->errorString());
+    throw ASCTransportError(
+        ascTransportKind(reply->error()), ascTransportCause(reply->error(), reply->errorString(), request.url));
 }

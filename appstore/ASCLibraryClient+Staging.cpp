@@ -297,9 +297,15 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
         request.body = image.data.mid(range->first, range->second);
         auto sending = perform(std::move(request), method->toUpper() == QLatin1String("PUT"), std::nullopt, token);
         const Answer answer = co_await sending;
-        if (answer.response.status < 200 || answer.response.status > 299)
+        if (answer.response.status < 200 || answer.response.status > 299) {
+            // What the upload address answered, as the API's own refusals are told.
+            QString cause = QStringLiteral("Server error (HTTP %1).").arg(answer.response.status);
+            if (const auto summary = errorSummary(answer.body))
+                cause = QStringLiteral("Server error (HTTP %1): %2").arg(answer.response.status).arg(*summary);
             throw ASCLibraryFailure(
-                QStringLiteral("Transfer failed for reserved image %1. Existing placements were preserved.").arg(*id));
+                QStringLiteral("Transfer failed for reserved image %1: %2 Existing placements were preserved.")
+                    .arg(*id, cause));
+        }
     }
 
     // 6. The commit; a failed answer may still have taken effect.

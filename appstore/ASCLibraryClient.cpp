@@ -41,6 +41,9 @@ ASCTransportError libraryTimedOut()
     return ASCTransportError(ASCTransportError::Kind::timedOut, QStringLiteral("The request timed out."));
 }
 
+// Sends of one retryable request at most.
+constexpr int librarySends = 4;
+
 bool libraryTransientStatus(int status)
 {
     return status == 408 || status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
@@ -249,7 +252,7 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
     ASCHttpRequest request, bool retryable, std::optional<double> deadline, CancellationToken token)
 {
     RetryPolicy policy;
-    policy.attempts = 4;
+    policy.attempts = librarySends;
     policy.toldAskedWait = [this](double seconds) { announceWait(seconds); };
     auto performing = retrying<Answer>(
         std::move(policy), [&](double seconds) { return pause(seconds, deadline, token); },
@@ -274,11 +277,23 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
                 copy.timeoutMilliseconds = int(std::min<double>(remaining * 1000.0, copy.timeoutMilliseconds));
                 copy.timeoutMilliseconds = std::max(copy.timeoutMilliseconds, 1);
             }
+            const int timeout = copy.timeoutMilliseconds;
             auto sending = captured(session->send(std::move(copy), token));
             TaskOutcome<ASCHttpResponse> sent = co_await sending;
             std::exception_ptr failure = sent.failure;
             if (sent && sent.value->status <= 0)
                 failure = std::make_exception_ptr(ASCAPIError::invalidResponse());
+            if (sent)
+                tellAnswered();
+            else if (!token.isCancelled() && libraryRetryableNetworkError(failure)) {
+                // The waits still to come, and each send's own time-out when that is what failed.
+                const auto *transport = failureAs<ASCTransportError>(failure);
+                const bool timedOut = transport && transport->kind() == ASCTransportError::Kind::timedOut;
+                double left = 0;
+                for (int later = attempt; retryable && later < librarySends - 1; ++later)
+                    left += std::pow(2.0, later) + (timedOut ? timeout / 1000.0 : 0.0);
+                tellUnanswered(failure, left);
+            }
             if (!failure) {
                 ASCHttpResponse &response = *sent.value;
                 const bool transient = libraryTransientStatus(response.status);
@@ -324,6 +339,45 @@ QString ASCLibraryClient::waitText(double seconds)
     if (seconds < 120)
         return QStringLiteral("App Store Connect asked to wait %1 seconds.").arg(qint64(std::ceil(seconds)));
     return QStringLiteral("App Store Connect asked to wait %1 minutes.").arg(qint64(std::llround(seconds / 60)));
+}
+
+double ASCLibraryClient::unansweredRetrySpan()
+{
+    double seconds = 0;
+    for (int attempt = 0; attempt < librarySends - 1; ++attempt)
+        seconds += std::pow(2.0, attempt);
+    return seconds;
+}
+
+QString ASCLibraryClient::spanText(double seconds)
+{
+    if (seconds < 90)
+        return QStringLiteral("%1 seconds").arg(qint64(std::ceil(std::max(seconds, 0.0))));
+    return QStringLiteral("%1 minutes").arg(qint64(std::llround(seconds / 60)));
+}
+
+void ASCLibraryClient::tellUnanswered(const std::exception_ptr &failure, double seconds)
+{
+    // A request that is not sent again fails at once, and its failure says why.
+    const double left = std::max(seconds, keepsTryingUntil - now());
+    if (left < 1)
+        return;
+    const QString notice = QStringLiteral("App Store Connect is not answering. ") + ascErrorDescription(failure)
+        + QStringLiteral(" Glimmet keeps trying for up to %1.").arg(spanText(left));
+    if (!std::exchange(m_unanswered, true) && onWait)
+        onWait(notice);
+    if (onConnection)
+        onConnection(notice);
+}
+
+void ASCLibraryClient::tellAnswered()
+{
+    if (!std::exchange(m_unanswered, false))
+        return;
+    if (onWait)
+        onWait(QStringLiteral("App Store Connect answers again."));
+    if (onConnection)
+        onConnection(std::nullopt);
 }
 
 void ASCLibraryClient::announceWait(double seconds) const

@@ -117,6 +117,13 @@ public:
     // Set: a wait App Store Connect asks for that is longer than this many seconds is not
     // taken; the request ends at once with an ASCLibraryFailure that names the wait.
     std::optional<double> longestWait;
+    // Told when App Store Connect stops answering, with a notice that says so, names what
+    // the network layer reported and how long Glimmet keeps trying; told again, with
+    // nothing, once it answers. The first notice of an outage also goes to onWait.
+    std::function<void(const std::optional<QString> &notice)> onConnection;
+    // Set by a step that keeps trying through an outage (a restore): the uptime until
+    // which it does, so that a notice can say so.
+    double keepsTryingUntil = 0;
 
     // --- Transport ---
 
@@ -132,6 +139,10 @@ public:
     QCoro::Task<> pause(double seconds, std::optional<double> deadline, CancellationToken token);
 
     [[nodiscard]] static QString waitText(double seconds);
+    // The longest the retries of one request wait in all when App Store Connect does not answer.
+    [[nodiscard]] static double unansweredRetrySpan();
+    // "45 seconds", "3 minutes".
+    [[nodiscard]] static QString spanText(double seconds);
     [[nodiscard]] static std::optional<double> retryAfterSeconds(
         const std::optional<QByteArray> &header, const QDateTime &wallNow);
     [[nodiscard]] static std::optional<QString> errorSummary(const QByteArray &body);
@@ -202,6 +213,10 @@ private:
     double m_announcedUntil = 0;
     // Throws when `seconds` is over `longestWait`.
     void refuseLongWait(double seconds) const;
+    // `failure` left App Store Connect unanswered; this request may go on for `seconds`.
+    void tellUnanswered(const std::exception_ptr &failure, double seconds);
+    void tellAnswered();
+    bool m_unanswered = false;
 
     std::shared_ptr<Clock> m_clock;
 };

@@ -9,9 +9,11 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -35,6 +37,9 @@ QString publisherDescription(const std::exception_ptr &error)
     } catch (const ASCDecodingError &e) {
         return QStringLiteral("App Store Connect\u2019s answer could not be read: ") + QString::fromUtf8(e.what());
     } catch (const ASCAPIError &e) {
+        // A transport failure's own text already says that the connection failed, and how.
+        if (e.kind() == ASCAPIError::Kind::network && failureAs<ASCTransportError>(e.underlying()))
+            return e.message().value_or(QString());
         if (e.kind() == ASCAPIError::Kind::network)
             return QStringLiteral("The connection failed: ") + e.message().value_or(QString());
         if (e.kind() == ASCAPIError::Kind::invalidResponse)
@@ -49,32 +54,61 @@ const QStringList &publisherReadableStates()
     return ascAssignedPlacementStates();
 }
 
+// What a restore did to a group, as far as App Store Connect's answers tell: whether a
+// removal or a creation was answered, and the placements the group holds after the last
+// answer (its last reading, with the answered changes since).
+struct RestoreTrace {
+    bool changed = false;
+    std::vector<Placement> known;
+};
+
 // How often a restore goes through the group again after a request failed, and the longest
 // wait between two rounds; the waits double from one second.
 constexpr int publisherRestoreRounds = 8;
 constexpr double publisherRestoreLongestWait = 16;
+
+// How long a restore from `round` on may go on while App Store Connect does not answer:
+// its waits between rounds, and the retries of each round's reading.
+double publisherRestoreSpan(int round)
+{
+    double seconds = 0;
+    for (int later = round; later < publisherRestoreRounds; ++later) {
+        seconds += ASCLibraryClient::unansweredRetrySpan();
+        if (later + 1 < publisherRestoreRounds)
+            seconds += std::min(std::pow(2.0, later), publisherRestoreLongestWait);
+    }
+    return seconds;
+}
+
+// The restore's own horizon on the client, for as long as it runs.
+struct PublisherRestoreHorizon {
+    std::shared_ptr<ASCLibraryClient> client;
+    ~PublisherRestoreHorizon() { client->keepsTryingUntil = 0; }
+};
 
 // Puts `previous` back in its order: placements of the removable images go, one placement
 // of each earlier image stays or is made again, then the group is ordered and read back
 // until it shows exactly the earlier images. Every round starts from what the group shows,
 // so a request that failed, or took effect with its answer lost, is simply taken up by
 // the next round. A placement of any other image (someone changed the group) ends the
-// restore unchanged. `changed` tells whether a removal or a creation was answered. Never
-// throws.
+// restore unchanged. `trace` follows what it did. Never throws.
 QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std::vector<Placement> previous,
-    QStringList removable, QString localizationID, ASCLibraryCatalog::Target target, std::shared_ptr<bool> changed,
-    CancellationToken token)
+    QStringList removable, QString localizationID, ASCLibraryCatalog::Target target,
+    std::shared_ptr<RestoreTrace> trace, CancellationToken token)
 {
     QStringList wanted;
     for (const Placement &placement : previous) {
         if (placement.imageID)
             wanted.append(*placement.imageID);
     }
+    const PublisherRestoreHorizon horizon { client };
     for (int round = 0;; ++round) {
+        client->keepsTryingUntil = client->now() + publisherRestoreSpan(round);
         bool foreign = false;
         try {
             auto reading = client->placements(localizationID, target.placementType, target.groupID, token);
             const std::vector<Placement> current = co_await reading;
+            trace->known = current;
             foreign = std::any_of(current.begin(), current.end(), [&](const Placement &p) {
                 return !p.imageID || (!wanted.contains(*p.imageID) && !removable.contains(*p.imageID));
             });
@@ -95,7 +129,8 @@ QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std
                 for (const Placement &placement : surplus) {
                     auto removing = client->deletePlacementIfPresent(placement.id, token);
                     co_await removing;
-                    *changed = true;
+                    trace->changed = true;
+                    std::erase(trace->known, placement);
                 }
                 QStringList ids;
                 for (qsizetype i = 0; i < wanted.size(); ++i) {
@@ -104,7 +139,8 @@ QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std
                         auto creating = client->createPlacement(
                             wanted[i], localizationID, target.placementType, target.groupID, token);
                         slot = co_await creating;
-                        *changed = true;
+                        trace->changed = true;
+                        trace->known.push_back(*slot);
                     }
                     ids.append(slot->id);
                 }
@@ -136,6 +172,74 @@ QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std
     }
 }
 
+struct PublisherJournalScope {
+    const ASCLibraryRecoveryJournal &journal;
+    ~PublisherJournalScope()
+    {
+        if (!ASCLibraryRecovery::isUnfinished(journal.phase))
+            journal.discard();
+    }
+};
+
+// How many placements of `group` hold one of `images`, and how many of those hold an image
+// that `before` did not: what a run left in the store, and what of it is new.
+std::pair<int, int> publisherHeld(
+    const std::vector<Placement> &group, const QStringList &images, const std::vector<Placement> &before)
+{
+    int held = 0;
+    int added = 0;
+    for (const Placement &placement : group) {
+        if (!placement.imageID || !images.contains(*placement.imageID))
+            continue;
+        ++held;
+        if (std::none_of(
+                before.begin(), before.end(), [&](const Placement &p) { return p.imageID == placement.imageID; }))
+            ++added;
+    }
+    return { held, added };
+}
+
+// Of the images now placed (`placed`, the IDs of `images` in order), how many are new to the
+// group: neither placed there before nor of the content of an image that was, by the
+// checksums App Store Connect lists for the earlier images. An earlier image it cannot read
+// counts as different. Never throws.
+QCoro::Task<int> publisherNewDesigns(std::shared_ptr<ASCLibraryClient> client, std::vector<Placement> previous,
+    QStringList placed, std::vector<ASCAPIClient::ASCImage> images, CancellationToken token)
+{
+    QSet<QString> earlierIDs;
+    QSet<QString> earlierChecksums;
+    for (const Placement &placement : previous) {
+        if (!placement.imageID)
+            continue;
+        earlierIDs.insert(*placement.imageID);
+        if (placed.contains(*placement.imageID))
+            continue;
+        try {
+            auto reading = client->requestJSON("GET",
+                client->url(QStringLiteral("/v1/appAssetLibraryImages/") + *placement.imageID), std::nullopt,
+                std::nullopt, token);
+            const ASCLibraryClient::Json answer = co_await reading;
+            const ASCLibraryClient::Json *data = answer.contains("data") ? &answer["data"] : nullptr;
+            if (data && data->is_object() && data->contains("attributes") && (*data)["attributes"].is_object()) {
+                if (const auto checksum = ASCJson::optionalString((*data)["attributes"], "sourceFileChecksum"))
+                    earlierChecksums.insert(checksum->toLower());
+            }
+        } catch (...) {
+        }
+    }
+    int added = 0;
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        if (earlierIDs.contains(placed[i]))
+            continue;
+        const bool sameContent = std::size_t(i) < images.size()
+            && earlierChecksums.contains(QString::fromLatin1(
+                QCryptographicHash::hash(images[std::size_t(i)].data, QCryptographicHash::Md5).toHex()));
+        if (!sameContent)
+            ++added;
+    }
+    co_return added;
+}
+
 } // namespace
 
 QString ascLibraryFailureText(const std::exception_ptr &error)
@@ -161,6 +265,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             request.onEvent(event);
     };
     step = QStringLiteral("reading the existing screenshots");
+    heldCount = 0;
+    addedCount = 0;
     // 1. The sequence.
     const std::size_t n = request.images.size();
     const bool compatible = n > 0 && request.targets.size() == n
@@ -236,10 +342,19 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     journal.localizationID = request.localizationID;
     journal.placementType = first.placementType;
     journal.groupID = first.groupID;
+    journal.displayName = request.displayName;
+    journal.locale = request.locale;
     journal.original = restoreTo;
     journal.phase = QStringLiteral("prepared");
     journal.save();
     held.push_back(journal.lock());
+    // A run that stops before a placement changed touched nothing and leaves nothing to
+    // offer: its journal goes with it, whichever way it ends. One stopped in the swap stays.
+    const PublisherJournalScope journalScope { journal };
+    const qsizetype reservedAtStart = client->reservedImageIDs.size();
+    // Where an upload of these images may be reused: this group of this localization.
+    const QString reuseScope
+        = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
 
     // 4. The images into the library.
     QStringList placementImageIDs;
@@ -261,13 +376,10 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         journal.save();
     } else {
         const bool whileProcessing = placesWhileProcessing;
-        const qsizetype reservedAtStart = client->reservedImageIDs.size();
         const std::size_t reservationsAtStart = client->reservations.size();
         client->failedStagingStep.clear();
         step = QStringLiteral("uploading");
         emitEvent({ Event::Kind::uploadingImages, first.groupID });
-        const QString reuseScope
-            = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
         const ASCLibraryClient::OnStaged onStaged = [&](int completed, int total) -> QCoro::Task<> {
             if (request.onStaged)
                 request.onStaged(completed, total);
@@ -331,25 +443,16 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             const QStringList discarded = co_await discarding;
             if (!discarded.isEmpty())
                 say(QStringLiteral("Removed %1 unfinished reservation(s) from Asset Library.").arg(discarded.size()));
-            QStringList reserved = client->reservedImageIDs.mid(reservedAtStart);
-            for (const QString &id : discarded)
-                reserved.removeAll(id);
-            reserved.removeDuplicates();
-            reserved.sort();
-            journal.uploadedImageIDs = reserved;
-            journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
-            try {
-                journal.save();
-            } catch (...) {
-            }
+            // The reservations taken back leave nothing to reuse; transferred images keep their
+            // records, which the next publish reuses.
+            ASCLibraryRecovery::forgetImages(discarded, client->recoveryDirectory);
             if (publisherIsCancellation(incomplete, token))
                 throw CancellationError();
             // Some failures already say that nothing was replaced; the sentence is said once.
             const QString preserved = QStringLiteral("Existing placements were preserved.");
             const QString description = publisherDescription(incomplete);
-            throw ASCLibraryFailure(description
-                + (description.endsWith(preserved) ? QString() : QLatin1Char(' ') + preserved)
-                + QStringLiteral(" Recovery record: ") + journal.fileURL());
+            throw ASCLibraryFailure(
+                description + (description.endsWith(preserved) ? QString() : QLatin1Char(' ') + preserved));
         }
         if (states) {
             for (const StagedImage &image : staged)
@@ -381,23 +484,15 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                                                    "images are in Asset Library; no existing placement was replaced."));
         token.throwIfCancelled();
     });
-    const std::exception_ptr unchecked = (co_await comparing).failure;
-    if (unchecked) {
-        // A cancelled run closes its journal: nothing was touched, and nothing is to be recovered.
-        if (publisherIsCancellation(unchecked, token)) {
-            journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
-            try {
-                journal.save();
-            } catch (...) {
-            }
-        }
+    if (const std::exception_ptr unchecked = (co_await comparing).failure)
         std::rethrow_exception(unchecked);
-    }
 
     // 8. The replacement; from here a failure restores.
     std::exception_ptr failure;
     std::vector<Placement> confirmed;
     std::vector<Placement> created;
+    const auto trace = std::make_shared<RestoreTrace>();
+    trace->known = previous;
     // Awaited at once, so the placements it names and makes outlive it.
     auto replacing = captured([&]() -> QCoro::Task<> {
         step = QStringLiteral("placing");
@@ -418,11 +513,13 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                 if (std::any_of(now.begin(), now.end(), [&](const Placement &p) { return p.id == placement.id; }))
                     std::rethrow_exception(removal);
             }
+            std::erase(trace->known, placement);
         }
         for (const QString &imageID : placementImageIDs) {
             auto creating
                 = client->createPlacement(imageID, request.localizationID, first.placementType, first.groupID, token);
             Placement placement = co_await creating;
+            trace->known.push_back(placement);
             if (placement.state == QLatin1String("FAILED"))
                 throw ASCLibraryFailure(QStringLiteral("The new image placement failed."));
             created.push_back(std::move(placement));
@@ -444,6 +541,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                     say(QStringLiteral("Order request deferred until Apple finishes processing: ")
                         + publisherDescription(early));
             }
+            step = QStringLiteral("waiting for processing");
             emitEvent({ Event::Kind::processingImages, {}, 0, 0, int(staged.size()) });
             say(QStringLiteral("Placements created. Waiting for Apple to process %1 image(s)…").arg(staged.size()));
             const ASCLibraryClient::OnProcessed onProcessed = [&](int readyCount, int total) {
@@ -481,10 +579,10 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         // The restore runs on a token of its own: cancelling the run does not stop it.
         QStringList removable = earlierImageIDs + placementImageIDs;
         removable.removeDuplicates();
-        const auto changed = std::make_shared<bool>(false);
-        auto restoring = publisherRestore(
-            client, restoreTo, removable, request.localizationID, first, changed, CancellationToken());
+        auto restoring
+            = publisherRestore(client, restoreTo, removable, request.localizationID, first, trace, CancellationToken());
         const bool restored = co_await restoring;
+        std::tie(heldCount, addedCount) = publisherHeld(trace->known, placementImageIDs, previous);
         if (restored) {
             ASCLibraryRecovery::close(journal, QStringLiteral("previous-placements-restored"));
             for (const ASCLibraryRecoveryJournal &earlier : interrupted)
@@ -514,7 +612,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         QString outcome;
         if (restored)
             outcome = QStringLiteral("The previous placements were restored and verified.");
-        else if (allPlaced && !*changed)
+        else if (allPlaced && !trace->changed)
             outcome = QStringLiteral("The new screenshots may already be live. In App Store Connect, check that this "
                                      "display type of this localization shows all %1 new screenshots in order; if "
                                      "not, publish again.")
@@ -528,9 +626,23 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ') + outcome
             + QStringLiteral(" Uploaded images remain in Asset Library for recovery."));
     }
+    heldCount = int(confirmed.size());
+    auto counting = publisherNewDesigns(client, previous, placementImageIDs, request.images, token);
+    addedCount = co_await counting;
     ASCLibraryRecovery::close(journal, QStringLiteral("verified"));
     for (const ASCLibraryRecoveryJournal &earlier : interrupted)
         ASCLibraryRecovery::finished(earlier);
+    // The group is whole: nothing of its images, earlier or new, is left to reuse or offer.
+    QStringList settled = placementImageIDs + earlierImageIDs + client->reservedImageIDs.mid(reservedAtStart);
+    for (const Placement &placement : previous) {
+        if (placement.imageID)
+            settled.append(*placement.imageID);
+    }
+    QStringList fingerprints;
+    for (std::size_t i = 0; i < n; ++i)
+        fingerprints.append(ASCLibraryClient::uploadFingerprint(
+            request.images[i], int(i), request.targets[i], request.libraryID, reuseScope));
+    ASCLibraryRecovery::forgetImages(settled, client->recoveryDirectory, fingerprints);
     say(QStringLiteral("Uploaded and assigned %1 image(s). Review and publication remain in App Store Connect.")
             .arg(confirmed.size()));
     co_return Result { ready, confirmed };
@@ -540,7 +652,7 @@ QCoro::Task<bool> ASCLibraryPublisher::restore(std::vector<Placement> previous, 
     QString localizationID, ASCLibraryCatalog::Target target, CancellationToken token)
 {
     auto restoring = publisherRestore(client, std::move(previous), std::move(uploadedImageIDs),
-        std::move(localizationID), std::move(target), std::make_shared<bool>(false), token);
+        std::move(localizationID), std::move(target), std::make_shared<RestoreTrace>(), token);
     co_return co_await restoring;
 }
 
@@ -555,8 +667,8 @@ QCoro::Task<bool> restoreEarlierPlacements(int count, std::vector<ASCLibraryCata
         // A placement without an image cannot be made again.
         if (std::any_of(before.begin(), before.end(), [](const Placement &p) { return !p.imageID; }))
             restoredAll = false;
-        auto restoring = publisherRestore(
-            client, before, { imageID }, localizationID, targets[std::size_t(i)], std::make_shared<bool>(false), token);
+        auto restoring = publisherRestore(client, before, { imageID }, localizationID, targets[std::size_t(i)],
+            std::make_shared<RestoreTrace>(), token);
         if (!co_await restoring)
             restoredAll = false;
     }

@@ -57,6 +57,10 @@ public:
         bool rollBackStalls = false;
         // Asked with the journal and its description; none finishes the publish.
         std::function<QCoro::Task<InterruptedChoice>(ASCLibraryRecoveryJournal, QString)> onInterrupted {};
+        // The group as the user knows it, kept in the journal: the display size and the
+        // App Store Connect locale.
+        std::optional<QString> displayName {};
+        std::optional<QString> locale {};
     };
 
     // Reads "ASCPlaceWhileProcessing" from the standard defaults (true unless a Boolean false).
@@ -65,6 +69,10 @@ public:
     std::shared_ptr<ASCLibraryClient> client;
     // Where the last publish is or stopped, as a failure line names it ("reserving").
     QString step;
+    // After a publish, whatever its ending: how many of its images the group holds as far
+    // as App Store Connect's last answers tell, and how many of those it did not hold before.
+    int heldCount = 0;
+    int addedCount = 0;
     bool placesWhileProcessing = true;
     int stallRetryLimit = 1;
 

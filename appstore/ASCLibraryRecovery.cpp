@@ -1,13 +1,19 @@
 #include "appstore/ASCLibraryRecovery.h"
 
 #include "appstore/ASCLibraryPublisher.h"
+#include "appstore/AppStoreLogging.h"
+#include "canvas/export/LanguageDisplayName.h"
+#include "platform/FileLocations.h"
 #include "platform/GuardedFile.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +38,11 @@ void recoverySave(const ASCLibraryRecoveryJournal &journal)
 }
 
 } // namespace
+
+bool ASCLibraryRecovery::isUnfinished(const QString &phase)
+{
+    return recoveryIsUnfinished(phase);
+}
 
 std::vector<ASCLibraryRecoveryJournal> ASCLibraryRecovery::interrupted()
 {
@@ -102,12 +113,22 @@ bool ASCLibraryRecovery::stillInterrupted(const ASCLibraryRecoveryJournal &journ
 
 QString ASCLibraryRecovery::description(const ASCLibraryRecoveryJournal &journal, const QString &locale)
 {
-    return QStringLiteral("Publishing the screenshots for %1 in %2 was interrupted.").arg(journal.groupID, locale);
+    const QString group = journal.displayName.value_or(journal.groupID);
+    // A locale the languages have no name for is shown as App Store Connect gave it.
+    const QString named = LanguageDisplayName::name(locale);
+    const QString language = named == locale.toUpper() ? locale : named;
+    if (journal.phase == QLatin1String("restoration-needs-attention"))
+        return QStringLiteral("Publishing the screenshots for %1 in %2 failed, and the previous screenshots could not "
+                              "be put back then.")
+            .arg(group, language);
+    return QStringLiteral("Publishing the screenshots for %1 in %2 was interrupted.").arg(group, language);
 }
 
 QCoro::Task<QString> ASCLibraryRecovery::locale(
     ASCLibraryRecoveryJournal journal, std::shared_ptr<ASCLibraryClient> client, CancellationToken token)
 {
+    if (journal.locale)
+        co_return *journal.locale;
     QString locale = journal.localizationID;
     try {
         auto reading = client->localizationLocale(journal.localizationID, token);
@@ -140,6 +161,7 @@ QCoro::Task<bool> ASCLibraryRecovery::restore(
     if (restored) {
         for (const ASCLibraryRecoveryJournal &journal : journals)
             close(journal, QStringLiteral("previous-placements-restored"));
+        forgetImages(removable, client->recoveryDirectory);
     }
     co_return restored;
 }
@@ -149,6 +171,31 @@ void ASCLibraryRecovery::close(ASCLibraryRecoveryJournal journal, const QString 
     journal.phase = phase;
     recoverySave(journal);
     journal.discard();
+}
+
+void ASCLibraryRecovery::forgetImages(
+    const QStringList &imageIDs, const QString &folder, const QStringList &fingerprints)
+{
+    struct stat info {
+    };
+    if ((imageIDs.isEmpty() && fingerprints.isEmpty()) || ::lstat(QFile::encodeName(folder).constData(), &info) != 0
+        || !S_ISDIR(info.st_mode))
+        return;
+    const QSet<QString> images(imageIDs.begin(), imageIDs.end());
+    const QSet<QString> uploads(fingerprints.begin(), fingerprints.end());
+    // A record names its image and its fingerprint inside; the file names are not trusted.
+    for (const QString &name : QDir(folder).entryList(
+             { QStringLiteral("image-*.json"), QStringLiteral("retry-*.json") }, QDir::Files | QDir::NoSymLinks)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const GuardedFile::Result read = GuardedFile::read(path, recoveryJournalLimit);
+        const auto record = read.bytes ? ASCLibraryImageRecoveryRecord::decode(*read.bytes) : std::nullopt;
+        if (!record
+            || !(images.contains(record->imageID) || (record->fingerprint && uploads.contains(*record->fingerprint))))
+            continue;
+        const QByteArray file = QFile::encodeName(path);
+        if (::lstat(file.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(file.constData());
+    }
 }
 
 void ASCLibraryRecovery::finished(ASCLibraryRecoveryJournal journal)
@@ -195,12 +242,13 @@ QCoro::Task<> ASCLibraryRecovery::offer(
             continue;
         auto restoring = restore(taken, client, token);
         const bool restored = co_await restoring;
-        if (!tell)
-            continue;
-        tell(restored ? text + QStringLiteral(" The previous screenshots were restored and verified.")
-                      : text
-                    + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. "
-                                     "Glimmet offers the restore again at the next start. Recovery record: ")
-                    + taken.front().fileURL());
+        const QString told = restored ? text + QStringLiteral(" The previous screenshots were restored and verified.")
+                                      : text
+                + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. Glimmet "
+                                 "offers the restore again at the next start.")
+                + ascRecoveryRecordSentence(taken.front());
+        qCInfo(lcASCRecovery).noquote() << told;
+        if (tell)
+            tell(ascWithoutRecoveryRecord(told));
     }
 }

@@ -25,10 +25,15 @@ struct ASCLibraryRecovery {
     // of their oldest journal.
     [[nodiscard]] static std::vector<std::vector<ASCLibraryRecoveryJournal>> byGroup(
         std::vector<ASCLibraryRecoveryJournal> journals);
+    // Whether a journal in this phase stopped in the middle of its swap, or in a restore that
+    // did not end with the group read back: what a start-up offers.
+    [[nodiscard]] static bool isUnfinished(const QString &phase);
     // Whether the journal's file still says so: a run that ended meanwhile removed it.
     [[nodiscard]] static bool stillInterrupted(const ASCLibraryRecoveryJournal &journal);
 
-    // "Publishing the screenshots for <group> in <locale> was interrupted."
+    // "Publishing the screenshots for iPhone 6.3″ in Italian was interrupted.": the group by
+    // its display size and language where known, else by App Store Connect's names; a run
+    // whose restore did not end with the earlier set read back says that instead.
     [[nodiscard]] static QString description(const ASCLibraryRecoveryJournal &journal, const QString &locale);
     // The locale of the journal's localization, or its ID when App Store Connect cannot say.
     static QCoro::Task<QString> locale(
@@ -45,12 +50,18 @@ struct ASCLibraryRecovery {
     static void close(ASCLibraryRecoveryJournal journal, const QString &phase);
     // A later publish confirmed a complete set in the journal's group. Never throws.
     static void finished(ASCLibraryRecoveryJournal journal);
+    // Removes the image records ("image-" and "retry-" files in `folder`) of these library
+    // images, and of any upload for these fingerprints (earlier tries of the same images for
+    // the same place): once a run ended with its group read back, or its reservations were
+    // taken back, nothing of them is left to reuse or to offer. Links are never followed,
+    // neither the folder nor the files. Never throws.
+    static void forgetImages(const QStringList &imageIDs, const QString &folder, const QStringList &fingerprints = {});
 
     // What the user picks for one interrupted publish: true restores the previous
     // screenshots, false leaves the group for the next publish to finish.
     using Ask = std::function<bool(const QString &text)>;
     using Tell = std::function<void(const QString &text)>;
     // At start-up: every group with an interrupted publish in turn, asked about and, when
-    // restored, the outcome told. Never throws.
+    // restored, the outcome told; the log also gets the recovery record's file. Never throws.
     static QCoro::Task<> offer(std::shared_ptr<ASCLibraryClient> client, Ask ask, Tell tell, CancellationToken token);
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimeZone>
 #include <cerrno>
@@ -58,6 +59,21 @@ bool isRegularFile(int fd)
 
 } // namespace
 
+QString ascWithoutRecoveryRecord(const QString &text)
+{
+    // The folder follows the data home, which a test may move.
+    const QRegularExpression sentence(QStringLiteral(" ?Recovery record: %1/[0-9A-F-]{36}\\.json")
+                                          .arg(QRegularExpression::escape(ASCLibraryRecoveryJournal::folder())));
+    QString kept = text;
+    kept.remove(sentence);
+    return kept;
+}
+
+QString ascRecoveryRecordSentence(const ASCLibraryRecoveryJournal &journal)
+{
+    return QStringLiteral(" Recovery record: ") + journal.fileURL();
+}
+
 QString ascRecoveryDate(const QDateTime &date)
 {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
@@ -81,11 +97,15 @@ QByteArray ASCLibraryRecoveryJournal::encoded() const
     Json uploaded = Json::array();
     for (const QString &imageID : uploadedImageIDs)
         uploaded.push_back(imageID.toStdString());
-    const Json json { { "groupID", groupID.toStdString() },
+    Json json { { "groupID", groupID.toStdString() },
         { "id", id.toString(QUuid::WithoutBraces).toUpper().toStdString() },
         { "localizationID", localizationID.toStdString() }, { "original", originals }, { "phase", phase.toStdString() },
         { "placementType", placementType.toStdString() }, { "startedAt", ascRecoveryDate(startedAt).toStdString() },
         { "uploadedImageIDs", uploaded } };
+    if (displayName)
+        json["displayName"] = displayName->toStdString();
+    if (locale)
+        json["locale"] = locale->toStdString();
     return journalPretty(json);
 }
 
@@ -112,6 +132,8 @@ std::optional<ASCLibraryRecoveryJournal> ASCLibraryRecoveryJournal::decode(const
     if (journal.id.isNull() || !journal.startedAt.isValid())
         return std::nullopt;
     journal.groupID = *groupID;
+    journal.displayName = text("displayName");
+    journal.locale = text("locale");
     journal.localizationID = *localizationID;
     journal.phase = *phase;
     journal.placementType = *placementType;

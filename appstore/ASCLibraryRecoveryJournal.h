@@ -13,8 +13,13 @@
 // the file tells how far a run got. A run killed half-way is recovered from it at the next
 // start (ASCLibraryRecovery).
 struct ASCLibraryRecoveryJournal {
+    // The display size and the App Store Connect locale of the group as the run that wrote
+    // the journal knew them ("iPhone 6.3″", "it"), so that the group is named to the user
+    // in words of their own; absent in journals of runs that did not know them.
+    std::optional<QString> displayName;
     QString groupID;
     QUuid id = QUuid::createUuid();
+    std::optional<QString> locale;
     QString localizationID;
     std::vector<ASCLibraryClient::Placement> original;
     QString phase;
@@ -61,6 +66,12 @@ struct ASCLibraryRecoveryJournal {
     // lock file go. Links are never followed, neither the folder nor the files. Never throws.
     void discard() const;
 };
+
+// The text without the sentence that names a recovery record's file: the outcome a person
+// reads keeps to what they can act on, the log keeps the path.
+[[nodiscard]] QString ascWithoutRecoveryRecord(const QString &text);
+// " Recovery record: " and the journal's file.
+[[nodiscard]] QString ascRecoveryRecordSentence(const ASCLibraryRecoveryJournal &journal);
 
 // UTC, whole seconds, "Z".
 [[nodiscard]] QString ascRecoveryDate(const QDateTime &date);

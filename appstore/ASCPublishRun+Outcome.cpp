@@ -57,7 +57,8 @@ void ASCPublishRun::recordOutcome()
         failureLines.append(name + QStringLiteral(": ") + text);
         failedNames.append(name);
     }
-    const QString failures = failureLines.join(QLatin1Char(' '));
+    // One line per language: what App Store Connect said of each never runs into the next.
+    const QString failures = failureLines.join(QLatin1Char('\n'));
     const QString successTitle = QCoreApplication::translate("VXExporterASC", "Done. We're golden.",
         "Publish success title. Short and celebratory; 'golden' is a light bakery pun, adapt for warmth rather than "
         "literally");
@@ -66,10 +67,12 @@ void ASCPublishRun::recordOutcome()
             services.postUploadFailed(body);
     };
     if (m_sheet.includesImages()) {
-        if (m_tally.totalUploaded > 0) {
+        // The designs counted are those new to App Store Connect: a screenshot published again
+        // unchanged was not uploaded again.
+        if (m_tally.totalAdded > 0) {
             m_sheet.setAnimatedTally(double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
             if (services.addUploadedDesigns)
-                services.addUploadedDesigns(m_tally.totalUploaded);
+                services.addUploadedDesigns(m_tally.totalAdded);
         }
         PublishOutcome outcome;
         bool succeeded = false;
@@ -78,7 +81,9 @@ void ASCPublishRun::recordOutcome()
                 QStringLiteral("There were no eligible artboards for %1 at %2.")
                     .arg(m_sheet.publishScopeText(), m_sheet.platformStoreTitle()),
                 0 };
-        } else if (m_tally.expectedCount < 0 || m_tally.notUploadedCount != 0) {
+        } else if (m_tally.expectedCount < 0 || m_tally.notUploadedCount != 0 || !m_tally.failedLanguages.isEmpty()) {
+            // A language that failed is not finished even when the store holds all its
+            // screenshots: their order, or what a restore did, is not confirmed.
             QString affected;
             if (!m_tally.failedLanguages.isEmpty()) {
                 affected = QStringLiteral(" Affected locales: ")
@@ -91,7 +96,7 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_tally.totalUploaded)
                     .arg(m_tally.expectedCount)
                     .arg(affected),
-                m_tally.totalUploaded };
+                m_tally.totalAdded };
             m_sheet.setPublishOutcome(outcome);
             postFailed(QStringLiteral("Placed %1 of %2 screenshots. Some replacements did not finish.")
                            .arg(m_tally.totalUploaded)
@@ -106,7 +111,7 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_tally.expectedCount)
                     .arg(m_sheet.durationText(elapsed), outcomePlural(languages, QStringLiteral("localization")),
                         device),
-                m_tally.totalUploaded };
+                m_tally.totalAdded };
             m_sheet.setPublishOutcome(outcome);
             if (services.postUploadComplete)
                 services.postUploadComplete(m_tally.totalUploaded, version, device);
@@ -123,12 +128,12 @@ void ASCPublishRun::recordOutcome()
         if (m_sheet.includesMetadata() && !m_tally.metadataFailures.isEmpty()) {
             if (succeeded) {
                 outcome.title = QStringLiteral("Uploaded, but metadata was rejected");
-                outcome.message = QStringLiteral("%1/%2 images uploaded. %3 See the Status Log for details.")
+                outcome.message = QStringLiteral("%1/%2 images uploaded.\n%3\nSee the Status Log for details.")
                                       .arg(m_tally.totalUploaded)
                                       .arg(m_tally.expectedCount)
                                       .arg(failures);
             } else {
-                outcome.message += QLatin1Char(' ') + failures;
+                outcome.message += QLatin1Char('\n') + failures;
             }
             outcome.success = false;
             m_sheet.setPublishOutcome(outcome);
@@ -140,12 +145,12 @@ void ASCPublishRun::recordOutcome()
     if (!m_tally.metadataFailures.isEmpty()) {
         if (!m_tally.metadataUpdated.isEmpty()) {
             m_sheet.setPublishOutcome(PublishOutcome { false, QStringLiteral("Some metadata was rejected"),
-                QStringLiteral("Updated metadata for %1. %2 See the Status Log for details.")
+                QStringLiteral("Updated metadata for %1.\n%2\nSee the Status Log for details.")
                     .arg(outcomeNameList(m_tally.metadataUpdated), failures),
                 0 });
         } else {
             m_sheet.setPublishOutcome(PublishOutcome { false, QStringLiteral("Metadata rejected"),
-                failures + QStringLiteral(" See the Status Log for details."), 0 });
+                failures + QStringLiteral("\nSee the Status Log for details."), 0 });
         }
         postFailed(
             QStringLiteral("App Store Connect rejected metadata for %1.").arg(failedNames.join(QStringLiteral(", "))));
@@ -163,8 +168,8 @@ void ASCPublishRun::recordOutcome()
         return;
     }
     m_sheet.setPublishOutcome(PublishOutcome { false, QStringLiteral("Nothing updated"),
-        QStringLiteral("No metadata was updated for %1. Provide metadata in Settings \u203a App Store Metadata and try "
-                       "again.")
+        QStringLiteral("No metadata was updated for %1. Provide metadata in the sidebar under App Information \u203a "
+                       "App Store Connect and try again.")
             .arg(m_sheet.publishScopeText()),
         0 });
 }

@@ -1,5 +1,6 @@
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryRecoveryJournal.h"
 #include "appstore/ASCPublishRun.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
 #include "appstore/AppASCSettings.h"
@@ -178,7 +179,7 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
         }
 
         m_sheet.setPublishPhase(PublishPhase::Preparing {});
-        const ASCAPIClient client = m_sheet.makeClient();
+        const ASCAPIClient client = m_sheet.makeClientTellingOutages();
         const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(makeToken);
         library->onWait = [sheet = &m_sheet](const QString &line) { sheet->appendStatus(line); };
         const auto uploaded = std::make_shared<QHash<QString, int>>();
@@ -251,16 +252,21 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                                .arg(total)
                                .arg(replaced);
     QStringList parts { counts, result.summary() };
-    parts += failures;
     parts.removeAll(QString());
-    const QString message = parts.join(QLatin1Char(' '));
+    // One line per language whose texts failed; the log alone keeps recovery records' files.
+    QStringList lines { parts.join(QLatin1Char(' ')) };
+    lines += failures;
+    lines.removeAll(QString());
+    const QString message = lines.join(QLatin1Char('\n'));
+    const QString shown = ascWithoutRecoveryRecord(message);
     const bool success = !result.error && !result.cancelled && failures.isEmpty();
     const QString title = success ? watchText("Done. We're golden.",
                               "Publish success title. Short and celebratory; 'golden' is a light bakery "
                               "pun, adapt for warmth rather than literally")
                                   : watchText("Apple Watch publish incomplete");
-    m_sheet.setPublishOutcome(PublishOutcome { success, title, message, replaced });
-    m_sheet.appendStatus(message);
+    m_sheet.setPublishOutcome(PublishOutcome { success, title, shown, replaced });
+    for (const QString &line : lines)
+        m_sheet.appendStatus(line);
     if (success) {
         m_sheet.setPublishFraction(1.0);
         if (services.postUploadComplete)
@@ -271,6 +277,6 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                 { QStringLiteral("includes_metadata"),
                     m_sheet.includesMetadata() ? QStringLiteral("true") : QStringLiteral("false") } });
     } else if (!result.cancelled && services.postUploadFailed) {
-        services.postUploadFailed(message);
+        services.postUploadFailed(shown);
     }
 }

@@ -94,9 +94,10 @@ std::optional<ASCAPIClient::LocalizationTexts> ASCPublishRun::textsToSend(const 
     return texts;
 }
 
-void ASCPublishRun::failLanguage(const QString &displayName, int listSize, int confirmed)
+void ASCPublishRun::failLanguage(const QString &displayName, int listSize, int confirmed, int added)
 {
     m_tally.totalUploaded += confirmed;
+    m_tally.totalAdded += added;
     m_tally.notUploadedCount += std::max(listSize - confirmed, 0);
     if (confirmed > 0 && !m_tally.uploadedLanguages.contains(displayName))
         m_tally.uploadedLanguages.append(displayName);
@@ -241,7 +242,7 @@ QCoro::Task<> ASCPublishRun::publish()
                 co_return;
             }
             m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + ascErrorDescription(renderFailure));
-            failLanguage(name, count, 0);
+            failLanguage(name, count, 0, 0);
             continue;
         }
         m_sheet.advanceRenderProgress(int(rendered.size()));
@@ -366,8 +367,8 @@ QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QSt
     }
     m_sheet.appendStatus(label,
         *rejected
-            + QStringLiteral(" Remove those characters in Settings \u203a App Store Metadata and publish again. The "
-                             "editor now flags them."));
+            + QStringLiteral(" Remove those characters in the sidebar under App Information \u203a App Store "
+                             "Connect and publish again. The editor now flags them."));
     return *rejected;
 }
 
@@ -426,7 +427,10 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
     } catch (...) {
         failure = std::current_exception();
     }
+    // What App Store Connect holds of the language's images after its upload, whatever its
+    // ending, and how many of them are new to their group.
     int confirmed = 0;
+    int added = 0;
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
     const QString locale
         = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code)).value_or(QString());
@@ -443,38 +447,36 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
                 screenshots.push_back(std::move(image));
         }
         if (!screenshots.empty()) {
-            const ASCAPIClient client = m_sheet.makeClient();
+            const ASCAPIClient client = m_sheet.makeClientTellingOutages();
             const auto done = std::make_shared<int>(0);
             const auto total = std::make_shared<int>(int(screenshots.size()));
+            const auto counts = std::make_shared<ASCAPIClient::UploadCounts>();
             auto uploading = captured([&] {
                 return client.uploadScreenshots(jwt, versionID, locale, m_sheet.rawValue(m_sheet.publishPlatform()),
                     std::move(screenshots), m_sheet.uploadStatusCallback(name),
                     m_sheet.uploadProgressCallback(language.code, done, total),
-                    m_sheet.uploadStageCallback(language.code, done, total), m_token, asc->makeDefaultJWT(accountID));
+                    m_sheet.uploadStageCallback(language.code, done, total), m_token, asc->makeDefaultJWT(accountID),
+                    counts);
             });
-            failure = (co_await uploading).into(confirmed);
-            if (failure) {
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const ASCPartialUploadFailure &partial) {
-                    confirmed += partial.verifiedCount;
-                } catch (...) {
-                }
-            }
+            failure = (co_await uploading).failure;
+            confirmed = counts->placed;
+            added = counts->added;
         }
         for (auto &[image, purpose] : artwork) {
             if (failure)
                 break;
             m_sheet.setPublishPhase(PublishPhase::Uploading { language.code, 1, 1 });
-            const ASCAPIClient client = m_sheet.makeClient();
+            const ASCAPIClient client = m_sheet.makeClientTellingOutages();
             const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(asc->makeDefaultJWT(accountID));
             library->onWait = [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); };
             auto uploading = captured(uploadImagesToAssetLibrary(
                 image, purpose, versionID, locale, client, library,
                 [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); }, m_token));
             failure = (co_await uploading).failure;
-            if (!failure)
+            if (!failure) {
                 ++confirmed;
+                ++added;
+            }
         }
     }
     if (failure) {
@@ -482,11 +484,12 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
             m_sheet.appendStatus(name, QStringLiteral("Cancelled during upload."));
             co_return false;
         }
-        failLanguage(name, listSize, confirmed);
+        failLanguage(name, listSize, confirmed, added);
         m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + ascErrorDescription(failure));
         co_return true;
     }
     m_tally.totalUploaded += confirmed;
+    m_tally.totalAdded += added;
     m_tally.notUploadedCount += std::max(listSize - confirmed, 0);
     if (confirmed > 0 && !m_tally.uploadedLanguages.contains(name))
         m_tally.uploadedLanguages.append(name);

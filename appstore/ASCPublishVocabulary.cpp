@@ -34,8 +34,9 @@ std::vector<std::shared_ptr<VXArtboard>> artboardsForAppStoreLocale(
 QString ascGroupStoppedText(
     const QString &displayType, const std::optional<QString> &language, const QString &step, const QString &what)
 {
-    const QString group = language ? QStringLiteral("%1 screenshots in %2").arg(displayType, *language)
-                                   : QStringLiteral("%1 screenshots").arg(displayType);
+    const QString screenshots
+        = displayType.isEmpty() ? QStringLiteral("screenshots") : QStringLiteral("%1 screenshots").arg(displayType);
+    const QString group = language ? QStringLiteral("%1 in %2").arg(screenshots, *language) : screenshots;
     return QStringLiteral("Publishing the %1 stopped while %2: %3 Publish again once that is resolved.")
         .arg(group, step, what);
 }

@@ -18,6 +18,7 @@ class VXArtboard;
     const std::optional<QString> &baseLanguage);
 // A screenshot group's failure as a person reads it: the display type by the name App Store
 // Connect shows, the language unless the line it stands in names it, the step it stopped
-// at ("reserving"), what happened and changed, and what to do.
+// at ("reserving"), what happened and changed, and what to do. No display type: the
+// screenshots of every display type, as before the first group.
 [[nodiscard]] QString ascGroupStoppedText(
     const QString &displayType, const std::optional<QString> &language, const QString &step, const QString &what);

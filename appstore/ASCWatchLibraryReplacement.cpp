@@ -46,14 +46,20 @@ QString watchDescription(const std::exception_ptr &error)
 }
 
 // The Watch display type of that size by the name App Store Connect shows: its size preset's.
-QString watchDisplayTypeName(Watch::Size size)
+std::optional<ArtboardSizePreset> watchPreset(Watch::Size size)
 {
     for (const ArtboardSizePreset &preset : ArtboardSizePreset::all()) {
         if (preset.id.startsWith(QLatin1String("app_store_apple_watch")) && preset.width == Watch::pixelWidth(size)
             && preset.height == Watch::pixelHeight(size))
-            return ascScreenshotDisplayTypeName(preset);
+            return preset;
     }
-    return Watch::rawValue(size);
+    return std::nullopt;
+}
+
+QString watchDisplayTypeName(Watch::Size size)
+{
+    const auto preset = watchPreset(size);
+    return preset ? ascScreenshotDisplayTypeName(*preset) : Watch::rawValue(size);
 }
 
 // Stopped before the swap, the earlier placements are as they were; said once.
@@ -401,6 +407,9 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                 journal.localizationID = record.id;
                 journal.placementType = watchScreenshotType;
                 journal.groupID = group;
+                if (const auto preset = watchPreset(size))
+                    journal.displayName = ascDisplaySizeName(*preset);
+                journal.locale = record.locale;
                 if (!earlierRuns.empty()) {
                     unfinished = true;
                     journal.original = earlierRuns.front().original;
@@ -501,16 +510,11 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             result.error = named ? naming(keepingPlacements(text)) : text;
             // Reservations that never got their bytes committed can never be placed.
             auto discarding = client->discardUncommitted(reservationsAtStart, CancellationToken());
-            (void)co_await discarding;
-            // Stopped before the swap, a cancellation included: the journals are closed, so
-            // that no start-up offers to restore placements that were never touched.
-            for (auto &journal : journals) {
-                journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
-                try {
-                    journal.save();
-                } catch (...) {
-                }
-            }
+            ASCLibraryRecovery::forgetImages(co_await discarding, client->recoveryDirectory);
+            // Stopped before the swap, a cancellation included: the journals go with their
+            // locks, so that no start-up offers to restore placements that were never touched.
+            for (const auto &journal : journals)
+                journal.discard();
             co_return result;
         }
         // On a token of its own, so a cancelled run still restores.
@@ -544,10 +548,17 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         }
         co_return result;
     }
-    for (const auto &journal : journals)
+    QStringList settled = earlierImageIDs;
+    for (const auto &journal : journals) {
         ASCLibraryRecovery::close(journal, QStringLiteral("verified"));
+        settled += journal.uploadedImageIDs;
+        for (const Placement &placement : journal.original)
+            settled.append(placement.imageID.value_or(QString()));
+    }
     for (const ASCLibraryRecoveryJournal &earlier : interrupted)
         ASCLibraryRecovery::finished(earlier);
+    // Every group is whole: nothing of its images, earlier or new, is left to reuse or offer.
+    ASCLibraryRecovery::forgetImages(settled, client->recoveryDirectory);
     if (log) {
         QStringList locales;
         for (const auto &[locale, count] : result.verified)

@@ -1,3 +1,4 @@
 #include "appstore/AppStoreLogging.h"
 
 Q_LOGGING_CATEGORY(lcASCEndpoint, "glimmet.appstore.endpoint")
+Q_LOGGING_CATEGORY(lcASCRecovery, "glimmet.appstore.recovery")

@@ -7,3 +7,5 @@
 
 // The App Store Connect address taken from the environment.
 Q_DECLARE_LOGGING_CATEGORY(lcASCEndpoint)
+// Interrupted publishes offered at start-up, with their recovery records.
+Q_DECLARE_LOGGING_CATEGORY(lcASCRecovery)

@@ -136,6 +136,20 @@ ASCAPIClient VXExporterASC::makeClient() const
     return d->connection.makeClient ? d->connection.makeClient() : ASCAPIClient::makeDefault(Scheduler::mainThread());
 }
 
+ASCAPIClient VXExporterASC::makeClientTellingOutages()
+{
+    ASCAPIClient client = makeClient();
+    const ASCAPIClient plain = client;
+    client.libraryClient = [this, plain](ASCAPIClient::TokenProvider jwt) {
+        std::shared_ptr<ASCLibraryClient> library = plain.makeLibraryClient(std::move(jwt));
+        library->onConnection = [this](const std::optional<QString> &notice) {
+            runOnMainActor([notice](VXExporterASC &sheet) { sheet.setConnectionNotice(notice); });
+        };
+        return library;
+    };
+    return client;
+}
+
 ExportPipelinePort VXExporterASC::pipeline() const
 {
     return d->connection.pipeline.exportArtboards ? d->connection.pipeline : ExportPipelinePort::forEngine(d->engine);

@@ -257,6 +257,16 @@ void VXExporterASC::setCancelRequested(bool value)
     d->cancelRequested.set(std::move(value));
 }
 
+const std::optional<QString> &VXExporterASC::connectionNotice() const
+{
+    return d->connectionNotice.get();
+}
+
+void VXExporterASC::setConnectionNotice(std::optional<QString> value)
+{
+    d->connectionNotice.set(std::move(value));
+}
+
 const std::optional<VXExporterASC::PublishOutcome> &VXExporterASC::publishOutcome() const
 {
     return d->publishOutcome.get();
@@ -468,6 +478,7 @@ void VXExporterASC::resetAfterPublish()
     setPublishPhase(PublishPhase {});
     setPublishFraction(std::nullopt);
     setCancelRequested(false);
+    setConnectionNotice(std::nullopt);
     if (d->dockProgress)
         d->dockProgress(0);
 }

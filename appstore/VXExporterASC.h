@@ -32,6 +32,7 @@ struct ExportProgress;
 class AppStoreMetadataStoring;
 class Clock;
 class LanguageLayerManager;
+class PublishFormMemory;
 class RenderEngineAPI;
 class VXArtboard;
 class VXCanvasViewModel;
@@ -75,6 +76,11 @@ public:
         AppASCSettings *asc = nullptr;
         std::function<void()> openSettings;
         AppStoreMetadataStoring *appStoreMetadata = nullptr;
+        // The document's file once it is saved: where the form's choices are remembered
+        // across launches. Unset or none: they are kept while the document is open.
+        std::function<std::optional<QString>()> documentPath;
+        // Where they are remembered; none: the application's memory.
+        PublishFormMemory *formMemory = nullptr;
     };
 
     static inline const QString baseLocaleKey = QStringLiteral("*BASE*");
@@ -126,6 +132,9 @@ public:
     void setCancelRequested(bool value);
     [[nodiscard]] const std::optional<PublishOutcome> &publishOutcome() const;
     void setPublishOutcome(std::optional<PublishOutcome> value);
+    // What the progress says while App Store Connect does not answer a run; none otherwise.
+    [[nodiscard]] const std::optional<QString> &connectionNotice() const;
+    void setConnectionNotice(std::optional<QString> value);
     [[nodiscard]] double animatedTally() const;
     void setAnimatedTally(double value);
     [[nodiscard]] const std::optional<QString> &selectedAppID() const;
@@ -206,11 +215,15 @@ public:
         QStringList metadataUpdated;
         QList<std::pair<QString, QString>> metadataFailures;
         int expectedCount = 0;
+        // What App Store Connect holds of the run's images after it.
         int totalUploaded = 0;
         int notUploadedCount = 0;
         QStringList uploadedLanguages;
         QStringList failedLanguages;
         QDateTime startTime;
+        // How many of those are new there: an unchanged screenshot published again is held,
+        // not added.
+        int totalAdded = 0;
     };
     // Where App Store artwork goes, in this order.
     enum class CreativePlacement { header, searchResults, universal };
@@ -254,6 +267,8 @@ public:
         const QString &label, std::shared_ptr<int> done, std::shared_ptr<int> total);
     [[nodiscard]] ASCAPIClient::UploadEvents uploadStageCallback(
         const QString &label, std::shared_ptr<int> done, std::shared_ptr<int> total);
+    // A run's client whose asset-library clients tell connectionNotice.
+    [[nodiscard]] ASCAPIClient makeClientTellingOutages();
 
     [[nodiscard]] QString publishScopeText() const;
     [[nodiscard]] static QString durationText(double seconds);
@@ -337,6 +352,9 @@ public:
     // The sheet came on screen: bundle ID, languages and platform, then the app list and
     // the staging clean-up; follows credential changes from then on.
     void onAppear();
+    // The upload mode and languages the user left this document's form with, and from now
+    // on what they choose.
+    void recallFormChoices();
     [[nodiscard]] Platform preferredPlatform(const QSet<Platform> &platforms) const
     {
         return platformOptions(platforms);

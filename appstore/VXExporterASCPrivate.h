@@ -20,6 +20,7 @@ struct VXExporterASC::Private {
     FormServices formServices;
     Cancellable credentialsObservation;
     Cancellable appObservation;
+    Cancellable choicesObservation;
     bool watchingApp = false;
     bool watchingCredentials = false;
     // Whether the active account is complete, read from the keychain once per
@@ -50,6 +51,7 @@ struct VXExporterASC::Private {
     Observed<std::optional<double>> publishFraction { registrar, "publishFraction" };
     Observed<bool> cancelRequested { registrar, "cancelRequested", false };
     Observed<std::optional<PublishOutcome>> publishOutcome { registrar, "publishOutcome" };
+    Observed<std::optional<QString>> connectionNotice { registrar, "connectionNotice" };
     Observed<double> animatedTally { registrar, "animatedTally", 0 };
     Observed<std::optional<QString>> selectedAppID { registrar, "selectedAppID" };
     Observed<bool> isLoadingApps { registrar, "isLoadingApps", false };

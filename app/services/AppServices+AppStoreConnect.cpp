@@ -334,20 +334,21 @@ void offerInterruptedPublishes()
     auto client = std::make_shared<ASCLibraryClient>(ASCHttpSession::shared(), accounts.makeDefaultJWT(*active),
         Scheduler::mainThread(), ASCEndpoint::fromEnvironment().base);
     const auto ask = [](const QString &text) {
-        QMessageBox box(QMessageBox::Warning, QObject::tr("Publishing Was Interrupted"), text);
+        // The text says whether the publish was interrupted or its restore failed.
+        QMessageBox box(QMessageBox::Warning, QObject::tr("Publishing Did Not Finish"), text);
         box.setInformativeText(QObject::tr("Restore Previous Screenshots puts the screenshots that were there before "
                                            "back in their order. Finish Publishing leaves the group as it is; "
                                            "publishing this localization again completes it."));
         QPushButton *restore = box.addButton(QObject::tr("Restore Previous Screenshots"), QMessageBox::AcceptRole);
         box.addButton(QObject::tr("Finish Publishing"), QMessageBox::RejectRole);
         box.setDefaultButton(restore);
-        // The text names the journal's group and the server's locale as they are.
+        // The text names the group and its language, which may come from the server, as they are.
         PlainTextAlerts::showAsWritten(box);
         box.exec();
         return box.clickedButton() == restore;
     };
     const auto tell = [](const QString &text) {
-        PlainTextAlerts::information(nullptr, QObject::tr("Publishing Was Interrupted"), text);
+        PlainTextAlerts::information(nullptr, QObject::tr("Publishing Did Not Finish"), text);
     };
     // Runs on its own; the task ends when every journal was offered.
     (void)ASCLibraryRecovery::offer(client, ask, tell, CancellationToken());

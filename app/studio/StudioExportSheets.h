@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QSizeF>
+#include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AppStoreMetadataStoring;
 class LanguageLayerManager;
@@ -16,10 +19,12 @@ class VXCanvasViewModel;
 namespace StudioExportSheets {
 
 // `appStoreConnect`: the upload sheet, which publishes the document's App Store texts from
-// `metadata`, else the sheet that saves images.
+// `metadata`, else the sheet that saves images. `documentPath` gives the document's file,
+// under which the upload sheet remembers its choices.
 [[nodiscard]] QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler, bool appStoreConnect,
-    QWidget *parent, const std::shared_ptr<AppStoreMetadataStoring> &metadata = {});
+    QWidget *parent, const std::shared_ptr<AppStoreMetadataStoring> &metadata = {},
+    std::function<std::optional<QString>()> documentPath = {});
 
 [[nodiscard]] QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler,

@@ -156,6 +156,14 @@ VXPublishingScreen::VXPublishingScreen(
     m_subtitle->setMaximumWidth(480);
     setSecondary(m_subtitle);
     progress->addWidget(m_subtitle, 0, Qt::AlignHCenter);
+    // While App Store Connect does not answer, the phase above stands still: this says why.
+    m_connection = centredLabel(QStringLiteral("publishing.connection"), m_progressPanel);
+    m_connection->setTextFormat(Qt::PlainText);
+    m_connection->setWordWrap(true);
+    m_connection->setFixedWidth(460);
+    m_connection->setContentsMargins(0, 12, 0, 0);
+    m_connection->hide();
+    progress->addWidget(m_connection, 0, Qt::AlignHCenter);
     progress->addSpacing(32);
     auto *progressButtons = new QHBoxLayout;
     progressButtons->setSpacing(12);
@@ -286,6 +294,7 @@ void VXPublishingScreen::refresh()
     PublishPhase phase;
     std::optional<double> fraction;
     bool cancelling = false;
+    std::optional<QString> connection;
     QImage icon;
     m_watch = ObservationTracking::track(
         [&] {
@@ -293,6 +302,7 @@ void VXPublishingScreen::refresh()
             phase = m_sheet.publishPhase();
             fraction = m_sheet.publishFraction();
             cancelling = m_sheet.cancelRequested();
+            connection = m_sheet.connectionNotice();
             icon = m_sheet.appIcon();
         },
         [this] { QMetaObject::invokeMethod(this, &VXPublishingScreen::refresh, Qt::QueuedConnection); },
@@ -322,6 +332,10 @@ void VXPublishingScreen::refresh()
         const QString subtitle = phase.subtitle();
         m_subtitle->setToolTip(subtitle);
         m_subtitle->setText(m_subtitle->fontMetrics().elidedText(subtitle, Qt::ElideMiddle, 480));
+        m_connection->setText(connection.value_or(QString()));
+        m_connection->setVisible(connection.has_value());
+        if (connection)
+            m_connection->setMinimumHeight(m_connection->heightForWidth(m_connection->width()));
         m_cancel->setText(cancelling ? tr("Cancelling\u2026") : tr("Cancel"));
         m_cancel->setEnabled(!cancelling);
         m_countersShown = false;

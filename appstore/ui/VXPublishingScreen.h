@@ -70,6 +70,7 @@ private:
     QWidget *m_progressPanel = nullptr;
     QLabel *m_headline = nullptr;
     QLabel *m_subtitle = nullptr;
+    QLabel *m_connection = nullptr;
     QPushButton *m_cancel = nullptr;
     QShortcut *m_escape = nullptr;
 

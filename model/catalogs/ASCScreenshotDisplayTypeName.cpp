@@ -28,6 +28,20 @@ QString ascScreenshotDisplayTypeName(const ArtboardSizePreset &preset)
     return iPhoneNames.value(preset.id, preset.label);
 }
 
+QString ascDisplaySizeName(const ArtboardSizePreset &preset)
+{
+    // The labels read "<device> for App Store (<size>)" or "<device> for App Store".
+    const QString store = QStringLiteral(" for App Store");
+    const qsizetype at = preset.label.indexOf(store);
+    if (at < 0)
+        return preset.label;
+    const QString device = preset.label.left(at);
+    QString size = preset.label.mid(at + store.size()).trimmed();
+    if (size.startsWith(QLatin1Char('(')) && size.endsWith(QLatin1Char(')')))
+        size = size.mid(1, size.size() - 2).trimmed();
+    return size.isEmpty() ? device : device + QLatin1Char(' ') + size;
+}
+
 const QSet<QString> &ascRequiredMediumIPhoneTypes()
 {
     static const QSet<QString> types { QStringLiteral("app_store_iphone_medium"),

@@ -9,6 +9,10 @@ struct ArtboardSizePreset;
 // else the preset's own label.
 [[nodiscard]] QString ascScreenshotDisplayTypeName(const ArtboardSizePreset &preset);
 
+// A size preset as a person names the display it is for: its device and size, without
+// the store ("iPhone 6.3″", "Apple Watch Ultra", "Apple Vision Pro").
+[[nodiscard]] QString ascDisplaySizeName(const ArtboardSizePreset &preset);
+
 // The display types that satisfy App Store Connect's required medium iPhone size.
 [[nodiscard]] const QSet<QString> &ascRequiredMediumIPhoneTypes();
 // Every App Store iPhone display type: the required medium ones and the optional larger ones.

@@ -2,6 +2,7 @@
 
 #include "FakeConnectFixture.h"
 #include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "platform/ManualScheduler.h"
 #include "tests/support/FakeAscCatalogs.h"
@@ -66,6 +67,25 @@ protected:
         { "assetSpec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20,
             std::nullopt },
         10 };
+
+    // What the start-up offer of interrupted publishes asked and told, answering every
+    // question with Restore Previous Screenshots.
+    struct Offered {
+        QStringList asked;
+        QStringList told;
+    };
+    Offered offerRestoringEvery()
+    {
+        Offered offered;
+        finished(ASCLibraryRecovery::offer(
+            shared,
+            [&](const QString &question) {
+                offered.asked.append(question);
+                return true;
+            },
+            [&](const QString &answer) { offered.told.append(answer); }, CancellationToken()));
+        return offered;
+    }
 
     [[nodiscard]] int sent(const QByteArray &method, const QString &path) const
     {

@@ -115,8 +115,9 @@ TEST_F(PublisherTest, ASuccessfulRunReplacesOrdersAndConfirmsTheGroup)
     EXPECT_EQ(events.back(), Kind::verifyingPlacements);
 }
 
-// Faults injected at each step: the text, the journal's last phase, what the group shows
-// afterwards and whether an old placement was removed.
+// Faults injected at each step: the text, what the group shows afterwards, whether an old
+// placement was removed, and that none leaves a journal: each either touched nothing or
+// ended with the group read back.
 TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
 {
     struct Case {
@@ -124,10 +125,9 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
         std::function<void(Publisher::Request &)> arrange;
         QString textStart;
         QString textEnd;
-        QString phase;
         bool deletesOld;
     };
-    const QString preserved = " Existing placements were preserved. Recovery record: ";
+    const QString preserved = " Existing placements were preserved.";
     const QString restored
         = " The previous placements were restored and verified. Uploaded images remain in Asset Library for recovery.";
     const std::vector<Case> cases = {
@@ -140,22 +140,21 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
             },
             "Placements changed in App Store Connect during upload. Uploaded images are in Asset Library; no "
             "existing placement was replaced.",
-            "", "images-transferred", false },
+            "", false },
         { "refused after transfer",
             [&](Publisher::Request &) { onImage = [](Fake::LibraryImage &i) { i.state = "REJECTED"; }; },
             "Apple reported REJECTED for new-0.png; REJECTED for new-1.png. No replacement was started." + preserved,
-            ".json", "upload-incomplete-existing-placements-preserved", false },
+            "", false },
         { "new placement failed",
             [&](Publisher::Request &) {
                 onImage = [this](Fake::LibraryImage &i) { fake.failingPlacementImages.insert(i.id); };
             },
-            "The new image placement failed." + restored, "", "previous-placements-restored", true },
+            "The new image placement failed." + restored, "", true },
         { "removal failed while still listed",
             [&](Publisher::Request &) {
                 fake.fault("DELETE", "/v1/appAssetLibraryPlacements/p2", { Fake::error(500, "X", "No") });
             },
-            "Server error (HTTP 500): Asset Library DELETE failed. Apple says: X: No" + restored, "",
-            "previous-placements-restored", true },
+            "Server error (HTTP 500): Asset Library DELETE failed. Apple says: X: No" + restored, "", true },
         { "cancelled after the removal began",
             [&](Publisher::Request &) {
                 onEvent = [this](const Publisher::Event &e) {
@@ -163,14 +162,14 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
                         runToken.cancel();
                 };
             },
-            "cancelled" + restored, "", "previous-placements-restored", false },
+            "cancelled" + restored, "", false },
         { "processing failed after placement",
             [&](Publisher::Request &) { onImage = [](Fake::LibraryImage &i) { i.processedSpecId = "other"; }; },
             "Apple matched new-0.png to format other, expected assetSpec; Apple matched new-1.png to format other, "
             "expected "
             "assetSpec. 2 transferred; 0 confirmed ready."
                 + restored,
-            "", "previous-placements-restored", true },
+            "", true },
     };
     for (const Case &c : cases) {
         SetUp();
@@ -186,24 +185,13 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
         const QString text = publishFailure(std::move(r));
         EXPECT_TRUE(text.startsWith(c.textStart)) << c.name << ": " << text.toStdString();
         EXPECT_TRUE(text.endsWith(c.textEnd)) << c.name << ": " << text.toStdString();
-        // A journal that ended with the group read back is removed; the others stay.
-        const auto written = journals();
-        if (c.phase == "previous-placements-restored") {
-            EXPECT_TRUE(written.empty()) << c.name;
-        } else {
-            ASSERT_EQ(written.size(), 1u) << c.name;
-            EXPECT_EQ(written[0]["phase"], c.phase.toStdString()) << c.name;
-        }
+        EXPECT_TRUE(journals().empty()) << c.name;
+        EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty()) << c.name;
         EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1") > 0, c.deletesOld) << c.name;
-        if (c.phase != "verified") {
-            QStringList images = placedImages();
-            images.removeAll("A");
-            images.removeAll("B");
-            if (c.textStart.startsWith("Placements changed"))
-                EXPECT_EQ(placedImages(), (QStringList { "A", "B", "A" })) << c.name;
-            else
-                EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << c.name;
-        }
+        if (c.textStart.startsWith("Placements changed"))
+            EXPECT_EQ(placedImages(), (QStringList { "A", "B", "A" })) << c.name;
+        else
+            EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << c.name;
     }
 }
 
@@ -268,8 +256,8 @@ TEST_F(PublisherTest, CancelDuringALongRetryAfterEndsTheRunKeepingThePlacements)
     EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 60 minutes." });
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 0);
-    ASSERT_EQ(journals().size(), 1u);
-    EXPECT_EQ(journals()[0]["phase"], "upload-incomplete-existing-placements-preserved");
+    // Nothing was touched: nothing is left to offer.
+    EXPECT_TRUE(journals().empty());
 }
 
 TEST_F(PublisherTest, AStallAfterPlacementRollsBackForARetryWhenAllowed)

@@ -2,6 +2,7 @@
 #include "appstore/ASCLibraryFailure.h"
 #include "appstore/ASCLibraryPublisher.h"
 #include "appstore/ASCLibraryRecovery.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "tests/support/SpinUntil.h"
@@ -22,6 +23,14 @@ namespace {
 using Fake = FakeAppStoreConnect;
 using Json = nlohmann::json;
 using Publisher = ASCLibraryPublisher;
+
+// How the prompt and the log name the group the tests interrupt: its ID, which the catalog
+// alone can name, and its localization's language.
+const QString interruptedG
+    = "Publishing the screenshots for G in " + LanguageDisplayName::name("en-US") + " was interrupted.";
+// And the same group after a publish whose restore did not end with the earlier set.
+const QString failedG = "Publishing the screenshots for G in " + LanguageDisplayName::name("en-US")
+    + " failed, and the previous screenshots could not be put back then.";
 
 ASCLibraryCatalog::Target recoveryTarget()
 {
@@ -162,20 +171,12 @@ TEST_F(RecoveryTest, AReplacementKilledAtEachStepIsRestoredFromItsJournalAtTheNe
         EXPECT_EQ(journal.uploadedImageIDs, newImageIDs()) << name;
         ASSERT_EQ(journal.original.size(), 2u) << name;
         // The start-up offer: asked once, restored, told.
-        QStringList asked;
-        QStringList told;
-        finished(ASCLibraryRecovery::offer(
-            shared,
-            [&](const QString &text) {
-                asked.append(text);
-                return true;
-            },
-            [&](const QString &text) { told.append(text); }, token));
-        EXPECT_EQ(asked, QStringList { "Publishing the screenshots for G in en-US was interrupted." }) << name;
-        EXPECT_EQ(told,
-            QStringList {
-                "Publishing the screenshots for G in en-US was interrupted. The previous screenshots were restored "
-                "and verified." })
+        const Offered offered = offerRestoringEvery();
+        EXPECT_EQ(offered.asked, QStringList { interruptedG }) << name;
+        EXPECT_EQ(offered.told,
+            QStringList { interruptedG
+                + " The previous screenshots were restored "
+                  "and verified." })
             << name;
         EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << name;
         // Restored and read back: the journal and its lock are gone.
@@ -195,7 +196,7 @@ TEST_F(RecoveryTest, TheNextPublishToTheGroupRestoresOrFinishesAnInterruptedOne)
     Publisher::Request finishing = recoveryRequest();
     finishing.log = [this](const QString &line) { lines.append(line); };
     (void)finished(Publisher(shared).publish(std::move(finishing), token));
-    EXPECT_TRUE(lines.contains("Publishing the screenshots for G in en-US was interrupted. This publish finishes it."));
+    EXPECT_TRUE(lines.contains(interruptedG + " This publish finishes it."));
     ASSERT_EQ(placedImages().size(), 2);
     for (const QString &id : placedImages())
         EXPECT_TRUE(fake.libraryImage(id)->fileName.startsWith("new-")) << id.toStdString();
@@ -215,9 +216,10 @@ TEST_F(RecoveryTest, TheNextPublishToTheGroupRestoresOrFinishesAnInterruptedOne)
     };
     const int reservationsBefore = sent("POST", "/v1/appAssetLibraryImages");
     EXPECT_EQ(failure(Publisher(shared).publish(std::move(restoring), token)),
-        "Publishing the screenshots for G in en-US was interrupted. The previous screenshots were restored and "
-        "verified. Nothing new was published.");
-    EXPECT_EQ(asked, "Publishing the screenshots for G in en-US was interrupted.");
+        interruptedG
+            + " The previous screenshots were restored and "
+              "verified. Nothing new was published.");
+    EXPECT_EQ(asked, interruptedG);
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), reservationsBefore);
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
@@ -255,13 +257,10 @@ TEST_F(RecoveryTest, ARestoreKilledHalfWayIsFinishedFromItsJournalAtTheNextStart
         EXPECT_EQ(atKill, c.whenKilled) << c.name;
         const auto interrupted = ASCLibraryRecovery::interrupted();
         ASSERT_EQ(interrupted.size(), 1u) << c.name;
-        QStringList told;
-        finished(ASCLibraryRecovery::offer(
-            shared, [](const QString &) { return true; }, [&](const QString &text) { told.append(text); }, token));
-        EXPECT_EQ(told,
-            QStringList {
-                "Publishing the screenshots for G in en-US was interrupted. The previous screenshots were restored "
-                "and verified." })
+        EXPECT_EQ(offerRestoringEvery().told,
+            QStringList { interruptedG
+                + " The previous screenshots were restored "
+                  "and verified." })
             << c.name;
         EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << c.name;
         // Restored and read back: nothing is left to offer, and the journal is gone with its lock.
@@ -306,7 +305,7 @@ TEST_F(RecoveryTest, ARestoreThatRanOutIsOfferedAndPutsBackTheSetFromBefore)
     again.log = [this](const QString &line) { lines.append(line); };
     const QString text = failure(Publisher(shared).publish(std::move(again), token));
     fake.intercept = {};
-    EXPECT_TRUE(lines.contains("Publishing the screenshots for G in en-US was interrupted. This publish finishes it."));
+    EXPECT_TRUE(lines.contains(failedG + " This publish finishes it.")) << lines.join('\n').toStdString();
     EXPECT_TRUE(text.contains("The previous placements were restored and verified.")) << text.toStdString();
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
@@ -316,19 +315,9 @@ TEST_F(RecoveryTest, ARestoreThatRanOutIsOfferedAndPutsBackTheSetFromBefore)
     SetUp();
     breakTheGroup();
     fake.intercept = {};
-    QStringList asked;
-    QStringList told;
-    finished(ASCLibraryRecovery::offer(
-        shared,
-        [&](const QString &question) {
-            asked.append(question);
-            return true;
-        },
-        [&](const QString &answer) { told.append(answer); }, token));
-    EXPECT_EQ(asked, QStringList { "Publishing the screenshots for G in en-US was interrupted." });
-    EXPECT_EQ(told,
-        QStringList { "Publishing the screenshots for G in en-US was interrupted. The previous screenshots were "
-                      "restored and verified." });
+    const Offered offered = offerRestoringEvery();
+    EXPECT_EQ(offered.asked, QStringList { failedG });
+    EXPECT_EQ(offered.told, QStringList { failedG + " The previous screenshots were restored and verified." });
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
     EXPECT_TRUE(journalPhases().isEmpty());
@@ -363,8 +352,8 @@ TEST_F(RecoveryTest, AReplacementStillRunningIsNotOfferedAsInterrupted)
 }
 
 // A run cancelled after its images are in the library but before the swap touched nothing,
-// and leaves no journal that a start-up would offer to restore.
-TEST_F(RecoveryTest, ARunCancelledJustBeforeItsSwapLeavesItsJournalClosed)
+// and leaves no journal, nor its lock: nothing for a start-up to offer.
+TEST_F(RecoveryTest, ARunCancelledJustBeforeItsSwapLeavesNoJournal)
 {
     CancellationToken run;
     Publisher::Request request = recoveryRequest();
@@ -375,8 +364,8 @@ TEST_F(RecoveryTest, ARunCancelledJustBeforeItsSwapLeavesItsJournalClosed)
     EXPECT_THROW(finished(Publisher(shared).publish(std::move(request), run)), CancellationError);
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 0);
-    EXPECT_EQ(journalPhases(), QStringList { "upload-incomplete-existing-placements-preserved" });
-    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
 }
 
 TEST_F(RecoveryTest, OnlyWholeJournalsOfARunStoppedInItsSwapAreReadBack)

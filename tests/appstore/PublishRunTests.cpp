@@ -378,20 +378,20 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
             "still be in Asset Library. Review the Status Log for processing details and retry.",
             false, { "failed Placed 0 of 5 screenshots. Some replacements did not finish." } },
         { "rejected texts", Sheet::UploadMode::both, tally(2, 2, 0, { "A" }, {}, {}, { { "B", "Bad." } }),
-            "Uploaded, but metadata was rejected", "2/2 images uploaded. B: Bad. See the Status Log for details.",
+            "Uploaded, but metadata was rejected", "2/2 images uploaded.\nB: Bad.\nSee the Status Log for details.",
             false, { "complete 2 v1.0 iPhone", "failed App Store Connect rejected metadata for B." } },
         { "nothing planned", Sheet::UploadMode::both, tally(0, 0, 0, {}, {}, {}, { { "B", "Bad." } }),
             "Nothing uploaded",
-            "There were no eligible artboards for source language only at iPhone for App Store. B: Bad.", false,
+            "There were no eligible artboards for source language only at iPhone for App Store.\nB: Bad.", false,
             { "failed App Store Connect rejected metadata for B." } },
         { "texts only", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}, { "A", "B" }), "Done. We're golden.",
             "Updated metadata for A and B.", true, { "metadata 2 v1.0" } },
         { "some texts", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}, { "A" }, { { "B", "Bad." } }),
-            "Some metadata was rejected", "Updated metadata for A. B: Bad. See the Status Log for details.", false,
+            "Some metadata was rejected", "Updated metadata for A.\nB: Bad.\nSee the Status Log for details.", false,
             { "failed App Store Connect rejected metadata for B." } },
         { "no texts", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}), "Nothing updated",
-            "No metadata was updated for source language only. Provide metadata in Settings \u203a App Store Metadata "
-            "and try again.",
+            "No metadata was updated for source language only. Provide metadata in the sidebar under App "
+            "Information \u203a App Store Connect and try again.",
             false, {} },
     };
     for (const Case &c : cases) {
@@ -565,8 +565,8 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
             en
                 + ": App Store Connect rejected U+200B in Description. App Store Connect rejected U+00A0 in the "
                   "metadata. "
-                  "Remove those characters in Settings \u203a App Store Metadata and publish again. The editor now "
-                  "flags them." },
+                  "Remove those characters in the sidebar under App Information \u203a App Store Connect and "
+                  "publish again. The editor now flags them." },
         // The update refused by the key's role gets no hint about App Information.
         { FakeAppStoreConnect::error(403, "FORBIDDEN", "Forbidden"), "" },
     };

@@ -130,6 +130,28 @@ TEST_F(PublishingScreenTest, ARunShowsItsPhaseAndCancelsOnce)
     EXPECT_FALSE(screen->loader()->isAnimating());
 }
 
+// While App Store Connect does not answer, the phase stands still and a line under it says
+// why and for how long the run keeps trying; it goes once an answer comes, and with the run.
+TEST_F(PublishingScreenTest, AStoreThatDoesNotAnswerIsSaidUnderThePhase)
+{
+    sheet.setPublishPhase(PublishPhase::Verifying { "it" });
+    open();
+    EXPECT_FALSE(shown("publishing.connection"));
+    const QString notice = "App Store Connect is not answering. The connection to 127.0.0.1 was refused. Glimmet "
+                           "keeps trying for up to 2 minutes.";
+    sheet.setConnectionNotice(notice);
+    settle();
+    EXPECT_TRUE(shown("publishing.connection"));
+    EXPECT_EQ(text("publishing.connection"), notice);
+    EXPECT_EQ(text("publishing.headline"), "Verifying screenshots (it)");
+    sheet.setConnectionNotice(std::nullopt);
+    settle();
+    EXPECT_FALSE(shown("publishing.connection"));
+    sheet.setConnectionNotice(notice);
+    sheet.resetAfterPublish();
+    EXPECT_FALSE(sheet.connectionNotice());
+}
+
 TEST_F(PublishingScreenTest, AFinishedRunShowsItsOutcomeAndCountsUpToTheStoredTotal)
 {
     open();

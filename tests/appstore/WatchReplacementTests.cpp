@@ -1,6 +1,7 @@
 #include "LibraryFixture.h"
 #include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
+#include "canvas/export/LanguageDisplayName.h"
 
 #include <QFile>
 #include <QImage>
@@ -338,10 +339,9 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_TRUE(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty());
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
-    EXPECT_EQ(journalPhases(),
-        (QStringList {
-            "upload-incomplete-existing-placements-preserved", "upload-incomplete-existing-placements-preserved" }));
-    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+    // Nothing was touched: no journal or lock is left to offer.
+    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
 }
 
 // A restore whose retries ran out says the Watch screenshots are incomplete and keeps the
@@ -419,8 +419,8 @@ TEST_F(WatchRunTest, TheNextPublishFinishesAnInterruptedOne)
     earlier.save();
     const Watch::Result result = run(selection());
     EXPECT_FALSE(result.error) << result.error.value_or("").toStdString();
-    EXPECT_TRUE(lines.contains("Publishing the screenshots for WATCH_ULTRA in de-DE was interrupted. This publish "
-                               "finishes it."))
+    EXPECT_TRUE(lines.contains("Publishing the screenshots for WATCH_ULTRA in " + LanguageDisplayName::name("de-DE")
+        + " was interrupted. This publish finishes it."))
         << lines.join("\n").toStdString();
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
     EXPECT_TRUE(journalPhases().isEmpty());

@@ -60,8 +60,13 @@ QString fakeQueryValue(const QUrlQuery &query, const QString &key)
 } // namespace
 
 FakeAppStoreConnect::FakeAppStoreConnect(std::shared_ptr<Clock> clock)
+    : FakeAppStoreConnect(std::move(clock), Start {})
+{
+}
+
+FakeAppStoreConnect::FakeAppStoreConnect(std::shared_ptr<Clock> clock, Start start)
     : m_clock(std::move(clock))
-    , m_identity(FakeAscCrypto::generateServerIdentity())
+    , m_identity(start.identity ? *start.identity : FakeAscCrypto::generateServerIdentity())
     , m_folder(FileLocations::privateWorkingFolder() + QStringLiteral("/fake-asc-XXXXXX"))
 {
     m_authorityFile = m_folder.filePath(QStringLiteral("authority.pem"));
@@ -74,7 +79,7 @@ FakeAppStoreConnect::FakeAppStoreConnect(std::shared_ptr<Clock> clock)
     tls.setLocalCertificate(QSslCertificate(m_identity.serverCertificatePem, QSsl::Pem));
     tls.setPrivateKey(QSslKey(m_identity.serverKeyPem, QSsl::Ec, QSsl::Pem));
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    m_server = std::make_unique<TestSupport::LoopbackHttpServer>(tls);
+    m_server = std::make_unique<TestSupport::LoopbackHttpServer>(tls, start.port);
     m_server->fallback([this](const Request &request) { return answer(request); });
 }
 
@@ -103,7 +108,13 @@ std::vector<FakeAppStoreConnect::Request> FakeAppStoreConnect::requests(
 
 FakeAppStoreConnect::Account &FakeAppStoreConnect::addAccount(const QString &issuerID, const QString &keyID)
 {
-    accounts.push_back({ issuerID, keyID, FakeAscCrypto::generateKey() });
+    return addAccount(issuerID, keyID, FakeAscCrypto::generateKey());
+}
+
+FakeAppStoreConnect::Account &FakeAppStoreConnect::addAccount(
+    const QString &issuerID, const QString &keyID, FakeAscCrypto::KeyPair key)
+{
+    accounts.push_back({ issuerID, keyID, std::move(key) });
     return accounts.back();
 }
 
@@ -616,6 +627,8 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
         else if (image.fileSize > 0 && image.received.size() == image.fileSize)
             attributes["sourceFileChecksum"]
                 = QCryptographicHash::hash(image.received, QCryptographicHash::Md5).toHex().toStdString();
+        else if (image.receivedChecksum)
+            attributes["sourceFileChecksum"] = fakeText(*image.receivedChecksum);
         if (image.specId)
             attributes["specId"] = fakeText(*image.specId);
         if (!image.stateDetailCodes.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,6 +108,9 @@ public:
         int processingReads = 0;
         std::optional<QString> processedSpecId {};
         QStringList stateDetailCodes {};
+        // The MD5 of the bytes received, as a fake that started again remembers it; the
+        // bytes' own while they are here.
+        std::optional<QString> receivedChecksum {};
     };
     // A placement of a library image in a version localization, in group position order.
     struct LibraryPlacement {
@@ -118,11 +122,21 @@ public:
         QString state = QStringLiteral("ACTIVE");
     };
 
+    // Where a fake that starts again takes up: its certificate authority and server
+    // certificate, and its port (0: one the system picks).
+    struct Start {
+        std::optional<FakeAscCrypto::ServerIdentity> identity {};
+        quint16 port = 0;
+    };
     explicit FakeAppStoreConnect(std::shared_ptr<Clock> clock);
+    FakeAppStoreConnect(std::shared_ptr<Clock> clock, Start start);
     ~FakeAppStoreConnect();
 
     [[nodiscard]] QUrl baseURL() const;
     [[nodiscard]] QList<QSslCertificate> authorities() const;
+    [[nodiscard]] const FakeAscCrypto::ServerIdentity &identity() const { return m_identity; }
+    // Whether it listens: a port asked for that another program holds leaves it deaf.
+    [[nodiscard]] bool isListening() const { return m_server->port() != 0; }
     // The authority as a PEM file, for GLIMMET_ASC_CA_FILE.
     [[nodiscard]] QString authorityFile() const { return m_authorityFile; }
     [[nodiscard]] TestSupport::LoopbackHttpServer &server() { return *m_server; }
@@ -132,6 +146,8 @@ public:
     // A fresh account with a new P-256 key.
     Account &addAccount(const QString &issuerID = QStringLiteral("69a6de70-0000-47e3-e053-5b8c7c11a4d1"),
         const QString &keyID = QStringLiteral("2X9R4HXF34"));
+    // An account with a key it had before.
+    Account &addAccount(const QString &issuerID, const QString &keyID, FakeAscCrypto::KeyPair key);
     std::vector<Account> accounts;
 
     // Answers the next requests of that method and path with these replies, one each,
@@ -206,6 +222,9 @@ public:
     [[nodiscard]] std::vector<LibraryPlacement> placementsOf(const QString &localizationID) const;
 
     [[nodiscard]] QString nextID(const QString &prefix);
+    // The number the next ID takes; a fake that starts again goes on from it.
+    [[nodiscard]] int nextIDNumber() const { return m_nextID; }
+    void continueIDsFrom(int number) { m_nextID = std::max(m_nextID, number); }
     // A query item by its decoded name, decoded.
     [[nodiscard]] static QString queryValue(const QUrlQuery &query, const QString &key);
     [[nodiscard]] Localization *localization(const QString &id);

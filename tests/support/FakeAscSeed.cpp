@@ -2,6 +2,7 @@
 
 #include "tests/support/FakeAppStoreConnect.h"
 
+#include <QCryptographicHash>
 #include <algorithm>
 #include <map>
 
@@ -301,6 +302,25 @@ std::optional<QString> apply(const Json &seed, FakeAppStoreConnect &fake)
 
 Json state(const FakeAppStoreConnect &fake)
 {
+    Json apps = Json::array();
+    for (const auto &app : fake.apps)
+        apps.push_back({ { "id", app.id.toStdString() }, { "bundleId", app.bundleId.toStdString() },
+            { "name", app.name.toStdString() } });
+    Json versions = Json::array();
+    for (const auto &version : fake.versions) {
+        versions.push_back({ { "id", version.id.toStdString() }, { "appID", version.appID.toStdString() },
+            { "versionString", version.versionString.toStdString() }, { "platform", version.platform.toStdString() },
+            { "appStoreState", seedOptional(version.appStoreState) },
+            { "appVersionState", seedOptional(version.appVersionState) } });
+    }
+    Json appInfos = Json::array();
+    for (const auto &info : fake.appInfos) {
+        Json locales = Json::array();
+        for (const QString &locale : info.locales)
+            locales.push_back(locale.toStdString());
+        appInfos.push_back(
+            { { "id", info.id.toStdString() }, { "appID", info.appID.toStdString() }, { "locales", locales } });
+    }
     Json localizations = Json::array();
     for (const auto &entry : fake.localizations) {
         Json placements = Json::object();
@@ -308,7 +328,7 @@ Json state(const FakeAppStoreConnect &fake)
             const auto image = std::find_if(fake.libraryImages.begin(), fake.libraryImages.end(),
                 [&](const auto &i) { return placement.imageID && i.id == *placement.imageID; });
             Json shown { { "id", placement.id.toStdString() }, { "state", placement.state.toStdString() },
-                { "imageID", seedOptional(placement.imageID) } };
+                { "type", placement.type.toStdString() }, { "imageID", seedOptional(placement.imageID) } };
             if (image != fake.libraryImages.end())
                 shown["fileName"] = image->fileName.toStdString();
             placements[placement.group.toStdString()].push_back(shown);
@@ -318,27 +338,124 @@ Json state(const FakeAppStoreConnect &fake)
             { "promotionalText", seedOptional(entry.promotionalText) }, { "whatsNew", seedOptional(entry.whatsNew) },
             { "placements", placements } });
     }
+    Json libraries = Json::object();
+    for (const auto &[app, library] : fake.assetLibraries)
+        libraries[app.toStdString()] = library.toStdString();
+    Json formats = Json::array();
+    for (const auto &[size, id] : fake.formatIDsBySize)
+        formats.push_back({ { "size", Json::array({ size.first, size.second }) }, { "id", id.toStdString() } });
     Json images = Json::array();
     for (const auto &image : fake.libraryImages) {
-        images.push_back({ { "id", image.id.toStdString() }, { "fileName", image.fileName.toStdString() },
-            { "fileSize", image.fileSize }, { "bytesReceived", image.received.size() },
-            { "state", image.state.toStdString() }, { "specId", seedOptional(image.specId) } });
-    }
-    Json versions = Json::array();
-    for (const auto &version : fake.versions) {
-        versions.push_back({ { "id", version.id.toStdString() }, { "appID", version.appID.toStdString() },
-            { "versionString", version.versionString.toStdString() }, { "platform", version.platform.toStdString() } });
+        std::optional<QString> checksum = image.receivedChecksum;
+        if (image.fileSize > 0 && image.received.size() == image.fileSize)
+            checksum = QString::fromLatin1(QCryptographicHash::hash(image.received, QCryptographicHash::Md5).toHex());
+        images.push_back({ { "id", image.id.toStdString() }, { "libraryID", image.libraryID.toStdString() },
+            { "fileName", image.fileName.toStdString() }, { "fileSize", image.fileSize },
+            { "category", image.category.toStdString() }, { "referenceName", image.referenceName.toStdString() },
+            { "bytesReceived", image.received.size() }, { "checksum", seedOptional(checksum) },
+            { "state", image.state.toStdString() }, { "specId", seedOptional(image.specId) },
+            { "processedSpecId", seedOptional(image.processedSpecId) } });
     }
     Json sets = Json::array();
     for (const auto &set : fake.screenshotSets) {
-        int count = 0;
-        for (const auto &shot : fake.screenshots)
-            count += shot.setID == set.id ? 1 : 0;
+        Json shots = Json::array();
+        for (const auto &shot : fake.screenshots) {
+            if (shot.setID == set.id)
+                shots.push_back({ { "id", shot.id.toStdString() }, { "fileName", shot.fileName.toStdString() },
+                    { "fileSize", shot.fileSize }, { "committed", shot.committed } });
+        }
         sets.push_back({ { "id", set.id.toStdString() }, { "localizationID", set.localizationID.toStdString() },
-            { "displayType", set.displayType.toStdString() }, { "screenshots", count } });
+            { "displayType", set.displayType.toStdString() }, { "screenshots", shots } });
     }
-    return Json { { "versions", versions }, { "localizations", localizations }, { "libraryImages", images },
-        { "screenshotSets", sets }, { "requests", fake.log().size() } };
+    return Json { { "apps", apps }, { "versions", versions }, { "appInfos", appInfos },
+        { "localizations", localizations }, { "assetLibraries", libraries }, { "catalog", fake.refData },
+        { "formats", formats }, { "libraryImages", images }, { "screenshotSets", sets },
+        { "nextID", fake.nextIDNumber() }, { "requests", fake.log().size() } };
+}
+
+std::optional<QString> restore(const Json &state, FakeAppStoreConnect &fake)
+{
+    if (!state.is_object() || !state.contains("libraryImages"))
+        return QStringLiteral("The state is not one that the fake wrote.");
+    // Apps, versions, App Information, texts and libraries read as a seed's do.
+    Json seed = Json::object();
+    for (const char *key : { "apps", "versions", "appInfos", "localizations", "assetLibraries" }) {
+        if (state.contains(key))
+            seed[key] = state[key];
+    }
+    if (const auto problem = FakeAscSeed::apply(seed, fake))
+        return problem;
+    const auto list = [&](const char *key) {
+        const auto found = state.find(key);
+        return found != state.end() && found->is_array() ? *found : Json::array();
+    };
+    for (const Json &resource : list("catalog"))
+        fake.refData.push_back(resource);
+    for (const Json &format : list("formats")) {
+        const Json size = format.value("size", Json::array());
+        const auto id = seedText(format, "id");
+        if (id && size.is_array() && size.size() == 2 && size[0].is_number_integer() && size[1].is_number_integer())
+            fake.formatIDsBySize[{ size[0].get<int>(), size[1].get<int>() }] = *id;
+    }
+    int index = 0;
+    for (const Json &entry : list("libraryImages")) {
+        const auto id = seedText(entry, "id");
+        const auto library = seedText(entry, "libraryID");
+        if (!id || !library)
+            return QStringLiteral("Library image %1 lacks its ID or library.").arg(index);
+        FakeAppStoreConnect::LibraryImage image { *id, *library, seedText(entry, "fileName").value_or(QString()), 0,
+            seedText(entry, "category").value_or(QString()), seedText(entry, "referenceName").value_or(QString()),
+            seedText(entry, "state").value_or(QStringLiteral("COMPLETE")), seedText(entry, "specId") };
+        if (const auto size = entry.find("fileSize"); size != entry.end() && size->is_number_integer())
+            image.fileSize = size->get<qint64>();
+        image.processedSpecId = seedText(entry, "processedSpecId");
+        image.receivedChecksum = seedText(entry, "checksum");
+        fake.libraryImages.push_back(std::move(image));
+        ++index;
+    }
+    // Each localization's placements, group by group, in their order.
+    for (const Json &localization : list("localizations")) {
+        const auto localizationID = seedText(localization, "id");
+        const Json groups = localization.value("placements", Json::object());
+        if (!localizationID || !groups.is_object())
+            continue;
+        for (const auto &[group, placements] : groups.items()) {
+            if (!placements.is_array())
+                continue;
+            for (const Json &placement : placements) {
+                const auto id = seedText(placement, "id");
+                if (!id)
+                    return QStringLiteral("A placement of %1 lacks its ID.").arg(*localizationID);
+                fake.libraryPlacements.push_back({ *id, *localizationID, seedText(placement, "imageID"),
+                    seedText(placement, "type").value_or(QStringLiteral("APP_SCREENSHOT")),
+                    QString::fromStdString(group), seedText(placement, "state").value_or(QStringLiteral("ACTIVE")) });
+            }
+        }
+    }
+    for (const Json &set : list("screenshotSets")) {
+        const auto id = seedText(set, "id");
+        const auto localizationID = seedText(set, "localizationID");
+        const auto displayType = seedText(set, "displayType");
+        if (!id || !localizationID || !displayType)
+            continue;
+        fake.screenshotSets.push_back({ *id, *localizationID, *displayType });
+        for (const Json &shot : set.value("screenshots", Json::array())) {
+            if (const auto shotID = seedText(shot, "id")) {
+                FakeAppStoreConnect::Screenshot screenshot;
+                screenshot.id = *shotID;
+                screenshot.setID = *id;
+                screenshot.fileName = seedText(shot, "fileName").value_or(QString());
+                if (const auto size = shot.find("fileSize"); size != shot.end() && size->is_number_integer())
+                    screenshot.fileSize = size->get<qint64>();
+                screenshot.committed = shot.value("committed", false);
+                screenshot.processingReads = 0;
+                fake.screenshots.push_back(std::move(screenshot));
+            }
+        }
+    }
+    if (const auto next = state.find("nextID"); next != state.end() && next->is_number_integer())
+        fake.continueIDsFrom(next->get<int>());
+    return std::nullopt;
 }
 
 } // namespace FakeAscSeed

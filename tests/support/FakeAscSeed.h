@@ -16,8 +16,12 @@ namespace FakeAscSeed {
 [[nodiscard]] nlohmann::json defaults();
 // Fills the fake from `seed`; the first problem found, or nothing. Unknown keys are ignored.
 [[nodiscard]] std::optional<QString> apply(const nlohmann::json &seed, FakeAppStoreConnect &fake);
-// The apps, versions, localizations with their texts, library images and placements in
-// group order, and the screenshot sets the fake holds now.
+// What the fake holds now: the apps, versions, localizations with their texts and their
+// placements in group order, the catalog, the library images and the screenshot sets; read
+// by a person, and by restore() when the fake starts again.
 [[nodiscard]] nlohmann::json state(const FakeAppStoreConnect &fake);
+// Fills a new fake with what state() wrote; the first problem found, or nothing. The scripted
+// faults of a seed are not part of it.
+[[nodiscard]] std::optional<QString> restore(const nlohmann::json &state, FakeAppStoreConnect &fake);
 
 } // namespace FakeAscSeed

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QNetworkProxy>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,7 +70,9 @@ public:
     };
     using Handler = std::function<Reply(const Request &)>;
 
-    explicit LoopbackHttpServer(std::optional<QSslConfiguration> tls = std::nullopt)
+    // `port` 0: one the system picks. A port that is taken leaves the server not listening
+    // (port() 0).
+    explicit LoopbackHttpServer(std::optional<QSslConfiguration> tls = std::nullopt, quint16 port = 0)
     {
         if (tls) {
             auto server = std::make_unique<QSslServer>();
@@ -78,7 +82,8 @@ public:
         } else {
             m_server = std::make_unique<QTcpServer>();
         }
-        m_server->listen(QHostAddress::LocalHost);
+        m_server->listen(QHostAddress::LocalHost, port);
+        m_port = m_server->serverPort();
         // After the TLS handshake, for a secure server.
         QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection())
@@ -87,6 +92,18 @@ public:
     }
 
     [[nodiscard]] quint16 port() const { return m_server->serverPort(); }
+
+    // The server goes away as a killed one does: every open connection is cut and new ones
+    // are refused, until it listens again on the same port.
+    void stopListening()
+    {
+        m_server->close();
+        for (const QPointer<QTcpSocket> &socket : std::exchange(m_sockets, {})) {
+            if (socket)
+                socket->abort();
+        }
+    }
+    bool listenAgain() { return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, m_port); }
     [[nodiscard]] QUrl url(const QString &path = QStringLiteral("/")) const
     {
         return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(m_scheme).arg(port()).arg(path));
@@ -213,6 +230,8 @@ public:
 private:
     void serve(QTcpSocket *socket)
     {
+        m_sockets.erase(std::remove(m_sockets.begin(), m_sockets.end(), nullptr), m_sockets.end());
+        m_sockets.emplace_back(socket);
         // A reply's headers and body go out without waiting for the client's acknowledgement.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto buffer = std::make_shared<QByteArray>();
@@ -295,6 +314,8 @@ private:
     }
 
     std::unique_ptr<QTcpServer> m_server;
+    quint16 m_port = 0;
+    std::vector<QPointer<QTcpSocket>> m_sockets;
     QString m_scheme = QStringLiteral("http");
     std::map<std::pair<QString, QString>, Handler> m_routes;
     Handler m_fallback;

@@ -1,0 +1,287 @@
+#include "PublishFixture.h"
+#include "appstore/ASCLibraryRecovery.h"
+#include "platform/gui/ASCOpaquePNG.h"
+
+#include <QTimer>
+
+namespace {
+
+using Fake = FakeAppStoreConnect;
+using Sheet = VXExporterASC;
+
+// What goes wrong at a step: App Store Connect fails, answers what is not JSON, cuts the
+// connection, or goes away altogether (every later connection refused).
+enum class PublishFault { status500, malformed, dropped, gone };
+
+struct PublishFaultCase {
+    PublishFault fault;
+    const char *name;
+    // The cause as the outcome must name it: one of these.
+    QStringList causes;
+};
+
+struct PublishStep {
+    const char *name;
+    QByteArray method;
+    QString path;
+    bool prefix;
+    // The step as the outcome must name it.
+    QString step;
+    // Whether the step reads the answer's body at all.
+    bool readsAnswer = true;
+};
+
+class PublishFaultTableTest : public PublishTest
+{
+protected:
+    // Two earlier screenshots in the English iPhone group, then two new ones to publish.
+    void reset()
+    {
+        fake.clearFaults();
+        fake.intercept = {};
+        fake.replaceAnswer = {};
+        fake.server().listenAgain();
+        fake.server().clearLog();
+        fake.libraryImages = { { "E1", "lib", "Earlier 1.png", 1, "C", "e1", "COMPLETE", QString("iphone69") },
+            { "E2", "lib", "Earlier 2.png", 1, "C", "e2", "COMPLETE", QString("iphone69") } };
+        fake.libraryPlacements = { { "pe1", "loc-en", QString("E1"), "APP_SCREENSHOT", "IPHONE_69" },
+            { "pe2", "loc-en", QString("E2"), "APP_SCREENSHOT", "IPHONE_69" } };
+        QDir(ASCLibraryRecoveryJournal::folder()).removeRecursively();
+        sheet->clearStatusLog();
+        sheet->setPublishOutcome(std::nullopt);
+        publishing = false;
+    }
+    // Placements in the English iPhone group that hold an image of this run.
+    [[nodiscard]] int newlyHeld() const
+    {
+        int held = 0;
+        for (const QString &id : placed("loc-en"))
+            held += id != "E1" && id != "E2" ? 1 : 0;
+        return held;
+    }
+    [[nodiscard]] static QStringList recoveryFiles()
+    {
+        return QDir(ASCLibraryRecoveryJournal::folder())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    void arm(const PublishStep &step, PublishFault fault)
+    {
+        fake.intercept
+            = [this, step, fault, reordered = false](const Fake::Request &r) mutable -> std::optional<Fake::Reply> {
+            if (r.method != step.method || !(step.prefix ? r.path.startsWith(step.path) : r.path == step.path))
+                return std::nullopt;
+            // An ordering that fails matters only while the store shows another order.
+            if (r.path.endsWith("OrderingRequests") && !std::exchange(reordered, true))
+                std::reverse(fake.libraryPlacements.begin(), fake.libraryPlacements.end());
+            switch (fault) {
+            case PublishFault::status500:
+                return Fake::error(500, "INTERNAL", "Broken");
+            case PublishFault::malformed:
+                return TestSupport::LoopbackHttpServer::text(200, "{\"data\": [", "application/json");
+            case PublishFault::dropped: {
+                Fake::Reply dropped;
+                dropped.drop = true;
+                return dropped;
+            }
+            case PublishFault::gone: {
+                // The store is killed while it serves this request.
+                QTimer::singleShot(0, [this] { fake.server().stopListening(); });
+                Fake::Reply hung;
+                hung.hang = true;
+                return hung;
+            }
+            }
+            return std::nullopt;
+        };
+    }
+};
+
+// Every step of a publish against every fault, through the real run: the outcome names the
+// step and the cause, the counts are what App Store Connect holds afterwards, and once the
+// store answers again a publish ends whole and leaves nothing in the recovery folder.
+TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStoreHolds)
+{
+    // Images processed before they are placed, so that each step comes once, in turn.
+    UserDefaults::standard().setValue("ASCPlaceWhileProcessing", false);
+    addScreens(2, false);
+    sheet->setUploadMode(Sheet::UploadMode::images);
+    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QString closed = "The connection was closed or reset before App Store Connect answered.";
+    const QString refused = "The connection to 127.0.0.1 was refused.";
+    const PublishStep steps[] = {
+        { "version", "GET", "/v1/appStoreVersions/ver", false, "checking the version" },
+        { "catalog", "GET", "/v1/appAssetLibraryRefData", false, "reading the screenshot formats" },
+        { "reserve", "POST", "/v1/appAssetLibraryImages", false, "reserving" },
+        { "upload", "PUT", "/library-upload/", true, "uploading", false },
+        { "commit", "PATCH", "/v1/appAssetLibraryImages/", true, "committing" },
+        { "place", "POST", "/v1/appAssetLibraryPlacements", false, "placing" },
+        { "order", "POST", "/v1/appAssetLibraryPlacementOrderingRequests", false, "ordering" },
+    };
+    const PublishFaultCase faults[] = {
+        { PublishFault::status500, "500", { "Server error (HTTP 500)" } },
+        { PublishFault::malformed, "malformed", { "answer could not be read" } },
+        { PublishFault::dropped, "dropped", { closed } },
+        // The request being served is cut; those after it are refused.
+        { PublishFault::gone, "gone", { closed, refused } },
+    };
+    for (const PublishStep &step : steps) {
+        for (const PublishFaultCase &fault : faults) {
+            if (fault.fault == PublishFault::malformed && !step.readsAnswer)
+                continue;
+            const std::string name = std::string(step.name) + " x " + fault.name;
+            reset();
+            arm(step, fault.fault);
+            publish();
+            fake.intercept = {};
+            fake.server().listenAgain();
+            const QStringList lines = log();
+            const QString all = lines.join('\n');
+            const QStringList failed = lines.filter(en + ": Upload failed: ");
+            ASSERT_EQ(failed.size(), 1) << name << "\n" << all.toStdString();
+            EXPECT_TRUE(failed.front().contains("stopped while " + step.step + ":"))
+                << name << ": " << failed.front().toStdString();
+            EXPECT_TRUE(std::any_of(fault.causes.begin(), fault.causes.end(),
+                [&](const QString &cause) { return failed.front().contains(cause); }))
+                << name << ": " << failed.front().toStdString();
+            EXPECT_FALSE(all.contains("Unknown error")) << name;
+            // The outcome counts what the store holds now, and never calls the run a success.
+            ASSERT_TRUE(sheet->publishOutcome()) << name;
+            EXPECT_FALSE(sheet->publishOutcome()->success) << name;
+            EXPECT_TRUE(sheet->publishOutcome()->message.startsWith(
+                QString("Placed %1 of 2 screenshots in App Store Connect.").arg(newlyHeld())))
+                << name << ": " << sheet->publishOutcome()->message.toStdString();
+            EXPECT_FALSE(sheet->publishOutcome()->message.contains("Recovery record")) << name;
+            // A store that went away was said to, with how long the run kept trying.
+            if (fault.fault == PublishFault::gone) {
+                EXPECT_TRUE(all.contains(
+                    en + ": App Store Connect is not answering. " + refused + " Glimmet keeps trying for up to "))
+                    << name << "\n"
+                    << all.toStdString();
+            }
+
+            // Once it answers again, the next publish ends whole and leaves nothing behind.
+            sheet->setPublishOutcome(std::nullopt);
+            publishing = false;
+            publish();
+            ASSERT_TRUE(sheet->publishOutcome()) << name;
+            EXPECT_TRUE(sheet->publishOutcome()->success) << name << ": " << log().join('\n').toStdString();
+            EXPECT_EQ(newlyHeld(), 2) << name;
+            EXPECT_EQ(placed("loc-en").size(), 2) << name;
+            EXPECT_TRUE(recoveryFiles().isEmpty()) << name << ": " << recoveryFiles().join(", ").toStdString();
+            EXPECT_FALSE(sheet->connectionNotice()) << name;
+        }
+    }
+}
+
+// A publish of Italian iPhone 6.3″ screenshots stopped in its swap, as a kill leaves it: the
+// next start asks about it in the words of the publish form, and restores the earlier set.
+TEST_F(PublishFaultTableTest, TheStartUpPromptNamesAnInterruptedPublishByLanguageAndDisplaySize)
+{
+    fake.refData = { screenshotCatalog({ { "iphone63", 1206, 2622, "IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE",
+        "IPHONE_APP_STORE", "IPHONE_DYNAMIC_ISLAND_MEDIUM_DISPLAY" } }) };
+    fake.defaultProcessedSpecId = "iphone63";
+    fake.appInfos = { { "info", "app", { "en-US", "it" } } };
+    fake.localizations = { { "loc-en", "ver", "en-US" }, { "loc-it", "ver", "it" } };
+    fake.libraryImages = { { "E1", "lib", "Earlier 1.png", 1, "C", "e1", "COMPLETE", QString("iphone63") } };
+    fake.libraryPlacements
+        = { { "pe1", "loc-it", QString("E1"), "APP_SCREENSHOT", "IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE" } };
+    VXArtboard::Init init;
+    init.name = "Screen";
+    init.size = { 1206.0f / 800.0f, 2622.0f / 800.0f };
+    init.sizePresetID = QString("app_store_iphone_medium");
+    auto base = VXArtboard::make(init);
+    VXArtboard::Init italian = init;
+    italian.variation = VXVariation { VXVariationKind::language, "it" };
+    italian.parentID = base->id();
+    document->viewModel()->setArtboards({ base, VXArtboard::make(italian) });
+    sheet->setUploadMode(Sheet::UploadMode::images);
+    sheet->setSelectedLocaleKeys({ "it" });
+
+    // The journal as it stood on disk when the first earlier screenshot was removed.
+    std::optional<std::pair<QString, QByteArray>> atTheKill;
+    fake.afterEffect = [&](const Fake::Request &request) {
+        if (atTheKill || request.method != "DELETE")
+            return;
+        const QDir folder(ASCLibraryRecoveryJournal::folder());
+        for (const QString &name : folder.entryList({ "*.json" }, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (!name.startsWith("image-") && !name.startsWith("retry-") && file.open(QIODevice::ReadOnly))
+                atTheKill = { file.fileName(), file.readAll() };
+        }
+    };
+    publish();
+    fake.afterEffect = {};
+    ASSERT_TRUE(atTheKill);
+    QFile left(atTheKill->first);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(atTheKill->second);
+    left.close();
+
+    const Offered offered = offerRestoringEvery();
+    EXPECT_EQ(
+        offered.asked, QStringList { "Publishing the screenshots for iPhone 6.3\u2033 in Italian was interrupted." });
+    EXPECT_EQ(offered.told,
+        QStringList { "Publishing the screenshots for iPhone 6.3\u2033 in Italian was interrupted. The previous "
+                      "screenshots were restored and verified." });
+    EXPECT_EQ(placed("loc-it"), QStringList {});
+    QStringList italianGroup;
+    for (const auto &placement : fake.placementsOf("loc-it"))
+        italianGroup.append(placement.imageID.value_or("-"));
+    EXPECT_EQ(italianGroup, QStringList { "E1" });
+}
+
+// Published again unchanged, the screenshots are held, not uploaded again as new designs;
+// one changed screenshot counts as one.
+TEST_F(PublishFaultTableTest, ARepublishCountsOnlyTheScreenshotsThatChanged)
+{
+    addScreens(2, false);
+    sheet->setUploadMode(Sheet::UploadMode::images);
+    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    const auto publishAgain = [&] {
+        sheet->setPublishOutcome(std::nullopt);
+        publishing = false;
+        publish();
+        EXPECT_TRUE(sheet->publishOutcome() && sheet->publishOutcome()->success) << log().join('\n').toStdString();
+    };
+    reset();
+    publishAgain();
+    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 2);
+    EXPECT_EQ(designsCount, 9);
+    publishAgain();
+    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith("2/2 successful"));
+    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 0);
+    EXPECT_EQ(designsCount, 9);
+    // The second screen now renders other pixels.
+    render.beforeBoard = [this](int index) {
+        if (index == 1) {
+            QImage image(1320, 2868, QImage::Format_RGB32);
+            image.fill(qRgb(200, 30, 30));
+            render.bytesBySize["1320x2868"] = ASCOpaquePNG::prepare(image);
+        }
+    };
+    publishAgain();
+    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 1);
+    EXPECT_EQ(designsCount, 10);
+    EXPECT_TRUE(recoveryFiles().isEmpty()) << recoveryFiles().join(", ").toStdString();
+}
+
+// A text update that App Store Connect holds back says for how long, at the step it stopped.
+TEST_F(PublishFaultTableTest, ATextRefusedForNowNamesTheWaitAndTheStep)
+{
+    addScreens(1, false);
+    setTexts("__BASE__", { "An app.", "", "" });
+    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en",
+        { Fake::error(429, "RATE_LIMIT", "Too many requests", {}, { { "Retry-After", "90" } }) });
+    publish();
+    const QString en = Sheet::languageDisplayName("en-US");
+    EXPECT_TRUE(log().contains(en
+        + ": Metadata update failed: Server error (HTTP 429): RATE_LIMIT. Too many requests. App Store Connect asked "
+          "to wait 90 seconds. While updating texts; App Store Connect does not show the new texts. Publish the "
+          "metadata again once that is resolved."))
+        << log().join('\n').toStdString();
+}
+
+} // namespace
