@@ -1,7 +1,6 @@
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/AppStoreServices.h"
-#include "appstore/PublishFormMemory.h"
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/VXExporterASCPrivate.h"
@@ -41,40 +40,12 @@ void VXExporterASC::setFormServices(FormServices services)
 
 // --- Lifecycle ---
 
-void VXExporterASC::recallFormChoices()
-{
-    PublishFormMemory &memory = d->environment.formMemory ? *d->environment.formMemory : PublishFormMemory::shared();
-    const auto path = [this]() -> std::optional<QString> {
-        return d->environment.documentPath ? d->environment.documentPath() : std::nullopt;
-    };
-    if (const auto recalled = memory.recall(d->viewModel, path())) {
-        if (const auto mode = uploadModeFromRawValue(recalled->uploadMode))
-            setUploadMode(*mode);
-        // Only the languages the document still has.
-        const QStringList present = nonBaseLanguageKeys();
-        QSet<QString> keys;
-        for (const QString &key : recalled->localeKeys) {
-            if (key == baseLocaleKey || present.contains(key))
-                keys.insert(key);
-        }
-        if (!keys.isEmpty())
-            setSelectedLocaleKeys(std::move(keys));
-    }
-    // From here on, what the user chooses is what the form reopens with.
-    d->choicesObservation = d->registrar.observe({ d->uploadMode.key(), d->selectedLocaleKeys.key() },
-        [this, &memory, path](ObservationKey, ObservationRegistrar::Phase phase) {
-            if (phase == ObservationRegistrar::Phase::DidSet)
-                memory.remember(d->viewModel, path(), { rawValue(d->uploadMode.peek()), d->selectedLocaleKeys.peek() });
-        });
-}
-
 void VXExporterASC::onAppear()
 {
     AppASCSettings *asc = d->environment.asc;
     setPublishBundleID(asc ? asc->defaultBundleID() : QString());
     if (selectedLocaleKeys().isEmpty())
         setSelectedLocaleKeys({ baseLocaleKey });
-    recallFormChoices();
     setPublishPlatform(preferredPlatform(supportedPlatforms()));
     if (!d->watchingApp) {
         d->watchingApp = true;

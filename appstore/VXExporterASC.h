@@ -32,7 +32,6 @@ struct ExportProgress;
 class AppStoreMetadataStoring;
 class Clock;
 class LanguageLayerManager;
-class PublishFormMemory;
 class RenderEngineAPI;
 class VXArtboard;
 class VXCanvasViewModel;
@@ -76,11 +75,6 @@ public:
         AppASCSettings *asc = nullptr;
         std::function<void()> openSettings;
         AppStoreMetadataStoring *appStoreMetadata = nullptr;
-        // The document's file once it is saved: where the form's choices are remembered
-        // across launches. Unset or none: they are kept while the document is open.
-        std::function<std::optional<QString>()> documentPath;
-        // Where they are remembered; none: the application's memory.
-        PublishFormMemory *formMemory = nullptr;
     };
 
     static inline const QString baseLocaleKey = QStringLiteral("*BASE*");
@@ -352,9 +346,6 @@ public:
     // The sheet came on screen: bundle ID, languages and platform, then the app list and
     // the staging clean-up; follows credential changes from then on.
     void onAppear();
-    // The upload mode and languages the user left this document's form with, and from now
-    // on what they choose.
-    void recallFormChoices();
     [[nodiscard]] Platform preferredPlatform(const QSet<Platform> &platforms) const
     {
         return platformOptions(platforms);

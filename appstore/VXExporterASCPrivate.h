@@ -20,7 +20,6 @@ struct VXExporterASC::Private {
     FormServices formServices;
     Cancellable credentialsObservation;
     Cancellable appObservation;
-    Cancellable choicesObservation;
     bool watchingApp = false;
     bool watchingCredentials = false;
     // Whether the active account is complete, read from the keychain once per

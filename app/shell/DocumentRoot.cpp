@@ -102,10 +102,6 @@ void DocumentRoot::installStudio()
         return new VXMetadataPane(std::move(pane), parent);
     };
     studioEnvironment.metadata = m_document->appStoreMetadata();
-    studioEnvironment.documentPath = [document = std::weak_ptr<GlimmetDocument>(m_document)] {
-        const auto held = document.lock();
-        return held ? held->filePath() : std::nullopt;
-    };
     studioEnvironment.translationSettings = AppServices::translationSettings();
     m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
     m_studio->setMinimumSize(minimumStudioSize);

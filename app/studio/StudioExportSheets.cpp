@@ -40,8 +40,7 @@ namespace StudioExportSheets {
 
 QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler, bool appStoreConnect,
-    QWidget *parent, const std::shared_ptr<AppStoreMetadataStoring> &metadata,
-    std::function<std::optional<QString>()> documentPath)
+    QWidget *parent, const std::shared_ptr<AppStoreMetadataStoring> &metadata)
 {
     const auto timers = scheduler ? scheduler : Scheduler::mainThread();
     const ExportPipelinePort pipeline = ExportPipelinePort::forEngine(engine);
@@ -56,7 +55,7 @@ QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
         return vm ? vm->baseLanguageCode() : std::nullopt;
     });
     const auto makePublishSheet
-        = [viewModel, engine, metadata, pipeline, timers, weakViewModel, documentPath](
+        = [viewModel, engine, metadata, pipeline, timers, weakViewModel](
               const std::shared_ptr<ExportSheetModel> &sheetModel, QWidget *parent) -> QWidget * {
         const std::weak_ptr<ExportSheetModel> weakModel = sheetModel;
         VXExporterASC::Binding isPublishing { [weakModel] {
@@ -72,7 +71,6 @@ QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
         environment.asc = &AppServices::ascSettings();
         environment.openSettings = [] { SettingsRouter::shared().open(SettingsRouter::Tab::publish); };
         environment.appStoreMetadata = metadata.get();
-        environment.documentPath = documentPath;
         auto launcher = std::make_shared<LauncherEntryProgress>();
         // The store and the language manager outlive the sheet's state, which may end in a running task.
         auto *made = new VXExporterASC(viewModel, engine, std::move(isPublishing), std::move(environment),

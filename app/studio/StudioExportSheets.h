@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QSizeF>
-#include <QString>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class AppStoreMetadataStoring;
 class LanguageLayerManager;
@@ -19,12 +16,10 @@ class VXCanvasViewModel;
 namespace StudioExportSheets {
 
 // `appStoreConnect`: the upload sheet, which publishes the document's App Store texts from
-// `metadata`, else the sheet that saves images. `documentPath` gives the document's file,
-// under which the upload sheet remembers its choices.
+// `metadata`, else the sheet that saves images.
 [[nodiscard]] QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler, bool appStoreConnect,
-    QWidget *parent, const std::shared_ptr<AppStoreMetadataStoring> &metadata = {},
-    std::function<std::optional<QString>()> documentPath = {});
+    QWidget *parent, const std::shared_ptr<AppStoreMetadataStoring> &metadata = {});
 
 [[nodiscard]] QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler,

@@ -511,8 +511,7 @@ void VXStudioView::setExportDestination(std::optional<ExportDestination> destina
     m_exportDestination = destination;
     if (destination) {
         presentSheet(StudioExportSheets::makeExportSheet(m_viewModel, m_engine, m_environment.scheduler,
-                         *destination == ExportDestination::appStoreConnect, this, m_environment.metadata,
-                         m_environment.documentPath),
+                         *destination == ExportDestination::appStoreConnect, this, m_environment.metadata),
             QStringLiteral("studio.exportSheet"), [this] { m_exportDestination.reset(); });
     }
     refresh();

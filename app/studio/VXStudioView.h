@@ -72,8 +72,6 @@ public:
         std::function<QWidget *(QWidget *parent)> makeMetadataEditor;
         // The document's App Store texts, which adding and deleting languages edit.
         std::shared_ptr<AppStoreMetadataStoring> metadata;
-        // The document's file once saved, where its publish choices are remembered.
-        std::function<std::optional<QString>()> documentPath;
         // Cloud models and the default engine; none configured when absent.
         std::shared_ptr<AppTranslationSettings> translationSettings;
         // The on-device translator and its pack statuses; Linux has none.

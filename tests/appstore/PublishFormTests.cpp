@@ -1,5 +1,4 @@
 #include "PublishFixture.h"
-#include "appstore/PublishFormMemory.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXTextBlock.h"
@@ -748,59 +747,6 @@ TEST_F(PublishFormTest, TextsOfAChineseLanguageAreFoundAndPublished)
     EXPECT_EQ(english->description, QString("English description"));
     ASSERT_TRUE(sheet->publishOutcome());
     EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
-}
-
-// The form reopens with the upload mode and languages it was left with: for the open
-// document, and for a saved one across launches under its file; a language the document no
-// longer has is dropped.
-TEST_F(PublishFormTest, TheFormReopensWithTheChoicesItWasLeftWith)
-{
-    build(1, { "de-DE", "fr-FR" });
-    UserDefaults memoryDefaults { QStringLiteral("asc-form-") + QUuid::createUuid().toString(QUuid::Id128) };
-    std::optional<QString> path;
-    const auto reopen = [&](PublishFormMemory &memory, const std::shared_ptr<GlimmetDocument> &owner) {
-        VXExporterASC::Environment environment;
-        environment.languageManager = owner->viewModel()->languageManager().get();
-        environment.asc = settings.get();
-        environment.appStoreMetadata = owner->appStoreMetadata().get();
-        environment.documentPath = [&path] { return path; };
-        environment.formMemory = &memory;
-        sheet = std::make_unique<VXExporterASC>(owner->viewModel(), owner->engine(),
-            VXExporterASC::Binding { [this] { return publishing; }, [this](bool value) { publishing = value; } },
-            environment, clock);
-        sheet->onAppear();
-    };
-    const QSet<QString> everything { Sheet::baseLocaleKey, "de-DE", "fr-FR" };
-    PublishFormMemory memory(memoryDefaults);
-    reopen(memory, document);
-    EXPECT_EQ(sheet->uploadMode(), Sheet::UploadMode::images);
-    EXPECT_EQ(sheet->selectedLocaleKeys(), QSet<QString> { Sheet::baseLocaleKey });
-    sheet->setUploadMode(Sheet::UploadMode::both);
-    selectAll();
-    reopen(memory, document);
-    EXPECT_EQ(sheet->uploadMode(), Sheet::UploadMode::both);
-    EXPECT_EQ(sheet->selectedLocaleKeys(), everything);
-
-    // Saved, the document's choices outlive the process; another document has its own.
-    path = QDir::temp().filePath("Choices.glimmet");
-    sheet->setLocaleSelected(false, "fr-FR");
-    PublishFormMemory relaunched(memoryDefaults);
-    auto reopened = GlimmetDocument::makeNew({ scheduler, nullptr });
-    reopened->viewModel()->setArtboards(document->viewModel()->artboards());
-    reopen(relaunched, reopened);
-    EXPECT_EQ(sheet->uploadMode(), Sheet::UploadMode::both);
-    EXPECT_EQ(sheet->selectedLocaleKeys(), (QSet<QString> { Sheet::baseLocaleKey, "de-DE" }));
-    path = QDir::temp().filePath("Other.glimmet");
-    auto other = GlimmetDocument::makeNew({ scheduler, nullptr });
-    other->viewModel()->setArtboards(document->viewModel()->artboards());
-    reopen(relaunched, other);
-    EXPECT_EQ(sheet->uploadMode(), Sheet::UploadMode::images);
-
-    // German is gone from the document: the form keeps the languages it still has.
-    path = QDir::temp().filePath("Choices.glimmet");
-    build(1, { "fr-FR" });
-    reopen(relaunched, document);
-    EXPECT_EQ(sheet->selectedLocaleKeys(), QSet<QString> { Sheet::baseLocaleKey });
 }
 
 } // namespace
