@@ -487,6 +487,63 @@ TEST_F(DocumentTest, AHandTranslationWrittenForAnEarlierSourceStaysOutOfDateAcro
     EXPECT_EQ(notCurrent(*GlimmetDocument::open(path("Again.glimmet"))), QString());
 }
 
+// A kept translation damaged by hand or by a sync tool used to make the whole document
+// unopenable; now only that record is left out, and its correction reads as an ordinary
+// translation.
+TEST_F(DocumentTest, ADamagedKeptTranslationIsLeftOutAndTheRestOpens)
+{
+    auto document = GlimmetDocument::makeNew();
+    auto &vm = *document->viewModel();
+    VXArtboard::Init base;
+    base.name = QStringLiteral("Home");
+    base.size = { 1.5075f, 3.2775f };
+    base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
+        VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
+    auto home = VXArtboard::make(base);
+    VXArtboard::Init german = base;
+    german.id = QUuid::createUuid();
+    german.parentID = home->id();
+    german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+    german.textBlocks[0].translatedString = QStringLiteral("Hallo");
+    german.textBlocks[1].translatedString = QStringLiteral("Schnell");
+    vm.setArtboards({ home, VXArtboard::make(german) });
+    TranslationSettingsWrites(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
+    const QUuid title = home->textBlocks()[0].id;
+    const QUuid subtitle = home->textBlocks()[1].id;
+    home->setString(QStringLiteral("Hi"), title);
+    home->setString(QStringLiteral("Quick"), subtitle);
+    VariantWrites(vm).propagateToVariants(home->id(), QSet<QUuid> { title, subtitle });
+    document->saveAs(path("Kept.glimmet"));
+
+    auto payload = nlohmann::json::parse(readFile(path("Kept.glimmet/Document.json")).toStdString());
+    auto &kept = payload["keptTranslations"];
+    ASSERT_EQ(kept.size(), 2u);
+    const auto titleRecord = std::ranges::find_if(kept, [&](const nlohmann::json &record) {
+        return record["textBlockID"] == title.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    });
+    ASSERT_NE(titleRecord, kept.end());
+    (*titleRecord)["source"] = 5;
+    ASSERT_TRUE(writeFile(path("Kept.glimmet/Document.json"), QByteArray::fromStdString(payload.dump())));
+
+    const auto reopened = GlimmetDocument::open(path("Kept.glimmet"));
+    const auto &artboards = reopened->viewModel()->artboards();
+    ASSERT_EQ(artboards.size(), 2u);
+    EXPECT_EQ(artboards[1]->textBlocks()[0].translatedString, QStringLiteral("Hallo"));
+    EXPECT_FALSE(reopened->viewModel()->keptTranslation(artboards[1]->id(), title));
+    EXPECT_TRUE(reopened->viewModel()->keptTranslation(artboards[1]->id(), subtitle));
+    ASSERT_TRUE(reopened->readWarning());
+    ASSERT_EQ(reopened->readWarning()->details.size(), 1);
+    EXPECT_TRUE(reopened->readWarning()->details[0].startsWith(QStringLiteral("keptTranslations[")))
+        << reopened->readWarning()->details[0].toStdString();
+
+    // Not an array at all: the document still opens, without kept translations.
+    payload["keptTranslations"] = "damaged";
+    ASSERT_TRUE(writeFile(path("Kept.glimmet/Document.json"), QByteArray::fromStdString(payload.dump())));
+    const auto again = GlimmetDocument::open(path("Kept.glimmet"));
+    EXPECT_EQ(again->viewModel()->artboards().size(), 2u);
+    EXPECT_FALSE(again->viewModel()->keptTranslation(again->viewModel()->artboards()[1]->id(), subtitle));
+}
+
 TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
 {
     AnalyticsLog analytics;
