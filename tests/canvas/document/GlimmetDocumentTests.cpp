@@ -834,17 +834,42 @@ TEST_F(DocumentTest, AValueThatCannotBeEncodedCountsAsAChangeAndFailsTheSave)
     const QStringList before = tree(path("Nan.glimmet"));
     const QByteArray json = readFile(path("Nan.glimmet/Document.json"));
 
-    // Artboard setters refuse such values; a device angle still takes one.
-    document->viewModel()->artboards()[0]->setPosition({ 0, std::numeric_limits<float>::quiet_NaN(), 0 });
+    // The setters refuse such values, the device's as the artboard's.
+    const auto home = document->viewModel()->artboards()[0];
+    home->setPosition({ 0, std::numeric_limits<float>::quiet_NaN(), 0 });
+    home->models()[0]->setRotationEuler({ std::numeric_limits<float>::infinity(), 0, 0 });
     EXPECT_FALSE(document->isModified());
-    document->viewModel()->artboards()[0]->models()[0]->setRotationEuler(
-        { std::numeric_limits<float>::infinity(), 0, 0 });
+
+    // A device built whole still carries one.
+    VXModelInstance::Properties spoilt;
+    spoilt.assetName = QStringLiteral("iPhone16");
+    spoilt.instanceLabel = QStringLiteral("Spoilt");
+    spoilt.scale = { 1, std::numeric_limits<float>::infinity(), 1 };
+    auto models = home->models();
+    models.push_back(std::make_shared<VXModelInstance>(spoilt));
+    home->setModels(models);
     bool modified = false;
     EXPECT_NO_THROW(modified = document->isModified());
     EXPECT_TRUE(modified);
-    EXPECT_THROW(document->save(), GlimmetDocumentError);
+    try {
+        document->save();
+        ADD_FAILURE() << "saved";
+    } catch (const GlimmetDocumentError &error) {
+        EXPECT_EQ(error.description().toStdString(),
+            QStringLiteral(
+                "The file \u201CNan.glimmet\u201D couldn\u2019t be saved (the artboard \u201CHome\u201D holds a number "
+                "that is not finite: scale of the device \u201CSpoilt\u201D). The previously saved version "
+                "is unchanged.")
+                .toStdString());
+    }
     EXPECT_EQ(tree(path("Nan.glimmet")), before);
     EXPECT_EQ(readFile(path("Nan.glimmet/Document.json")), json);
+
+    // The document stays editable, and once the value is mended it saves.
+    models.back()->setScale({ 1, 1, 1 });
+    EXPECT_NO_THROW(document->save());
+    EXPECT_FALSE(document->isModified());
+    EXPECT_NE(readFile(path("Nan.glimmet/Document.json")).indexOf("Spoilt"), -1);
 }
 
 // Until previews are rendered, the ones a package came with are what it keeps.
