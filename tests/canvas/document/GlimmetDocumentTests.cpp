@@ -144,6 +144,27 @@ protected:
     }
 
     // A document holding every kind of content the file format carries.
+    // Home ("Hello", "Fast") and its German variant ("Hallo", "Schnell"), translated by hand.
+    static std::shared_ptr<GlimmetDocument> translatedByHand()
+    {
+        auto document = GlimmetDocument::makeNew();
+        auto &vm = *document->viewModel();
+        VXArtboard::Init base;
+        base.name = QStringLiteral("Home");
+        base.size = { 1.5075f, 3.2775f };
+        base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
+            VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
+        auto home = VXArtboard::make(base);
+        VXArtboard::Init german = base;
+        german.id = QUuid::createUuid();
+        german.parentID = home->id();
+        german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+        german.textBlocks[0].translatedString = QStringLiteral("Hallo");
+        german.textBlocks[1].translatedString = QStringLiteral("Schnell");
+        vm.setArtboards({ home, VXArtboard::make(german) });
+        TranslationSettingsWrites(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
+        return document;
+    }
     std::shared_ptr<GlimmetDocument> richDocument()
     {
         writeFile(path("resources/Background Images/Sunset.png"), "SUNSET");
@@ -442,22 +463,9 @@ TEST_F(DocumentTest, EditsMakeTheDocumentModifiedAndRevertDropsThem)
 // name it after the document is opened again, until the translation is written anew.
 TEST_F(DocumentTest, AHandTranslationWrittenForAnEarlierSourceStaysOutOfDateAcrossSaving)
 {
-    auto document = GlimmetDocument::makeNew();
+    auto document = translatedByHand();
     auto &vm = *document->viewModel();
-    VXArtboard::Init base;
-    base.name = QStringLiteral("Home");
-    base.size = { 1.5075f, 3.2775f };
-    base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
-        VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
-    auto home = VXArtboard::make(base);
-    VXArtboard::Init german = base;
-    german.id = QUuid::createUuid();
-    german.parentID = home->id();
-    german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
-    german.textBlocks[0].translatedString = QStringLiteral("Hallo");
-    german.textBlocks[1].translatedString = QStringLiteral("Schnell");
-    vm.setArtboards({ home, VXArtboard::make(german) });
-    TranslationSettingsWrites(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
+    const auto home = vm.artboards()[0];
     const QUuid title = home->textBlocks()[0].id;
     home->setString(QStringLiteral("Hi"), title);
     VariantWrites(vm).propagateToVariants(home->id(), QSet<QUuid> { title });
@@ -492,22 +500,9 @@ TEST_F(DocumentTest, AHandTranslationWrittenForAnEarlierSourceStaysOutOfDateAcro
 // translation.
 TEST_F(DocumentTest, ADamagedKeptTranslationIsLeftOutAndTheRestOpens)
 {
-    auto document = GlimmetDocument::makeNew();
+    auto document = translatedByHand();
     auto &vm = *document->viewModel();
-    VXArtboard::Init base;
-    base.name = QStringLiteral("Home");
-    base.size = { 1.5075f, 3.2775f };
-    base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
-        VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
-    auto home = VXArtboard::make(base);
-    VXArtboard::Init german = base;
-    german.id = QUuid::createUuid();
-    german.parentID = home->id();
-    german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
-    german.textBlocks[0].translatedString = QStringLiteral("Hallo");
-    german.textBlocks[1].translatedString = QStringLiteral("Schnell");
-    vm.setArtboards({ home, VXArtboard::make(german) });
-    TranslationSettingsWrites(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
+    const auto home = vm.artboards()[0];
     const QUuid title = home->textBlocks()[0].id;
     const QUuid subtitle = home->textBlocks()[1].id;
     home->setString(QStringLiteral("Hi"), title);
