@@ -159,6 +159,17 @@ std::optional<MCPArguments::Vector3> MCPArguments::vector3(const std::string &ke
     return std::nullopt;
 }
 
+std::optional<MCPArguments::Vector3> MCPArguments::singlePrecisionVector3(const std::string &key)
+{
+    const auto vector = vector3(key);
+    const auto inRange = [](double v) { return std::fabs(v) <= singlePrecisionLimit; };
+    if (vector && !(inRange(vector->x) && inRange(vector->y) && inRange(vector->z))) {
+        reject(key, QStringLiteral("an array of three numbers [x, y, z] between -1e38 and 1e38"));
+        return std::nullopt;
+    }
+    return vector;
+}
+
 std::optional<bool> MCPArguments::boolean(const std::string &key)
 {
     const json *value = this->value(key);

@@ -24,6 +24,9 @@ public:
         bool operator==(const Vector3 &) const = default;
     };
 
+    // The largest magnitude a single-precision field takes from an agent.
+    static constexpr double singlePrecisionLimit = 1e38;
+
     // A call without arguments reads like one with an empty object.
     explicit MCPArguments(std::optional<nlohmann::json> values = std::nullopt);
 
@@ -38,6 +41,9 @@ public:
     [[nodiscard]] std::optional<double> number(const std::string &key);
     [[nodiscard]] std::optional<qint64> wholeNumber(const std::string &key);
     [[nodiscard]] std::optional<Vector3> vector3(const std::string &key);
+    // The same for a field kept in single precision: a number beyond ±1e38 is refused, since
+    // it, or what the field makes of it (degrees in radians), would not be finite there.
+    [[nodiscard]] std::optional<Vector3> singlePrecisionVector3(const std::string &key);
     [[nodiscard]] std::optional<bool> boolean(const std::string &key);
     [[nodiscard]] std::optional<QUuid> uuid(const std::string &key);
     [[nodiscard]] std::optional<std::vector<QUuid>> uuidArray(const std::string &key);

@@ -70,11 +70,14 @@ MCPToolResult designUpsertDevice(const MCPToolCall &call)
     }
     const auto hinge = args.number("hingeAngleDeg");
     const auto cutout = args.boolean("showsDisplayCutout");
-    const auto rotation = args.vector3("rotationDeg");
+    const auto rotation = args.singlePrecisionVector3("rotationDeg");
     const auto scale = args.number("scale");
-    const auto offset = args.vector3("positionOffset");
+    const auto offset = args.singlePrecisionVector3("positionOffset");
     if (scale && *scale <= 0)
         args.reject("scale", QStringLiteral("a number greater than 0"));
+    // Stored in single precision, where a smaller one is 0 and a larger one too large.
+    else if (scale && (*scale < 1e-38 || *scale > MCPArguments::singlePrecisionLimit))
+        args.reject("scale", QStringLiteral("a number from 1e-38 to 1e38"));
     if (auto failed = args.failureResult())
         return *failed;
 

@@ -122,6 +122,8 @@ void MCPService::start()
     });
     if (m_environment.peerUid)
         listener->setPeerUid(m_environment.peerUid);
+    // Asked by the listener on this thread, and answered at once.
+    listener->setMakeRoom([self] { return self && self->closeIdlestSession(); });
     listener->setClientConnected([self, generation](int readFD, int writeFD) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -190,8 +192,11 @@ void MCPService::acceptClient(int readFD, int writeFD)
     auto server
         = std::make_shared<MCPServer>(MCPServer::Identity { "Glimmet", m_environment.appVersion.value_or("1.0"), {} },
             std::nullopt, json { { "logging", json::object() }, { "tools", { { "listChanged", true } } } });
-    m_sessions[id] = ClientSession { id, readFD, writeFD, server, now, std::nullopt, std::nullopt, std::nullopt, now,
-        std::nullopt };
+    auto transport = std::make_shared<MCPFdTransport>(readFD, writeFD, MCPFdTransport::Ownership::borrowed);
+    // A peer that stops part-way through a line would hold its connection forever.
+    transport->setLineDeadline(m_environment.scheduler, lineDeadline);
+    m_sessions[id] = ClientSession { id, readFD, writeFD, server, transport, now, std::nullopt, std::nullopt,
+        std::nullopt, now, std::nullopt };
     refreshConnectedClients();
     registerHandlers(*server, id);
 
@@ -218,7 +223,6 @@ void MCPService::acceptClient(int readFD, int writeFD)
             self->logError(QString::fromStdString(line), id);
     });
     logInfo(QStringLiteral("MCP server starting for connected client"), id);
-    auto transport = std::make_shared<MCPFdTransport>(readFD, writeFD, MCPFdTransport::Ownership::borrowed);
     if (const auto error = server->start(transport))
         endSession(id, QStringLiteral("MCP server error: ") + QString::fromStdString(error->description), true);
 }
@@ -266,6 +270,29 @@ void MCPService::endSession(const QUuid &session, const QString &message, bool i
         m_listener->connectionClosed();
     refreshConnectedClients();
     log(message, session, isError, QStringLiteral("MCPService"));
+}
+
+bool MCPService::closeIdlestSession()
+{
+    const Clock::TimePoint now = m_environment.scheduler->now();
+    std::optional<std::pair<QUuid, Clock::TimePoint>> idlest;
+    for (const auto &[id, session] : m_sessions) {
+        const auto heard = session.transport->lastReceived();
+        if (!heard || now - *heard < idleSessionLimit || session.server->hasRequestsInFlight())
+            continue;
+        if (!idlest || *heard < idlest->second)
+            idlest = std::pair(id, *heard);
+    }
+    if (!idlest)
+        return false;
+    const auto silent = std::chrono::duration_cast<std::chrono::seconds>(now - idlest->second).count();
+    endSession(idlest->first,
+        QStringLiteral("Closed this session, silent for %1 s: all %2 connections were taken and another client was "
+                       "waiting")
+            .arg(silent)
+            .arg(MCPSocketListener::maximumConnections),
+        false);
+    return true;
 }
 
 void MCPService::recordRequest(const QString &name, const QUuid &session)

@@ -19,6 +19,7 @@
 #include <qcoro/qcorofwd.h>
 #include <vector>
 
+class MCPFdTransport;
 class MCPFileLogger;
 class MCPServer;
 class MCPSocketListener;
@@ -34,6 +35,12 @@ class MCPService : public QObject
 
 public:
     using ConnectedClient = MCPConnectedClient;
+
+    // A line that has begun must end within this, or its session ends.
+    static constexpr std::chrono::seconds lineDeadline { 30 };
+    // While every connection is taken and another client waits, the session silent the
+    // longest, for at least this and with no request unanswered, is closed to let it in.
+    static constexpr std::chrono::seconds idleSessionLimit { 60 };
 
     struct Environment {
         QString socketPath = defaultSocketPath();
@@ -101,6 +108,7 @@ private:
         int readFD = -1;
         int writeFD = -1;
         std::shared_ptr<MCPServer> server;
+        std::shared_ptr<MCPFdTransport> transport;
         QDateTime connectedAt;
         std::optional<QDateTime> initializedAt;
         std::optional<nlohmann::json> clientInfo;
@@ -111,6 +119,8 @@ private:
 
     void registerHandlers(MCPServer &server, const QUuid &session);
     void endSession(const QUuid &session, const QString &message, bool isError);
+    // Closes the session that has been idle longest, when one has been for idleSessionLimit.
+    bool closeIdlestSession();
     void refreshConnectedClients();
     void writeToolCatalog();
     void releaseRenderEngines(std::vector<std::shared_ptr<RenderEngineAPI>> engines);

@@ -164,6 +164,7 @@ std::optional<MCPSocketError> MCPSocketListener::start()
 void MCPSocketListener::stop()
 {
     m_resume.cancel();
+    m_roomRecheck.cancel();
     if (m_notifier) {
         m_notifier->setEnabled(false);
         // stop() may run inside the notifier's own signal.
@@ -198,9 +199,26 @@ void MCPSocketListener::updateAccepting()
         m_notifier->setEnabled(!m_acceptFailed && !m_resume.isActive() && m_openConnections < maximumConnections);
 }
 
+bool MCPSocketListener::makeRoomForWaitingClient()
+{
+    m_roomRecheck.cancel();
+    pollfd waiting { m_listenFD, POLLIN, 0 };
+    const bool someoneWaits = ::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN);
+    if (someoneWaits && m_makeRoom && m_makeRoom() && m_openConnections < maximumConnections)
+        return true;
+    // Sessions fall idle as time passes, and clients arrive: look again.
+    m_roomRecheck = m_scheduler->schedule(roomRecheckInterval, [this] {
+        m_roomRecheck = Cancellable();
+        acceptPending();
+    });
+    return false;
+}
+
 void MCPSocketListener::acceptPending()
 {
-    while (m_listenFD >= 0 && !m_acceptFailed && m_openConnections < maximumConnections) {
+    while (m_listenFD >= 0 && !m_acceptFailed && !m_resume.isActive()) {
+        if (m_openConnections >= maximumConnections && !makeRoomForWaitingClient())
+            break;
         const int client = ::accept4(m_listenFD, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
             const int error = errno;

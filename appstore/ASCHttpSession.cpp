@@ -261,14 +261,15 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
         response.status = status.toInt();
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append(pair);
-        response.body = reply->readAll();
-        // An error answer's text reaches the user and the agent; one that echoes the
-        // request's credentials must not carry them there.
-        if (response.status < 200 || response.status > 299) {
-            const QByteArray credentials = request.header("Authorization").value_or(QByteArray());
-            const QByteArray token = credentials.mid(credentials.indexOf(' ') + 1).trimmed();
+        // Whatever the status, an answer's text reaches the user, the agent or a document
+        // (an app's name, an error's detail); one that echoes the request's token, plainly
+        // or in JSON escapes, must not carry it there. An error answer loses any other
+        // bearer credential it names too.
+        const QByteArray credentials = request.header("Authorization").value_or(QByteArray());
+        const QByteArray token = credentials.mid(credentials.indexOf(' ') + 1).trimmed();
+        response.body = EchoedSecrets::maskedEverywhere(reply->readAll(), { token });
+        if (response.status < 200 || response.status > 299)
             response.body = EchoedSecrets::masked(response.body, { token });
-        }
         co_return response;
     }
     throw ASCTransportError(

@@ -4,10 +4,12 @@
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
+#include "model/core/FiniteValues.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "model/package/GlimmetDocumentError.h"
 #include "model/templates/IPhoneScreenshotResize.h"
+#include "model/templates/VXArtboardSnapshotCoding.h"
 #include "platform/AppAnalytics.h"
 #include "platform/FileLocations.h"
 #include "platform/Observation.h"
@@ -434,6 +436,17 @@ GlimmetPackage::Contents GlimmetDocument::fileWrapper(const SaveSnapshot &snapsh
         snapshot, DocumentPreviewServicing::quickLookWrapper(snapshot.thumbnailPNG, snapshot.previewPDF));
 }
 
+QString GlimmetDocument::unencodableReason(const SnapshotEncodingError &error) const
+{
+    // The writer knows only that a number failed; the model says where it is.
+    for (const auto &artboard : artboardsToSave()) {
+        if (const auto field = artboard ? FiniteValues::nonFiniteField(*artboard) : std::nullopt)
+            return QStringLiteral("the artboard \u201C%1\u201D holds a number that is not finite: %2")
+                .arg(artboard->name(), *field);
+    }
+    return QString::fromUtf8(error.what());
+}
+
 void GlimmetDocument::writePackage(const QString &packagePath)
 {
     const SaveSnapshot saved = snapshot();
@@ -442,6 +455,8 @@ void GlimmetDocument::writePackage(const QString &packagePath)
         contents = fileWrapper(saved);
     } catch (const GlimmetDocumentError &) {
         throw;
+    } catch (const SnapshotEncodingError &error) {
+        throw GlimmetDocumentError::writeFailed(packagePath, unencodableReason(error));
     } catch (const std::exception &error) {
         throw GlimmetDocumentError::writeFailed(packagePath, QString::fromUtf8(error.what()));
     }

@@ -20,6 +20,7 @@
 class AppStoreMetadataStoring;
 class DocumentPreviewServicing;
 class RenderEngineAPI;
+class SnapshotEncodingError;
 
 // One open document: the package on disk ("<name>.glimmet") and everything that
 // belongs to it while it is open — the canvas view model, the render engine front
@@ -136,6 +137,8 @@ private:
     [[nodiscard]] bool differsFromClean() const;
     void noteChange() const;
     void writePackage(const QString &packagePath);
+    // Why a save failed on a number JSON cannot hold: the artboard and the field when found.
+    [[nodiscard]] QString unencodableReason(const SnapshotEncodingError &error) const;
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<RenderEngineAPI> m_engine;

@@ -168,10 +168,11 @@ endfunction()
 # GLIMMET_BUILD_FUZZERS make them. The run starts from the target's kept inputs (the
 # "seeds" and "crashes" below CORPUS, a folder relative to this one) and the inputs of
 # earlier runs in the build tree, cut to MAX_LEN bytes (64 KiB unless a target's deep or
-# large inputs need more; the test programs replay kept inputs whole); an input that fails
+# large inputs need more; the test programs replay kept inputs whole), with the words of
+# DICT (a libFuzzer dictionary, relative to this folder) when given; an input that fails
 # is written to fuzz-findings/<name>/ in the build tree.
 function(glimmet_fuzz_target name source)
-  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN;DICT" "LIBS" ${ARGN})
   if(NOT ARG_MAX_LEN)
     set(ARG_MAX_LEN 65536)
   endif()
@@ -191,7 +192,12 @@ function(glimmet_fuzz_target name source)
       list(APPEND kept ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}/${part})
     endif()
   endforeach()
+  # A dictionary lends the fuzzer the format's own words (keys, edge numbers).
+  set(dictionary)
+  if(ARG_DICT)
+    set(dictionary -dict=${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})
+  endif()
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${GLIMMET_FUZZ_SECONDS} -timeout=60 -max_len=${ARG_MAX_LEN}
-    -print_final_stats=1 -artifact_prefix=${findings} ${corpus} ${kept})
+    -print_final_stats=1 -artifact_prefix=${findings} ${dictionary} ${corpus} ${kept})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -7,3 +7,6 @@
 
 // Template documents that could not be read.
 Q_DECLARE_LOGGING_CATEGORY(lcTemplateLoading)
+
+// Parts of a document that could not be read and were left out.
+Q_DECLARE_LOGGING_CATEGORY(lcDocumentReading)

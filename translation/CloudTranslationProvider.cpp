@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,17 @@ nlohmann::json roleMessages(const QString &systemPrompt, const QString &userProm
 {
     return nlohmann::json::array({ { { "role", "system" }, { "content", utf8(systemPrompt) } },
         { { "role", "user" }, { "content", utf8(userPrompt) } } });
+}
+
+// A "translation" that holds the key the request carried is the request echoed back, not a
+// translation: it would put the key into the variant's text, the agent's view and the file.
+QStringList refusingEchoedKey(QStringList outputs, const std::optional<QString> &apiKey)
+{
+    const QString key = apiKey.value_or(QString()).trimmed();
+    if (!key.isEmpty()
+        && std::any_of(outputs.cbegin(), outputs.cend(), [&](const QString &output) { return output.contains(key); }))
+        throw TranslationProviderError::invalidResponse();
+    return outputs;
 }
 
 // Stores the configuration without its temperature, for this call and every later one.
@@ -142,7 +154,8 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         // The reply's text reaches the failure alert: a server that echoes the key must
         // not show it there in clear.
-        QString text = decoder.decode(EchoedSecrets::masked(reply->body, { key.toUtf8() }));
+        QString text = decoder.decode(
+            EchoedSecrets::masked(EchoedSecrets::maskedEverywhere(reply->body, { key.toUtf8() }), { key.toUtf8() }));
         const std::optional<QString> message = decoder.hasError() ? std::nullopt : std::optional(std::move(text));
         // A missing model is missing under every header and in every style.
         if (isModelNotFoundAnswer(reply->status, message, model))
@@ -320,7 +333,8 @@ QCoro::Task<QStringList> translateWithChatCompletions(QUrl endpoint, std::option
     };
     auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
     const CloudHttpReply reply = co_await sending;
-    co_return TranslationOutputs::readChatCompletionsReply(reply.body, labels, expectedCount);
+    co_return refusingEchoedKey(
+        TranslationOutputs::readChatCompletionsReply(reply.body, labels, expectedCount), apiKey);
 }
 
 QCoro::Task<QStringList> responses(QUrl endpoint, std::optional<QString> apiKey, QUrl baseURL, CloudModelConfig &config,
@@ -338,7 +352,7 @@ QCoro::Task<QStringList> responses(QUrl endpoint, std::optional<QString> apiKey,
     };
     auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
     const CloudHttpReply reply = co_await sending;
-    co_return TranslationOutputs::readResponsesReply(reply.body, labels, expectedCount);
+    co_return refusingEchoedKey(TranslationOutputs::readResponsesReply(reply.body, labels, expectedCount), apiKey);
 }
 
 QCoro::Task<QStringList> messages(QUrl baseURL, std::optional<QString> apiKey, CloudModelConfig &config,
@@ -352,7 +366,7 @@ QCoro::Task<QStringList> messages(QUrl baseURL, std::optional<QString> apiKey, C
     };
     auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
     const CloudHttpReply reply = co_await sending;
-    co_return TranslationOutputs::readMessagesReply(reply.body, labels, expectedCount);
+    co_return refusingEchoedKey(TranslationOutputs::readMessagesReply(reply.body, labels, expectedCount), apiKey);
 }
 
 // --- The call ---

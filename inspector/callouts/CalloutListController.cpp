@@ -6,6 +6,7 @@
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "model/core/FiniteValues.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/CalloutStyleDefaults.h"
 #include "model/devices/VXModelInstance.h"
@@ -214,9 +215,10 @@ double CalloutListController::fieldValue(const QUuid &id, Field field) const
 
 void CalloutListController::setFieldValue(const QUuid &id, Field field, double value)
 {
-    if (!std::isfinite(value))
+    const auto stored = FiniteValues::singlePrecision(value);
+    if (!stored)
         return;
-    writeCallout(id, [&](VXCallout &each) { calloutFieldRef(each, field) = float(value); });
+    writeCallout(id, [&](VXCallout &each) { calloutFieldRef(each, field) = *stored; });
 }
 
 VXCalloutBorderStyle CalloutListController::borderStyle(const QUuid &id) const

@@ -12,6 +12,7 @@
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
+#include "model/core/FiniteValues.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
 #include "model/devices/VXDevicePoseCatalog.h"
@@ -249,9 +250,10 @@ void DevicesInspectorController::setBezelSize(double value)
 {
     const auto board = artboard();
     const auto device = selectedModel();
-    if (!board || !device || !std::isfinite(value))
+    const auto size = FiniteValues::singlePrecision(value);
+    if (!board || !device || !size)
         return;
-    DeviceEdits(*m_undo).setBezelSize(board->id(), device->id(), float(value));
+    DeviceEdits(*m_undo).setBezelSize(board->id(), device->id(), *size);
 }
 
 void DevicesInspectorController::setDeviceStyle(VXDeviceStyle style)

@@ -5,6 +5,7 @@
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "model/core/FiniteValues.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/RecommendedScreenPixelSizes.h"
 #include "model/devices/VXModelInstance.h"
@@ -133,8 +134,8 @@ int VariantDevicesController::calloutListHeight(int count)
 
 void VariantDevicesController::setCalloutFloat(const QUuid &calloutID, float VXCallout::*field, double value)
 {
-    if (std::isfinite(value))
-        writeCallout(calloutID, [field, value](VXCallout &c) { c.*field = float(value); });
+    if (const auto stored = FiniteValues::singlePrecision(value))
+        writeCallout(calloutID, [field, stored = *stored](VXCallout &c) { c.*field = stored; });
 }
 
 void VariantDevicesController::setCalloutBorderStyle(const QUuid &calloutID, VXCalloutBorderStyle style)

@@ -2,89 +2,15 @@
 
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "model/core/FiniteValues.h"
 #include "model/devices/VXModelInstance.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace {
-
-// Values a setter takes from the user or an agent: a NaN or infinity would make the
-// document impossible to save, so such a value is refused and the old one stays.
-bool allFinite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
-bool isFinite(float v)
-{
-    return std::isfinite(v);
-}
-bool isFinite(Float2 v)
-{
-    return allFinite({ v.x, v.y });
-}
-bool isFinite(Float3 v)
-{
-    return allFinite({ v.x, v.y, v.z });
-}
-
-bool isFinite(const VXTextBlock &b)
-{
-    if (!allFinite({ b.sizePt, b.paddingTop, b.paddingSides, b.paddingLeft, b.paddingRight, b.lineSpacingMultiple }))
-        return false;
-    for (const VXTextStroke &stroke : b.textStrokes)
-        if (!allFinite({ stroke.width }))
-            return false;
-    for (const VXTextShadow &shadow : b.textShadows)
-        if (!allFinite({ shadow.radius, shadow.x, shadow.y }))
-            return false;
-    return !b.textBackground
-        || allFinite({ b.textBackground->hPadding, b.textBackground->vPadding, b.textBackground->cornerRadius });
-}
-
-bool isFinite(const VXImageBlock &b)
-{
-    if (!allFinite({ b.xPct, b.yPct, b.scalePct, b.opacity, b.rotationDeg }))
-        return false;
-    return !b.shape || allFinite({ b.shape->aspect, b.shape->strokeWidthPx, b.shape->cornerRadiusPx });
-}
-
-template <typename Block> bool allFinite(const std::vector<Block> &blocks)
-{
-    return std::all_of(blocks.begin(), blocks.end(), [](const Block &b) { return isFinite(b); });
-}
-
-template <typename Block> bool isFinite(const std::vector<Block> &blocks)
-{
-    return allFinite(blocks);
-}
-
-bool isFinite(const LangPayload &payload)
-{
-    return allFinite(payload.textBlocks);
-}
-
-bool isFinite(const std::optional<VXShadowStyle> &s)
-{
-    return !s || allFinite({ s->angleDeg, s->distance, s->softness, s->opacity });
-}
-
-bool isFinite(const std::optional<DynamicBackgroundRecipe> &r)
-{
-    if (!r)
-        return true;
-    for (const auto &[key, color] : r->colors)
-        if (!allFinite({ color.opacity }))
-            return false;
-    for (const auto &[key, value] : r->props)
-        if (!allFinite({ value }))
-            return false;
-    return !r->bakedGiant || allFinite({ r->bakedGiant->width, r->bakedGiant->height });
-}
 
 // Upper-cases the first letter of every word; the other letters stay as they are.
 QString capitalizedWords(const QString &text)
@@ -154,9 +80,7 @@ template <typename Block> QString firstFreeNumberedRole(const std::vector<Block>
 
 template <typename T> std::optional<T> VXArtboard::finite(T value)
 {
-    if (!isFinite(value))
-        return std::nullopt;
-    return value;
+    return FiniteValues::finite(std::move(value));
 }
 
 bool VXArtboard::SameDevices::operator()(const std::vector<std::shared_ptr<VXModelInstance>> &a,
@@ -393,7 +317,7 @@ const std::vector<VXTextBlock> &VXArtboard::textBlocks() const
 
 void VXArtboard::setTextBlocks(std::vector<VXTextBlock> blocks)
 {
-    if (!allFinite(blocks))
+    if (!FiniteValues::isFinite(blocks))
         return;
     if (isVariant())
         m_langPayload.mutate([&](LangPayload &payload) { payload.textBlocks = std::move(blocks); });
@@ -477,7 +401,7 @@ void VXArtboard::setPixelSize(qint64 width, qint64 height)
 
 void VXArtboard::appendTextBlock(VXTextBlock block)
 {
-    if (!isFinite(block))
+    if (!FiniteValues::isFinite(block))
         return;
     const auto &current = textBlocks();
     block.index = qint64(current.size());
@@ -494,7 +418,7 @@ void VXArtboard::appendTextBlock(VXTextBlock block)
 
 void VXArtboard::appendImageBlock(VXImageBlock block)
 {
-    if (!isFinite(block))
+    if (!FiniteValues::isFinite(block))
         return;
     const auto &current = m_imageBlocks.peek();
     block.index = qint64(current.size());

@@ -1,5 +1,7 @@
 #include "model/devices/VXModelInstance.h"
 
+#include "model/core/FiniteValues.h"
+
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,11 @@ bool sameOverride(const std::optional<VXModelTransforms::OverlayPlaneConfig> &a,
 }
 
 } // namespace
+
+template <typename T> std::optional<T> VXModelInstance::finite(T value)
+{
+    return FiniteValues::finite(std::move(value));
+}
 
 VXModelInstance::VXModelInstance(Properties p)
     : m_id(p.id)
@@ -207,6 +214,8 @@ std::optional<VXModelTransforms::OverlayPlaneConfig> VXModelInstance::dynamicOve
 
 void VXModelInstance::setDynamicOverlayConfig(const std::optional<OverlayPlaneConfig> &config)
 {
+    if (!FiniteValues::isFinite(config))
+        return;
     // The plane has no equality, so every assignment counts as a change.
     m_dynamicOverlayConfig.replace(config);
 }

@@ -18,7 +18,8 @@
 
 // One device placed on an artboard. Observable: getters register a read of their
 // property, setters announce only a real change (the overlay override announces
-// every assignment). Equal by value, hashed by identifier. Main thread only.
+// every assignment) and refuse a number that is not finite. Equal by value, hashed by
+// identifier. Main thread only.
 class VXModelInstance
 {
 public:
@@ -117,6 +118,9 @@ public:
     friend bool operator==(const VXModelInstance &a, const VXModelInstance &b);
 
 private:
+    // A value with a NaN or infinity in it is refused: the document could not be saved.
+    template <typename T> static std::optional<T> finite(T value);
+
     mutable ObservationRegistrar m_registrar;
     const QUuid m_id;
     Observed<QString> m_assetName { m_registrar, "assetName" };
@@ -125,16 +129,16 @@ private:
     Observed<VXDeviceStyle> m_deviceStyle { m_registrar, "deviceStyle", VXDeviceStyle::realistic };
     Observed<Color> m_clayColor { m_registrar, "clayColor" };
     Observed<std::optional<QString>> m_realisticFinish { m_registrar, "realisticFinish" };
-    Observed<float> m_uiOnlyOverlayCornerRadiusFactor { m_registrar, "uiOnlyOverlayCornerRadiusFactor", 0 };
-    Observed<Float3> m_rotationEuler { m_registrar, "rotationEuler" };
-    Observed<Float3> m_scale { m_registrar, "scale" };
-    Observed<Float3> m_positionOffset { m_registrar, "positionOffset" };
+    Observed<float> m_uiOnlyOverlayCornerRadiusFactor { m_registrar, "uiOnlyOverlayCornerRadiusFactor", 0, finite };
+    Observed<Float3> m_rotationEuler { m_registrar, "rotationEuler", {}, finite };
+    Observed<Float3> m_scale { m_registrar, "scale", {}, finite };
+    Observed<Float3> m_positionOffset { m_registrar, "positionOffset", {}, finite };
     Observed<std::optional<QUrl>> m_screenImageURL { m_registrar, "screenImageURL" };
     Observed<std::optional<QUrl>> m_coverScreenImageURL { m_registrar, "coverScreenImageURL" };
-    Observed<std::optional<float>> m_hingeAngleDeg { m_registrar, "hingeAngleDeg" };
+    Observed<std::optional<float>> m_hingeAngleDeg { m_registrar, "hingeAngleDeg", {}, finite };
     Observed<std::optional<bool>> m_showsDisplayCutout { m_registrar, "showsDisplayCutout" };
     Observed<std::optional<OverlayPlaneConfig>> m_dynamicOverlayConfig { m_registrar, "dynamicOverlayConfig" };
-    Observed<std::vector<VXCallout>> m_callouts { m_registrar, "callouts" };
+    Observed<std::vector<VXCallout>> m_callouts { m_registrar, "callouts", {}, finite };
 };
 
 // By identifier only, so equal devices hash alike.

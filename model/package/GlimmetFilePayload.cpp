@@ -1,8 +1,10 @@
 #include "model/package/GlimmetFilePayload.h"
 
+#include "model/ModelLogging.h"
 #include "model/core/JsonFloat.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 using nlohmann::json;
 using namespace SnapshotCoding;
@@ -126,13 +128,27 @@ void from_json(const json &j, GlimmetFilePayload &p)
     p.translationEngineByLanguage = optionalStringMap(j, "translationEngineByLanguage");
     p.translationCloudConfigIDByLanguage = optionalStringMap(j, "translationCloudConfigIDByLanguage");
     p.pixelsPerMeter = optionalFloat(j, "pixelsPerMeter");
+    // The records are this program's own addition, and a file damaged by hand or by a sync
+    // tool loses only the records it damaged.
     p.keptTranslations.reset();
+    p.skippedKeptTranslations.clear();
     if (const json *kept = present(j, "keptTranslations")) {
-        if (!kept->is_array())
-            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "keptTranslations",
-                std::string("Expected to decode Array but found ") + kept->type_name() + " instead.");
-        p.keptTranslations = kept->get<std::vector<KeptTranslationRecord>>();
+        if (!kept->is_array()) {
+            p.skippedKeptTranslations.append(QStringLiteral("keptTranslations: not an array"));
+        } else {
+            p.keptTranslations.emplace();
+            for (std::size_t i = 0; i < kept->size(); ++i) {
+                try {
+                    p.keptTranslations->push_back((*kept)[i].get<KeptTranslationRecord>());
+                } catch (const std::exception &error) {
+                    p.skippedKeptTranslations.append(
+                        QStringLiteral("keptTranslations[%1]: %2").arg(i).arg(QString::fromUtf8(error.what())));
+                }
+            }
+        }
     }
+    for (const QString &skipped : std::as_const(p.skippedKeptTranslations))
+        qCWarning(lcDocumentReading).noquote() << "Left out an unreadable kept translation:" << skipped;
 }
 
 QByteArray GlimmetFilePayload::encoded() const
@@ -164,7 +180,7 @@ QStringList GlimmetFilePayload::skippedElements() const
     for (const VXArtboardSnapshot &artboard : artboards)
         for (const QString &element : artboard.skippedElements)
             skipped.append(QStringLiteral("%1: %2").arg(artboard.name, element));
-    return skipped;
+    return skipped + skippedKeptTranslations;
 }
 
 // Plain objects for code that works on nlohmann::json; ordered ones for files.

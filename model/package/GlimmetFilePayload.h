@@ -48,6 +48,9 @@ struct GlimmetFilePayload {
     std::optional<float> pixelsPerMeter;
     // Absent in documents without such translations, and in those older than the record.
     std::optional<std::vector<KeptTranslationRecord>> keptTranslations;
+    // Not stored: the kept translations reading left out; their hand corrections read as
+    // ordinary translations.
+    QStringList skippedKeptTranslations;
 
     friend bool operator==(const GlimmetFilePayload &, const GlimmetFilePayload &) = default;
 
@@ -56,7 +59,8 @@ struct GlimmetFilePayload {
     // Throws JsonDecodingError, also for bytes that are not JSON at all.
     static GlimmetFilePayload decoded(const QByteArray &bytes);
 
-    // What reading had to leave out, over all artboards; empty when everything was read.
+    // What reading had to leave out, over all artboards and the kept translations; empty
+    // when everything was read.
     [[nodiscard]] QStringList skippedElements() const;
 };
 

@@ -79,6 +79,8 @@ std::optional<MCPTransportError> MCPFdTransport::connect()
     if (m_inputFd < 0 || m_outputFd < 0)
         return MCPTransportError { MCPTransportError::Kind::io, "invalid file descriptor" };
     m_connected = true;
+    if (m_scheduler)
+        m_lastReceived = m_scheduler->now();
     m_readNotifier = new QSocketNotifier(m_inputFd, QSocketNotifier::Read);
     QObject::connect(m_readNotifier, &QSocketNotifier::activated, m_readNotifier, [this] { readAvailable(); });
     return std::nullopt;
@@ -100,7 +102,9 @@ void MCPFdTransport::readAvailable()
         finishInput(std::nullopt);
         return;
     }
-    for (auto &line : m_framer.feed(std::string_view(buffer, std::size_t(n)))) {
+    auto lines = m_framer.feed(std::string_view(buffer, std::size_t(n)));
+    watchLineDeadline(!lines.empty());
+    for (auto &line : lines) {
         // A line's answer may have ended the stream (the peer stopped reading).
         if (m_closed || m_inputFinished)
             return;
@@ -113,11 +117,50 @@ void MCPFdTransport::readAvailable()
     }
 }
 
+void MCPFdTransport::setLineDeadline(std::shared_ptr<Scheduler> scheduler, Clock::Duration limit)
+{
+    m_scheduler = std::move(scheduler);
+    m_lineLimit = limit;
+}
+
+std::optional<Clock::TimePoint> MCPFdTransport::lastReceived() const
+{
+    if (!m_scheduler)
+        return std::nullopt;
+    return m_lastReceived;
+}
+
+void MCPFdTransport::watchLineDeadline(bool lineCompleted)
+{
+    if (!m_scheduler)
+        return;
+    if (lineCompleted)
+        m_lastReceived = m_scheduler->now();
+    if (!m_framer.isWithinLine()) {
+        m_lineDeadline.cancel();
+        return;
+    }
+    // The line that is open now began in this read when an earlier one ended in it.
+    if (m_lineDeadline.isActive() && !lineCompleted)
+        return;
+    m_lineDeadline = m_scheduler->schedule(m_lineLimit, [this] {
+        const auto self = shared_from_this();
+        m_lineDeadline = Cancellable();
+        if (m_closed || m_inputFinished)
+            return;
+        finishInput(MCPTransportError { MCPTransportError::Kind::io,
+            "no line feed came within "
+                + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(m_lineLimit).count())
+                + " s of a line's first byte" });
+    });
+}
+
 void MCPFdTransport::finishInput(std::optional<MCPTransportError> error)
 {
     if (m_inputFinished)
         return;
     m_inputFinished = true;
+    m_lineDeadline.cancel();
     if (m_readNotifier)
         m_readNotifier->setEnabled(false);
     if (!error) {
@@ -219,6 +262,7 @@ void MCPFdTransport::disconnect()
     if (m_closed)
         return;
     m_closed = true;
+    m_lineDeadline.cancel();
     if (m_connected && !m_outgoing.empty())
         flushWithin(disconnectFlushMilliseconds);
     releaseDescriptors(true);

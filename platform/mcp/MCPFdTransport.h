@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/Cancellable.h"
+#include "platform/Scheduler.h"
 #include "platform/mcp/MCPLineFramer.h"
 #include "platform/mcp/MCPTransport.h"
+
+#include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -31,6 +36,14 @@ public:
 
     [[nodiscard]] std::size_t queuedBytes() const { return m_outgoing.size(); }
 
+    // A line may take at most `limit` to arrive once its first byte has: a peer that stops
+    // part-way through one ends the stream with an error, rather than holding it open
+    // forever. The scheduler's clock also dates lastReceived(). Call before connect().
+    void setLineDeadline(std::shared_ptr<Scheduler> scheduler, Clock::Duration limit);
+    // When the last whole line arrived, else when the transport connected; none without a
+    // line deadline.
+    [[nodiscard]] std::optional<Clock::TimePoint> lastReceived() const;
+
 private:
     void readAvailable();
     void finishInput(std::optional<MCPTransportError> error);
@@ -38,6 +51,7 @@ private:
     void flushWithin(int milliseconds);
     void writeReady();
     void releaseDescriptors(bool fromHandler);
+    void watchLineDeadline(bool lineCompleted);
 
     int m_inputFd;
     int m_outputFd;
@@ -55,4 +69,8 @@ private:
     std::string m_outgoing;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
+    std::shared_ptr<Scheduler> m_scheduler;
+    Clock::Duration m_lineLimit {};
+    Cancellable m_lineDeadline;
+    Clock::TimePoint m_lastReceived {};
 };

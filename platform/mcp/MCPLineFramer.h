@@ -25,6 +25,8 @@ public:
     [[nodiscard]] std::vector<Line> feed(std::string_view bytes);
     // The unterminated rest at the end of input, when there is one.
     [[nodiscard]] std::optional<Line> finish();
+    // Whether bytes of a line have come without its line feed yet.
+    [[nodiscard]] bool isWithinLine() const { return m_discarding || !m_pending.empty(); }
 
 private:
     std::optional<Line> takeLine();

@@ -56,6 +56,8 @@ public:
 
     [[nodiscard]] std::optional<MCPTransportError> start(std::shared_ptr<MCPTransport> transport);
     [[nodiscard]] bool isFinished() const { return m_finished; }
+    // Whether a request of the peer's still waits for its answer.
+    [[nodiscard]] bool hasRequestsInFlight() const { return !m_inFlight.empty(); }
     void stop();
 
     // Notifications are sent only after "initialize" has been answered.

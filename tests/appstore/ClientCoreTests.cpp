@@ -264,6 +264,51 @@ TEST_F(FakeConnectTest, AnErrorThatEchoesTheTokenNeverCarriesIt)
         "\u2022\u2022\u2022\u2022 and bearer  \u2022\u2022\u2022\u2022 were both refused.");
 }
 
+// The mask used to run on the reply's bytes only, and only on error replies: the token
+// spelt in JSON escapes reached the error text decoded, and one echoed in a successful
+// reply (an app's name) reached the agent and the user as it was.
+TEST_F(FakeConnectTest, AnEchoedTokenIsMaskedInEveryStringTheClientDecodes)
+{
+    const auto escaped = [](const QByteArray &text) {
+        QByteArray spelt;
+        for (const char c : text)
+            spelt += QByteArray("\\u00") + QByteArray::number(int(c), 16).rightJustified(2, '0');
+        return spelt;
+    };
+    QByteArray token;
+    const auto echo = [&](int status, QByteArray (*body)(const QByteArray &spelt), bool escape) {
+        fake.intercept = [&token, &escaped, status, body, escape](const Fake::Request &request) {
+            token = request.header("Authorization").mid(7);
+            return std::optional(Fake::Reply { status, body(escape ? escaped(token) : token) });
+        };
+    };
+    const QString bullets = QStringLiteral("\u2022\u2022\u2022\u2022");
+
+    echo(
+        400,
+        [](const QByteArray &spelt) {
+            return R"({"errors":[{"code":"NOT_AUTHORIZED","detail":"Token )" + spelt + R"( was refused."}]})";
+        },
+        true);
+    const QString message = failure(client.fetchAllPageElements(url("/v1/apps"), jwt(), this->token));
+    ASSERT_TRUE(token.startsWith("ey")) << token.constData();
+    EXPECT_EQ(message, "Server error (HTTP 400): NOT_AUTHORIZED. Token " + bullets + " was refused.");
+
+    for (const bool escape : { false, true }) {
+        echo(
+            200,
+            [](const QByteArray &spelt) {
+                return R"({"data":[{"type":"apps","id":"1","attributes":{"name":")" + spelt
+                    + R"( Tracker","bundleId":"com.example.one"}}]})";
+            },
+            escape);
+        const auto elements = finished(client.fetchAllPageElements(url("/v1/apps"), jwt(), this->token));
+        ASSERT_EQ(elements.size(), 1u) << escape;
+        EXPECT_EQ(QString::fromStdString(elements[0]["attributes"]["name"].get<std::string>()), bullets + " Tracker");
+        EXPECT_EQ(elements[0]["attributes"]["bundleId"], "com.example.one");
+    }
+}
+
 // A hostile or broken server's answer fails only its own request, with a clear error,
 // and the client answers the next one as before.
 TEST_F(FakeConnectTest, NestedAndOversizedRepliesFailTheirRequestOnly)

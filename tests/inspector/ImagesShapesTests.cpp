@@ -14,14 +14,8 @@ public:
     void SetUp() override
     {
         openFixture();
-        VXImageBlock shape;
-        shape.role = QStringLiteral("Rectangle 1");
-        shape.index = 2;
-        shape.ref = ImageRef::document(QStringLiteral("shape.png"));
-        shape.shape = VXShapeRecipe {};
-        shape.shape->kindRaw = QStringLiteral("rectangle");
+        VXImageBlock shape = rectangle(2);
         shape.shape->fill = ImagesShapesController::defaultFill;
-        shape.shape->bakedAssetName = QStringLiteral("shape.png");
         shape.scalePct = 10.0 / images().artboardWidthPx() * 100;
         shapeID = shape.id;
         at(0)->appendImageBlock(shape);

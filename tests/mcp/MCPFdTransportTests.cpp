@@ -1,3 +1,4 @@
+#include "platform/ManualScheduler.h"
 #include "platform/mcp/MCPFdTransport.h"
 #include "tests/mcp/McpTestSupport.h"
 #include "tests/support/Watchdog.h"
@@ -6,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 using namespace McpTestSupport;
@@ -60,6 +62,52 @@ TEST(MCPFdTransport, APeerThatStopsReadingNeitherBlocksTheSenderNorGrowsItsQueue
     EXPECT_EQ(*connection.finished, refused);
     EXPECT_EQ(connection.transport->queuedBytes(), 0u);
     EXPECT_TRUE(connection.transport->send("{}")) << "nothing more is queued once the stream has ended";
+}
+
+// A peer that stopped part-way through a line used to hold its connection, and a slot of
+// the agent socket, for ever. A line now has 30 s from its first byte; whole lines, however
+// far apart, keep the stream open.
+TEST(MCPFdTransport, ALineThatStopsPartWayEndsTheStreamAtItsDeadline)
+{
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    SocketPair sockets;
+    const int ours = sockets.fds[0];
+    auto transport = std::make_shared<MCPFdTransport>(ours, ours);
+    transport->setLineDeadline(scheduler, std::chrono::seconds(30));
+    std::vector<std::string> messages;
+    std::optional<std::optional<MCPTransportError>> finished;
+    MCPTransport::Receiver receiver;
+    receiver.message = [&](std::string message) { messages.push_back(std::move(message)); };
+    receiver.finished = [&](std::optional<MCPTransportError> error) { finished = std::move(error); };
+    transport->receive(std::move(receiver));
+    ASSERT_FALSE(transport->connect());
+    ASSERT_EQ(transport->lastReceived(), scheduler->now());
+    // Written, and taken in by the transport: nothing waits in the socket any more.
+    const auto send = [&](const std::string &bytes) {
+        ASSERT_EQ(::write(sockets.fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ASSERT_TRUE(spinUntil([&] {
+            int waiting = 0;
+            return ::ioctl(ours, FIONREAD, &waiting) == 0 && waiting == 0;
+        }));
+    };
+
+    send("{\"id\":");
+    scheduler->advance(std::chrono::seconds(29));
+    send("1}\n");
+    EXPECT_EQ(messages, std::vector<std::string> { "{\"id\":1}" });
+    EXPECT_EQ(transport->lastReceived(), scheduler->now());
+    // Idle between lines for longer than the deadline: still open.
+    scheduler->advance(std::chrono::minutes(5));
+    EXPECT_FALSE(finished);
+    // A line that ends and the next one that begins in the same read: the deadline is the new line's.
+    send("{\"id\":2}\n{\"id\":");
+    scheduler->advance(std::chrono::seconds(29));
+    EXPECT_FALSE(finished);
+    scheduler->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(finished->has_value());
+    EXPECT_EQ((*finished)->description, "no line feed came within 30 s of a line's first byte");
+    EXPECT_EQ(messages.size(), 2u);
 }
 
 TEST(MCPFdTransport, QueuedOutputReachesAReaderThatComesBackInOrder)

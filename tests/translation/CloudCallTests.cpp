@@ -327,6 +327,33 @@ TEST_F(CloudCallTest, AnErrorQuotingTheKeyHidesIt)
     EXPECT_EQ(failure({ "One" }), "HTTP 401: Incorrect API key provided: Bearer \u2022\u2022\u2022\u2022.");
 }
 
+// A server that sends the key back, as the "translation" or spelt in JSON escapes in its
+// error, used to put it into the variant's text (and so the agent's view and the file)
+// or the failure alert.
+TEST_F(CloudCallTest, AKeyEchoedBackIsNeverATranslationNorShownInAnError)
+{
+    use("http://llm.example/v1");
+    settings.keys.insert(config.id, "sk-secret-123");
+    for (const QString &answer : { QStringLiteral("sk-secret-123"), QStringLiteral("Schl\u00FCssel: sk-secret-123") }) {
+        server.fallback(Server::translator([answer](const QString &, const QString &) { return answer; }));
+        EXPECT_EQ(failure({ "One" }), "Invalid translation response.") << answer.toStdString();
+    }
+    // The same words without the key are a translation like any other.
+    server.fallback(
+        Server::translator([](const QString &, const QString &) { return QStringLiteral("Schl\u00FCssel"); }));
+    EXPECT_EQ(run({ "Key" }), QStringList { QStringLiteral("Schl\u00FCssel") });
+
+    const auto echo = [](const Server::Request &) {
+        return Server::text(401,
+            R"({"error":{"message":"Incorrect API key provided: \u0073\u006b-secret-\u0031\u0032\u0033."}})",
+            "application/json");
+    };
+    server.route("llm.example", "/v1/responses", echo);
+    server.route("llm.example", "/v1/chat/completions", echo);
+    EXPECT_EQ(failure({ "One" }),
+        "HTTP 401: {\"error\":{\"message\":\"Incorrect API key provided: \u2022\u2022\u2022\u2022.\"}}");
+}
+
 TEST_F(CloudCallTest, HeaderNamesAndKeysAsStored)
 {
     server.fallback(german());

@@ -86,6 +86,12 @@ public:
         return message;
     }
     [[nodiscard]] int descriptor() const { return m_fd; }
+    // Whether the server has closed the connection by now, without waiting.
+    bool hasEnded()
+    {
+        pump();
+        return m_ended;
+    }
     // Whether the server closed the connection.
     bool waitForEnd()
     {

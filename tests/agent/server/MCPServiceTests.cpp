@@ -483,6 +483,66 @@ TEST_F(MCPServiceTest, sessionsAreCappedAndAFloodLeavesAcceptingWorking)
     EXPECT_EQ((*pong)["id"], 1);
 }
 
+// Forty connections of the same user that say nothing used to take every session for
+// good, and no other agent got in. Once all are taken and another client waits, the
+// session silent the longest (a minute or more) is closed for it, and the log says so.
+TEST_F(MCPServiceTest, fortyIdleClientsLeaveRoomForANewOne)
+{
+    MCPService service(environment());
+    service.start();
+    const auto cap = std::size_t(MCPSocketListener::maximumConnections);
+    std::vector<std::unique_ptr<AgentSocketClient>> idle;
+    for (std::size_t i = 0; i < cap; ++i) {
+        idle.push_back(std::make_unique<AgentSocketClient>(socketPath));
+        ASSERT_TRUE(idle.back()->isConnected());
+        ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == i + 1; }));
+    }
+    // These wait in the backlog, each with a ping it sent before it was taken.
+    std::vector<std::unique_ptr<AgentSocketClient>> waiting;
+    for (int i = 0; i < 8; ++i) {
+        waiting.push_back(std::make_unique<AgentSocketClient>(socketPath));
+        ASSERT_TRUE(waiting.back()->isConnected());
+        waiting.back()->request(i, "ping");
+    }
+    // The clock moves a second at a time while the sockets have their turn.
+    const auto onTheClock = [&](const std::function<bool()> &done) {
+        for (int second = 0; second < 600; ++second) {
+            if (done())
+                return true;
+            QCoreApplication::processEvents();
+            scheduler->advance(std::chrono::seconds(1));
+        }
+        return spinUntil(done);
+    };
+    std::vector<bool> answered(waiting.size(), false);
+    ASSERT_TRUE(onTheClock([&] {
+        for (std::size_t i = 0; i < waiting.size(); ++i)
+            answered[i] = answered[i] || waiting[i]->next(5).has_value();
+        return std::ranges::all_of(answered, [](bool a) { return a; });
+    }));
+    EXPECT_GE(scheduler->now() - Clock::TimePoint {}, MCPService::idleSessionLimit);
+
+    AgentSocketClient newcomer(socketPath);
+    ASSERT_TRUE(newcomer.isConnected());
+    newcomer.request(100, "initialize",
+        { { "protocolVersion", "2025-06-18" }, { "capabilities", json::object() },
+            { "clientInfo", { { "name", "late" }, { "version", "1" } } } });
+    std::optional<json> welcome;
+    ASSERT_TRUE(onTheClock([&] { return (welcome = newcomer.next(5)).has_value(); }));
+    EXPECT_EQ((*welcome)["id"], 100);
+    EXPECT_EQ((*welcome)["result"]["serverInfo"]["name"], "Glimmet");
+    EXPECT_EQ(service.connectedClients().size(), cap);
+    // Nine of the silent ones made room, each with its line in the log.
+    const QStringList closed = logLines().filter(QStringLiteral("Closed this session, silent for "));
+    EXPECT_EQ(closed.size(), 9) << logLines().join('\n').toStdString();
+    EXPECT_TRUE(
+        closed.front().contains(QStringLiteral("all 32 connections were taken and another client was waiting")));
+    const auto ended
+        = [&] { return std::ranges::count_if(idle, [](const auto &client) { return client->hasEnded(); }); };
+    EXPECT_TRUE(spinUntil([&] { return ended() == 9; }));
+    EXPECT_EQ(ended(), 9);
+}
+
 // Running out of descriptors is a shortage that passes: accepting pauses and goes on,
 // with one log line, where it used to stop for good.
 TEST_F(MCPServiceTest, runningOutOfDescriptorsPausesAcceptingInsteadOfEndingIt)

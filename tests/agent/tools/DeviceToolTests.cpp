@@ -3,6 +3,8 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 
+#include <limits>
+
 using namespace MCPDesignTools;
 
 namespace {
@@ -56,6 +58,62 @@ TEST_F(DeviceToolTest, ArgumentErrors)
         "Device not found: " + upper(missing)
             + ". Omit modelId to add a new device, or use design_get_artboard to list devices.");
     EXPECT_TRUE(board->models().empty());
+}
+
+// 1e39 is a finite double but infinite as a float: it used to be stored, and from then on
+// every save of the document failed. Every value is either refused with its argument and
+// range, or stored as a number the document can hold; the document then saves and opens.
+TEST_F(DeviceToolTest, ValuesBeyondSinglePrecisionAreRefusedAndTheDocumentStillSaves)
+{
+    const auto duo = addDevice(QStringLiteral("iPhoneDuo"));
+    const std::string id = upper(duo->id());
+    const auto inf = std::numeric_limits<double>::infinity();
+    const struct {
+        nlohmann::json args;
+        // The line of the refusal; none when the value is taken.
+        std::optional<std::string> refused;
+    } cases[] = {
+        { { { "scale", 1e39 } }, "scale: expected a number from 1e-38 to 1e38, got 1e+39." },
+        { { { "scale", 1e308 } }, "scale: expected a number from 1e-38 to 1e38, got 1e+308." },
+        { { { "scale", 1e-50 } }, "scale: expected a number from 1e-38 to 1e38, got 1e-50." },
+        { { { "scale", -1e39 } }, "scale: expected a number greater than 0, got -1e+39." },
+        { { { "scale", "NaN" } }, "scale: expected a number, got \"NaN\"." },
+        { { { "scale", "-inf" } }, "scale: expected a number, got \"-inf\"." },
+        { { { "scale", inf } }, "scale: expected a number, got null." },
+        { { { "scale", 1e38 } }, std::nullopt },
+        { { { "rotationDeg", { 0, 1e39, 0 } } },
+            "rotationDeg: expected an array of three numbers [x, y, z] between -1e38 and 1e38, got [0,1e+39,0]." },
+        { { { "rotationDeg", { -1e308, 0, 0 } } },
+            "rotationDeg: expected an array of three numbers [x, y, z] between -1e38 and 1e38, got [-1e+308,0,0]." },
+        { { { "rotationDeg", { "nan", 0, 0 } } },
+            "rotationDeg: expected an array of three numbers [x, y, z], got [\"nan\",0,0]." },
+        { { { "rotationDeg", { 1e38, -1e38, 0 } } }, std::nullopt },
+        { { { "positionOffset", { 0, 0, 1e39 } } },
+            "positionOffset: expected an array of three numbers [x, y, z] between -1e38 and 1e38, got [0,0,1e+39]." },
+        { { { "positionOffset", { "Infinity", 0, 0 } } },
+            "positionOffset: expected an array of three numbers [x, y, z], got [\"Infinity\",0,0]." },
+        { { { "positionOffset", { -1e38, 0, 1e38 } } }, std::nullopt },
+        { { { "hingeAngleDeg", 1e308 } }, std::nullopt },
+        { { { "hingeAngleDeg", "nan" } }, "hingeAngleDeg: expected a number, got \"nan\"." },
+    };
+    for (const auto &c : cases) {
+        nlohmann::json args = c.args;
+        args["modelId"] = id;
+        const auto before = duo->duplicate();
+        const auto result = upsert(args);
+        if (c.refused) {
+            EXPECT_EQ(text(result), "Invalid parameters. Nothing was changed.\n- " + *c.refused) << args.dump();
+            EXPECT_TRUE(*duo == *before) << args.dump();
+        } else {
+            EXPECT_FALSE(failed(result)) << text(result);
+            EXPECT_NO_THROW((void)jsonAfterMessage(result)) << text(result);
+        }
+        const QByteArray saved = savesAndReadsBack(args.dump());
+        EXPECT_EQ(saved.indexOf("null"), -1) << args.dump();
+    }
+    EXPECT_EQ(duo->scale(), (Float3 { 1e38f, 1e38f, 1e38f }));
+    EXPECT_EQ(duo->positionOffset(), (Float3 { -1e38f, 0, 1e38f }));
+    EXPECT_EQ(duo->hingeAngleDeg(), 180.0f);
 }
 
 TEST_F(DeviceToolTest, AddsTheDefaultDeviceAsOneUndoStep)

@@ -87,6 +87,21 @@ TEST_F(ImageBlockToolTest, CreatesFromAStagedPicture)
     EXPECT_EQ(second.rotationDeg, 360);
 }
 
+// Every position, size, opacity and angle is limited to its range or refused.
+TEST_F(ImageBlockToolTest, HostileNumbersLeaveASavableDocument)
+{
+    const auto created = upsert({ { "imagePath", stagedPicture("logo.png").toStdString() } });
+    ASSERT_FALSE(failed(created)) << text(created);
+    const std::string id = upper(board->imageBlocks().front().id);
+    sendHostileNumbers({ "xPct", "yPct", "scalePct", "opacity", "rotationDeg" }, { { "imageBlockId", id } },
+        [&](const nlohmann::json &args) { return upsert(args); });
+    ASSERT_EQ(board->imageBlocks().size(), 1u);
+    const VXImageBlock &block = board->imageBlocks().front();
+    EXPECT_GE(block.xPct, -100);
+    EXPECT_LE(block.scalePct, 200);
+    EXPECT_LE(block.rotationDeg, 360);
+}
+
 TEST_F(ImageBlockToolTest, UpdateWithoutAPictureKeepsTheImageAndReorders)
 {
     board->setImageBlocks({ block("A", 0), block("B", 1), block("C", 2) });

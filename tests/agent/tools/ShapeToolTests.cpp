@@ -146,6 +146,27 @@ TEST_F(ShapeToolTest, CreatingIsOneUndoStepAndLimitsTheRecipe)
     EXPECT_EQ(created(none).role, "Ellipse 1");
 }
 
+// A box of 1e308 pixels, or of the smallest double, makes a scale or aspect out of range:
+// each is limited, and neither a new shape nor an edited one leaves a number that the
+// document cannot hold.
+TEST_F(ShapeToolTest, HostileNumbersLeaveASavableDocument)
+{
+    const auto send = [&](const nlohmann::json &args) { return upsert(args); };
+    sendHostileNumbers({ "widthPx", "heightPx" }, { { "kind", "rectangle" } }, send);
+    const auto first = upsert({ { "kind", "ellipse" } });
+    ASSERT_FALSE(failed(first)) << text(first);
+    sendHostileNumbers(
+        { "widthPx", "heightPx", "xPct", "yPct", "borderWidthPx", "cornerRadiusPx", "opacity", "rotationDeg" },
+        { { "shapeBlockId", upper(created(first).id) } }, send);
+    for (const VXImageBlock &block : board->imageBlocks()) {
+        ASSERT_TRUE(block.shape);
+        EXPECT_GE(block.shape->aspect, 0.01);
+        EXPECT_LE(block.shape->aspect, 100);
+        EXPECT_GE(block.scalePct, 0.1);
+        EXPECT_LE(block.scalePct, 200);
+    }
+}
+
 TEST_F(ShapeToolTest, EditsWithinASecondShareOneUndoStep)
 {
     bindUndo();

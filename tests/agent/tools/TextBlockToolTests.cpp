@@ -41,6 +41,19 @@ TEST_F(TextBlockToolTest, ArgumentErrorsChangeNothing)
     EXPECT_TRUE(board->textBlocks().empty());
 }
 
+// Lengths are doubles: a huge one is stored as it is, a NaN or infinity is refused, and the
+// document saves either way.
+TEST_F(TextBlockToolTest, HostileNumbersLeaveASavableDocument)
+{
+    const auto created = upsert({ { "string", "Hello" } });
+    ASSERT_FALSE(failed(created)) << text(created);
+    const std::string id = upper(board->textBlocks().front().id);
+    sendHostileNumbers({ "sizePt", "paddingTop", "paddingSides", "paddingLeft", "paddingRight" },
+        { { "textBlockId", id } }, [&](const nlohmann::json &args) { return upsert(args); });
+    ASSERT_EQ(board->textBlocks().size(), 1u);
+    EXPECT_GT(board->textBlocks().front().sizePt, 0);
+}
+
 TEST_F(TextBlockToolTest, LookupsComeBeforeArguments)
 {
     auto args = call(nullptr, { { "artboardId", "not-a-uuid" }, { "sizePt", -1 } });

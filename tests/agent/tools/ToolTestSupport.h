@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 // One registered untitled document over a fake engine, its view model on a manual
@@ -111,6 +112,34 @@ protected:
     }
     // A PNG of the given size in the agent staging folder.
     static QString stagedPicture(const QString &name, QSize size = { 40, 20 });
+    // What the agent left is still a document: it saves, opens again and saves the same
+    // bytes again. Returns the saved "Document.json".
+    QByteArray savesAndReadsBack(const std::string &context = {});
+    // Numbers no field should end up holding as they are: beyond single precision, beyond
+    // any sensible size, below the smallest double, and the spellings of NaN and infinity.
+    static nlohmann::json hostileNumbers()
+    {
+        return { 1e39, -1e39, 1e308, -1e308, 4.9e-324, "NaN", "-inf", "1e400",
+            std::numeric_limits<double>::infinity() };
+    }
+    // Sends each hostile number under each key, with `base` (the block to change): a call
+    // that refuses names the key, and whatever it did, the document saves and opens.
+    template <typename Upsert>
+    void sendHostileNumbers(const std::vector<std::string> &keys, const nlohmann::json &base, Upsert upsert)
+    {
+        for (const std::string &key : keys) {
+            for (const nlohmann::json &value : hostileNumbers()) {
+                nlohmann::json args = base;
+                args[key] = value;
+                const MCPToolResult result = upsert(args);
+                if (failed(result))
+                    EXPECT_NE(text(result).find(key), std::string::npos) << args.dump() << ": " << text(result);
+                else
+                    EXPECT_NO_THROW((void)jsonAfterMessage(result)) << text(result);
+                savesAndReadsBack(args.dump());
+            }
+        }
+    }
 
     static std::string upper(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper().toStdString(); }
 };

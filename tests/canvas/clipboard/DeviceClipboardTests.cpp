@@ -118,22 +118,31 @@ TEST_F(DeviceClipboardTest, AnIncompleteCopyWritesNothing)
 {
     struct Case {
         const char *name;
-        std::function<void(VXModelInstance &)> spoil;
+        std::function<void(std::shared_ptr<VXModelInstance> &)> spoil;
     };
     const Case cases[] = {
-        { "cover image deleted", [](VXModelInstance &d) { QFile::remove(d.coverScreenImageURL()->toLocalFile()); } },
+        { "cover image deleted",
+            [](std::shared_ptr<VXModelInstance> &d) { QFile::remove(d->coverScreenImageURL()->toLocalFile()); } },
         { "callout image deleted",
-            [](VXModelInstance &d) { QFile::remove(d.callouts().front().imageURL->toLocalFile()); } },
+            [](std::shared_ptr<VXModelInstance> &d) { QFile::remove(d->callouts().front().imageURL->toLocalFile()); } },
         { "a value JSON cannot hold",
-            [](VXModelInstance &d) {
-                auto callouts = d.callouts();
-                callouts.front().magnification = std::nanf("");
-                d.setCallouts(callouts);
+            [](std::shared_ptr<VXModelInstance> &d) {
+                // The setters refuse one; only a device built whole still carries it.
+                VXModelInstance::Properties p;
+                p.id = d->id();
+                p.assetName = d->assetName();
+                p.instanceLabel = d->instanceLabel();
+                p.screenImageURL = d->screenImageURL();
+                p.coverScreenImageURL = d->coverScreenImageURL();
+                p.hingeAngleDeg = d->hingeAngleDeg();
+                p.callouts = d->callouts();
+                p.callouts.front().magnification = std::nanf("");
+                d = std::make_shared<VXModelInstance>(std::move(p));
             } },
     };
     for (const Case &c : cases) {
-        const auto d = dressFoldable();
-        c.spoil(*d);
+        auto d = dressFoldable();
+        c.spoil(d);
         QMimeData pasteboard;
         pasteboard.setText(QStringLiteral("kept"));
         EXPECT_FALSE(DeviceClipboard(*coordinator).copyDevice(*d, pasteboard)) << c.name;

@@ -140,9 +140,10 @@ TEST(ClipboardRecords, DeviceNamesAndAbsentFieldsTakeTheirFallbacks)
     EXPECT_NE(first->id(), second->id());
     EXPECT_EQ(second->callouts()[0].id, primary.id);
 
-    // Copying: a hinge beyond 180 travels as 180, one that is not a number not at all.
+    // Copying: a hinge beyond 180 travels as 180; one that is not a number the model refuses,
+    // and the foldable's own 90 travels.
     for (const auto &[angle, copied] :
-        { std::pair { 200.0f, std::optional(180.0f) }, std::pair { std::nanf(""), std::optional<float>() } }) {
+        { std::pair { 200.0f, std::optional(180.0f) }, std::pair { std::nanf(""), std::optional(90.0f) } }) {
         VXModelInstance device(QStringLiteral("iPhoneDuo"));
         // The model stores a finite angle clamped already; the record is clamped again.
         device.setHingeAngleDeg(angle);

@@ -144,6 +144,27 @@ protected:
     }
 
     // A document holding every kind of content the file format carries.
+    // Home ("Hello", "Fast") and its German variant ("Hallo", "Schnell"), translated by hand.
+    static std::shared_ptr<GlimmetDocument> translatedByHand()
+    {
+        auto document = GlimmetDocument::makeNew();
+        auto &vm = *document->viewModel();
+        VXArtboard::Init base;
+        base.name = QStringLiteral("Home");
+        base.size = { 1.5075f, 3.2775f };
+        base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
+            VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
+        auto home = VXArtboard::make(base);
+        VXArtboard::Init german = base;
+        german.id = QUuid::createUuid();
+        german.parentID = home->id();
+        german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+        german.textBlocks[0].translatedString = QStringLiteral("Hallo");
+        german.textBlocks[1].translatedString = QStringLiteral("Schnell");
+        vm.setArtboards({ home, VXArtboard::make(german) });
+        TranslationSettingsWrites(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
+        return document;
+    }
     std::shared_ptr<GlimmetDocument> richDocument()
     {
         writeFile(path("resources/Background Images/Sunset.png"), "SUNSET");
@@ -442,22 +463,9 @@ TEST_F(DocumentTest, EditsMakeTheDocumentModifiedAndRevertDropsThem)
 // name it after the document is opened again, until the translation is written anew.
 TEST_F(DocumentTest, AHandTranslationWrittenForAnEarlierSourceStaysOutOfDateAcrossSaving)
 {
-    auto document = GlimmetDocument::makeNew();
+    auto document = translatedByHand();
     auto &vm = *document->viewModel();
-    VXArtboard::Init base;
-    base.name = QStringLiteral("Home");
-    base.size = { 1.5075f, 3.2775f };
-    base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
-        VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
-    auto home = VXArtboard::make(base);
-    VXArtboard::Init german = base;
-    german.id = QUuid::createUuid();
-    german.parentID = home->id();
-    german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
-    german.textBlocks[0].translatedString = QStringLiteral("Hallo");
-    german.textBlocks[1].translatedString = QStringLiteral("Schnell");
-    vm.setArtboards({ home, VXArtboard::make(german) });
-    TranslationSettingsWrites(vm).setTranslationEngine(TranslationEngine::manual, QStringLiteral("de"));
+    const auto home = vm.artboards()[0];
     const QUuid title = home->textBlocks()[0].id;
     home->setString(QStringLiteral("Hi"), title);
     VariantWrites(vm).propagateToVariants(home->id(), QSet<QUuid> { title });
@@ -485,6 +493,50 @@ TEST_F(DocumentTest, AHandTranslationWrittenForAnEarlierSourceStaysOutOfDateAcro
     reopened->save();
     EXPECT_EQ(readFile(path("Again.glimmet/Document.json")).indexOf("Hallo"), -1);
     EXPECT_EQ(notCurrent(*GlimmetDocument::open(path("Again.glimmet"))), QString());
+}
+
+// A kept translation damaged by hand or by a sync tool used to make the whole document
+// unopenable; now only that record is left out, and its correction reads as an ordinary
+// translation.
+TEST_F(DocumentTest, ADamagedKeptTranslationIsLeftOutAndTheRestOpens)
+{
+    auto document = translatedByHand();
+    auto &vm = *document->viewModel();
+    const auto home = vm.artboards()[0];
+    const QUuid title = home->textBlocks()[0].id;
+    const QUuid subtitle = home->textBlocks()[1].id;
+    home->setString(QStringLiteral("Hi"), title);
+    home->setString(QStringLiteral("Quick"), subtitle);
+    VariantWrites(vm).propagateToVariants(home->id(), QSet<QUuid> { title, subtitle });
+    document->saveAs(path("Kept.glimmet"));
+
+    auto payload = nlohmann::json::parse(readFile(path("Kept.glimmet/Document.json")).toStdString());
+    auto &kept = payload["keptTranslations"];
+    ASSERT_EQ(kept.size(), 2u);
+    const auto titleRecord = std::ranges::find_if(kept, [&](const nlohmann::json &record) {
+        return record["textBlockID"] == title.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    });
+    ASSERT_NE(titleRecord, kept.end());
+    (*titleRecord)["source"] = 5;
+    ASSERT_TRUE(writeFile(path("Kept.glimmet/Document.json"), QByteArray::fromStdString(payload.dump())));
+
+    const auto reopened = GlimmetDocument::open(path("Kept.glimmet"));
+    const auto &artboards = reopened->viewModel()->artboards();
+    ASSERT_EQ(artboards.size(), 2u);
+    EXPECT_EQ(artboards[1]->textBlocks()[0].translatedString, QStringLiteral("Hallo"));
+    EXPECT_FALSE(reopened->viewModel()->keptTranslation(artboards[1]->id(), title));
+    EXPECT_TRUE(reopened->viewModel()->keptTranslation(artboards[1]->id(), subtitle));
+    ASSERT_TRUE(reopened->readWarning());
+    ASSERT_EQ(reopened->readWarning()->details.size(), 1);
+    EXPECT_TRUE(reopened->readWarning()->details[0].startsWith(QStringLiteral("keptTranslations[")))
+        << reopened->readWarning()->details[0].toStdString();
+
+    // Not an array at all: the document still opens, without kept translations.
+    payload["keptTranslations"] = "damaged";
+    ASSERT_TRUE(writeFile(path("Kept.glimmet/Document.json"), QByteArray::fromStdString(payload.dump())));
+    const auto again = GlimmetDocument::open(path("Kept.glimmet"));
+    EXPECT_EQ(again->viewModel()->artboards().size(), 2u);
+    EXPECT_FALSE(again->viewModel()->keptTranslation(again->viewModel()->artboards()[1]->id(), subtitle));
 }
 
 TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
@@ -777,17 +829,42 @@ TEST_F(DocumentTest, AValueThatCannotBeEncodedCountsAsAChangeAndFailsTheSave)
     const QStringList before = tree(path("Nan.glimmet"));
     const QByteArray json = readFile(path("Nan.glimmet/Document.json"));
 
-    // Artboard setters refuse such values; a device angle still takes one.
-    document->viewModel()->artboards()[0]->setPosition({ 0, std::numeric_limits<float>::quiet_NaN(), 0 });
+    // The setters refuse such values, the device's as the artboard's.
+    const auto home = document->viewModel()->artboards()[0];
+    home->setPosition({ 0, std::numeric_limits<float>::quiet_NaN(), 0 });
+    home->models()[0]->setRotationEuler({ std::numeric_limits<float>::infinity(), 0, 0 });
     EXPECT_FALSE(document->isModified());
-    document->viewModel()->artboards()[0]->models()[0]->setRotationEuler(
-        { std::numeric_limits<float>::infinity(), 0, 0 });
+
+    // A device built whole still carries one.
+    VXModelInstance::Properties spoilt;
+    spoilt.assetName = QStringLiteral("iPhone16");
+    spoilt.instanceLabel = QStringLiteral("Spoilt");
+    spoilt.scale = { 1, std::numeric_limits<float>::infinity(), 1 };
+    auto models = home->models();
+    models.push_back(std::make_shared<VXModelInstance>(spoilt));
+    home->setModels(models);
     bool modified = false;
     EXPECT_NO_THROW(modified = document->isModified());
     EXPECT_TRUE(modified);
-    EXPECT_THROW(document->save(), GlimmetDocumentError);
+    try {
+        document->save();
+        ADD_FAILURE() << "saved";
+    } catch (const GlimmetDocumentError &error) {
+        EXPECT_EQ(error.description().toStdString(),
+            QStringLiteral(
+                "The file \u201CNan.glimmet\u201D couldn\u2019t be saved (the artboard \u201CHome\u201D holds a number "
+                "that is not finite: scale of the device \u201CSpoilt\u201D). The previously saved version "
+                "is unchanged.")
+                .toStdString());
+    }
     EXPECT_EQ(tree(path("Nan.glimmet")), before);
     EXPECT_EQ(readFile(path("Nan.glimmet/Document.json")), json);
+
+    // The document stays editable, and once the value is mended it saves.
+    models.back()->setScale({ 1, 1, 1 });
+    EXPECT_NO_THROW(document->save());
+    EXPECT_FALSE(document->isModified());
+    EXPECT_NE(readFile(path("Nan.glimmet/Document.json")).indexOf("Spoilt"), -1);
 }
 
 // Until previews are rendered, the ones a package came with are what it keeps.

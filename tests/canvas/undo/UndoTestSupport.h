@@ -171,6 +171,18 @@ public:
         artboard->setShadowStyle(VXShadowStyle {});
         return artboard;
     }
+    // A rectangle that shows its baked picture "shape.png".
+    static VXImageBlock rectangle(qint64 index)
+    {
+        VXImageBlock shape;
+        shape.role = QStringLiteral("Rectangle 1");
+        shape.index = index;
+        shape.ref = ImageRef::document(QStringLiteral("shape.png"));
+        shape.shape = VXShapeRecipe {};
+        shape.shape->kindRaw = QStringLiteral("rectangle");
+        shape.shape->bakedAssetName = QStringLiteral("shape.png");
+        return shape;
+    }
     static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &base, const QString &language)
     {
         VXArtboard::Init init;

@@ -242,8 +242,9 @@ TEST_F(VariantContentMergeTest, NewVariantDevicesTakeTheHingeAngleWithinItsRange
         { 90.0f, 90.0f },
         { -10.0f, 0.0f },
         { 200.0f, 180.0f },
-        { std::numeric_limits<float>::quiet_NaN(), std::nullopt },
-        { inf, std::nullopt },
+        // The device refuses these and keeps the foldable's 90.
+        { std::numeric_limits<float>::quiet_NaN(), 90.0f },
+        { inf, 90.0f },
         { std::nullopt, std::nullopt },
     };
     for (const auto &[angle, expected] : cases) {

@@ -46,7 +46,8 @@ TEST(DuoConfiguration, ReadsTheDeviceWithDefaults)
         std::optional<float> hinge;
         float angle;
     };
-    const Row rows[] = { { std::nullopt, 180 }, { -10, 0 }, { 250, 180 }, { nan, 180 }, { 72.5f, 72.5f } };
+    // The device refuses a NaN and keeps the foldable's 90.
+    const Row rows[] = { { std::nullopt, 180 }, { -10, 0 }, { 250, 180 }, { nan, 90 }, { 72.5f, 72.5f } };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.hinge ? *row.hinge : -1);
         VXModelInstance device("iPhoneDuo");

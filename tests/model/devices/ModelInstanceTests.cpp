@@ -95,15 +95,17 @@ TEST(ModelInstance, SettersAnnounceOnlyRealChanges)
     device.setRotationEuler({ 0.1f, 0, 0 });
     EXPECT_EQ(log.count("rotationEuler"), 1);
 
+    // No document can hold a number that is not finite: it is refused, and nobody is told.
     device.setRotationEuler({ 0.1f, kNaN, 0 });
-    device.setRotationEuler({ 0.1f, kNaN, 0 });
-    EXPECT_EQ(log.count("rotationEuler"), 3) << "a NaN component is a change every time";
-
+    device.setScale({ 1, std::numeric_limits<float>::infinity(), 1 });
+    device.setPositionOffset({ -std::numeric_limits<float>::infinity(), 0, 0 });
+    device.setUiOnlyOverlayCornerRadiusFactor(kNaN);
     device.setHingeAngleDeg(kNaN);
-    device.setHingeAngleDeg(kNaN);
-    EXPECT_EQ(log.count("hingeAngleDeg"), 2);
-    device.setHingeAngleDeg(std::nullopt);
-    EXPECT_EQ(log.count("hingeAngleDeg"), 3);
+    EXPECT_EQ(log.count("rotationEuler"), 1);
+    EXPECT_EQ(log.total(), 1);
+    EXPECT_EQ(device.rotationEuler(), (Float3 { 0.1f, 0, 0 }));
+    EXPECT_EQ(device.scale(), (Float3 { 1, 1, 1 }));
+    EXPECT_EQ(device.hingeAngleDeg(), std::nullopt);
 
     // Setters store what they are given.
     device.setHingeAngleDeg(500.0f);
@@ -213,8 +215,11 @@ TEST(ModelInstance, DuplicateWithoutIdIsAnIndependentEqualClone)
 
 TEST(ModelInstance, NaNValuesMakeAnInstanceUnequalToItsClone)
 {
-    VXModelInstance device("iPhone17ProMax");
-    device.setRotationEuler({ kNaN, 0, 0 });
+    // The setters refuse a NaN; the full initialiser stores one.
+    VXModelInstance::Properties properties;
+    properties.assetName = QStringLiteral("iPhone17ProMax");
+    properties.rotationEuler = { kNaN, 0, 0 };
+    VXModelInstance device(properties);
     EXPECT_NE(*device.duplicate(), device);
     EXPECT_FALSE(device == device);
 }

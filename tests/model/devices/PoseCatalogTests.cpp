@@ -128,8 +128,11 @@ TEST(DevicePoseCatalog, PhonePresetsIgnoreTheHinge)
     EXPECT_EQ(VXDevicePoseCatalog::currentPreset(phone)->id(), QStringLiteral("phone.portrait"));
     phone.setRotationEuler({ 8 * degree, -28 * degree, -6 * degree });
     EXPECT_EQ(VXDevicePoseCatalog::currentPreset(phone)->id(), QStringLiteral("phone.left"));
-    phone.setRotationEuler({ 0, 0, std::numeric_limits<float>::quiet_NaN() });
-    EXPECT_FALSE(VXDevicePoseCatalog::currentPreset(phone));
+    // Only a device built whole carries a NaN; it matches no preset.
+    VXModelInstance::Properties spoilt;
+    spoilt.assetName = QStringLiteral("iPhone17ProMax");
+    spoilt.rotationEuler = { 0, 0, std::numeric_limits<float>::quiet_NaN() };
+    EXPECT_FALSE(VXDevicePoseCatalog::currentPreset(VXModelInstance(spoilt)));
 }
 
 TEST(DevicePoseCatalog, RotationRelativeToFront)

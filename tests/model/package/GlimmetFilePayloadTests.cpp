@@ -121,13 +121,6 @@ TEST(GlimmetFilePayload, MalformedRecordsFailTheWholeFile)
             JsonDecodingError::Kind::typeMismatch },
         { "density as text", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":"800"})",
             JsonDecodingError::Kind::typeMismatch },
-        { "kept translations not a list", R"({"schemaVersion":1,"artboards":[],"keptTranslations":{}})",
-            JsonDecodingError::Kind::typeMismatch },
-        { "kept translation without its source",
-            R"({"schemaVersion":1,"artboards":[],"keptTranslations":[{"artboardID":)"
-            R"("6F9619FF-8B86-D011-B42D-00C04FC964FF","textBlockID":"6F9619FF-8B86-D011-B42D-00C04FC964FF",)"
-            R"("translation":"Hallo"}]})",
-            JsonDecodingError::Kind::keyNotFound },
         // Numbers that do not fit are refused while reading, not found out when saving.
         { "density beyond float range", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":1e39})",
             JsonDecodingError::Kind::dataCorrupted },
@@ -163,6 +156,25 @@ TEST(GlimmetFilePayload, NotJsonReportsTheDecoderText)
     } catch (const JsonDecodingError &error) {
         EXPECT_STREQ(error.what(), "The given data was not valid JSON.");
     }
+}
+
+TEST(GlimmetFilePayload, UnreadableKeptTranslationsDropOnlyThemselvesAndAreReported)
+{
+    const GlimmetFilePayload payload = decode(
+        R"({"schemaVersion":1,"artboards":[],"keptTranslations":[)"
+        R"({"artboardID":"6F9619FF-8B86-D011-B42D-00C04FC964FF","textBlockID":"11111111-1111-4111-8111-111111111111",)"
+        R"("translation":"Hallo","source":"Hello"},)"
+        R"({"artboardID":"6F9619FF-8B86-D011-B42D-00C04FC964FF","textBlockID":"22222222-2222-4222-8222-222222222222",)"
+        R"("translation":"Schnell"}]})");
+    ASSERT_TRUE(payload.keptTranslations);
+    ASSERT_EQ(payload.keptTranslations->size(), 1u);
+    EXPECT_EQ(payload.keptTranslations->front().translation, QStringLiteral("Hallo"));
+    EXPECT_EQ(payload.skippedElements(),
+        QStringList { QStringLiteral("keptTranslations[1]: No value associated with key \"source\".") });
+
+    const GlimmetFilePayload notAList = decode(R"({"schemaVersion":1,"artboards":[],"keptTranslations":{}})");
+    EXPECT_FALSE(notAList.keptTranslations);
+    EXPECT_EQ(notAList.skippedElements(), QStringList { QStringLiteral("keptTranslations: not an array") });
 }
 
 TEST(GlimmetFilePayload, UnreadableImageBlockDropsOnlyItselfAndIsReported)
