@@ -2,12 +2,12 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/undo/ArtboardListEdits.h"
-#include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
+#include "canvas/undo/WholeArtboardSnapshots.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 
 namespace {
@@ -296,10 +296,10 @@ TEST_F(CoordinatorCore, AStepCountsTheContentItKeepsAgainstTheHistorysBytes)
                 TextBlockEdits(*t.coordinator).deleteTextBlock(t.at(3)->id(), t.at(3)->textBlocks().front().id);
             },
             1 },
-        { "An agent's artboard edit: the artboard before and after",
+        { "A whole artboard snapshot: the artboard before and after",
             [](CoordinatorCore &t) {
                 const auto artboard = t.at(3);
-                ArtboardSizeEdits(*t.coordinator)
+                WholeArtboardSnapshots(*t.coordinator)
                     .registerArtboardEdit("Edit Text", { artboard->id() },
                         [&artboard](VXCanvasViewModel &) { artboard->setName(QStringLiteral("Renamed")); });
             },
