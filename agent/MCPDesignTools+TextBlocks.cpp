@@ -154,9 +154,9 @@ MCPToolResult designUpsertTextBlock(const MCPToolCall &call)
                 TextBlockEdits(coordinator).renameTextBlock(artboard.id(), block.id, block.role);
         }
     }
-    // A new block is published with its step; a changed one's text alone is not.
-    if (position)
-        publishArtboardEdit(artboard, *target.document);
+    // Each verb renders and announces what it changed as it does for the inspectors: a
+    // new text reaches the variants through the source-text path alone, so that its
+    // translation is asked for once.
 
     const auto &stored = artboard.textBlocks();
     const auto written = std::ranges::find_if(stored, [&](const VXTextBlock &b) { return b.id == block.id; });

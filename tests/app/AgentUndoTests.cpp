@@ -13,6 +13,7 @@
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/TextEdits.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "capture/SmartScreenshotFolderManager.h"
 #include "model/core/VXTextBlock.h"
@@ -245,6 +246,8 @@ struct Case {
     // Before the call, registering no step; and after it, what makes its change land.
     std::function<void(AgentUndoDocument &)> prepare = {};
     std::function<void(AgentUndoDocument &)> land = {};
+    // What the Undo takes back beyond the document's contents.
+    std::function<void(AgentUndoDocument &)> afterUndo = {};
 };
 
 const std::vector<Case> &cases()
@@ -387,12 +390,20 @@ const std::vector<Case> &cases()
             [](T &) {
                 return json { { "languageCode", "fr" }, { "autoTranslate", false } };
             },
-            "Add Localization" },
+            "Add Localization", {}, {},
+            [](T &t) {
+                EXPECT_FALSE(TranslationSettingsWrites(t.viewModel()).storedTranslationSettings("fr").engine)
+                    << "the engine the addition chose goes with it";
+            } },
         { "localization_add_language", "a language, translated",
             [](T &) {
                 return json { { "languageCode", "ja" } };
             },
-            "Add Localization" },
+            "Add Localization", {}, {},
+            [](T &t) {
+                ASSERT_FALSE(t.queue->calls.isEmpty());
+                EXPECT_EQ(t.queue->calls.back(), "cancel ja") << "its queued translation stops";
+            } },
         { "localization_remove_language", "a language with its translations and texts",
             [](T &) {
                 return json { { "languageCode", "de" } };
@@ -484,6 +495,8 @@ TEST(AgentUndoTest, EveryAgentEditIsOneNamedUndoStepBeforeTheUsersOwn)
         t.coordinator->undo();
         t.settle();
         EXPECT_EQ(AgentUndoDocument::differences(t.state(), before).toStdString(), "");
+        if (c.afterUndo)
+            c.afterUndo(t);
         EXPECT_EQ(t.coordinator->undoActionName(), "Move Text") << "the user's step is next";
         EXPECT_EQ(t.coordinator->redoActionName().toStdString(), *c.step);
 
