@@ -196,6 +196,7 @@ MCPToolResult designCreateArtboard(const MCPToolCall &call)
     }
 
     const auto background = MCPDefaultArtboardStyle::defaultBackground(preset);
+    const UndoCoordinator::SeparateStep step(*viewModel.undoCoordinator(), QStringLiteral("Add Screenshot"));
     const auto artboard = ArtboardListEdits(*viewModel.undoCoordinator()).addArtboard([&](VXCanvasViewModel &vm) {
         const auto created = ArtboardWrites(vm).insertArtboard(
             *name, background, provisionalPosition(vm.artboards()), [&](VXArtboard &made) {
@@ -248,7 +249,10 @@ MCPToolResult designRenameArtboard(const MCPToolCall &call)
         return textResult(
             QStringLiteral("The artboard is already named %1. Nothing was changed.").arg(quotedName(*name)));
 
-    ArtboardListEdits(*viewModel.undoCoordinator()).renameArtboards({ renamed->id() }, *name);
+    {
+        const UndoCoordinator::SeparateStep step(*viewModel.undoCoordinator(), QString());
+        ArtboardListEdits(*viewModel.undoCoordinator()).renameArtboards({ renamed->id() }, *name);
+    }
 
     const auto count = VariantWrites(viewModel).variants(renamed->id()).size();
     QString reply = QStringLiteral("Renamed %1 to %2.").arg(quotedName(oldName), quotedName(*name));
@@ -274,8 +278,9 @@ MCPToolResult designDeleteArtboard(const MCPToolCall &call)
                                       "call design_delete_artboard with the source artboard's ID: %3.")
                            .arg(translationDescription(artboard), quotedName(artboard.displayName()), parent));
     }
-    ArtboardListEdits(*target.document->viewModel()->undoCoordinator())
-        .deleteArtboardQuietly(artboard.id(), QStringLiteral("Delete Screenshot"));
+    UndoCoordinator &coordinator = *target.document->viewModel()->undoCoordinator();
+    const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Delete Screenshot"));
+    ArtboardListEdits(coordinator).deleteArtboardQuietly(artboard.id(), QStringLiteral("Delete Screenshot"));
     return emptyResult();
 }
 

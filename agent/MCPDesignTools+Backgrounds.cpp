@@ -44,6 +44,7 @@ void registerBackgroundStep(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     if (!coordinator || !coordinator->viewModel())
         return;
     const std::weak_ptr<UndoCoordinator> weak = coordinator;
+    const UndoCoordinator::SeparateStep step(*coordinator, action);
     coordinator->registerUndoStep(action, [weak, before, action, after] {
         if (const auto c = weak.lock())
             BackgroundEdits(*c).restoreBackgroundStates(before, action, after);

@@ -70,7 +70,10 @@ QCoro::Task<MCPToolResult> designSetDeviceScreenshot(MCPToolCall call)
     const auto coordinator = viewModel->undoCoordinator();
     if (const auto clear = call.arguments.find("clear");
         clear != call.arguments.end() && clear->is_boolean() && clear->get<bool>()) {
-        ScreenImageEdits(*coordinator).setScreenImage(artboard->id(), device->id(), std::nullopt, role);
+        {
+            const UndoCoordinator::SeparateStep step(*coordinator, QString());
+            ScreenImageEdits(*coordinator).setScreenImage(artboard->id(), device->id(), std::nullopt, role);
+        }
         publishArtboardEdit(*artboard, *document);
         co_return textResult(QStringLiteral("Cleared ") + roleName(role) + QStringLiteral(" screenshot on ")
             + device->instanceLabel() + QLatin1Char('.'));
@@ -98,8 +101,10 @@ QCoro::Task<MCPToolResult> designSetDeviceScreenshot(MCPToolCall call)
         co_return failure(QStringLiteral("Image import failed or was superseded by a newer edit."));
     }
     const auto after = device->screenImageURL(role);
-    if (before != after)
+    if (before != after) {
+        const UndoCoordinator::SeparateStep step(*coordinator, QString());
         ScreenImageEdits(*coordinator).registerScreenImageChange({ artboard->id() }, device->id(), role, before, after);
+    }
     publishArtboardEdit(*artboard, *document);
     co_return textResult(QStringLiteral("Screenshot set on ") + roleName(role) + QStringLiteral(" screen of ")
         + device->instanceLabel() + QLatin1Char('.'));

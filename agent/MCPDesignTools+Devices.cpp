@@ -2,6 +2,7 @@
 #include "agent/MCPDesignTools+Devices.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -36,14 +37,6 @@ float radians(double degrees)
 Float3 singlePrecision(const MCPArguments::Vector3 &v)
 {
     return { float(v.x), float(v.y), float(v.z) };
-}
-
-// One step that swaps the device between its two states, through the window's own
-// device edit.
-void registerEditDevice(UndoCoordinator &undo, const std::shared_ptr<VXArtboard> &artboard,
-    const std::shared_ptr<VXModelInstance> &before, const std::shared_ptr<VXModelInstance> &after)
-{
-    DevicePoseEdits(undo).editDevice(artboard->id(), before, after);
 }
 
 } // namespace
@@ -133,19 +126,22 @@ MCPToolResult designUpsertDevice(const MCPToolCall &call)
         device->setPositionOffset(singlePrecision(*offset));
 
     QString word;
+    UndoCoordinator &coordinator = *target.document->viewModel()->undoCoordinator();
     if (modelID) {
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Edit Device"));
         publishArtboardEdit(artboard, *target.document);
-        const auto after = device->duplicate();
-        if (!(*before == *after))
-            registerEditDevice(*target.document->viewModel()->undoCoordinator(), target.artboard, before, after);
+        DevicePoseEdits(coordinator).editDevice(artboard.id(), before, device->duplicate());
         word = QStringLiteral("Updated");
     } else {
-        editArtboardAsOneStep(*target.document, artboard, QStringLiteral("Add Device"), [&] {
-            auto models = artboard.models();
-            models.push_back(device);
-            artboard.setModels(std::move(models));
-            publishArtboardEdit(artboard, *target.document);
-        });
+        // The device lists' own step: it keeps the artboard's devices, nothing else.
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Add Device"));
+        DeviceEdits(coordinator)
+            .captureAround(QStringLiteral("Add Device"), { artboard.id() }, [&](VXCanvasViewModel &) {
+                auto models = artboard.models();
+                models.push_back(device);
+                artboard.setModels(std::move(models));
+                publishArtboardEdit(artboard, *target.document);
+            });
         word = QStringLiteral("Added");
     }
     return messageWithJSONResult(word + QStringLiteral(" device ") + device->instanceLabel() + QStringLiteral(" (")
@@ -162,14 +158,15 @@ MCPToolResult designRemoveDevice(const MCPToolCall &call)
     if (!modelID)
         return failure(QStringLiteral("Missing or invalid modelId"));
     VXArtboard &artboard = *target.artboard;
-    auto models = artboard.models();
     // Removing what is not there is an error, and no edit.
-    if (std::erase_if(models, [&](const auto &d) { return d->id() == *modelID; }) == 0)
+    if (std::ranges::none_of(artboard.models(), [&](const auto &d) { return d->id() == *modelID; }))
         return failure(QStringLiteral("Device not found: ") + uuidText(*modelID));
-    editArtboardAsOneStep(*target.document, artboard, QStringLiteral("Delete Device"), [&] {
-        artboard.setModels(std::move(models));
-        publishArtboardEdit(artboard, *target.document);
-    });
+    UndoCoordinator &coordinator = *target.document->viewModel()->undoCoordinator();
+    {
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Delete Device"));
+        DeviceEdits(coordinator).deleteDevice(*modelID, artboard.id());
+    }
+    publishArtboardEdit(artboard, *target.document);
     return textResult(QStringLiteral("Device removed."));
 }
 

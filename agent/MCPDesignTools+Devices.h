@@ -6,8 +6,8 @@
 
 struct MCPToolCall;
 
-// Adding, changing and removing the devices of one artboard. A change of an existing
-// device is one "Edit Device" undo step; adding and removing register none.
+// Adding, changing and removing the devices of one artboard, each one undo step ("Add
+// Device", "Edit Device", "Delete Device") that takes back only what the call changed.
 namespace MCPDesignTools {
 
 [[nodiscard]] MCPToolResult designUpsertDevice(const MCPToolCall &call);

@@ -4,6 +4,9 @@
 #include "agent/MCPDesignTools+ImageImport.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/operations/ImageBlockOperations.h"
+#include "canvas/undo/ImageBlockEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
@@ -41,11 +44,37 @@ std::optional<size_t> positionOf(const VXArtboard &artboard, const QUuid &id)
     return found == blocks.end() ? std::nullopt : std::optional(size_t(found - blocks.begin()));
 }
 
-void replaceBlock(VXArtboard &artboard, size_t position, const VXImageBlock &block)
+// An existing block to the values, through the inspectors' own steps, each of which
+// records only its own field.
+void editImageBlock(VXCanvasViewModel &viewModel, const VXArtboard &artboard, const QUuid &blockID,
+    const BlockValues &values, const std::optional<ImageRef> &ref, const std::optional<qint64> &index)
 {
-    auto blocks = artboard.imageBlocks();
-    blocks[position] = block;
-    artboard.setImageBlocks(std::move(blocks));
+    UndoCoordinator &coordinator = *viewModel.undoCoordinator();
+    ImageBlockEdits edits(coordinator);
+    const QString action = QStringLiteral("Edit Image");
+    if (ref)
+        edits.replaceImage(artboard.id(), blockID, *ref, action);
+    if (values.role)
+        edits.renameImageBlock(artboard.id(), blockID, *values.role);
+    const auto position = positionOf(artboard, blockID);
+    if (!position)
+        return;
+    VXImageBlock wanted = artboard.imageBlocks()[*position];
+    values.applyTo(wanted);
+    const std::pair<const std::optional<double> &, ImageBlockEdits::Field> transforms[] {
+        { values.xPct, &VXImageBlock::xPct },
+        { values.yPct, &VXImageBlock::yPct },
+        { values.scalePct, &VXImageBlock::scalePct },
+        { values.opacity, &VXImageBlock::opacity },
+        { values.rotationDeg, &VXImageBlock::rotationDeg },
+    };
+    for (const auto &[given, field] : transforms) {
+        if (given)
+            edits.changeImageTransform(artboard.id(), blockID, field, wanted.*field, action);
+    }
+    if (index)
+        ImageBlockOperations(viewModel).reorderImageBlocks(
+            artboard.id(), orderWithBlockMoved(artboard, blockID, *index));
 }
 
 MCPToolResult reply(const QString &word, const VXArtboard &artboard, const VXImageBlock &built)
@@ -74,6 +103,19 @@ std::vector<VXImageBlock> renumbered(std::vector<VXImageBlock> blocks)
     for (size_t i = 0; i < blocks.size(); ++i)
         blocks[i].index = qint64(i);
     return blocks;
+}
+
+QList<QUuid> orderWithBlockMoved(const VXArtboard &artboard, const QUuid &blockID, qint64 position)
+{
+    auto blocks = artboard.imageBlocks();
+    sortByIndex(blocks);
+    QList<QUuid> order;
+    for (const VXImageBlock &block : blocks) {
+        if (block.id != blockID)
+            order << block.id;
+    }
+    order.insert(std::clamp<qint64>(position, 0, order.size()), blockID);
+    return order;
 }
 
 void moveImageBlock(VXArtboard &artboard, const QUuid &blockID, qint64 position)
@@ -117,46 +159,38 @@ QCoro::Task<MCPToolResult> designUpsertImageBlock(MCPToolCall call)
     if (!blockID && !imagePath)
         co_return failure(QStringLiteral("Missing required parameter: imagePath"));
 
-    VXImageBlock block;
-    // The write, run as one step once the picture is in.
-    std::function<void()> write;
-    if (!imagePath) {
-        const size_t position = *positionOf(*artboard, *blockID);
-        block = artboard->imageBlocks()[position];
-        values.applyTo(block);
-        write = [&, position] { replaceBlock(*artboard, position, block); };
-    } else {
+    std::optional<ImageRef> ref;
+    if (imagePath) {
         const auto resolved = MCPAgentFiles::resolveImagePath(*imagePath);
         if (resolved.failure)
             co_return failure(*resolved.failure);
         const auto imported = co_await importImage(document->viewModel(), resolved.path);
         if (const auto *error = std::get_if<ImageProcessingError>(&imported))
             co_return failure(QStringLiteral("Image import failed: ") + error->errorDescription());
-        const ImageRef ref = ImageRef::fromUrl(std::get<QUrl>(imported));
+        ref = ImageRef::fromUrl(std::get<QUrl>(imported));
+        // The user may have changed the blocks meanwhile: find it again, or stop.
+        if (blockID && !positionOf(*artboard, *blockID))
+            co_return notFound(*blockID);
+    }
+    VXCanvasViewModel &viewModel = *document->viewModel();
+    VXImageBlock block;
+    {
+        const UndoCoordinator::SeparateStep step(
+            *viewModel.undoCoordinator(), blockID ? QStringLiteral("Edit Image") : QStringLiteral("Add Image"));
         if (blockID) {
-            // The user may have changed the blocks meanwhile: find it again, or stop.
-            const auto position = positionOf(*artboard, *blockID);
-            if (!position)
-                co_return notFound(*blockID);
-            block = artboard->imageBlocks()[*position];
-            block.ref = ref;
-            values.applyTo(block);
-            write = [&, position = *position] { replaceBlock(*artboard, position, block); };
+            editImageBlock(viewModel, *artboard, *blockID, values, ref, index);
+            block = artboard->imageBlocks()[*positionOf(*artboard, *blockID)];
         } else {
             block.index = qint64(artboard->imageBlocks().size());
-            block.ref = ref;
+            block.ref = *ref;
             block.role = artboard->nextImageBlockRole();
             values.applyTo(block);
-            write = [&] { artboard->appendImageBlock(block); };
+            block.role = artboard->freeImageBlockRole(block.role);
+            viewModel.undoCoordinator()->addImageBlock(
+                block, index.value_or(block.index), artboard->id(), QStringLiteral("Add Image"));
         }
     }
-    editArtboardAsOneStep(
-        *document, *artboard, blockID ? QStringLiteral("Edit Image") : QStringLiteral("Add Image"), [&] {
-            write();
-            if (index)
-                moveImageBlock(*artboard, block.id, *index);
-            publishArtboardEdit(*artboard, *document);
-        });
+    publishArtboardEdit(*artboard, *document);
     const QString word = blockID ? QStringLiteral("Updated") : QStringLiteral("Created");
     co_return reply(word, *artboard, block);
 }
@@ -172,10 +206,12 @@ MCPToolResult designRemoveImageBlock(const MCPToolCall &call)
     VXArtboard &artboard = *target.artboard;
     if (!positionOf(artboard, *blockID))
         return failure(QStringLiteral("Image block not found: ") + uuidText(*blockID));
-    editArtboardAsOneStep(*target.document, artboard, QStringLiteral("Delete Image"), [&] {
-        artboard.removeImageBlock(*blockID);
-        publishArtboardEdit(artboard, *target.document);
-    });
+    UndoCoordinator &coordinator = *target.document->viewModel()->undoCoordinator();
+    {
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Delete Image"));
+        coordinator.deleteImageBlock(*blockID, artboard.id(), QStringLiteral("Delete Image"));
+    }
+    publishArtboardEdit(artboard, *target.document);
     return textResult(QStringLiteral("Image block removed."));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/mcp/MCPToolResult.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QUuid>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -12,7 +13,7 @@ class VXArtboard;
 struct VXImageBlock;
 
 // Placing, changing and removing an artboard's overlay images, and the one stacking order
-// that images and shapes share. Written directly; no undo step is registered.
+// that images and shapes share. Each call is one undo step made of the inspectors' own.
 namespace MCPDesignTools {
 
 [[nodiscard]] QCoro::Task<MCPToolResult> designUpsertImageBlock(MCPToolCall call);
@@ -24,5 +25,7 @@ void sortByIndex(std::vector<VXImageBlock> &blocks);
 [[nodiscard]] std::vector<VXImageBlock> renumbered(std::vector<VXImageBlock> blocks);
 // Moves the block to the position (clamped to the list), then renumbers; no block, no change.
 void moveImageBlock(VXArtboard &artboard, const QUuid &blockID, qint64 position);
+// The identifiers in stacking order as moveImageBlock would leave them.
+[[nodiscard]] QList<QUuid> orderWithBlockMoved(const VXArtboard &artboard, const QUuid &blockID, qint64 position);
 
 } // namespace MCPDesignTools

@@ -7,6 +7,8 @@
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/LocalizationEdits.h"
+#include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 
@@ -98,7 +100,9 @@ MCPToolResult localizationSetBaseLanguage(const MCPToolCall &call)
         return target.failure();
     const QString &code = target->code;
     GlimmetDocument &document = *target->document;
-    document.viewModel()->setBaseLanguageCode(code);
+    UndoCoordinator &coordinator = *document.viewModel()->undoCoordinator();
+    const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Change Source Language"));
+    LocalizationEdits(coordinator).setBaseLanguageCode(code);
     return textResult(QStringLiteral("Base language set to '") + code + QStringLiteral("'."));
 }
 
@@ -116,7 +120,11 @@ MCPToolResult localizationAddLanguage(const MCPToolCall &call)
     VXCanvasViewModel &viewModel = *document.viewModel();
     if (LanguageLayerManager::languageCodes(viewModel.artboards()).contains(code))
         return failure(QStringLiteral("Language '") + code + QStringLiteral("' already exists in the project."));
-    LanguageLayerManager::shared()->addLanguage(code, viewModel, translate);
+    {
+        UndoCoordinator &coordinator = *viewModel.undoCoordinator();
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Add Localization"));
+        LocalizationEdits(coordinator).addLanguage(code, LanguageLayerManager::shared(), translate);
+    }
     QString answer = QStringLiteral("Language '%1' added. Created %2 variant artboard(s).")
                          .arg(code)
                          .arg(variantCount(viewModel, code));
@@ -135,7 +143,9 @@ MCPToolResult localizationRemoveLanguage(const MCPToolCall &call)
     VXCanvasViewModel &viewModel = *document.viewModel();
     // The window's own deletion: the language's work stops, its layer goes and its App
     // Store texts with it, and one Undo brings them all back.
-    LanguageDeletion(*viewModel.undoCoordinator())
+    UndoCoordinator &coordinator = *viewModel.undoCoordinator();
+    const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Delete Localization"));
+    LanguageDeletion(coordinator)
         .deleteLocalization({ code }, LanguageLayerManager::shared(), {}, document.appStoreMetadata());
     return textResult(QStringLiteral("Language '") + code + QStringLiteral("' and all its variants removed."));
 }
@@ -157,20 +167,20 @@ MCPToolResult localizationSetTranslatedText(const MCPToolCall &call)
     const auto artboard = document->viewModel()->artboard(*artboardID);
     if (!artboard)
         return failure(QStringLiteral("Artboard not found: ") + sentText(call.arguments, "artboardId"));
-    std::vector<VXTextBlock> blocks = artboard->textBlocks();
-    const auto block = std::find_if(
-        blocks.begin(), blocks.end(), [&](const VXTextBlock &candidate) { return candidate.id == *blockID; });
+    const auto &blocks = artboard->textBlocks();
     // Reported, rather than answered as done: the agent named a block the artboard lacks.
-    if (block == blocks.end())
+    if (std::ranges::none_of(blocks, [&](const VXTextBlock &candidate) { return candidate.id == *blockID; }))
         return failure(QStringLiteral("Text block not found: ") + sentText(call.arguments, "textBlockId"));
-    block->translatedString = *translated;
-    editArtboardAsOneStep(*document, *artboard, QStringLiteral("Edit Text"), [&] {
-        artboard->setTextBlocks(std::move(blocks));
-        publishArtboardEdit(*artboard, *document);
-    });
-    const auto &queue = document->viewModel()->translationQueue();
-    if (const auto code = artboard->languageCode(); queue && code && artboard->parentID() && !translated->isEmpty())
-        queue->translationWritten(*artboard->parentID(), *code, *blockID);
+    {
+        // The inspector's own translation step, which also tells the queue a translation
+        // was written by hand.
+        UndoCoordinator &coordinator = *document->viewModel()->undoCoordinator();
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Edit Text"));
+        TextEdits edits(coordinator);
+        edits.recordVariantTextEdit(artboard->id(), *blockID, *translated);
+        edits.commitVariantTextEdit(artboard->id(), *blockID);
+    }
+    publishArtboardEdit(*artboard, *document);
     return textResult(QStringLiteral("Translated text set on text block ") + sentText(call.arguments, "textBlockId")
         + QLatin1Char('.'));
 }

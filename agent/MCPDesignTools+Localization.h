@@ -8,8 +8,9 @@ struct MCPToolCall;
 
 // The languages of a document: listing them with suggestions, the base language, adding
 // and removing a language, one block's translation by hand, and queueing an artboard's
-// translation. Edits go straight to the view model, without an undo step of their own;
-// language operations use the process-wide language layer manager.
+// translation. Each edit is one undo step through the window's own verbs ("Change Source
+// Language", "Add Localization", "Delete Localization", "Edit Text"); queueing makes none
+// by itself. Language operations use the process-wide language layer manager.
 namespace MCPDesignTools {
 
 [[nodiscard]] MCPToolResult localizationListLanguages(const MCPToolCall &call);

@@ -65,7 +65,9 @@ MCPToolResult localizationSetMetadata(const MCPToolCall &call)
             *metadataField(entry, QString::fromLatin1(name)) = *text;
     }
     // Resolved here, as a store may take the key as given.
-    AppStoreTextEdits(*document->viewModel()->undoCoordinator())
+    UndoCoordinator &coordinator = *document->viewModel()->undoCoordinator();
+    const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Edit App Store Texts"));
+    AppStoreTextEdits(coordinator)
         .setEntry(store, AppStoreMetadataStoring::resolvedKey(code), entry, QStringLiteral("Edit App Store Texts"));
     return textResult(
         QStringLiteral("Metadata updated for '") + code.value_or(QStringLiteral("base")) + QStringLiteral("'."));
@@ -117,11 +119,16 @@ MCPToolResult localizationTranslateMetadata(const MCPToolCall &call)
     if (strings.isEmpty())
         return failure(
             QStringLiteral("No base metadata to translate. Set description, promotionalText, or whatsNew first."));
-    // The job keeps the store until its translations arrive.
+    // The job keeps the store until its translations arrive; the document's window may have
+    // closed by then.
+    const std::weak_ptr<const VXCanvasViewModel> weakViewModel = document->viewModel();
     const auto queued = queue->enqueueBatch(*code, viewModel.baseLanguageCode(), strings, std::nullopt,
         QStringLiteral("Metadata(") + *code + QLatin1Char(')'),
-        [store, fields, target = *code](
-            const QStringList &translations) { applyTranslatedMetadata(translations, fields, target, *store); });
+        [store, fields, target = *code, weakViewModel](const QStringList &translations) {
+            const auto held = weakViewModel.lock();
+            const auto coordinator = held ? held->undoCoordinator() : nullptr;
+            applyTranslatedMetadata(translations, fields, target, store, coordinator.get());
+        });
     // A declined job would otherwise read as queued work that never lands.
     if (!queued)
         return failure(QStringLiteral("Metadata translation for '") + *code + QStringLiteral("' was not queued."));
@@ -130,15 +137,25 @@ MCPToolResult localizationTranslateMetadata(const MCPToolCall &call)
 }
 
 void applyTranslatedMetadata(const QStringList &translations, const QStringList &fields, const QString &languageCode,
-    AppStoreMetadataStoring &store)
+    const std::shared_ptr<AppStoreMetadataStoring> &store, UndoCoordinator *coordinator)
 {
-    AppStoreMetadataEntry entry = store.entry(languageCode);
+    if (!store)
+        return;
+    AppStoreMetadataEntry entry = store->entry(languageCode);
     const qsizetype count = std::min(translations.size(), fields.size());
     for (qsizetype i = 0; i < count; ++i) {
         if (QString *field = metadataField(entry, fields[i]))
             *field = translations[i];
     }
-    store.setEntry(AppStoreMetadataStoring::resolvedKey(languageCode), entry);
+    const QString key = AppStoreMetadataStoring::resolvedKey(languageCode);
+    if (!coordinator) {
+        store->setEntry(key, entry);
+        return;
+    }
+    const QString action = QStringLiteral("Translate App Store Texts");
+    // It lands between the user's own input events: a step of its own.
+    const UndoCoordinator::SeparateStep step(*coordinator, action);
+    AppStoreTextEdits(*coordinator).setEntry(store, key, entry, action);
 }
 
 } // namespace MCPDesignTools

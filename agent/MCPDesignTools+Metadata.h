@@ -8,6 +8,7 @@
 
 struct MCPToolCall;
 class AppStoreMetadataStoring;
+class UndoCoordinator;
 
 // A document's App Store texts per language: reading and writing one language's texts,
 // listing the languages that have texts, and queueing the translation of the base texts.
@@ -21,7 +22,9 @@ namespace MCPDesignTools {
 
 // Puts the translated strings into the fields that were sent, position by position, and
 // stores the target language's entry; fields beyond the last string keep their texts.
+// With the document's coordinator that is one step of its own, "Translate App Store
+// Texts", as the texts it replaces may be the user's.
 void applyTranslatedMetadata(const QStringList &translations, const QStringList &fields, const QString &languageCode,
-    AppStoreMetadataStoring &store);
+    const std::shared_ptr<AppStoreMetadataStoring> &store, UndoCoordinator *coordinator = nullptr);
 
 } // namespace MCPDesignTools

@@ -6,7 +6,10 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ImageBlockGeometry.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/operations/ShapeBlockOperations.h"
+#include "canvas/undo/ImageBlockEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCoro/QCoroFuture>
@@ -147,6 +150,7 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
 
     const qint64 width = widthPx(*artboard);
     QUuid id;
+    UndoCoordinator &coordinator = *viewModel->undoCoordinator();
     if (!blockID) {
         if (!edits.kind)
             co_return failure(
@@ -156,13 +160,24 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
         const double boxHeight = edits.heightPx.value_or(box.aspect * boxWidth);
         VXShapeRecipe recipe = defaultShapeRecipe(*edits.kind, 1);
         applyStyleEdits(recipe, edits);
-        ShapeBlockOperations shapes(*viewModel);
-        auto adding = shapes.addShape(*edits.kind, artboard->id(), recipe, xPct.value_or(50), yPct.value_or(50),
-            boxWidth / double(std::max<qint64>(width, 1)) * 100, boxHeight / boxWidth);
-        const auto added = co_await adding;
-        if (!added)
+        auto baking = ShapeBlockOperations(*viewModel)
+                          .bakeShape(*edits.kind, artboard->id(), recipe, xPct.value_or(50), yPct.value_or(50),
+                              boxWidth / double(std::max<qint64>(width, 1)) * 100, boxHeight / boxWidth);
+        auto baked = co_await baking;
+        if (!baked)
             co_return failure(QStringLiteral("The shape could not be created."));
-        id = *added;
+        // The whole new block is the one step.
+        if (role)
+            baked->role = *role;
+        if (opacity)
+            baked->opacity = std::clamp(*opacity, 0.0, 100.0);
+        if (rotationDeg)
+            baked->rotationDeg = std::clamp(*rotationDeg, 0.0, 360.0);
+        if (index)
+            baked->index = std::max<qint64>(*index, 0);
+        id = baked->id;
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Add Shape"));
+        ShapeBlockOperations(*viewModel).insertShape(*baked, artboard->id());
     } else {
         id = *blockID;
         const auto position = shapePositionOf(*artboard, id);
@@ -173,7 +188,8 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
         if (!artboard->imageBlocks()[*position].isShape())
             co_return failure(QStringLiteral("Block ") + uuidText(id)
                 + QStringLiteral(" is an image, not a shape. Use design_upsert_image_block for images."));
-        // The position belongs to the shape's undo state, so a move is undone with the rest.
+        const UndoCoordinator::SeparateStep step(coordinator, editShapeAction);
+        // The position belongs to the shape's own step, so a move is undone with the rest.
         ShapeBlockOperations(*viewModel)
             .setShapeProperty(artboard->id(), id, editShapeAction, [&](VXImageBlock &block) {
                 applyShapeEdits(block, edits, width);
@@ -182,32 +198,24 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
                 if (yPct)
                     block.yPct = ImageBlockGeometry::clampPosition(*yPct);
             });
-    }
-
-    const auto position = shapePositionOf(*artboard, id);
-    if (!position)
-        co_return failure(QStringLiteral("The shape was removed while it was being edited."));
-    auto blocks = artboard->imageBlocks();
-    VXImageBlock &block = blocks[*position];
-    if (role)
-        block.role = *role;
-    if (xPct)
-        block.xPct = ImageBlockGeometry::clampPosition(*xPct);
-    if (yPct)
-        block.yPct = ImageBlockGeometry::clampPosition(*yPct);
-    if (opacity)
-        block.opacity = std::clamp(*opacity, 0.0, 100.0);
-    if (rotationDeg)
-        block.rotationDeg = std::clamp(*rotationDeg, 0.0, 360.0);
-    // Opacity, rotation, role and order lie outside the shape's own step: a step of their
-    // own, made in the same turn, so that one Undo takes back the whole call.
-    editArtboardAsOneStep(*document, *artboard, blockID ? editShapeAction : QStringLiteral("Add Shape"), [&] {
-        if (blocks != artboard->imageBlocks())
-            artboard->setImageBlocks(std::move(blocks));
+        // Opacity, rotation, role and order lie outside the shape's state: the inspectors'
+        // own steps, in the same step.
+        ImageBlockEdits images(coordinator);
+        if (role)
+            images.renameImageBlock(artboard->id(), id, *role);
+        if (opacity)
+            images.changeImageTransform(
+                artboard->id(), id, &VXImageBlock::opacity, std::clamp(*opacity, 0.0, 100.0), editShapeAction);
+        if (rotationDeg)
+            images.changeImageTransform(
+                artboard->id(), id, &VXImageBlock::rotationDeg, std::clamp(*rotationDeg, 0.0, 360.0), editShapeAction);
         if (index)
-            moveImageBlock(*artboard, id, *index);
-        publishArtboardEdit(*artboard, *document);
-    });
+            ImageBlockOperations(*viewModel)
+                .reorderImageBlocks(artboard->id(), orderWithBlockMoved(*artboard, id, *index));
+    }
+    if (!shapePositionOf(*artboard, id))
+        co_return failure(QStringLiteral("The shape was removed while it was being edited."));
+    publishArtboardEdit(*artboard, *document);
     if (const auto &bakeStale = Services::shared().bakeStaleShapes) {
         auto baking = bakeStale(viewModel);
         co_await baking;

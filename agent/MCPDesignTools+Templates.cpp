@@ -4,8 +4,8 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/WholeArtboardSnapshots.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -52,11 +52,14 @@ nlohmann::json stringArray(const QStringList &list)
     return array;
 }
 
-// The edit on one artboard, as one step when the window records undo.
-void applyUndoably(GlimmetDocument &document, const std::function<void(VXCanvasViewModel &)> &edit)
+// A template rewrites the whole artboard, which no typed step describes: one step by
+// snapshots of that artboard and its variants.
+void applyUndoably(
+    GlimmetDocument &document, const VXArtboard &artboard, const std::function<void(VXCanvasViewModel &)> &edit)
 {
-    const auto viewModel = document.viewModel();
-    ArtboardSizeEdits(*viewModel->undoCoordinator()).registerBasicStateEdit(applyTemplateAction, edit);
+    UndoCoordinator &coordinator = *document.viewModel()->undoCoordinator();
+    const UndoCoordinator::SeparateStep step(coordinator, applyTemplateAction);
+    WholeArtboardSnapshots(coordinator).registerArtboardEdit(applyTemplateAction, { artboard.id() }, edit);
 }
 
 } // namespace
@@ -262,8 +265,8 @@ QCoro::Task<MCPToolResult> designApplyTemplate(MCPToolCall call)
             co_return failure(QStringLiteral("The template '") + found->label
                 + QStringLiteral("' holds links or other files that are not its own images, so it was not applied; "
                                  "the artboard was not changed."));
-        applyUndoably(
-            *target.document, [&](VXCanvasViewModel &) { found->apply(artboard, engine.get(), true, false); });
+        applyUndoably(*target.document, *artboard,
+            [&](VXCanvasViewModel &) { found->apply(artboard, engine.get(), true, false); });
         publishArtboardEdit(*artboard, *target.document);
         co_return textResult(QStringLiteral("Template '") + found->label + QStringLiteral("' applied to artboard '")
             + artboard->name() + QStringLiteral("'."));
@@ -271,8 +274,8 @@ QCoro::Task<MCPToolResult> designApplyTemplate(MCPToolCall call)
     if (const auto preset = VXArtboardPreset::find(id)) {
         if (AssetPurpose::effective(artboard->sizePresetID(), artboard->assetPurpose()) != AssetPurpose::screenshot)
             co_return failure(QStringLiteral("Legacy screenshot presets cannot be applied to creative artwork."));
-        applyUndoably(
-            *target.document, [&](VXCanvasViewModel &) { preset->apply(artboard, engine.get(), true, false); });
+        applyUndoably(*target.document, *artboard,
+            [&](VXCanvasViewModel &) { preset->apply(artboard, engine.get(), true, false); });
         publishArtboardEdit(*artboard, *target.document);
         co_return textResult(QStringLiteral("Preset '") + preset->label + QStringLiteral("' applied to artboard '")
             + artboard->name() + QStringLiteral("'."));

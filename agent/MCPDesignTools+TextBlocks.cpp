@@ -2,6 +2,11 @@
 #include "agent/MCPDesignTools+TextBlocks.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/undo/TextBlockEdits.h"
+#include "canvas/undo/TextBlockStyleSnapshot.h"
+#include "canvas/undo/TextEdits.h"
+#include "canvas/undo/TextStyleEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 
 #include <QStringList>
@@ -81,7 +86,7 @@ MCPToolResult designUpsertTextBlock(const MCPToolCall &call)
     if (auto failed = args.failureResult())
         return *failed;
 
-    auto blocks = artboard.textBlocks();
+    const auto blocks = artboard.textBlocks();
     VXTextBlock block;
     std::optional<size_t> position;
     if (blockID) {
@@ -126,15 +131,32 @@ MCPToolResult designUpsertTextBlock(const MCPToolCall &call)
     if (role)
         block.role = *role;
 
-    if (position)
-        blocks[*position] = block;
-    else
-        blocks.push_back(block);
-    editArtboardAsOneStep(*target.document, artboard,
-        position ? QStringLiteral("Edit Text Block") : QStringLiteral("Add Text Block"), [&] {
-            artboard.setTextBlocks(std::move(blocks), std::nullopt);
-            publishArtboardEdit(artboard, *target.document);
-        });
+    // Through the inspectors' own steps, each recording only what it changes, as one step.
+    UndoCoordinator &coordinator = *target.document->viewModel()->undoCoordinator();
+    {
+        const UndoCoordinator::SeparateStep step(
+            coordinator, position ? QStringLiteral("Edit Text Block") : QStringLiteral("Add Text Block"));
+        if (!position) {
+            TextBlockEdits(coordinator).addTextBlock(artboard.id(), block, std::nullopt, {});
+        } else {
+            const VXTextBlock &old = blocks[*position];
+            if (block.string != old.string) {
+                TextEdits text(coordinator);
+                text.recordTextEdit(artboard.id(), block.id, block.string);
+                text.commitTextEdit(artboard.id(), block.id);
+            }
+            const TextBlockStyleSnapshot style = TextBlockStyleSnapshot::of(block);
+            if (!(style == TextBlockStyleSnapshot::of(old)))
+                TextStyleEdits(coordinator)
+                    .applyTextStyleChange(QStringLiteral("Edit Text Block"), { { artboard.id(), block.id } },
+                        [&style](VXTextBlock &b) { style.applyTo(b); });
+            if (block.role != old.role)
+                TextBlockEdits(coordinator).renameTextBlock(artboard.id(), block.id, block.role);
+        }
+    }
+    // Each verb renders and announces what it changed as it does for the inspectors: a
+    // new text reaches the variants through the source-text path alone, so that its
+    // translation is asked for once.
 
     const auto &stored = artboard.textBlocks();
     const auto written = std::ranges::find_if(stored, [&](const VXTextBlock &b) { return b.id == block.id; });
@@ -152,15 +174,15 @@ MCPToolResult designRemoveTextBlock(const MCPToolCall &call)
     if (!blockID)
         return failure(QStringLiteral("Missing or invalid textBlockId"));
     VXArtboard &artboard = *target.artboard;
-    auto blocks = artboard.textBlocks();
-    const auto removed = std::erase_if(blocks, [&](const VXTextBlock &b) { return b.id == *blockID; });
     // Removing what is not there is an error, and no edit.
-    if (removed == 0)
+    if (std::ranges::none_of(artboard.textBlocks(), [&](const VXTextBlock &b) { return b.id == *blockID; }))
         return failure(QStringLiteral("Text block not found: ") + uuidText(*blockID));
-    editArtboardAsOneStep(*target.document, artboard, QStringLiteral("Delete Text Block"), [&] {
-        artboard.setTextBlocks(std::move(blocks), std::nullopt);
-        publishArtboardEdit(artboard, *target.document);
-    });
+    UndoCoordinator &coordinator = *target.document->viewModel()->undoCoordinator();
+    {
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Delete Text Block"));
+        TextBlockEdits(coordinator).deleteTextBlock(artboard.id(), *blockID);
+    }
+    publishArtboardEdit(artboard, *target.document);
     return textResult(QStringLiteral("Text block removed."));
 }
 

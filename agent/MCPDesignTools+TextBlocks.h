@@ -6,8 +6,8 @@
 
 struct MCPToolCall;
 
-// Creating, changing and removing the text blocks of one artboard. The blocks are written
-// directly, as the agent's own layer of the document; no undo step is registered.
+// Creating, changing and removing the text blocks of one artboard, each call one undo step
+// made of the inspectors' own ("Add Text Block", "Edit Text Block", "Delete Text Block").
 namespace MCPDesignTools {
 
 [[nodiscard]] MCPToolResult designUpsertTextBlock(const MCPToolCall &call);

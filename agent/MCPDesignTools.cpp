@@ -3,8 +3,6 @@
 #include "agent/MCPArguments.h"
 #include "agent/MCPDocumentRegistry.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/undo/ArtboardSizeEdits.h"
-#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -130,14 +128,6 @@ void removeTemporaryItem(const QString &path)
 void publishArtboardEdit(const VXArtboard &artboard, const GlimmetDocument &document)
 {
     UndoViewModelBridge(*document.viewModel()).syncAndAnnounce(artboard);
-}
-
-void editArtboardAsOneStep(const GlimmetDocument &document, const VXArtboard &artboard, const QString &actionName,
-    const std::function<void()> &edit)
-{
-    const auto viewModel = document.viewModel();
-    ArtboardSizeEdits(*viewModel->undoCoordinator())
-        .registerArtboardEdit(actionName, { artboard.id() }, [&edit](VXCanvasViewModel &) { edit(); });
 }
 
 const QStringList &fontWeightNames()

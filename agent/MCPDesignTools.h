@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <nlohmann/json.hpp>
 
 class GlimmetDocument;
@@ -44,12 +43,6 @@ void removeTemporaryItem(const QString &path);
 // Copies the edited artboard into its render board and, for a base artboard, tells the
 // variant propagation about it.
 void publishArtboardEdit(const VXArtboard &artboard, const GlimmetDocument &document);
-
-// Runs the edit of the artboard (and, through the propagation, of a base's variants) as
-// one undo step under the action name, through the document's coordinator; nothing is
-// registered when the edit changed nothing.
-void editArtboardAsOneStep(const GlimmetDocument &document, const VXArtboard &artboard, const QString &actionName,
-    const std::function<void()> &edit);
 
 // The "weight" choices of the text block tool, lightest first.
 [[nodiscard]] const QStringList &fontWeightNames();

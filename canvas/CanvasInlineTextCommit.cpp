@@ -1,8 +1,10 @@
 #include "canvas/CanvasInlineTextCommit.h"
 
+#include "canvas/AnyUserAlert.h"
 #include "canvas/CanvasBlockPreviews.h"
 #include "canvas/CanvasTextGhost.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -63,12 +65,35 @@ void CanvasInlineTextCommit::showGhost(const VXArtboard &artboard, const QUuid &
             unit.height() * tile.height()) });
 }
 
+void CanvasInlineTextCommit::keepOrphanedText(const Edit &edit, const QString &text)
+{
+    const auto artboard = m_viewModel.artboard(edit.artboardID);
+    if (!artboard) {
+        m_viewModel.setCriticalAlert(AnyUserAlert::make(QStringLiteral("Your Text Was Not Placed"),
+            QStringLiteral("The screenshot you were typing on was deleted while you typed. Your text was: \u201C")
+                + text + QStringLiteral("\u201D. Undo brings the screenshot back.")));
+        return;
+    }
+    VXTextBlock block = edit.startBlock.value_or(VXTextBlock::makeDefault(QStringLiteral("Text"), 0, QString()));
+    block.id = QUuid::createUuid();
+    block.string = text;
+    block.translatedString.reset();
+    TextBlockEdits(*m_viewModel.undoCoordinator()).addTextBlock(edit.artboardID, block, block.index, {});
+    CanvasBlockPreviews(m_viewModel, m_engine).refreshTextRender(edit.artboardID);
+}
+
 void CanvasInlineTextCommit::commit(const Edit &edit)
 {
     const auto artboard = m_viewModel.artboard(edit.artboardID);
-    if (!artboard)
-        return;
     const QString text = trimmingLineBreaks(edit.liveText);
+    // Deleted while the user typed: what was typed must not vanish with it.
+    if (!artboard || !findBlock(*artboard, edit.textBlockID)) {
+        if (text != edit.originalText)
+            keepOrphanedText(edit, text);
+        else if (artboard)
+            CanvasBlockPreviews(m_viewModel, m_engine).refreshTextRender(edit.artboardID);
+        return;
+    }
     showGhost(*artboard, edit.textBlockID, text);
     CanvasBlockPreviews previews(m_viewModel, m_engine);
     if (text == edit.originalText) {

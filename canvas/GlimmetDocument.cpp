@@ -4,6 +4,7 @@
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/core/FiniteValues.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
@@ -449,6 +450,10 @@ QString GlimmetDocument::unencodableReason(const SnapshotEncodingError &error) c
 
 void GlimmetDocument::writePackage(const QString &packagePath)
 {
+    // An edit made just before reaches the variants only after a pause: the save writes
+    // what the pause would have, so that the file holds every variant in step with its base.
+    if (m_viewModel)
+        VariantWrites(*m_viewModel).runPendingPropagation();
     const SaveSnapshot saved = snapshot();
     GlimmetPackage::Contents contents;
     try {

@@ -11,6 +11,7 @@
 namespace {
 
 struct ChangeDispatch;
+struct TextPath;
 
 struct ChangePath {
     ~ChangePath();
@@ -28,6 +29,8 @@ struct ChangePath {
 struct ChangeDispatch {
     std::weak_ptr<VXCanvasViewModel> viewModel;
     QHash<QUuid, std::vector<std::weak_ptr<ChangePath>>> paths;
+    // The text paths of the same view model, for a save that runs what they hold.
+    std::vector<std::weak_ptr<TextPath>> texts;
     Cancellable subscription;
 };
 
@@ -47,17 +50,28 @@ void noteChange(const std::shared_ptr<ChangePath> &path, const QUuid &id)
     });
 }
 
+// Main thread only, as the paths are.
+std::unordered_map<const VXCanvasViewModel *, std::weak_ptr<ChangeDispatch>> &dispatches()
+{
+    static std::unordered_map<const VXCanvasViewModel *, std::weak_ptr<ChangeDispatch>> all;
+    return all;
+}
+
+std::shared_ptr<ChangeDispatch> existingDispatch(const VXCanvasViewModel &viewModel)
+{
+    const auto found = dispatches().find(&viewModel);
+    if (found == dispatches().end())
+        return nullptr;
+    // A view model made where a gone one was is another.
+    const auto dispatch = found->second.lock();
+    return dispatch && dispatch->viewModel.lock().get() == &viewModel ? dispatch : nullptr;
+}
+
 std::shared_ptr<ChangeDispatch> dispatchFor(VXCanvasViewModel &viewModel)
 {
-    // Main thread only, as the paths are.
-    static std::unordered_map<const VXCanvasViewModel *, std::weak_ptr<ChangeDispatch>> dispatches;
-    std::erase_if(dispatches, [](const auto &entry) { return entry.second.expired(); });
-    if (const auto found = dispatches.find(&viewModel); found != dispatches.end()) {
-        // A view model made where a gone one was is another.
-        const auto dispatch = found->second.lock();
-        if (dispatch && dispatch->viewModel.lock().get() == &viewModel)
-            return dispatch;
-    }
+    std::erase_if(dispatches(), [](const auto &entry) { return entry.second.expired(); });
+    if (auto dispatch = existingDispatch(viewModel))
+        return dispatch;
     auto dispatch = std::make_shared<ChangeDispatch>();
     dispatch->viewModel = viewModel.weak_from_this();
     std::weak_ptr<ChangeDispatch> weakDispatch = dispatch;
@@ -75,7 +89,7 @@ std::shared_ptr<ChangeDispatch> dispatchFor(VXCanvasViewModel &viewModel)
                 noteChange(path, id);
         }
     });
-    dispatches[&viewModel] = dispatch;
+    dispatches()[&viewModel] = dispatch;
     return dispatch;
 }
 
@@ -133,6 +147,8 @@ std::vector<Cancellable> VariantPropagationSubscription::subscribe(
     changes->dispatch->paths[changes->baseID].push_back(changes);
 
     auto texts = std::make_shared<TextPath>();
+    std::erase_if(changes->dispatch->texts, [](const auto &path) { return path.expired(); });
+    changes->dispatch->texts.push_back(texts);
     texts->viewModel = viewModel.weak_from_this();
     texts->scheduler = scheduler;
     texts->baseID = base->id();
@@ -157,4 +173,33 @@ std::vector<Cancellable> VariantPropagationSubscription::subscribe(
     handles.emplace_back([changes]() mutable { changes.reset(); });
     handles.emplace_back([texts]() mutable { texts.reset(); });
     return handles;
+}
+
+void VariantPropagationSubscription::runPending(const VXCanvasViewModel &viewModel)
+{
+    const auto dispatch = existingDispatch(viewModel);
+    if (!dispatch)
+        return;
+    // In the order their timers would have fired: the change bursts, then the text windows.
+    std::vector<std::shared_ptr<ChangePath>> changes;
+    for (const auto &paths : std::as_const(dispatch->paths)) {
+        for (const auto &weakPath : paths) {
+            const auto path = weakPath.lock();
+            if (path && path->debounce.isActive())
+                changes.push_back(path);
+        }
+    }
+    for (const auto &path : changes) {
+        path->debounce.cancel();
+        if (const auto target = path->viewModel.lock())
+            path->propagate(*target, path->baseID, std::nullopt);
+    }
+    const auto texts = dispatch->texts;
+    for (const auto &weakPath : texts) {
+        const auto path = weakPath.lock();
+        if (path && path->window.isActive()) {
+            path->window.cancel();
+            closeWindow(*path);
+        }
+    }
 }

@@ -30,4 +30,6 @@ public:
     // The change handle first, then the text handle.
     [[nodiscard]] static std::vector<Cancellable> subscribe(
         VXCanvasViewModel &viewModel, const std::shared_ptr<VXArtboard> &base, Propagate propagate, Refresh refresh);
+    // Runs now what the view model's paths hold for later, as a save needs it written.
+    static void runPending(const VXCanvasViewModel &viewModel);
 };

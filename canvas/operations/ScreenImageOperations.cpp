@@ -149,6 +149,8 @@ void ScreenImageOperations::finishLinkedFolderRefresh(
         return;
     // The undo manager keeps the step; holding the coordinator strongly would keep it alive.
     const std::weak_ptr<UndoCoordinator> weakCoordinator = coordinator;
+    // The scan ends between input events: its step joins no other.
+    const UndoCoordinator::SeparateStep step(*coordinator, QStringLiteral("Link Screenshots"));
     coordinator->registerUndoStep(
         QStringLiteral("Link Screenshots"), [weakCoordinator, before = std::move(before), after = std::move(after)] {
             if (auto undo = weakCoordinator.lock())

@@ -52,7 +52,7 @@ QDateTime nowOf(const VXCanvasViewModel &viewModel)
 
 } // namespace
 
-QCoro::Task<std::optional<QUuid>> ShapeBlockOperations::addShape(VXShapeKind kind, QUuid artboardID,
+QCoro::Task<std::optional<VXImageBlock>> ShapeBlockOperations::bakeShape(VXShapeKind kind, QUuid artboardID,
     std::optional<VXShapeRecipe> recipe, double xPct, double yPct, double scalePct, double aspect)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
@@ -99,12 +99,31 @@ QCoro::Task<std::optional<QUuid>> ShapeBlockOperations::addShape(VXShapeKind kin
     block.rotationDeg = 0;
     block.shape = baked.recipe;
     block.shape->bakedAssetName = url.fileName();
-    const auto coordinator = self->undoCoordinator();
-    coordinator->addImageBlock(block, block.index, artboardID, QStringLiteral("Add Shape"));
-    self->setActiveTextBlockID(std::nullopt);
-    self->setActiveDeviceSelection(std::nullopt);
-    self->setActiveImageBlockID(block.id);
-    co_return block.id;
+    co_return block;
+}
+
+QCoro::Task<std::optional<QUuid>> ShapeBlockOperations::addShape(VXShapeKind kind, QUuid artboardID,
+    std::optional<VXShapeRecipe> recipe, double xPct, double yPct, double scalePct, double aspect)
+{
+    const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();
+    // Named: GCC 12 destroys temporaries of a co_await expression twice.
+    auto baking = bakeShape(kind, artboardID, std::move(recipe), xPct, yPct, scalePct, aspect);
+    const auto baked = co_await baking;
+    const auto self = weak.lock();
+    if (!baked || !self)
+        co_return std::nullopt;
+    ShapeBlockOperations(*self).insertShape(*baked, artboardID);
+    co_return baked->id;
+}
+
+void ShapeBlockOperations::insertShape(const VXImageBlock &block, const QUuid &artboardID)
+{
+    if (!m_viewModel.artboard(artboardID))
+        return;
+    m_viewModel.undoCoordinator()->addImageBlock(block, block.index, artboardID, QStringLiteral("Add Shape"));
+    m_viewModel.setActiveTextBlockID(std::nullopt);
+    m_viewModel.setActiveDeviceSelection(std::nullopt);
+    m_viewModel.setActiveImageBlockID(block.id);
 }
 
 QCoro::Task<std::optional<QUuid>> ShapeBlockOperations::addShape(VXShapeKind kind, QUuid artboardID)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/VXImageBlock.h"
 #include "model/core/VXShapeKind.h"
 #include "model/core/VXShapeRecipe.h"
 
@@ -11,7 +12,6 @@
 
 class VXArtboard;
 class VXCanvasViewModel;
-struct VXImageBlock;
 
 // Shape blocks: adding one with its first baked picture, the shapes inspector's edits
 // (repeated edits of one control merged into one undo step) and the bracket around a
@@ -34,6 +34,11 @@ public:
     // away during the bake) or the bake failed (reported as an alert).
     [[nodiscard]] QCoro::Task<std::optional<QUuid>> addShape(VXShapeKind kind, QUuid artboardID,
         std::optional<VXShapeRecipe> recipe, double xPct, double yPct, double scalePct, double aspect);
+    // The two halves of addShape, for a caller whose step holds more than the shape: the
+    // block as baked, not yet on the artboard; then its insertion as "Add Shape".
+    [[nodiscard]] QCoro::Task<std::optional<VXImageBlock>> bakeShape(VXShapeKind kind, QUuid artboardID,
+        std::optional<VXShapeRecipe> recipe, double xPct, double yPct, double scalePct, double aspect);
+    void insertShape(const VXImageBlock &block, const QUuid &artboardID);
     // The inspector's button: centred, as large as fits 40 % of the artboard.
     [[nodiscard]] QCoro::Task<std::optional<QUuid>> addShape(VXShapeKind kind, QUuid artboardID);
 

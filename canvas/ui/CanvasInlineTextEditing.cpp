@@ -57,7 +57,7 @@ void CanvasInlineTextEditing::begin(const QUuid &artboardID, const QUuid &blockI
     m_viewModel->setActiveTextBlockID(blockID);
     m_viewModel->setInspectorActiveSection(VXDetailSection::text);
     const QString text = CanvasInlineTextCommit::initialText(*artboard, *block);
-    m_edit = Edit { artboardID, blockID, text, text };
+    m_edit = Edit { artboardID, blockID, text, text, *block };
     const Qt::Alignment alignment = block->horizontalAlignment == VXHorizontalAlignment::leading ? Qt::AlignLeft
         : block->horizontalAlignment == VXHorizontalAlignment::trailing                          ? Qt::AlignRight
                                                                                                  : Qt::AlignHCenter;
@@ -138,7 +138,7 @@ void CanvasInlineTextEditing::commit()
     const Edit edit = *std::exchange(m_edit, std::nullopt);
     closeEditor();
     CanvasInlineTextCommit(*m_viewModel, m_host.engine(), m_ghost, m_host.tileRect)
-        .commit({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText });
+        .commit({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText, edit.block });
     m_view.update();
 }
 
@@ -149,7 +149,7 @@ void CanvasInlineTextEditing::cancel()
     const Edit edit = *std::exchange(m_edit, std::nullopt);
     closeEditor();
     CanvasInlineTextCommit(*m_viewModel, m_host.engine(), m_ghost, m_host.tileRect)
-        .cancel({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText });
+        .cancel({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText, edit.block });
     m_view.update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/VXTextBlock.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -57,6 +59,8 @@ private:
         QUuid blockID;
         QString originalText;
         QString liveText;
+        // The block as the session began.
+        VXTextBlock block;
     };
     // The block's frame on screen for the live text; none once the block is gone.
     [[nodiscard]] std::optional<QRectF> liveBlockFrame() const;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,46 @@ const QString duo = QStringLiteral("iPhoneDuo");
 bool finite(Float3 v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool sameOverlay(const std::optional<VXModelInstance::OverlayPlaneConfig> &a,
+    const std::optional<VXModelInstance::OverlayPlaneConfig> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->size == b->size && a->positionOffset == b->positionOffset && a->normalAxis == b->normalAxis
+        && a->zOffset == b->zOffset && a->cornerRadiusFactor == b->cornerRadiusFactor
+        && a->overscanFactor == b->overscanFactor && a->placeholderImageAssetName == b->placeholderImageAssetName
+        && a->flipHorizontal == b->flipHorizontal && a->flipVertical == b->flipVertical && a->bezelSize == b->bezelSize;
+}
+
+// Writes into `device` every value in which `to` differs from `from`.
+void takeChanges(VXModelInstance &device, const VXModelInstance &from, const VXModelInstance &to)
+{
+    // The name alone: what a switch of asset resets is written below as it was recorded.
+    if (from.assetName() != to.assetName())
+        device.assignAssetName(to.assetName());
+    const auto take = [&](auto get, auto set) {
+        if (!(get(from) == get(to)))
+            (device.*set)(get(to));
+    };
+    using D = VXModelInstance;
+    take([](const D &d) { return d.sourceModelID(); }, &D::setSourceModelID);
+    take([](const D &d) { return d.instanceLabel(); }, &D::setInstanceLabel);
+    take([](const D &d) { return d.deviceStyle(); }, &D::setDeviceStyle);
+    take([](const D &d) { return d.clayColor(); }, &D::setClayColor);
+    take([](const D &d) { return d.realisticFinish(); }, &D::setRealisticFinish);
+    take([](const D &d) { return d.uiOnlyOverlayCornerRadiusFactor(); }, &D::setUiOnlyOverlayCornerRadiusFactor);
+    take([](const D &d) { return d.rotationEuler(); }, &D::setRotationEuler);
+    take([](const D &d) { return d.scale(); }, &D::setScale);
+    take([](const D &d) { return d.positionOffset(); }, &D::setPositionOffset);
+    take([](const D &d) { return d.screenImageURL(); }, &D::setScreenImageURL);
+    take([](const D &d) { return d.coverScreenImageURL(); }, &D::setCoverScreenImageURL);
+    take([](const D &d) { return d.hingeAngleDeg(); }, &D::setHingeAngleDeg);
+    take([](const D &d) { return d.showsDisplayCutout(); }, &D::setShowsDisplayCutout);
+    take([](const D &d) { return d.callouts(); }, &D::setCallouts);
+    if (!sameOverlay(from.dynamicOverlayConfig(), to.dynamicOverlayConfig()))
+        device.setDynamicOverlayConfig(to.dynamicOverlayConfig());
 }
 
 } // namespace
@@ -177,18 +218,23 @@ void DevicePoseEdits::editDevice(const QUuid &artboardID, const std::shared_ptr<
 {
     if (!before || !after || *before == *after)
         return;
-    m_coordinator.registerSwapStep<std::shared_ptr<VXModelInstance>>(QStringLiteral("Edit Device"), before->duplicate(),
-        after->duplicate(),
-        [artboardID](UndoCoordinator &c, VXCanvasViewModel &, const std::shared_ptr<VXModelInstance> &copy) {
+    using Change = std::pair<std::shared_ptr<VXModelInstance>, std::shared_ptr<VXModelInstance>>;
+    // Each turn writes what differs between the two copies, from the first, over the device
+    // as it is then: a move or a turn made meanwhile stays where it was put.
+    m_coordinator.registerSwapStep<Change>(QStringLiteral("Edit Device"), { before->duplicate(), after->duplicate() },
+        { after->duplicate(), before->duplicate() },
+        [artboardID](UndoCoordinator &c, VXCanvasViewModel &, const Change &change) {
             const auto artboard = c.findArtboard(artboardID);
             if (!artboard)
                 return false;
             auto models = artboard->models();
-            const auto it = std::ranges::find_if(models, [&](const auto &d) { return d->id() == copy->id(); });
+            const auto it = std::ranges::find_if(models, [&](const auto &d) { return d->id() == change.first->id(); });
             if (it == models.end())
                 return false;
-            // A fresh object: the step's copy never enters the document.
-            *it = copy->duplicate();
+            // A fresh object: the step's copies never enter the document.
+            auto written = (*it)->duplicate();
+            takeChanges(*written, *change.second, *change.first);
+            *it = std::move(written);
             artboard->setModels(std::move(models));
             c.syncAndPublishAlways(*artboard);
             return true;

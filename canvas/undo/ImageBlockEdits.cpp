@@ -110,6 +110,21 @@ void ImageBlockEdits::setImageTransform(const QUuid &artboardID, const QUuid &bl
         m_coordinator.updateImageBlock(artboardID, blockID, [&](VXImageBlock &b) { b.*field = value; });
 }
 
+void ImageBlockEdits::changeImageTransform(
+    const QUuid &artboardID, const QUuid &blockID, Field field, double value, const QString &actionName)
+{
+    const auto artboard = m_coordinator.viewModel() ? m_coordinator.findArtboard(artboardID) : nullptr;
+    const VXImageBlock *block = artboard ? findEditedImageBlock(*artboard, blockID) : nullptr;
+    if (!block || (*block).*field == value)
+        return;
+    const double before = (*block).*field;
+    setImageTransform(artboardID, blockID, field, value);
+    m_coordinator.registerStep(
+        actionName, [artboardID, blockID, field, actionName, before, value](UndoCoordinator &c, VXCanvasViewModel &) {
+            ImageBlockEdits(c).revertImageTransform(artboardID, blockID, field, actionName, before, value);
+        });
+}
+
 void ImageBlockEdits::revertImageTransform(
     const QUuid &artboardID, const QUuid &blockID, Field field, const QString &actionName, double before, double after)
 {

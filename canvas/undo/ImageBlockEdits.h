@@ -30,6 +30,9 @@ public:
     void renameImageBlock(const QUuid &artboardID, const QUuid &blockID, const QString &role);
     // Without undo and unclamped: the inspector writes every live change through it.
     void setImageTransform(const QUuid &artboardID, const QUuid &blockID, Field field, double value);
+    // One field to the value as one step under the name; a value already there changes nothing.
+    void changeImageTransform(
+        const QUuid &artboardID, const QUuid &blockID, Field field, double value, const QString &actionName);
     // The step the inspector registers for one field: writes `before`, registers the redo.
     void revertImageTransform(const QUuid &artboardID, const QUuid &blockID, Field field, const QString &actionName,
         double before, double after);

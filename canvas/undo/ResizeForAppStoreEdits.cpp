@@ -1,8 +1,8 @@
 #include "canvas/undo/ResizeForAppStoreEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/WholeArtboardSnapshots.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "render/engine/RenderEngineAPI.h"
@@ -51,7 +51,7 @@ void ResizeForAppStoreEdits::applyResizeStates(const std::vector<IPhoneScreensho
             continue;
         // A translation that landed since the capture stays.
         auto written = state;
-        written.text = ArtboardSizeEdits::keepingTranslations(std::move(written.text), artboard->textBlocks());
+        written.text = WholeArtboardSnapshots::keepingTranslations(std::move(written.text), artboard->textBlocks());
         written.apply(*artboard);
         if (engine) {
             engine->syncBoard(*artboard);

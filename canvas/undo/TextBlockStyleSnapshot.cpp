@@ -47,6 +47,38 @@ void TextBlockStyleSnapshot::applyStyleTo(VXTextBlock &block) const
         = position;
 }
 
+TextBlockStyleSnapshot TextBlockStyleSnapshot::withChanges(
+    const TextBlockStyleSnapshot &from, const TextBlockStyleSnapshot &to) const
+{
+    TextBlockStyleSnapshot result = *this;
+    const auto take = [&](auto field) {
+        if (!(from.*field == to.*field))
+            result.*field = to.*field;
+    };
+    using S = TextBlockStyleSnapshot;
+    take(&S::fontFamily);
+    take(&S::weight);
+    take(&S::sizePt);
+    take(&S::isItalic);
+    take(&S::isUnderlined);
+    take(&S::areLigaturesEnabled);
+    take(&S::horizontalAlignment);
+    take(&S::color);
+    take(&S::textStrokes);
+    take(&S::textShadows);
+    take(&S::alignment);
+    take(&S::paddingTop);
+    take(&S::paddingSides);
+    take(&S::lineSpacingMultiple);
+    take(&S::usesTopAnchoredLineHeight);
+    take(&S::sidePaddingMode);
+    take(&S::paddingLeft);
+    take(&S::paddingRight);
+    take(&S::scaleToSingleLine);
+    take(&S::textBackground);
+    return result;
+}
+
 TextBlockStyleSnapshot TextBlockStyleSnapshot::scaled(double factor) const
 {
     if (factor == 1)

@@ -40,6 +40,10 @@ struct TextBlockStyleSnapshot {
     // Writes the look only: the block keeps its top and side paddings and padding mode,
     // as a copied style does.
     void applyStyleTo(VXTextBlock &block) const;
+    // This style with every field in which `to` differs from `from` taken from `to`: what
+    // an edit from one to the other changed, over what the block holds now.
+    [[nodiscard]] TextBlockStyleSnapshot withChanges(
+        const TextBlockStyleSnapshot &from, const TextBlockStyleSnapshot &to) const;
     // The text size, stroke widths, shadow geometry and text background's lengths times
     // the factor; the insets and the line spacing are relative and stay.
     [[nodiscard]] TextBlockStyleSnapshot scaled(double factor) const;

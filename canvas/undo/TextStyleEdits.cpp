@@ -30,6 +30,16 @@ bool updateBlock(VXArtboard &artboard, const QUuid &blockID, const std::function
     return true;
 }
 
+// Only the fields the step changed go back, so that what others wrote meanwhile (a drag
+// of the block, a style landed with no step) stays; without the other side, all of them.
+void restoreStyle(VXTextBlock &block, const TextBlockStyleSnapshot &style, const TextBlockStyleSnapshot *changedFrom)
+{
+    if (changedFrom)
+        TextBlockStyleSnapshot::of(block).withChanges(*changedFrom, style).applyTo(block);
+    else
+        style.applyTo(block);
+}
+
 } // namespace
 
 void TextStyleEdits::applyTextStyleChange(
@@ -76,8 +86,12 @@ void TextStyleEdits::restoreTextStyleSnapshots(
 {
     std::vector<QUuid> touched;
     for (const Entry &entry : apply) {
+        const auto other = std::ranges::find_if(
+            inverse, [&](const Entry &e) { return e.artboardID == entry.artboardID && e.blockID == entry.blockID; });
         const auto artboard = m_coordinator.findArtboard(entry.artboardID);
-        if (artboard && updateBlock(*artboard, entry.blockID, [&](VXTextBlock &b) { entry.style.applyTo(b); })
+        if (artboard
+            && updateBlock(*artboard, entry.blockID,
+                [&](VXTextBlock &b) { restoreStyle(b, entry.style, other == inverse.end() ? nullptr : &other->style); })
             && std::ranges::find(touched, entry.artboardID) == touched.end())
             touched.push_back(entry.artboardID);
     }
@@ -95,7 +109,8 @@ void TextStyleEdits::restoreTextStyleSnapshot(const QUuid &artboardID, const QUu
     const TextBlockStyleSnapshot &snapshot, const QString &actionName, const TextBlockStyleSnapshot &redoSnapshot)
 {
     const auto artboard = m_coordinator.findArtboard(artboardID);
-    if (!artboard || !updateBlock(*artboard, blockID, [&](VXTextBlock &b) { snapshot.applyTo(b); }))
+    if (!artboard
+        || !updateBlock(*artboard, blockID, [&](VXTextBlock &b) { restoreStyle(b, snapshot, &redoSnapshot); }))
         return;
     m_coordinator.syncBlocksAndPublish(*artboard);
     m_coordinator.registerStep(

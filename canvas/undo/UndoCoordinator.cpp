@@ -223,6 +223,53 @@ void UndoCoordinator::breakUndoGroup()
         manager->breakEventGroup();
 }
 
+UndoCoordinator::SeparateStep::SeparateStep(UndoCoordinator &coordinator, QString actionName)
+    : m_coordinator(coordinator.weak_from_this())
+    , m_actionName(std::move(actionName))
+{
+    coordinator.beginSeparateStep();
+}
+
+UndoCoordinator::SeparateStep::~SeparateStep()
+{
+    if (const auto coordinator = m_coordinator.lock())
+        coordinator->endSeparateStep(m_actionName);
+}
+
+void UndoCoordinator::beginSeparateStep()
+{
+    if (m_separateStepDepth++ > 0)
+        return;
+    // What the user did before, typing still merging included, is a step of its own.
+    breakUndoGroup();
+    m_separateStepManager.reset();
+    m_separateStepStart = m_registrations;
+    const auto manager = resolveManager();
+    if (!manager || manager->isUndoing() || manager->isRedoing())
+        return;
+    if (!m_undoManager.lock())
+        bindUndoManager(manager);
+    manager->beginUndoGrouping();
+    m_separateStepManager = manager;
+}
+
+void UndoCoordinator::endSeparateStep(const QString &actionName)
+{
+    if (m_separateStepDepth == 0 || --m_separateStepDepth > 0)
+        return;
+    // Only the manager whose group it began.
+    const auto manager = std::exchange(m_separateStepManager, {}).lock();
+    if (!manager)
+        return;
+    // The step's own merges land in it, not in the user's next burst.
+    flushPendingEdits();
+    if (m_registrations != m_separateStepStart && !actionName.isEmpty())
+        manager->setActionName(actionName);
+    manager->endUndoGrouping();
+    if (manager->groupsByEvent() && manager->groupingLevel() == 1)
+        manager->breakEventGroup();
+}
+
 void UndoCoordinator::flushPendingEdits()
 {
     if (m_isFlushing)

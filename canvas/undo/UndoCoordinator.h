@@ -112,6 +112,22 @@ public:
         std::function<bool(UndoCoordinator &, VXCanvasViewModel &, const T &)> write, qsizetype bytes = 0);
     // Makes the next registration a step of its own.
     void breakUndoGroup();
+    // What is registered while it lives is one step of its own under the name, for edits
+    // that do not come from the window's own input (an agent's): the step open before it and
+    // the merges still pending are closed first, and nothing registered after it joins it.
+    // Nested, the outermost one names the step. Never held across a suspension.
+    class SeparateStep
+    {
+    public:
+        SeparateStep(UndoCoordinator &coordinator, QString actionName);
+        ~SeparateStep();
+        SeparateStep(const SeparateStep &) = delete;
+        SeparateStep &operator=(const SeparateStep &) = delete;
+
+    private:
+        std::weak_ptr<UndoCoordinator> m_coordinator;
+        QString m_actionName;
+    };
     // Commits every pending merged edit: text, text style, background, shadow, callout styles and moves.
     void flushPendingEdits();
 
@@ -243,6 +259,8 @@ public:
 private:
     [[nodiscard]] std::shared_ptr<UndoManager> resolveManager() const;
     void installObservers(const std::shared_ptr<UndoManager> &manager);
+    void beginSeparateStep();
+    void endSeparateStep(const QString &actionName);
 
     std::weak_ptr<VXCanvasViewModel> m_viewModel;
     Services m_services;
@@ -254,6 +272,11 @@ private:
     quint64 m_registrations = 0;
     // While a merge timer commits its edit.
     bool m_isCommittingAfterPause = false;
+    // The separate step being built: how deep its holders nest, the manager that groups it
+    // and the registrations counted when it began.
+    int m_separateStepDepth = 0;
+    std::weak_ptr<UndoManager> m_separateStepManager;
+    quint64 m_separateStepStart = 0;
     CoalescedEdits<TextEdits::Key, TextEdits::Value> m_textEdits;
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> m_styleEdits;
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;

@@ -239,6 +239,11 @@ void VariantWrites::subscribeVariantPropagation(const std::shared_ptr<VXArtboard
     m_viewModel.setPropagationSubscriptions(base->id(), std::move(handles));
 }
 
+void VariantWrites::runPendingPropagation()
+{
+    VariantPropagationSubscription::runPending(m_viewModel);
+}
+
 void VariantWrites::cancelPropagation(const QUuid &artboardID)
 {
     m_viewModel.cancelPropagationSubscriptions(artboardID);

@@ -70,6 +70,9 @@ public:
     void startVariantPropagation();
     // Replaces the base artboard's two subscriptions; nothing for a variant.
     void subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base);
+    // Runs every propagation still waiting for its pause to end, as a save must write the
+    // variants in step with their bases.
+    void runPendingPropagation();
     // Ends the artboard's propagation and its mark as being propagated.
     void cancelPropagation(const QUuid &artboardID);
     // Writes the base into each of its variants now. `changedTextBlockIDs`: the blocks

@@ -302,20 +302,8 @@ void ImagesShapesController::setTransform(const QUuid &blockID, Field field, dou
     const auto board = artboard();
     if (!board || std::isnan(value))
         return;
-    const double clamped = clampedTransform(field, value);
-    const auto &blocks = board->imageBlocks();
-    const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
-    if (it == blocks.end())
-        return;
-    const double before = (*it).*field;
-    if (before == clamped)
-        return;
-    const QUuid artboardID = board->id();
-    const QUuid id = blockID;
-    ImageBlockEdits(*m_undo).setImageTransform(artboardID, id, field, clamped);
-    m_undo->registerStep(actionName, [=](UndoCoordinator &coordinator, VXCanvasViewModel &) {
-        ImageBlockEdits(coordinator).revertImageTransform(artboardID, id, field, actionName, before, clamped);
-    });
+    ImageBlockEdits(*m_undo).changeImageTransform(
+        board->id(), blockID, field, clampedTransform(field, value), actionName);
 }
 
 void ImagesShapesController::resetImage(const QUuid &blockID)

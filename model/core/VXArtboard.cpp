@@ -420,10 +420,8 @@ void VXArtboard::appendImageBlock(VXImageBlock block)
 {
     if (!FiniteValues::isFinite(block))
         return;
-    const auto &current = m_imageBlocks.peek();
-    block.index = qint64(current.size());
-    if (block.role == QLatin1String("Image") || containsRoleIgnoringCase(loweredRoles(current), block.role))
-        block.role = nextImageBlockRole();
+    block.index = qint64(m_imageBlocks.peek().size());
+    block.role = freeImageBlockRole(block.role);
     m_imageBlocks.mutate([&](std::vector<VXImageBlock> &blocks) { blocks.push_back(std::move(block)); });
 }
 
@@ -514,6 +512,13 @@ QString VXArtboard::nextTextBlockRole() const
 QString VXArtboard::nextImageBlockRole() const
 {
     return firstFreeNumberedRole(imageBlocks(), QStringLiteral("Image"));
+}
+
+QString VXArtboard::freeImageBlockRole(const QString &wanted) const
+{
+    if (wanted == QLatin1String("Image") || containsRoleIgnoringCase(loweredRoles(m_imageBlocks.peek()), wanted))
+        return nextImageBlockRole();
+    return wanted;
 }
 
 QString VXArtboard::nextShapeRole(VXShapeKind kind) const

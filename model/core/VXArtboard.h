@@ -141,6 +141,9 @@ public:
 
     [[nodiscard]] QString nextTextBlockRole() const;
     [[nodiscard]] QString nextImageBlockRole() const;
+    // The role a new image block gets for the one asked for: the next of the series for
+    // "Image" or a role another block has (letter case ignored), else the one asked for.
+    [[nodiscard]] QString freeImageBlockRole(const QString &wanted) const;
     [[nodiscard]] QString nextShapeRole(VXShapeKind kind) const;
     [[nodiscard]] QString uniqueTextBlockRole(const QString &proposed) const;
 

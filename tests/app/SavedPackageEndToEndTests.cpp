@@ -378,4 +378,53 @@ TEST_F(AgentSaveEndToEnd, EveryAgentSaveSucceedsWhileNothingElseTouchesThePackag
     EXPECT_TRUE(saved(onceMore)) << onceMore.dump();
 }
 
+// The agent edits a base artboard and saves at once, before the edit has reached its
+// German variant: the file holds the variant in step with its base, the window shows the
+// document as saved, and a second save writes the same bytes.
+TEST_F(AgentSaveEndToEnd, ASaveRightAfterAnEditHoldsThePropagatedVariants)
+{
+    VXArtboard::Init init;
+    init.name = QStringLiteral("Home");
+    init.size = { 1290 / 800.0f, 2796 / 800.0f };
+    init.backgroundStyle = VXArtboardBackgroundStyle::color(modelColor(red));
+    const auto home = VXArtboard::make(init);
+    VXArtboard::Init german = init;
+    german.id = QUuid::createUuid();
+    german.parentID = home->id();
+    german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+    GlimmetPackage::SaveSnapshot snapshot;
+    snapshot.payload.schemaVersion = GlimmetFilePayload::currentSchemaVersion;
+    snapshot.payload.pixelsPerMeter = GlimmetFilePayload::currentPixelsPerMeter;
+    snapshot.payload.artboards
+        = { VXArtboardSnapshot::from(*home), VXArtboardSnapshot::from(*VXArtboard::make(std::move(german))) };
+    const QString package = folder.filePath(QStringLiteral("Variants.glimmet"));
+    GlimmetPackage::write(GlimmetPackage::contents(snapshot), package);
+    QString error;
+    DocumentRoot *window = controller->openDocumentQuietly(package, &error);
+    ASSERT_TRUE(window) << error.toStdString();
+    window->show();
+    waitUntilLoaded(*window->viewModel());
+    const QString id = agentServer->documentRegistry().openDocuments().front().identifier;
+
+    const json edited = call("design_set_background",
+        { { "documentId", id.toStdString() }, { "artboardId", home->id().toString(QUuid::WithoutBraces).toStdString() },
+            { "type", "color" }, { "colorHex", "#28C83C" } });
+    ASSERT_FALSE(edited.value("isError", false)) << edited.dump();
+    const json saved = call("document_save", { { "documentId", id.toStdString() } });
+    ASSERT_FALSE(saved.value("isError", false)) << saved.dump();
+    EXPECT_FALSE(window->document()->isModified());
+
+    const json written = json::parse(read(package + QStringLiteral("/Document.json")).toStdString());
+    const json &artboards = written.at("artboards");
+    ASSERT_EQ(artboards.size(), 2u);
+    EXPECT_EQ(artboards[0].at("background"), artboards[1].at("background"))
+        << "the variant follows its base in the file";
+    const QByteArray bytes = read(package + QStringLiteral("/Document.json"));
+    QApplication::processEvents();
+    EXPECT_FALSE(window->document()->isModified());
+    const json again = call("document_save", { { "documentId", id.toStdString() } });
+    ASSERT_FALSE(again.value("isError", false)) << again.dump();
+    EXPECT_EQ(read(package + QStringLiteral("/Document.json")), bytes);
+}
+
 } // namespace

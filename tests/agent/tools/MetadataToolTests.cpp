@@ -147,7 +147,7 @@ TEST_F(MetadataToolTest, TranslationQueuesTheBaseTextsAndAppliesThemToTheTarget)
     queue->batches[0].apply({ "Fehlerbehebungen" });
     EXPECT_EQ(store().entry(QString("de")), (AppStoreMetadataEntry { "Alt", "Alte Werbung", "Fehlerbehebungen" }));
     // Strings past the fields, and names that are no field, change nothing.
-    applyTranslatedMetadata({ "Eins", "Zwei" }, { "subtitle" }, "de", store());
+    applyTranslatedMetadata({ "Eins", "Zwei" }, { "subtitle" }, "de", document->appStoreMetadata());
     EXPECT_EQ(store().entry(QString("de")), (AppStoreMetadataEntry { "Alt", "Alte Werbung", "Fehlerbehebungen" }));
 }
 

@@ -1,6 +1,8 @@
+#include "canvas/AnyUserAlert.h"
 #include "canvas/CanvasInlineTextCommit.h"
 #include "canvas/CanvasTextGhost.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
@@ -86,7 +88,7 @@ TEST_F(CanvasInlineTextCommitTest, LineBreaksAroundTheTextAreDroppedAndSpacesKep
 TEST_F(CanvasInlineTextCommitTest, AChangedBaseTextIsOneEditTextStepAnnouncedOnce)
 {
     useCoordinator();
-    commit().commit({ base->id(), blockID, "Hi", "Hello\n\n" });
+    commit().commit({ base->id(), blockID, "Hi", "Hello\n\n", {} });
     EXPECT_EQ(text(base), "Hello");
     // The ghost of the new text covers its place on the tile until the engine's next image.
     ASSERT_TRUE(ghost.overlay());
@@ -105,7 +107,7 @@ TEST_F(CanvasInlineTextCommitTest, AnUnchangedTextRegistersNothingAndRendersTheB
 {
     useCoordinator();
     engine->calls.clear();
-    commit().commit({ base->id(), blockID, "Hi", "Hi\n" });
+    commit().commit({ base->id(), blockID, "Hi", "Hi\n", {} });
     scheduler->runPending();
     EXPECT_EQ(text(base), "Hi");
     EXPECT_FALSE(manager->canUndo());
@@ -113,7 +115,7 @@ TEST_F(CanvasInlineTextCommitTest, AnUnchangedTextRegistersNothingAndRendersTheB
     EXPECT_TRUE(engine->callsNamed(QStringLiteral("syncBoard")).contains(FakeRenderEngine::key(base->id())));
     // Compared with the untrimmed starting text: one that ended in a line break is stored without it.
     base->setString(QStringLiteral("Hi\n"), blockID);
-    commit().commit({ base->id(), blockID, "Hi\n", "Hi\n" });
+    commit().commit({ base->id(), blockID, "Hi\n", "Hi\n", {} });
     EXPECT_EQ(text(base), "Hi");
     EXPECT_EQ(lastStepName(), "Edit Text");
 }
@@ -121,7 +123,7 @@ TEST_F(CanvasInlineTextCommitTest, AnUnchangedTextRegistersNothingAndRendersTheB
 TEST_F(CanvasInlineTextCommitTest, AVariantKeepsItsSourceTextAndAnnouncesNothing)
 {
     useCoordinator();
-    commit().commit({ variant->id(), blockID, "Hallo", "Guten Tag" });
+    commit().commit({ variant->id(), blockID, "Hallo", "Guten Tag", {} });
     EXPECT_EQ(variant->textBlocks().front().translatedString, "Guten Tag");
     EXPECT_EQ(base->textBlocks().front().string, "Hi");
     EXPECT_TRUE(announced.isEmpty());
@@ -131,30 +133,66 @@ TEST_F(CanvasInlineTextCommitTest, AVariantKeepsItsSourceTextAndAnnouncesNothing
 
 TEST_F(CanvasInlineTextCommitTest, WithoutACoordinatorTheTextIsStillKept)
 {
-    commit().commit({ base->id(), blockID, "Hi", "Hello" });
+    commit().commit({ base->id(), blockID, "Hi", "Hello", {} });
     EXPECT_EQ(text(base), "Hello");
     EXPECT_EQ(announced, QList<QUuid> { base->id() });
-    commit().commit({ variant->id(), blockID, "Hallo", "Servus" });
+    commit().commit({ variant->id(), blockID, "Hallo", "Servus", {} });
     EXPECT_EQ(variant->textBlocks().front().translatedString, "Servus");
     EXPECT_EQ(announced.size(), 1);
     // The same guard as with undo: the source's own text is no override.
-    commit().commit({ variant->id(), blockID, "Servus", variant->textBlocks().front().string });
+    commit().commit({ variant->id(), blockID, "Servus", variant->textBlocks().front().string, {} });
     EXPECT_EQ(variant->textBlocks().front().translatedString, std::nullopt);
 }
 
-TEST_F(CanvasInlineTextCommitTest, CancelOrAMissingTargetLeavesTheDocumentAlone)
+TEST_F(CanvasInlineTextCommitTest, CancelLeavesTheDocumentAlone)
 {
     useCoordinator();
-    commit().cancel({ base->id(), blockID, "Hi", "Hello" });
+    commit().cancel({ base->id(), blockID, "Hi", "Hello", {} });
     EXPECT_EQ(text(base), "Hi");
     EXPECT_TRUE(ghost.overlay());
-    ghost.clear();
-    commit().commit({ QUuid::createUuid(), blockID, "Hi", "Hello" });
-    commit().commit({ base->id(), QUuid::createUuid(), "Hi", "Hello" });
-    EXPECT_FALSE(ghost.overlay());
-    EXPECT_EQ(text(base), "Hi");
     scheduler->runPending();
     EXPECT_FALSE(manager->canUndo());
+}
+
+// The block, or its whole screenshot, is deleted while the user types (an agent may do
+// it): what was typed is kept, as a new block in the old one's look and place, one step
+// of its own, or in an alert; an edit that typed nothing leaves nothing behind.
+TEST_F(CanvasInlineTextCommitTest, TextTypedForABlockDeletedMeanwhileIsKept)
+{
+    useCoordinator();
+    auto blocks = base->textBlocks();
+    blocks.front().sizePt = 77;
+    base->setTextBlocks(blocks);
+    const VXTextBlock started = base->textBlocks().front();
+    TextBlockEdits(*coordinator).deleteTextBlock(base->id(), blockID);
+    scheduler->runPending();
+
+    commit().commit({ base->id(), blockID, "Hi", "Hi", started });
+    scheduler->runPending();
+    EXPECT_TRUE(base->textBlocks().empty()) << "nothing typed, nothing kept";
+    EXPECT_EQ(manager->undoActionName(), "Delete Text Block");
+
+    commit().commit({ base->id(), blockID, "Hi", "Hello\n", started });
+    scheduler->runPending();
+    ASSERT_EQ(base->textBlocks().size(), 1u);
+    const VXTextBlock kept = base->textBlocks().front();
+    EXPECT_EQ(kept.string, "Hello");
+    EXPECT_EQ(kept.sizePt, 77);
+    EXPECT_NE(kept.id, blockID);
+    EXPECT_EQ(manager->undoActionName(), "Add Text Block");
+    manager->undo();
+    EXPECT_TRUE(base->textBlocks().empty());
+    manager->undo();
+    EXPECT_EQ(text(base), "Hi") << "the deletion's Undo is next";
+    EXPECT_FALSE(viewModel->criticalAlert());
+
+    coordinator->deleteArtboards({ base->id() }, QStringLiteral("Delete Screenshot"));
+    scheduler->runPending();
+    commit().commit({ base->id(), blockID, "Hi", "Hello there", started });
+    ASSERT_TRUE(viewModel->criticalAlert());
+    const auto message = viewModel->criticalAlert()->message();
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->contains("Hello there")) << message->toStdString();
 }
 
 } // namespace

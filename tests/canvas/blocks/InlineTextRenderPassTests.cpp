@@ -172,7 +172,7 @@ TEST_F(InlineTextRenderPassTest, StartingAndCommittingATextEditCompositesWithout
     EXPECT_FALSE(overlays.back().has_value());
     EXPECT_NE(engine->artboardImageStore().image(artboard->id()).cacheKey(), shownBefore.cacheKey());
 
-    commit().commit({ artboard->id(), blockID, QStringLiteral("Hi"), QStringLiteral("Hello there") });
+    commit().commit({ artboard->id(), blockID, QStringLiteral("Hi"), QStringLiteral("Hello there"), {} });
     finishComposites();
     EXPECT_TRUE(drawnFrames().isEmpty());
     EXPECT_EQ(artboard->textBlocks().front().string, QStringLiteral("Hello there"));

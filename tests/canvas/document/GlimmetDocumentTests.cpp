@@ -539,6 +539,51 @@ TEST_F(DocumentTest, ADamagedKeptTranslationIsLeftOutAndTheRestOpens)
     EXPECT_FALSE(again->viewModel()->keptTranslation(again->viewModel()->artboards()[1]->id(), subtitle));
 }
 
+// A save right after an edit of a base artboard, before the pause after which its
+// variants follow, writes them as the edit leaves them: the file holds every variant in
+// step with its base, and the document reads as saved, also once the pause is over.
+TEST_F(DocumentTest, ASaveRightAfterABaseEditWritesItsVariantsInStep)
+{
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    auto document = GlimmetDocument::makeNew({ scheduler, nullptr });
+    auto &vm = *document->viewModel();
+    VXArtboard::Init base;
+    base.name = QStringLiteral("Home");
+    base.size = { 1.5075f, 3.2775f };
+    base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")) };
+    auto home = VXArtboard::make(base);
+    VXArtboard::Init german = base;
+    german.id = QUuid::createUuid();
+    german.parentID = home->id();
+    german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+    vm.setArtboards({ home, VXArtboard::make(german) });
+    VariantWrites(vm).startVariantPropagation();
+    scheduler->advance(std::chrono::seconds(5));
+    document->saveAs(path("Step.glimmet"));
+
+    // The edits' own announcements; their propagation waits for its pause.
+    home->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1)));
+    home->setSpanDevicesEnabled(true);
+    vm.artboardChangeSubject().send(home->id());
+    home->setString(QStringLiteral("Hi"), home->textBlocks().front().id);
+    document->save();
+    EXPECT_FALSE(document->isModified());
+
+    const auto reopened = GlimmetDocument::open(path("Step.glimmet"));
+    const auto &saved = reopened->viewModel()->artboards();
+    ASSERT_EQ(saved.size(), 2u);
+    const auto variant = saved[0]->variation() ? saved[0] : saved[1];
+    EXPECT_EQ(variant->backgroundStyle(), VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1)));
+    EXPECT_TRUE(variant->spanDevicesEnabled());
+    EXPECT_EQ(variant->textBlocks().front().string, QStringLiteral("Hi"));
+
+    scheduler->advance(std::chrono::seconds(5));
+    EXPECT_FALSE(document->isModified()) << "nothing was left to follow after the save";
+    const QByteArray bytes = readFile(path("Step.glimmet/Document.json"));
+    document->save();
+    EXPECT_EQ(readFile(path("Step.glimmet/Document.json")), bytes);
+}
+
 TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
 {
     AnalyticsLog analytics;

@@ -2,12 +2,12 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/undo/ArtboardListEdits.h"
-#include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
+#include "canvas/undo/WholeArtboardSnapshots.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 
 namespace {
@@ -296,10 +296,10 @@ TEST_F(CoordinatorCore, AStepCountsTheContentItKeepsAgainstTheHistorysBytes)
                 TextBlockEdits(*t.coordinator).deleteTextBlock(t.at(3)->id(), t.at(3)->textBlocks().front().id);
             },
             1 },
-        { "An agent's artboard edit: the artboard before and after",
+        { "A whole artboard snapshot: the artboard before and after",
             [](CoordinatorCore &t) {
                 const auto artboard = t.at(3);
-                ArtboardSizeEdits(*t.coordinator)
+                WholeArtboardSnapshots(*t.coordinator)
                     .registerArtboardEdit("Edit Text", { artboard->id() },
                         [&artboard](VXCanvasViewModel &) { artboard->setName(QStringLiteral("Renamed")); });
             },
@@ -340,3 +340,38 @@ TEST_F(CoordinatorCore, AStepCountsTheContentItKeepsAgainstTheHistorysBytes)
         EXPECT_GE(manager->keptBytes(), c.copies * largeBytes);
     }
 }
+
+namespace {
+
+// A separate step holds what its holders register, nested ones too, under the outermost
+// one's name, apart from the user's open step before it and the user's typing after it; one
+// that registers nothing leaves the user's step as it was, name and all.
+TEST_F(CoordinatorCore, ASeparateStepIsOneStepApartFromTheUsersOwn)
+{
+    rename(QStringLiteral("Mine"));
+    {
+        const UndoCoordinator::SeparateStep outer(*coordinator, QStringLiteral("Agent's Edit"));
+        recordText(QStringLiteral("Typed by the agent"));
+        {
+            const UndoCoordinator::SeparateStep inner(*coordinator, QStringLiteral("Inner"));
+            recordBackground(Color::rgba(1, 0, 0, 1));
+        }
+    }
+    {
+        const UndoCoordinator::SeparateStep empty(*coordinator, QStringLiteral("Nothing"));
+    }
+    recordText(QStringLiteral("Typed by the user"));
+    turn();
+    scheduler->advance(1s);
+    ASSERT_EQ(manager->undoCount(), 3);
+    manager->undo();
+    EXPECT_EQ(at(3)->textBlocks().front().string, "Typed by the agent");
+    EXPECT_EQ(manager->undoActionName(), "Agent's Edit");
+    manager->undo();
+    EXPECT_NE(at(3)->textBlocks().front().string, "Typed by the agent");
+    EXPECT_NE(at(0)->backgroundStyle(), VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1)));
+    EXPECT_EQ(at(2)->name(), "Mine");
+    EXPECT_EQ(manager->undoActionName(), "Rename");
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/VariantLinkToggles.h"
+#include "canvas/undo/WholeArtboardSnapshots.h"
 #include "model/core/VXCameraProjection.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
 
@@ -166,7 +167,7 @@ const EditCase editCases[] = {
         } },
     { "BasicStateEdit", "Apply Preset",
         [](EditRoundTrip &t) {
-            ArtboardSizeEdits(t.c()).registerBasicStateEdit("Apply Preset", [](VXCanvasViewModel &vm) {
+            WholeArtboardSnapshots(t.c()).registerDocumentEdit("Apply Preset", [](VXCanvasViewModel &vm) {
                 for (const auto &artboard : vm.artboards()) {
                     artboard->setSizePresetID(QStringLiteral("app_store_iphone"));
                     artboard->setPosition({ 9, 9, 0 });
@@ -588,7 +589,7 @@ const EditCase noStepCases[] = {
         [](EditRoundTrip &t) { ArtboardSizeEdits(t.c()).setDeviceOverflow({ t.home()->id() }, false); } },
     { "BasicStateUnchanged", "",
         [](EditRoundTrip &t) {
-            ArtboardSizeEdits(t.c()).registerBasicStateEdit("Apply Template", [](VXCanvasViewModel &) {});
+            WholeArtboardSnapshots(t.c()).registerDocumentEdit("Apply Template", [](VXCanvasViewModel &) {});
         } },
     { "BackgroundBackToStart", "",
         [](EditRoundTrip &t) {
