@@ -2,6 +2,7 @@
 
 #include "model/core/JsonDecodingError.h"
 
+#include <QHash>
 #include <nlohmann/json.hpp>
 
 QString toString(VXHorizontalAlignment alignment)
