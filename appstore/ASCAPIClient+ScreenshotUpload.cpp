@@ -155,7 +155,7 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID,
         versionID, noAppID, std::move(selection), client, *this, log, status, progress, token);
     const Watch::Result result = co_await replacing;
     if (counts)
-        *counts = { result.verifiedScreenshotCount(), result.replacedScreenshotCount() };
+        counts->placed = result.verifiedScreenshotCount();
     if (log)
         log(result.summary());
     removeTemporaryUploadFile(folder);
@@ -272,7 +272,6 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
         });
         const std::exception_ptr unplaced = (co_await publishingTheGroup).failure;
         counts->placed += publisher.heldCount;
-        counts->added += publisher.addedCount;
         if (unplaced) {
             failure = namingTheGroup(unplaced, publisher.step, members.front().first, groupID, token);
             break;

@@ -205,11 +205,9 @@ struct ASCAPIClient {
     using UploadProgress = std::function<void(int done, int total)>;
     using UploadEvents = std::function<void(const ReplacePhaseEvent &event)>;
     // What an upload left in App Store Connect, kept up as it goes whatever its ending: the
-    // screenshots its groups hold, also those of a group that failed after placing them,
-    // and how many of those are new to their group (not there before the upload).
+    // screenshots its groups hold, also those of a group that failed after placing them.
     struct UploadCounts {
         int placed = 0;
-        int added = 0;
     };
 
     // One language's screenshots into a version: Apple Watch ("WATCH_OS" in any letter

@@ -9,11 +9,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
-#include <QCryptographicHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace {
 
@@ -172,72 +170,18 @@ QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std
     }
 }
 
+// Whichever way a run ends, its journal stays as the user's record; its lock file goes unless
+// a start-up may still take the journal up.
 struct PublisherJournalScope {
     const ASCLibraryRecoveryJournal &journal;
-    ~PublisherJournalScope()
-    {
-        if (!ASCLibraryRecovery::isUnfinished(journal.phase))
-            journal.discard();
-    }
+    ~PublisherJournalScope() { ASCLibraryRecovery::releaseLockFile(journal); }
 };
 
-// How many placements of `group` hold one of `images`, and how many of those hold an image
-// that `before` did not: what a run left in the store, and what of it is new.
-std::pair<int, int> publisherHeld(
-    const std::vector<Placement> &group, const QStringList &images, const std::vector<Placement> &before)
+// How many placements of `group` hold one of `images`: what a run left in the store.
+int publisherHeld(const std::vector<Placement> &group, const QStringList &images)
 {
-    int held = 0;
-    int added = 0;
-    for (const Placement &placement : group) {
-        if (!placement.imageID || !images.contains(*placement.imageID))
-            continue;
-        ++held;
-        if (std::none_of(
-                before.begin(), before.end(), [&](const Placement &p) { return p.imageID == placement.imageID; }))
-            ++added;
-    }
-    return { held, added };
-}
-
-// Of the images now placed (`placed`, the IDs of `images` in order), how many are new to the
-// group: neither placed there before nor of the content of an image that was, by the
-// checksums App Store Connect lists for the earlier images. An earlier image it cannot read
-// counts as different. Never throws.
-QCoro::Task<int> publisherNewDesigns(std::shared_ptr<ASCLibraryClient> client, std::vector<Placement> previous,
-    QStringList placed, std::vector<ASCAPIClient::ASCImage> images, CancellationToken token)
-{
-    QSet<QString> earlierIDs;
-    QSet<QString> earlierChecksums;
-    for (const Placement &placement : previous) {
-        if (!placement.imageID)
-            continue;
-        earlierIDs.insert(*placement.imageID);
-        if (placed.contains(*placement.imageID))
-            continue;
-        try {
-            auto reading = client->requestJSON("GET",
-                client->url(QStringLiteral("/v1/appAssetLibraryImages/") + *placement.imageID), std::nullopt,
-                std::nullopt, token);
-            const ASCLibraryClient::Json answer = co_await reading;
-            const ASCLibraryClient::Json *data = answer.contains("data") ? &answer["data"] : nullptr;
-            if (data && data->is_object() && data->contains("attributes") && (*data)["attributes"].is_object()) {
-                if (const auto checksum = ASCJson::optionalString((*data)["attributes"], "sourceFileChecksum"))
-                    earlierChecksums.insert(checksum->toLower());
-            }
-        } catch (...) {
-        }
-    }
-    int added = 0;
-    for (qsizetype i = 0; i < placed.size(); ++i) {
-        if (earlierIDs.contains(placed[i]))
-            continue;
-        const bool sameContent = std::size_t(i) < images.size()
-            && earlierChecksums.contains(QString::fromLatin1(
-                QCryptographicHash::hash(images[std::size_t(i)].data, QCryptographicHash::Md5).toHex()));
-        if (!sameContent)
-            ++added;
-    }
-    co_return added;
+    return int(std::count_if(group.begin(), group.end(),
+        [&](const Placement &placement) { return placement.imageID && images.contains(*placement.imageID); }));
 }
 
 } // namespace
@@ -266,7 +210,6 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     };
     step = QStringLiteral("reading the existing screenshots");
     heldCount = 0;
-    addedCount = 0;
     // 1. The sequence.
     const std::size_t n = request.images.size();
     const bool compatible = n > 0 && request.targets.size() == n
@@ -348,13 +291,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     journal.phase = QStringLiteral("prepared");
     journal.save();
     held.push_back(journal.lock());
-    // A run that stops before a placement changed touched nothing and leaves nothing to
-    // offer: its journal goes with it, whichever way it ends. One stopped in the swap stays.
     const PublisherJournalScope journalScope { journal };
-    const qsizetype reservedAtStart = client->reservedImageIDs.size();
-    // Where an upload of these images may be reused: this group of this localization.
-    const QString reuseScope
-        = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
 
     // 4. The images into the library.
     QStringList placementImageIDs;
@@ -376,10 +313,13 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         journal.save();
     } else {
         const bool whileProcessing = placesWhileProcessing;
+        const qsizetype reservedAtStart = client->reservedImageIDs.size();
         const std::size_t reservationsAtStart = client->reservations.size();
         client->failedStagingStep.clear();
         step = QStringLiteral("uploading");
         emitEvent({ Event::Kind::uploadingImages, first.groupID });
+        const QString reuseScope
+            = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
         const ASCLibraryClient::OnStaged onStaged = [&](int completed, int total) -> QCoro::Task<> {
             if (request.onStaged)
                 request.onStaged(completed, total);
@@ -443,16 +383,25 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             const QStringList discarded = co_await discarding;
             if (!discarded.isEmpty())
                 say(QStringLiteral("Removed %1 unfinished reservation(s) from Asset Library.").arg(discarded.size()));
-            // The reservations taken back leave nothing to reuse; transferred images keep their
-            // records, which the next publish reuses.
-            ASCLibraryRecovery::forgetImages(discarded, client->recoveryDirectory);
+            QStringList reserved = client->reservedImageIDs.mid(reservedAtStart);
+            for (const QString &id : discarded)
+                reserved.removeAll(id);
+            reserved.removeDuplicates();
+            reserved.sort();
+            journal.uploadedImageIDs = reserved;
+            journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
+            try {
+                journal.save();
+            } catch (...) {
+            }
             if (publisherIsCancellation(incomplete, token))
                 throw CancellationError();
             // Some failures already say that nothing was replaced; the sentence is said once.
             const QString preserved = QStringLiteral("Existing placements were preserved.");
             const QString description = publisherDescription(incomplete);
-            throw ASCLibraryFailure(
-                description + (description.endsWith(preserved) ? QString() : QLatin1Char(' ') + preserved));
+            throw ASCLibraryFailure(description
+                + (description.endsWith(preserved) ? QString() : QLatin1Char(' ') + preserved)
+                + QStringLiteral(" Recovery record: ") + journal.fileURL());
         }
         if (states) {
             for (const StagedImage &image : staged)
@@ -484,8 +433,18 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                                                    "images are in Asset Library; no existing placement was replaced."));
         token.throwIfCancelled();
     });
-    if (const std::exception_ptr unchecked = (co_await comparing).failure)
+    const std::exception_ptr unchecked = (co_await comparing).failure;
+    if (unchecked) {
+        // A cancelled run closes its journal: nothing was touched, and nothing is to be recovered.
+        if (publisherIsCancellation(unchecked, token)) {
+            journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
+            try {
+                journal.save();
+            } catch (...) {
+            }
+        }
         std::rethrow_exception(unchecked);
+    }
 
     // 8. The replacement; from here a failure restores.
     std::exception_ptr failure;
@@ -582,7 +541,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         auto restoring
             = publisherRestore(client, restoreTo, removable, request.localizationID, first, trace, CancellationToken());
         const bool restored = co_await restoring;
-        std::tie(heldCount, addedCount) = publisherHeld(trace->known, placementImageIDs, previous);
+        heldCount = publisherHeld(trace->known, placementImageIDs);
         if (restored) {
             ASCLibraryRecovery::close(journal, QStringLiteral("previous-placements-restored"));
             for (const ASCLibraryRecoveryJournal &earlier : interrupted)
@@ -627,22 +586,9 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             + QStringLiteral(" Uploaded images remain in Asset Library for recovery."));
     }
     heldCount = int(confirmed.size());
-    auto counting = publisherNewDesigns(client, previous, placementImageIDs, request.images, token);
-    addedCount = co_await counting;
     ASCLibraryRecovery::close(journal, QStringLiteral("verified"));
     for (const ASCLibraryRecoveryJournal &earlier : interrupted)
         ASCLibraryRecovery::finished(earlier);
-    // The group is whole: nothing of its images, earlier or new, is left to reuse or offer.
-    QStringList settled = placementImageIDs + earlierImageIDs + client->reservedImageIDs.mid(reservedAtStart);
-    for (const Placement &placement : previous) {
-        if (placement.imageID)
-            settled.append(*placement.imageID);
-    }
-    QStringList fingerprints;
-    for (std::size_t i = 0; i < n; ++i)
-        fingerprints.append(ASCLibraryClient::uploadFingerprint(
-            request.images[i], int(i), request.targets[i], request.libraryID, reuseScope));
-    ASCLibraryRecovery::forgetImages(settled, client->recoveryDirectory, fingerprints);
     say(QStringLiteral("Uploaded and assigned %1 image(s). Review and publication remain in App Store Connect.")
             .arg(confirmed.size()));
     co_return Result { ready, confirmed };

@@ -70,9 +70,8 @@ public:
     // Where the last publish is or stopped, as a failure line names it ("reserving").
     QString step;
     // After a publish, whatever its ending: how many of its images the group holds as far
-    // as App Store Connect's last answers tell, and how many of those it did not hold before.
+    // as App Store Connect's last answers tell.
     int heldCount = 0;
-    int addedCount = 0;
     bool placesWhileProcessing = true;
     int stallRetryLimit = 1;
 

@@ -3,17 +3,13 @@
 #include "appstore/ASCLibraryPublisher.h"
 #include "appstore/AppStoreLogging.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "platform/FileLocations.h"
 #include "platform/GuardedFile.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,11 +34,6 @@ void recoverySave(const ASCLibraryRecoveryJournal &journal)
 }
 
 } // namespace
-
-bool ASCLibraryRecovery::isUnfinished(const QString &phase)
-{
-    return recoveryIsUnfinished(phase);
-}
 
 std::vector<ASCLibraryRecoveryJournal> ASCLibraryRecovery::interrupted()
 {
@@ -161,7 +152,6 @@ QCoro::Task<bool> ASCLibraryRecovery::restore(
     if (restored) {
         for (const ASCLibraryRecoveryJournal &journal : journals)
             close(journal, QStringLiteral("previous-placements-restored"));
-        forgetImages(removable, client->recoveryDirectory);
     }
     co_return restored;
 }
@@ -170,32 +160,14 @@ void ASCLibraryRecovery::close(ASCLibraryRecoveryJournal journal, const QString 
 {
     journal.phase = phase;
     recoverySave(journal);
-    journal.discard();
+    releaseLockFile(journal);
 }
 
-void ASCLibraryRecovery::forgetImages(
-    const QStringList &imageIDs, const QString &folder, const QStringList &fingerprints)
+void ASCLibraryRecovery::releaseLockFile(const ASCLibraryRecoveryJournal &journal)
 {
-    struct stat info {
-    };
-    if ((imageIDs.isEmpty() && fingerprints.isEmpty()) || ::lstat(QFile::encodeName(folder).constData(), &info) != 0
-        || !S_ISDIR(info.st_mode))
-        return;
-    const QSet<QString> images(imageIDs.begin(), imageIDs.end());
-    const QSet<QString> uploads(fingerprints.begin(), fingerprints.end());
-    // A record names its image and its fingerprint inside; the file names are not trusted.
-    for (const QString &name : QDir(folder).entryList(
-             { QStringLiteral("image-*.json"), QStringLiteral("retry-*.json") }, QDir::Files | QDir::NoSymLinks)) {
-        const QString path = folder + QLatin1Char('/') + name;
-        const GuardedFile::Result read = GuardedFile::read(path, recoveryJournalLimit);
-        const auto record = read.bytes ? ASCLibraryImageRecoveryRecord::decode(*read.bytes) : std::nullopt;
-        if (!record
-            || !(images.contains(record->imageID) || (record->fingerprint && uploads.contains(*record->fingerprint))))
-            continue;
-        const QByteArray file = QFile::encodeName(path);
-        if (::lstat(file.constData(), &info) == 0 && S_ISREG(info.st_mode))
-            ::unlink(file.constData());
-    }
+    // One that a start-up may still offer keeps it: another instance may be about to take it.
+    if (!stillInterrupted(journal))
+        journal.removeLockFile();
 }
 
 void ASCLibraryRecovery::finished(ASCLibraryRecoveryJournal journal)
@@ -224,11 +196,10 @@ QCoro::Task<> ASCLibraryRecovery::offer(
                 complete = false;
                 break;
             }
-            // A run that ended between the scan and the lock removed its journal; the lock
-            // file just made for it goes too.
+            // A run that ended between the scan and the lock wrote its end; the lock file just
+            // made for it goes.
             if (!stillInterrupted(journal)) {
-                if (!QFile::exists(journal.fileURL()))
-                    journal.discard();
+                journal.removeLockFile();
                 continue;
             }
             held.push_back(std::move(lock));

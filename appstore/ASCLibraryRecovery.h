@@ -25,10 +25,7 @@ struct ASCLibraryRecovery {
     // of their oldest journal.
     [[nodiscard]] static std::vector<std::vector<ASCLibraryRecoveryJournal>> byGroup(
         std::vector<ASCLibraryRecoveryJournal> journals);
-    // Whether a journal in this phase stopped in the middle of its swap, or in a restore that
-    // did not end with the group read back: what a start-up offers.
-    [[nodiscard]] static bool isUnfinished(const QString &phase);
-    // Whether the journal's file still says so: a run that ended meanwhile removed it.
+    // Whether the journal's file still says so: a run that ended meanwhile wrote its end.
     [[nodiscard]] static bool stillInterrupted(const ASCLibraryRecoveryJournal &journal);
 
     // "Publishing the screenshots for iPhone 6.3″ in Italian was interrupted.": the group by
@@ -46,16 +43,13 @@ struct ASCLibraryRecovery {
     static QCoro::Task<bool> restore(std::vector<ASCLibraryRecoveryJournal> journals,
         std::shared_ptr<ASCLibraryClient> client, CancellationToken token);
     // The journal ended with its group read back (`phase` "verified" or
-    // "previous-placements-restored"): recorded, then its files removed. Never throws.
+    // "previous-placements-restored"): recorded, and its lock file released. Never throws.
     static void close(ASCLibraryRecoveryJournal journal, const QString &phase);
     // A later publish confirmed a complete set in the journal's group. Never throws.
     static void finished(ASCLibraryRecoveryJournal journal);
-    // Removes the image records ("image-" and "retry-" files in `folder`) of these library
-    // images, and of any upload for these fingerprints (earlier tries of the same images for
-    // the same place): once a run ended with its group read back, or its reservations were
-    // taken back, nothing of them is left to reuse or to offer. Links are never followed,
-    // neither the folder nor the files. Never throws.
-    static void forgetImages(const QStringList &imageIDs, const QString &folder, const QStringList &fingerprints = {});
+    // At the end of the run that wrote the journal: its lock file goes unless the file on
+    // disk still reads as interrupted. The journal itself stays. Never throws.
+    static void releaseLockFile(const ASCLibraryRecoveryJournal &journal);
 
     // What the user picks for one interrupted publish: true restores the previous
     // screenshots, false leaves the group for the next publish to finish.

@@ -213,18 +213,15 @@ bool ASCLibraryRecoveryJournal::isLocked() const
     return locked;
 }
 
-void ASCLibraryRecoveryJournal::discard() const
+void ASCLibraryRecoveryJournal::removeLockFile() const
 {
     struct stat info {
     };
     if (::lstat(QFile::encodeName(folder()).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return;
-    // The journal first: a start-up that finds the lock file alone offers nothing.
-    for (const QString &file : { fileURL(), lockURL() }) {
-        const QByteArray path = QFile::encodeName(file);
-        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
-            ::unlink(path.constData());
-    }
+    const QByteArray path = QFile::encodeName(lockURL());
+    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        ::unlink(path.constData());
 }
 
 bool ASCLibraryImageRecoveryRecord::isValidFingerprint(const QString &fingerprint)

@@ -62,9 +62,10 @@ struct ASCLibraryRecoveryJournal {
     [[nodiscard]] Lock lock() const;
     // Whether a live run, in this process or another, holds the lock.
     [[nodiscard]] bool isLocked() const;
-    // A journal that reached a verified end has nothing left to recover: its file and its
-    // lock file go. Links are never followed, neither the folder nor the files. Never throws.
-    void discard() const;
+    // Removes the lock file, never the journal, which stays as the user's record. Only for a
+    // journal that no run or start-up can take up again. Links are never followed, neither
+    // the folder nor the file. Never throws.
+    void removeLockFile() const;
 };
 
 // The text without the sentence that names a recovery record's file: the outcome a person

@@ -67,12 +67,10 @@ void ASCPublishRun::recordOutcome()
             services.postUploadFailed(body);
     };
     if (m_sheet.includesImages()) {
-        // The designs counted are those new to App Store Connect: a screenshot published again
-        // unchanged was not uploaded again.
-        if (m_tally.totalAdded > 0) {
+        if (m_tally.totalConfirmed > 0) {
             m_sheet.setAnimatedTally(double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
             if (services.addUploadedDesigns)
-                services.addUploadedDesigns(m_tally.totalAdded);
+                services.addUploadedDesigns(m_tally.totalConfirmed);
         }
         PublishOutcome outcome;
         bool succeeded = false;
@@ -96,7 +94,7 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_tally.totalUploaded)
                     .arg(m_tally.expectedCount)
                     .arg(affected),
-                m_tally.totalAdded };
+                m_tally.totalConfirmed };
             m_sheet.setPublishOutcome(outcome);
             postFailed(QStringLiteral("Placed %1 of %2 screenshots. Some replacements did not finish.")
                            .arg(m_tally.totalUploaded)
@@ -111,7 +109,7 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_tally.expectedCount)
                     .arg(m_sheet.durationText(elapsed), outcomePlural(languages, QStringLiteral("localization")),
                         device),
-                m_tally.totalAdded };
+                m_tally.totalConfirmed };
             m_sheet.setPublishOutcome(outcome);
             if (services.postUploadComplete)
                 services.postUploadComplete(m_tally.totalUploaded, version, device);

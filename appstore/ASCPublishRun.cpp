@@ -94,15 +94,15 @@ std::optional<ASCAPIClient::LocalizationTexts> ASCPublishRun::textsToSend(const 
     return texts;
 }
 
-void ASCPublishRun::failLanguage(const QString &displayName, int listSize, int confirmed, int added)
+void ASCPublishRun::failLanguage(const QString &displayName, int listSize, int held, int confirmed)
 {
-    m_tally.totalUploaded += confirmed;
-    m_tally.totalAdded += added;
-    m_tally.notUploadedCount += std::max(listSize - confirmed, 0);
-    if (confirmed > 0 && !m_tally.uploadedLanguages.contains(displayName))
+    m_tally.totalUploaded += held;
+    m_tally.totalConfirmed += confirmed;
+    m_tally.notUploadedCount += std::max(listSize - held, 0);
+    if (held > 0 && !m_tally.uploadedLanguages.contains(displayName))
         m_tally.uploadedLanguages.append(displayName);
     m_tally.failedLanguages.append(displayName);
-    m_sheet.advanceUploadProgress(confirmed);
+    m_sheet.advanceUploadProgress(held);
 }
 
 // --- The run ---
@@ -428,9 +428,9 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
         failure = std::current_exception();
     }
     // What App Store Connect holds of the language's images after its upload, whatever its
-    // ending, and how many of them are new to their group.
+    // ending, and how many of them its upload calls confirmed.
+    int held = 0;
     int confirmed = 0;
-    int added = 0;
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
     const QString locale
         = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code)).value_or(QString());
@@ -458,9 +458,16 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
                     m_sheet.uploadStageCallback(language.code, done, total), m_token, asc->makeDefaultJWT(accountID),
                     counts);
             });
-            failure = (co_await uploading).failure;
-            confirmed = counts->placed;
-            added = counts->added;
+            failure = (co_await uploading).into(confirmed);
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const ASCPartialUploadFailure &partial) {
+                    confirmed += partial.verifiedCount;
+                } catch (...) {
+                }
+            }
+            held = counts->placed;
         }
         for (auto &[image, purpose] : artwork) {
             if (failure)
@@ -474,8 +481,8 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
                 [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); }, m_token));
             failure = (co_await uploading).failure;
             if (!failure) {
+                ++held;
                 ++confirmed;
-                ++added;
             }
         }
     }
@@ -484,22 +491,22 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
             m_sheet.appendStatus(name, QStringLiteral("Cancelled during upload."));
             co_return false;
         }
-        failLanguage(name, listSize, confirmed, added);
+        failLanguage(name, listSize, held, confirmed);
         m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + ascErrorDescription(failure));
         co_return true;
     }
-    m_tally.totalUploaded += confirmed;
-    m_tally.totalAdded += added;
-    m_tally.notUploadedCount += std::max(listSize - confirmed, 0);
-    if (confirmed > 0 && !m_tally.uploadedLanguages.contains(name))
+    m_tally.totalUploaded += held;
+    m_tally.totalConfirmed += confirmed;
+    m_tally.notUploadedCount += std::max(listSize - held, 0);
+    if (held > 0 && !m_tally.uploadedLanguages.contains(name))
         m_tally.uploadedLanguages.append(name);
     // A language that placed fewer than it sent is affected although nothing failed.
-    if (confirmed < listSize && !m_tally.failedLanguages.contains(name))
+    if (held < listSize && !m_tally.failedLanguages.contains(name))
         m_tally.failedLanguages.append(name);
     m_sheet.advanceUploadProgress(listSize);
     // The images App Store Connect holds now, not those sent: a capped group places fewer.
     m_sheet.appendStatus(QStringLiteral("\U0001F389 Uploaded %1 to %2 (%3, %4).")
-                             .arg(plural(confirmed, QStringLiteral("image")), m_sheet.publishVersionString(),
+                             .arg(plural(held, QStringLiteral("image")), m_sheet.publishVersionString(),
                                  m_sheet.platformDisplayName(), name));
     co_return true;
 }

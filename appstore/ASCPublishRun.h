@@ -53,7 +53,7 @@ private:
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
         QDateTime renderStart, QString accountID);
-    void failLanguage(const QString &displayName, int listSize, int confirmed, int added);
+    void failLanguage(const QString &displayName, int listSize, int held, int confirmed);
     // The texts an entry prepared for upload sends; an empty one is left out, so App Store
     // Connect keeps what it has. Nothing when every text is empty.
     static std::optional<ASCAPIClient::LocalizationTexts> textsToSend(const AppStoreMetadataEntry &prepared);

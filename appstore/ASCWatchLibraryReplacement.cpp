@@ -510,11 +510,17 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             result.error = named ? naming(keepingPlacements(text)) : text;
             // Reservations that never got their bytes committed can never be placed.
             auto discarding = client->discardUncommitted(reservationsAtStart, CancellationToken());
-            ASCLibraryRecovery::forgetImages(co_await discarding, client->recoveryDirectory);
-            // Stopped before the swap, a cancellation included: the journals go with their
-            // locks, so that no start-up offers to restore placements that were never touched.
-            for (const auto &journal : journals)
-                journal.discard();
+            (void)co_await discarding;
+            // Stopped before the swap, a cancellation included: the journals are closed, so
+            // that no start-up offers to restore placements that were never touched.
+            for (auto &journal : journals) {
+                journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
+                try {
+                    journal.save();
+                } catch (...) {
+                }
+                ASCLibraryRecovery::releaseLockFile(journal);
+            }
             co_return result;
         }
         // On a token of its own, so a cancelled run still restores.
@@ -548,17 +554,10 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         }
         co_return result;
     }
-    QStringList settled = earlierImageIDs;
-    for (const auto &journal : journals) {
+    for (const auto &journal : journals)
         ASCLibraryRecovery::close(journal, QStringLiteral("verified"));
-        settled += journal.uploadedImageIDs;
-        for (const Placement &placement : journal.original)
-            settled.append(placement.imageID.value_or(QString()));
-    }
     for (const ASCLibraryRecoveryJournal &earlier : interrupted)
         ASCLibraryRecovery::finished(earlier);
-    // Every group is whole: nothing of its images, earlier or new, is left to reuse or offer.
-    ASCLibraryRecovery::forgetImages(settled, client->recoveryDirectory);
     if (log) {
         QStringList locales;
         for (const auto &[locale, count] : result.verified)

@@ -215,9 +215,9 @@ public:
         QStringList uploadedLanguages;
         QStringList failedLanguages;
         QDateTime startTime;
-        // How many of those are new there: an unchanged screenshot published again is held,
-        // not added.
-        int totalAdded = 0;
+        // The images App Store Connect confirmed during the run, as the upload calls said:
+        // what the uploaded-designs counters count.
+        int totalConfirmed = 0;
     };
     // Where App Store artwork goes, in this order.
     enum class CreativePlacement { header, searchResults, universal };

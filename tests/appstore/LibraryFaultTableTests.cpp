@@ -325,13 +325,12 @@ TEST_F(FaultTableTest, RandomFaultsOnATenthOfTheRequestsNeverLeaveABrokenGroupUn
         EXPECT_TRUE(succeeded) << percent << "% seed " << seed << " after " << attempts << " attempts";
         faultedInAll += faulted;
         EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << seed;
-        // The journals that ended with the group read back are gone with their locks.
+        // Every attempt's journal stays whole as its record, the last one verified; none that
+        // reached its end keeps a lock file.
         const QStringList left = journalPhases();
-        EXPECT_EQ(left.count("upload-incomplete-existing-placements-preserved"), left.size())
-            << seed << ": " << left.join(", ").toStdString();
-        EXPECT_TRUE(
-            QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).size() <= left.size())
-            << seed;
+        EXPECT_TRUE(left.contains("verified")) << seed << ": " << left.join(", ").toStdString();
+        EXPECT_FALSE(left.contains("(unreadable)")) << seed;
+        EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty()) << seed;
     }
     EXPECT_GT(faultedInAll, 0);
 }

@@ -100,8 +100,9 @@ TEST_F(PublisherTest, ASuccessfulRunReplacesOrdersAndConfirmsTheGroup)
     EXPECT_EQ(placedImages(), inOrder);
     ASSERT_EQ(result.confirmed.size(), 2u);
     EXPECT_EQ(result.ready.size(), 2u);
-    // Verified: the journal and its lock are gone.
-    EXPECT_TRUE(journals().empty());
+    // Verified: the journal stays as the record of the run, its lock file goes.
+    ASSERT_EQ(journals().size(), 1u);
+    EXPECT_EQ(journals()[0]["phase"], "verified");
     EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
     EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 1);
     EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p2"), 1);
@@ -115,9 +116,9 @@ TEST_F(PublisherTest, ASuccessfulRunReplacesOrdersAndConfirmsTheGroup)
     EXPECT_EQ(events.back(), Kind::verifyingPlacements);
 }
 
-// Faults injected at each step: the text, what the group shows afterwards, whether an old
-// placement was removed, and that none leaves a journal: each either touched nothing or
-// ended with the group read back.
+// Faults injected at each step: the text, the journal's last phase, what the group shows
+// afterwards and whether an old placement was removed. Every journal stays; none leaves a
+// lock file, as each either touched nothing or ended with the group read back.
 TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
 {
     struct Case {
@@ -125,9 +126,10 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
         std::function<void(Publisher::Request &)> arrange;
         QString textStart;
         QString textEnd;
+        QString phase;
         bool deletesOld;
     };
-    const QString preserved = " Existing placements were preserved.";
+    const QString preserved = " Existing placements were preserved. Recovery record: ";
     const QString restored
         = " The previous placements were restored and verified. Uploaded images remain in Asset Library for recovery.";
     const std::vector<Case> cases = {
@@ -140,21 +142,22 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
             },
             "Placements changed in App Store Connect during upload. Uploaded images are in Asset Library; no "
             "existing placement was replaced.",
-            "", false },
+            "", "images-transferred", false },
         { "refused after transfer",
             [&](Publisher::Request &) { onImage = [](Fake::LibraryImage &i) { i.state = "REJECTED"; }; },
             "Apple reported REJECTED for new-0.png; REJECTED for new-1.png. No replacement was started." + preserved,
-            "", false },
+            ".json", "upload-incomplete-existing-placements-preserved", false },
         { "new placement failed",
             [&](Publisher::Request &) {
                 onImage = [this](Fake::LibraryImage &i) { fake.failingPlacementImages.insert(i.id); };
             },
-            "The new image placement failed." + restored, "", true },
+            "The new image placement failed." + restored, "", "previous-placements-restored", true },
         { "removal failed while still listed",
             [&](Publisher::Request &) {
                 fake.fault("DELETE", "/v1/appAssetLibraryPlacements/p2", { Fake::error(500, "X", "No") });
             },
-            "Server error (HTTP 500): Asset Library DELETE failed. Apple says: X: No" + restored, "", true },
+            "Server error (HTTP 500): Asset Library DELETE failed. Apple says: X: No" + restored, "",
+            "previous-placements-restored", true },
         { "cancelled after the removal began",
             [&](Publisher::Request &) {
                 onEvent = [this](const Publisher::Event &e) {
@@ -162,14 +165,14 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
                         runToken.cancel();
                 };
             },
-            "cancelled" + restored, "", false },
+            "cancelled" + restored, "", "previous-placements-restored", false },
         { "processing failed after placement",
             [&](Publisher::Request &) { onImage = [](Fake::LibraryImage &i) { i.processedSpecId = "other"; }; },
             "Apple matched new-0.png to format other, expected assetSpec; Apple matched new-1.png to format other, "
             "expected "
             "assetSpec. 2 transferred; 0 confirmed ready."
                 + restored,
-            "", true },
+            "", "previous-placements-restored", true },
     };
     for (const Case &c : cases) {
         SetUp();
@@ -185,7 +188,9 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
         const QString text = publishFailure(std::move(r));
         EXPECT_TRUE(text.startsWith(c.textStart)) << c.name << ": " << text.toStdString();
         EXPECT_TRUE(text.endsWith(c.textEnd)) << c.name << ": " << text.toStdString();
-        EXPECT_TRUE(journals().empty()) << c.name;
+        const auto written = journals();
+        ASSERT_EQ(written.size(), 1u) << c.name;
+        EXPECT_EQ(written[0]["phase"], c.phase.toStdString()) << c.name;
         EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty()) << c.name;
         EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1") > 0, c.deletesOld) << c.name;
         if (c.textStart.startsWith("Placements changed"))
@@ -256,8 +261,8 @@ TEST_F(PublisherTest, CancelDuringALongRetryAfterEndsTheRunKeepingThePlacements)
     EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 60 minutes." });
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 0);
-    // Nothing was touched: nothing is left to offer.
-    EXPECT_TRUE(journals().empty());
+    ASSERT_EQ(journals().size(), 1u);
+    EXPECT_EQ(journals()[0]["phase"], "upload-incomplete-existing-placements-preserved");
 }
 
 TEST_F(PublisherTest, AStallAfterPlacementRollsBackForARetryWhenAllowed)
@@ -278,8 +283,9 @@ TEST_F(PublisherTest, AStallAfterPlacementRollsBackForARetryWhenAllowed)
         EXPECT_GE(stall.elapsed, 60);
     }
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
-    // Restored and read back: nothing is left to recover.
-    EXPECT_TRUE(journals().empty());
+    // Restored and read back: nothing is left to recover, and the journal says so.
+    ASSERT_EQ(journals().size(), 1u);
+    EXPECT_EQ(journals()[0]["phase"], "previous-placements-restored");
 
     // Without the roll-back the same stall waits out the processing time and fails with the restore sentence.
     SetUp();

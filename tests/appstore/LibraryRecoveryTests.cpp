@@ -32,6 +32,16 @@ const QString interruptedG
 const QString failedG = "Publishing the screenshots for G in " + LanguageDisplayName::name("en-US")
     + " failed, and the previous screenshots could not be put back then.";
 
+// The phase the journal's own file holds; nothing when the file is gone or unreadable.
+std::optional<QString> phaseOnDisk(const ASCLibraryRecoveryJournal &journal)
+{
+    QFile file(journal.fileURL());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto read = ASCLibraryRecoveryJournal::decode(file.readAll());
+    return read ? std::optional(read->phase) : std::nullopt;
+}
+
 ASCLibraryCatalog::Target recoveryTarget()
 {
     return { "APP_SCREENSHOT", "G", "APP_SCREENSHOTS_AND_PREVIEWS",
@@ -179,8 +189,8 @@ TEST_F(RecoveryTest, AReplacementKilledAtEachStepIsRestoredFromItsJournalAtTheNe
                   "and verified." })
             << name;
         EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << name;
-        // Restored and read back: the journal and its lock are gone.
-        EXPECT_FALSE(QFile::exists(journal.fileURL())) << name;
+        // Restored and read back: the journal says so and stays, its lock file goes.
+        EXPECT_EQ(phaseOnDisk(journal), "previous-placements-restored") << name;
         EXPECT_FALSE(QFile::exists(journal.lockURL())) << name;
         EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << name;
     }
@@ -200,8 +210,8 @@ TEST_F(RecoveryTest, TheNextPublishToTheGroupRestoresOrFinishesAnInterruptedOne)
     ASSERT_EQ(placedImages().size(), 2);
     for (const QString &id : placedImages())
         EXPECT_TRUE(fake.libraryImage(id)->fileName.startsWith("new-")) << id.toStdString();
-    EXPECT_FALSE(QFile::exists(interrupted.front().fileURL()));
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(phaseOnDisk(interrupted.front()), "verified");
+    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
 
     // Restore Previous Screenshots: the earlier set comes back and nothing new is placed.
@@ -263,9 +273,9 @@ TEST_F(RecoveryTest, ARestoreKilledHalfWayIsFinishedFromItsJournalAtTheNextStart
                   "and verified." })
             << c.name;
         EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << c.name;
-        // Restored and read back: nothing is left to offer, and the journal is gone with its lock.
+        // Restored and read back: nothing is left to offer; the journal says so, its lock file goes.
         EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << c.name;
-        EXPECT_FALSE(QFile::exists(interrupted.front().fileURL())) << c.name;
+        EXPECT_EQ(phaseOnDisk(interrupted.front()), "previous-placements-restored") << c.name;
         EXPECT_FALSE(QFile::exists(interrupted.front().lockURL())) << c.name;
     }
 }
@@ -309,9 +319,9 @@ TEST_F(RecoveryTest, ARestoreThatRanOutIsOfferedAndPutsBackTheSetFromBefore)
     EXPECT_TRUE(text.contains("The previous placements were restored and verified.")) << text.toStdString();
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
 
-    // The next start: offered, restored, told, and nothing left in the folder.
+    // The next start: offered, restored, told, and nothing left to offer or lock.
     SetUp();
     breakTheGroup();
     fake.intercept = {};
@@ -320,7 +330,7 @@ TEST_F(RecoveryTest, ARestoreThatRanOutIsOfferedAndPutsBackTheSetFromBefore)
     EXPECT_EQ(offered.told, QStringList { failedG + " The previous screenshots were restored and verified." });
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(), QStringList { "previous-placements-restored" });
     EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
 }
 
@@ -351,9 +361,9 @@ TEST_F(RecoveryTest, AReplacementStillRunningIsNotOfferedAsInterrupted)
     EXPECT_NE(placedImages(), (QStringList { "A", "B" }));
 }
 
-// A run cancelled after its images are in the library but before the swap touched nothing,
-// and leaves no journal, nor its lock: nothing for a start-up to offer.
-TEST_F(RecoveryTest, ARunCancelledJustBeforeItsSwapLeavesNoJournal)
+// A run cancelled after its images are in the library but before the swap touched nothing:
+// its journal is closed and its lock file gone, nothing for a start-up to offer.
+TEST_F(RecoveryTest, ARunCancelledJustBeforeItsSwapLeavesItsJournalClosed)
 {
     CancellationToken run;
     Publisher::Request request = recoveryRequest();
@@ -364,7 +374,8 @@ TEST_F(RecoveryTest, ARunCancelledJustBeforeItsSwapLeavesNoJournal)
     EXPECT_THROW(finished(Publisher(shared).publish(std::move(request), run)), CancellationError);
     EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
     EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 0);
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(), QStringList { "upload-incomplete-existing-placements-preserved" });
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
     EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
 }
 

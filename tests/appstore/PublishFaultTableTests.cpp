@@ -59,10 +59,9 @@ protected:
             held += id != "E1" && id != "E2" ? 1 : 0;
         return held;
     }
-    [[nodiscard]] static QStringList recoveryFiles()
+    [[nodiscard]] static QStringList recoveryFiles(const QString &pattern)
     {
-        return QDir(ASCLibraryRecoveryJournal::folder())
-            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(ASCLibraryRecoveryJournal::folder()).entryList({ pattern }, QDir::Files);
     }
     void arm(const PublishStep &step, PublishFault fault)
     {
@@ -97,8 +96,9 @@ protected:
 };
 
 // Every step of a publish against every fault, through the real run: the outcome names the
-// step and the cause, the counts are what App Store Connect holds afterwards, and once the
-// store answers again a publish ends whole and leaves nothing in the recovery folder.
+// step and the cause, "Placed" is what App Store Connect holds afterwards while the designs
+// counters count what it confirmed, and once the store answers again a publish ends whole,
+// with nothing left to offer and the records kept.
 TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStoreHolds)
 {
     // Images processed before they are placed, so that each step comes once, in turn.
@@ -132,6 +132,7 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             const std::string name = std::string(step.name) + " x " + fault.name;
             reset();
             arm(step, fault.fault);
+            const qint64 designsBefore = designsCount;
             publish();
             fake.intercept = {};
             fake.server().listenAgain();
@@ -152,6 +153,9 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
                 QString("Placed %1 of 2 screenshots in App Store Connect.").arg(newlyHeld())))
                 << name << ": " << sheet->publishOutcome()->message.toStdString();
             EXPECT_FALSE(sheet->publishOutcome()->message.contains("Recovery record")) << name;
+            // The one group failed: App Store Connect confirmed none of it, whatever it shows.
+            EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 0) << name;
+            EXPECT_EQ(designsCount, designsBefore) << name;
             // A store that went away was said to, with how long the run kept trying.
             if (fault.fault == PublishFault::gone) {
                 EXPECT_TRUE(all.contains(
@@ -168,7 +172,13 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             EXPECT_TRUE(sheet->publishOutcome()->success) << name << ": " << log().join('\n').toStdString();
             EXPECT_EQ(newlyHeld(), 2) << name;
             EXPECT_EQ(placed("loc-en").size(), 2) << name;
-            EXPECT_TRUE(recoveryFiles().isEmpty()) << name << ": " << recoveryFiles().join(", ").toStdString();
+            EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 2) << name;
+            EXPECT_EQ(designsCount, designsBefore + 2) << name;
+            EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << name;
+            EXPECT_TRUE(journalPhases().contains("verified")) << name;
+            EXPECT_TRUE(recoveryFiles("*.lock").isEmpty()) << name;
+            EXPECT_GE(recoveryFiles("image-*.json").size(), 2) << name;
+            EXPECT_GE(recoveryFiles("retry-*.json").size(), 2) << name;
             EXPECT_FALSE(sheet->connectionNotice()) << name;
         }
     }
@@ -231,27 +241,46 @@ TEST_F(PublishFaultTableTest, TheStartUpPromptNamesAnInterruptedPublishByLanguag
     EXPECT_EQ(italianGroup, QStringList { "E1" });
 }
 
-// Published again unchanged, the screenshots are held, not uploaded again as new designs;
-// one changed screenshot counts as one.
-TEST_F(PublishFaultTableTest, ARepublishCountsOnlyTheScreenshotsThatChanged)
+// Published again unchanged, the screenshots reuse their earlier uploads: nothing is
+// reserved or transferred again, and the designs counters count what App Store Connect
+// confirmed each time. One changed screenshot is the one transfer. The recovery folder keeps
+// every journal and image record; only the lock files go.
+TEST_F(PublishFaultTableTest, ARepublishReusesTheEarlierUploadsAndCountsWhatWasConfirmed)
 {
     addScreens(2, false);
     sheet->setUploadMode(Sheet::UploadMode::images);
     sheet->setSelectedLocaleKeys({ "*BASE*" });
+    const auto transfers = [this] {
+        int puts = 0;
+        for (const auto &request : fake.log())
+            puts += request.method == "PUT" && request.path.startsWith("/library-upload/") ? 1 : 0;
+        return puts;
+    };
     const auto publishAgain = [&] {
+        fake.server().clearLog();
         sheet->setPublishOutcome(std::nullopt);
         publishing = false;
         publish();
-        EXPECT_TRUE(sheet->publishOutcome() && sheet->publishOutcome()->success) << log().join('\n').toStdString();
+        ASSERT_TRUE(sheet->publishOutcome());
+        EXPECT_TRUE(sheet->publishOutcome()->success) << log().join('\n').toStdString();
     };
     reset();
     publishAgain();
+    EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), 2);
+    EXPECT_EQ(transfers(), 2);
     EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 2);
     EXPECT_EQ(designsCount, 9);
+    const QStringList first = placed("loc-en");
+
     publishAgain();
+    EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), 0);
+    EXPECT_EQ(transfers(), 0);
+    EXPECT_EQ(placed("loc-en"), first);
+    EXPECT_EQ(log().filter("Reusing previous upload").size(), 2) << log().join('\n').toStdString();
     EXPECT_TRUE(sheet->publishOutcome()->message.startsWith("2/2 successful"));
-    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 0);
-    EXPECT_EQ(designsCount, 9);
+    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 2);
+    EXPECT_EQ(designsCount, 11);
+
     // The second screen now renders other pixels.
     render.beforeBoard = [this](int index) {
         if (index == 1) {
@@ -261,9 +290,17 @@ TEST_F(PublishFaultTableTest, ARepublishCountsOnlyTheScreenshotsThatChanged)
         }
     };
     publishAgain();
-    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 1);
-    EXPECT_EQ(designsCount, 10);
-    EXPECT_TRUE(recoveryFiles().isEmpty()) << recoveryFiles().join(", ").toStdString();
+    EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), 1);
+    EXPECT_EQ(transfers(), 1);
+    EXPECT_EQ(placed("loc-en").front(), first.front());
+    EXPECT_NE(placed("loc-en").back(), first.back());
+    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 2);
+    EXPECT_EQ(designsCount, 13);
+
+    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified", "verified" }));
+    EXPECT_EQ(recoveryFiles("image-*.json").size(), 3);
+    EXPECT_EQ(recoveryFiles("retry-*.json").size(), 3);
+    EXPECT_TRUE(recoveryFiles("*.lock").isEmpty());
 }
 
 // A text update that App Store Connect holds back says for how long, at the step it stopped.

@@ -197,7 +197,9 @@ TEST_F(WatchRunTest, TwoLanguagesAreReplacedVerifiedAndJournalled)
     EXPECT_EQ(watchImages("loc-de").size(), 2);
     EXPECT_FALSE(watchImages("loc-de").contains("old1"));
     EXPECT_EQ(fake.placementsOf("loc-de").front().group, "IPHONE_69");
-    EXPECT_TRUE(journalPhases().isEmpty());
+    // The journals stay as the record of the run; their lock files go.
+    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
+    EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
     EXPECT_EQ(lines.back(), "Verified Watch screenshots and order in de-DE, fr-FR.");
     using Kind = Watch::Event::Kind;
     std::vector<Kind> kinds;
@@ -253,7 +255,7 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
     EXPECT_TRUE(failed.cleared.empty());
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
 
     // A language left out that uses another Watch group stops the run before any upload.
     hook = {};
@@ -301,8 +303,9 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
         // Before the swap nothing is deleted and nothing journalled; after it the earlier
         // placements are back and the journals say so.
         EXPECT_EQ(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty(), !c.swapped) << c.name;
-        // Restored and read back, or never swapped: no journal is left either way.
-        EXPECT_TRUE(journalPhases().isEmpty()) << c.name;
+        // Never swapped, no journal was written; restored and read back, the journals say so.
+        EXPECT_EQ(journalPhases(), c.swapped ? QStringList(2, "previous-placements-restored") : QStringList())
+            << c.name;
         EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" }) << c.name;
         EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" }) << c.name;
     }
@@ -320,7 +323,7 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_TRUE(cancelled.error.value_or("").endsWith(restored)) << cancelled.error.value_or("").toStdString();
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
 
     // Cancelled once the journals are written but before the swap: nothing is touched and the
     // journals are closed, so no start-up offers to restore them.
@@ -339,8 +342,11 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_TRUE(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty());
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
-    // Nothing was touched: no journal or lock is left to offer.
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(),
+        (QStringList {
+            "upload-incomplete-existing-placements-preserved", "upload-incomplete-existing-placements-preserved" }));
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+    // Nothing was touched: no lock file is left either.
     EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
 }
 
@@ -386,7 +392,7 @@ TEST_F(WatchRunTest, ARestoreThatRanOutIsKeptAndTheNextOnePutsBackTheSetFromBefo
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(), QStringList(4, "previous-placements-restored"));
 }
 
 // The removal took effect but its answer was lost; sent again, it finds nothing to remove.
@@ -403,7 +409,7 @@ TEST_F(WatchRunTest, ARemovalAnsweredNotFoundIsDone)
     EXPECT_FALSE(result.error) << result.error.value_or("").toStdString();
     EXPECT_EQ(result.verified, (std::map<QString, int> { { "de-DE", 2 }, { "fr-FR", 1 } }));
     EXPECT_EQ(watchImages("loc-de").size(), 2);
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
 }
 
 // An earlier Watch publish stopped in its swap: the next one names it, finishes it and closes its journal.
@@ -423,7 +429,7 @@ TEST_F(WatchRunTest, TheNextPublishFinishesAnInterruptedOne)
         + " was interrupted. This publish finishes it."))
         << lines.join("\n").toStdString();
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
-    EXPECT_TRUE(journalPhases().isEmpty());
+    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified", "verified" }));
 }
 
 TEST_F(WatchRunTest, TheForwardingEntryReportsProgressAndClearingOnly)

@@ -920,8 +920,10 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
         EXPECT_TRUE(received.size() == QSize(1320, 2868) || received.size() == QSize(4320, 1080))
             << image.fileName.toStdString();
     }
-    // Every journal ended with its group read back, and is gone.
-    EXPECT_TRUE(journalPhases().empty());
+    // Every journal ended with its group read back, and stays as its record.
+    const std::vector<std::string> verified = journalPhases();
+    EXPECT_FALSE(verified.empty());
+    EXPECT_TRUE(std::ranges::all_of(verified, [](const std::string &phase) { return phase == "verified"; }));
 
     // The agent changes the English screenshot and uploads it again; App Store Connect
     // leaves the new placement unconfirmed and then fails it.
@@ -966,7 +968,9 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
     ASSERT_EQ(fake.libraryImages.size(), imagesBefore + 1);
     EXPECT_EQ(fake.libraryImages.back().state, "COMPLETE");
     EXPECT_FALSE(english[0].starts_with(fake.libraryImages.back().id.toStdString() + ":"));
-    EXPECT_TRUE(journalPhases().empty());
+    std::vector<std::string> restored = verified;
+    restored.insert(restored.begin(), "previous-placements-restored");
+    EXPECT_EQ(journalPhases(), restored);
 }
 
 } // namespace
