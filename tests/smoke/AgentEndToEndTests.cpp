@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/mcp/MCPClient.h"
 #include "platform/mcp/MCPFdTransport.h"
+#include "tests/smoke/QuickLookReading.h"
 #include "tests/support/FakeAppStoreConnect.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OpenGLProbe.h"
@@ -449,6 +450,38 @@ TEST_F(AgentDesignSession, anAgentDesignsExportsAndSavesADocument)
     EXPECT_EQ(snapshot.value("artboardCount", 0), startingArtboards + 1);
     EXPECT_EQ(snapshot.value("path", ""), package().toStdString());
     EXPECT_TRUE(QFileInfo(package()).lastModified() >= QFileInfo(png).lastModified()) << "saved after the export";
+}
+
+// Every save an agent makes gets the package's Quick Look files of what it saved, while the
+// program stays open: a file manager's programs read them after each document_save.
+TEST_F(AgentDesignSession, everyAgentSaveGetsQuickLookFilesOfWhatItSaved)
+{
+    const json listing = json::parse(firstText(call("document_list")), nullptr, false);
+    ASSERT_TRUE(listing.is_array() && listing.size() == 1) << listing.dump();
+    const std::string document = listing[0]["id"];
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string created = firstText(call("design_create_artboard",
+            { { "documentId", document }, { "name", "Board " + std::to_string(round) },
+                { "sizePresetId", "app_store_iphone" } },
+            180000));
+        ASSERT_TRUE(created.starts_with("Artboard created.")) << created;
+        const json saved = call("document_save", { { "documentId", document } }, 180000);
+        ASSERT_TRUE(firstText(saved).starts_with("Document saved successfully.")) << saved.dump();
+        const json snapshot
+            = json::parse(firstText(call("document_snapshot", { { "documentId", document } })), nullptr, false);
+        const int artboards = snapshot.value("artboardCount", 0);
+        ASSERT_GE(artboards, round);
+        // The cover, then one page per artboard: the preview shows the saved state.
+        QuickLookShown shown;
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                shown = readQuickLook(package());
+                return shown.complete() && shown.previewPages == 1 + artboards;
+            },
+            180000))
+            << "pages " << shown.previewPages << ", " << shown.errors.toStdString();
+    }
 }
 
 // A tool's answer that is no error.
