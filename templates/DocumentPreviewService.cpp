@@ -374,8 +374,8 @@ void DocumentPreviewService::beginSavedPreviews(quint64 save)
 {
     ++savesBeingDrawnAnywhere().count;
     m_savesBeingDrawn.insert_or_assign(save,
-        m_services.scheduler->schedule(std::chrono::duration_cast<Scheduler::Duration>(savedPreviewsPatience),
-            [weak = weak_from_this(), save] {
+        m_services.scheduler->schedule(
+            std::chrono::duration_cast<Scheduler::Duration>(savedPreviewsPatience), [weak = weak_from_this(), save] {
                 if (const auto self = weak.lock())
                     self->endSavedPreviews(save);
             }));
