@@ -210,16 +210,18 @@ void OnboardingWindow::reject()
 
 QString OnboardingWindow::titleText(bool systemCanCapture)
 {
-    return systemCanCapture ? QStringLiteral("From Simulator to App Store") : QStringLiteral("From Screenshots to App Store");
+    return systemCanCapture ? QStringLiteral("From Simulator to App Store")
+                            : QStringLiteral("From Screenshots to App Store");
 }
 
 std::array<OnboardingWindow::FeatureItem, 3> OnboardingWindow::featureItems(bool systemCanCapture)
 {
     return { {
         { QStringLiteral("camera.viewfinder"), QStringLiteral("Capture"),
-            systemCanCapture ? tr("Capture directly from Xcode Simulator with the Glimmet Capture tool, link a fastlane "
-                                  "folder, or drag your screenshots right onto 3D devices.")
-                             : tr("Link a fastlane folder, or drag your screenshots right onto 3D devices.") },
+            systemCanCapture
+                ? tr("Capture directly from Xcode Simulator with the Glimmet Capture tool, link a fastlane "
+                     "folder, or drag your screenshots right onto 3D devices.")
+                : tr("Link a fastlane folder, or drag your screenshots right onto 3D devices.") },
         { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("Design & Translate"),
             tr("Choose from professionally designed templates, or create your own polished designs from scratch. Then "
                "translate your screenshots and app metadata to all 50 App Store languages in seconds.") },

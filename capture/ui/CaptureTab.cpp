@@ -142,9 +142,10 @@ void CaptureTab::build()
     introTexts->setSpacing(8);
     const bool capable = systemCanCapture();
     // Where nothing can capture, that is what the tab says, once, in place of the promise.
-    auto *intro = new QLabel(
-        capable ? tr("Quickly capture screenshots directly from Xcode Device Hub and iOS Simulators.") : platformNotice(),
-        this);
+    auto *intro
+        = new QLabel(capable ? tr("Quickly capture screenshots directly from Xcode Device Hub and iOS Simulators.")
+                             : platformNotice(),
+            this);
     intro->setObjectName(capable ? QStringLiteral("capture.intro") : QStringLiteral("capture.platformNotice"));
     intro->setWordWrap(true);
     intro->setForegroundRole(QPalette::PlaceholderText);

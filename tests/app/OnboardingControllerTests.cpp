@@ -11,8 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -188,7 +188,8 @@ TEST(OnboardingWindow, FeatureRowsInOrder)
 TEST_F(OnboardingTest, TheSheetPromisesNoSimulatorCaptureOnASystemThatCannotCapture)
 {
     AutoStartupManager::shared().configure({ nullptr,
-        std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(u"/nonexistent/xcrun"_s) }) });
+        std::make_shared<SimulatorCommands>(
+            SimulatorCommands::Environment { SimctlInvoker(u"/nonexistent/xcrun"_s) }) });
     const auto restore = qScopeGuard([] { AutoStartupManager::shared().configure({}); });
     ASSERT_FALSE(AutoStartupManager::shared().canCapture());
     QWidget documentWindow;

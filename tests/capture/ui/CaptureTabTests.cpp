@@ -241,7 +241,8 @@ TEST_F(CaptureTabTest, OnASystemThatCannotCaptureTheTabShowsOnlyWhatIsTrue)
             EXPECT_TRUE(visible("capture.locations"));
             EXPECT_TRUE(visible("capture.footer"));
             EXPECT_TRUE(enable->isChecked()) << "an absent setting reads as on";
-            EXPECT_TRUE(all.contains("The Capture Tool cannot run until you select your Developer folder and Xcode.app."))
+            EXPECT_TRUE(
+                all.contains("The Capture Tool cannot run until you select your Developer folder and Xcode.app."))
                 << all.toStdString();
         }
         AutoStartupManager::shared().stop();
