@@ -8,6 +8,7 @@
 #include "platform/ProductLinks.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/GroupedForm.h"
 #include "ui/SymbolIcon.h"
 #include "ui/illustrations/CaptureIllustration.h"
 #include "ui/illustrations/IllustrationView.h"
@@ -254,16 +255,11 @@ void CaptureTab::build()
         &CaptureTab::selectDeveloperFolder, &CaptureTab::clearDeveloperFolder);
     locationRow(tr("Xcode Application"), m_xcodeDetail, m_xcodeSelect, m_xcodeClear, tr("Select Xcode.app…"),
         &CaptureTab::selectXcodeApp, &CaptureTab::clearXcodeApp);
-    auto *footer = new QLabel(tr("Select these locations to give Glimmet access to Xcode and your simulators. To show "
-                                 "the Capture Tool, open a Glimmet project, start a simulated device, and focus "
-                                 "Simulator or Device Hub."),
-        m_locations);
+    auto *footer = GroupedForm::secondaryLabel(
+        tr("Select these locations to give Glimmet access to Xcode and your simulators. To show the Capture Tool, "
+           "open a Glimmet project, start a simulated device, and focus Simulator or Device Hub."),
+        m_locations, 0.85);
     footer->setObjectName(QStringLiteral("capture.footer"));
-    footer->setWordWrap(true);
-    footer->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = footer->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    footer->setFont(caption);
     locations->addWidget(footer);
     layout->addWidget(m_locations);
 

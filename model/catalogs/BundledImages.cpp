@@ -7,14 +7,32 @@
 
 namespace {
 
-// A regular file whose real place is inside the resources: a link among them must not
-// lead out of them.
-bool isInside(const QString &path, const QString &canonicalRoot)
+// The folders searched, as paths, and the resources' real place; none for a name that is
+// not a plain file name or without resources.
+struct SearchedFolders {
+    QStringList paths;
+    QString canonicalRoot;
+
+    // A regular file whose real place is inside the resources: a link among them must not
+    // lead out of them.
+    [[nodiscard]] bool holds(const QString &path) const
+    {
+        const QFileInfo info(path);
+        return info.isFile() && info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/'));
+    }
+};
+
+std::optional<SearchedFolders> searchedFolders(const QString &name)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    return info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/'));
+    if (!FileLocations::isPlainFileName(name))
+        return std::nullopt;
+    const QString root = FileLocations::resources();
+    SearchedFolders searched { {}, QFileInfo(root).canonicalFilePath() };
+    if (searched.canonicalRoot.isEmpty())
+        return std::nullopt;
+    for (const QString &folder : BundledImages::folders())
+        searched.paths << (folder.isEmpty() ? root : root + QLatin1Char('/') + folder);
+    return searched;
 }
 
 } // namespace
@@ -35,16 +53,12 @@ const QStringList &BundledImages::extensions()
 
 std::optional<QString> BundledImages::file(const QString &fileName)
 {
-    if (!FileLocations::isPlainFileName(fileName))
+    const auto searched = searchedFolders(fileName);
+    if (!searched)
         return std::nullopt;
-    const QString root = FileLocations::resources();
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty())
-        return std::nullopt;
-    for (const QString &folder : folders()) {
-        const QString candidate
-            = (folder.isEmpty() ? root : root + QLatin1Char('/') + folder) + QLatin1Char('/') + fileName;
-        if (isInside(candidate, canonicalRoot))
+    for (const QString &folder : searched->paths) {
+        const QString candidate = folder + QLatin1Char('/') + fileName;
+        if (searched->holds(candidate))
             return candidate;
     }
     return std::nullopt;
@@ -52,34 +66,27 @@ std::optional<QString> BundledImages::file(const QString &fileName)
 
 std::optional<QString> BundledImages::path(const QString &name)
 {
-    if (!FileLocations::isPlainFileName(name))
+    const auto searched = searchedFolders(name);
+    if (!searched)
         return std::nullopt;
-    const QString root = FileLocations::resources();
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty())
-        return std::nullopt;
-    const auto folderPath
-        = [&root](const QString &folder) { return folder.isEmpty() ? root : root + QLatin1Char('/') + folder; };
-
-    for (const QString &folder : folders()) {
-        const QString base = folderPath(folder) + QLatin1Char('/') + name;
-        if (isInside(base, canonicalRoot))
+    for (const QString &folder : searched->paths) {
+        const QString base = folder + QLatin1Char('/') + name;
+        if (searched->holds(base))
             return base;
         for (const QString &extension : extensions()) {
             const QString candidate = base + QLatin1Char('.') + extension;
-            if (isInside(candidate, canonicalRoot))
+            if (searched->holds(candidate))
                 return candidate;
         }
     }
     // A name written in another case, as a document made elsewhere may hold it.
-    for (const QString &folder : folders()) {
-        const QDir dir(folderPath(folder));
-        for (const QFileInfo &entry : dir.entryInfoList(QDir::Files, QDir::Name)) {
+    for (const QString &folder : searched->paths) {
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
             if (!extensions().contains(entry.suffix().toLower()))
                 continue;
             const bool named = entry.completeBaseName().compare(name, Qt::CaseInsensitive) == 0
                 || entry.fileName().compare(name, Qt::CaseInsensitive) == 0;
-            if (named && isInside(entry.filePath(), canonicalRoot))
+            if (named && searched->holds(entry.filePath()))
                 return entry.filePath();
         }
     }

@@ -33,11 +33,22 @@ protected:
     {
         return OnboardingController(defaults, scheduler, [this] { ++terminations; });
     }
+    // The sheet over a shown document window, presented through its own controller.
+    QPointer<OnboardingWindow> presentSheet()
+    {
+        documentWindow.show();
+        sheetController = std::make_shared<OnboardingController>(defaults, scheduler, [this] { ++terminations; });
+        QPointer<OnboardingWindow> sheet = new OnboardingWindow(sheetController, &documentWindow);
+        sheet->present();
+        return sheet;
+    }
 
     UserDefaults defaults { u"onboarding-tests"_s };
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     int terminations = 0;
     QStringList events;
+    QWidget documentWindow;
+    std::shared_ptr<OnboardingController> sheetController;
     ScopedServices<PlatformServices> analytics { [this](PlatformServices &services) {
         services.analyticsRecorder = [this](const QString &event, const AppAnalytics::Properties &properties) {
             EXPECT_TRUE(properties.isEmpty());
@@ -129,11 +140,7 @@ TEST_F(OnboardingTest, ResetShowsTheOnboardingAgain)
 
 TEST_F(OnboardingTest, TheSheetIgnoresEscapeAndContinuesOnReturn)
 {
-    QWidget documentWindow;
-    documentWindow.show();
-    auto controller = std::make_shared<OnboardingController>(defaults, scheduler, [this] { ++terminations; });
-    QPointer<OnboardingWindow> sheet = new OnboardingWindow(controller, &documentWindow);
-    sheet->present();
+    QPointer<OnboardingWindow> sheet = presentSheet();
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
 
@@ -192,11 +199,7 @@ TEST_F(OnboardingTest, TheSheetPromisesNoSimulatorCaptureOnASystemThatCannotCapt
             SimulatorCommands::Environment { SimctlInvoker(u"/nonexistent/xcrun"_s) }) });
     const auto restore = qScopeGuard([] { AutoStartupManager::shared().configure({}); });
     ASSERT_FALSE(AutoStartupManager::shared().canCapture());
-    QWidget documentWindow;
-    documentWindow.show();
-    auto controller = std::make_shared<OnboardingController>(defaults, scheduler, [this] { ++terminations; });
-    QPointer<OnboardingWindow> sheet = new OnboardingWindow(controller, &documentWindow);
-    sheet->present();
+    QPointer<OnboardingWindow> sheet = presentSheet();
     ASSERT_TRUE(sheet->isVisible());
     QStringList shown;
     for (const QLabel *label : sheet->findChildren<QLabel *>()) {
@@ -208,7 +211,7 @@ TEST_F(OnboardingTest, TheSheetPromisesNoSimulatorCaptureOnASystemThatCannotCapt
         EXPECT_FALSE(all.contains(QLatin1String(promise))) << promise << ": " << all.toStdString();
     for (const char *truth : { "From Screenshots to App Store", "Link a fastlane folder", "drag your screenshots" })
         EXPECT_TRUE(all.contains(QLatin1String(truth))) << truth << ": " << all.toStdString();
-    controller->setPresented(false);
+    sheetController->setPresented(false);
 }
 
 } // namespace

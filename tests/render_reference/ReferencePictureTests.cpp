@@ -2,12 +2,16 @@
 // pictures in tests/data/reference. scripts/update-reference-pictures writes them anew.
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/VXSelection.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/Scheduler.h"
 #include "tests/render_reference/ReferencePictureSupport.h"
 #include "tests/support/ReferenceImage.h"
 
+#include <QMimeData>
 #include <QPainter>
 
 using namespace ReferencePictureSupport;
@@ -165,8 +169,8 @@ TEST_F(ReferencePictures, ALanguageVariantDrawsItsOwnHeadline)
 
 // A built-in picture as a board's background, stored by its name as the background picker
 // and the agent's design_set_background store it, under a white title: drawn on the canvas
-// and in the export when it is new, and again once the document was saved and opened, when
-// the package carries its own copy of the picture.
+// and in the export when it is new, on a copy pasted from it, and once the document was saved
+// and opened, when the package carries its own copy of the picture.
 TEST_F(ReferencePictures, ABuiltInBackgroundIsDrawnNewAndAfterTheDocumentIsReopened)
 {
     const QSize size(300, 650);
@@ -181,16 +185,27 @@ TEST_F(ReferencePictures, ABuiltInBackgroundIsDrawnNewAndAfterTheDocumentIsReope
 
     const auto document = GlimmetDocument::makeNew();
     document->viewModel()->appendArtboards({ made });
+    // Copied and pasted as the user does, through the clipboard.
+    const auto coordinator = UndoCoordinator::make(document->viewModel(), { Scheduler::mainThread(), {}, {} });
+    document->viewModel()->assignSelection({ VXSelection::artboard(made->id()) });
+    QMimeData pasteboard;
+    coordinator->copySelectedArtboards(pasteboard);
+    coordinator->pasteArtboards(pasteboard);
+    ASSERT_EQ(document->viewModel()->artboards().size(), 2u);
+    const auto pasted = document->viewModel()->artboards().back();
+    ASSERT_NE(pasted->id(), made->id());
+
     const QString package = folder.filePath(QStringLiteral("Built-in background.glimmet"));
     document->saveAs(package);
     const auto reopened = GlimmetDocument::open(package);
-    ASSERT_EQ(reopened->viewModel()->artboards().size(), 1u);
-    const auto back = reopened->viewModel()->artboards().front();
+    const auto back = reopened->viewModel()->artboard(made->id());
+    ASSERT_TRUE(back);
     const auto *image = back->backgroundStyle().asImage();
     ASSERT_TRUE(image);
     EXPECT_TRUE(image->ref.url()) << "the package keeps its own copy of the picture";
 
-    const std::pair<const char *, std::shared_ptr<VXArtboard>> cases[] = { { "new", made }, { "reopened", back } };
+    const std::pair<const char *, std::shared_ptr<VXArtboard>> cases[]
+        = { { "new", made }, { "pasted", pasted }, { "reopened", back } };
     for (const auto &[when, artboard] : cases) {
         SCOPED_TRACE(when);
         const QList<QImage> pictures = exportBoards({ artboard });

@@ -4,6 +4,7 @@
 #include "inspector/background/BackgroundImageImport.h"
 #include "platform/ProductLinks.h"
 #include "ui/ChooserFolders.h"
+#include "ui/GroupedForm.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -45,13 +46,9 @@ AppearanceSection::AppearanceSection(std::shared_ptr<VXCanvasViewModel> viewMode
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(12);
     if (m_artboardIDs.size() >= 2) {
-        m_selectionNote = new QLabel(tr("Changes apply to %1 selected artboards.").arg(m_artboardIDs.size()));
+        m_selectionNote = GroupedForm::secondaryLabel(
+            tr("Changes apply to %1 selected artboards.").arg(m_artboardIDs.size()), this, 0.85);
         m_selectionNote->setObjectName(QStringLiteral("inspector.background.selectionNote"));
-        m_selectionNote->setWordWrap(true);
-        m_selectionNote->setForegroundRole(QPalette::PlaceholderText);
-        QFont caption = m_selectionNote->font();
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-        m_selectionNote->setFont(caption);
         column->addWidget(m_selectionNote);
         // The editor's parts stand 24 apart; the pickers keep their own spacing.
         column->addSpacing(24 - column->spacing());
