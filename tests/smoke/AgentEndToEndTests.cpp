@@ -619,6 +619,33 @@ TEST_F(AgentHeadlines, aTranslatedHeadlineExportsAnotherPictureThanItsBase)
         << "and nowhere above it";
 }
 
+// A built-in panorama the agent sets on the board is drawn behind the white headline, and it
+// is still drawn after the document was saved and opened again.
+TEST_F(AgentHeadlines, aBuiltInBackgroundIsExportedBeforeAndAfterTheDocumentIsReopened)
+{
+    const json set = call(
+        "design_set_background", on(artboard, { { "type", "image" }, { "builtInId", "background-pano-1" } }), 180000);
+    ASSERT_TRUE(succeeded(set)) << set.dump();
+    const auto expectLilac = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const auto pictures = exportBoards({ artboard }, when);
+        ASSERT_EQ(pictures.size(), 1u);
+        const QColor mean = pictures[0].scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+        EXPECT_LT(mean.lightness(), 235) << mean.name().toStdString();
+        EXPECT_GT(mean.blue(), mean.green()) << mean.name().toStdString();
+        EXPECT_GT(mean.saturation(), 20) << mean.name().toStdString();
+    };
+    expectLilac("new");
+    ASSERT_TRUE(succeeded(call("document_save", { { "documentId", document } }, 180000)));
+    ASSERT_TRUE(succeeded(call("document_close", { { "documentId", document } }, 60000)));
+    const json opened = call("document_open", { { "path", package().toStdString() } }, 180000);
+    ASSERT_TRUE(succeeded(opened)) << opened.dump();
+    const json listing = json::parse(firstText(call("document_list")), nullptr, false);
+    ASSERT_TRUE(listing.is_array() && listing.size() == 1) << listing.dump();
+    document = listing[0]["id"];
+    expectLilac("reopened");
+}
+
 // The source headline is edited while the canvas shows the source layer: the other
 // language's picture, drawn before its translation is current, comes with a word saying so.
 TEST_F(AgentHeadlines, anExportAfterASourceEditSaysTheTranslationIsNotCurrent)
