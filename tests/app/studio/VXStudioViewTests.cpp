@@ -217,10 +217,11 @@ TEST_F(VXStudioViewTest, AToastRisesFadingInOverThePanHintAndLeavesTheSameWay)
         EXPECT_NEAR(opacity(), 1, 0.01);
         EXPECT_EQ(capsule().right(), column->width() - StudioCanvasColumn::toastTrailingInset - 1);
         EXPECT_EQ(capsule().bottom(), column->height() - StudioCanvasColumn::toastBottomInset - 1);
-        if (reduced)
+        if (reduced) {
             EXPECT_EQ(startTop, capsule().top()) << "a fade alone";
-        else
+        } else {
             EXPECT_GE(startTop, column->height() - StudioToastView::shadowMargin) << "up from the bottom edge";
+        }
 
         if (!reduced) {
             // A capsule: round ends, and a shadow below it that is darker than above it.
@@ -241,8 +242,9 @@ TEST_F(VXStudioViewTest, AToastRisesFadingInOverThePanHintAndLeavesTheSameWay)
         ASSERT_EQ(motion->state(), QAbstractAnimation::Running) << "it leaves in a motion of its own";
         motion->setCurrentTime(motion->duration());
         EXPECT_NEAR(opacity(), 0, 0.01);
-        if (!reduced)
+        if (!reduced) {
             EXPECT_GE(capsule().top(), column->height() - StudioToastView::shadowMargin) << "down to the bottom edge";
+        }
         EXPECT_FALSE(toast->isVisible());
         EXPECT_TRUE(hint->isVisible()) << "the hint is back";
     }
