@@ -1,7 +1,6 @@
 #include "backgrounds/CanvasPanoramaSources.h"
 
 #include "backgrounds/BackgroundImageCache.h"
-#include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/BackgroundSignature.h"
 #include "canvas/PanoramaSliceRequest.h"
 #include "render/board/PanoramaMath.h"
@@ -22,15 +21,6 @@ QFuture<std::optional<QImage>> loadSlice(const PanoramaSliceRequest &request)
     return BackgroundImageCache::shared().image(signature, [request] {
         return PanoramaMath::sliceImage(QUrl::fromLocalFile(request.path), request.plan, request.pixelSize);
     });
-}
-
-std::optional<QString> builtInBackgroundPath(const QString &name)
-{
-    for (const auto &image : BackgroundImageProvider::shared()->images()) {
-        if (image.name.compare(name, Qt::CaseInsensitive) == 0)
-            return image.path;
-    }
-    return std::nullopt;
 }
 
 } // namespace CanvasPanoramaSources

@@ -14,7 +14,5 @@ namespace CanvasPanoramaSources {
 // The slice through the shared cache, keyed by the file's path, date and size, the
 // board's pixel size, fill mode "fill" and the slice.
 QFuture<std::optional<QImage>> loadSlice(const PanoramaSliceRequest &request);
-// The first built-in background whose name equals `name`, ignoring case. Main thread only.
-std::optional<QString> builtInBackgroundPath(const QString &name);
 
 } // namespace CanvasPanoramaSources

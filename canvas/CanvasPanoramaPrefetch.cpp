@@ -58,19 +58,6 @@ QString CanvasPanoramaPrefetch::overrideKey(const ImageRef &ref, QSize pixelSize
         + QString::number(qint64(std::trunc(slice.plan.gapPx)));
 }
 
-std::optional<QUrl> CanvasPanoramaPrefetch::resolveBackgroundURL(const ImageRef &ref)
-{
-    if (auto found = VXLiveExportPipeline::resolvedURL(ref))
-        return found;
-    const std::optional<QString> name = ref.documentName() ? ref.documentName() : ref.bundleName();
-    const auto &builtIn = CanvasServices::current().builtInBackgroundPath;
-    if (!name || !builtIn)
-        return std::nullopt;
-    if (const auto path = builtIn(*name))
-        return QUrl::fromLocalFile(*path);
-    return std::nullopt;
-}
-
 size_t CanvasPanoramaPrefetch::renderInputsHash(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
 {
     size_t seed = 0;
@@ -176,7 +163,7 @@ QCoro::Task<void> CanvasPanoramaPrefetch::prefetch(
             self->clearPanoramaOverride(artboard->id());
             co_return;
         }
-        const auto url = resolveBackgroundURL(image->ref);
+        const auto url = VXLiveExportPipeline::resolvedURL(image->ref);
         if (!url || !url->isLocalFile()) {
             self->clearPanoramaOverride(artboard->id());
             co_return;

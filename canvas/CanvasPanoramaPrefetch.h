@@ -50,9 +50,6 @@ public:
 
     // "<image key>|<width>x<height>|<slice key>|gap<gap>".
     [[nodiscard]] static QString overrideKey(const ImageRef &ref, QSize pixelSize, const PanoramaMath::Slice &slice);
-    // The file of a background picture: its own location, an application resource by
-    // name, else a built-in background by name.
-    [[nodiscard]] static std::optional<QUrl> resolveBackgroundURL(const ImageRef &ref);
     // Changes whenever a board's background, size, grouping, language or parent changes.
     [[nodiscard]] static size_t renderInputsHash(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
     // Folds one artboard's share of renderInputsHash into `seed`, boards taken in model order.

@@ -61,9 +61,6 @@ struct CanvasServices {
     // per request in flight; none when no slice can be cut. None: cut off the main
     // thread, uncached.
     std::function<QFuture<std::optional<QImage>>(const PanoramaSliceRequest &request)> loadPanoramaSlice;
-    // The file of the built-in background whose name matches, ignoring case. None: no
-    // built-in backgrounds.
-    std::function<std::optional<QString>(const QString &name)> builtInBackgroundPath;
 
     [[nodiscard]] static const CanvasServices &current();
     // Makes `services` current; returns the ones it replaces.

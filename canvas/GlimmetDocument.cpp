@@ -419,10 +419,10 @@ GlimmetDocument::SaveSnapshot GlimmetDocument::snapshot() const
     snapshot.payload = currentPayload();
     snapshot.imageAttachments = GlimmetPackage::collectImageAttachments(
         artboards, snapshot.payload.artboards, [this](const QString &name) { return assetURL(name); });
-    // Only previews of exactly this content go with it; the preview service renders the
-    // others after the write.
+    // The previews at hand go with it, whatever state they show, so a package is never left
+    // without them; the preview service renders those of this content after the write.
     try {
-        GlimmetPackage::StoredPreviews previews = m_previewService->previewsShowing(snapshot.payload.encoded());
+        GlimmetPackage::StoredPreviews previews = m_previewService->previewsToSave(snapshot.payload.encoded());
         snapshot.thumbnailPNG = std::move(previews.thumbnailPNG);
         snapshot.previewPDF = std::move(previews.previewPDF);
     } catch (const std::exception &) {

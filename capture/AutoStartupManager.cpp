@@ -68,10 +68,19 @@ AutoStartupManager::Configuration AutoStartupManager::currentScanConfiguration()
         autoStartupBookmark(SecurityManager::developerFolderBookmarkKey) };
 }
 
+bool AutoStartupManager::canCapture() const
+{
+    return m_env.commands && m_env.commands->environment().invoker.hasSystemTools();
+}
+
 void AutoStartupManager::start()
 {
     if (m_running)
         return;
+    if (!canCapture()) {
+        autoStartupLog(QStringLiteral("No simulator tools on this system, not starting"));
+        return;
+    }
     if (!CaptureAutoAttachment::isEnabled()) {
         autoStartupLog(QStringLiteral("Auto-attachment disabled in settings, not starting"));
         return;
@@ -124,7 +133,7 @@ bool AutoStartupManager::isCurrent(const QUuid &generation, const Configuration 
 
 void AutoStartupManager::performScan(std::function<void()> done)
 {
-    if (!CaptureAutoAttachment::isEnabled()) {
+    if (!CaptureAutoAttachment::isEnabled() || !canCapture()) {
         if (done)
             done();
         return;

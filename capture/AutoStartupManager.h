@@ -20,7 +20,8 @@ class SimulatorCommands;
 // for booted simulators, publishes what it found or why it could not look, drops the
 // attachments of simulators that are gone and announces each new one
 // ("openCaptureWidgetWindow"). Nothing happens while the user setting
-// "captureWidget.enableAutoAttachment" is off. Main thread only.
+// "captureWidget.enableAutoAttachment" is off, nor on a system without Xcode's tools. Main
+// thread only.
 class AutoStartupManager
 {
 public:
@@ -36,6 +37,10 @@ public:
     [[nodiscard]] static AutoStartupManager &shared();
     // Replaces what the scanner runs on (tests); stops it and forgets what it found.
     void configure(Environment environment);
+
+    // Whether this system can capture from a simulator at all; when it cannot, the manager
+    // never starts nor scans, and nothing asks the user for Xcode.
+    [[nodiscard]] bool canCapture() const;
 
     void start();
     void stop();

@@ -66,6 +66,11 @@ SimctlInvoker::SimctlInvoker(QString xcrunPath)
 {
 }
 
+bool SimctlInvoker::hasSystemTools() const
+{
+    return simctlIsExecutableFile(m_xcrunPath);
+}
+
 QString SimctlInvoker::developerDirectory(const QString &xcodePath)
 {
     return QDir(xcodePath).filePath(QStringLiteral("Contents/Developer"));

@@ -42,6 +42,9 @@ public:
     explicit SimctlInvoker(QString xcrunPath);
 
     [[nodiscard]] const QString &xcrunPath() const { return m_xcrunPath; }
+    // Whether the system has Xcode's tools at all: a Mac always has xcrun, Linux never. Without
+    // it no simulator can be reached, whatever folder is picked as Xcode.
+    [[nodiscard]] bool hasSystemTools() const;
 
     // `arguments` without the tool's name; `timeout` in seconds, for each attempt. The
     // caller holds the security scope of `xcodePath`.

@@ -99,6 +99,18 @@ QCoro::Task<void> drawSettled(ExportPipelinePort pipeline, VXLiveExportPipeline:
     done(std::move(*images));
 }
 
+// The saves of every document whose previews are still being made, and who waits for them.
+struct SavesBeingDrawn {
+    int count = 0;
+    std::vector<std::function<void()>> waiting;
+};
+
+SavesBeingDrawn &savesBeingDrawnAnywhere()
+{
+    static SavesBeingDrawn saves;
+    return saves;
+}
+
 } // namespace
 
 DocumentPreviewService::Services DocumentPreviewService::Services::standard()
@@ -127,7 +139,12 @@ DocumentPreviewService::DocumentPreviewService(ArtboardImageStore *store, Servic
 {
 }
 
-DocumentPreviewService::~DocumentPreviewService() = default;
+DocumentPreviewService::~DocumentPreviewService()
+{
+    // Nothing more comes of saves still counted: whoever waits for them is told.
+    while (!m_savesBeingDrawn.empty())
+        endSavedPreviews(m_savesBeingDrawn.begin()->first);
+}
 
 void DocumentPreviewService::stop()
 {
@@ -162,24 +179,16 @@ void DocumentPreviewService::startObserving()
         });
 }
 
-void DocumentPreviewService::adoptStoredPreviews(
-    const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload)
+void DocumentPreviewService::adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &)
 {
+    // They may be of an older save than the package's content: the next save draws its own.
     m_thumbnailPNG = previews.thumbnailPNG;
     m_previewPDF = previews.previewPDF;
-    m_adoptedFingerprint = encodedPayload.isEmpty() ? std::nullopt : std::optional(fingerprint(encodedPayload));
 }
 
-bool DocumentPreviewService::shows(const QString &printed) const
+GlimmetPackage::StoredPreviews DocumentPreviewService::previewsToSave(const QByteArray &) const
 {
-    // Previews taken from a package show its content until the first render of this one.
-    return m_renderedFingerprint ? *m_renderedFingerprint == printed : m_adoptedFingerprint == printed;
-}
-
-GlimmetPackage::StoredPreviews DocumentPreviewService::previewsShowing(const QByteArray &encodedPayload) const
-{
-    if (!shows(fingerprint(encodedPayload)))
-        return {};
+    // Older pictures are better than none until those of the saved state are written.
     return { m_thumbnailPNG, m_previewPDF };
 }
 
@@ -267,15 +276,24 @@ bool DocumentPreviewService::stillShows(const QString &printed) const
 void DocumentPreviewService::startRender(QString printed, Images images, std::optional<SavedPackage> saved)
 {
     const quint64 generation = ++m_generation;
+    // A save's previews are finished even after the document closed: the service lives until then.
+    std::shared_ptr<DocumentPreviewService> keep = saved ? shared_from_this() : nullptr;
     m_services.render(std::move(images.fan), std::move(images.pages),
-        [weak = weak_from_this(), generation, printed = std::move(printed), saved = std::move(saved)](
-            RenderOutput output) {
+        [weak = weak_from_this(), keep = std::move(keep), generation, printed = std::move(printed),
+            saved = std::move(saved)](RenderOutput output) {
             const auto self = weak.lock();
             if (!self)
                 return;
-            if (saved && !self->m_isStopped && saved->save == self->m_saves
-                && (output.thumbnailPNG || output.previewPDF))
-                writeQuickLook(saved->path, output);
+            if (saved) {
+                const bool drawn = output.thumbnailPNG || output.previewPDF;
+                if (drawn && saved->save == self->m_saves && writeQuickLook(saved->path, output)
+                    && !self->m_thumbnailPNG && !self->m_previewPDF) {
+                    // What the package now holds is what the next save keeps until it has its own.
+                    self->m_thumbnailPNG = output.thumbnailPNG;
+                    self->m_previewPDF = output.previewPDF;
+                }
+                self->endSavedPreviews(saved->save);
+            }
             self->finishRender(generation, printed, std::move(output));
         });
 }
@@ -310,7 +328,7 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const Gli
     }
     // The write carried previews drawn of this content. Previews taken over from the opened
     // package are drawn again: they may be an older save's.
-    if (m_renderedFingerprint == printed || m_isStopped || !m_services.settledImages)
+    if (m_renderedFingerprint == printed || m_isStopped || !m_store)
         return;
     const auto document = m_document.lock();
     if (!document)
@@ -318,17 +336,86 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const Gli
     const auto selection = selectArtboards(document->viewModel()->artboards());
     if (!selection)
         return;
+    const SavedPackage saved { packagePath, save };
+    beginSavedPreviews(save);
+    // Nothing changed since the engine's last picture: its pictures are of the saved state.
+    if (!m_services.settledImages || m_changeAtLastPicture == document->changeGeneration()) {
+        if (auto images = imagesOf(*selection, m_store->images())) {
+            startRender(std::move(printed), std::move(*images), saved);
+            return;
+        }
+        if (!m_services.settledImages) {
+            endSavedPreviews(save);
+            return;
+        }
+    }
     // The composited pictures may still be of an earlier state (undo and redo re-render for a
     // while): the saved one is drawn anew, from the artboards as they are right after the write.
     m_services.settledImages(*document, idsOf(*selection),
-        [weak = weak_from_this(), packagePath, save, printed, selection = *selection](QHash<QUuid, QImage> images) {
-            const auto self = weak.lock();
-            // A later save writes its own; a document changed meanwhile may have been drawn changed.
-            if (!self || save != self->m_saves || !self->stillShows(printed))
+        [self = shared_from_this(), saved, printed, selection = *selection](QHash<QUuid, QImage> images) {
+            // A later save writes its own.
+            if (saved.save != self->m_saves) {
+                self->endSavedPreviews(saved.save);
                 return;
+            }
+            // An artboard the engine could not draw in time shows as it was last composited.
+            for (const QUuid &id : idsOf(selection)) {
+                if (!images.contains(id) && self->m_store->images().contains(id))
+                    images.insert(id, self->m_store->image(id));
+            }
             if (auto chosen = imagesOf(selection, images))
-                self->startRender(printed, std::move(*chosen), SavedPackage { packagePath, save });
+                self->startRender(printed, std::move(*chosen), saved);
+            else
+                self->endSavedPreviews(saved.save);
         });
+}
+
+void DocumentPreviewService::beginSavedPreviews(quint64 save)
+{
+    ++savesBeingDrawnAnywhere().count;
+    m_savesBeingDrawn.insert_or_assign(save,
+        m_services.scheduler->schedule(
+            std::chrono::duration_cast<Scheduler::Duration>(savedPreviewsPatience), [weak = weak_from_this(), save] {
+                if (const auto self = weak.lock())
+                    self->endSavedPreviews(save);
+            }));
+}
+
+void DocumentPreviewService::endSavedPreviews(quint64 save)
+{
+    const auto found = m_savesBeingDrawn.find(save);
+    if (found == m_savesBeingDrawn.end())
+        return;
+    // Moved out first: cancelling the timer must not run into this table again.
+    Cancellable patience = std::move(found->second);
+    m_savesBeingDrawn.erase(found);
+    patience.cancel();
+    if (m_savesBeingDrawn.empty()) {
+        for (auto &done : std::exchange(m_whenSavedWritten, {}))
+            done();
+    }
+    auto &anywhere = savesBeingDrawnAnywhere();
+    if (--anywhere.count == 0) {
+        for (auto &done : std::exchange(anywhere.waiting, {}))
+            done();
+    }
+}
+
+void DocumentPreviewService::whenSavedPreviewsWritten(std::function<void()> done)
+{
+    if (m_savesBeingDrawn.empty())
+        done();
+    else
+        m_whenSavedWritten.push_back(std::move(done));
+}
+
+void DocumentPreviewService::whenEverySavedPreviewWritten(std::function<void()> done)
+{
+    auto &anywhere = savesBeingDrawnAnywhere();
+    if (anywhere.count == 0)
+        done();
+    else
+        anywhere.waiting.push_back(std::move(done));
 }
 
 bool DocumentPreviewService::writeQuickLook(const QString &packagePath, const RenderOutput &output)

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -21,8 +22,9 @@ class ArtboardImageStore;
 // its composited artboard images stop changing, and only when the document's content
 // differs from what the cached previews show, it draws the chosen artboards as they are
 // then and renders a fan of up to three of them (PNG) and a PDF of that fan and the first
-// ten artboards, off the main thread. A save takes the cache only when it shows the saved
-// content; otherwise the saved state's previews follow the save into its package.
+// ten artboards, off the main thread. A save takes the cache, whatever state it shows; when
+// that is not the saved one, the saved state's previews follow the save into its package,
+// and closing the document or quitting waits for them.
 class DocumentPreviewService final : public DocumentPreviewServicing,
                                      public std::enable_shared_from_this<DocumentPreviewService>
 {
@@ -53,6 +55,8 @@ public:
     };
 
     static constexpr std::chrono::milliseconds debounce { 2000 };
+    // How long the previews of a save may take before closing and quitting stop waiting.
+    static constexpr std::chrono::milliseconds savedPreviewsPatience { 60000 };
     static constexpr int thumbnailSide = 1024;
     static constexpr int coverSide = 2048;
     static constexpr int thumbnailFanPixels = 800;
@@ -64,13 +68,17 @@ public:
 
     std::optional<QByteArray> cachedThumbnailPNG() const override { return m_thumbnailPNG; }
     std::optional<QByteArray> cachedPreviewPDF() const override { return m_previewPDF; }
-    GlimmetPackage::StoredPreviews previewsShowing(const QByteArray &encodedPayload) const override;
+    GlimmetPackage::StoredPreviews previewsToSave(const QByteArray &encodedPayload) const override;
     void setDocument(std::weak_ptr<GlimmetDocument> document) override { m_document = std::move(document); }
     bool isStopped() const override { return m_isStopped; }
     void stop() override;
     void startObserving() override;
     void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload) override;
     void documentSaved(const QString &packagePath, const GlimmetFilePayload &payload) override;
+    void whenSavedPreviewsWritten(std::function<void()> done) override;
+    // Runs `done` once no open or closed document is still making the previews of a save, at
+    // once when none is; the program ends only after that.
+    static void whenEverySavedPreviewWritten(std::function<void()> done);
 
     // A render 2 s from now, unless another change comes first.
     void scheduleRender();
@@ -117,8 +125,6 @@ private:
     [[nodiscard]] static std::optional<Images> imagesOf(const Selection &selection, const QHash<QUuid, QImage> &images);
     // Each artboard of the fan and the pages once.
     [[nodiscard]] static QList<QUuid> idsOf(const Selection &selection);
-    // Whether the cached previews show the content with this fingerprint.
-    [[nodiscard]] bool shows(const QString &printed) const;
     // Whether the open document still has the content with this fingerprint.
     [[nodiscard]] bool stillShows(const QString &printed) const;
     // The fingerprint of what the document would save now; none when it cannot be encoded.
@@ -128,6 +134,10 @@ private:
     // and, for a save that is still the newest, into its package.
     void startRender(QString printed, Images images, std::optional<SavedPackage> saved);
     void finishRender(quint64 generation, const QString &fingerprint, RenderOutput output);
+    // The previews of save `save` are being made, until endSavedPreviews() for it or the patience
+    // runs out.
+    void beginSavedPreviews(quint64 save);
+    void endSavedPreviews(quint64 save);
 
     ArtboardImageStore *m_store = nullptr;
     Services m_services;
@@ -135,13 +145,14 @@ private:
     std::optional<QByteArray> m_thumbnailPNG;
     std::optional<QByteArray> m_previewPDF;
     std::optional<QString> m_renderedFingerprint;
-    // The content an opened package's previews show, until the first render replaces them.
-    std::optional<QString> m_adoptedFingerprint;
     Cancellable m_debounce;
     Cancellable m_observation;
     quint64 m_generation = 0;
     // Counts saves, so a render for an older save never writes over a newer package.
     quint64 m_saves = 0;
+    // The saves whose previews are being made, each with the timer that gives up on it.
+    std::map<quint64, Cancellable> m_savesBeingDrawn;
+    std::vector<std::function<void()>> m_whenSavedWritten;
     // The document's change generation when the engine last published a picture.
     std::optional<quint64> m_changeAtLastPicture;
     bool m_isStopped = false;

@@ -103,7 +103,6 @@ AppServices AppServices::application()
     services.render.makeEngine = RenderEngineService::engineFactory();
     services.canvas.bakeNewShape = &ShapeBakeService::bakeNewShape;
     services.canvas.loadPanoramaSlice = &CanvasPanoramaSources::loadSlice;
-    services.canvas.builtInBackgroundPath = &CanvasPanoramaSources::builtInBackgroundPath;
     services.canvas.translationSettings = translationSettings();
     services.canvas.activeViewModels = CanvasViewModelService::shared();
     services.canvas.thumbnailQueue = ThumbnailGenerationQueue::shared();

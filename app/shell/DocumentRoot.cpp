@@ -12,6 +12,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/DocumentPreviewServicing.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -297,8 +298,9 @@ void DocumentRoot::handleDisappear()
     if (const auto engine = std::dynamic_pointer_cast<RenderEngine>(m_document->engine()))
         engine->liveExport()->shapeBakeWait = {};
     // Stops the preview service and tears the view model down; the engine goes back to
-    // the pool when the document's last owner lets it go.
-    m_document->close();
+    // the pool when the document's last owner lets it go. The Quick Look files of a save made
+    // just before are finished first, from the document as it was saved.
+    m_document->previewService()->whenSavedPreviewsWritten([document = m_document] { document->close(); });
     if (m_environment.didClose)
         m_environment.didClose(*this);
     // Copied: the window is deleted before the check runs.

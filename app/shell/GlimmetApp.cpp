@@ -15,6 +15,7 @@
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "capture/ui/SharedCaptureWidgetContentView.h"
 #include "platform/Scheduler.h"
+#include "templates/DocumentPreviewService.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -233,7 +234,8 @@ void GlimmetApp::quit()
         return;
     }
     dismissWelcome();
-    m_quitApplication();
+    // The Quick Look files of a save made just before quitting are written before the end.
+    DocumentPreviewService::whenEverySavedPreviewWritten(m_quitApplication);
 }
 
 void GlimmetApp::installMenu(DocumentRoot &window)

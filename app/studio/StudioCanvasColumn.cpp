@@ -35,13 +35,18 @@ StudioCanvasColumn::StudioCanvasColumn(QWidget *canvasView, std::function<void()
     card->setObjectName(QStringLiteral("studio.loadingOverlay.card"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#studio\\.loadingOverlay\\.card { background: rgba(0,0,0,204); border-radius: "
-                                       "12px; } QLabel { color: white; }"));
+                                       "12px; } QLabel { color: white; } #studio\\.loadingOverlay\\.percent { color: "
+                                       "rgba(255,255,255,204); }"));
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(24, 24, 24, 24);
     cardLayout->setSpacing(16);
     loadingStatus = new QLabel(card);
     loadingStatus->setObjectName(QStringLiteral("studio.loadingOverlay.status"));
     loadingStatus->setAlignment(Qt::AlignCenter);
+    // The headline over the caption.
+    QFont headline = loadingStatus->font();
+    headline.setWeight(QFont::DemiBold);
+    loadingStatus->setFont(headline);
     progress = new QProgressBar(card);
     progress->setRange(0, 1000);
     progress->setTextVisible(false);
@@ -49,6 +54,9 @@ StudioCanvasColumn::StudioCanvasColumn(QWidget *canvasView, std::function<void()
     percent = new QLabel(card);
     percent->setObjectName(QStringLiteral("studio.loadingOverlay.percent"));
     percent->setAlignment(Qt::AlignCenter);
+    QFont caption = percent->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    percent->setFont(caption);
     cardLayout->addWidget(loadingStatus);
     cardLayout->addWidget(progress, 0, Qt::AlignCenter);
     cardLayout->addWidget(percent);
@@ -103,11 +111,11 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
         loading->raise();
     }
     const auto &active = studio.activeToast();
-    toast->setVisible(active.has_value());
-    if (active) {
+    toastShown = active.has_value();
+    if (active)
         toast->setPayload(*active);
-        toast->raise();
-    }
+    else
+        toast->dismiss(height());
     layoutLayers();
     // The prompt answers Return and Escape, which would otherwise reach the navigator row
     // that opened it and start renaming it.
@@ -117,12 +125,14 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
 
 void StudioCanvasColumn::layoutLayers()
 {
+
     for (QWidget *layer : { canvas, metadata, static_cast<QWidget *>(creative), loading }) {
         if (layer)
             layer->setGeometry(rect());
     }
-    const QSize size = toast->sizeHint();
-    toast->setGeometry(width() - 12 - size.width(), height() - 56 - size.height(), size.width(), size.height());
+    if (toastShown)
+        toast->present(
+            toast->capsuleAt(QPoint(width() - toastTrailingInset - 1, height() - toastBottomInset - 1)), height());
 }
 
 void StudioCanvasColumn::resizeEvent(QResizeEvent *event)

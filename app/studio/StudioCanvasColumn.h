@@ -23,6 +23,10 @@ public:
     StudioCanvasColumn(QWidget *canvasView, std::function<void()> onCreateBlank, std::function<void()> onCancel,
         std::function<QWidget *(QWidget *parent)> makeMetadataEditor, QWidget *parent);
 
+    // Where the toast's capsule sits: in from the trailing edge and up from the bottom.
+    static constexpr int toastTrailingInset = 12;
+    static constexpr int toastBottomInset = 56;
+
     // Shows the layers the studio's state calls for.
     void refreshLayers(const VXStudioView &studio);
 
@@ -42,4 +46,5 @@ private:
     QProgressBar *progress = nullptr;
     QLabel *percent = nullptr;
     StudioToastView *toast;
+    bool toastShown = false;
 };

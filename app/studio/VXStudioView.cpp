@@ -29,6 +29,7 @@
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/VXAddArtboardButton.h"
 #include "canvas/ui/VXArtboardChooser.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -155,7 +156,7 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
 
     buildToolbar();
     m_canvas = new VXCanvasExperimental(
-        m_viewModel, nullptr, m_addingArtboard, [this](const QUuid &id) { addArtboard(id, true); },
+        m_viewModel, nullptr, m_addingArtboard, [this](const QUuid &id) { addArtboard(id, false); },
         m_environment.scheduler);
     m_canvas->setObjectName(QStringLiteral("studio.canvas"));
     m_canvas->setRenderEngine(m_engine);
@@ -736,24 +737,25 @@ void VXStudioView::handleNavigatorAddArtboard(const QUuid &artboardID)
     addArtboard(artboardID, true);
 }
 
-void VXStudioView::addArtboard(const QUuid &toGroupOf, bool)
+void VXStudioView::addArtboard(const QUuid &toGroupOf, bool focusCamera)
 {
     const auto reference = m_viewModel->artboard(toGroupOf);
     if (!reference || m_addingArtboard)
         return;
     m_addingArtboard = true;
     refresh();
-    // The coordinator places the new artboard beside its reference, in the same group,
-    // and flies the camera to it.
+    // The coordinator places the new artboard beside its reference, in the same group, and
+    // flies the camera to it when asked: the navigator's add asks, the canvas's own tile does not.
     std::shared_ptr<VXArtboard> added;
     if (m_undoCoordinator) {
         if (ArtboardSizePreset::withID(reference->sizePresetID())) {
-            added = m_undoCoordinator->addArtboard(reference->sizePresetID(), reference->assetPurpose(), toGroupOf);
+            added = m_undoCoordinator->addArtboard(
+                reference->sizePresetID(), reference->assetPurpose(), toGroupOf, focusCamera);
         } else {
             // Scene units are 800 pixels; halves round away from zero.
             const QSize pixels(int(std::lround(double(reference->size().x) * 800)),
                 int(std::lround(double(reference->size().y) * 800)));
-            added = m_undoCoordinator->addCustomArtboard(pixels, toGroupOf);
+            added = m_undoCoordinator->addCustomArtboard(pixels, toGroupOf, focusCamera);
         }
     }
     if (!added) {
@@ -1100,6 +1102,8 @@ QMessageBox *VXStudioView::alertBox() const
 
 void VXStudioView::refreshToast()
 {
+    if (auto *hint = m_canvas->panHintOverlay())
+        hint->setCovered(activeToast().has_value());
     m_canvasColumn->refreshLayers(*this);
     refresh();
 }

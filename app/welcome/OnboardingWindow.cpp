@@ -1,6 +1,7 @@
 #include "app/welcome/OnboardingWindow.h"
 
 #include "app/welcome/OnboardingController.h"
+#include "capture/AutoStartupManager.h"
 #include "platform/ProductLinks.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
@@ -131,7 +132,8 @@ OnboardingWindow::OnboardingWindow(std::shared_ptr<OnboardingController> control
     content->setContentsMargins(40, 30, 40, 30);
     content->setSpacing(24);
 
-    auto *title = new QLabel(QStringLiteral("From Simulator to App Store"), this);
+    const bool capable = AutoStartupManager::shared().canCapture();
+    auto *title = new QLabel(titleText(capable), this);
     title->setObjectName(QStringLiteral("onboarding.title"));
     title->setAlignment(Qt::AlignCenter);
     title->setContentsMargins(0, 0, 0, 8);
@@ -143,7 +145,7 @@ OnboardingWindow::OnboardingWindow(std::shared_ptr<OnboardingController> control
 
     auto *features = new QVBoxLayout;
     features->setSpacing(18);
-    for (const auto &item : featureItems())
+    for (const auto &item : featureItems(capable))
         features->addWidget(featureRow(item, this));
     content->addLayout(features);
 
@@ -206,12 +208,20 @@ void OnboardingWindow::reject()
     // Escape and the window's close button do nothing: only the sheet's buttons close it.
 }
 
-const std::array<OnboardingWindow::FeatureItem, 3> &OnboardingWindow::featureItems()
+QString OnboardingWindow::titleText(bool systemCanCapture)
 {
-    static const std::array<FeatureItem, 3> items { {
+    return systemCanCapture ? QStringLiteral("From Simulator to App Store")
+                            : QStringLiteral("From Screenshots to App Store");
+}
+
+std::array<OnboardingWindow::FeatureItem, 3> OnboardingWindow::featureItems(bool systemCanCapture)
+{
+    return { {
         { QStringLiteral("camera.viewfinder"), QStringLiteral("Capture"),
-            tr("Capture directly from Xcode Simulator with the Glimmet Capture tool, link a fastlane folder, or drag "
-               "your screenshots right onto 3D devices.") },
+            systemCanCapture
+                ? tr("Capture directly from Xcode Simulator with the Glimmet Capture tool, link a fastlane "
+                     "folder, or drag your screenshots right onto 3D devices.")
+                : tr("Link a fastlane folder, or drag your screenshots right onto 3D devices.") },
         { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("Design & Translate"),
             tr("Choose from professionally designed templates, or create your own polished designs from scratch. Then "
                "translate your screenshots and app metadata to all 50 App Store languages in seconds.") },
@@ -219,7 +229,6 @@ const std::array<OnboardingWindow::FeatureItem, 3> &OnboardingWindow::featureIte
             tr("Publish your screenshots and metadata directly to App Store Connect, link fastlane folders, automate "
                "your workflow with AI agents and MCP, and so much more.") },
     } };
-    return items;
 }
 
 OnboardingWindow::Agreement OnboardingWindow::agreement(

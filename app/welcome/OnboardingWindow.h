@@ -30,7 +30,10 @@ public:
     // Opens the sheet through its controller.
     void present();
 
-    [[nodiscard]] static const std::array<FeatureItem, 3> &featureItems();
+    // The title and the three rows; where the system cannot capture from a simulator, they
+    // say only how screenshots do come in.
+    [[nodiscard]] static QString titleText(bool systemCanCapture);
+    [[nodiscard]] static std::array<FeatureItem, 3> featureItems(bool systemCanCapture);
     // The agreement line: rich text with links to both pages when both addresses are
     // given, else the plain sentence.
     struct Agreement {

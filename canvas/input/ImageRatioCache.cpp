@@ -1,5 +1,6 @@
 #include "canvas/input/ImageRatioCache.h"
 
+#include "model/catalogs/BundledImages.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/core/ImageRef.h"
 #include "platform/FileLocations.h"
@@ -77,10 +78,10 @@ std::optional<double> ImageRatioCache::resourceImageAspectRatio(const QString &n
               QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp") }
         : QStringList { info.suffix() };
     for (const QString &extension : extensions) {
-        const QString path = FileLocations::resourcePath(base + QLatin1Char('.') + extension);
-        if (path.isEmpty())
+        const auto path = BundledImages::file(base + QLatin1Char('.') + extension);
+        if (!path)
             continue;
-        if (const auto ratio = imageAspectRatio(QUrl::fromLocalFile(path)))
+        if (const auto ratio = imageAspectRatio(QUrl::fromLocalFile(*path)))
             return ratio;
     }
     return std::nullopt;

@@ -14,7 +14,7 @@ class NoDocumentPreviews final : public DocumentPreviewServicing
 public:
     std::optional<QByteArray> cachedThumbnailPNG() const override { return m_stored.thumbnailPNG; }
     std::optional<QByteArray> cachedPreviewPDF() const override { return m_stored.previewPDF; }
-    GlimmetPackage::StoredPreviews previewsShowing(const QByteArray &encodedPayload) const override
+    GlimmetPackage::StoredPreviews previewsToSave(const QByteArray &encodedPayload) const override
     {
         return digest(encodedPayload) == m_storedContent ? m_stored : GlimmetPackage::StoredPreviews {};
     }

@@ -3,6 +3,7 @@
 #include "model/package/GlimmetPackage.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,9 +21,8 @@ public:
     // The cached previews, each only while the service holds it.
     [[nodiscard]] virtual std::optional<QByteArray> cachedThumbnailPNG() const = 0;
     [[nodiscard]] virtual std::optional<QByteArray> cachedPreviewPDF() const = 0;
-    // What a save copies: the cached previews when they show the content `encodedPayload`
-    // encodes, else none, so a package never carries a picture of an older state.
-    [[nodiscard]] virtual GlimmetPackage::StoredPreviews previewsShowing(const QByteArray &encodedPayload) const = 0;
+    // What a save of the content `encodedPayload` encodes copies into its package.
+    [[nodiscard]] virtual GlimmetPackage::StoredPreviews previewsToSave(const QByteArray &encodedPayload) const = 0;
 
     // The service refers back to its document weakly.
     virtual void setDocument(std::weak_ptr<GlimmetDocument> document) = 0;
@@ -34,16 +34,18 @@ public:
     // which the opened document encodes as `encodedPayload`.
     virtual void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload)
         = 0;
-    // The document was just written to `packagePath` with `payload`. When the cached previews do
-    // not show that content, the package was written without them: they are rendered now from
-    // the document's settled artboards, off the main thread, and written into the package's
-    // "QuickLook" folder unless the document changed or a later save came first. The save
-    // never waits for it.
+    // The document was just written to `packagePath` with `payload`. When the previews it
+    // carried do not show that content, they are rendered now, off the main thread, and
+    // written into the package's "QuickLook" folder unless a later save came first; the save
+    // never waits for it, and the package keeps what it carried until then.
     virtual void documentSaved(const QString &packagePath, const GlimmetFilePayload &payload)
     {
         (void)packagePath;
         (void)payload;
     }
+    // Runs `done` once the previews of the saves made so far are in their packages, or given
+    // up; at once when none are being made. Closing the document waits for it.
+    virtual void whenSavedPreviewsWritten(std::function<void()> done) { done(); }
 
     // The "QuickLook" folder's files: "Thumbnail.png" and "Preview.pdf", each only when
     // given; empty (no folder) when both are absent.

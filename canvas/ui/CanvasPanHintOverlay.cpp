@@ -69,8 +69,16 @@ void CanvasPanHintOverlay::sync()
     m_symbol->setPalette(palette);
     m_detail->setVisible(phase == CanvasPanHint::Phase::prompting);
     m_close->setVisible(phase == CanvasPanHint::Phase::prompting);
-    setVisible(phase != CanvasPanHint::Phase::hidden);
+    setVisible(phase != CanvasPanHint::Phase::hidden && !m_covered);
     reposition();
+}
+
+void CanvasPanHintOverlay::setCovered(bool covered)
+{
+    if (m_covered == covered)
+        return;
+    m_covered = covered;
+    sync();
 }
 
 void CanvasPanHintOverlay::reposition()

@@ -22,6 +22,9 @@ public:
 
     // Shows the hint's current phase.
     void sync();
+    // A studio toast in the same corner covers the hint: hidden, so neither clicked nor read
+    // out, for as long as it shows.
+    void setCovered(bool covered);
     // Into the parent's bottom-right corner at the pill's size.
     void reposition();
     [[nodiscard]] QString title() const;
@@ -36,4 +39,5 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_detail = nullptr;
     QToolButton *m_close = nullptr;
+    bool m_covered = false;
 };

@@ -156,12 +156,11 @@ void ArtboardListEdits::deleteAndRegister(
 }
 
 std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<QString> &sizePresetID,
-    const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID)
+    const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID, bool focusCamera)
 {
     if (!m_coordinator.viewModel())
         return nullptr;
-    // The preset names the asset purpose; the new artboard stands beside the anchor and
-    // the canvas flies to it.
+    // The preset names the asset purpose; the new artboard stands beside the anchor.
     std::optional<ArtboardSizePreset> preset;
     for (const auto &candidate : ArtboardSizePreset::all()) {
         if (sizePresetID && candidate.id == *sizePresetID) {
@@ -172,16 +171,16 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<Q
     // Artwork asked for by purpose alone comes from the creative-asset starter, not here.
     if (!preset && assetPurpose)
         return nullptr;
-    return createAndRegister(preset, std::nullopt, anchorArtboardID);
+    return createAndRegister(preset, std::nullopt, anchorArtboardID, focusCamera);
 }
 
 std::shared_ptr<VXArtboard> ArtboardListEdits::addCustomArtboard(
-    QSize pixelSize, const std::optional<QUuid> &anchorArtboardID)
+    QSize pixelSize, const std::optional<QUuid> &anchorArtboardID, bool focusCamera)
 {
     // The chooser checks the range; anything else reaching here is refused, not clamped.
     if (pixelSize.width() < 1 || pixelSize.height() < 1 || pixelSize.width() > 16384 || pixelSize.height() > 16384)
         return nullptr;
-    return createAndRegister(std::nullopt, pixelSize, anchorArtboardID);
+    return createAndRegister(std::nullopt, pixelSize, anchorArtboardID, focusCamera);
 }
 
 std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(
@@ -200,7 +199,7 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(
 }
 
 std::shared_ptr<VXArtboard> ArtboardListEdits::createAndRegister(const std::optional<ArtboardSizePreset> &preset,
-    const std::optional<QSize> &pixelSize, const std::optional<QUuid> &anchorArtboardID)
+    const std::optional<QSize> &pixelSize, const std::optional<QUuid> &anchorArtboardID, bool focusCamera)
 {
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
@@ -208,7 +207,7 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::createAndRegister(const std::opti
     const QSet<QUuid> before = artboardIDs(*viewModel);
     const DeletionPackages::Places without = DeletionPackages(m_coordinator).places();
     auto artboard
-        = ScreenshotCreationWrites(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, true, true);
+        = ScreenshotCreationWrites(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, focusCamera, true);
     if (!artboard || before.contains(artboard->id()))
         return nullptr;
     registerAddition(m_coordinator, artboard->id(), without);

@@ -33,9 +33,12 @@ public:
     void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName);
     // One base artboard with its variants, without the deletion toast (an agent's delete).
     void deleteArtboardQuietly(const QUuid &artboardID, const QString &actionName);
+    // With `focusCamera` the canvas flies to the new artboard.
     std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
-        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID);
-    std::shared_ptr<VXArtboard> addCustomArtboard(QSize pixelSize, const std::optional<QUuid> &anchorArtboardID);
+        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID,
+        bool focusCamera = true);
+    std::shared_ptr<VXArtboard> addCustomArtboard(
+        QSize pixelSize, const std::optional<QUuid> &anchorArtboardID, bool focusCamera = true);
     // "Add Screenshot" of the artboard that `create` makes by a recipe of its own (an agent's).
     std::shared_ptr<VXArtboard> addArtboard(
         const std::function<std::shared_ptr<VXArtboard>(VXCanvasViewModel &)> &create);
@@ -45,7 +48,7 @@ public:
 
 private:
     std::shared_ptr<VXArtboard> createAndRegister(const std::optional<ArtboardSizePreset> &preset,
-        const std::optional<QSize> &pixelSize, const std::optional<QUuid> &anchorArtboardID);
+        const std::optional<QSize> &pixelSize, const std::optional<QUuid> &anchorArtboardID, bool focusCamera);
     void deleteAndRegister(
         const QList<QUuid> &bases, const QString &actionName, const std::function<void(VXCanvasViewModel &)> &remove);
     void registerRename(const QUuid &artboardID, const QString &apply, const QString &inverse);

@@ -354,15 +354,15 @@ void UndoCoordinator::syncAndPublishAlways(const VXArtboard &artboard) const
 }
 
 std::shared_ptr<VXArtboard> UndoCoordinator::addArtboard(const std::optional<QString> &sizePresetID,
-    const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID)
+    const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID, bool focusCamera)
 {
-    return ArtboardListEdits(*this).addArtboard(sizePresetID, assetPurpose, anchorArtboardID);
+    return ArtboardListEdits(*this).addArtboard(sizePresetID, assetPurpose, anchorArtboardID, focusCamera);
 }
 
 std::shared_ptr<VXArtboard> UndoCoordinator::addCustomArtboard(
-    QSize pixelSize, const std::optional<QUuid> &anchorArtboardID)
+    QSize pixelSize, const std::optional<QUuid> &anchorArtboardID, bool focusCamera)
 {
-    return ArtboardListEdits(*this).addCustomArtboard(pixelSize, anchorArtboardID);
+    return ArtboardListEdits(*this).addCustomArtboard(pixelSize, anchorArtboardID, focusCamera);
 }
 
 std::shared_ptr<VXArtboard> UndoCoordinator::addCreativeAssetArtboards(AssetPurpose purpose)

@@ -170,11 +170,14 @@ public:
         const QUuid &artboardID, const QUuid &blockID, const std::function<void(VXImageBlock &)> &change) const;
 
     // The document verbs of the window's menus and views; each call is one named step.
-    // "Add Screenshot"; the new artboard, or none when nothing was added.
+    // "Add Screenshot"; the new artboard, or none when nothing was added. With `focusCamera`
+    // the canvas flies to it.
     std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
-        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID);
+        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID,
+        bool focusCamera = true);
     // "Add Screenshot" of a pixel size that follows no preset, placed beside the anchor.
-    std::shared_ptr<VXArtboard> addCustomArtboard(QSize pixelSize, const std::optional<QUuid> &anchorArtboardID);
+    std::shared_ptr<VXArtboard> addCustomArtboard(
+        QSize pixelSize, const std::optional<QUuid> &anchorArtboardID, bool focusCamera = true);
     // "Create Blank" of the optional App Store artwork ("Add Header", ...): the purpose's
     // artboard with its starter layout, or the one already there, selected.
     std::shared_ptr<VXArtboard> addCreativeAssetArtboards(AssetPurpose purpose);

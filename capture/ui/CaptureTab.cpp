@@ -8,6 +8,7 @@
 #include "platform/ProductLinks.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/GroupedForm.h"
 #include "ui/SymbolIcon.h"
 #include "ui/illustrations/CaptureIllustration.h"
 #include "ui/illustrations/IllustrationView.h"
@@ -86,20 +87,24 @@ CaptureTab::CaptureTab(Desktop desktop, std::shared_ptr<Scheduler> scheduler,
 
 CaptureTab::~CaptureTab() = default;
 
+bool CaptureTab::systemCanCapture()
+{
+    return AutoStartupManager::shared().canCapture();
+}
+
 std::optional<QString> CaptureTab::captureToolRequirementMessage() const
 {
-    if (m_developer && m_xcode)
+    // Where nothing can capture, no location would change that: the notice above says so.
+    if ((m_developer && m_xcode) || !systemCanCapture())
         return std::nullopt;
-    // Said as facts, not as a request: under the notice above, picking a folder here does not
-    // make capture work on this system.
     if (!m_developer && !m_xcode)
-        return m_enabled ? tr("The Capture Tool cannot run without a Developer folder and Xcode.app.")
-                         : tr("The Capture Tool also needs a Developer folder and Xcode.app, which only a Mac has.");
+        return m_enabled ? tr("The Capture Tool cannot run until you select your Developer folder and Xcode.app.")
+                         : tr("Select your Developer folder and Xcode.app to turn on the Capture Tool.");
     if (!m_developer)
-        return m_enabled ? tr("The Capture Tool cannot run without a Developer folder.")
-                         : tr("The Capture Tool also needs a Developer folder, which only a Mac has.");
-    return m_enabled ? tr("The Capture Tool cannot run without Xcode.app.")
-                     : tr("The Capture Tool also needs Xcode.app, which only a Mac has.");
+        return m_enabled ? tr("The Capture Tool cannot run until you select your Developer folder.")
+                         : tr("Select your Developer folder to turn on the Capture Tool.");
+    return m_enabled ? tr("The Capture Tool cannot run until you select Xcode.app.")
+                     : tr("Select Xcode.app to turn on the Capture Tool.");
 }
 
 CaptureTab::CheckConfiguration CaptureTab::checkConfiguration() const
@@ -136,9 +141,13 @@ void CaptureTab::build()
     introRow->addLayout(pictureColumn);
     auto *introTexts = new QVBoxLayout;
     introTexts->setSpacing(8);
-    // Said once, here: the controls below are the other platform's, kept so the tool reports what is missing.
-    auto *intro = new QLabel(platformNotice(), this);
-    intro->setObjectName(QStringLiteral("capture.platformNotice"));
+    const bool capable = systemCanCapture();
+    // Where nothing can capture, that is what the tab says, once, in place of the promise.
+    auto *intro
+        = new QLabel(capable ? tr("Quickly capture screenshots directly from Xcode Device Hub and iOS Simulators.")
+                             : platformNotice(),
+            this);
+    intro->setObjectName(capable ? QStringLiteral("capture.intro") : QStringLiteral("capture.platformNotice"));
     intro->setWordWrap(true);
     intro->setForegroundRole(QPalette::PlaceholderText);
     introTexts->addWidget(intro);
@@ -218,6 +227,11 @@ void CaptureTab::build()
     check->addLayout(buttons);
     layout->addWidget(m_checkSection);
 
+    // Only a system with Xcode's tools gets the locations they live in.
+    m_locations = new QWidget(this);
+    m_locations->setObjectName(QStringLiteral("capture.locations"));
+    auto *locations = new QVBoxLayout(m_locations);
+    locations->setContentsMargins(0, 0, 0, 0);
     auto locationRow = [&](const QString &title, QLabel *&detail, QPushButton *&select, QPushButton *&clear,
                            const QString &selectText, auto onSelect, auto onClear) {
         auto *row = new QHBoxLayout;
@@ -235,12 +249,19 @@ void CaptureTab::build()
         connect(clear, &QPushButton::clicked, this, onClear);
         row->addWidget(select);
         row->addWidget(clear);
-        layout->addLayout(row);
+        locations->addLayout(row);
     };
     locationRow(tr("Developer Folder"), m_developerDetail, m_developerSelect, m_developerClear, tr("Select Folder…"),
         &CaptureTab::selectDeveloperFolder, &CaptureTab::clearDeveloperFolder);
     locationRow(tr("Xcode Application"), m_xcodeDetail, m_xcodeSelect, m_xcodeClear, tr("Select Xcode.app…"),
         &CaptureTab::selectXcodeApp, &CaptureTab::clearXcodeApp);
+    auto *footer = GroupedForm::secondaryLabel(
+        tr("Select these locations to give Glimmet access to Xcode and your simulators. To show the Capture Tool, "
+           "open a Glimmet project, start a simulated device, and focus Simulator or Device Hub."),
+        m_locations, 0.85);
+    footer->setObjectName(QStringLiteral("capture.footer"));
+    locations->addWidget(footer);
+    layout->addWidget(m_locations);
 
     layout->addStretch();
 }
@@ -315,12 +336,15 @@ void CaptureTab::refresh()
     if (!m_enableSwitch)
         return;
     const QSignalBlocker block(m_enableSwitch);
-    m_enableSwitch->setChecked(m_enabled);
-    m_enableSwitch->setEnabled(m_enabled || canEnableCaptureTool());
+    // Where nothing can capture the tool is off, whatever the setting says, and stays off.
+    const bool capable = systemCanCapture();
+    m_enableSwitch->setChecked(m_enabled && capable);
+    m_enableSwitch->setEnabled(capable && (m_enabled || canEnableCaptureTool()));
     const auto requirement = captureToolRequirementMessage();
     m_requirement->setVisible(requirement.has_value());
     m_requirement->setText(requirement.value_or(QString()));
-    m_checkSection->setVisible(m_enabled);
+    m_checkSection->setVisible(m_enabled && capable);
+    m_locations->setVisible(capable);
     m_checking->setVisible(m_diagnostics->isChecking());
     const auto glyph = statusGlyph();
     m_statusGlyph->setVisible(glyph.has_value());
@@ -455,7 +479,7 @@ void CaptureTab::restartCheckTask()
     m_taskConfiguration = config;
     const int generation = ++m_taskGeneration;
     m_tick.cancel();
-    if (!config.enabled)
+    if (!config.enabled || !systemCanCapture())
         return;
     AutoStartupManager::shared().start();
     m_diagnostics->runCheck([this, generation] {

@@ -70,8 +70,11 @@ public:
 
     // The capture guide on the documentation site, or none when the site's address is not known.
     [[nodiscard]] static std::optional<QUrl> learnMoreUrl();
-    // What the tab says about simulator capture on this system.
+    // What the tab says in place of its introduction on a system that cannot capture.
     [[nodiscard]] static QString platformNotice();
+    // Whether this system has Xcode's tools; without them the tab shows the notice and a
+    // switched-off tool, and none of the locations or the check.
+    [[nodiscard]] static bool systemCanCapture();
 
     // The status line's glyph with its tint (none while checking or before a check), its
     // label and the message under it.
@@ -107,6 +110,7 @@ private:
     Cancellable m_diagnosticsObservation;
 
     QCheckBox *m_enableSwitch = nullptr;
+    QWidget *m_locations = nullptr;
     QLabel *m_requirement = nullptr;
     QWidget *m_checkSection = nullptr;
     QLabel *m_statusGlyph = nullptr;

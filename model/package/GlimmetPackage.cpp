@@ -1,5 +1,6 @@
 #include "model/package/GlimmetPackage.h"
 
+#include "model/catalogs/BundledImages.h"
 #include "model/core/ImageRef.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -506,7 +507,7 @@ void GlimmetPackage::embedBundleBackgrounds(GlimmetFilePayload &payload, Files &
         const QString resource = *image->ref.name;
         auto stored = storedByResource.constFind(resource);
         if (stored == storedByResource.constEnd()) {
-            const auto path = resolveBundleImageURL(resource);
+            const auto path = BundledImages::path(resource);
             if (!path)
                 continue;
             const auto bytes = readRegularFile(*path);
@@ -518,39 +519,6 @@ void GlimmetPackage::embedBundleBackgrounds(GlimmetFilePayload &payload, Files &
         }
         image->ref = ImageRefSnapshot { QStringLiteral("document"), *stored, std::nullopt };
     }
-}
-
-std::optional<QString> GlimmetPackage::resolveBundleImageURL(const QString &name)
-{
-    if (!FileLocations::isPlainFileName(name))
-        return std::nullopt;
-    const QString root = FileLocations::resources();
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty())
-        return std::nullopt;
-
-    static const QStringList extensions { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-        QStringLiteral("heic"), QStringLiteral("tiff"), QStringLiteral("webp") };
-    QStringList candidates { root + QLatin1Char('/') + name };
-    for (const QString &extension : extensions)
-        candidates.append(root + QLatin1Char('/') + name + QLatin1Char('.') + extension);
-    for (const QString &folder : { QStringLiteral("Assets/Background Images"), QStringLiteral("Background Images") }) {
-        const QString base = root + QLatin1Char('/') + folder + QLatin1Char('/') + name;
-        for (const QString &extension : extensions)
-            candidates.append(base + QLatin1Char('.') + extension);
-        candidates.append(base);
-    }
-
-    for (const QString &candidate : candidates) {
-        const QFileInfo info(candidate);
-        if (!info.isFile())
-            continue;
-        // A link among the resources must not lead out of them.
-        const QString canonical = info.canonicalFilePath();
-        if (canonical.startsWith(canonicalRoot + QLatin1Char('/')))
-            return candidate;
-    }
-    return std::nullopt;
 }
 
 QString GlimmetPackage::embeddedBackgroundFileName(const QString &resourcePath, QSet<QString> &existing)

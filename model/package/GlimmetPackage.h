@@ -107,9 +107,6 @@ public:
 
     // Stores built-in background images in "Assets" and points the records at them.
     static void embedBundleBackgrounds(GlimmetFilePayload &payload, Files &assets);
-    // The file of a built-in image; none for names that are not plain file names
-    // and for anything outside the resources folder.
-    static std::optional<QString> resolveBundleImageURL(const QString &name);
     // "background-<UUID>.<ext>", not in `existing`, which it joins. The same resource
     // gets the same name on every save, so unchanged documents save identically.
     static QString embeddedBackgroundFileName(const QString &resourcePath, QSet<QString> &existing);

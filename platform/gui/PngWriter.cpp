@@ -711,7 +711,8 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     // costs it a few milliseconds: at the fastest level such pictures (device shots,
     // small boards) came out a few percent larger than the plain writer writes them.
     constexpr int plainWriterLevel = 6;
-    if (flatLevel < plainWriterLevel && qint64(source.height()) * qint64(lines.rowBytes() + 1) <= (qint64(4) << 20)) {
+    if ((flatLevel < plainWriterLevel || smoothLevel < plainWriterLevel)
+        && qint64(source.height()) * qint64(lines.rowBytes() + 1) <= (qint64(4) << 20)) {
         std::vector<Band> again;
         uint32_t againAdler = 1;
         const auto deflatedSize = [](const std::vector<Band> &parts) {
@@ -720,7 +721,9 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
                 total += band.deflated.size();
             return total;
         };
-        if (deflateImage(lines, plainWriterLevel, smoothLevel, again, againAdler) == DeflateResult::ok
+        if (deflateImage(lines, std::max(flatLevel, plainWriterLevel), std::max(smoothLevel, plainWriterLevel), again,
+                againAdler)
+                == DeflateResult::ok
             && deflatedSize(again) < deflatedSize(bands)) {
             bands = std::move(again);
             adler = againAdler;

@@ -1,7 +1,7 @@
 #include "render/board/LiveCompositor.h"
 
+#include "model/catalogs/BundledImages.h"
 #include "model/catalogs/ImageDecoder.h"
-#include "platform/FileLocations.h"
 #include "render/board/LiveCompositorFilters.h"
 
 #include <QLinearGradient>
@@ -427,12 +427,7 @@ std::optional<QImage> LiveCompositor::decodeBackgroundImage(const ImageRef &ref)
     } else {
         // Document and bundle names are both looked for among the application's resources.
         const QString name = ref.documentName().value_or(ref.bundleName().value_or(QString()));
-        for (const QString &candidate :
-            { name, name + QStringLiteral(".png"), name + QStringLiteral(".jpg"), name + QStringLiteral(".jpeg") }) {
-            path = FileLocations::resourcePath(candidate);
-            if (!path.isEmpty())
-                break;
-        }
+        path = BundledImages::path(name).value_or(QString());
     }
     // Checked like an import: only PNG, JPEG or HEIF within the size limits, and the
     // placeholder of a missing image is never opened (it draws as missing).

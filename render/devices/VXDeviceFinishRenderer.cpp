@@ -158,12 +158,13 @@ bool VXDeviceFinishRenderer::apply(
 
 std::vector<VXDeviceFinishRenderer::Slot> VXDeviceFinishRenderer::finishSlots(const QString &assetName)
 {
-    if (!VXDeviceFinishCatalog::finishes(assetName))
+    const auto set = VXDeviceFinishCatalog::finishes(assetName);
+    if (!set)
         return {};
-    const QString caseMaterial = QStringLiteral("Case_Black");
-    return {
-        { QStringLiteral("BodyMesh"), 0, caseMaterial },
-        { QStringLiteral("ButtonsMesh"), 0, caseMaterial },
-        { QStringLiteral("RearCamerasMesh"), 0, caseMaterial },
-    };
+    // The parts the catalog names; each carries the case material first, as the device
+    // library builds them.
+    std::vector<Slot> targets;
+    for (const QString &part : set->meshNames)
+        targets.push_back({ part, 0, finishMaterialName });
+    return targets;
 }

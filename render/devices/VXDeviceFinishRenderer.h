@@ -63,8 +63,11 @@ public:
     // The path of the PNG resource of that name (without extension).
     [[nodiscard]] std::variant<QString, VXDeviceFinishError> resourceURL(const QString &name) const;
 
-    // The materials that the finishes of an asset repaint; empty for an asset without finishes.
+    // The materials that the finishes of an asset repaint: the first material of every part
+    // the catalog's `meshNames` lists; empty for an asset without finishes.
     [[nodiscard]] static std::vector<Slot> finishSlots(const QString &assetName);
+    // The name of the material a finish repaints on each of those parts.
+    static inline const QString finishMaterialName = QStringLiteral("Case_Black");
 
 private:
     [[nodiscard]] std::variant<std::shared_ptr<const Scene3DTexture>, VXDeviceFinishError> loadTexture(

@@ -1,8 +1,8 @@
+#include "model/catalogs/BundledImages.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/ImageRef.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
-#include "platform/FileLocations.h"
 #include "render/board/PanoramaMath.h"
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/overlay/OverlayImageCache.h"
@@ -31,9 +31,8 @@ std::optional<QUrl> VXLiveExportPipeline::resolvedURL(const ImageRef &ref)
     const std::optional<QString> name = ref.documentName() ? ref.documentName() : ref.bundleName();
     if (!name)
         return std::nullopt;
-    for (const QString &suffix : { QString(), QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg") })
-        if (const QString path = FileLocations::resourcePath(*name + suffix); !path.isEmpty())
-            return QUrl::fromLocalFile(path);
+    if (const auto path = BundledImages::path(*name))
+        return QUrl::fromLocalFile(*path);
     return std::nullopt;
 }
 

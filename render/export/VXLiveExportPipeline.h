@@ -135,6 +135,7 @@ public:
     static void clearCachedSlices();
     // A picture is spread over the row only when it is nearly as wide, relatively, as the row.
     [[nodiscard]] static bool isPanoramaPicture(QSize picture, double rowAspect);
+    // The file of a background picture: its own location, else the shipped image of its name.
     [[nodiscard]] static std::optional<QUrl> resolvedURL(const ImageRef &ref);
 
     // Queued on the main thread: gives the gate back, then ends the temporary resume when

@@ -1,5 +1,6 @@
 #include "render/overlay/OverlayTextureFactory.h"
 
+#include "model/catalogs/BundledImages.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/ImageRef.h"
 #include "platform/FileLocations.h"
@@ -32,6 +33,11 @@ std::optional<QImage> decodeFile(const QString &path)
     if (path.isEmpty())
         return std::nullopt;
     return ImageDecoder::loadImage(path);
+}
+
+QString shippedFile(const QString &fileName)
+{
+    return BundledImages::file(fileName).value_or(QString());
 }
 
 bool hasParentReference(const QString &text)
@@ -145,7 +151,7 @@ std::optional<QImage> OverlayTextureFactory::loadOverlayImage(const QString &pat
         if (auto image = decodeFile(QDir(imported).filePath(pathOrName)))
             return image;
     }
-    if (auto image = decodeFile(FileLocations::resourcePath(pathOrName)))
+    if (auto image = decodeFile(shippedFile(pathOrName)))
         return image;
     const QFileInfo info(pathOrName);
     const QString base = info.completeBaseName();
@@ -153,11 +159,11 @@ std::optional<QImage> OverlayTextureFactory::loadOverlayImage(const QString &pat
     if (base.isEmpty())
         return std::nullopt;
     if (!suffix.isEmpty()) {
-        if (auto image = decodeFile(FileLocations::resourcePath(base + QLatin1Char('.') + suffix)))
+        if (auto image = decodeFile(shippedFile(base + QLatin1Char('.') + suffix)))
             return image;
     }
     for (const QString &extension : resourceExtensions) {
-        if (auto image = decodeFile(FileLocations::resourcePath(base + QLatin1Char('.') + extension)))
+        if (auto image = decodeFile(shippedFile(base + QLatin1Char('.') + extension)))
             return image;
     }
     return std::nullopt;

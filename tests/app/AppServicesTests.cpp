@@ -164,10 +164,10 @@ protected:
                         return Answer::application;
                     // The standard service renders nothing and keeps an opened package's previews as they were.
                     previews->adoptStoredPreviews({ QByteArray("PNG"), QByteArray("PDF") }, QByteArray("{}"));
-                    const auto kept = previews->previewsShowing(QByteArray("{}"));
+                    const auto kept = previews->previewsToSave(QByteArray("{}"));
                     const bool keepsStored = kept.thumbnailPNG == QByteArray("PNG")
                         && kept.previewPDF == QByteArray("PDF")
-                        && !previews->previewsShowing(QByteArray("{\"edited\":1}")).thumbnailPNG;
+                        && !previews->previewsToSave(QByteArray("{\"edited\":1}")).thumbnailPNG;
                     return keepsStored ? Answer::standard : Answer::unexpected;
                 },
                 Answer::application },

@@ -13,6 +13,7 @@
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "capture/SecurityManager.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/SimulatorCommands.h"
 #include "capture/ui/CaptureTab.h"
 #include "capture/ui/CaptureWidgetPanel.h"
 #include "capture/ui/SharedCaptureWidgetContentView.h"
@@ -85,7 +86,10 @@ protected:
                  SharedCaptureWidgetWindowManager::preferredSimulatorKey })
             UserDefaults::standard().remove(key);
         SharedCaptureWidgetWindowManager::shared().reset();
-        AutoStartupManager::shared().stop();
+        // A Mac's tools: a stand-in xcrun beside the fake Xcode's simctl.
+        fake.installXcrun({ FakeSimulator::rule({ "**" }, 1) });
+        AutoStartupManager::shared().configure({ nullptr,
+            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }) });
 
         QFile::remove(UserDefaults::filePathForSuite(suite));
         defaults = std::make_unique<UserDefaults>(suite);
@@ -106,7 +110,7 @@ protected:
         studio.reset();
         SharedCaptureWidgetWindowManager::shared().closeAllWidgets();
         SharedCaptureWidgetWindowManager::shared().configure({});
-        AutoStartupManager::shared().stop();
+        AutoStartupManager::shared().configure({});
         CaptureServices::install(previousServices);
         for (const QString &key : { SecurityManager::xcodeBookmarkKey, SecurityManager::developerFolderBookmarkKey,
                  CaptureAutoAttachment::key, SharedCaptureWidgetWindowManager::preferredSimulatorKey })

@@ -1,5 +1,7 @@
 #include "app/welcome/OnboardingController.h"
 #include "app/welcome/OnboardingWindow.h"
+#include "capture/AutoStartupManager.h"
+#include "capture/SimulatorCommands.h"
 #include "platform/ManualScheduler.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
@@ -7,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -29,11 +33,22 @@ protected:
     {
         return OnboardingController(defaults, scheduler, [this] { ++terminations; });
     }
+    // The sheet over a shown document window, presented through its own controller.
+    QPointer<OnboardingWindow> presentSheet()
+    {
+        documentWindow.show();
+        sheetController = std::make_shared<OnboardingController>(defaults, scheduler, [this] { ++terminations; });
+        QPointer<OnboardingWindow> sheet = new OnboardingWindow(sheetController, &documentWindow);
+        sheet->present();
+        return sheet;
+    }
 
     UserDefaults defaults { u"onboarding-tests"_s };
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     int terminations = 0;
     QStringList events;
+    QWidget documentWindow;
+    std::shared_ptr<OnboardingController> sheetController;
     ScopedServices<PlatformServices> analytics { [this](PlatformServices &services) {
         services.analyticsRecorder = [this](const QString &event, const AppAnalytics::Properties &properties) {
             EXPECT_TRUE(properties.isEmpty());
@@ -125,11 +140,7 @@ TEST_F(OnboardingTest, ResetShowsTheOnboardingAgain)
 
 TEST_F(OnboardingTest, TheSheetIgnoresEscapeAndContinuesOnReturn)
 {
-    QWidget documentWindow;
-    documentWindow.show();
-    auto controller = std::make_shared<OnboardingController>(defaults, scheduler, [this] { ++terminations; });
-    QPointer<OnboardingWindow> sheet = new OnboardingWindow(controller, &documentWindow);
-    sheet->present();
+    QPointer<OnboardingWindow> sheet = presentSheet();
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
 
@@ -165,13 +176,42 @@ TEST_F(OnboardingTest, TheAgreementLinksBothPagesOnlyWhenBothAddressesParse)
 
 TEST(OnboardingWindow, FeatureRowsInOrder)
 {
-    const auto &items = OnboardingWindow::featureItems();
-    EXPECT_EQ(items[0].title, u"Capture"_s);
-    EXPECT_EQ(items[0].iconName, u"camera.viewfinder"_s);
-    EXPECT_EQ(items[1].title, u"Design & Translate"_s);
-    EXPECT_EQ(items[1].iconName, u"paintbrush.pointed.fill"_s);
-    EXPECT_EQ(items[2].title, u"Automate"_s);
-    EXPECT_EQ(items[2].iconName, u"bolt.fill"_s);
+    for (const bool capable : { true, false }) {
+        SCOPED_TRACE(capable);
+        const auto items = OnboardingWindow::featureItems(capable);
+        EXPECT_EQ(items[0].title, u"Capture"_s);
+        EXPECT_EQ(items[0].iconName, u"camera.viewfinder"_s);
+        EXPECT_EQ(items[1].title, u"Design & Translate"_s);
+        EXPECT_EQ(items[1].iconName, u"paintbrush.pointed.fill"_s);
+        EXPECT_EQ(items[2].title, u"Automate"_s);
+        EXPECT_EQ(items[2].iconName, u"bolt.fill"_s);
+    }
+    EXPECT_EQ(OnboardingWindow::titleText(true), u"From Simulator to App Store"_s);
+    EXPECT_TRUE(OnboardingWindow::featureItems(true)[0].description.startsWith(u"Capture directly from Xcode"_s));
+}
+
+// On a system without Xcode's tools nothing the sheet says promises a capture from a
+// simulator, and it still says how screenshots come in.
+TEST_F(OnboardingTest, TheSheetPromisesNoSimulatorCaptureOnASystemThatCannotCapture)
+{
+    AutoStartupManager::shared().configure({ nullptr,
+        std::make_shared<SimulatorCommands>(
+            SimulatorCommands::Environment { SimctlInvoker(u"/nonexistent/xcrun"_s) }) });
+    const auto restore = qScopeGuard([] { AutoStartupManager::shared().configure({}); });
+    ASSERT_FALSE(AutoStartupManager::shared().canCapture());
+    QPointer<OnboardingWindow> sheet = presentSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    QStringList shown;
+    for (const QLabel *label : sheet->findChildren<QLabel *>()) {
+        if (label->isVisible())
+            shown << label->text();
+    }
+    const QString all = shown.join(u" | "_s);
+    for (const char *promise : { "Simulator", "Xcode", "Capture directly" })
+        EXPECT_FALSE(all.contains(QLatin1String(promise))) << promise << ": " << all.toStdString();
+    for (const char *truth : { "From Screenshots to App Store", "Link a fastlane folder", "drag your screenshots" })
+        EXPECT_TRUE(all.contains(QLatin1String(truth))) << truth << ": " << all.toStdString();
+    sheetController->setPresented(false);
 }
 
 } // namespace

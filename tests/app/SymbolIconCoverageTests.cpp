@@ -111,7 +111,7 @@ QSet<QString> symbolNamesOfTables()
     QSet<QString> names;
     for (const auto &item : StudioCommands::items())
         names.insert(item.symbol);
-    for (const auto &item : OnboardingWindow::featureItems())
+    for (const auto &item : OnboardingWindow::featureItems(true))
         names.insert(item.iconName);
     if (const auto &announcement = FeatureAnnouncement::current(); announcement && announcement->systemImage)
         names.insert(*announcement->systemImage);

@@ -32,6 +32,8 @@ protected:
             UserDefaults::standard().remove(k);
         SharedCaptureWidgetWindowManager::shared().reset();
         qputenv("APP_SANDBOX_CONTAINER_ID", "test");
+        // A Mac's tools: xcrun is there, though the sandbox never runs it.
+        fake.installXcrun({ FakeSimulator::rule({ "**" }, 1) });
         AutoStartupManager::shared().configure({ scheduler,
             std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }),
             nullptr, [this](std::function<void()> work) { background.push_back(std::move(work)); } });
@@ -70,6 +72,32 @@ protected:
 };
 
 } // namespace
+
+// Without Xcode's tools (no xcrun, as on Linux) nothing starts or scans, whatever is granted,
+// and no error asks the user for Xcode; a caller waiting for a scan is answered at once.
+TEST_F(AutoStartupTest, ASystemWithoutXcodesToolsNeverScans)
+{
+    grant();
+    fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, 0, threeBooted) });
+    scanner.configure({ scheduler,
+        std::make_shared<SimulatorCommands>(
+            SimulatorCommands::Environment { SimctlInvoker(fake.root() + "/no-such/xcrun") }),
+        nullptr, [this](std::function<void()> work) { background.push_back(std::move(work)); } });
+    EXPECT_FALSE(scanner.canCapture());
+    const int scans = scanner.scanCount();
+    scanner.start();
+    EXPECT_FALSE(scanner.isRunning());
+    bool answered = false;
+    scanner.performScan([&] { answered = true; });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(background.empty());
+    scheduler->advance(Clock::fromSeconds(60));
+    EXPECT_EQ(scanner.scanCount(), scans);
+    EXPECT_FALSE(scanner.lastDiscoveryMessage());
+    EXPECT_FALSE(scanner.lastCheckTime());
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_TRUE(fake.directCalls().empty());
+}
 
 TEST_F(AutoStartupTest, MissingGrantsAreReported)
 {

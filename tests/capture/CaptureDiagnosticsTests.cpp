@@ -68,6 +68,8 @@ protected:
         UserDefaults::standard().remove(CaptureAutoAttachment::key);
         SharedCaptureWidgetWindowManager::shared().reset();
         qputenv("APP_SANDBOX_CONTAINER_ID", "test");
+        // A Mac's tools: xcrun is there, though the sandbox never runs it.
+        fake.installXcrun({ FakeSimulator::rule({ "**" }, 1) });
         AutoStartupManager::shared().configure({ scheduler,
             std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }),
             nullptr, [](std::function<void()> work) { work(); } });
@@ -160,7 +162,7 @@ TEST(CaptureToolHealthStatus, FirstBrokenLinkDecides)
     }
 }
 
-TEST_F(CaptureDiagnosticsTest, OnLinuxTheMissingToolIsTheDiscoveryError)
+TEST_F(CaptureDiagnosticsTest, AnXcodeWithoutItsSimulatorToolIsTheDiscoveryError)
 {
     grant();
     models->model = openProject();

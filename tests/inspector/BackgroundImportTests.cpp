@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -107,4 +108,36 @@ TEST_F(BackgroundImportTest, AddImageAsksForAFileThroughTheSeamAndACancelChanges
     section.addImageButton()->click();
     ASSERT_TRUE(settle([&] { return showsImage(*at(0)); }));
     EXPECT_EQ(coordinator->undoActionName(), "Background Image");
+}
+
+// Editing the background of several artboards at once says so above the pickers, in the
+// caption style; one artboard gets no such line.
+TEST_F(BackgroundImportTest, SeveralEditedArtboardsAreNamedAboveThePickers)
+{
+    const struct {
+        int artboards;
+        const char *shown; // null: no line
+    } cases[] = { { 1, nullptr }, { 2, "Changes apply to 2 selected artboards." },
+        { 3, "Changes apply to 3 selected artboards." } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.artboards);
+        QList<QUuid> ids;
+        for (int i = 0; i < c.artboards; ++i)
+            ids << at(i)->id();
+        AppearanceSection section(viewModel, coordinator, ids, {});
+        section.show();
+        QLabel *note = section.selectionNote();
+        if (!c.shown) {
+            EXPECT_FALSE(note);
+            EXPECT_FALSE(section.findChild<QLabel *>("inspector.background.selectionNote"));
+            continue;
+        }
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->objectName(), "inspector.background.selectionNote");
+        EXPECT_EQ(note->text(), c.shown);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_LT(note->font().pointSizeF(), section.font().pointSizeF()) << "the caption style";
+        EXPECT_EQ(note->foregroundRole(), QPalette::PlaceholderText) << "the secondary colour";
+        EXPECT_LT(note->geometry().bottom(), section.addImageButton()->geometry().top()) << "above the pickers";
+    }
 }

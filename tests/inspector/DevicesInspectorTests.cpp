@@ -3,6 +3,7 @@
 #include "canvas/writes/CalloutImageFiles.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
+#include "inspector/devices/ui/VXDeviceFinishControl.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
@@ -279,6 +280,85 @@ TEST_F(DevicesInspectorTest, FinishAndCutoutAreNamedStepsThatUndoToTheAbsentValu
     coordinator->undo();
     turn();
     EXPECT_FALSE(device(2)->showsDisplayCutout());
+}
+
+// The finish menu of a realistic iPhone 18 Pro Max: the current finish (the stored one, the
+// stock "Black" when none is stored, none for an identifier the catalog does not list) as a
+// colour dot and a name, a check mark on its item, and one undoable step per choice.
+TEST_F(DevicesInspectorTest, TheFinishMenuShowsTheCurrentFinishAndChoosesOneAsAStep)
+{
+    select({ 2 });
+    QWidget window;
+    auto *tab = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
+    window.show();
+    auto *menu = tab->findChild<QToolButton *>("inspector.deviceFinish");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->accessibleName(), "Device Finish");
+    ASSERT_TRUE(menu->menu());
+    QStringList ids;
+    QStringList labels;
+    for (const QAction *action : menu->menu()->actions()) {
+        ids << action->objectName();
+        labels << action->text();
+    }
+    EXPECT_EQ(ids,
+        (QStringList { "inspector.deviceFinish.iphone18pro.burgundy.v1",
+            "inspector.deviceFinish.iphone18pro.glacier.v1", "inspector.deviceFinish.iphone18pro.silver.v1",
+            "inspector.deviceFinish.iphone18pro.black.v1" }));
+    EXPECT_EQ(labels, (QStringList { "Burgundy", "Glacier", "Silver", "Black" }));
+
+    struct Case {
+        std::optional<QString> stored;
+        const char *shown;
+        QColor dot;
+    };
+    const Case cases[] = {
+        { std::nullopt, "Black", QColor::fromRgbF(0.23f, 0.23f, 0.23f) },
+        { "iphone18pro.burgundy.v1", "Burgundy", QColor::fromRgbF(0.32f, 0.09f, 0.14f) },
+        { "iphone18pro.glacier.v1", "Glacier", QColor::fromRgbF(0.81f, 0.88f, 0.97f) },
+        { "iphone18pro.gold.v9", "Original", QColor(Qt::gray) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        device(2)->setRealisticFinish(c.stored);
+        turn();
+        EXPECT_EQ(menu->text(), c.shown);
+        EXPECT_EQ(menu->accessibleDescription(), c.shown) << "the accessibility value";
+        QStringList checked;
+        for (const QAction *action : menu->menu()->actions()) {
+            if (!action->icon().isNull())
+                checked << action->text();
+        }
+        EXPECT_EQ(checked, c.shown == QLatin1String("Original") ? QStringList() : QStringList { c.shown });
+        const QImage dot = menu->icon().pixmap(VXDeviceFinishControl::dotSide).toImage();
+        ASSERT_FALSE(dot.isNull());
+        const QColor middle = dot.pixelColor(dot.width() / 2, dot.height() / 2);
+        EXPECT_LE(std::abs(middle.red() - c.dot.red()) + std::abs(middle.green() - c.dot.green())
+                + std::abs(middle.blue() - c.dot.blue()),
+            6)
+            << middle.name().toStdString();
+        EXPECT_EQ(dot.pixelColor(0, 0).alpha(), 0) << "a round dot";
+    }
+
+    // Choosing Burgundy on a new device is one step; its undo makes the finish absent again.
+    device(2)->setRealisticFinish(std::nullopt);
+    turn();
+    auto *burgundy = menu->menu()->findChild<QAction *>("inspector.deviceFinish.iphone18pro.burgundy.v1");
+    ASSERT_TRUE(burgundy);
+    burgundy->trigger();
+    turn();
+    EXPECT_EQ(device(2)->realisticFinish(), "iphone18pro.burgundy.v1");
+    EXPECT_EQ(coordinator->undoActionName(), "Device Finish");
+    EXPECT_EQ(menu->text(), "Burgundy");
+    coordinator->undo();
+    turn();
+    EXPECT_FALSE(device(2)->realisticFinish());
+    EXPECT_EQ(menu->text(), "Black");
+    // Choosing the stock finish on a new device stores it, although the look stays.
+    menu->menu()->findChild<QAction *>("inspector.deviceFinish.iphone18pro.black.v1")->trigger();
+    turn();
+    EXPECT_EQ(device(2)->realisticFinish(), "iphone18pro.black.v1");
+    EXPECT_EQ(coordinator->undoActionName(), "Device Finish");
 }
 
 TEST_F(DevicesInspectorTest, CopyToGroupsTheOtherBaseArtboardsBySize)

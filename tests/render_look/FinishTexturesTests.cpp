@@ -2,6 +2,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "render/devices/DeviceModelLibrary.h"
 #include "render/devices/VXDeviceFinishRenderer.h"
 #include "tests/support/SpinUntil.h"
 
@@ -82,7 +83,6 @@ TEST(VXDeviceFinishRenderer, EveryShippedFinishLoadsItsTexturesAndTheDefaultFini
             EXPECT_FALSE(textures->roughness->image().isNull());
         }
     }
-    EXPECT_EQ(VXDeviceFinishRenderer::finishSlots(QStringLiteral("iPhone18ProMax")).size(), 3u);
     EXPECT_TRUE(VXDeviceFinishRenderer::finishSlots(QStringLiteral("iPhone15ProMax")).empty());
 }
 
@@ -198,21 +198,24 @@ Scene3DEntity::Pointer part(
     return e;
 }
 
+// The parts of the catalog's list (the body, the back panel named after its material, the
+// buttons) and one it leaves out, the camera plateau.
 struct Phone {
     Scene3DEntity::Pointer root = Scene3DEntity::make(QStringLiteral("iPhone18ProMax"));
-    Scene3DEntity::Pointer body, buttons, cameras;
+    Scene3DEntity::Pointer body, back, buttons, cameras;
     Phone()
     {
         auto group = Scene3DEntity::make(QStringLiteral("Model"));
         root->addChild(group);
         body = part(group, "BodyMesh", { caseMaterial(), caseMaterial("Glass") });
+        back = part(group, "Case_Black", { caseMaterial() });
         buttons = part(group, "ButtonsMesh", { caseMaterial() });
         cameras = part(group, "RearCamerasMesh", { caseMaterial() });
     }
     std::vector<std::vector<Scene3DMaterial>> materials() const
     {
         std::vector<std::vector<Scene3DMaterial>> all;
-        for (const auto &e : { body, buttons, cameras })
+        for (const auto &e : { body, back, buttons, cameras })
             all.push_back(e->model ? e->model->materials : std::vector<Scene3DMaterial> {});
         return all;
     }
@@ -238,7 +241,7 @@ TEST(VXDeviceFinishRenderer, ApplyingChangesOnlyBaseColourAndRoughnessOfEveryNam
     const auto textures = someTextures();
     ASSERT_TRUE(
         VXDeviceFinishRenderer::apply(textures, *phone.root, VXDeviceFinishRenderer::finishSlots("iPhone18ProMax")));
-    for (const auto &e : { phone.body, phone.buttons, phone.cameras }) {
+    for (const auto &e : { phone.body, phone.back, phone.buttons }) {
         PhysicallyBasedMaterial expected = caseMaterial();
         expected.baseColor = Color::white();
         expected.baseColorTexture = textures.baseColor;
@@ -247,6 +250,7 @@ TEST(VXDeviceFinishRenderer, ApplyingChangesOnlyBaseColourAndRoughnessOfEveryNam
         EXPECT_EQ(pbr(e, 0), expected) << e->name().toStdString();
     }
     EXPECT_EQ(pbr(phone.body, 1), caseMaterial("Glass"));
+    EXPECT_EQ(pbr(phone.cameras, 0), caseMaterial()) << "a part the catalog does not list keeps its material";
 
     // Two slots of one entity add up.
     Phone other;
@@ -268,7 +272,7 @@ TEST(VXDeviceFinishRenderer, ASlotThatDoesNotMatchTheModelChangesNothing)
     const Case cases[] = {
         { "no slots", {}, {} },
         { "second slot's entity missing", { all[0], { "NoSuchMesh", 0, "Case_Black" }, all[2] }, {} },
-        { "no model component", all, [](Phone &p) { p.cameras->model.reset(); } },
+        { "no model component", all, [](Phone &p) { p.back->model.reset(); } },
         { "index past the materials", { all[0], { "ButtonsMesh", 1, "Case_Black" } }, {} },
         { "negative index", { { "BodyMesh", -1, "Case_Black" } }, {} },
         { "material not physically based", all,
@@ -277,7 +281,7 @@ TEST(VXDeviceFinishRenderer, ASlotThatDoesNotMatchTheModelChangesNothing)
                 unlit.name = QStringLiteral("Case_Black");
                 p.buttons->model->materials = { unlit };
             } },
-        { "unnamed material", all, [](Phone &p) { p.cameras->model->materials = { caseMaterial("") }; } },
+        { "unnamed material", all, [](Phone &p) { p.back->model->materials = { caseMaterial("") }; } },
         { "material of another name", { all[0], { "BodyMesh", 1, "Case_Black" } }, {} },
     };
     for (const Case &c : cases) {
@@ -289,4 +293,21 @@ TEST(VXDeviceFinishRenderer, ASlotThatDoesNotMatchTheModelChangesNothing)
         EXPECT_FALSE(VXDeviceFinishRenderer::apply(someTextures(), *phone.root, c.targets));
         EXPECT_EQ(phone.materials(), before);
     }
+}
+
+// The parts a finish repaints are the ones the catalog names, and the device the library
+// builds has every one of them, with the case material first.
+TEST(VXDeviceFinishRenderer, TheFinishSlotsAreTheCatalogsPartsOfTheBuiltDevice)
+{
+    const auto targets = VXDeviceFinishRenderer::finishSlots(QStringLiteral("iPhone18ProMax"));
+    std::vector<QString> parts;
+    for (const auto &slot : targets) {
+        parts.push_back(slot.entityName);
+        EXPECT_EQ(slot.materialIndex, 0);
+    }
+    EXPECT_EQ(parts, VXDeviceFinishCatalog::iPhone18ProMaxFinishes().meshNames);
+    const auto loaded = DeviceModelLibrary::load(QStringLiteral("iPhone18ProMax"));
+    const auto *device = std::get_if<std::shared_ptr<Scene3DEntity>>(&loaded);
+    ASSERT_TRUE(device && *device);
+    EXPECT_TRUE(VXDeviceFinishRenderer::apply(someTextures(), **device, targets));
 }

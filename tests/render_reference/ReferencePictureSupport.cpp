@@ -134,4 +134,22 @@ QList<QImage> ReferencePictures::exportDevices(const VXLiveExportPipeline::Artbo
     return pictures;
 }
 
+QImage ReferencePictures::canvasPicture(
+    const std::shared_ptr<VXArtboard> &artboard, QSize pixels, const QRect &titleBox)
+{
+    const QUuid id = artboard->id();
+    engine->registerBoard(artboard, std::nullopt);
+    engine->markDirty(id);
+    const auto drawn = [&] {
+        const QImage image = engine->artboardImageStore().image(id);
+        if (image.isNull())
+            return false;
+        return inkInside(image.scaled(pixels, Qt::IgnoreAspectRatio), titleBox) > titleBox.height() * 4;
+    };
+    EXPECT_TRUE(spinUntil(drawn, 120000)) << "no canvas picture with its title";
+    QImage image = engine->artboardImageStore().image(id);
+    engine->unregisterBoard(id);
+    return image;
+}
+
 } // namespace ReferencePictureSupport

@@ -49,6 +49,9 @@ protected:
         const VXLiveExportPipeline::Artboards &boards, VXLiveExportPipeline::ExportOptions options = {});
     // The boards' devices alone, on nothing, at half size: the export without background and texts.
     QList<QImage> exportDevices(const VXLiveExportPipeline::Artboards &boards);
+    // The board's picture as the canvas shows it: what the engine composites into the
+    // document's image store, once the text in `titleBox` (of a picture of `pixels`) is drawn.
+    QImage canvasPicture(const std::shared_ptr<VXArtboard> &artboard, QSize pixels, const QRect &titleBox);
 
     QTemporaryDir folder;
     std::shared_ptr<RenderEngine> engine;

@@ -1,11 +1,17 @@
 // Pictures drawn through the real export path at full size, compared with the reference
 // pictures in tests/data/reference. scripts/update-reference-pictures writes them anew.
+#include "canvas/GlimmetDocument.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/VXSelection.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/Scheduler.h"
 #include "tests/render_reference/ReferencePictureSupport.h"
 #include "tests/support/ReferenceImage.h"
 
+#include <QMimeData>
 #include <QPainter>
 
 using namespace ReferencePictureSupport;
@@ -159,6 +165,67 @@ TEST_F(ReferencePictures, ALanguageVariantDrawsItsOwnHeadline)
     EXPECT_GT(inkInside(pictures[1], box), 110 * 110);
     EXPECT_TRUE(matchesReference(pictures[0], QStringLiteral("variant/base")));
     EXPECT_TRUE(matchesReference(pictures[1], QStringLiteral("variant/german")));
+}
+
+// A built-in picture as a board's background, stored by its name as the background picker
+// and the agent's design_set_background store it, under a white title: drawn on the canvas
+// and in the export when it is new, on a copy pasted from it, and once the document was saved
+// and opened, when the package carries its own copy of the picture.
+TEST_F(ReferencePictures, ABuiltInBackgroundIsDrawnNewAndAfterTheDocumentIsReopened)
+{
+    const QSize size(300, 650);
+    VXTextBlock title
+        = text(QStringLiteral("Your day, planned"), QStringLiteral("DejaVu Sans"), FontWeight::bold, 44, 8);
+    title.color = Color::white();
+    const auto made = board(size,
+        VXArtboardBackgroundStyle::image(ImageRef::bundle(QStringLiteral("background-pano-1")), FillMode::fill),
+        { title });
+    const QRect titleBox = drawnBox(*made, made->textBlocks()[0], size);
+    ASSERT_FALSE(titleBox.isEmpty());
+
+    const auto document = GlimmetDocument::makeNew();
+    document->viewModel()->appendArtboards({ made });
+    // Copied and pasted as the user does, through the clipboard.
+    const auto coordinator = UndoCoordinator::make(document->viewModel(), { Scheduler::mainThread(), {}, {} });
+    document->viewModel()->assignSelection({ VXSelection::artboard(made->id()) });
+    QMimeData pasteboard;
+    coordinator->copySelectedArtboards(pasteboard);
+    coordinator->pasteArtboards(pasteboard);
+    ASSERT_EQ(document->viewModel()->artboards().size(), 2u);
+    const auto pasted = document->viewModel()->artboards().back();
+    ASSERT_NE(pasted->id(), made->id());
+
+    const QString package = folder.filePath(QStringLiteral("Built-in background.glimmet"));
+    document->saveAs(package);
+    const auto reopened = GlimmetDocument::open(package);
+    const auto back = reopened->viewModel()->artboard(made->id());
+    ASSERT_TRUE(back);
+    const auto *image = back->backgroundStyle().asImage();
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->ref.url()) << "the package keeps its own copy of the picture";
+
+    const std::pair<const char *, std::shared_ptr<VXArtboard>> cases[]
+        = { { "new", made }, { "pasted", pasted }, { "reopened", back } };
+    for (const auto &[when, artboard] : cases) {
+        SCOPED_TRACE(when);
+        const QList<QImage> pictures = exportBoards({ artboard });
+        ASSERT_EQ(pictures.size(), 1);
+        const QImage exported = pictures[0].convertToFormat(QImage::Format_RGB32);
+        // The picture averages a light lilac; white on white would hide the title.
+        const QColor mean = exported.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+        EXPECT_LT(mean.lightness(), 235) << mean.name().toStdString();
+        EXPECT_GT(mean.blue(), mean.green()) << mean.name().toStdString();
+        EXPECT_GT(inkInside(exported, titleBox), titleBox.height() * 4) << "the white title shows";
+        EXPECT_TRUE(matchesReference(exported, QStringLiteral("background/built-in-export")));
+
+        // Compared at a fixed size: the canvas keeps its pictures at the width it shows them.
+        const QImage canvas = canvasPicture(artboard, size, titleBox)
+                                  .convertToFormat(QImage::Format_RGB32)
+                                  .scaled(size / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_TRUE(matchesReference(canvas, QStringLiteral("background/built-in-canvas"), { 8, 0.01 }));
+    }
+    reopened->close();
+    document->close();
 }
 
 // A phone with a callout whose solid ring magnifies part of its screen.

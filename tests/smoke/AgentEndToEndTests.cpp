@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/mcp/MCPClient.h"
 #include "platform/mcp/MCPFdTransport.h"
+#include "tests/smoke/QuickLookReading.h"
 #include "tests/support/FakeAppStoreConnect.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OpenGLProbe.h"
@@ -451,6 +452,38 @@ TEST_F(AgentDesignSession, anAgentDesignsExportsAndSavesADocument)
     EXPECT_TRUE(QFileInfo(package()).lastModified() >= QFileInfo(png).lastModified()) << "saved after the export";
 }
 
+// Every save an agent makes gets the package's Quick Look files of what it saved, while the
+// program stays open: a file manager's programs read them after each document_save.
+TEST_F(AgentDesignSession, everyAgentSaveGetsQuickLookFilesOfWhatItSaved)
+{
+    const json listing = json::parse(firstText(call("document_list")), nullptr, false);
+    ASSERT_TRUE(listing.is_array() && listing.size() == 1) << listing.dump();
+    const std::string document = listing[0]["id"];
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string created = firstText(call("design_create_artboard",
+            { { "documentId", document }, { "name", "Board " + std::to_string(round) },
+                { "sizePresetId", "app_store_iphone" } },
+            180000));
+        ASSERT_TRUE(created.starts_with("Artboard created.")) << created;
+        const json saved = call("document_save", { { "documentId", document } }, 180000);
+        ASSERT_TRUE(firstText(saved).starts_with("Document saved successfully.")) << saved.dump();
+        const json snapshot
+            = json::parse(firstText(call("document_snapshot", { { "documentId", document } })), nullptr, false);
+        const int artboards = snapshot.value("artboardCount", 0);
+        ASSERT_GE(artboards, round);
+        // The cover, then one page per artboard: the preview shows the saved state.
+        QuickLookShown shown;
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                shown = readQuickLook(package());
+                return shown.complete() && shown.previewPages == 1 + artboards;
+            },
+            180000))
+            << "pages " << shown.previewPages << ", " << shown.errors.toStdString();
+    }
+}
+
 // A tool's answer that is no error.
 bool succeeded(const json &result)
 {
@@ -584,6 +617,33 @@ TEST_F(AgentHeadlines, aTranslatedHeadlineExportsAnotherPictureThanItsBase)
     EXPECT_EQ(pictures[0].copy(0, 0, pictures[0].width(), band.top() - 10),
         pictures[1].copy(0, 0, pictures[1].width(), band.top() - 10))
         << "and nowhere above it";
+}
+
+// A built-in panorama the agent sets on the board is drawn behind the white headline, and it
+// is still drawn after the document was saved and opened again.
+TEST_F(AgentHeadlines, aBuiltInBackgroundIsExportedBeforeAndAfterTheDocumentIsReopened)
+{
+    const json set = call(
+        "design_set_background", on(artboard, { { "type", "image" }, { "builtInId", "background-pano-1" } }), 180000);
+    ASSERT_TRUE(succeeded(set)) << set.dump();
+    const auto expectLilac = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const auto pictures = exportBoards({ artboard }, when);
+        ASSERT_EQ(pictures.size(), 1u);
+        const QColor mean = pictures[0].scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+        EXPECT_LT(mean.lightness(), 235) << mean.name().toStdString();
+        EXPECT_GT(mean.blue(), mean.green()) << mean.name().toStdString();
+        EXPECT_GT(mean.saturation(), 20) << mean.name().toStdString();
+    };
+    expectLilac("new");
+    ASSERT_TRUE(succeeded(call("document_save", { { "documentId", document } }, 180000)));
+    ASSERT_TRUE(succeeded(call("document_close", { { "documentId", document } }, 60000)));
+    const json opened = call("document_open", { { "path", package().toStdString() } }, 180000);
+    ASSERT_TRUE(succeeded(opened)) << opened.dump();
+    const json listing = json::parse(firstText(call("document_list")), nullptr, false);
+    ASSERT_TRUE(listing.is_array() && listing.size() == 1) << listing.dump();
+    document = listing[0]["id"];
+    expectLilac("reopened");
 }
 
 // The source headline is edited while the canvas shows the source layer: the other

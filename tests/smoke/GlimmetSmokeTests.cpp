@@ -5,6 +5,7 @@
 #include "model/catalogs/DefaultArtboardSize.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "tests/smoke/QuickLookReading.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,37 @@ TEST(GlimmetSmoke, AddsArtboardsThatHoldTheDefaultDevice)
     ASSERT_EQ(drawn.exitCode, 0) << drawn.errors.toStdString();
     EXPECT_EQ(drawn.lines,
         (QStringList { QStringLiteral("shown document Devices"), QStringLiteral("drawn document Devices") }));
+}
+
+// Saving and quitting at once (Ctrl+S, then Ctrl+Q) leaves a package whose Quick Look files
+// the file manager's programs read, of the state just saved: a new document saved once it is
+// drawn or before, and a package opened, edited and saved over.
+TEST(GlimmetSmoke, ASaveRightBeforeQuittingLeavesQuickLookFilesOfTheSavedState)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Quick.glimmet"));
+    const QString saveAs = QStringLiteral("save-as:") + folder.filePath(QStringLiteral("Quick"));
+    struct Case {
+        const char *what;
+        QString steps;
+        QStringList arguments;
+        int artboards;
+    };
+    const Case cases[] = {
+        { "saved once drawn", QStringLiteral("new;add-device-artboards:2;wait-drawn;%1;quit").arg(saveAs), {}, 2 },
+        { "saved before drawn", QStringLiteral("new;add-device-artboards:1;%1;quit").arg(saveAs), {}, 1 },
+        { "opened, edited and saved over", QStringLiteral("wait-shown;add-artboards:2;save;quit"), { package }, 3 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const GlimmetRun run = runGlimmet(c.steps, c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        ASSERT_EQ(GlimmetDocument::open(package)->viewModel()->artboards().size(), std::size_t(c.artboards));
+        const QuickLookShown shown = readQuickLook(package);
+        EXPECT_EQ(shown.thumbnail.size(), QSize(256, 256)) << shown.errors.toStdString();
+        // The cover, then one page per artboard.
+        EXPECT_EQ(shown.previewPages, 1 + c.artboards) << shown.errors.toStdString();
+    }
 }
 
 TEST(GlimmetSmoke, APathThatIsNotAProjectShowsAnErrorAndTheWelcomeWindow)

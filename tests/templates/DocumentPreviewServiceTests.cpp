@@ -327,10 +327,10 @@ TEST_F(PreviewServiceTest, ARenderThatYieldsOnlyAPdfClearsTheThumbnail)
     EXPECT_TRUE(service->cachedPreviewPDF());
 }
 
-// A save made before the previews caught up does not wait for them and does not carry
-// pictures of an earlier state: the saved state is drawn once the engine has settled and
-// follows the save into the package, unless the document changed or a newer save came.
-TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGetsThemWrittenAfterItWithoutWaiting)
+// A save made before the previews caught up does not wait for them: the package keeps the
+// pictures at hand until those of the saved state, drawn once the engine has settled, follow
+// the save into it; only the newest save's pictures are written.
+TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUntilItsOwnAreWritten)
 {
     const QString package = path("Edited.glimmet");
     const QString thumbnail = package + "/QuickLook/Thumbnail.png";
@@ -346,7 +346,8 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGetsThemWrittenAfterItW
     holdSettles = true;
     document->viewModel()->artboards().front()->setName("Edited");
     document->save();
-    EXPECT_EQ(quickLook(package), QStringList()) << "the earlier state's pictures are not saved with it";
+    EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160))) << "the earlier pictures stay meanwhile";
     ASSERT_EQ(heldSettles.size(), 1u) << "the save asks for pictures of what it wrote";
     EXPECT_TRUE(held.empty()) << "and does not wait for them";
     composite(*document, Qt::red);
@@ -373,15 +374,63 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGetsThemWrittenAfterItW
     EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue));
     EXPECT_EQ(service->cachedThumbnailPNG(), expectedThumbnail(Qt::blue));
 
-    // An edit before the pictures come leaves the saved package without any.
+    // An edit before the pictures come: they show the artboards as drawn then, rather than
+    // leave the package with the pictures of an older save.
     document->viewModel()->artboards().front()->setName("Fourth");
     document->save();
     document->viewModel()->artboards().front()->setName("Fifth");
     composite(*document, Qt::green);
     ASSERT_EQ(heldSettles.size(), 4u);
     heldSettles[3]();
-    EXPECT_EQ(held.size(), 2u);
-    EXPECT_EQ(quickLook(package), QStringList());
+    ASSERT_EQ(held.size(), 3u);
+    held[2]();
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::green));
+}
+
+// A save right after the engine drew the last edit makes its previews from the engine's
+// pictures at once, without drawing the artboards again; closing the document and quitting
+// wait for them, and stop waiting when they never come.
+TEST_F(PreviewServiceTest, ClosingAndQuittingWaitForTheSavesPreviews)
+{
+    const QString package = path("Quit.glimmet");
+    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
+    auto document = makeDocument({ artboard("A", 1) });
+    holdRenders = true;
+    holdSettles = true;
+    composite(*document, Qt::red);
+    document->saveAs(package);
+    EXPECT_TRUE(heldSettles.empty()) << "the engine's pictures show what was saved";
+    ASSERT_EQ(held.size(), 1u);
+
+    int closed = 0;
+    int quit = 0;
+    service->whenSavedPreviewsWritten([&] { ++closed; });
+    DocumentPreviewService::whenEverySavedPreviewWritten([&] { ++quit; });
+    document->close();
+    EXPECT_EQ(closed + quit, 0) << "they wait for the save's previews";
+    held.front()();
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red)) << "written after the document closed";
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(quit, 1);
+    service->whenSavedPreviewsWritten([&] { ++closed; });
+    DocumentPreviewService::whenEverySavedPreviewWritten([&] { ++quit; });
+    EXPECT_EQ(closed, 2) << "nothing to wait for";
+    EXPECT_EQ(quit, 2);
+
+    // Previews that never come are given up after a while.
+    auto other = makeDocument({ artboard("B", 1) });
+    composite(*other, Qt::blue);
+    other->viewModel()->artboards().front()->setName("Edited");
+    other->saveAs(path("Stuck.glimmet"));
+    ASSERT_EQ(heldSettles.size(), 1u);
+    service->whenSavedPreviewsWritten([&] { ++closed; });
+    DocumentPreviewService::whenEverySavedPreviewWritten([&] { ++quit; });
+    scheduler->advance(DocumentPreviewService::savedPreviewsPatience - 1ms);
+    EXPECT_EQ(quit, 2);
+    scheduler->advance(1ms);
+    EXPECT_EQ(closed, 3);
+    EXPECT_EQ(quit, 3);
+    other->close();
 }
 
 // Undo and redo change the document faster than the engine draws it: previews made 2 s after

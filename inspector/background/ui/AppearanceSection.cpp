@@ -4,6 +4,7 @@
 #include "inspector/background/BackgroundImageImport.h"
 #include "platform/ProductLinks.h"
 #include "ui/ChooserFolders.h"
+#include "ui/GroupedForm.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -42,8 +43,16 @@ AppearanceSection::AppearanceSection(std::shared_ptr<VXCanvasViewModel> viewMode
     if (!m_services.openURL)
         m_services.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(12);
+    if (m_artboardIDs.size() >= 2) {
+        m_selectionNote = GroupedForm::secondaryLabel(
+            tr("Changes apply to %1 selected artboards.").arg(m_artboardIDs.size()), this, 0.85);
+        m_selectionNote->setObjectName(QStringLiteral("inspector.background.selectionNote"));
+        column->addWidget(m_selectionNote);
+        // The editor's parts stand 24 apart; the pickers keep their own spacing.
+        column->addSpacing(24 - column->spacing());
+    }
     if (m_services.makePicker)
         m_picker = m_services.makePicker(m_viewModel, m_undo, m_artboardIDs);
     m_addImage->setObjectName(QStringLiteral("inspector.background.addImage"));

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] BackgroundPickerPanel *picker() const { return m_picker; }
     [[nodiscard]] QPushButton *addImageButton() const { return m_addImage; }
     [[nodiscard]] QLabel *moreLink() const { return m_moreLink; }
+    // "Changes apply to N selected artboards.", only when it edits two or more.
+    [[nodiscard]] QLabel *selectionNote() const { return m_selectionNote; }
     // The chosen or dropped files: the first local one is imported.
     void importImages(const QList<QUrl> &urls);
 
@@ -56,4 +58,5 @@ private:
     BackgroundPickerPanel *m_picker = nullptr;
     QPushButton *m_addImage;
     QLabel *m_moreLink = nullptr;
+    QLabel *m_selectionNote = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/DevicePoseThumbnail.h"
+#include "inspector/devices/ui/VXDeviceFinishControl.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
@@ -13,7 +14,6 @@
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
-#include "model/devices/VXDeviceFinishCatalog.h"
 #include "model/devices/VXDevicePoseCatalog.h"
 #include "model/devices/VXDevicePosePreset.h"
 #include "model/devices/VXModelInstance.h"
@@ -590,7 +590,6 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
 {
     auto *box = makeDevicesGroup(QStringLiteral("deviceStyle"), tr("Device Style"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
-    const auto device = m_controller.selectedModel();
 
     auto *styleRow = new QHBoxLayout;
     addInspectorRowHeading(styleRow, QStringLiteral("paintbrush.pointed.fill"), tr("Style"));
@@ -627,26 +626,10 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         column->addWidget(inspectorDivider());
     }
     if (sections.finish) {
-        auto *row = new QHBoxLayout;
-        addInspectorRowHeading(row, QStringLiteral("paintpalette.fill"), tr("Finish"));
-        row->addStretch(1);
-        auto *finish = new QComboBox;
-        finish->setObjectName(QStringLiteral("inspector.devices.finish"));
-        const auto set = VXDeviceFinishCatalog::finishes(device->assetName());
-        for (const auto &each : set->finishes)
-            finish->addItem(each.label, each.id);
-        const auto show = [this, finish] {
-            const auto model = m_controller.selectedModel();
-            const auto current
-                = model ? VXDeviceFinishCatalog::finish(model->realisticFinish(), model->assetName()) : std::nullopt;
-            finish->setCurrentIndex(current ? finish->findData(current->id) : 0);
-        };
-        show();
-        m_refreshers.push_back(show);
-        connect(finish, &QComboBox::activated, this,
-            [this, finish](int index) { m_controller.setFinish(finish->itemData(index).toString()); });
-        row->addWidget(finish);
-        column->addLayout(row);
+        auto *finish = new VXDeviceFinishControl(
+            [this] { return m_controller.selectedModel(); }, [this](const QString &id) { m_controller.setFinish(id); });
+        m_refreshers.push_back([finish] { finish->refresh(); });
+        column->addWidget(finish);
         column->addWidget(inspectorDivider());
     }
     if (sections.clayColor) {

@@ -4,24 +4,29 @@
 #include "capture/AutoStartupManager.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/SimulatorCommands.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "tests/capture/FakeSimulator.h"
 
 #include <QApplication>
 
 namespace {
 
-// Two document windows over their own view models, with a fresh capture panel.
+// Two document windows over their own view models, with a fresh capture panel, on a system
+// with Xcode's tools (a stand-in xcrun).
 class CaptureHookupTest : public StudioFixture
 {
 protected:
     std::unique_ptr<VXStudioView> first;
     std::unique_ptr<VXStudioView> second;
+    FakeSimulator fake;
 
     void SetUp() override
     {
         SharedCaptureWidgetWindowManager::shared().reset();
-        AutoStartupManager::shared().stop();
+        fake.installXcrun({ FakeSimulator::rule({ "**" }, 1) });
+        onASystemWithXcodesTools(true);
     }
     void TearDown() override
     {
@@ -29,7 +34,15 @@ protected:
         second.reset();
         scheduler->runPending();
         SharedCaptureWidgetWindowManager::shared().reset();
+        AutoStartupManager::shared().configure({});
         UserDefaults::standard().remove(CaptureAutoAttachment::key);
+    }
+    void onASystemWithXcodesTools(bool tools)
+    {
+        AutoStartupManager::shared().configure({ scheduler,
+            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment {
+                SimctlInvoker(tools ? fake.xcrunPath() : fake.root() + "/no-such/xcrun") }),
+            nullptr });
     }
     std::unique_ptr<VXStudioView> openWindow()
     {
@@ -77,16 +90,26 @@ TEST_F(CaptureHookupTest, EveryWindowRegistersAnnouncementsButASimulatorKeepsOne
     EXPECT_EQ(manager.attachments().size(), 3);
 }
 
-TEST_F(CaptureHookupTest, WithAutomaticAttachmentOffNothingScansButAnnouncementsStillRegister)
+// With automatic attachment off, or on a system without Xcode's tools, a window scans for nothing.
+TEST_F(CaptureHookupTest, WithAutomaticAttachmentOffOrNoToolsNothingScansButAnnouncementsStillRegister)
 {
-    UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
-    const int scans = AutoStartupManager::shared().scanCount();
-    first = openWindow();
-    scheduler->runPending();
-    EXPECT_FALSE(AutoStartupManager::shared().isRunning());
-    EXPECT_EQ(AutoStartupManager::shared().scanCount(), scans);
-    OpenCaptureWidgetWindow::post({ "UDID-1", "iPhone 17 Pro" });
-    EXPECT_EQ(SharedCaptureWidgetWindowManager::shared().attachments().size(), 1);
+    for (const bool tools : { true, false }) {
+        SCOPED_TRACE(tools);
+        SharedCaptureWidgetWindowManager::shared().reset();
+        onASystemWithXcodesTools(tools);
+        if (tools)
+            UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+        else
+            UserDefaults::standard().remove(CaptureAutoAttachment::key);
+        const int scans = AutoStartupManager::shared().scanCount();
+        first = openWindow();
+        scheduler->runPending();
+        EXPECT_FALSE(AutoStartupManager::shared().isRunning());
+        EXPECT_EQ(AutoStartupManager::shared().scanCount(), scans);
+        OpenCaptureWidgetWindow::post({ "UDID-1", "iPhone 17 Pro" });
+        EXPECT_EQ(SharedCaptureWidgetWindowManager::shared().attachments().size(), 1);
+        first.reset();
+    }
 }
 
 } // namespace

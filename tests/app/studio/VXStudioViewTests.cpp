@@ -2,12 +2,16 @@
 #include "app/settings/UserPreferences.h"
 #include "app/shell/MainMenuBar.h"
 #include "app/studio/StudioAnchoredPanel.h"
+#include "app/studio/StudioCanvasColumn.h"
 #include "app/studio/StudioPlaceholder.h"
+#include "app/studio/StudioToastView.h"
 #include "app/studio/VXStudioView.h"
 #include "app/studio/WhatsNewBounce.h"
 #include "app/welcome/WhatsNewPopover.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
+#include "canvas/operations/LoadingOperations.h"
+#include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
@@ -20,6 +24,7 @@
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/RichTipModifier.h"
+#include "ui/StudioChrome.h"
 #include "ui/UiServices.h"
 
 #include <QAbstractButton>
@@ -27,6 +32,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -149,6 +155,7 @@ TEST_F(VXStudioViewTest, ColumnsCollapseAndComeBack)
 
 TEST_F(VXStudioViewTest, AToastShowsOverTheCanvasAndGoesAwayOnItsOwn)
 {
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler, .reduceMotion = [] { return true; } } };
     StudioToastRequest request;
     request.title = "Deleted 2 Artboards";
     request.showsUndoHint = true;
@@ -160,7 +167,135 @@ TEST_F(VXStudioViewTest, AToastShowsOverTheCanvasAndGoesAwayOnItsOwn)
     EXPECT_EQ(find<QLabel>("studio.toast.title")->text(), "Deleted 2 Artboards");
     EXPECT_EQ(find<QLabel>("studio.toast.secondLine")->text(), "Press Ctrl+Z to undo");
     scheduler->advance(Clock::fromSeconds(1.8));
+    EXPECT_FALSE(studio->activeToast());
+    // It fades out before it goes.
+    auto *motion = find<StudioToastView>("studio.toast")->motion();
+    ASSERT_EQ(motion->state(), QAbstractAnimation::Running);
+    motion->setCurrentTime(motion->duration());
     EXPECT_FALSE(shown("studio.toast"));
+}
+
+// The toast as the user sees it: a capsule with a soft shadow below it, 12 points in from the
+// trailing edge and 56 up from the bottom, rising from the bottom edge as it fades in and
+// leaving the same way; with reduced motion it only fades. The pan hint in that corner is
+// hidden while it shows.
+TEST_F(VXStudioViewTest, AToastRisesFadingInOverThePanHintAndLeavesTheSameWay)
+{
+    UserPreferences::shared().setHasPannedCanvas(false);
+    auto *canvas = find<VXCanvasExperimental>("studio.canvas");
+    for (const auto &artboard : viewModel->artboards())
+        LoadingOperations(*viewModel).markInitialRenderComplete(artboard->id());
+    canvas->evaluateNow();
+    scheduler->advance(std::chrono::milliseconds(600));
+    auto *hint = canvas->panHintOverlay();
+    ASSERT_TRUE(hint && hint->isVisible()) << "the hint prompts before the toast";
+
+    auto *column = find("studio.canvasColumn");
+    auto *toast = find<StudioToastView>("studio.toast");
+    QVariantAnimation *motion = toast->motion();
+    const auto opacity = [&] { return qobject_cast<QGraphicsOpacityEffect *>(toast->graphicsEffect())->opacity(); };
+    const auto capsule = [&] {
+        const int m = StudioToastView::shadowMargin;
+        return toast->geometry().adjusted(m, m, -m, -m);
+    };
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced);
+        ScopedServices<UiServices> ui { UiServices {
+            .scheduler = scheduler, .reduceMotion = [=] { return reduced; } } };
+        StudioToastRequest request;
+        request.title = "Undid Background Color";
+        request.symbol = "arrow.uturn.backward.circle";
+        request.post();
+        scheduler->runPending();
+        ASSERT_TRUE(toast->isVisible());
+        ASSERT_EQ(motion->state(), QAbstractAnimation::Running);
+        EXPECT_TRUE(hint->isHidden()) << "the toast covers the hint";
+        motion->setCurrentTime(0);
+        EXPECT_NEAR(opacity(), 0, 0.01);
+        const int startTop = capsule().top();
+        motion->setCurrentTime(motion->duration());
+        EXPECT_NEAR(opacity(), 1, 0.01);
+        EXPECT_EQ(capsule().right(), column->width() - StudioCanvasColumn::toastTrailingInset - 1);
+        EXPECT_EQ(capsule().bottom(), column->height() - StudioCanvasColumn::toastBottomInset - 1);
+        if (reduced) {
+            EXPECT_EQ(startTop, capsule().top()) << "a fade alone";
+        } else {
+            EXPECT_GE(startTop, column->height() - StudioToastView::shadowMargin) << "up from the bottom edge";
+        }
+
+        if (!reduced) {
+            // A capsule: round ends, and a shadow below it that is darker than above it.
+            QImage drawn(toast->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            toast->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QRect body = capsule().translated(-toast->pos());
+            EXPECT_GT(qAlpha(drawn.pixel(body.center())), 240);
+            EXPECT_LT(qAlpha(drawn.pixel(body.topLeft() + QPoint(1, 1))), 40) << "the corner is rounded off";
+            const int below = qAlpha(drawn.pixel(body.center().x(), body.bottom() + StudioToastView::shadowOffset + 2));
+            const int above = qAlpha(drawn.pixel(body.center().x(), body.top() - 2));
+            EXPECT_GT(below, above) << "the shadow falls 2 points down";
+            EXPECT_GT(below, 0);
+            EXPECT_LT(below, 0.16 * 255 + 4);
+        }
+
+        scheduler->advance(Clock::fromSeconds(1.8));
+        ASSERT_EQ(motion->state(), QAbstractAnimation::Running) << "it leaves in a motion of its own";
+        motion->setCurrentTime(motion->duration());
+        EXPECT_NEAR(opacity(), 0, 0.01);
+        if (!reduced) {
+            EXPECT_GE(capsule().top(), column->height() - StudioToastView::shadowMargin) << "down to the bottom edge";
+        }
+        EXPECT_FALSE(toast->isVisible());
+        EXPECT_TRUE(hint->isVisible()) << "the hint is back";
+    }
+}
+
+// A toast with a success icon shows its symbol in the brand colour, then 0.45 s after it came
+// its completion symbol in green; with reduced motion the completion symbol from the start.
+TEST_F(VXStudioViewTest, TheSuccessIconTurnsIntoItsCompletionSymbolAfterAMoment)
+{
+    const auto tintOf = [](const QLabel *icon) {
+        const QImage image = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        double r = 0, g = 0, b = 0, n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > 200) {
+                    r += c.red();
+                    g += c.green();
+                    b += c.blue();
+                    ++n;
+                }
+        return n > 0 ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return a.isValid()
+            && std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
+    const QColor green(52, 199, 89);
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced);
+        ScopedServices<UiServices> ui { UiServices {
+            .scheduler = scheduler, .reduceMotion = [=] { return reduced; } } };
+        StudioToastRequest request;
+        request.title = "Style copied to 2 artboards";
+        request.symbol = "paintbrush";
+        request.completionSymbol = "checkmark.circle.fill";
+        request.showsUndoHint = true;
+        request.post();
+        scheduler->runPending();
+        auto *toast = find<StudioToastView>("studio.toast");
+        const auto *icon = find<QLabel>("studio.toast.icon");
+        ASSERT_TRUE(icon && icon->isVisible());
+        EXPECT_EQ(toast->showsCompletion(), reduced);
+        EXPECT_TRUE(near(tintOf(icon), reduced ? green : StudioChrome::brandTextColor()))
+            << tintOf(icon).name().toStdString();
+        scheduler->advance(std::chrono::milliseconds(StudioToastView::iconCompletionMilliseconds - 1));
+        EXPECT_EQ(toast->showsCompletion(), reduced);
+        scheduler->advance(std::chrono::milliseconds(1));
+        EXPECT_TRUE(toast->showsCompletion());
+        EXPECT_TRUE(near(tintOf(icon), green)) << tintOf(icon).name().toStdString();
+        scheduler->advance(Clock::fromSeconds(3));
+    }
 }
 
 TEST_F(VXStudioViewTest, AnAlertIsShownAnsweredAndCleared)
@@ -311,6 +446,37 @@ TEST_F(VXStudioViewTest, OneArtboardAddIsInFlightUntilABoardHasRendered)
     studio->handleNavigatorAddArtboard(group);
     EXPECT_FALSE(studio->isAddingArtboard());
     EXPECT_EQ(viewModel->artboards().size(), 3u);
+}
+
+// The navigator's add flies the canvas to the new artboard; the canvas's own add tile adds it
+// where the user looks, leaving the camera where it is.
+TEST_F(VXStudioViewTest, OnlyTheNavigatorsAddFliesTheCameraToTheNewArtboard)
+{
+    arrangeAsSaved();
+    auto *canvas = studio->findChild<VXCanvasExperimental *>("studio.canvas");
+    ASSERT_TRUE(canvas);
+    const struct {
+        const char *from;
+        bool flies;
+    } cases[] = { { "navigator", true }, { "canvas tile", false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        const auto before = viewModel->artboards();
+        const QUuid group = before.front()->id();
+        if (c.flies)
+            studio->handleNavigatorAddArtboard(group);
+        else
+            canvas->handleAddArtboard(group);
+        scheduler->runPending();
+        ASSERT_EQ(viewModel->artboards().size(), before.size() + 1);
+        const auto added = std::ranges::find_if(viewModel->artboards(), [&](const auto &a) {
+            return std::ranges::none_of(before, [&](const auto &b) { return b->id() == a->id(); });
+        });
+        ASSERT_NE(added, viewModel->artboards().end());
+        EXPECT_EQ(viewModel->cameraPreservingArtboardIDs().contains((*added)->id()), !c.flies);
+        NotificationCenter::defaultCenter().post(
+            ArtboardDidRender::notificationName(), nullptr, ArtboardDidRender { (*added)->id() }.userInfo());
+    }
 }
 
 TEST_F(VXStudioViewTest, TheMenuBarActsOnTheStudioInItsWindow)
@@ -500,6 +666,16 @@ TEST_F(VXStudioViewTest, WhileLoadingTheOverlayCoversTheCanvasAndNothingOpens)
     EXPECT_EQ(find<QLabel>("studio.loadingOverlay.status")->text(), "Loading 3 artboards");
     // Truncated, not rounded.
     EXPECT_EQ(find<QLabel>("studio.loadingOverlay.percent")->text(), "99%");
+    // The status in the headline style, in white; the percentage in the caption style, in
+    // white at 80 %.
+    const auto *status = find<QLabel>("studio.loadingOverlay.status");
+    const auto *percent = find<QLabel>("studio.loadingOverlay.percent");
+    EXPECT_GE(status->font().weight(), QFont::DemiBold);
+    EXPECT_LT(percent->font().pointSizeF(), status->font().pointSizeF());
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const QColor caption = percent->palette().color(QPalette::WindowText);
+    EXPECT_EQ(caption.rgb(), QColor(Qt::white).rgb());
+    EXPECT_NEAR(caption.alphaF(), 0.8, 0.01);
     EXPECT_FALSE(find("studio.addArtboardButton")->isEnabled());
     EXPECT_FALSE(find<QAction>("studio.previewButton")->isEnabled());
     EXPECT_FALSE(find<QAction>("studio.saveImages")->isEnabled());

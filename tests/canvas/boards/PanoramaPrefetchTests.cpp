@@ -48,7 +48,6 @@ protected:
             held.push_back(promise);
             return promise->future();
         };
-        s.builtInBackgroundPath = {};
     } };
     std::shared_ptr<CanvasPanoramaPrefetch> prefetch;
 

@@ -81,7 +81,7 @@ public:
     void stop() override { stopped = true; }
     void startObserving() override { ++observing; }
     // The test's previews show whatever is saved.
-    GlimmetPackage::StoredPreviews previewsShowing(const QByteArray &) const override { return { thumbnail, preview }; }
+    GlimmetPackage::StoredPreviews previewsToSave(const QByteArray &) const override { return { thumbnail, preview }; }
     void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &) override
     {
         adopted = previews;

@@ -12,6 +12,7 @@
 #include "ui/illustrations/IllustrationView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
@@ -32,9 +33,9 @@ protected:
         UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
         SharedCaptureWidgetWindowManager::shared().reset();
         qputenv("APP_SANDBOX_CONTAINER_ID", "test");
-        AutoStartupManager::shared().configure({ scheduler,
-            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }),
-            nullptr, [](std::function<void()> work) { work(); } });
+        // A Mac's tools: xcrun is there (the sandbox never runs it), so the tab is the capture one.
+        fake.installXcrun({ FakeSimulator::rule({ "**" }, 1) });
+        onASystemThatCanCapture(true);
         QDir().mkpath(fake.xcodePath() + "/Contents/Developer/Applications/Simulator.app");
         QDir().mkpath(fake.developerFolder());
         fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, 0, R"({"devices": {}})") });
@@ -44,6 +45,14 @@ protected:
         AutoStartupManager::shared().configure({});
         UserDefaults::standard().remove(CaptureAutoAttachment::key);
         qunsetenv("APP_SANDBOX_CONTAINER_ID");
+    }
+    // A system without Xcode's tools is one whose xcrun is missing.
+    void onASystemThatCanCapture(bool capable)
+    {
+        AutoStartupManager::shared().configure({ scheduler,
+            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment {
+                SimctlInvoker(capable ? fake.xcrunPath() : fake.root() + "/no-such/xcrun") }),
+            nullptr, [](std::function<void()> work) { work(); } });
     }
     std::unique_ptr<CaptureTab> makeTab()
     {
@@ -69,9 +78,9 @@ TEST_F(CaptureTabTest, ChoosingBothLocationsLetsTheToolRunItsCheck)
     auto tab = makeTab();
     EXPECT_FALSE(tab->isCaptureToolEnabled());
     EXPECT_EQ(tab->captureToolRequirementMessage(),
-        "The Capture Tool also needs a Developer folder and Xcode.app, which only a Mac has.");
+        "Select your Developer folder and Xcode.app to turn on the Capture Tool.");
     tab->selectDeveloperFolder();
-    EXPECT_EQ(tab->captureToolRequirementMessage(), "The Capture Tool also needs Xcode.app, which only a Mac has.");
+    EXPECT_EQ(tab->captureToolRequirementMessage(), "Select Xcode.app to turn on the Capture Tool.");
     tab->selectXcodeApp();
     EXPECT_TRUE(tab->canEnableCaptureTool());
     EXPECT_EQ(tab->statusText(), "Not checked");
@@ -164,35 +173,84 @@ TEST_F(CaptureTabTest, TheIntroductionShowsTheIllustrationAndOpensTheCaptureGuid
     EXPECT_EQ(opened, QList<QUrl> { *guide });
 }
 
-// The tab says once that simulator capture needs macOS and how screenshots come in, and no
-// other text on it promises a capture from this system.
-TEST_F(CaptureTabTest, TheTabSaysOncePlainlyThatSimulatorCaptureNeedsMacOS)
+// What the tab shows on a system with Xcode's tools and on one without: there, only the notice
+// that this system cannot capture and how screenshots come in, with the tool off for good, on a
+// fresh profile as after the tool was set up and switched on elsewhere; nothing asks for Xcode,
+// checks or needs attention.
+TEST_F(CaptureTabTest, OnASystemThatCannotCaptureTheTabShowsOnlyWhatIsTrue)
 {
-    auto tab = makeTab();
-    tab->selectDeveloperFolder();
-    tab->selectXcodeApp();
-    tab->setCaptureToolEnabled(true);
-    scheduler->runPending();
-    QStringList texts;
-    for (const QLabel *label : tab->findChildren<QLabel *>())
-        texts << label->text();
-    const auto mentioning = [&](const QString &word) {
-        return std::count_if(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(word); });
+    struct Case {
+        const char *what;
+        bool capable;
+        std::optional<bool> setting; // none: a fresh profile, where the setting reads as on
+        bool granted;
     };
-    auto *notice = tab->findChild<QLabel *>("capture.platformNotice");
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->text(), CaptureTab::platformNotice());
-    for (const char *part : { "needs macOS", "drag and drop", "linked screenshots folder", "agent tools" })
-        EXPECT_TRUE(notice->text().contains(part)) << part;
-    EXPECT_EQ(mentioning("macOS"), 1) << texts.join(" | ").toStdString();
-    for (const char *promise : { "Quickly capture", "give Glimmet access", "focus Simulator" })
-        EXPECT_EQ(mentioning(promise), 0) << promise;
+    const Case cases[] = {
+        { "no tools, fresh profile", false, std::nullopt, false },
+        { "no tools, set up and on", false, true, true },
+        { "tools, fresh profile", true, std::nullopt, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &k : { SecurityManager::xcodeBookmarkKey, SecurityManager::developerFolderBookmarkKey })
+            UserDefaults::standard().remove(k);
+        if (c.setting)
+            UserDefaults::standard().setValue(CaptureAutoAttachment::key, *c.setting);
+        else
+            UserDefaults::standard().remove(CaptureAutoAttachment::key);
+        if (c.granted) {
+            SecurityManager::shared().saveBookmark(fake.developerFolder(), SecurityManager::developerFolderBookmarkKey);
+            SecurityManager::shared().saveBookmark(fake.xcodePath(), SecurityManager::xcodeBookmarkKey);
+        }
+        onASystemThatCanCapture(c.capable);
+        auto tab = makeTab();
+        scheduler->runPending();
+        QApplication::processEvents();
+
+        QStringList shown;
+        for (const QLabel *label : tab->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                shown << label->text();
+        }
+        const QString all = shown.join(" | ");
+        const auto *notice = tab->findChild<QLabel *>("capture.platformNotice");
+        const auto *enable = tab->findChild<QCheckBox *>();
+        ASSERT_TRUE(enable);
+        const auto visible = [&](const char *name) {
+            const auto *child = tab->findChild<QWidget *>(name);
+            return child && child->isVisible();
+        };
+        if (!c.capable) {
+            ASSERT_TRUE(notice && notice->isVisible());
+            EXPECT_EQ(notice->text(), CaptureTab::platformNotice());
+            for (const char *part : { "needs macOS", "drag and drop", "linked screenshots folder", "agent tools" })
+                EXPECT_TRUE(notice->text().contains(part)) << part;
+            EXPECT_FALSE(enable->isChecked()) << "the tool is off";
+            EXPECT_FALSE(enable->isEnabled()) << "and cannot be turned on";
+            EXPECT_FALSE(visible("capture.locations"));
+            EXPECT_FALSE(visible("capture.check.status"));
+            EXPECT_FALSE(AutoStartupManager::shared().isRunning());
+            EXPECT_FALSE(AutoStartupManager::shared().lastDiscoveryMessage()) << "no scan ran";
+            for (const char *untrue : { "Select", "Xcode.app", "Needs attention", "couldn’t access", "Quickly capture",
+                     "give Glimmet access" })
+                EXPECT_FALSE(all.contains(untrue)) << untrue << ": " << all.toStdString();
+            EXPECT_EQ(all.count("macOS"), 1) << all.toStdString();
+        } else {
+            EXPECT_FALSE(notice) << "a system that captures has nothing to excuse";
+            EXPECT_TRUE(all.contains("Quickly capture screenshots directly from Xcode Device Hub and iOS Simulators."));
+            EXPECT_TRUE(visible("capture.locations"));
+            EXPECT_TRUE(visible("capture.footer"));
+            EXPECT_TRUE(enable->isChecked()) << "an absent setting reads as on";
+            EXPECT_TRUE(
+                all.contains("The Capture Tool cannot run until you select your Developer folder and Xcode.app."))
+                << all.toStdString();
+        }
+        AutoStartupManager::shared().stop();
+    }
 }
 
-// Under the notice that this system cannot capture, the line under the switch says what the
-// tool lacks as a fact; it does not ask for a location as if choosing one made capture work.
-TEST_F(CaptureTabTest, WhatTheToolLacksIsSaidAsAFactUnderTheNotice)
+// On a system with Xcode's tools the line under the switch asks for what the tool still lacks.
+TEST_F(CaptureTabTest, TheLineUnderTheSwitchAsksForTheMissingLocations)
 {
     struct Case {
         bool developer;
@@ -201,12 +259,12 @@ TEST_F(CaptureTabTest, WhatTheToolLacksIsSaidAsAFactUnderTheNotice)
         const char *shown; // null: no line
     };
     const Case cases[] = {
-        { false, false, false, "The Capture Tool also needs a Developer folder and Xcode.app, which only a Mac has." },
-        { false, true, false, "The Capture Tool also needs a Developer folder, which only a Mac has." },
-        { true, false, false, "The Capture Tool also needs Xcode.app, which only a Mac has." },
-        { false, false, true, "The Capture Tool cannot run without a Developer folder and Xcode.app." },
-        { false, true, true, "The Capture Tool cannot run without a Developer folder." },
-        { true, false, true, "The Capture Tool cannot run without Xcode.app." },
+        { false, false, false, "Select your Developer folder and Xcode.app to turn on the Capture Tool." },
+        { false, true, false, "Select your Developer folder to turn on the Capture Tool." },
+        { true, false, false, "Select Xcode.app to turn on the Capture Tool." },
+        { false, false, true, "The Capture Tool cannot run until you select your Developer folder and Xcode.app." },
+        { false, true, true, "The Capture Tool cannot run until you select your Developer folder." },
+        { true, false, true, "The Capture Tool cannot run until you select Xcode.app." },
         { true, true, false, nullptr },
     };
     for (const Case &c : cases) {
@@ -226,7 +284,6 @@ TEST_F(CaptureTabTest, WhatTheToolLacksIsSaidAsAFactUnderTheNotice)
         if (c.shown) {
             EXPECT_EQ(line->text().toStdString(), c.shown) << which;
         }
-        EXPECT_FALSE(line->text().contains("Select", Qt::CaseInsensitive)) << which;
         AutoStartupManager::shared().stop();
     }
 }

@@ -1,4 +1,5 @@
 #include "PackageTestSupport.h"
+#include "model/catalogs/BundledImages.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -433,23 +434,46 @@ TEST_F(PackageTest, BuiltInImagesResolveOnlyInsideTheResources)
     writeFile(path("resources/Assets/Background Images/Dunes.webp"), "3");
     writeFile(path("resources/Background Images/Sunset.JPG"), "4");
     writeFile(path("resources/Background Images/Sunset.png"), "5");
+    // Where the shipped pictures live: found before the other platform's folders.
+    writeFile(path("resources/backgrounds/background-pano-1.png"), "7");
+    writeFile(path("resources/backgrounds/Dunes.png"), "8");
+    writeFile(path("resources/backgrounds/Preset-BG-3.jpg"), "9");
+    writeFile(path("resources/backgrounds/notes.txt"), "10");
     writeFile(path("outside.png"), "6");
     QFile::link(path("outside.png"), path("resources/Escape.png"));
+    QFile::link(path("outside.png"), path("resources/backgrounds/Elsewhere.png"));
 
-    const auto resolved = [](const QString &name) {
-        const auto found = GlimmetPackage::resolveBundleImageURL(name);
-        return found ? QFileInfo(*found).fileName() : QStringLiteral("-");
+    struct Case {
+        const char *name;
+        const char *found; // the file's path below the resources; "-" for none
     };
-    EXPECT_EQ(resolved(QStringLiteral("Exact")), QStringLiteral("Exact"));
-    EXPECT_EQ(resolved(QStringLiteral("Top")), QStringLiteral("Top.jpeg"));
-    EXPECT_EQ(resolved(QStringLiteral("Dunes")), QStringLiteral("Dunes.webp"));
-    EXPECT_EQ(resolved(QStringLiteral("Sunset")), QStringLiteral("Sunset.png"));
-    EXPECT_EQ(resolved(QStringLiteral("Sunset.JPG")), QStringLiteral("Sunset.JPG"));
-    EXPECT_EQ(resolved(QStringLiteral("Missing")), QStringLiteral("-"));
-    EXPECT_EQ(resolved(QStringLiteral("Escape")), QStringLiteral("-"));
-    EXPECT_EQ(resolved(QStringLiteral("../outside")), QStringLiteral("-"));
-    EXPECT_EQ(resolved(QStringLiteral("Background Images/Sunset")), QStringLiteral("-"));
-    EXPECT_EQ(resolved(QStringLiteral("..")), QStringLiteral("-"));
+    const Case cases[] = {
+        { "Exact", "Exact" },
+        { "Top", "Top.jpeg" },
+        { "background-pano-1", "backgrounds/background-pano-1.png" },
+        { "background-pano-1.png", "backgrounds/background-pano-1.png" },
+        { "Dunes", "backgrounds/Dunes.png" },
+        { "Sunset", "Background Images/Sunset.png" },
+        { "Sunset.JPG", "Background Images/Sunset.JPG" },
+        // Another case, as a document from elsewhere may write it.
+        { "BACKGROUND-PANO-1", "backgrounds/background-pano-1.png" },
+        { "preset-bg-3", "backgrounds/Preset-BG-3.jpg" },
+        { "notes", "-" },
+        { "Missing", "-" },
+        { "Escape", "-" },
+        { "Elsewhere", "-" },
+        { "../outside", "-" },
+        { "Background Images/Sunset", "-" },
+        { "backgrounds/background-pano-1", "-" },
+        { "..", "-" },
+        { "", "-" },
+    };
+    const QString root = QFileInfo(path("resources")).absoluteFilePath() + QLatin1Char('/');
+    for (const Case &c : cases) {
+        const auto found = BundledImages::path(QString::fromUtf8(c.name));
+        const QString shown = found ? QFileInfo(*found).absoluteFilePath().mid(root.size()) : QStringLiteral("-");
+        EXPECT_EQ(shown.toStdString(), c.found) << c.name;
+    }
 }
 
 TEST_F(PackageTest, BuiltInBackgroundsAreStoredOnceAndReferencedByName)
