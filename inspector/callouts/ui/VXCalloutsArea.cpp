@@ -1,5 +1,6 @@
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 
+#include "inspector/callouts/ui/CalloutPositionControls.h"
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
@@ -9,8 +10,10 @@
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/devices/CalloutScreenQuarterTurns.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/ProductLinks.h"
 #include "ui/MeasuredLabel.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TipInline.h"
 #include "ui/illustrations/CalloutIllustration.h"
 #include "ui/illustrations/IllustrationView.h"
 
@@ -174,10 +177,19 @@ void VXCalloutsArea::buildEmptyState(QVBoxLayout *column)
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
-    auto *explanation = new MeasuredLabel(
-        QStringLiteral("Draw attention to what matters most with floating callouts that highlight UI details."));
+    const QString message
+        = QStringLiteral("Draw attention to what matters most with floating callouts that highlight UI details.");
+    auto *explanation = new MeasuredLabel;
+    explanation->setObjectName(QStringLiteral("inspector.calloutsExplanation"));
     explanation->setWordWrap(true);
-    explanation->setForegroundRole(QPalette::PlaceholderText);
+    if (const auto help = ProductLinks::shipped().url(ProductLinks::Link::CalloutsHelp)) {
+        explanation->setOpenExternalLinks(true);
+        TipInline::showArrowLink(explanation, message, *help, tr("Learn more"));
+    } else {
+        explanation->setTextFormat(Qt::PlainText);
+        explanation->setText(message);
+        explanation->setForegroundRole(QPalette::PlaceholderText);
+    }
     texts->addWidget(explanation);
     line->addLayout(texts, 1);
     inner->addLayout(line);
@@ -340,31 +352,11 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
         addField(fields[i]);
 
     rows->addWidget(inspectorDivider());
-    const struct {
-        const char *title;
-        const char *help;
-        const char *name;
-    } axes[] = {
-        { "Position X", "Moves the callout left or right from the area it magnifies.", "inspector.calloutPositionX" },
-        { "Position Y", "Moves the callout up or down from the area it magnifies.", "inspector.calloutPositionY" },
-    };
-    for (int axis = 0; axis < 2; ++axis) {
-        VXInspectorSliderRow::Config config;
-        config.title = tr(axes[axis].title);
-        config.range = { -0.5, 0.5 };
-        config.arrowStep = 0.005;
-        config.dragSnap = 0.5;
-        config.snapTolerance = 0.01;
-        config.placeholder = QStringLiteral("0.000");
-        config.fractionDigits = 3;
-        auto *row = new VXInspectorSliderRow(
-            config, [this, calloutID, axis] { return m_controller.position(calloutID, axis); },
-            [this, calloutID, axis](double value) { m_controller.setPosition(calloutID, axis, value); });
-        row->setObjectName(QLatin1String(axes[axis].name));
-        row->setToolTip(tr(axes[axis].help));
-        m_refreshers.push_back([row] { row->refresh(); });
-        rows->addWidget(row);
-    }
+    auto *position
+        = new CalloutPositionControls([this, calloutID](int axis) { return m_controller.position(calloutID, axis); },
+            [this, calloutID](int axis, double value) { m_controller.setPosition(calloutID, axis, value); });
+    m_refreshers.push_back([position] { position->refresh(); });
+    rows->addWidget(position);
 
     rows->addWidget(inspectorDivider());
     auto *borderLine = new QHBoxLayout;
