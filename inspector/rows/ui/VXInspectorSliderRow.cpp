@@ -47,7 +47,7 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
     addInspectorRowHeading(line, m_config.icon, m_config.title, m_config.tip);
     line->addStretch(1);
     m_field->setPlaceholderText(m_config.placeholder.isEmpty() ? QStringLiteral("0") : m_config.placeholder);
-    m_field->setFixedWidth(60);
+    m_field->setFixedWidth(m_config.fieldWidth);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::editingFinished, this, &VXInspectorSliderRow::commitTyped);
     line->addWidget(m_field);

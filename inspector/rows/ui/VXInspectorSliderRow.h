@@ -40,6 +40,7 @@ public:
         QString placeholder {};
         // The tip of the row's title.
         std::optional<RichTipContent> tip {};
+        int fieldWidth = 60;
     };
 
     VXInspectorSliderRow(Config config, std::function<double()> read, std::function<void(double)> write,
