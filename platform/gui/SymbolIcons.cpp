@@ -81,6 +81,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("camera"), QStringLiteral("camera-photo") },
         { QStringLiteral("1.circle"), QStringLiteral("help-hint") },
         { QStringLiteral("2.circle"), QStringLiteral("help-hint") },
+        { QStringLiteral("shadow"), QStringLiteral("draw-rectangle") },
         { QStringLiteral("chevron.up.chevron.down"), QStringLiteral("arrow-down") },
         { QStringLiteral("square.and.pencil"), QStringLiteral("document-edit") },
         { QStringLiteral("arrow.right.circle.fill"), QStringLiteral("go-next") },

@@ -28,6 +28,7 @@ CalloutPositionControls::CalloutPositionControls(
         config.snapTolerance = 0.01;
         config.placeholder = QStringLiteral("0.000");
         config.fractionDigits = 3;
+        config.fieldWidth = 80;
         RichTipContent help;
         help.title = tr(axes[axis].help);
         config.tip = help;

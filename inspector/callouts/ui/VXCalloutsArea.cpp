@@ -12,6 +12,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/ProductLinks.h"
 #include "ui/MeasuredLabel.h"
+#include "ui/RichTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/TipInline.h"
 #include "ui/illustrations/CalloutIllustration.h"
@@ -209,7 +210,7 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
     header->addWidget(caption);
     header->addStretch(1);
     auto *plus = new QToolButton;
-    plus->setIcon(SymbolIcon::icon(QStringLiteral("plus")));
+    plus->setIcon(SymbolIcon::icon(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText)));
     plus->setAutoRaise(true);
     m_add = makeAddControl(plus);
     header->addWidget(m_add);
@@ -258,9 +259,11 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
         line->addLayout(texts, 1);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("inspector.removeCallout"));
-        remove->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+        remove->setIcon(
+            SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
         remove->setAutoRaise(true);
-        remove->setToolTip(tr("Remove callout"));
+        remove->setAccessibleName(tr("Remove callout"));
+        RichTip::attach(remove, tr("Remove callout"));
         const QUuid id = callout.id;
         connect(remove, &QToolButton::clicked, this, [this, id] { m_controller.deleteCallout(id); });
         line->addWidget(remove);
@@ -339,6 +342,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
         config.arrowStep = fieldRow.arrowStep;
         config.placeholder = QLatin1String(fieldRow.placeholder);
         config.fractionDigits = fieldRow.fractionDigits;
+        config.fieldWidth = 80;
         const auto field = fieldRow.field;
         auto *row = new VXInspectorSliderRow(
             config, [this, calloutID, field] { return m_controller.fieldValue(calloutID, field); },
@@ -396,8 +400,9 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     rows->addWidget(inspectorDivider());
     auto *copy = new QPushButton(SymbolIcon::icon(QStringLiteral("paintbrush")), tr("Copy Style to All Callouts"));
     copy->setObjectName(QStringLiteral("inspector.copyCalloutStyle"));
-    copy->setToolTip(tr("Apply this callout's Altitude, Corner Radius, Scale, and Border settings to every callout "
-                        "in the document"));
+    RichTip::attach(copy,
+        tr("Apply this callout's Altitude, Corner Radius, Scale, and Border settings to every callout in the "
+           "document"));
     connect(copy, &QPushButton::clicked, this, [this, calloutID] { m_controller.copyCalloutStyleToAll(calloutID); });
     rows->addWidget(copy);
     column->addWidget(editor);

@@ -44,7 +44,7 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *line = new QHBoxLayout;
-    addInspectorRowHeading(line, m_config.icon, m_config.title, m_config.tip);
+    addInspectorRowHeading(line, m_config.icon, m_config.title, m_config.tip, m_config.tipForm);
     line->addStretch(1);
     m_field->setPlaceholderText(m_config.placeholder.isEmpty() ? QStringLiteral("0") : m_config.placeholder);
     m_field->setFixedWidth(m_config.fieldWidth);

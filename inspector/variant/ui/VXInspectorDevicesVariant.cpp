@@ -274,6 +274,7 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
         config.arrowStep = entry.step;
         config.fractionDigits = entry.digits;
         config.placeholder = QString::fromLatin1(entry.placeholder);
+        config.fieldWidth = 80;
         auto *row = new VXInspectorSliderRow(config, read, write);
         row->setObjectName(QString::fromLatin1(entry.name));
         column->addWidget(row);
