@@ -130,6 +130,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("rectangle.2.swap"), QStringLiteral("document-swap") },
         { QStringLiteral("photo"), QStringLiteral("insert-image") },
         { QStringLiteral("photo.badge.checkmark"), QStringLiteral("insert-image") },
+        { QStringLiteral("photo.badge.exclamationmark"), QStringLiteral("image-missing") },
         { QStringLiteral("rectangle.fill"), QStringLiteral("draw-rectangle") },
         { QStringLiteral("circle.fill"), QStringLiteral("draw-circle") },
         { QStringLiteral("square.on.square.dashed"), QStringLiteral("draw-rectangle-rounded") },
