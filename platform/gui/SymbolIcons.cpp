@@ -70,6 +70,10 @@ const QHash<QString, QString> &table()
         { QStringLiteral("arrow.down.to.line"), QStringLiteral("go-down") },
         { QStringLiteral("arrow.left.to.line"), QStringLiteral("go-previous") },
         { QStringLiteral("arrow.right.to.line"), QStringLiteral("go-next") },
+        { QStringLiteral("arrow.up.to.line.compact"), QStringLiteral("go-up") },
+        { QStringLiteral("arrow.left.to.line.compact"), QStringLiteral("go-previous") },
+        { QStringLiteral("arrow.right.to.line.compact"), QStringLiteral("go-next") },
+        { QStringLiteral("arrow.right.and.line.vertical.and.arrow.left"), QStringLiteral("align-horizontal-center") },
         { QStringLiteral("rectangle.lefthalf.inset.filled"), QStringLiteral("format-indent-more") },
         { QStringLiteral("character.book.closed"), QStringLiteral("languages") },
         // Inspector sections and rows.

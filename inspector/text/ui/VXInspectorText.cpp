@@ -15,7 +15,6 @@
 #include "inspector/text/ui/TextBlockRow.h"
 #include "model/core/VXArtboard.h"
 #include "model/fonts/FontCatalogLoader.h"
-#include "ui/ColorPickerButton.h"
 #include "ui/GMCharacterCountIndicator.h"
 #include "ui/InkToggleStyle.h"
 #include "ui/RichTip.h"
@@ -88,14 +87,29 @@ QCheckBox *textInspectorSwitch(QHBoxLayout *row, const QString &name)
     return toggle;
 }
 
-QLabel *textInspectorPlaceholder(const QString &name, const QString &message)
+// The message that stands in for the sections: its symbol over it, on a faint rounded
+// tile. Answers the message label.
+QLabel *textInspectorPlaceholder(
+    QVBoxLayout *column, const QString &name, const QString &symbol, const QString &message)
 {
+    auto *tile = new QFrame;
+    tile->setObjectName(name + QStringLiteral("Tile"));
+    tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(128, 128, 128, 15); border-radius: 8px; }")
+                            .arg(tile->objectName().replace(u'.', QStringLiteral("\\."))));
+    auto *stack = new QVBoxLayout(tile);
+    stack->setContentsMargins(12, 28, 12, 28);
+    stack->setSpacing(8);
+    auto *image = new QLabel;
+    image->setAlignment(Qt::AlignCenter);
+    image->setPixmap(SymbolIcon::icon(symbol, tile->palette().color(QPalette::PlaceholderText)).pixmap(22, 22));
+    stack->addWidget(image);
     auto *label = new QLabel(message);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    label->setContentsMargins(12, 28, 12, 28);
+    asInspectorCaption(label);
+    stack->addWidget(label);
+    column->addWidget(tile);
     return label;
 }
 
@@ -198,15 +212,16 @@ void VXInspectorText::rebuild()
         buildBlockList(column);
         if (!block) {
             if (!board->textBlocks().empty())
-                column->addWidget(textInspectorPlaceholder(QStringLiteral("inspector.text.placeholder"),
-                    QStringLiteral("Select a text block above to edit it")));
+                textInspectorPlaceholder(column, QStringLiteral("inspector.text.placeholder"),
+                    QStringLiteral("character.cursor.ibeam"), QStringLiteral("Select a text block above to edit it"));
             column->addStretch(1);
             return;
         }
         buildContent(column);
     } else if (!block) {
-        column->addWidget(textInspectorPlaceholder(QStringLiteral("inspector.text.placeholder"),
-            QStringLiteral("Multiple artboards selected — select one artboard at a time to edit its text")));
+        textInspectorPlaceholder(column, QStringLiteral("inspector.text.placeholder"),
+            QStringLiteral("square.on.square"),
+            QStringLiteral("Multiple artboards selected — select one artboard at a time to edit its text"));
         column->addStretch(1);
         return;
     }
@@ -694,16 +709,22 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
         rows->setVisible(on);
     });
     group = rowsLayout;
-    auto *colorRow = textInspectorRow(group, QStringLiteral("paintbrush.fill"), QStringLiteral("Background Color"));
-    auto *color = new ColorPickerButton(true);
+    group->addWidget(inspectorDivider());
+    auto *colorRow = new QHBoxLayout;
+    colorRow->setSpacing(8);
+    addInspectorRowHeading(colorRow, QStringLiteral("paintbrush.fill"), QStringLiteral("Background Color"));
+    colorRow->addStretch(1);
+    group->addLayout(colorRow);
+    auto *color = new ColorSelectorWithHex(
+        true,
+        [this] {
+            const auto shown = m_controller.selectedTextBlock();
+            return shown && shown->textBackground ? shown->textBackground->color : Color::black();
+        },
+        [this](const Color &c) { m_controller.setTextBackgroundColor(c); });
     color->setObjectName(QStringLiteral("inspector.text.background.color"));
     colorRow->addWidget(color);
-    connect(color, &ColorPickerButton::colorPicked, this,
-        [this](const Color &c) { m_controller.setTextBackgroundColor(c); });
-    m_tab.addUpdater([this, color] {
-        if (const auto shown = m_controller.selectedTextBlock(); shown && shown->textBackground)
-            color->setColor(shown->textBackground->color);
-    });
+    m_tab.addUpdater([color] { color->refresh(); });
     const struct {
         const char *title;
         const char *symbol;
@@ -722,10 +743,13 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
     for (const auto &l : lengths) {
         const auto field = l.field;
         const QString action = QString::fromLatin1(l.action);
+        VXInspectorSliderRow::Config config { QString::fromLatin1(l.title), QString::fromLatin1(l.symbol),
+            textInspectorPointUnit, { 0, l.upper }, 1 };
+        config.significantDigits = 3;
+        config.fieldWidth = textInspectorNumericFieldWidth;
+        addTextInspectorDivider(group);
         auto *row = new VXInspectorSliderRow(
-            { QString::fromLatin1(l.title), QString::fromLatin1(l.symbol), textInspectorPointUnit, { 0, l.upper }, 1,
-                {}, {}, {} },
-            [this, field] { return m_controller.displayedBackgroundLength(field); },
+            config, [this, field] { return m_controller.displayedBackgroundLength(field); },
             [this, field, action](double value) { m_controller.setBackgroundLength(field, value, action); });
         row->setObjectName(QString::fromLatin1(l.name));
         group->addWidget(row);
@@ -736,50 +760,82 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
 void VXInspectorText::buildShadows(QVBoxLayout *column, const VXTextBlock &block)
 {
     auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.shadows"), QStringLiteral("Shadows"));
+    group->setSpacing(8);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    auto *header = new QHBoxLayout;
+    header->addStretch(1);
+    auto *add = new QToolButton;
+    add->setObjectName(QStringLiteral("inspector.text.shadow.add"));
+    add->setAutoRaise(true);
+    add->setIcon(SymbolIcon::icon(QStringLiteral("plus"), secondary));
+    add->setAccessibleName(QStringLiteral("Add Shadow"));
+    RichTip::attach(add, QStringLiteral("Add Shadow"));
+    connect(add, &QToolButton::clicked, this, [this] { m_controller.addShadow(); });
+    header->addWidget(add);
+    group->addLayout(header);
+    if (block.textShadows.empty()) {
+        auto *hint = new QPushButton(QStringLiteral("Add a shadow"));
+        hint->setObjectName(QStringLiteral("inspector.text.shadow.addHint"));
+        hint->setFlat(true);
+        hint->setFixedHeight(80);
+        hint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QFont caption = hint->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        hint->setFont(caption);
+        hint->setForegroundRole(QPalette::PlaceholderText);
+        connect(hint, &QPushButton::clicked, this, [this] { m_controller.addShadow(); });
+        group->addWidget(hint);
+        return;
+    }
     for (size_t i = 0; i < block.textShadows.size(); ++i) {
-        auto *row = new QHBoxLayout;
+        auto *tile = new QFrame;
+        tile->setObjectName(QStringLiteral("inspector.text.shadow.%1").arg(i));
+        tile->setStyleSheet(QStringLiteral("QFrame#inspector\\.text\\.shadow\\.%1 { background: rgba(128, 128, "
+                                           "128, 13); border-radius: 6px; }")
+                                .arg(i));
+        auto *row = new QHBoxLayout(tile);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
         auto *title = new QLabel(QStringLiteral("Shadow %1").arg(i + 1));
-        auto *color = new ColorPickerButton(true);
-        color->setObjectName(QStringLiteral("inspector.text.shadow.%1.color").arg(i));
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("inspector.text.shadow.%1.edit").arg(i));
         edit->setAutoRaise(true);
-        edit->setIcon(
-            SymbolIcon::icon(QStringLiteral("slider.horizontal.3"), palette().color(QPalette::PlaceholderText)));
+        edit->setIcon(SymbolIcon::icon(QStringLiteral("pencil"), secondary));
         edit->setAccessibleName(QStringLiteral("Edit Shadow"));
+        RichTip::attach(edit, QStringLiteral("Edit Shadow"));
         auto *remove = new QToolButton;
-        remove->setText(QStringLiteral("−"));
         remove->setObjectName(QStringLiteral("inspector.text.shadow.%1.remove").arg(i));
+        remove->setAutoRaise(true);
+        remove->setIcon(SymbolIcon::icon(QStringLiteral("trash"), secondary));
+        remove->setAccessibleName(QStringLiteral("Delete Shadow"));
+        RichTip::attach(remove, QStringLiteral("Delete Shadow"));
         row->addWidget(title);
         row->addStretch(1);
-        row->addWidget(color);
         row->addWidget(edit);
         row->addWidget(remove);
-        group->addLayout(row);
-        connect(color, &ColorPickerButton::colorPicked, this, [this, i](const Color &c) {
-            VXTextShadow shown = m_controller.displayedShadow(i);
-            shown.color = c;
-            m_controller.updateShadow(shown, i);
-        });
+        group->addWidget(tile);
         connect(edit, &QToolButton::clicked, this, [this, i, edit] { openShadowEditor(i, edit); });
         connect(remove, &QToolButton::clicked, this, [this, i] { m_controller.removeShadow(i); });
-        m_tab.addUpdater([this, color, i] { color->setColor(m_controller.displayedShadow(i).color); });
     }
-    auto *add = new QToolButton;
-    add->setText(QStringLiteral("Add Shadow"));
-    add->setObjectName(QStringLiteral("inspector.text.shadow.add"));
-    group->addWidget(add);
-    connect(add, &QToolButton::clicked, this, [this] { m_controller.addShadow(); });
 }
 
 void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
 {
     auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.position"), QStringLiteral("Position"));
+    // A row with the divider above it, both shown only in their padding mode.
     const auto addRow = [&](const QString &title, const QString &symbol, const QString &name, double upper,
                             std::function<double(const VXTextBlock &)> read, std::function<void(double)> write,
                             std::optional<VXSidePaddingMode> onlyIn = std::nullopt) {
+        QWidget *divider = nullptr;
+        if (group->count() > 0) {
+            divider = inspectorDivider();
+            group->addWidget(divider);
+        }
+        VXInspectorSliderRow::Config config { title, symbol, QStringLiteral("%"), { 0, upper }, 1 };
+        config.significantDigits = 3;
+        config.fieldWidth = textInspectorNumericFieldWidth;
         auto *row = new VXInspectorSliderRow(
-            { title, symbol, QStringLiteral("%"), { 0, upper }, 1, {}, {}, {} },
+            config,
             [this, read] {
                 const auto shown = m_controller.selectedTextBlock();
                 return shown ? read(*shown) : 0.0;
@@ -787,15 +843,19 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
             std::move(write));
         row->setObjectName(name);
         group->addWidget(row);
-        m_tab.addUpdater([this, row, onlyIn] {
+        m_tab.addUpdater([this, row, divider, onlyIn] {
             const auto shown = m_controller.selectedTextBlock();
-            row->setVisible(!onlyIn || (shown && shown->sidePaddingMode == *onlyIn));
+            const bool visible = !onlyIn || (shown && shown->sidePaddingMode == *onlyIn);
+            row->setVisible(visible);
+            if (divider)
+                divider->setVisible(visible);
             row->refresh();
         });
     };
     addRow(
-        QStringLiteral("From Top"), QStringLiteral("arrow.down.to.line"), QStringLiteral("inspector.text.fromTop"), 100,
-        [](const VXTextBlock &b) { return b.paddingTop; }, [this](double v) { m_controller.setFromTop(v); });
+        QStringLiteral("From Top"), QStringLiteral("arrow.up.to.line.compact"),
+        QStringLiteral("inspector.text.fromTop"), 100, [](const VXTextBlock &b) { return b.paddingTop; },
+        [this](double v) { m_controller.setFromTop(v); });
 
     auto *modeRow = textInspectorRow(group, QStringLiteral("rectangle.lefthalf.inset.filled"), QStringLiteral("Type"));
     auto *mode = new QComboBox;
@@ -810,17 +870,17 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
             mode->setCurrentIndex(mode->findData(int(shown->sidePaddingMode)));
     });
     addRow(
-        QStringLiteral("Left"), QStringLiteral("arrow.right.to.line"), QStringLiteral("inspector.text.left"), 40,
-        [](const VXTextBlock &b) { return b.paddingLeft; }, [this](double v) { m_controller.setLeftPadding(v); },
+        QStringLiteral("Left"), QStringLiteral("arrow.left.to.line.compact"), QStringLiteral("inspector.text.left"),
+        100, [](const VXTextBlock &b) { return b.paddingLeft; }, [this](double v) { m_controller.setLeftPadding(v); },
         VXSidePaddingMode::individual);
     addRow(
-        QStringLiteral("Right"), QStringLiteral("arrow.left.to.line"), QStringLiteral("inspector.text.right"), 40,
-        [](const VXTextBlock &b) { return b.paddingRight; }, [this](double v) { m_controller.setRightPadding(v); },
+        QStringLiteral("Right"), QStringLiteral("arrow.right.to.line.compact"), QStringLiteral("inspector.text.right"),
+        100, [](const VXTextBlock &b) { return b.paddingRight; }, [this](double v) { m_controller.setRightPadding(v); },
         VXSidePaddingMode::individual);
     addRow(
-        QStringLiteral("Both sides"), QStringLiteral("arrow.left.and.right"), QStringLiteral("inspector.text.sides"),
-        40, [](const VXTextBlock &b) { return b.paddingSides; }, [this](double v) { m_controller.setSidePadding(v); },
-        VXSidePaddingMode::uniform);
+        QStringLiteral("Both sides"), QStringLiteral("arrow.right.and.line.vertical.and.arrow.left"),
+        QStringLiteral("inspector.text.sides"), 40, [](const VXTextBlock &b) { return b.paddingSides; },
+        [this](double v) { m_controller.setSidePadding(v); }, VXSidePaddingMode::uniform);
 }
 
 void VXInspectorText::buildTranslation(QVBoxLayout *column, const VXTextBlock &)
