@@ -21,6 +21,8 @@
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/GMUndoManagedMultilineTextEditor.h"
+#include "ui/RichTipInfoGlyph.h"
+#include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
 #include "ui/VXArtboardInteractionSlider.h"
 
@@ -248,6 +250,16 @@ TEST_F(VariantInspectorTest, TheBackgroundTabHostsTheEditorOfTheVariantUnderItsL
     EXPECT_EQ(edited, QList<QUuid> { at(1)->id() });
     EXPECT_FALSE(background->lock()->isLocked());
     EXPECT_TRUE(background->editor()->isEnabled());
+    // The title's glyph explains the lock only while there is one.
+    auto *glyph = background->findChild<RichTipInfoGlyph *>();
+    ASSERT_TRUE(glyph);
+    EXPECT_FALSE(glyph->isVisibleTo(background));
+    EXPECT_EQ(RichTipModifier::find(glyph)->tip().title, "Linked to Source");
+    // The header names the tab with its symbol.
+    auto *symbol = view.findChild<QLabel *>(QStringLiteral("inspector.variant.headerSymbol"));
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    EXPECT_EQ(view.headerTitle()->text(), "Background");
 
     background->card()->linkSwitch()->click();
     turn();
@@ -257,6 +269,7 @@ TEST_F(VariantInspectorTest, TheBackgroundTabHostsTheEditorOfTheVariantUnderItsL
     EXPECT_EQ(coordinator->undoActionName(), "Link Background");
     EXPECT_TRUE(background->lock()->isLocked());
     EXPECT_FALSE(background->editor()->isEnabled());
+    EXPECT_TRUE(glyph->isVisibleTo(background));
     coordinator->undo();
     turn();
     view.refresh();

@@ -8,6 +8,7 @@
 #include "inspector/rows/ui/ColorSelectorWithHex.h"
 #include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
+#include "inspector/rows/ui/InspectorPlaceholder.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/FontFamilyMenu.h"
@@ -85,32 +86,6 @@ QCheckBox *textInspectorSwitch(QHBoxLayout *row, const QString &name)
     toggle->setObjectName(name);
     row->addWidget(toggle);
     return toggle;
-}
-
-// The message that stands in for the sections: its symbol over it, on a faint rounded
-// tile. Answers the message label.
-QLabel *textInspectorPlaceholder(
-    QVBoxLayout *column, const QString &name, const QString &symbol, const QString &message)
-{
-    auto *tile = new QFrame;
-    tile->setObjectName(name + QStringLiteral("Tile"));
-    tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(128, 128, 128, 15); border-radius: 8px; }")
-                            .arg(tile->objectName().replace(u'.', QStringLiteral("\\."))));
-    auto *stack = new QVBoxLayout(tile);
-    stack->setContentsMargins(12, 28, 12, 28);
-    stack->setSpacing(8);
-    auto *image = new QLabel;
-    image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(SymbolIcon::icon(symbol, tile->palette().color(QPalette::PlaceholderText)).pixmap(22, 22));
-    stack->addWidget(image);
-    auto *label = new QLabel(message);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    asInspectorCaption(label);
-    stack->addWidget(label);
-    column->addWidget(tile);
-    return label;
 }
 
 // The rows are widgets over the items: the items keep the names for the list's own use.
@@ -212,14 +187,14 @@ void VXInspectorText::rebuild()
         buildBlockList(column);
         if (!block) {
             if (!board->textBlocks().empty())
-                textInspectorPlaceholder(column, QStringLiteral("inspector.text.placeholder"),
+                addInspectorPlaceholder(column, QStringLiteral("inspector.text.placeholder"),
                     QStringLiteral("character.cursor.ibeam"), QStringLiteral("Select a text block above to edit it"));
             column->addStretch(1);
             return;
         }
         buildContent(column);
     } else if (!block) {
-        textInspectorPlaceholder(column, QStringLiteral("inspector.text.placeholder"),
+        addInspectorPlaceholder(column, QStringLiteral("inspector.text.placeholder"),
             QStringLiteral("square.on.square"),
             QStringLiteral("Multiple artboards selected — select one artboard at a time to edit its text"));
         column->addStretch(1);

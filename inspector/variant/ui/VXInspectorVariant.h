@@ -41,6 +41,7 @@ private:
     InspectorEditorFactory m_makeBackground;
     VXInspectorTabBar *m_tabBar;
     QLabel *m_headerTitle;
+    QLabel *m_headerSymbol = nullptr;
     QVBoxLayout *m_column;
     QWidget *m_section = nullptr;
     std::optional<VXDetailSection> m_shownSection;
