@@ -46,7 +46,8 @@ VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewMo
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(m_tabBar);
-    row->addWidget(new VXInspectorTabDivider);
+    m_tabDivider = new VXInspectorTabDivider;
+    row->addWidget(m_tabDivider);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("variant.sectionScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -73,6 +74,11 @@ VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewMo
     m_refresh = new InspectorRefresh(
         m_viewModel, [this] { refresh(); }, this);
     m_refresh->run();
+}
+
+void VXInspectorVariant::setFramedWorkspace(bool framed)
+{
+    m_tabDivider->setFramedWorkspace(framed);
 }
 
 VXInspectorVariant::~VXInspectorVariant()
