@@ -93,12 +93,7 @@ bool VXInspectorSliderRow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        int direction = 0;
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Right)
-            direction = 1;
-        else if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Left)
-            direction = -1;
-        if (direction != 0) {
+        if (const int direction = InspectorSliderRowRules::arrowDirection(key->key()); direction != 0) {
             const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
             const bool option = key->modifiers().testFlag(Qt::AltModifier);
             m_write(InspectorSliderRowRules::stepped(

@@ -405,11 +405,7 @@ bool VXInspectorText::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_strokeWidthField && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        int direction = 0;
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Right)
-            direction = 1;
-        else if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Left)
-            direction = -1;
+        const int direction = InspectorSliderRowRules::arrowDirection(key->key());
         if (direction == 0 || !m_controller.selectedTextBlock())
             return false;
         m_controller.setStrokeWidthInput(m_strokeWidthField->text());
