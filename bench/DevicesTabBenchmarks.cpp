@@ -104,7 +104,7 @@ void BM_DevicesTabAfterSelectionChange(benchmark::State &state)
     window.resize(320, 1200);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *pane = new StudioSelectionPane(fixture.viewModel, &window);
+    auto *pane = new StudioSelectionPane(fixture.viewModel, true, &window);
     layout->addWidget(pane);
     pane->setUndoCoordinator(fixture.coordinator);
     fixture.viewModel->setInspectorActiveSection(VXDetailSection::transform);

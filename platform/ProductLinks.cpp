@@ -33,6 +33,8 @@ QString ProductLinks::key(Link link)
         return QStringLiteral("templatesPage");
     case Link::LinkedFolderHelp:
         return QStringLiteral("linkedFolderHelp");
+    case Link::CalloutsHelp:
+        return QStringLiteral("calloutsHelp");
     }
     return {};
 }

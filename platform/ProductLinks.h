@@ -25,6 +25,8 @@ public:
         TemplatesPage,
         // The help page on linking a folder of screenshots.
         LinkedFolderHelp,
+        // The help page on callouts.
+        CalloutsHelp,
     };
 
     // The key of a link in the file ("website", "privacyPolicy", …).

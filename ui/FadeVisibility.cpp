@@ -33,7 +33,7 @@ QVariantAnimation *fadeOf(QWidget *widget)
 
 } // namespace
 
-void setVisibleFading(QWidget *widget, bool visible)
+void setVisibleFading(QWidget *widget, bool visible, int durationMs)
 {
     const QVariant target = widget->property(fadeTargetProperty);
     if (target.isValid() ? target.toBool() == visible : widget->isVisibleTo(widget->parentWidget()) == visible)
@@ -54,6 +54,7 @@ void setVisibleFading(QWidget *widget, bool visible)
     const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
     const double from = fade->state() == QAbstractAnimation::Running && effect ? effect->opacity() : (visible ? 0 : 1);
     fade->stop();
+    fade->setDuration(durationMs);
     fade->setStartValue(from);
     fade->setEndValue(visible ? 1.0 : 0.0);
     if (visible)

@@ -76,13 +76,7 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
         message->setTextFormat(Qt::PlainText);
         break;
     case MessageArea::arrowLink:
-        // The whole message opens the link; only the arrow takes the link colour.
-        message->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3 "
-                                        "<span style=\"color:%4\">\u2192</span></a>")
-                             .arg(m_content.learnMoreURL->toString().toHtmlEscaped(),
-                                 palette().color(QPalette::PlaceholderText).name(), m_content.message->toHtmlEscaped(),
-                                 palette().color(QPalette::Link).name()));
-        message->setAccessibleName(*m_content.message + QLatin1Char(' ') + m_content.learnMoreLabel);
+        showArrowLink(message, *m_content.message, *m_content.learnMoreURL, m_content.learnMoreLabel);
         break;
     case MessageArea::inlineLink:
         message->setText(m_content.messagePlain->toHtmlEscaped() + QLatin1Char(' ')
@@ -109,6 +103,17 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
         hide();
     else if (!parent)
         show();
+}
+
+void TipInline::showArrowLink(QLabel *label, const QString &message, const QUrl &url, const QString &learnMoreLabel)
+{
+    // The whole message opens the link; only the arrow takes the link colour.
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3 "
+                                  "<span style=\"color:%4\">\u2192</span></a>")
+                       .arg(url.toString().toHtmlEscaped(), label->palette().color(QPalette::PlaceholderText).name(),
+                           message.toHtmlEscaped(), label->palette().color(QPalette::Link).name()));
+    label->setAccessibleName(message + QLatin1Char(' ') + learnMoreLabel);
 }
 
 int TipInline::imageSize(bool hasCustomImage, bool hasIllustration)

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <optional>
 
+class QLabel;
 class TipStore;
 
 // A small tip card placed inside a sheet or an inspector section: a picture, a headline,
@@ -42,6 +43,9 @@ public:
     [[nodiscard]] static MessageArea messageArea(
         bool hasMessage, bool hasLearnMoreURL, LinkStyle style, bool hasMessagePlain);
     [[nodiscard]] MessageArea messageArea() const;
+    // The arrow link of a message: the whole message opens `url`, ending in an arrow in the
+    // link colour; read out as the message and `learnMoreLabel`.
+    static void showArrowLink(QLabel *label, const QString &message, const QUrl &url, const QString &learnMoreLabel);
     // The close button: the tip stays hidden across launches.
     void closeTip();
 

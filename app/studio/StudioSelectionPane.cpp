@@ -83,9 +83,11 @@ InspectorEditors studioInspectorEditors()
 
 } // namespace
 
-StudioSelectionPane::StudioSelectionPane(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *parent)
+StudioSelectionPane::StudioSelectionPane(
+    std::shared_ptr<VXCanvasViewModel> viewModel, bool framedWorkspace, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
+    , m_framedWorkspace(framedWorkspace)
     , m_placeholder(new StudioPlaceholder(QStringLiteral("studio.inspectorPlaceholder"), tr("Inspector"), this))
 {
     setObjectName(QStringLiteral("studio.inspectorPane"));
@@ -129,11 +131,16 @@ void StudioSelectionPane::rebuild()
         // A variant's Background tab hosts the background editor with the variant's titles.
         const InspectorEditorFactory background
             = [](const InspectorContext &context) { return backgroundEditor(context, true); };
+        const bool framed = m_framedWorkspace;
         m_inspector = new VXInspectorPane(m_viewModel, m_undo,
             { editors,
-                [background](const InspectorContext &context) -> QWidget * {
-                    return new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs, background);
-                } },
+                [background, framed](const InspectorContext &context) -> QWidget * {
+                    auto *variant
+                        = new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs, background);
+                    variant->setFramedWorkspace(framed);
+                    return variant;
+                },
+                framed },
             this);
         layout()->addWidget(m_inspector);
     }

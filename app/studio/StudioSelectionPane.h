@@ -19,7 +19,7 @@ class StudioSelectionPane : public QWidget
     Q_OBJECT
 
 public:
-    StudioSelectionPane(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *parent = nullptr);
+    StudioSelectionPane(std::shared_ptr<VXCanvasViewModel> viewModel, bool framedWorkspace, QWidget *parent = nullptr);
 
     void setUndoCoordinator(std::shared_ptr<UndoCoordinator> coordinator);
     // The pane follows the selection itself; this only makes sure it is there.
@@ -33,6 +33,7 @@ private:
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
+    bool m_framedWorkspace;
     StudioPlaceholder *m_placeholder;
     VXInspectorPane *m_inspector = nullptr;
 };

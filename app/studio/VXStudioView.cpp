@@ -300,7 +300,7 @@ QWidget *VXStudioView::buildInspectorColumn()
     m_inspectorContent = new QStackedWidget(m_inspectorColumn);
     m_projectSettings = new VXMetadataInfoView(m_viewModel, { m_environment.scheduler, {}, {} }, m_inspectorContent);
     m_inspectorContent->addWidget(m_projectSettings);
-    m_inspectorPane = new StudioSelectionPane(m_viewModel, m_inspectorContent);
+    m_inspectorPane = new StudioSelectionPane(m_viewModel, m_framed, m_inspectorContent);
     m_inspectorContent->addWidget(m_inspectorPane);
     auto *layout = new QVBoxLayout(m_inspectorColumn);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -71,10 +71,13 @@ BackgroundPickerPanel::BackgroundPickerPanel(std::shared_ptr<VXCanvasViewModel> 
     layout->addWidget(m_palette);
     layout->addWidget(divider());
 
+    // The base inspector heads the image area with "Image", its project row below it.
+    if (!m_services.variantTitles)
+        layout->addWidget(PickerStyle::label(QStringLiteral("Image"), PickerStyle::TextStyle::subheadline, true));
     auto *projectHeader = new QHBoxLayout;
     projectHeader->addWidget(
         PickerStyle::label(m_services.variantTitles ? QStringLiteral("Image") : QStringLiteral("My Project Images"),
-            PickerStyle::TextStyle::subheadline, true));
+            PickerStyle::TextStyle::subheadline, m_services.variantTitles));
     projectHeader->addStretch(1);
     layout->addLayout(projectHeader);
     m_projectHeader = projectHeader;

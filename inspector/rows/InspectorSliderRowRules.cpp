@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+int InspectorSliderRowRules::arrowDirection(int key)
+{
+    if (key == Qt::Key_Up || key == Qt::Key_Right)
+        return 1;
+    if (key == Qt::Key_Down || key == Qt::Key_Left)
+        return -1;
+    return 0;
+}
+
 double InspectorSliderRowRules::arrowStep(Range range, std::optional<double> step, bool shift, bool option)
 {
     double result = step.value_or((range.upper - range.lower) / 200.0);

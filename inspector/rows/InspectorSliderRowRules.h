@@ -13,6 +13,8 @@ struct Range {
     double upper = 1;
 };
 
+// What an arrow key does to a number field: Up and Right +1, Down and Left -1, others 0.
+[[nodiscard]] int arrowDirection(int key);
 // The row's step: its own, else a two-hundredth of the range; Shift ×10, Alt ×0.1.
 [[nodiscard]] double arrowStep(Range range, std::optional<double> step, bool shift, bool option);
 // One press of an arrow key (direction +1 or -1), kept within the range.

@@ -40,19 +40,30 @@ std::shared_ptr<VXModelInstance> VariantDevicesController::selectedDevice() cons
 
 void VariantDevicesController::select(const std::optional<QUuid> &modelID)
 {
+    const auto before = m_selected;
     m_selected = modelID;
-    keepSelectionValid();
+    keepSelectionValid(before);
 }
 
 void VariantDevicesController::keepSelectionValid()
 {
+    keepSelectionValid(m_selected);
+}
+
+void VariantDevicesController::keepSelectionValid(const std::optional<QUuid> &before)
+{
     const auto board = artboard();
-    if (!board || board->models().empty()) {
+    if (!board || board->models().empty())
         m_selected.reset();
-        return;
-    }
-    if (!m_selected || !selectedDevice())
+    else if (!m_selected || !selectedDevice())
         m_selected = board->models().front()->id();
+    // Another device, the first one picked included: its first callout is edited, so the
+    // style editor shows without a click.
+    if (m_selected != before || !m_calloutsFollowed) {
+        m_calloutsFollowed = true;
+        const auto shown = callouts();
+        m_selectedCallout = shown.empty() ? std::nullopt : std::optional<QUuid>(shown.front().id);
+    }
 }
 
 std::optional<QUrl> VariantDevicesController::sourceScreenImage() const

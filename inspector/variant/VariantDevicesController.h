@@ -31,7 +31,8 @@ public:
     [[nodiscard]] const std::optional<QUuid> &selectedModelID() const { return m_selected; }
     void select(const std::optional<QUuid> &modelID);
     // The tab came on screen, the devices changed or nothing is chosen: the first device
-    // stands in for a missing one.
+    // stands in for a missing one. Whenever the device changes, its first callout is the
+    // one edited.
     void keepSelectionValid();
     // The screen image of the source device this one mirrors; none for a base artboard.
     [[nodiscard]] std::optional<QUrl> sourceScreenImage() const;
@@ -55,6 +56,9 @@ public:
     void setCalloutBorderColor(const QUuid &calloutID, const Color &color);
 
 private:
+    // Picks the first device when the chosen one is missing; a device other than `before`
+    // brings its first callout into the editor.
+    void keepSelectionValid(const std::optional<QUuid> &before);
     void writeCallout(const QUuid &calloutID, const std::function<void(VXCallout &)> &change);
     void setScreenImage(const std::optional<QUrl> &url);
 
@@ -63,4 +67,6 @@ private:
     QList<QUuid> m_artboardIDs;
     std::optional<QUuid> m_selected;
     std::optional<QUuid> m_selectedCallout;
+    // The callout selection has been set for the device first shown.
+    bool m_calloutsFollowed = false;
 };

@@ -5,6 +5,7 @@
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/devices/CalloutStyleDefaults.h"
+#include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
@@ -119,6 +120,17 @@ TEST_F(CalloutListTest, TheSelectionFollowsRemovalsAndTheLastRemovalShowsTheEmpt
     EXPECT_FALSE(controller.selectedCalloutID());
     EXPECT_TRUE(child<QWidget>(*area, "inspector.calloutsEmpty"));
     EXPECT_TRUE(child<QWidget>(*area, "inspector.calloutIllustration"));
+    // The explanation is an arrow link to the callouts help page, read out with "Learn more".
+    auto *explanation = child<QLabel>(*area, "inspector.calloutsExplanation");
+    ASSERT_TRUE(explanation);
+    const auto help = ProductLinks::shipped().url(ProductLinks::Link::CalloutsHelp);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(explanation->text().startsWith(QStringLiteral("<a href=\"%1\"").arg(help->toString())))
+        << explanation->text().toStdString();
+    EXPECT_TRUE(explanation->text().contains(
+        "Draw attention to what matters most with floating callouts that highlight UI details."));
+    EXPECT_EQ(explanation->accessibleName(),
+        "Draw attention to what matters most with floating callouts that highlight UI details. Learn more");
     EXPECT_EQ(titles.count(QStringLiteral("Callout removed")), 3);
 
     coordinator->undo();

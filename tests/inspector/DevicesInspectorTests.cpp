@@ -15,6 +15,7 @@
 #include "model/devices/VXModelTransforms.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "ui/RichTipInfoGlyph.h"
 #include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
 
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -647,16 +649,66 @@ TEST_F(DevicesInspectorTest, ThePositionRowsHaveTheirOwnSymbolsAndTips)
         SCOPED_TRACE(row.row);
         auto *widget = tab->findChild<QWidget *>(QString::fromLatin1(row.row));
         ASSERT_TRUE(widget);
+        // The tip lives on the info glyph beside the title, in the title's own container.
         const RichTipModifier *tip = nullptr;
         for (auto *label : widget->findChildren<QLabel *>()) {
-            if (label->text() == QLatin1String(row.title))
-                tip = RichTipModifier::find(label);
+            if (label->text() != QLatin1String(row.title))
+                continue;
+            if (auto *glyph
+                = label->parentWidget()->findChild<RichTipInfoGlyph *>(QString(), Qt::FindDirectChildrenOnly))
+                tip = RichTipModifier::find(glyph);
         }
         ASSERT_TRUE(tip);
         EXPECT_EQ(tip->tip().title, row.title);
         EXPECT_EQ(tip->tip().message.value_or(QString()), QString::fromLatin1(row.message));
         EXPECT_EQ(tip->tip().icon.value_or(QString()), QString::fromLatin1(row.symbol));
     }
+}
+
+// The style and shadow rows name themselves as designed and explain themselves from the
+// glyph beside their titles; their number fields are the tab's wider ones.
+TEST_F(DevicesInspectorTest, TheStyleAndShadowRowsCarryTheirTitlesAndTips)
+{
+    devices().setCastsShadow(true);
+    turn();
+    QWidget window;
+    auto *tab = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
+    const auto tipBeside = [&](const QString &title) -> std::optional<RichTipContent> {
+        for (auto *label : tab->findChildren<QLabel *>()) {
+            if (label->text() != title)
+                continue;
+            if (auto *glyph
+                = label->parentWidget()->findChild<RichTipInfoGlyph *>(QString(), Qt::FindDirectChildrenOnly))
+                if (const auto *tip = RichTipModifier::find(glyph))
+                    return tip->tip();
+        }
+        return std::nullopt;
+    };
+    const struct {
+        const char *title;
+        const char *tipTitle;
+        const char *messageStart;
+    } rows[] = {
+        { "Device Style", "Device Style Options", "Realistic: Full 3D device model" },
+        { "Cast Shadow", "Device Shadow", "Casts a soft shadow from the devices onto the background." },
+        { "Angle", "Shadow Angle", "The direction the shadow falls." },
+        { "Distance", "Shadow Distance", "How far the shadow is offset from the devices." },
+        { "Softness", "Shadow Softness", "How diffuse the shadow edge is" },
+        { "Opacity", "Shadow Opacity", "How dark the shadow is." },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.title);
+        const auto tip = tipBeside(QString::fromLatin1(row.title));
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->title, row.tipTitle);
+        EXPECT_TRUE(tip->message.value_or(QString()).startsWith(QLatin1String(row.messageStart)));
+    }
+    EXPECT_FALSE(tipBeside(QStringLiteral("Shadow Color")));
+    EXPECT_TRUE(tab->findChild<QWidget *>(QStringLiteral("inspector.colorHex")));
+    auto *opacity = tab->findChild<VXInspectorSliderRow *>(QStringLiteral("inspector.shadowOpacity"));
+    ASSERT_TRUE(opacity);
+    EXPECT_EQ(opacity->valueField()->width(), 80);
+    EXPECT_EQ(opacity->valueField()->text(), "35") << "whole per cent, no unit";
 }
 
 // Built without a coordinator, every row takes the verb its step takes: the document ends

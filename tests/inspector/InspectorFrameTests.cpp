@@ -275,3 +275,21 @@ TEST(VXInspectorTabBarTest, TheFramedWorkspacesDividerIsDrawnAtAThirdOfItsColour
     const QRgb line = drawn.pixel(8, 10);
     EXPECT_NEAR(qRed(line), 0.35 * 20 + 0.65 * 236, 1.5);
 }
+
+// The classic workspace draws the rule solid and down to the bottom; the pane hands the
+// studio's choice to the inspector it makes.
+TEST_F(InspectorFrameTest, TheClassicWorkspacesDividerIsSolidAndFull)
+{
+    select({ 0 });
+    for (const bool framed : { true, false }) {
+        SCOPED_TRACE(framed);
+        VXInspectorPane::Services services;
+        services.framedWorkspace = framed;
+        VXInspectorPane pane(viewModel, coordinator, services);
+        turn();
+        ASSERT_TRUE(pane.artboardInspector());
+        auto *divider = pane.artboardInspector()->findChild<VXInspectorTabDivider *>();
+        ASSERT_TRUE(divider);
+        EXPECT_EQ(divider->contentsMargins().bottom(), framed ? 16 : 0);
+    }
+}

@@ -1,9 +1,12 @@
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
 #include "inspector/text/ui/ShadowEditorPopover.h"
 #include "inspector/text/ui/TextBlockRow.h"
 #include "inspector/text/ui/VXInspectorText.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "ui/GMCharacterCountIndicator.h"
+#include "ui/RichTipInfoGlyph.h"
+#include "ui/RichTipModifier.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +19,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -50,7 +55,7 @@ TEST_F(TextInspectorViewTest, TheTabListsTheBlocksAndEditsTheSelectedOne)
     auto *weight = find<QComboBox>(view, "inspector.text.weight");
     EXPECT_EQ(weight->currentData().toInt(), int(at(0)->textBlocks().front().weight));
 
-    find<QCheckBox>(view, "inspector.text.italic")->click();
+    find<QPushButton>(view, "inspector.text.italic")->click();
     turn();
     EXPECT_TRUE(at(0)->textBlocks().front().isItalic);
     EXPECT_EQ(coordinator->undoActionName(), "Toggle Italic");
@@ -336,4 +341,75 @@ TEST_F(TextInspectorViewTest, DraggingARowAndTheDeleteKeyEditTheBlocksThroughUnd
     ASSERT_EQ(at(0)->textBlocks().size(), 1u);
     EXPECT_EQ(coordinator->undoActionName(), "Delete Text Block");
     EXPECT_EQ(view.controller().selectedTextBlockID(), at(0)->textBlocks().front().id);
+}
+
+// The Style group reads top to bottom as designed, decorations as one row of toggles,
+// and the number fields show up to three significant digits.
+TEST_F(TextInspectorViewTest, TheStyleRowsStandInOrderAndTheirNumbersKeepThreeDigits)
+{
+    QWidget window;
+    window.resize(340, 2400);
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new VXInspectorText(viewModel, coordinator, { at(0)->id() });
+    layout->addWidget(view);
+    window.show();
+    QApplication::processEvents();
+    auto *style = find<QWidget>(*view, "inspector.text.style");
+    ASSERT_TRUE(style);
+    const QStringList designed { "Font", "Weight", "Size", "Fill Color", "Fit on 1 Line", "Line Height", "Decoration",
+        "Align", "Stroke Color", "Stroke Width", "Copy Style" };
+    QList<std::pair<int, QString>> shown;
+    for (auto *label : style->findChildren<QLabel *>())
+        if (designed.contains(label->text()) && label->isVisibleTo(style))
+            shown.append({ label->mapTo(style, QPoint(0, 0)).y(), label->text() });
+    std::sort(shown.begin(), shown.end());
+    QStringList order;
+    for (const auto &[y, text] : shown)
+        order << text;
+    EXPECT_EQ(order, designed);
+
+    QList<int> decorationRow;
+    for (const char *name : { "inspector.text.italic", "inspector.text.underline", "inspector.text.ligatures" }) {
+        auto *toggle = find<QPushButton>(*view, name);
+        ASSERT_TRUE(toggle) << name;
+        EXPECT_TRUE(toggle->isCheckable());
+        decorationRow << toggle->mapTo(style, QPoint(0, toggle->height() / 2)).y();
+    }
+    EXPECT_EQ(decorationRow[0], decorationRow[1]);
+    EXPECT_EQ(decorationRow[1], decorationRow[2]);
+    EXPECT_EQ(RichTipModifier::find(find<QPushButton>(*view, "inspector.text.ligatures"))->tip().title,
+        "Ligatures: combines letter pairs like \"fi\" into single glyphs (font support varies)");
+
+    const struct {
+        double lineHeight;
+        double size;
+        const char *lineHeightShown;
+        const char *sizeShown;
+    } numbers[] = {
+        { 1.25, 33.3333, "1.25", "33.3" },
+        { 1.05, 24, "1.05", "24" },
+        { 1.1, 120.4, "1.1", "120" },
+    };
+    for (const auto &n : numbers) {
+        auto blocks = at(0)->textBlocks();
+        blocks.front().lineSpacingMultiple = n.lineHeight;
+        blocks.front().sizePt = n.size;
+        at(0)->setTextBlocks(blocks);
+        turn();
+        view->refresh();
+        EXPECT_EQ(find<VXInspectorSliderRow>(*view, "inspector.text.lineHeight")->valueField()->text(),
+            QString::fromLatin1(n.lineHeightShown));
+        EXPECT_EQ(find<VXInspectorSliderRow>(*view, "inspector.text.size")->valueField()->text(),
+            QString::fromLatin1(n.sizeShown));
+    }
+
+    // The Do Not Translate glyph explains what the switch is for.
+    auto *translation = find<QWidget>(*view, "inspector.text.translation");
+    ASSERT_TRUE(translation);
+    auto *glyph = translation->findChild<RichTipInfoGlyph *>();
+    ASSERT_TRUE(glyph);
+    ASSERT_TRUE(RichTipModifier::find(glyph));
+    EXPECT_EQ(RichTipModifier::find(glyph)->tip().title, "Exclude this text from automatic translation.");
+    EXPECT_EQ(RichTipModifier::find(glyph)->tip().message,
+        "Use for product names, brand terms, or text that should stay the same in every language.");
 }

@@ -16,13 +16,13 @@
 #include "tests/support/SpinUntil.h"
 #include "ui/UiServices.h"
 
-#include <QCheckBox>
 #include <QCoro/QCoroTask>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -114,7 +114,7 @@ TEST_F(VariantEndToEndTest, StylingLocalizingExportingAndUndoingLeaveThePackageA
     // The base title in italics, from the Text tab.
     {
         VXInspectorText text(viewModel, coordinator, { home->id() });
-        auto *italic = text.findChild<QCheckBox *>(QStringLiteral("inspector.text.italic"));
+        auto *italic = text.findChild<QPushButton *>(QStringLiteral("inspector.text.italic"));
         ASSERT_TRUE(italic);
         italic->click();
         turn();

@@ -5,6 +5,7 @@
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/FontFamilyMenu.h"
 #include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
 #include "inspector/variant/VariantDevicesController.h"
@@ -20,7 +21,10 @@
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/GMUndoManagedMultilineTextEditor.h"
+#include "ui/RichTipInfoGlyph.h"
+#include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
+#include "ui/VXArtboardInteractionSlider.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -246,6 +250,16 @@ TEST_F(VariantInspectorTest, TheBackgroundTabHostsTheEditorOfTheVariantUnderItsL
     EXPECT_EQ(edited, QList<QUuid> { at(1)->id() });
     EXPECT_FALSE(background->lock()->isLocked());
     EXPECT_TRUE(background->editor()->isEnabled());
+    // The title's glyph explains the lock only while there is one.
+    auto *glyph = background->findChild<RichTipInfoGlyph *>();
+    ASSERT_TRUE(glyph);
+    EXPECT_FALSE(glyph->isVisibleTo(background));
+    EXPECT_EQ(RichTipModifier::find(glyph)->tip().title, "Linked to Source");
+    // The header names the tab with its symbol.
+    auto *symbol = view.findChild<QLabel *>(QStringLiteral("inspector.variant.headerSymbol"));
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    EXPECT_EQ(view.headerTitle()->text(), "Background");
 
     background->card()->linkSwitch()->click();
     turn();
@@ -255,6 +269,7 @@ TEST_F(VariantInspectorTest, TheBackgroundTabHostsTheEditorOfTheVariantUnderItsL
     EXPECT_EQ(coordinator->undoActionName(), "Link Background");
     EXPECT_TRUE(background->lock()->isLocked());
     EXPECT_FALSE(background->editor()->isEnabled());
+    EXPECT_TRUE(glyph->isVisibleTo(background));
     coordinator->undo();
     turn();
     view.refresh();
@@ -370,6 +385,58 @@ TEST_F(VariantInspectorTest, AVariantsCalloutsKeepAStyleOfTheirOwnUntilLinked)
     coordinator->undo();
     turn();
     EXPECT_EQ(at(1)->models().front()->callouts().front().scale, 2.5f);
+}
+
+// The tab opens with the first device's first callout in the editor, and picking another
+// device brings that device's first callout; the position rows are the base inspector's.
+TEST_F(VariantInspectorTest, TheDevicesTabEditsTheFirstCalloutOfTheDeviceItShows)
+{
+    const auto german = at(1);
+    auto second = german->models().front()->duplicate(QUuid::createUuid());
+    VXCallout near;
+    VXCallout far;
+    far.positionOffset = { 0.01f, 0 };
+    second->setCallouts({ near, far });
+    auto devices = german->models();
+    devices.push_back(second);
+    german->setModels(devices);
+    turn();
+    select({ 1 });
+    VariantInspectorController links(viewModel, coordinator, { german->id() });
+    VXInspectorDevicesVariant view(viewModel, coordinator, links);
+    const auto editorShown
+        = [&] { return view.findChild<QWidget *>(QStringLiteral("variant.callouts.altitude")) != nullptr; };
+    EXPECT_EQ(view.controller().selectedCalloutID(), german->models().front()->callouts().front().id);
+    EXPECT_TRUE(editorShown()) << "no click needed to see the style editor";
+
+    ASSERT_TRUE(view.deviceList());
+    ASSERT_EQ(view.deviceList()->count(), 2);
+    view.deviceList()->item(1)->setSelected(true);
+    QApplication::processEvents();
+    EXPECT_EQ(view.controller().selectedModelID(), second->id());
+    EXPECT_EQ(view.controller().selectedCalloutID(), near.id);
+    EXPECT_TRUE(editorShown());
+
+    // Snapping at -0.5, 0 and 0.5 within 0.01, Option lets go; three digits always.
+    auto *positionX = view.findChild<VXInspectorSliderRow *>(QStringLiteral("inspector.calloutPositionX"));
+    ASSERT_TRUE(positionX);
+    EXPECT_TRUE(view.findChild<VXInspectorSliderRow *>(QStringLiteral("inspector.calloutPositionY")));
+    EXPECT_EQ(positionX->valueField()->text(), QLocale().toString(0.0, 'f', 3));
+    EXPECT_EQ(positionX->valueField()->placeholderText(), "0.000");
+    const auto &slider = positionX->slider()->core();
+    EXPECT_DOUBLE_EQ(slider.snapped(0.006, {}), 0);
+    EXPECT_DOUBLE_EQ(slider.snapped(-0.495, {}), -0.5);
+    EXPECT_DOUBLE_EQ(slider.snapped(0.006, { false, true }), 0.006);
+    EXPECT_DOUBLE_EQ(slider.snapped(0.2, {}), 0.2);
+
+    // A device without callouts selects none and shows neither callout group.
+    second->setCallouts({});
+    view.deviceList()->item(0)->setSelected(true);
+    QApplication::processEvents();
+    view.deviceList()->item(1)->setSelected(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(view.controller().selectedCalloutID());
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("variant.callouts.lock")));
 }
 
 TEST_F(VariantInspectorTest, TheFoldableOfAVariantHasItsInnerAndCoverScreensEachInheritingItsOwn)

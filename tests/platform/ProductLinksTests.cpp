@@ -50,7 +50,7 @@ TEST(ProductLinks, TheShippedFileNamesEveryLink)
 {
     for (const Link link : { Link::Website, Link::Documentation, Link::ChangeLog, Link::CommunityChat, Link::Forum,
              Link::SourceRepository, Link::IssueForm, Link::FeedbackMail, Link::EndUserAgreement, Link::PrivacyPolicy,
-             Link::TemplatesPage, Link::LinkedFolderHelp })
+             Link::TemplatesPage, Link::LinkedFolderHelp, Link::CalloutsHelp })
         EXPECT_TRUE(ProductLinks::shipped().url(link)) << ProductLinks::key(link).toStdString();
 }
 

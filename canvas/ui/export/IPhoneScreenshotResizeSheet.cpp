@@ -71,7 +71,8 @@ IPhoneScreenshotResizeSheet::IPhoneScreenshotResizeSheet(ResizePromptContent con
     cardLayout->setContentsMargins(16, 16, 16, 16);
     cardLayout->setSpacing(14);
     auto *phone = new QLabel(card);
-    phone->setPixmap(SymbolIcon::icon(QStringLiteral("iphone")).pixmap(30, 30));
+    phone->setPixmap(SymbolIcon::icon(QStringLiteral("iphone"), palette().color(QPalette::Highlight)).pixmap(30, 30));
+    phone->setAccessibleName(QString());
     cardLayout->addWidget(phone);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);
@@ -88,9 +89,17 @@ IPhoneScreenshotResizeSheet::IPhoneScreenshotResizeSheet(ResizePromptContent con
     texts->addWidget(subtitle);
     cardLayout->addLayout(texts, 1);
     body->addWidget(card);
-    auto *note = new QLabel(QStringLiteral("↶ ") + ResizePromptContent::note(), this);
+    auto *noteRow = new QHBoxLayout;
+    noteRow->setSpacing(6);
+    auto *undoMark = new QLabel(this);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    undoMark->setPixmap(SymbolIcon::icon(QStringLiteral("arrow.uturn.backward"), secondary).pixmap(14, 14));
+    noteRow->addWidget(undoMark);
+    auto *note = new QLabel(ResizePromptContent::note(), this);
+    note->setObjectName(QStringLiteral("resizePrompt.note"));
     note->setForegroundRole(QPalette::PlaceholderText);
-    body->addWidget(note);
+    noteRow->addWidget(note, 1);
+    body->addLayout(noteRow);
     layout->addLayout(body);
     layout->addWidget(divider());
 

@@ -5,10 +5,12 @@
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/UiServices.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimerEvent>
+#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
@@ -22,8 +24,8 @@ double pixelAspect(const VXArtboard &artboard)
 
 } // namespace
 
-PreviewCard::PreviewCard(
-    VXPreviewPaneViewModel::PreviewItem item, QString overlayText, bool showsTransparencyPattern, QWidget *parent)
+PreviewCard::PreviewCard(VXPreviewPaneViewModel::PreviewItem item, QString overlayText, bool showsTransparencyPattern,
+    bool fadesIn, QWidget *parent)
     : QWidget(parent)
     , m_item(std::move(item))
     , m_overlayText(std::move(overlayText))
@@ -36,6 +38,20 @@ PreviewCard::PreviewCard(
     setAccessibleName(m_overlayText);
     if (m_item.isLoading)
         m_shimmerTimer = startTimer(ShimmerBand::tickMilliseconds);
+    if (fadesIn && m_item.image && !UiServices::isMotionReduced()) {
+        m_imageOpacity = 0;
+        auto *fade = new QVariantAnimation(this);
+        fade->setObjectName(QStringLiteral("previewCard.fade"));
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setDuration(250);
+        fade->setEasingCurve(QEasingCurve::OutQuad);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_imageOpacity = value.toDouble();
+            update();
+        });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 QString PreviewCard::tipTitle(const VXArtboard &artboard)
@@ -109,9 +125,11 @@ void PreviewCard::paintEvent(QPaintEvent *)
         const QSizeF fitted = QSizeF(m_item.image->size()).scaled(areaSize, Qt::KeepAspectRatio);
         const QRectF target(
             QPointF((areaSize.width() - fitted.width()) / 2, (areaSize.height() - fitted.height()) / 2), fitted);
+        painter.setOpacity(m_imageOpacity);
         if (m_showsTransparencyPattern)
             paintCheckerboard(painter, target, 6);
         painter.drawImage(target, *m_item.image);
+        painter.setOpacity(1);
     } else if (m_item.isLoading) {
         const QSizeF fitted = QSizeF(pixelAspect(*m_item.artboard), 1).scaled(areaSize, Qt::KeepAspectRatio);
         const QRectF target(
@@ -125,7 +143,8 @@ void PreviewCard::paintEvent(QPaintEvent *)
         QColor failed = quaternary;
         failed.setAlphaF(0.3f);
         painter.fillRect(area, failed);
-        const QPixmap mark = SymbolIcon::icon(QStringLiteral("exclamationmark.triangle")).pixmap(24, 24);
+        const QPixmap mark
+            = SymbolIcon::icon(QStringLiteral("exclamationmark.triangle"), QColor(255, 149, 0)).pixmap(24, 24);
         painter.drawPixmap(QPointF((area.width() - 24) / 2, (area.height() - 24) / 2), mark);
     }
     painter.restore();

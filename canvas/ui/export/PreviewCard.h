@@ -15,8 +15,9 @@ class PreviewCard : public QWidget
 public:
     static constexpr int maxImageHeight = 220;
 
+    // A card whose thumbnail is new to the pane fades it in over 0.25 s.
     PreviewCard(VXPreviewPaneViewModel::PreviewItem item, QString overlayText, bool showsTransparencyPattern,
-        QWidget *parent = nullptr);
+        bool fadesIn = false, QWidget *parent = nullptr);
 
     [[nodiscard]] const VXPreviewPaneViewModel::PreviewItem &item() const { return m_item; }
     [[nodiscard]] const QString &overlayText() const { return m_overlayText; }
@@ -43,4 +44,5 @@ private:
     bool m_showsTransparencyPattern = false;
     int m_shimmerTimer = 0;
     ShimmerBand m_shimmer;
+    double m_imageOpacity = 1;
 };

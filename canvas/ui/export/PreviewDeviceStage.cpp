@@ -3,6 +3,7 @@
 #include "canvas/ui/export/PreviewStrip.h"
 #include "ui/SymbolIcon.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
@@ -69,6 +70,11 @@ PreviewDeviceStage::PreviewDeviceStage(QWidget *parent)
     m_empty->setAttribute(Qt::WA_StyledBackground);
     m_empty->setStyleSheet(QStringLiteral(
         "#previewSheet\\.empty { background: palette(window); border: 1px solid palette(mid); border-radius: 12px; }"));
+    auto *lift = new QGraphicsDropShadowEffect(m_empty);
+    lift->setColor(QColor(0, 0, 0, 31));
+    lift->setBlurRadius(10);
+    lift->setOffset(0, 4);
+    m_empty->setGraphicsEffect(lift);
     auto *emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->setContentsMargins(14, 10, 14, 10);
     emptyLayout->setSpacing(8);

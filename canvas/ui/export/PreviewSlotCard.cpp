@@ -81,7 +81,8 @@ void PreviewSlotCard::paintEvent(QPaintEvent *)
     case PreviewSheetState::Card::failed: {
         painter.fillPath(shape, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.18f));
         const int symbol = int(failedSymbolSize(m_size));
-        const QPixmap mark = SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(symbol, symbol);
+        const QPixmap mark = SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(255, 149, 0))
+                                 .pixmap(symbol, symbol);
         const QRectF inner = QRectF(rect()).adjusted(8, 8, -8, -8);
         QFont font = this->font();
         font.setPointSizeF(std::max(font.pointSizeF() - 2.5, 7.0));

@@ -4,7 +4,9 @@
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/SheetHeader.h"
 #include "canvas/ui/export/VXPreviewPane.h"
+#include "ui/FadeVisibility.h"
 #include "ui/InkButtonStyle.h"
+#include "ui/RichTip.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -22,6 +24,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int stateChangeMs = 400;
 
 // The system's green, for a finished export.
 const QColor completionGreen(52, 199, 89);
@@ -169,8 +173,8 @@ QWidget *VXExporter::optionRow(
     layout->setSpacing(8);
     layout->addWidget(symbolLabel(symbol, 16, row));
     auto *text = new QLabel(label, row);
-    RichTipModifier::attach(text, RichTipContent { tipTitle, tipMessage, symbol, std::nullopt, true });
-    layout->addWidget(text);
+    layout->addWidget(
+        RichTip::withInfoGlyph(text, RichTipContent { tipTitle, tipMessage, symbol, std::nullopt, true }));
     layout->addStretch();
     layout->addWidget(control);
     return row;
@@ -259,14 +263,15 @@ QWidget *VXExporter::buildImagesContent()
     m_error = new QGroupBox(column);
     m_error->setObjectName(QStringLiteral("exportSheet.error"));
     auto *error = new QHBoxLayout(m_error);
-    error->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), 16, m_error));
+    const QColor orange(255, 149, 0);
+    error->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), 16, m_error, orange));
     m_errorText = captionLabel(QString(), m_error);
     m_errorText->setObjectName(QStringLiteral("exportSheet.errorText"));
     m_errorText->setWordWrap(true);
     m_errorText->setTextFormat(Qt::PlainText);
-    QPalette orange = m_errorText->palette();
-    orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
-    m_errorText->setPalette(orange);
+    QPalette warning = m_errorText->palette();
+    warning.setColor(QPalette::WindowText, orange);
+    m_errorText->setPalette(warning);
     error->addWidget(m_errorText, 1);
     layout->addWidget(m_error);
     layout->addStretch();
@@ -281,10 +286,11 @@ void VXExporter::refresh()
     m_mode->setCurrentIndex(m_model->exportMode() == ExportSheetModel::ExportMode::all ? 0 : 1);
     m_background->setChecked(m_model->includeBackground());
     m_textAndImages->setChecked(m_model->includeTextAndImages());
-    m_options->setVisible(state == ExportSheetModel::DisplayState::choosing);
+    // The groups come and go as the run starts and ends, over the sheet's 0.4 s.
+    setVisibleFading(m_options, state == ExportSheetModel::DisplayState::choosing, stateChangeMs);
 
     const auto &progress = m_model->exportProgress();
-    m_progress->setVisible(progress.has_value());
+    setVisibleFading(m_progress, progress.has_value(), stateChangeMs);
     m_progress->setTitle(m_model->progressGroupTitle());
     m_headline->setText(m_model->progressHeadline());
     m_counts->setText(m_model->progressCounts());
@@ -300,7 +306,7 @@ void VXExporter::refresh()
     m_cancel->setVisible(m_model->canCancel());
 
     const auto &error = m_model->errorMessage();
-    m_error->setVisible(error.has_value());
+    setVisibleFading(m_error, error.has_value(), stateChangeMs);
     m_errorText->setText(error.value_or(QString()));
 
     m_spinner->setVisible(m_model->isExporting());

@@ -53,10 +53,14 @@ VXPreviewPane::VXPreviewPane(std::shared_ptr<VXPreviewPaneViewModel> model, Artb
     emptyLayout->setSpacing(12);
     emptyLayout->addStretch();
     auto *symbol = new QLabel(m_empty);
-    symbol->setPixmap(SymbolIcon::icon(QStringLiteral("photo.stack")).pixmap(32, 32));
+    symbol->setPixmap(
+        SymbolIcon::icon(QStringLiteral("photo.stack"), palette().color(QPalette::PlaceholderText)).pixmap(32, 32));
     symbol->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(symbol);
     auto *text = new QLabel(QStringLiteral("Select artboards to export"), m_empty);
+    QFont medium = text->font();
+    medium.setWeight(QFont::Medium);
+    text->setFont(medium);
     text->setAlignment(Qt::AlignCenter);
     text->setForegroundRole(QPalette::PlaceholderText);
     emptyLayout->addWidget(text);
@@ -248,6 +252,7 @@ void VXPreviewPane::rebuild()
     layout->setContentsMargins(4, 6, 4, 6);
     layout->setSpacing(10);
     const auto all = sections();
+    QSet<qint64> shown;
     for (int s = 0; s < all.size(); ++s) {
         std::optional<VXPreviewPaneViewModel::LanguageKey> previous;
         for (const auto &item : all[s].items) {
@@ -255,7 +260,12 @@ void VXPreviewPane::rebuild()
             if (previous && !(*previous == key))
                 layout->addSpacing(16);
             previous = key;
-            layout->addWidget(new PreviewCard(item, overlayText(*item.artboard), !m_settings.includeBackground, list));
+            // Only a thumbnail the pane has not drawn yet fades in; rebuilding keeps the others.
+            const bool fresh = item.image && !m_shownImages.contains(item.image->cacheKey());
+            if (item.image)
+                shown.insert(item.image->cacheKey());
+            layout->addWidget(
+                new PreviewCard(item, overlayText(*item.artboard), !m_settings.includeBackground, fresh, list));
         }
         if (s + 1 < all.size())
             layout->addSpacing(12 + 16 - 10);
@@ -263,4 +273,5 @@ void VXPreviewPane::rebuild()
     layout->addStretch();
     m_scroll->setWidget(list);
     m_list = list;
+    m_shownImages = std::move(shown);
 }

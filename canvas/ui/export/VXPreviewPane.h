@@ -3,6 +3,7 @@
 #include "canvas/export/VXPreviewPaneViewModel.h"
 #include "canvas/export/VXPreviewSettings.h"
 
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -67,5 +68,7 @@ private:
     QWidget *m_empty = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;
+    // The thumbnails the list shows, by image: a rebuild fades in only new ones.
+    QSet<qint64> m_shownImages;
     std::vector<Cancellable> m_observations;
 };

@@ -2,6 +2,8 @@
 
 #include "backgrounds/ui/BackgroundPickerPanel.h"
 #include "inspector/background/BackgroundImageImport.h"
+#include "inspector/rows/ui/InspectorCaption.h"
+#include "inspector/rows/ui/InspectorDivider.h"
 #include "platform/ProductLinks.h"
 #include "ui/ChooserFolders.h"
 #include "ui/GroupedForm.h"
@@ -72,18 +74,19 @@ AppearanceSection::AppearanceSection(std::shared_ptr<VXCanvasViewModel> viewMode
     }
     if (const auto page = ProductLinks::shipped().url(ProductLinks::Link::TemplatesPage);
         page && m_services.showsMoreLink) {
+        column->addWidget(inspectorDivider());
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         auto *symbol = new QLabel;
         symbol->setPixmap(
             SymbolIcon::icon(QStringLiteral("1.circle"), palette().color(QPalette::PlaceholderText)).pixmap(12, 12));
-        auto *findMore = new QLabel(tr("Find more"));
-        findMore->setForegroundRole(QPalette::PlaceholderText);
+        auto *findMore = asInspectorCaption(new QLabel(tr("Find more")));
         m_moreLink = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
                                     .arg(page->toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                         tr("Backgrounds and Add-ons").toHtmlEscaped()));
         m_moreLink->setObjectName(QStringLiteral("inspector.background.moreLink"));
         m_moreLink->setTextFormat(Qt::RichText);
+        m_moreLink->setFont(findMore->font());
         m_moreLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         connect(m_moreLink, &QLabel::linkActivated, this, [this, url = *page] { m_services.openURL(url); });
         row->addWidget(symbol);

@@ -1,6 +1,7 @@
 #include "inspector/basics/ui/VXInspectorBasics.h"
 
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -35,7 +36,7 @@ QHBoxLayout *addBasicsRow(QVBoxLayout *column, const QString &symbol, const QStr
         column->addWidget(inspectorDivider());
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    addInspectorRowHeading(row, symbol, label, basicsRowTip(tipTitle, tipMessage, symbol));
+    addInspectorRowHeading(row, symbol, label, basicsRowTip(tipTitle, tipMessage, symbol), InspectorTipForm::infoGlyph);
     column->addLayout(row);
     return row;
 }
@@ -148,7 +149,7 @@ VXInspectorBasics::VXInspectorBasics(std::shared_ptr<VXCanvasViewModel> viewMode
            "multi\u2011panel designs. Increases GPU/RAM usage. Experimental feature, please report any issues."),
         true);
     m_overflowMixed->setObjectName(QStringLiteral("inspector.basics.overflowMixed"));
-    m_overflowMixed->setForegroundRole(QPalette::PlaceholderText);
+    asInspectorCaption(m_overflowMixed);
     overflowRow->addWidget(m_overflowMixed);
     overflowRow->addStretch(1);
     m_overflow->setObjectName(QStringLiteral("inspector.basics.overflow"));

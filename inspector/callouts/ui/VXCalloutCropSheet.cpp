@@ -1,7 +1,10 @@
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"
 
 #include "inspector/callouts/CalloutCropModel.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "model/catalogs/ImageDecoder.h"
+#include "ui/InkButtonStyle.h"
+#include "ui/SymbolIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -36,35 +39,66 @@ VXCalloutCropSheet::VXCalloutCropSheet(QUrl screenshotURL, std::optional<VXCallo
         }
     }
     auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(16, 10, 16, 10);
+    header->setSpacing(2);
     auto *title = new QLabel(m_existing ? tr("Edit Callout") : tr("Select Callout Region"));
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
-    column->addWidget(title);
-    if (!screenLabel.isEmpty())
-        column->addWidget(new QLabel(screenLabel));
-    auto *hint = new QLabel(tr("Drag to highlight a region you want to emphasize"));
-    hint->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(hint);
+    header->addWidget(title);
+    if (!screenLabel.isEmpty()) {
+        auto *screen = new QLabel(screenLabel + tr(" screen"));
+        screen->setObjectName(QStringLiteral("callout.sourceScreen"));
+        header->addWidget(screen);
+    }
+    auto *hint = asInspectorCaption(new QLabel(tr("Drag to highlight a region you want to emphasize")));
+    header->addWidget(hint);
+    column->addLayout(header);
     m_area->setObjectName(QStringLiteral("callout.imageArea"));
-    m_area->setMinimumSize(360, 480);
     m_area->setMouseTracking(true);
     m_area->installEventFilter(this);
-    column->addWidget(m_area, 1);
-    if (m_display.isNull())
-        column->addWidget(new QLabel(tr("Unable to load screenshot")));
+    auto *areaFrame = new QVBoxLayout;
+    areaFrame->setContentsMargins(12, 12, 12, 12);
+    areaFrame->addWidget(m_area, 1);
+    if (m_display.isNull()) {
+        // Nothing to select in: the sheet says so and offers only Cancel.
+        m_area->hide();
+        auto *unavailable = new QWidget;
+        unavailable->setObjectName(QStringLiteral("callout.unavailable"));
+        unavailable->setMinimumHeight(300);
+        auto *message = new QVBoxLayout(unavailable);
+        message->addStretch(1);
+        auto *symbol = new QLabel;
+        symbol->setAlignment(Qt::AlignCenter);
+        symbol->setPixmap(
+            SymbolIcon::icon(QStringLiteral("photo.badge.exclamationmark"), palette().color(QPalette::PlaceholderText))
+                .pixmap(32, 32));
+        message->addWidget(symbol);
+        auto *text = new QLabel(tr("Unable to load screenshot"));
+        text->setAlignment(Qt::AlignCenter);
+        message->addWidget(text);
+        message->addStretch(1);
+        areaFrame->addWidget(unavailable, 1);
+    }
+    column->addLayout(areaFrame, 1);
     auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 12, 12, 12);
     buttons->addStretch(1);
     auto *cancel = new QPushButton(tr("Cancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_confirm->setObjectName(QStringLiteral("callout.confirm"));
     m_confirm->setDefault(true);
+    InkButtonStyle::apply(m_confirm, InkButtonStyle::ControlSize::Large);
     connect(m_confirm, &QPushButton::clicked, this, &VXCalloutCropSheet::confirm);
     buttons->addWidget(cancel);
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
     m_confirm->setEnabled(false);
-    resize(420, 620);
+    setMinimumSize(560, 480);
+    resize(900, 720);
 }
 
 QRectF VXCalloutCropSheet::imageDisplayRect() const

@@ -1,5 +1,6 @@
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 
+#include "inspector/callouts/ui/CalloutPositionControls.h"
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
@@ -9,8 +10,11 @@
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/devices/CalloutScreenQuarterTurns.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/ProductLinks.h"
 #include "ui/MeasuredLabel.h"
+#include "ui/RichTip.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TipInline.h"
 #include "ui/illustrations/CalloutIllustration.h"
 #include "ui/illustrations/IllustrationView.h"
 
@@ -174,10 +178,19 @@ void VXCalloutsArea::buildEmptyState(QVBoxLayout *column)
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
-    auto *explanation = new MeasuredLabel(
-        QStringLiteral("Draw attention to what matters most with floating callouts that highlight UI details."));
+    const QString message
+        = QStringLiteral("Draw attention to what matters most with floating callouts that highlight UI details.");
+    auto *explanation = new MeasuredLabel;
+    explanation->setObjectName(QStringLiteral("inspector.calloutsExplanation"));
     explanation->setWordWrap(true);
-    explanation->setForegroundRole(QPalette::PlaceholderText);
+    if (const auto help = ProductLinks::shipped().url(ProductLinks::Link::CalloutsHelp)) {
+        explanation->setOpenExternalLinks(true);
+        TipInline::showArrowLink(explanation, message, *help, tr("Learn more"));
+    } else {
+        explanation->setTextFormat(Qt::PlainText);
+        explanation->setText(message);
+        explanation->setForegroundRole(QPalette::PlaceholderText);
+    }
     texts->addWidget(explanation);
     line->addLayout(texts, 1);
     inner->addLayout(line);
@@ -197,7 +210,7 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
     header->addWidget(caption);
     header->addStretch(1);
     auto *plus = new QToolButton;
-    plus->setIcon(SymbolIcon::icon(QStringLiteral("plus")));
+    plus->setIcon(SymbolIcon::icon(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText)));
     plus->setAutoRaise(true);
     m_add = makeAddControl(plus);
     header->addWidget(m_add);
@@ -246,9 +259,11 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
         line->addLayout(texts, 1);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("inspector.removeCallout"));
-        remove->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+        remove->setIcon(
+            SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
         remove->setAutoRaise(true);
-        remove->setToolTip(tr("Remove callout"));
+        remove->setAccessibleName(tr("Remove callout"));
+        RichTip::attach(remove, tr("Remove callout"));
         const QUuid id = callout.id;
         connect(remove, &QToolButton::clicked, this, [this, id] { m_controller.deleteCallout(id); });
         line->addWidget(remove);
@@ -327,6 +342,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
         config.arrowStep = fieldRow.arrowStep;
         config.placeholder = QLatin1String(fieldRow.placeholder);
         config.fractionDigits = fieldRow.fractionDigits;
+        config.fieldWidth = 80;
         const auto field = fieldRow.field;
         auto *row = new VXInspectorSliderRow(
             config, [this, calloutID, field] { return m_controller.fieldValue(calloutID, field); },
@@ -340,31 +356,11 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
         addField(fields[i]);
 
     rows->addWidget(inspectorDivider());
-    const struct {
-        const char *title;
-        const char *help;
-        const char *name;
-    } axes[] = {
-        { "Position X", "Moves the callout left or right from the area it magnifies.", "inspector.calloutPositionX" },
-        { "Position Y", "Moves the callout up or down from the area it magnifies.", "inspector.calloutPositionY" },
-    };
-    for (int axis = 0; axis < 2; ++axis) {
-        VXInspectorSliderRow::Config config;
-        config.title = tr(axes[axis].title);
-        config.range = { -0.5, 0.5 };
-        config.arrowStep = 0.005;
-        config.dragSnap = 0.5;
-        config.snapTolerance = 0.01;
-        config.placeholder = QStringLiteral("0.000");
-        config.fractionDigits = 3;
-        auto *row = new VXInspectorSliderRow(
-            config, [this, calloutID, axis] { return m_controller.position(calloutID, axis); },
-            [this, calloutID, axis](double value) { m_controller.setPosition(calloutID, axis, value); });
-        row->setObjectName(QLatin1String(axes[axis].name));
-        row->setToolTip(tr(axes[axis].help));
-        m_refreshers.push_back([row] { row->refresh(); });
-        rows->addWidget(row);
-    }
+    auto *position
+        = new CalloutPositionControls([this, calloutID](int axis) { return m_controller.position(calloutID, axis); },
+            [this, calloutID](int axis, double value) { m_controller.setPosition(calloutID, axis, value); });
+    m_refreshers.push_back([position] { position->refresh(); });
+    rows->addWidget(position);
 
     rows->addWidget(inspectorDivider());
     auto *borderLine = new QHBoxLayout;
@@ -404,8 +400,9 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     rows->addWidget(inspectorDivider());
     auto *copy = new QPushButton(SymbolIcon::icon(QStringLiteral("paintbrush")), tr("Copy Style to All Callouts"));
     copy->setObjectName(QStringLiteral("inspector.copyCalloutStyle"));
-    copy->setToolTip(tr("Apply this callout's Altitude, Corner Radius, Scale, and Border settings to every callout "
-                        "in the document"));
+    RichTip::attach(copy,
+        tr("Apply this callout's Altitude, Corner Radius, Scale, and Border settings to every callout in the "
+           "document"));
     connect(copy, &QPushButton::clicked, this, [this, calloutID] { m_controller.copyCalloutStyleToAll(calloutID); });
     rows->addWidget(copy);
     column->addWidget(editor);

@@ -10,6 +10,7 @@
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -23,6 +24,7 @@
 #include "ui/ChooserFolders.h"
 #include "ui/ElidedPushButton.h"
 #include "ui/MeasuredLabel.h"
+#include "ui/RichTip.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
@@ -160,6 +162,21 @@ protected:
 private:
     std::function<void(const QList<int> &rows)> m_onDelete;
 };
+
+// The number fields of the Devices tab are wider than the image and shape rows' own.
+constexpr int devicesFieldWidth = 80;
+
+// A row's explanation, shown from the info glyph after its title.
+RichTipContent infoTip(const QString &title, const QString &message, const QString &icon)
+{
+    RichTipContent tip;
+    tip.title = title;
+    tip.message = message;
+    if (!icon.isEmpty())
+        tip.icon = icon;
+    tip.eager = true;
+    return tip;
+}
 
 std::optional<QUrl> chooseDeviceImageWithDialog(QWidget *parent)
 {
@@ -359,7 +376,7 @@ QWidget *VXInspectorDevices::makeDevicesBox()
     };
     auto *add = new MenuOnlyToolButton;
     add->setObjectName(QStringLiteral("inspector.addDevice"));
-    add->setIcon(SymbolIcon::icon(QStringLiteral("plus")));
+    add->setIcon(SymbolIcon::icon(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText)));
     add->setAccessibleName(tr("Add Device"));
     add->setAutoRaise(true);
     add->setPopupMode(QToolButton::InstantPopup);
@@ -376,6 +393,10 @@ QWidget *VXInspectorDevices::makeDevicesBox()
         auto *empty = new MenuOnlyToolButton;
         empty->setObjectName(QStringLiteral("inspector.addDeviceEmpty"));
         empty->setText(tr("Add a Device"));
+        QFont caption = empty->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        empty->setFont(caption);
+        empty->setForegroundRole(QPalette::PlaceholderText);
         empty->setIcon(
             SymbolIcon::icon(QStringLiteral("arrow.turn.right.up"), palette().color(QPalette::PlaceholderText)));
         empty->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -444,7 +465,8 @@ QWidget *VXInspectorDevices::makeDevicesBox()
                 SymbolIcon::icon(QStringLiteral("checkmark"), palette().color(QPalette::WindowText)).pixmap(14, 14));
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("inspector.deleteDevice"));
-        remove->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+        remove->setIcon(
+            SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
         remove->setAccessibleName(tr("Delete device"));
         remove->setAutoRaise(true);
         RichTipContent deleteTip;
@@ -592,10 +614,18 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
     auto *column = static_cast<QVBoxLayout *>(box->layout());
 
     auto *styleRow = new QHBoxLayout;
-    addInspectorRowHeading(styleRow, QStringLiteral("paintbrush.pointed.fill"), tr("Style"));
+    styleRow->setSpacing(8);
+    addInspectorRowHeading(styleRow, QStringLiteral("paintbrush"), tr("Device Style"),
+        infoTip(tr("Device Style Options"),
+            tr("Realistic: Full 3D device model with realistic lighting and materials. Clay: Simplified flat "
+               "appearance without lighting effects, perfect for clean mockups. UI Only: Shows just your interface "
+               "design with 3D rotation capabilities, no device frame."),
+            QStringLiteral("paintbrush")),
+        InspectorTipForm::infoGlyph);
     styleRow->addStretch(1);
     auto *style = new QComboBox;
     style->setObjectName(QStringLiteral("inspector.deviceStyle"));
+    style->setAccessibleName(tr("Device Style"));
     for (VXDeviceStyle each : allDeviceStyles())
         style->addItem(displayLabel(each), toString(each));
     const auto showStyle = [this, style] {
@@ -613,8 +643,27 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
     column->addWidget(inspectorDivider());
 
     if (sections.cameraCutout) {
-        auto *cutout = new QCheckBox(tr("Camera Cutout"));
-        cutout->setObjectName(QStringLiteral("inspector.devices.cameraCutout"));
+        auto *cutoutRow = new QWidget;
+        cutoutRow->setObjectName(QStringLiteral("inspector.devices.cameraCutout"));
+        auto *cutoutLine = new QHBoxLayout(cutoutRow);
+        cutoutLine->setContentsMargins(0, 0, 0, 0);
+        cutoutLine->setSpacing(8);
+        const QString notch = tr("Camera Cutout (Notch)");
+        addInspectorRowHeading(cutoutLine, QStringLiteral("camera"), notch,
+            infoTip(notch,
+                device->assetName() == QLatin1String("iPhoneDuo")
+                    ? tr(
+                        "Show or hide the camera cutout on the cover screen, also known as the notch. UI Only hides it "
+                        "while preserving this setting.")
+                    : tr("Show or hide the camera cutout on the display, also known as the notch. UI Only hides it "
+                         "while preserving this setting."),
+                QStringLiteral("camera")),
+            InspectorTipForm::infoGlyph);
+        cutoutLine->addStretch(1);
+        auto *cutout = new QCheckBox;
+        cutout->setObjectName(QStringLiteral("inspector.cameraCutout"));
+        cutout->setAccessibleName(notch);
+        cutoutLine->addWidget(cutout);
         const auto show = [this, cutout] {
             const auto model = m_controller.selectedModel();
             cutout->setChecked(model && model->showsDisplayCutout().value_or(true));
@@ -622,7 +671,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         show();
         m_refreshers.push_back(show);
         connect(cutout, &QCheckBox::clicked, this, [this](bool on) { m_controller.setCameraCutout(on); });
-        column->addWidget(cutout);
+        column->addWidget(cutoutRow);
         column->addWidget(inspectorDivider());
     }
     if (sections.finish) {
@@ -635,7 +684,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
     if (sections.clayColor) {
         auto *row = new QHBoxLayout;
         row->setObjectName(QStringLiteral("inspector.devices.clayColor"));
-        addInspectorRowHeading(row, QStringLiteral("paintpalette.fill"), tr("Clay Color"));
+        addInspectorRowHeading(row, QStringLiteral("paintpalette"), tr("Clay Color"));
         row->addStretch(1);
         auto *selector = new DeviceColorSelectorWithHex(
             false, QStringLiteral("inspector.clayColorHex"),
@@ -661,6 +710,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
               config.arrowStep = step;
               config.fractionDigits = 3;
               config.placeholder = QStringLiteral("0.000");
+              config.fieldWidth = devicesFieldWidth;
               auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
               row->setObjectName(name);
               m_refreshers.push_back([row] { row->refresh(); });
@@ -679,7 +729,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         auto *row = addPlaneRow(
             tr("Bezel Size"), QString(), QStringLiteral("inspector.devices.bezelSize"), { 0.002, 0.02 }, 0.001,
             [this] { return m_controller.bezelSize(); }, [this](double value) { m_controller.setBezelSize(value); });
-        row->slider()->setToolTip(tr("Adjust the bezel (border) size around the screen"));
+        RichTip::attach(row->slider(), tr("Adjust the bezel (border) size around the screen"));
         column->addSpacing(8);
     }
 
@@ -692,7 +742,9 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         config.range = range;
         config.arrowStep = step;
         config.fractionDigits = digits;
-        config.tip = RichTipContent { .title = title, .message = message, .icon = icon, .eager = true };
+        config.tip = infoTip(title, message, icon);
+        config.tipForm = InspectorTipForm::infoGlyph;
+        config.fieldWidth = devicesFieldWidth;
         auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
         row->setObjectName(QStringLiteral("inspector.devices.") + title.toLower().remove(u' '));
         m_refreshers.push_back([row] { row->refresh(); });
@@ -729,7 +781,9 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
               } else {
                   config.snapTolerance = 0;
               }
-              config.tip = RichTipContent { .title = title, .message = message, .icon = icon, .eager = true };
+              config.tip = infoTip(title, message, icon);
+              config.tipForm = InspectorTipForm::infoGlyph;
+              config.fieldWidth = devicesFieldWidth;
               auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
               row->setObjectName(QStringLiteral("inspector.devices.") + title.toLower().remove(u' '));
               m_refreshers.push_back([row] { row->refresh(); });
@@ -775,6 +829,8 @@ QWidget *VXInspectorDevices::makePosePresets()
         button->setIconSize(picture);
         button->setObjectName(QStringLiteral("inspector.devicePose.") + id);
         button->setCheckable(true);
+        button->setToolTip(VXDevicePosePreset::helpText(presets[i].kind));
+        button->setAccessibleName(VXDevicePosePreset::title(presets[i].kind));
         connect(button, &QPushButton::clicked, this, [this, id] {
             const auto board = m_controller.artboard();
             const auto model = m_controller.selectedModel();
@@ -785,11 +841,23 @@ QWidget *VXInspectorDevices::makePosePresets()
         buttons.emplace_back(button, id);
     }
     column->addLayout(grid);
-    const auto show = [this, buttons] {
+    const bool folds = !presets.empty() && presets.front().family == VXDevicePoseCatalog::Family::duo;
+    auto *help = new QLabel(folds ? tr("Apply a rotation and fold angle. Keeps size and placement.")
+                                  : tr("Change the device's orientation. Keeps size and placement."));
+    help->setObjectName(QStringLiteral("inspector.devicePose.help"));
+    help->setWordWrap(true);
+    asInspectorCaption(help);
+    column->addWidget(help);
+    // The box reads out the pose in use, "Custom" when none matches.
+    box->setAccessibleName(tr("Device Pose"));
+    const auto show = [this, buttons, box] {
         const auto model = m_controller.selectedModel();
         const auto current = model ? VXDevicePoseCatalog::currentPreset(*model) : std::nullopt;
-        for (const auto &[button, id] : buttons)
+        for (const auto &[button, id] : buttons) {
             button->setChecked(current && current->id() == id);
+            button->setAccessibleDescription(button->isChecked() ? tr("Selected") : QString());
+        }
+        box->setAccessibleDescription(current ? VXDevicePosePreset::title(current->kind) : tr("Custom"));
     };
     show();
     m_refreshers.push_back(show);
@@ -798,12 +866,11 @@ QWidget *VXInspectorDevices::makePosePresets()
 
 QWidget *VXInspectorDevices::makeHinge()
 {
-    auto *section = new QWidget;
-    section->setObjectName(QStringLiteral("inspector.devices.hinge"));
+    auto *section = makeDevicesGroup(QStringLiteral("hinge"), tr("Hinge"));
     m_hinge = std::make_unique<DuoHingeController>(
         m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id());
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = static_cast<QVBoxLayout *>(section->layout());
+    column->setSpacing(10);
     auto *line = new QHBoxLayout;
     line->addWidget(new MeasuredLabel(tr("Hinge angle")));
     line->addStretch(1);
@@ -811,10 +878,12 @@ QWidget *VXInspectorDevices::makeHinge()
     field->setObjectName(QStringLiteral("inspector.hingeAngle"));
     field->setPlaceholderText(tr("Degrees"));
     field->setFixedWidth(60);
-    auto *reset = new QToolButton;
+    auto *degrees = new MeasuredLabel(QStringLiteral("°"));
+    degrees->setForegroundRole(QPalette::PlaceholderText);
+    auto *reset = new QPushButton(tr("Reset"));
     reset->setObjectName(QStringLiteral("inspector.hingeReset"));
-    reset->setIcon(SymbolIcon::icon(QStringLiteral("arrow.counterclockwise")));
     line->addWidget(field);
+    line->addWidget(degrees);
     line->addWidget(reset);
     column->addLayout(line);
     auto *slider = new QSlider(Qt::Horizontal);
@@ -823,9 +892,9 @@ QWidget *VXInspectorDevices::makeHinge()
     slider->setRange(0, 1800);
     column->addWidget(slider);
     auto *ends = new QHBoxLayout;
-    ends->addWidget(new MeasuredLabel(tr("Closed · 0°")));
+    ends->addWidget(asInspectorCaption(new MeasuredLabel(tr("Closed · 0°"))));
     ends->addStretch(1);
-    ends->addWidget(new MeasuredLabel(tr("Open · 180°")));
+    ends->addWidget(asInspectorCaption(new MeasuredLabel(tr("Open · 180°"))));
     column->addLayout(ends);
     DuoHingeController *hinge = m_hinge.get();
     const auto show = [hinge, field, slider] {
@@ -839,7 +908,7 @@ QWidget *VXInspectorDevices::makeHinge()
     show();
     m_refreshers.push_back(show);
     connect(field, &QLineEdit::returnPressed, this, [hinge, field] { hinge->commitTyped(field->text()); });
-    connect(reset, &QToolButton::clicked, this, [hinge] { hinge->reset(); });
+    connect(reset, &QPushButton::clicked, this, [hinge] { hinge->reset(); });
     connect(slider, &QSlider::sliderPressed, this, [hinge] { hinge->beginDrag(); });
     connect(slider, &QSlider::sliderReleased, this, [hinge] { hinge->endDrag(); });
     connect(slider, &QSlider::valueChanged, this, [hinge](int value) { hinge->setAngle(value / 10.0); });
@@ -850,17 +919,27 @@ QWidget *VXInspectorDevices::makeShadowBox()
 {
     auto *box = makeDevicesGroup(QStringLiteral("shadow"), tr("Shadow"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
-    auto *cast = new QCheckBox(tr("Cast Shadow"));
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    addInspectorRowHeading(header, QStringLiteral("shadow"), tr("Cast Shadow"),
+        infoTip(tr("Device Shadow"),
+            tr("Casts a soft shadow from the devices onto the background. Applies to all devices on this artboard."),
+            QStringLiteral("shadow")),
+        InspectorTipForm::infoGlyph);
+    header->addStretch(1);
+    auto *cast = new QCheckBox;
     cast->setObjectName(QStringLiteral("inspector.castShadow"));
+    cast->setAccessibleName(tr("Cast Shadow"));
     cast->setChecked(m_controller.castsShadow());
     connect(cast, &QCheckBox::clicked, this, [this](bool on) { m_controller.setCastsShadow(on); });
-    column->addWidget(cast);
+    header->addWidget(cast);
+    column->addLayout(header);
     if (!m_controller.castsShadow())
         return box;
+    column->addWidget(inspectorDivider());
     VXInspectorSliderRow::Config angle;
     angle.title = tr("Angle");
     angle.icon = QStringLiteral("arrow.down");
-    angle.unit = QStringLiteral("°");
     angle.range = { -180, 180 };
     angle.arrowStep = 1;
     angle.dragSnap = 45;
@@ -869,10 +948,10 @@ QWidget *VXInspectorDevices::makeShadowBox()
     angle.clampTyped = true;
     angle.roundWhileScrubbing = true;
     angle.placeholder = QStringLiteral("0");
-    angle.tip = RichTipContent { .title = tr("Shadow Angle"),
-        .message = tr("The direction the shadow falls. 0 is straight down."),
-        .icon = QStringLiteral("arrow.down"),
-        .eager = true };
+    angle.tip = infoTip(
+        tr("Shadow Angle"), tr("The direction the shadow falls. 0 is straight down."), QStringLiteral("arrow.down"));
+    angle.tipForm = InspectorTipForm::infoGlyph;
+    angle.fieldWidth = devicesFieldWidth;
     auto *angleRow = new VXInspectorSliderRow(
         angle, [this] { return double(m_controller.shownShadow().angleDeg); },
         [this](double value) { m_controller.setShadowAngle(value); });
@@ -885,18 +964,29 @@ QWidget *VXInspectorDevices::makeShadowBox()
         const char *title;
         const char *icon;
         const char *name;
+        const char *tipTitle;
+        const char *tipMessage;
     } rows[] = {
-        { Field::distance, "Distance", "arrow.up.left.and.arrow.down.right", "inspector.shadowDistance" },
-        { Field::softness, "Softness", "circle.dashed", "inspector.shadowSoftness" },
-        { Field::opacity, "Opacity", "circle.lefthalf.filled", "inspector.shadowOpacity" },
+        { Field::distance, "Distance", "arrow.up.left.and.arrow.down.right", "inspector.shadowDistance",
+            QT_TR_NOOP("Shadow Distance"),
+            QT_TR_NOOP("How far the shadow is offset from the devices. Larger values read as the device floating "
+                       "further from the background.") },
+        { Field::softness, "Softness", "circle.dashed", "inspector.shadowSoftness", QT_TR_NOOP("Shadow Softness"),
+            QT_TR_NOOP("How diffuse the shadow edge is, like a bigger, softer light source.") },
+        { Field::opacity, "Opacity", "circle.lefthalf.filled", "inspector.shadowOpacity", QT_TR_NOOP("Shadow Opacity"),
+            QT_TR_NOOP("How dark the shadow is.") },
     };
     for (const auto &each : rows) {
         VXInspectorSliderRow::Config config;
         config.title = tr(each.title);
         config.icon = QLatin1String(each.icon);
-        config.unit = QStringLiteral("%");
         config.range = { 0, 100 };
         config.arrowStep = 1;
+        config.fractionDigits = 0;
+        config.placeholder = QStringLiteral("0");
+        config.tip = infoTip(tr(each.tipTitle), tr(each.tipMessage), config.icon);
+        config.tipForm = InspectorTipForm::infoGlyph;
+        config.fieldWidth = devicesFieldWidth;
         const Field field = each.field;
         auto *row = new VXInspectorSliderRow(
             config,
@@ -906,11 +996,13 @@ QWidget *VXInspectorDevices::makeShadowBox()
         column->addWidget(row);
         m_refreshers.push_back([row] { row->refresh(); });
     }
+    column->addWidget(inspectorDivider());
     auto *colorRow = new QHBoxLayout;
-    addInspectorRowHeading(colorRow, QStringLiteral("paintpalette.fill"), tr("Color"));
+    colorRow->setSpacing(8);
+    addInspectorRowHeading(colorRow, QStringLiteral("paintpalette"), tr("Shadow Color"));
     colorRow->addStretch(1);
     auto *color = new DeviceColorSelectorWithHex(
-        true, QStringLiteral("inspector.shadowColorHex"), [this] { return m_controller.shownShadow().color; },
+        false, QStringLiteral("inspector.colorHex"), [this] { return m_controller.shownShadow().color; },
         [this](const Color &value) { m_controller.setShadowColor(value); });
     m_refreshers.push_back([color] { color->refresh(); });
     colorRow->addWidget(color);

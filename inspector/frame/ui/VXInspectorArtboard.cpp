@@ -48,7 +48,8 @@ VXInspectorArtboard::VXInspectorArtboard(std::shared_ptr<VXCanvasViewModel> view
         },
         this);
     row->addWidget(m_tabBar);
-    row->addWidget(new VXInspectorTabDivider(true, this));
+    m_tabDivider = new VXInspectorTabDivider(true, this);
+    row->addWidget(m_tabDivider);
 
     m_scroll->setObjectName(QStringLiteral("inspector.sectionScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -94,6 +95,11 @@ VXInspectorArtboard::VXInspectorArtboard(std::shared_ptr<VXCanvasViewModel> view
     m_refresh = new InspectorRefresh(
         std::move(viewModel), [this] { refresh(); }, this);
     m_refresh->run();
+}
+
+void VXInspectorArtboard::setFramedWorkspace(bool framed)
+{
+    m_tabDivider->setFramedWorkspace(framed);
 }
 
 void VXInspectorArtboard::refresh()

@@ -13,6 +13,7 @@ class ScrollPositionKeeper;
 class QToolButton;
 class QVBoxLayout;
 class VXInspectorTabBar;
+class VXInspectorTabDivider;
 
 // The inspector of base artboards: the section tabs on the leading side, a rule, and a
 // scrolling column with the active section's header and its editor. The editor is made
@@ -28,6 +29,7 @@ public:
 
     [[nodiscard]] ArtboardInspectorController &controller() { return m_controller; }
     [[nodiscard]] VXInspectorTabBar *tabBar() const { return m_tabBar; }
+    void setFramedWorkspace(bool framed);
     [[nodiscard]] QWidget *editor() const { return m_editor; }
     [[nodiscard]] QLabel *headerTitle() const { return m_headerTitle; }
     [[nodiscard]] QToolButton *copyToAllMenu() const { return m_copyMenu; }
@@ -40,6 +42,7 @@ private:
     std::shared_ptr<UndoCoordinator> m_undo;
     InspectorEditors m_editors;
     ArtboardInspectorController m_controller;
+    VXInspectorTabDivider *m_tabDivider = nullptr;
     VXInspectorTabBar *m_tabBar;
     QScrollArea *m_scroll;
     ScrollPositionKeeper *m_scrollKeeper = nullptr;

@@ -55,6 +55,7 @@ void VXInspectorPane::refresh()
     switch (wanted) {
     case ArtboardInspectorController::PaneContent::artboard:
         m_artboard = new VXInspectorArtboard(m_viewModel, m_undo, m_services.editors);
+        m_artboard->setFramedWorkspace(m_services.framedWorkspace);
         m_stack->addWidget(m_artboard);
         m_stack->setCurrentWidget(m_artboard);
         return;

@@ -23,6 +23,8 @@ public:
         InspectorEditors editors;
         // The variant inspector; without one, variants show the empty state.
         std::function<QWidget *(const InspectorContext &)> variantInspector;
+        // The studio's framed workspace (not the classic one) fades the tab divider.
+        bool framedWorkspace = true;
     };
 
     VXInspectorPane(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,

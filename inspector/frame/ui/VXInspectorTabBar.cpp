@@ -203,11 +203,15 @@ VXInspectorTabDivider::VXInspectorTabDivider(bool framedWorkspace, QWidget *pare
     setObjectName(QStringLiteral("inspector.tabDivider"));
     setFrameShape(QFrame::VLine);
     setFrameShadow(QFrame::Plain);
-    if (framedWorkspace) {
-        m_opacity = 0.35;
-        setContentsMargins(0, 0, 0, 16);
-    }
+    setFramedWorkspace(framedWorkspace);
     setAccessibleName(QString());
+}
+
+void VXInspectorTabDivider::setFramedWorkspace(bool framed)
+{
+    m_opacity = framed ? 0.35 : 1;
+    setContentsMargins(0, 0, 0, framed ? 16 : 0);
+    update();
 }
 
 void VXInspectorTabDivider::paintEvent(QPaintEvent *)

@@ -77,6 +77,9 @@ class VXInspectorTabDivider : public QFrame
 public:
     explicit VXInspectorTabDivider(bool framedWorkspace = true, QWidget *parent = nullptr);
 
+    // Faded and stopping short of the bottom in the framed workspace, solid and full in the classic one.
+    void setFramedWorkspace(bool framed);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -45,7 +45,12 @@ QToolButton *inspectorAddBlockButton(const QString &text, const QString &tip, co
     auto *button = new QToolButton;
     button->setObjectName(objectName);
     button->setText(text);
-    button->setIcon(SymbolIcon::icon(QStringLiteral("arrow.turn.right.up")));
+    const QColor secondary = button->palette().color(QPalette::PlaceholderText);
+    button->setIcon(SymbolIcon::icon(QStringLiteral("arrow.turn.right.up"), secondary));
+    QFont caption = button->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    button->setFont(caption);
+    button->setForegroundRole(QPalette::PlaceholderText);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setFixedHeight(80);

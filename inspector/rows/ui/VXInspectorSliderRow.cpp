@@ -44,10 +44,10 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *line = new QHBoxLayout;
-    addInspectorRowHeading(line, m_config.icon, m_config.title, m_config.tip);
+    addInspectorRowHeading(line, m_config.icon, m_config.title, m_config.tip, m_config.tipForm);
     line->addStretch(1);
     m_field->setPlaceholderText(m_config.placeholder.isEmpty() ? QStringLiteral("0") : m_config.placeholder);
-    m_field->setFixedWidth(60);
+    m_field->setFixedWidth(m_config.fieldWidth);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::editingFinished, this, &VXInspectorSliderRow::commitTyped);
     line->addWidget(m_field);
@@ -93,12 +93,7 @@ bool VXInspectorSliderRow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        int direction = 0;
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Right)
-            direction = 1;
-        else if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Left)
-            direction = -1;
-        if (direction != 0) {
+        if (const int direction = InspectorSliderRowRules::arrowDirection(key->key()); direction != 0) {
             const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
             const bool option = key->modifiers().testFlag(Qt::AltModifier);
             m_write(InspectorSliderRowRules::stepped(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspector/rows/InspectorSliderRowRules.h"
+#include "inspector/rows/ui/InspectorRowHeading.h"
 #include "ui/RichTipContent.h"
 
 #include <QWidget>
@@ -38,8 +39,10 @@ public:
         // A typed value is held to the range before it is written.
         bool clampTyped = false;
         QString placeholder {};
-        // The tip of the row's title.
+        // The tip of the row's title, and whether an info glyph after the title carries it.
         std::optional<RichTipContent> tip {};
+        int fieldWidth = 60;
+        InspectorTipForm tipForm = InspectorTipForm::hover;
     };
 
     VXInspectorSliderRow(Config config, std::function<double()> read, std::function<void(double)> write,

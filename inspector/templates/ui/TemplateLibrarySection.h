@@ -9,6 +9,8 @@
 class FileManagerRevealing;
 class QComboBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -45,6 +47,7 @@ public:
 
 private:
     void finishLoading(VXTemplateCatalog catalog);
+    void openTemplatesFolder();
 
     TemplateLibraryController m_controller;
     Services m_services;
@@ -53,6 +56,12 @@ private:
     QToolButton *m_source;
     QComboBox *m_device;
     QLabel *m_stateLabel;
+    QLabel *m_deviceSymbol = nullptr;
+    QWidget *m_stateArea = nullptr;
+    QLabel *m_stateSymbol = nullptr;
+    QLabel *m_stateDetail = nullptr;
+    QPushButton *m_stateFolder = nullptr;
+    QProgressBar *m_stateSpinner = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_column;
 };

@@ -5,8 +5,10 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/BlockCopyTargets.h"
+#include "inspector/rows/ui/ColorSelectorWithHex.h"
 #include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
+#include "inspector/rows/ui/InspectorPlaceholder.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/FontFamilyMenu.h"
@@ -14,10 +16,10 @@
 #include "inspector/text/ui/TextBlockRow.h"
 #include "model/core/VXArtboard.h"
 #include "model/fonts/FontCatalogLoader.h"
-#include "ui/ColorPickerButton.h"
 #include "ui/GMCharacterCountIndicator.h"
 #include "ui/InkToggleStyle.h"
 #include "ui/RichTip.h"
+#include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
 
@@ -58,13 +60,21 @@ QVBoxLayout *textInspectorGroup(QVBoxLayout *column, const QString &name, const 
     return inner;
 }
 
-QHBoxLayout *textInspectorRow(QVBoxLayout *group, const QString &symbol, const QString &label)
+void addTextInspectorDivider(QVBoxLayout *group)
 {
     if (group->count() > 0)
         group->addWidget(inspectorDivider());
+}
+
+// A style row: symbol, label (with an info glyph when it has a tip), a spacer, then the
+// caller's control; a divider above every row but the first.
+QHBoxLayout *textInspectorRow(QVBoxLayout *group, const QString &symbol, const QString &label,
+    const std::optional<RichTipContent> &infoTip = std::nullopt)
+{
+    addTextInspectorDivider(group);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    addInspectorRowHeading(row, symbol, label);
+    addInspectorRowHeading(row, symbol, label, infoTip, InspectorTipForm::infoGlyph);
     row->addStretch(1);
     group->addLayout(row);
     return row;
@@ -76,17 +86,6 @@ QCheckBox *textInspectorSwitch(QHBoxLayout *row, const QString &name)
     toggle->setObjectName(name);
     row->addWidget(toggle);
     return toggle;
-}
-
-QLabel *textInspectorPlaceholder(const QString &name, const QString &message)
-{
-    auto *label = new QLabel(message);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    label->setContentsMargins(12, 28, 12, 28);
-    return label;
 }
 
 // The rows are widgets over the items: the items keep the names for the list's own use.
@@ -104,6 +103,7 @@ protected:
 };
 
 const QString textInspectorPointUnit = QStringLiteral("pt");
+constexpr int textInspectorNumericFieldWidth = 72;
 
 } // namespace
 
@@ -187,15 +187,16 @@ void VXInspectorText::rebuild()
         buildBlockList(column);
         if (!block) {
             if (!board->textBlocks().empty())
-                column->addWidget(textInspectorPlaceholder(QStringLiteral("inspector.text.placeholder"),
-                    QStringLiteral("Select a text block above to edit it")));
+                addInspectorPlaceholder(column, QStringLiteral("inspector.text.placeholder"),
+                    QStringLiteral("character.cursor.ibeam"), QStringLiteral("Select a text block above to edit it"));
             column->addStretch(1);
             return;
         }
         buildContent(column);
     } else if (!block) {
-        column->addWidget(textInspectorPlaceholder(QStringLiteral("inspector.text.placeholder"),
-            QStringLiteral("Multiple artboards selected — select one artboard at a time to edit its text")));
+        addInspectorPlaceholder(column, QStringLiteral("inspector.text.placeholder"),
+            QStringLiteral("square.on.square"),
+            QStringLiteral("Multiple artboards selected — select one artboard at a time to edit its text"));
         column->addStretch(1);
         return;
     }
@@ -402,6 +403,17 @@ QMenu *VXInspectorText::textBlockContextMenu(const QUuid &blockID)
 
 bool VXInspectorText::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_strokeWidthField && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int direction = InspectorSliderRowRules::arrowDirection(key->key());
+        if (direction == 0 || !m_controller.selectedTextBlock())
+            return false;
+        m_controller.setStrokeWidthInput(m_strokeWidthField->text());
+        m_controller.stepStrokeWidth(direction, key->modifiers().testFlag(Qt::ShiftModifier));
+        m_strokeWidthField->setText(m_controller.strokeWidthInput());
+        m_strokeWidthField->setModified(false);
+        return true;
+    }
     if (watched == m_blockList && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -455,13 +467,14 @@ void VXInspectorText::openShadowEditor(size_t position, QWidget *anchor)
 void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
 {
     auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.style"), QStringLiteral("Style"));
+    group->setSpacing(16);
 
-    auto *fontRow = textInspectorRow(group, QStringLiteral("textformat"), QStringLiteral("Font"));
+    auto *fontRow = textInspectorRow(group, QStringLiteral("character"), QStringLiteral("Font"));
     auto *font = m_fontMenu.makeMenu(QStringLiteral("inspector.text.font"));
     fontRow->addWidget(font);
     m_tab.addUpdater([this, font] { m_fontMenu.refreshMenu(font); });
 
-    auto *weightRow = textInspectorRow(group, QStringLiteral("bold"), QStringLiteral("Weight"));
+    auto *weightRow = textInspectorRow(group, QStringLiteral("dial.high"), QStringLiteral("Weight"));
     auto *weight = new QComboBox;
     weight->setObjectName(QStringLiteral("inspector.text.weight"));
     weightRow->addWidget(weight);
@@ -472,61 +485,88 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
             FontFamilyMenu::refreshWeightMenu(weight, block->fontFamily, block->weight);
     });
 
-    auto *size = new VXInspectorSliderRow(
-        { QStringLiteral("Size"), QStringLiteral("textformat.size"), textInspectorPointUnit, { 8, 288 }, 1, {}, {},
-            {} },
-        [this] { return m_controller.displayedFontSize(); },
+    // Size and line height show up to three significant digits: 1.25 and 1.05 as typed.
+    const auto numberRow = [&](VXInspectorSliderRow::Config config, const char *name, std::function<double()> read,
+                               std::function<void(double)> write) {
+        config.significantDigits = 3;
+        config.fieldWidth = textInspectorNumericFieldWidth;
+        auto *row = new VXInspectorSliderRow(std::move(config), std::move(read), std::move(write));
+        row->setObjectName(QLatin1String(name));
+        addTextInspectorDivider(group);
+        group->addWidget(row);
+        m_tab.addUpdater([row] { row->refresh(); });
+    };
+    numberRow(
+        { QStringLiteral("Size"), QStringLiteral("textformat.size"), textInspectorPointUnit, { 8, 288 }, 1 },
+        "inspector.text.size", [this] { return m_controller.displayedFontSize(); },
         [this](double value) { m_controller.setDisplayedFontSize(value); });
-    size->setObjectName(QStringLiteral("inspector.text.size"));
-    group->addWidget(size);
-    m_tab.addUpdater([size] { size->refresh(); });
 
-    auto *fillRow = textInspectorRow(group, QStringLiteral("paintbrush.fill"), QStringLiteral("Fill Color"));
-    auto *fill = new ColorPickerButton(true);
+    auto *fillRow = textInspectorRow(group, QStringLiteral("paintpalette"), QStringLiteral("Fill Color"));
+    auto *fill = new ColorSelectorWithHex(
+        true,
+        [this] {
+            const auto block = m_controller.selectedTextBlock();
+            return block ? block->color : Color::black();
+        },
+        [this](const Color &c) { m_controller.setFillColor(c); });
     fill->setObjectName(QStringLiteral("inspector.text.fill"));
     fillRow->addWidget(fill);
-    connect(fill, &ColorPickerButton::colorPicked, this, [this](const Color &c) { m_controller.setFillColor(c); });
-    m_tab.addUpdater([this, fill] {
+    m_tab.addUpdater([fill] { fill->refresh(); });
+
+    RichTipContent fitTip;
+    fitTip.title = QStringLiteral("Fit on 1 Line");
+    fitTip.message = QStringLiteral(
+        "Automatically scales the text down so the full string fits on a single line within the available width. "
+        "Great for when you want to limit how translated localizations affect the final layout.");
+    fitTip.eager = true;
+    auto *fit = textInspectorSwitch(
+        textInspectorRow(group, QStringLiteral("arrow.left.and.right"), QStringLiteral("Fit on 1 Line"), fitTip),
+        QStringLiteral("inspector.text.fitOnOneLine"));
+    connect(fit, &QCheckBox::clicked, this, [this](bool on) { m_controller.setFitOnOneLine(on); });
+    m_tab.addUpdater([this, fit] {
         if (const auto block = m_controller.selectedTextBlock())
-            fill->setColor(block->color);
+            fit->setChecked(block->scaleToSingleLine);
     });
 
+    numberRow(
+        { QStringLiteral("Line Height"), QStringLiteral("text.justify"), QString(), { 0.5, 2 }, 0.05 },
+        "inspector.text.lineHeight", [this] { return m_controller.lineHeight(); },
+        [this](double value) { m_controller.setLineHeight(value); });
+
+    auto *decorationRow = textInspectorRow(group, QStringLiteral("textformat.alt"), QStringLiteral("Decoration"));
+    auto *toggles = new QHBoxLayout;
+    toggles->setSpacing(12);
     const struct {
         const char *symbol;
-        const char *label;
+        const char *tip;
         const char *name;
         bool VXTextBlock::*field;
         void (TextInspectorController::*set)(bool);
-    } switches[] = {
-        { "arrow.left.and.right", "Fit on 1 Line", "inspector.text.fitOnOneLine", &VXTextBlock::scaleToSingleLine,
-            &TextInspectorController::setFitOnOneLine },
+    } decorations[] = {
         { "italic", "Italic", "inspector.text.italic", &VXTextBlock::isItalic, &TextInspectorController::setItalic },
         { "underline", "Underline", "inspector.text.underline", &VXTextBlock::isUnderlined,
             &TextInspectorController::setUnderline },
-        { "textformat.alt", "Ligatures", "inspector.text.ligatures", &VXTextBlock::areLigaturesEnabled,
-            &TextInspectorController::setLigatures },
+        { "f.cursive", "Ligatures: combines letter pairs like \"fi\" into single glyphs (font support varies)",
+            "inspector.text.ligatures", &VXTextBlock::areLigaturesEnabled, &TextInspectorController::setLigatures },
     };
-    for (const auto &s : switches) {
-        auto *toggle
-            = textInspectorSwitch(textInspectorRow(group, QString::fromLatin1(s.symbol), QString::fromLatin1(s.label)),
-                QString::fromLatin1(s.name));
-        const auto set = s.set;
-        connect(toggle, &QCheckBox::clicked, this, [this, set](bool on) { (m_controller.*set)(on); });
-        const auto field = s.field;
+    for (const auto &d : decorations) {
+        auto *toggle = new QPushButton(SymbolIcon::icon(QString::fromLatin1(d.symbol)), QString());
+        InkToggleStyle::apply(toggle);
+        toggle->setObjectName(QLatin1String(d.name));
+        toggle->setAccessibleName(QString::fromLatin1(d.tip).section(u':', 0, 0));
+        RichTip::attach(toggle, QString::fromLatin1(d.tip));
+        toggles->addWidget(toggle);
+        const auto set = d.set;
+        connect(toggle, &QPushButton::clicked, this, [this, set](bool on) { (m_controller.*set)(on); });
+        const auto field = d.field;
         m_tab.addUpdater([this, toggle, field] {
             if (const auto block = m_controller.selectedTextBlock())
                 toggle->setChecked((*block).*field);
         });
     }
+    decorationRow->addLayout(toggles);
 
-    auto *lineHeight = new VXInspectorSliderRow(
-        { QStringLiteral("Line Height"), QStringLiteral("line.3.horizontal"), QString(), { 0.5, 2 }, 0.05, {}, {}, {} },
-        [this] { return m_controller.lineHeight(); }, [this](double value) { m_controller.setLineHeight(value); });
-    lineHeight->setObjectName(QStringLiteral("inspector.text.lineHeight"));
-    group->addWidget(lineHeight);
-    m_tab.addUpdater([lineHeight] { lineHeight->refresh(); });
-
-    auto *alignRow = textInspectorRow(group, QStringLiteral("text.aligncenter"), QStringLiteral("Align"));
+    auto *alignRow = textInspectorRow(group, QStringLiteral("text.alignleft"), QStringLiteral("Align"));
     auto *alignments = new QButtonGroup(alignRow);
     const struct {
         VXHorizontalAlignment alignment;
@@ -539,7 +579,6 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
         // Segments of symbols; the active one is filled with the ink.
         auto *button = new QPushButton(SymbolIcon::icon(QString::fromLatin1(align.symbol)), QString());
         InkToggleStyle::apply(button);
-        button->setToolTip(tr(align.title));
         button->setAccessibleName(tr(align.title));
         button->setObjectName(QStringLiteral("inspector.text.align.") + QString::fromLatin1(align.title).toLower());
         alignments->addButton(button, int(align.alignment));
@@ -553,31 +592,67 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
                 button->setChecked(true);
     });
 
-    auto *strokeRow = textInspectorRow(group, QStringLiteral("character.textbox"), QStringLiteral("Stroke"));
+    auto *strokeColorRow
+        = textInspectorRow(group, QStringLiteral("paintbrush.pointed"), QStringLiteral("Stroke Color"));
+    auto *strokeColor = new ColorSelectorWithHex(
+        true, [this] { return m_controller.strokeColor(); },
+        [this](const Color &c) { m_controller.setStrokeColor(c); });
+    strokeColor->setObjectName(QStringLiteral("inspector.text.strokeColor"));
+    strokeColorRow->addWidget(strokeColor);
+
+    auto *strokeWidthRow = textInspectorRow(group, QStringLiteral("pencil.tip"), QStringLiteral("Stroke Width"));
     auto *strokeWidth = new QLineEdit;
     strokeWidth->setObjectName(QStringLiteral("inspector.text.strokeWidth"));
-    strokeWidth->setFixedWidth(48);
-    strokeWidth->setAlignment(Qt::AlignRight);
-    auto *strokeColor = new ColorPickerButton(true);
-    strokeColor->setObjectName(QStringLiteral("inspector.text.strokeColor"));
-    strokeRow->addWidget(strokeWidth);
-    strokeRow->addWidget(new QLabel(textInspectorPointUnit));
-    strokeRow->addWidget(strokeColor);
+    strokeWidth->setPlaceholderText(QStringLiteral("0"));
+    strokeWidth->setFixedWidth(50);
+    strokeWidth->installEventFilter(this);
+    auto *strokeField = new QHBoxLayout;
+    strokeField->setSpacing(6);
+    strokeField->addWidget(strokeWidth);
+    auto *strokeUnit = new QLabel(textInspectorPointUnit);
+    strokeUnit->setForegroundRole(QPalette::PlaceholderText);
+    strokeField->addWidget(strokeUnit);
+    strokeWidthRow->addLayout(strokeField);
     connect(strokeWidth, &QLineEdit::editingFinished, this, [this, strokeWidth] {
         m_controller.setStrokeWidthInput(strokeWidth->text());
-        m_controller.commitStrokeWidthInput(false);
+        m_controller.commitStrokeWidthInput(strokeWidth->hasFocus());
         strokeWidth->setText(m_controller.strokeWidthInput());
     });
-    connect(strokeColor, &ColorPickerButton::colorPicked, this, [this, strokeColor](const Color &c) {
-        m_controller.setStrokeColor(c);
-        strokeColor->setColor(m_controller.strokeColor());
-    });
+    m_strokeWidthField = strokeWidth;
     m_tab.addUpdater([this, strokeWidth, strokeColor] {
         if (!strokeWidth->hasFocus()) {
             m_controller.loadStrokeInputs();
             strokeWidth->setText(m_controller.strokeWidthInput());
         }
-        strokeColor->setColor(m_controller.strokeColor());
+        strokeColor->refresh();
+    });
+
+    RichTipContent copyTip;
+    copyTip.title = QStringLiteral("Copy Text Style");
+    copyTip.message
+        = QStringLiteral("Copy this style to other text blocks. For advanced control, name your text blocks "
+                         "(like \"title\" or \"caption\") to apply styles selectively by name.");
+    copyTip.icon = QStringLiteral("square.on.square");
+    copyTip.eager = true;
+    auto *copyRow = textInspectorRow(group, QStringLiteral("square.on.square"), QStringLiteral("Copy Style"), copyTip);
+    auto *copy = new QPushButton(QStringLiteral("Copy Style to…"));
+    copy->setObjectName(QStringLiteral("inspector.text.copyStyle"));
+    auto *copyMenu = new QMenu(copy);
+    copyMenu->addAction(QStringLiteral("All text blocks with same name"), this, [this] {
+        if (const auto id = m_controller.selectedTextBlockID())
+            m_controller.copyStyleToBlocksWithSameName(*id);
+    });
+    copyMenu->addAction(QStringLiteral("All text blocks"), this, [this] {
+        if (const auto id = m_controller.selectedTextBlockID())
+            m_controller.copyStyleToAllBlocks(*id);
+    });
+    copy->setMenu(copyMenu);
+    copyRow->addWidget(copy);
+    auto *copyHover = RichTip::attach(copy, QStringLiteral("Copy this text style to other base artboards."));
+    m_tab.addUpdater([this, copy, copyHover] {
+        const bool can = m_controller.canCopyStyle() && m_controller.selectedTextBlock();
+        copy->setEnabled(can);
+        copyHover->setEnabled(can);
     });
 }
 
@@ -605,16 +680,22 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
         rows->setVisible(on);
     });
     group = rowsLayout;
-    auto *colorRow = textInspectorRow(group, QStringLiteral("paintbrush.fill"), QStringLiteral("Background Color"));
-    auto *color = new ColorPickerButton(true);
+    group->addWidget(inspectorDivider());
+    auto *colorRow = new QHBoxLayout;
+    colorRow->setSpacing(8);
+    addInspectorRowHeading(colorRow, QStringLiteral("paintbrush.fill"), QStringLiteral("Background Color"));
+    colorRow->addStretch(1);
+    group->addLayout(colorRow);
+    auto *color = new ColorSelectorWithHex(
+        true,
+        [this] {
+            const auto shown = m_controller.selectedTextBlock();
+            return shown && shown->textBackground ? shown->textBackground->color : Color::black();
+        },
+        [this](const Color &c) { m_controller.setTextBackgroundColor(c); });
     color->setObjectName(QStringLiteral("inspector.text.background.color"));
     colorRow->addWidget(color);
-    connect(color, &ColorPickerButton::colorPicked, this,
-        [this](const Color &c) { m_controller.setTextBackgroundColor(c); });
-    m_tab.addUpdater([this, color] {
-        if (const auto shown = m_controller.selectedTextBlock(); shown && shown->textBackground)
-            color->setColor(shown->textBackground->color);
-    });
+    m_tab.addUpdater([color] { color->refresh(); });
     const struct {
         const char *title;
         const char *symbol;
@@ -633,10 +714,13 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
     for (const auto &l : lengths) {
         const auto field = l.field;
         const QString action = QString::fromLatin1(l.action);
+        VXInspectorSliderRow::Config config { QString::fromLatin1(l.title), QString::fromLatin1(l.symbol),
+            textInspectorPointUnit, { 0, l.upper }, 1 };
+        config.significantDigits = 3;
+        config.fieldWidth = textInspectorNumericFieldWidth;
+        addTextInspectorDivider(group);
         auto *row = new VXInspectorSliderRow(
-            { QString::fromLatin1(l.title), QString::fromLatin1(l.symbol), textInspectorPointUnit, { 0, l.upper }, 1,
-                {}, {}, {} },
-            [this, field] { return m_controller.displayedBackgroundLength(field); },
+            config, [this, field] { return m_controller.displayedBackgroundLength(field); },
             [this, field, action](double value) { m_controller.setBackgroundLength(field, value, action); });
         row->setObjectName(QString::fromLatin1(l.name));
         group->addWidget(row);
@@ -647,50 +731,82 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
 void VXInspectorText::buildShadows(QVBoxLayout *column, const VXTextBlock &block)
 {
     auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.shadows"), QStringLiteral("Shadows"));
+    group->setSpacing(8);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    auto *header = new QHBoxLayout;
+    header->addStretch(1);
+    auto *add = new QToolButton;
+    add->setObjectName(QStringLiteral("inspector.text.shadow.add"));
+    add->setAutoRaise(true);
+    add->setIcon(SymbolIcon::icon(QStringLiteral("plus"), secondary));
+    add->setAccessibleName(QStringLiteral("Add Shadow"));
+    RichTip::attach(add, QStringLiteral("Add Shadow"));
+    connect(add, &QToolButton::clicked, this, [this] { m_controller.addShadow(); });
+    header->addWidget(add);
+    group->addLayout(header);
+    if (block.textShadows.empty()) {
+        auto *hint = new QPushButton(QStringLiteral("Add a shadow"));
+        hint->setObjectName(QStringLiteral("inspector.text.shadow.addHint"));
+        hint->setFlat(true);
+        hint->setFixedHeight(80);
+        hint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QFont caption = hint->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        hint->setFont(caption);
+        hint->setForegroundRole(QPalette::PlaceholderText);
+        connect(hint, &QPushButton::clicked, this, [this] { m_controller.addShadow(); });
+        group->addWidget(hint);
+        return;
+    }
     for (size_t i = 0; i < block.textShadows.size(); ++i) {
-        auto *row = new QHBoxLayout;
+        auto *tile = new QFrame;
+        tile->setObjectName(QStringLiteral("inspector.text.shadow.%1").arg(i));
+        tile->setStyleSheet(QStringLiteral("QFrame#inspector\\.text\\.shadow\\.%1 { background: rgba(128, 128, "
+                                           "128, 13); border-radius: 6px; }")
+                                .arg(i));
+        auto *row = new QHBoxLayout(tile);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
         auto *title = new QLabel(QStringLiteral("Shadow %1").arg(i + 1));
-        auto *color = new ColorPickerButton(true);
-        color->setObjectName(QStringLiteral("inspector.text.shadow.%1.color").arg(i));
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("inspector.text.shadow.%1.edit").arg(i));
         edit->setAutoRaise(true);
-        edit->setIcon(
-            SymbolIcon::icon(QStringLiteral("slider.horizontal.3"), palette().color(QPalette::PlaceholderText)));
+        edit->setIcon(SymbolIcon::icon(QStringLiteral("pencil"), secondary));
         edit->setAccessibleName(QStringLiteral("Edit Shadow"));
+        RichTip::attach(edit, QStringLiteral("Edit Shadow"));
         auto *remove = new QToolButton;
-        remove->setText(QStringLiteral("−"));
         remove->setObjectName(QStringLiteral("inspector.text.shadow.%1.remove").arg(i));
+        remove->setAutoRaise(true);
+        remove->setIcon(SymbolIcon::icon(QStringLiteral("trash"), secondary));
+        remove->setAccessibleName(QStringLiteral("Delete Shadow"));
+        RichTip::attach(remove, QStringLiteral("Delete Shadow"));
         row->addWidget(title);
         row->addStretch(1);
-        row->addWidget(color);
         row->addWidget(edit);
         row->addWidget(remove);
-        group->addLayout(row);
-        connect(color, &ColorPickerButton::colorPicked, this, [this, i](const Color &c) {
-            VXTextShadow shown = m_controller.displayedShadow(i);
-            shown.color = c;
-            m_controller.updateShadow(shown, i);
-        });
+        group->addWidget(tile);
         connect(edit, &QToolButton::clicked, this, [this, i, edit] { openShadowEditor(i, edit); });
         connect(remove, &QToolButton::clicked, this, [this, i] { m_controller.removeShadow(i); });
-        m_tab.addUpdater([this, color, i] { color->setColor(m_controller.displayedShadow(i).color); });
     }
-    auto *add = new QToolButton;
-    add->setText(QStringLiteral("Add Shadow"));
-    add->setObjectName(QStringLiteral("inspector.text.shadow.add"));
-    group->addWidget(add);
-    connect(add, &QToolButton::clicked, this, [this] { m_controller.addShadow(); });
 }
 
 void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
 {
     auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.position"), QStringLiteral("Position"));
+    // A row with the divider above it, both shown only in their padding mode.
     const auto addRow = [&](const QString &title, const QString &symbol, const QString &name, double upper,
                             std::function<double(const VXTextBlock &)> read, std::function<void(double)> write,
                             std::optional<VXSidePaddingMode> onlyIn = std::nullopt) {
+        QWidget *divider = nullptr;
+        if (group->count() > 0) {
+            divider = inspectorDivider();
+            group->addWidget(divider);
+        }
+        VXInspectorSliderRow::Config config { title, symbol, QStringLiteral("%"), { 0, upper }, 1 };
+        config.significantDigits = 3;
+        config.fieldWidth = textInspectorNumericFieldWidth;
         auto *row = new VXInspectorSliderRow(
-            { title, symbol, QStringLiteral("%"), { 0, upper }, 1, {}, {}, {} },
+            config,
             [this, read] {
                 const auto shown = m_controller.selectedTextBlock();
                 return shown ? read(*shown) : 0.0;
@@ -698,15 +814,19 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
             std::move(write));
         row->setObjectName(name);
         group->addWidget(row);
-        m_tab.addUpdater([this, row, onlyIn] {
+        m_tab.addUpdater([this, row, divider, onlyIn] {
             const auto shown = m_controller.selectedTextBlock();
-            row->setVisible(!onlyIn || (shown && shown->sidePaddingMode == *onlyIn));
+            const bool visible = !onlyIn || (shown && shown->sidePaddingMode == *onlyIn);
+            row->setVisible(visible);
+            if (divider)
+                divider->setVisible(visible);
             row->refresh();
         });
     };
     addRow(
-        QStringLiteral("From Top"), QStringLiteral("arrow.down.to.line"), QStringLiteral("inspector.text.fromTop"), 100,
-        [](const VXTextBlock &b) { return b.paddingTop; }, [this](double v) { m_controller.setFromTop(v); });
+        QStringLiteral("From Top"), QStringLiteral("arrow.up.to.line.compact"),
+        QStringLiteral("inspector.text.fromTop"), 100, [](const VXTextBlock &b) { return b.paddingTop; },
+        [this](double v) { m_controller.setFromTop(v); });
 
     auto *modeRow = textInspectorRow(group, QStringLiteral("rectangle.lefthalf.inset.filled"), QStringLiteral("Type"));
     auto *mode = new QComboBox;
@@ -721,26 +841,37 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
             mode->setCurrentIndex(mode->findData(int(shown->sidePaddingMode)));
     });
     addRow(
-        QStringLiteral("Left"), QStringLiteral("arrow.right.to.line"), QStringLiteral("inspector.text.left"), 40,
-        [](const VXTextBlock &b) { return b.paddingLeft; }, [this](double v) { m_controller.setLeftPadding(v); },
+        QStringLiteral("Left"), QStringLiteral("arrow.left.to.line.compact"), QStringLiteral("inspector.text.left"),
+        100, [](const VXTextBlock &b) { return b.paddingLeft; }, [this](double v) { m_controller.setLeftPadding(v); },
         VXSidePaddingMode::individual);
     addRow(
-        QStringLiteral("Right"), QStringLiteral("arrow.left.to.line"), QStringLiteral("inspector.text.right"), 40,
-        [](const VXTextBlock &b) { return b.paddingRight; }, [this](double v) { m_controller.setRightPadding(v); },
+        QStringLiteral("Right"), QStringLiteral("arrow.right.to.line.compact"), QStringLiteral("inspector.text.right"),
+        100, [](const VXTextBlock &b) { return b.paddingRight; }, [this](double v) { m_controller.setRightPadding(v); },
         VXSidePaddingMode::individual);
     addRow(
-        QStringLiteral("Both sides"), QStringLiteral("arrow.left.and.right"), QStringLiteral("inspector.text.sides"),
-        40, [](const VXTextBlock &b) { return b.paddingSides; }, [this](double v) { m_controller.setSidePadding(v); },
-        VXSidePaddingMode::uniform);
+        QStringLiteral("Both sides"), QStringLiteral("arrow.right.and.line.vertical.and.arrow.left"),
+        QStringLiteral("inspector.text.sides"), 40, [](const VXTextBlock &b) { return b.paddingSides; },
+        [this](double v) { m_controller.setSidePadding(v); }, VXSidePaddingMode::uniform);
 }
 
 void VXInspectorText::buildTranslation(QVBoxLayout *column, const VXTextBlock &)
 {
     auto *group
         = textInspectorGroup(column, QStringLiteral("inspector.text.translation"), QStringLiteral("Translation"));
-    auto *row = textInspectorRow(group, QStringLiteral("character.book.closed"), QStringLiteral("Do Not Translate"));
+    auto *row = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("inspector.text.doNotTranslate.icon"));
+    icon->setPixmap(SymbolIcon::icon(QStringLiteral("character.book.closed")).pixmap(16, 16));
+    RichTipContent tip;
+    tip.title = QStringLiteral("Exclude this text from automatic translation.");
+    tip.message = QStringLiteral("Use for product names, brand terms, or text that should stay the same in every "
+                                 "language.");
+    tip.eager = true;
+    row->addWidget(RichTip::withInfoGlyph(icon, tip));
+    row->addWidget(new QLabel(QStringLiteral("Do Not Translate")));
+    row->addStretch(1);
+    group->addLayout(row);
     auto *toggle = textInspectorSwitch(row, QStringLiteral("inspector.text.doNotTranslate"));
-    toggle->setToolTip(QStringLiteral("Exclude this text from automatic translation."));
     connect(toggle, &QCheckBox::clicked, this, [this](bool on) { m_controller.setDoNotTranslate(on); });
     m_tab.addUpdater([this, toggle] {
         if (const auto block = m_controller.selectedTextBlock())

@@ -12,6 +12,7 @@
 
 class InspectorFontFamilyBrowserSheet;
 class InspectorRefresh;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QVBoxLayout;
@@ -65,5 +66,7 @@ private:
     InspectorTabContent m_tab;
     FontFamilyMenu m_fontMenu;
     QPointer<ShadowEditorPopover> m_shadowEditor;
+    // Steps with the arrow keys while it has the focus.
+    QPointer<QLineEdit> m_strokeWidthField;
     InspectorRefresh *m_refresh;
 };

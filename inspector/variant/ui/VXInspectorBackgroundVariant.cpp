@@ -6,8 +6,9 @@
 #include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/ui/VariantCard.h"
 #include "model/core/VXArtboard.h"
+#include "ui/RichTip.h"
 #include "ui/RichTipContent.h"
-#include "ui/RichTipModifier.h"
+#include "ui/RichTipInfoGlyph.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,13 +32,24 @@ VXInspectorBackgroundVariant::VXInspectorBackgroundVariant(const InspectorContex
         column->addWidget(m_card);
     }
     asInspectorCaption(m_title);
-    column->addWidget(m_title);
+    column->addWidget(RichTip::withInfoGlyph(m_title, linkedTip()));
+    m_titleGlyph = m_title->parentWidget()->findChild<RichTipInfoGlyph *>(QString(), Qt::FindDirectChildrenOnly);
     m_editor = makeEditor ? makeEditor(context) : nullptr;
     if (!m_editor)
         m_editor = new QWidget;
     m_lock = new LinkedToSourceLock(m_editor, tr("Disable “Link background to source” to customize these controls."));
     column->addWidget(m_lock);
     refresh();
+}
+
+RichTipContent VXInspectorBackgroundVariant::linkedTip()
+{
+    RichTipContent tip;
+    tip.title = tr("Linked to Source");
+    tip.message = tr("Background is linked to the source localization. Turn off “Link background to source” to edit.");
+    tip.icon = QStringLiteral("link");
+    tip.eager = true;
+    return tip;
 }
 
 bool VXInspectorBackgroundVariant::linked() const
@@ -51,15 +63,10 @@ void VXInspectorBackgroundVariant::refresh()
     if (m_card)
         m_card->refresh();
     const bool locked = linked();
-    if (m_lock->isLocked() == locked && m_title->property("tipShown").toBool() == locked)
+    if (m_lock->isLocked() == locked && m_titleGlyph && m_titleGlyph->isVisibleTo(this) == locked)
         return;
     m_lock->setLocked(locked);
-    m_title->setProperty("tipShown", locked);
-    RichTipContent tip;
-    tip.title = tr("Linked to Source");
-    tip.message = tr("Background is linked to the source localization. Turn off “Link background to source” to edit.");
-    tip.icon = QStringLiteral("link");
-    tip.eager = true;
-    tip.suppressed = !locked;
-    RichTipModifier::attach(m_title, tip);
+    // The title explains the lock from its glyph only while the background follows the source.
+    if (m_titleGlyph)
+        m_titleGlyph->setVisible(locked);
 }

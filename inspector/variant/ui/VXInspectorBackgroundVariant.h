@@ -1,11 +1,13 @@
 #pragma once
 
 #include "inspector/frame/ui/InspectorEditors.h"
+#include "ui/RichTipContent.h"
 
 #include <QWidget>
 
 class LinkedToSourceLock;
 class QLabel;
+class RichTipInfoGlyph;
 class VariantCard;
 class VariantInspectorController;
 
@@ -27,11 +29,14 @@ public:
 
 private:
     [[nodiscard]] bool linked() const;
+    [[nodiscard]] static RichTipContent linkedTip();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     VariantInspectorController &m_controller;
     VariantCard *m_card = nullptr;
     QLabel *m_title;
+    // Carries the title's tip; shown while the background is linked.
+    RichTipInfoGlyph *m_titleGlyph = nullptr;
     QWidget *m_editor;
     LinkedToSourceLock *m_lock;
 };

@@ -2,8 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/callouts/CalloutListController.h"
+#include "inspector/callouts/ui/CalloutPositionControls.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -14,6 +16,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "ui/ChooserFolders.h"
+#include "ui/RichTip.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -192,9 +195,8 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
     m_tab.addUpdater([this, link] { link->setChecked(m_controller.calloutsLocked()); });
 
     const bool locked = m_controller.calloutsLocked();
-    auto *title = new QLabel(tr("Callouts"));
-    title->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(title);
+    auto *title = asInspectorCaption(new QLabel(tr("Callouts")));
+    title->setObjectName(QStringLiteral("variant.callouts.title"));
     if (locked) {
         RichTipContent tip;
         tip.title = tr("Linked to Source");
@@ -202,7 +204,9 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
             = tr("Callout styles are linked to the source localization. Turn off “Link callouts to source” to edit.");
         tip.icon = QStringLiteral("link");
         tip.eager = true;
-        RichTipModifier::attach(title, tip);
+        column->addWidget(RichTip::withInfoGlyph(title, tip));
+    } else {
+        column->addWidget(title);
     }
     auto *box = new QGroupBox;
     auto *inner = new QVBoxLayout(box);
@@ -270,6 +274,7 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
         config.arrowStep = entry.step;
         config.fractionDigits = entry.digits;
         config.placeholder = QString::fromLatin1(entry.placeholder);
+        config.fieldWidth = 80;
         auto *row = new VXInspectorSliderRow(config, read, write);
         row->setObjectName(QString::fromLatin1(entry.name));
         column->addWidget(row);
@@ -282,21 +287,11 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
     const auto board = m_controller.artboard();
     const auto device = m_controller.selectedDevice();
     auto positions = std::make_shared<CalloutListController>(m_viewModel, m_undo, board->id(), device->id());
-    for (int axis = 0; axis < 2; ++axis) {
-        VXInspectorSliderRow::Config config;
-        config.title = axis == 0 ? tr("Position X") : tr("Position Y");
-        config.range = { -0.5, 0.5 };
-        config.fractionDigits = 3;
-        auto *row = new VXInspectorSliderRow(
-            config, [positions, calloutID, axis] { return positions->position(calloutID, axis); },
-            [positions, calloutID, axis](double v) { positions->setPosition(calloutID, axis, v); });
-        row->setObjectName(
-            axis == 0 ? QStringLiteral("variant.callouts.positionX") : QStringLiteral("variant.callouts.positionY"));
-        row->setToolTip(axis == 0 ? tr("Moves the callout left or right from the area it magnifies.")
-                                  : tr("Moves the callout up or down from the area it magnifies."));
-        column->addWidget(row);
-        m_tab.addUpdater([row] { row->refresh(); });
-    }
+    auto *position
+        = new CalloutPositionControls([positions, calloutID](int axis) { return positions->position(calloutID, axis); },
+            [positions, calloutID](int axis, double value) { positions->setPosition(calloutID, axis, value); });
+    column->addWidget(position);
+    m_tab.addUpdater([position] { position->refresh(); });
     divider();
     auto *styleRow = new QHBoxLayout;
     auto *styleLabel = new QLabel(tr("Border Style"));

@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/InspectorDivider.h"
+#include "inspector/rows/ui/InspectorPlaceholder.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VariantColorSelectorWithHex.h"
@@ -15,7 +16,6 @@
 #include "model/fonts/FontCatalogLoader.h"
 #include "ui/GMUndoManagedMultilineTextEditor.h"
 #include "ui/RichTipContent.h"
-#include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
 #include "ui/UiServices.h"
 #include "ui/VXArtboardInteractionSlider.h"
@@ -127,12 +127,8 @@ void VXInspectorTextVariant::rebuild()
         buildStyle(column);
         buildPosition(column);
     } else if (!m_controller.blocks().empty()) {
-        auto *card = new QLabel(tr("Select a text block above to edit it"));
-        card->setObjectName(QStringLiteral("variant.text.emptyState"));
-        card->setAlignment(Qt::AlignCenter);
-        card->setForegroundRole(QPalette::PlaceholderText);
-        card->setContentsMargins(12, 28, 12, 28);
-        column->addWidget(card);
+        addInspectorPlaceholder(column, QStringLiteral("variant.text.emptyState"),
+            QStringLiteral("character.cursor.ibeam"), tr("Select a text block above to edit it"));
     }
 }
 
@@ -204,7 +200,7 @@ void VXInspectorTextVariant::buildContent(QVBoxLayout *column)
         tip.message = note.message;
         tip.icon = note.symbol;
         tip.eager = true;
-        RichTipModifier::attach(title, tip);
+        giveVariantTitleInfoTip(column, title, tip);
         title->setObjectName(QStringLiteral("variant.text.contentTitle"));
     }
     // The window's undo records the typing: the editor keeps no history of its own, and
@@ -447,7 +443,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
             = tr("Styles are linked to the source localization. Turn off “Link text styles to source” to edit.");
         tip.icon = QStringLiteral("link");
         tip.eager = true;
-        RichTipModifier::attach(title, tip);
+        giveVariantTitleInfoTip(outer, title, tip);
     }
 }
 
@@ -536,6 +532,6 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
                          "text styles to source” to edit.");
         tip.icon = QStringLiteral("link");
         tip.eager = true;
-        RichTipModifier::attach(title, tip);
+        giveVariantTitleInfoTip(outer, title, tip);
     }
 }

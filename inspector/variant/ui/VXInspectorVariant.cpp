@@ -11,6 +11,7 @@
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorTextVariant.h"
 #include "model/core/VXArtboard.h"
+#include "ui/SymbolIcon.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -37,21 +38,32 @@ VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewMo
     m_headerTitle->setObjectName(QStringLiteral("inspector.variant.header"));
     QFont title = m_headerTitle->font();
     title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.4);
+    title.setPointSizeF(title.pointSizeF() * 1.35);
+    title.setWeight(QFont::DemiBold);
     m_headerTitle->setFont(title);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(m_tabBar);
-    row->addWidget(new VXInspectorTabDivider);
+    m_tabDivider = new VXInspectorTabDivider;
+    row->addWidget(m_tabDivider);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("variant.sectionScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setSpacing(20);
-    bodyColumn->addWidget(m_headerTitle);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->setContentsMargins(0, 0, 0, 5);
+    m_headerSymbol = new QLabel;
+    m_headerSymbol->setObjectName(QStringLiteral("inspector.variant.headerSymbol"));
+    m_headerSymbol->setFixedWidth(22);
+    header->addWidget(m_headerSymbol);
+    header->addWidget(m_headerTitle);
+    header->addStretch(1);
+    bodyColumn->addLayout(header);
     bodyColumn->addLayout(m_column);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
@@ -62,6 +74,11 @@ VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewMo
     m_refresh = new InspectorRefresh(
         m_viewModel, [this] { refresh(); }, this);
     m_refresh->run();
+}
+
+void VXInspectorVariant::setFramedWorkspace(bool framed)
+{
+    m_tabDivider->setFramedWorkspace(framed);
 }
 
 VXInspectorVariant::~VXInspectorVariant()
@@ -101,6 +118,9 @@ void VXInspectorVariant::rebuild(VXDetailSection section)
     column->setSpacing(12);
     m_column->addWidget(m_section);
     m_headerTitle->setText(VXDetailSections::title(section));
+    m_headerSymbol->setPixmap(SymbolIcon::icon(
+        VXDetailSections::symbolName(section), m_headerSymbol->palette().color(QPalette::PlaceholderText))
+                                  .pixmap(20, 20));
     switch (section) {
     case VXDetailSection::transform: {
         auto *devices = new VXInspectorDevicesVariant(m_viewModel, m_undo, m_controller);

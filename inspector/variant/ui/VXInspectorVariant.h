@@ -10,6 +10,7 @@
 
 class InspectorRefresh;
 class QLabel;
+class VXInspectorTabDivider;
 class QVBoxLayout;
 class VXInspectorTabBar;
 
@@ -29,6 +30,7 @@ public:
     [[nodiscard]] VariantInspectorController &controller() { return m_controller; }
     [[nodiscard]] VXInspectorTabBar *tabBar() const { return m_tabBar; }
     [[nodiscard]] QLabel *headerTitle() const { return m_headerTitle; }
+    void setFramedWorkspace(bool framed);
 
     void refresh();
 
@@ -41,6 +43,8 @@ private:
     InspectorEditorFactory m_makeBackground;
     VXInspectorTabBar *m_tabBar;
     QLabel *m_headerTitle;
+    QLabel *m_headerSymbol = nullptr;
+    VXInspectorTabDivider *m_tabDivider = nullptr;
     QVBoxLayout *m_column;
     QWidget *m_section = nullptr;
     std::optional<VXDetailSection> m_shownSection;

@@ -1,6 +1,8 @@
 #include "inspector/variant/ui/VariantGroup.h"
 
 #include "inspector/rows/ui/InspectorCaption.h"
+#include "ui/RichTip.h"
+#include "ui/RichTipContent.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -18,4 +20,13 @@ QVBoxLayout *variantGroup(QVBoxLayout *column, const QString &title, int spacing
     inner->setSpacing(spacing);
     column->addWidget(box);
     return inner;
+}
+
+void giveVariantTitleInfoTip(QVBoxLayout *column, QLabel *title, const RichTipContent &tip)
+{
+    const int at = column->indexOf(title);
+    if (at < 0)
+        return;
+    delete column->takeAt(at);
+    column->insertWidget(at, RichTip::withInfoGlyph(title, tip));
 }

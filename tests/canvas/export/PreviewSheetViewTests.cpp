@@ -132,6 +132,25 @@ TEST_F(PreviewSheetViewTest, ADeviceChangeRendersAgainAndAnEmptyDeviceShowsTheEm
     EXPECT_EQ(pipeline.previewCalls, 2);
 }
 
+// The "Ready when you are" card floats: its shadow falls 4 points below it, so the plate
+// under its lower edge is darker than the plate over its upper edge.
+TEST_F(PreviewSheetViewTest, TheEmptyStateCardCastsItsShadowDownward)
+{
+    phones(0);
+    open();
+    QWidget *card = sheet->stage()->emptyState();
+    ASSERT_TRUE(card->isVisible());
+    const QImage stage = sheet->stage()->grab().toImage();
+    const qreal ratio = stage.devicePixelRatio();
+    const QRect box = card->geometry();
+    const auto lightness = [&](int y) { return stage.pixelColor(QPoint(box.center().x(), y) * ratio).lightness(); };
+    const int below = lightness(box.bottom() + 3);
+    const int above = lightness(box.top() - 3);
+    const int farBelow = lightness(box.bottom() + 30);
+    EXPECT_LT(below, above - 4) << "below " << below << ", above " << above;
+    EXPECT_LT(below, farBelow - 4) << "the shadow fades out away from the card";
+}
+
 // A new device kind moves the stage along the sheet's ease; the bezel leaves at once and
 // fades back in after 220 ms.
 TEST_F(PreviewSheetViewTest, ADeviceChangeMovesTheStageAndFadesTheBezelBackIn)

@@ -1,11 +1,11 @@
 // A user's template package from anywhere: its "Document.json", then a line "--- Assets ---"
 // and one line per entry of its "Assets" folder ("file NAME SIZE", "folder NAME",
 // "link NAME" to a picture outside the package, "linked-folder NAME", "pipe NAME", or
-// "assets-link" for an "Assets" folder that is itself a link). The package is put in the
-// user's templates folder of the program's private home and loaded as the template library
-// loads it: it makes templates or is the load's error; an artboard made from it names only
-// regular files inside its "Assets" folder or the application's own; its fingerprint is the
-// one its files give.
+// "assets-link" for an "Assets" folder that is itself a link; a name given again is
+// skipped). The package is put in the user's templates folder of the program's private
+// home and loaded as the template library loads it: it makes templates or is the load's
+// error; an artboard made from it names only regular files inside its "Assets" folder or
+// the application's own; its fingerprint is the one its files give.
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/GlimmetTemplateLoader.h"
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QUuid>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,13 +59,17 @@ QString writePackage(const QString &folder, const QString &outside, const QByteA
     }
     QDir().mkpath(assets);
     int made = 0;
+    QSet<QString> named;
     for (const QByteArray &line : lines) {
         const QList<QByteArray> words = line.split(' ');
         if (words.size() < 2 || ++made > 64)
             continue;
         const QString name = QString::fromUtf8(words[1]);
-        if (!isEntryName(name))
+        // The first entry of a name wins: writing a file over a pipe made before would wait
+        // for a reader for ever, over a link would write outside the package.
+        if (!isEntryName(name) || named.contains(name))
             continue;
+        named.insert(name);
         const QString path = assets + QLatin1Char('/') + name;
         if (words[0] == "file") {
             QFile file(path);
