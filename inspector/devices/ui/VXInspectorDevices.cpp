@@ -612,6 +612,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
 {
     auto *box = makeDevicesGroup(QStringLiteral("deviceStyle"), tr("Device Style"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
+    const auto device = m_controller.selectedModel();
 
     auto *styleRow = new QHBoxLayout;
     styleRow->setSpacing(8);
@@ -651,7 +652,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         const QString notch = tr("Camera Cutout (Notch)");
         addInspectorRowHeading(cutoutLine, QStringLiteral("camera"), notch,
             infoTip(notch,
-                device->assetName() == QLatin1String("iPhoneDuo")
+                device && device->assetName() == QLatin1String("iPhoneDuo")
                     ? tr(
                         "Show or hide the camera cutout on the cover screen, also known as the notch. UI Only hides it "
                         "while preserving this setting.")
