@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/AnyUserAlert.h"
 #include "canvas/VXUserAlertActions.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/TranslationWorkItem.h"
@@ -141,6 +142,10 @@ public:
     // The blocks the item's worker translates: everything requested for its artboard and
     // variation until it started. Asking again while it runs gives the same scope.
     [[nodiscard]] ArtboardTranslationScope scope(const WorkItem &item);
+    // The item's request as its worker sends it: per block the source text, read in the
+    // source language given. A block asked for again meanwhile for that same text is not
+    // sent a second time: the answer on its way, or the failure's Try Again, covers it.
+    void noteSent(const WorkItem &item, QHash<QUuid, QString> sources, std::optional<QString> sourceLanguage);
     void finishArtboardItem(const WorkItem &item);
     void finishBatch(const BatchJob &job);
 
@@ -158,8 +163,9 @@ public:
     // Shows the failure alert ("Try Again", "Remove Translation") and posts
     // "GMTranslationJobFailed"; the work stays queued for its worker to finish. Nothing
     // without an attached view model and language manager. Artboards of one language
-    // share one alert: while it is up, further failures join it, and its Try Again
-    // queues every artboard that failed since.
+    // share one alert: until it is answered, further failures join it, and its Try Again
+    // queues every artboard that failed since and every other out-of-date text of the
+    // language. The alerts of several languages come one after another.
     // `landed`: blocks of the run whose translation arrived before it failed; Try Again
     // leaves them out.
     void failArtboard(const WorkItem &item, const std::optional<QString> &message, const QSet<QUuid> &landed = {});
@@ -178,6 +184,13 @@ private:
     // What the item's run has, or would take when it starts.
     [[nodiscard]] ArtboardTranslationScope currentScope(const WorkItem &item) const;
     [[nodiscard]] QSet<QUuid> textBlockIDs(const QUuid &baseArtboardID) const;
+    struct SentRequest {
+        QHash<QUuid, QString> sources;
+        std::optional<QString> sourceLanguage;
+    };
+    // Takes out of the scope waiting under `key` the blocks the run that just ended sent
+    // with the text and source language they have now.
+    void dropAnswered(const QUuid &baseArtboardID, const QString &key, const SentRequest &sent);
     // The item leaves the queue unfinished: no history, and its place in the progress goes.
     void dropItem(const WorkItem &item);
     bool insertItem(const WorkItem &item);
@@ -192,9 +205,15 @@ private:
     [[nodiscard]] std::optional<QUuid> variantArtboardID(const WorkItem &item) const;
     void announceStarted(const WorkItem &item, int attemptsLeft, int delayMilliseconds);
     void announceFinished(const WorkItem &item);
-    // The id of the alert shown.
+    // Shows the failure alert, or keeps it for when the one up now is answered: every
+    // failure gets its own Try Again. The alert's id.
     QUuid presentFailure(
         const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions);
+    [[nodiscard]] bool isUnanswered(const QUuid &alertID) const;
+    void showNextFailureAlert();
+    void alertAnswered(const QUuid &alertID);
+    void observeAlerts(VXCanvasViewModel &model);
+    void criticalAlertChanged();
     void recordFailedArtboard(const WorkItem &item, const QSet<QUuid> &landed = {});
     void alertArtboardFailures(const QString &languageCode, const std::optional<QString> &message);
     void retryFailedArtboards(const QString &languageCode);
@@ -214,6 +233,8 @@ private:
     QHash<QString, QUuid> m_discoveredVariantIDs;
     Observed<ScopeTable> m_pendingArtboardScopes { m_registrar, "pendingArtboardScopes" };
     Observed<ScopeTable> m_activeArtboardScopes { m_registrar, "activeArtboardScopes" };
+    // By scope key, what the running item's worker sent.
+    QHash<QString, SentRequest> m_sentRequests;
     Observed<int> m_revision { m_registrar, "revision", 0 };
     Observed<QHash<QString, Clock::TimePoint>> m_languageHeartbeats { m_registrar, "languageHeartbeats" };
     Observed<ProgressCounts> m_progress { m_registrar, "progress" };
@@ -237,6 +258,14 @@ private:
         std::vector<FailedArtboard> artboards;
     };
     QHash<QString, FailedArtboards> m_failedArtboards;
+    // The failure alerts not yet answered, in the order they came; the first is up.
+    struct FailureAlert {
+        AnyUserAlert alert;
+        bool shown = false;
+    };
+    std::vector<FailureAlert> m_failureAlerts;
+    std::weak_ptr<VXCanvasViewModel> m_alertsObserved;
+    Cancellable m_alertObservation;
     std::map<quint64, Cancellable> m_announcementRetries;
     quint64 m_nextRetry = 0;
 };

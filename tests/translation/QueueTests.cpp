@@ -373,7 +373,12 @@ TEST_F(QueueTest, AnArtboardFailureAlertsAndOffersTryAgainAndRemoval)
 {
     NotificationLog failed(TranslationJobFailed::notificationName());
     const auto base = addBase();
-    addVariant(base, "de");
+    const auto german = addVariant(base, "de");
+    // The other texts are translated, one of them by hand.
+    auto blocks = german->textBlocks();
+    blocks[1].translatedString = QStringLiteral("Zwei, von Hand");
+    blocks[2].translatedString = QStringLiteral("Drei");
+    german->setTextBlocks(blocks);
     languages->setActiveLanguage("de");
     queue->enqueueArtboard(base->id(), "de", QSet<QUuid> { base->textBlocks()[0].id });
     const WorkItem item = onlyItem();
