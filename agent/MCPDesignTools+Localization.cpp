@@ -223,16 +223,16 @@ MCPToolResult localizationTranslateArtboard(const MCPToolCall &call)
         return failure(QStringLiteral("Translation not queued: the translation provider for '") + *code
             + QStringLiteral("' is Manual. Set its texts with localization_set_translated_text."));
     case Kind::noVariant:
-        return failure(QStringLiteral("Translation not queued: artboard ") + sent + QStringLiteral(" has no '")
-            + *code + QStringLiteral("' variant. Add the language with localization_add_language first."));
+        return failure(QStringLiteral("Translation not queued: artboard ") + sent + QStringLiteral(" has no '") + *code
+            + QStringLiteral("' variant. Add the language with localization_add_language first."));
     case Kind::nothingToTranslate:
-        return textResult(QStringLiteral("Nothing to translate on artboard ") + sent + QStringLiteral(" -> '")
-            + *code + QStringLiteral("'.") + kept);
+        return textResult(QStringLiteral("Nothing to translate on artboard ") + sent + QStringLiteral(" -> '") + *code
+            + QStringLiteral("'.") + kept);
     case Kind::queued:
         break;
     }
-    return textResult(
-        QStringLiteral("Translation queued for artboard ") + sent + QStringLiteral(" -> '") + *code + QStringLiteral("'.") + kept);
+    return textResult(QStringLiteral("Translation queued for artboard ") + sent + QStringLiteral(" -> '") + *code
+        + QStringLiteral("'.") + kept);
 }
 
 } // namespace MCPDesignTools

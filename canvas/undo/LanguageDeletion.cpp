@@ -191,7 +191,8 @@ void LanguageDeletion::requeue(const Package &package, const QUuid &baseID, cons
     if (!base || !queue)
         return;
     std::optional<QSet<QUuid>> blocks = StaleTranslations::outOfDateBlockIDs(*base, variant);
-    const auto waiting = std::ranges::find(package.waiting, baseID, &TranslationEnqueuing::QueuedArtboardWork::baseArtboardID);
+    const auto waiting
+        = std::ranges::find(package.waiting, baseID, &TranslationEnqueuing::QueuedArtboardWork::baseArtboardID);
     if (waiting != package.waiting.end()) {
         if (waiting->textBlockIDs)
             blocks->unite(*waiting->textBlockIDs);

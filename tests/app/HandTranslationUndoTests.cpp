@@ -157,8 +157,8 @@ TEST_P(HandTranslationUndo, KeepsTheHandCorrectionAndUndoesTheExpectedStep)
     reopened->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, HandTranslationUndo, ::testing::ValuesIn(sequences),
-    [](const ::testing::TestParamInfo<Sequence> &info) {
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, HandTranslationUndo, ::testing::ValuesIn(sequences), [](const ::testing::TestParamInfo<Sequence> &info) {
         std::string name;
         bool upper = true;
         for (const char c : std::string(info.param.name)) {

@@ -225,8 +225,8 @@ TEST_P(TranslationRecovery, SendsEachChangeOnceAndEveryLanguageRecovers)
     EXPECT_FALSE(document->viewModel()->criticalAlert());
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, TranslationRecovery, ::testing::ValuesIn(runs),
-    [](const ::testing::TestParamInfo<Outcome> &info) {
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TranslationRecovery, ::testing::ValuesIn(runs), [](const ::testing::TestParamInfo<Outcome> &info) {
         std::string name;
         bool upper = true;
         for (const char c : std::string(info.param.name)) {

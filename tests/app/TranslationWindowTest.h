@@ -165,7 +165,10 @@ public:
             milliseconds);
     }
     // Until the queue has nothing left and no held answer waits.
-    bool runUntilIdle() { return runUntil([&] { return !queue()->hasAnyWork() && server.heldCount() == 0; }); }
+    bool runUntilIdle()
+    {
+        return runUntil([&] { return !queue()->hasAnyWork() && server.heldCount() == 0; });
+    }
     // Lets the document's timers run for a while: propagation, the translation refresh.
     void runTimers(int milliseconds = 6'000)
     {
