@@ -14,6 +14,7 @@
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
+#include "translation/TranslationFailureAlerts.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ constexpr int announceDelayMilliseconds = 30;
 
 TranslationQueue::TranslationQueue(std::shared_ptr<Scheduler> scheduler)
     : m_scheduler(std::move(scheduler))
+    , m_failureAlerts(std::make_shared<TranslationFailureAlerts>(m_scheduler))
 {
 }
 
@@ -596,107 +598,9 @@ QUuid TranslationQueue::presentFailure(
 {
     AnyUserAlert alert
         = AnyUserAlert::make(TranslationServiceErrorAlert::apiFailed(LanguageDisplayName::name(languageCode), message));
-    const QUuid id = alert.id;
-    // Answering the alert lets the next one waiting take its place.
-    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
-    const auto answering = [weak, id](std::function<void()> handler) {
-        return [weak, id, handler = std::move(handler)] {
-            // Copies: answering drops the alert, and this action with it.
-            const auto run = handler;
-            const auto answered = weak;
-            const QUuid alertID = id;
-            if (const auto self = answered.lock())
-                self->alertAnswered(alertID);
-            if (run)
-                run();
-        };
-    };
-    actions.primary.handler = answering(std::move(actions.primary.handler));
-    actions.secondary.handler = answering(std::move(actions.secondary.handler));
     alert.actions = std::move(actions);
-    m_failureAlerts.push_back({ std::move(alert), false });
     TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
-    showNextFailureAlert();
-    return id;
-}
-
-bool TranslationQueue::isUnanswered(const QUuid &alertID) const
-{
-    return std::ranges::any_of(
-        m_failureAlerts, [&](const FailureAlert &waiting) { return waiting.alert.id == alertID; });
-}
-
-void TranslationQueue::showNextFailureAlert()
-{
-    const auto model = m_viewModel.peek().lock();
-    if (!model)
-        return;
-    observeAlerts(*model);
-    const auto &current = model->criticalAlert();
-    const bool oneUp = std::ranges::any_of(
-        m_failureAlerts, [&](const FailureAlert &waiting) { return current && current->id == waiting.alert.id; });
-    // A failure takes the place of any other alert, as a single one always did.
-    if (oneUp || m_failureAlerts.empty())
-        return;
-    m_failureAlerts.front().shown = true;
-    model->setCriticalAlert(m_failureAlerts.front().alert);
-}
-
-void TranslationQueue::alertAnswered(const QUuid &alertID)
-{
-    std::erase_if(m_failureAlerts, [&](const FailureAlert &waiting) { return waiting.alert.id == alertID; });
-    const auto model = m_viewModel.peek().lock();
-    if (!model)
-        return;
-    const auto &current = model->criticalAlert();
-    if (current && current->id == alertID) {
-        if (m_failureAlerts.empty())
-            model->setCriticalAlert(std::nullopt);
-        else
-            showNextFailureAlert();
-    }
-}
-
-void TranslationQueue::observeAlerts(VXCanvasViewModel &model)
-{
-    if (m_alertsObserved.lock().get() == &model)
-        return;
-    m_alertsObserved = model.weak_from_this();
-    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
-    m_alertObservation
-        = model.registrar().observe({ "criticalAlert" }, [weak](ObservationKey, ObservationRegistrar::Phase phase) {
-              if (const auto self = weak.lock(); self && phase == ObservationRegistrar::Phase::DidSet)
-                  self->criticalAlertChanged();
-          });
-}
-
-void TranslationQueue::criticalAlertChanged()
-{
-    const auto model = m_viewModel.peek().lock();
-    if (!model || m_failureAlerts.empty())
-        return;
-    const auto &current = model->criticalAlert();
-    for (auto waiting = m_failureAlerts.begin(); waiting != m_failureAlerts.end();) {
-        if (!waiting->shown || (current && current->id == waiting->alert.id)) {
-            ++waiting;
-        } else if (current) {
-            // Put aside by another alert: it comes back once that one is answered.
-            waiting->shown = false;
-            ++waiting;
-        } else {
-            // Dismissed without an answer.
-            waiting = m_failureAlerts.erase(waiting);
-        }
-    }
-    if (current || m_failureAlerts.empty())
-        return;
-    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
-    m_scheduler->runSoon([weak] {
-        const auto self = weak.lock();
-        const auto model = self ? self->m_viewModel.peek().lock() : nullptr;
-        if (model && !model->criticalAlert())
-            self->showNextFailureAlert();
-    });
+    return m_failureAlerts->present(m_viewModel.peek().lock(), std::move(alert));
 }
 
 void TranslationQueue::recordFailedArtboard(const WorkItem &item, const QSet<QUuid> &landed)
@@ -723,7 +627,7 @@ void TranslationQueue::alertArtboardFailures(const QString &languageCode, const 
 {
     auto &failed = m_failedArtboards[languageCode];
     // The language's alert is up or waiting its turn: its Try Again already covers this artboard.
-    if (!failed.alertID.isNull() && isUnanswered(failed.alertID)) {
+    if (!failed.alertID.isNull() && m_failureAlerts->isUnanswered(failed.alertID)) {
         TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
         return;
     }

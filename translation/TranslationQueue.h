@@ -1,6 +1,5 @@
 #pragma once
 
-#include "canvas/AnyUserAlert.h"
 #include "canvas/VXUserAlertActions.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/TranslationWorkItem.h"
@@ -24,6 +23,7 @@ class AppStoreMetadataStoring;
 class LanguageLayerManager;
 class RenderEngineAPI;
 class Scheduler;
+class TranslationFailureAlerts;
 class VXCanvasViewModel;
 
 // A document window's translation work still to be done: artboard work items (a base
@@ -209,11 +209,6 @@ private:
     // failure gets its own Try Again. The alert's id.
     QUuid presentFailure(
         const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions);
-    [[nodiscard]] bool isUnanswered(const QUuid &alertID) const;
-    void showNextFailureAlert();
-    void alertAnswered(const QUuid &alertID);
-    void observeAlerts(VXCanvasViewModel &model);
-    void criticalAlertChanged();
     void recordFailedArtboard(const WorkItem &item, const QSet<QUuid> &landed = {});
     void alertArtboardFailures(const QString &languageCode, const std::optional<QString> &message);
     void retryFailedArtboards(const QString &languageCode);
@@ -258,14 +253,7 @@ private:
         std::vector<FailedArtboard> artboards;
     };
     QHash<QString, FailedArtboards> m_failedArtboards;
-    // The failure alerts not yet answered, in the order they came; the first is up.
-    struct FailureAlert {
-        AnyUserAlert alert;
-        bool shown = false;
-    };
-    std::vector<FailureAlert> m_failureAlerts;
-    std::weak_ptr<VXCanvasViewModel> m_alertsObserved;
-    Cancellable m_alertObservation;
+    std::shared_ptr<TranslationFailureAlerts> m_failureAlerts;
     std::map<quint64, Cancellable> m_announcementRetries;
     quint64 m_nextRetry = 0;
 };
