@@ -157,19 +157,7 @@ TEST_P(HandTranslationUndo, KeepsTheHandCorrectionAndUndoesTheExpectedStep)
     reopened->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, HandTranslationUndo, ::testing::ValuesIn(sequences), [](const ::testing::TestParamInfo<Sequence> &info) {
-        std::string name;
-        bool upper = true;
-        for (const char c : std::string(info.param.name)) {
-            if (c == ' ') {
-                upper = true;
-                continue;
-            }
-            name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
-            upper = false;
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Sequences, HandTranslationUndo, ::testing::ValuesIn(sequences),
+    [](const ::testing::TestParamInfo<Sequence> &info) { return TranslationWindowTest::caseName(info.param.name); });
 
 } // namespace

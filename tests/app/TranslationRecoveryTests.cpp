@@ -225,19 +225,7 @@ TEST_P(TranslationRecovery, SendsEachChangeOnceAndEveryLanguageRecovers)
     EXPECT_FALSE(document->viewModel()->criticalAlert());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, TranslationRecovery, ::testing::ValuesIn(runs), [](const ::testing::TestParamInfo<Outcome> &info) {
-        std::string name;
-        bool upper = true;
-        for (const char c : std::string(info.param.name)) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                upper = true;
-                continue;
-            }
-            name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
-            upper = false;
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Runs, TranslationRecovery, ::testing::ValuesIn(runs),
+    [](const ::testing::TestParamInfo<Outcome> &info) { return TranslationWindowTest::caseName(info.param.name); });
 
 } // namespace

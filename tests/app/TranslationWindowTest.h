@@ -205,6 +205,21 @@ public:
         const auto target = variant(code, screen);
         return target ? target->textBlocks().at(size_t(block)).translatedString : std::nullopt;
     }
+    // A case's words as a test name: "undo of a source edit" as "UndoOfASourceEdit".
+    static std::string caseName(const char *words)
+    {
+        std::string name;
+        bool upper = true;
+        for (const char c : std::string(words)) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        }
+        return name;
+    }
     // The inputs of every request the model received since the log was cleared.
     std::vector<nlohmann::json> sentInputs() const
     {
