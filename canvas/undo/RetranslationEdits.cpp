@@ -16,19 +16,61 @@ namespace {
 
 const QString actionName = QStringLiteral("Translate Artboard");
 
-// The step back from a run: its work still to come goes, the translations come back.
-void registerUndo(UndoCoordinator &coordinator, const QUuid &baseID, const QString &languageCode,
-    TranslationEdits::Translations before, std::optional<TranslationEnqueuing::QueuedArtboardWork> queued)
+using Queued = std::optional<TranslationEnqueuing::QueuedArtboardWork>;
+
+// What one run is about: its artboard, language and blocks, and the variant it writes.
+struct Run {
+    QUuid baseID;
+    QString languageCode;
+    QUuid variantID;
+    QSet<QUuid> blocks;
+};
+
+TranslationEdits::Translations held(VXCanvasViewModel &viewModel, const Run &run)
+{
+    TranslationEdits::Translations translations;
+    const auto variant = viewModel.artboard(run.variantID);
+    if (!variant)
+        return translations;
+    auto &blocks = translations[run.variantID];
+    for (const VXTextBlock &copy : variant->textBlocks()) {
+        if (run.blocks.contains(copy.id))
+            blocks.insert(copy.id, copy.translatedString);
+    }
+    return translations;
+}
+
+void registerUndo(UndoCoordinator &coordinator, Run run, TranslationEdits::Translations before, Queued queued);
+
+// The run made again: the translations its answer had brought come back, and what it had
+// still to translate is queued again.
+void registerRedo(UndoCoordinator &coordinator, Run run, TranslationEdits::Translations answered, bool unfinished)
 {
     coordinator.registerStep(actionName,
-        [baseID, languageCode, before = std::move(before), queued = std::move(queued)](
+        [run = std::move(run), answered = std::move(answered), unfinished](
             UndoCoordinator &c, VXCanvasViewModel &viewModel) {
-            if (const auto &queue = viewModel.translationQueue(); queue && queued)
+            auto before = held(viewModel, run);
+            TranslationEdits(viewModel).restore(answered);
+            Queued queued;
+            if (const auto &queue = viewModel.translationQueue(); queue && unfinished)
+                queued = queue->enqueueArtboardWork(run.baseID, run.languageCode, run.blocks);
+            registerUndo(c, run, std::move(before), std::move(queued));
+        });
+}
+
+// The run taken back: its work still to come goes, the translations it replaced return.
+void registerUndo(UndoCoordinator &coordinator, Run run, TranslationEdits::Translations before, Queued queued)
+{
+    coordinator.registerStep(actionName,
+        [run = std::move(run), before = std::move(before), queued = std::move(queued)](
+            UndoCoordinator &c, VXCanvasViewModel &viewModel) {
+            const auto &queue = viewModel.translationQueue();
+            const bool unfinished = queue && queue->isTranslating(run.baseID, run.languageCode);
+            auto answered = held(viewModel, run);
+            if (queue && queued)
                 queue->withdraw(*queued);
             TranslationEdits(viewModel).restore(before);
-            c.registerStep(actionName, [baseID, languageCode](UndoCoordinator &again, VXCanvasViewModel &) {
-                RetranslationEdits(again).retranslateArtboard(baseID, languageCode);
-            });
+            registerRedo(c, run, std::move(answered), unfinished);
         });
 }
 
@@ -50,16 +92,11 @@ RetranslationEdits::Outcome RetranslationEdits::retranslateArtboard(const QUuid 
         return { Outcome::Kind::noVariant, 0 };
     TranslationEdits edits(*viewModel);
     const int handWritten = int(edits.handWrittenBlockIDs(*base, **variant).size());
-    const QSet<QUuid> blocks = edits.blocksToRetranslate(*base, **variant);
-    if (blocks.isEmpty())
+    Run run { baseID, languageCode, (*variant)->id(), edits.blocksToRetranslate(*base, **variant) };
+    if (run.blocks.isEmpty())
         return { Outcome::Kind::nothingToTranslate, handWritten };
-    TranslationEdits::Translations before;
-    auto &held = before[(*variant)->id()];
-    for (const VXTextBlock &copy : (*variant)->textBlocks()) {
-        if (blocks.contains(copy.id))
-            held.insert(copy.id, copy.translatedString);
-    }
-    auto queued = queue->enqueueArtboardWork(baseID, languageCode, blocks);
-    registerUndo(m_coordinator, baseID, languageCode, std::move(before), std::move(queued));
+    auto before = held(*viewModel, run);
+    auto queued = queue->enqueueArtboardWork(baseID, languageCode, run.blocks);
+    registerUndo(m_coordinator, std::move(run), std::move(before), std::move(queued));
     return { Outcome::Kind::queued, handWritten };
 }

@@ -7,8 +7,9 @@ class UndoCoordinator;
 
 // A run asked of a whole artboard in one language, as an agent asks it ("Translate
 // Artboard"): the blocks the user translated by hand for their current source stay out of
-// it, and the step's undo takes back the work still to come and puts back the translations
-// the others had.
+// it. The step's undo takes back the work still to come and puts back the translations
+// the others had; its redo brings back what the answer had written and queues again what
+// it had not yet.
 class RetranslationEdits
 {
 public:
