@@ -8,6 +8,7 @@
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/LocalizationEdits.h"
+#include "canvas/undo/RetranslationEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -198,16 +199,40 @@ MCPToolResult localizationTranslateArtboard(const MCPToolCall &call)
         return missingLanguageCode();
     const VXCanvasViewModel &viewModel = *document->viewModel();
     const auto &queue = viewModel.translationQueue();
-    if (!queue)
+    if (!queue || !viewModel.undoCoordinator())
         return failure(QStringLiteral("Translation queue not available. Ensure the document is fully loaded."));
     // Only a base artboard of this document has texts to translate; anything else would
     // be queued for nothing and reported as done.
     const auto artboard = viewModel.artboard(*artboardID);
     if (!artboard || artboard->variation())
         return failure(QStringLiteral("Artboard not found: ") + sentText(call.arguments, "artboardId"));
-    queue->enqueueArtboard(*artboardID, *code, std::nullopt);
-    return textResult(QStringLiteral("Translation queued for artboard ") + sentText(call.arguments, "artboardId")
-        + QStringLiteral(" -> '") + *code + QStringLiteral("'."));
+    // One step of its own, so that Undo takes the agent's run back and not the user's last
+    // edit; the texts the user translated by hand stay out of it.
+    const QString sent = sentText(call.arguments, "artboardId");
+    using Kind = RetranslationEdits::Outcome::Kind;
+    UndoCoordinator &coordinator = *viewModel.undoCoordinator();
+    const auto outcome = [&] {
+        const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Translate Artboard"));
+        return RetranslationEdits(coordinator).retranslateArtboard(*artboardID, *code);
+    }();
+    const QString kept = outcome.handWritten > 0
+        ? QStringLiteral(" %1 text block(s) translated by hand were left as written.").arg(outcome.handWritten)
+        : QString();
+    switch (outcome.kind) {
+    case Kind::manual:
+        return failure(QStringLiteral("Translation not queued: the translation provider for '") + *code
+            + QStringLiteral("' is Manual. Set its texts with localization_set_translated_text."));
+    case Kind::noVariant:
+        return failure(QStringLiteral("Translation not queued: artboard ") + sent + QStringLiteral(" has no '") + *code
+            + QStringLiteral("' variant. Add the language with localization_add_language first."));
+    case Kind::nothingToTranslate:
+        return textResult(QStringLiteral("Nothing to translate on artboard ") + sent + QStringLiteral(" -> '") + *code
+            + QStringLiteral("'.") + kept);
+    case Kind::queued:
+        break;
+    }
+    return textResult(QStringLiteral("Translation queued for artboard ") + sent + QStringLiteral(" -> '") + *code
+        + QStringLiteral("'.") + kept);
 }
 
 } // namespace MCPDesignTools

@@ -540,9 +540,19 @@ std::optional<VXExporterASC::PublishBlocker> VXExporterASC::staleTranslationBloc
     const auto stale = StaleTranslations(*d->viewModel).find(uploaded);
     if (stale.empty())
         return std::nullopt;
+    // "Wait" only for translations on their way: one that failed or was stopped comes by
+    // itself no more.
+    using Entry = StaleTranslations::Entry;
+    const auto awaited = [](const Entry &entry) { return entry.coming; };
+    const auto byHand = [](const Entry &entry) { return entry.coming || entry.byHand; };
+    const QString remedy = std::ranges::all_of(stale, awaited)
+        ? QStringLiteral(". Wait for them to finish, or deselect that language before uploading.")
+        : std::ranges::all_of(stale, byHand)
+        ? QStringLiteral(". Write them again in that language, or deselect that language before uploading.")
+        : QStringLiteral(". Nothing is translating them: show that language on the canvas to translate it again, or "
+                         "deselect that language before uploading.");
     return PublishBlocker { PublishBlockerKind::translationsNotCurrent,
-        QStringLiteral("Translations are not current for ") + StaleTranslations::describe(stale)
-            + QStringLiteral(". Wait for them to finish, or deselect that language before uploading.") };
+        QStringLiteral("Translations are not current for ") + StaleTranslations::describe(stale) + remedy };
 }
 
 QString VXExporterASC::blockerMessage(const PublishBlocker &blocker)

@@ -251,9 +251,10 @@ public:
     void removeTranslationEnqueueTask(const QUuid &artboardID);
     [[nodiscard]] std::shared_ptr<SteppedTask> translationEnqueueTask(const QUuid &artboardID) const;
 
-    // Translations of languages translated by hand that a source edit left in place: each
-    // was written for `source`, an earlier text of its base block. Out of date while the
-    // variant's block still holds `translation` and the base no longer has that source.
+    // Translations the user wrote by hand, each for `source`, the text its base block had
+    // then: kept out of a run asked of a whole artboard while the block holds `translation`
+    // and the base still has that source. A language translated by hand keeps them when the
+    // source changes; then they are out of date until written again.
     struct KeptTranslation {
         QString translation;
         QString source;

@@ -325,7 +325,12 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants(
             const QString language = variant->variation()->code;
             if (TranslationSettingsWrites(*viewModel).translationEngine(language) == TranslationEngine::manual)
                 continue;
-            if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), language, std::nullopt))
+            // A translation the user wrote by hand stays: it is theirs, whichever source
+            // language the text is said to be in.
+            const QSet<QUuid> blocks = TranslationEdits(*viewModel).blocksToRetranslate(*artboard, *variant);
+            if (blocks.isEmpty())
+                continue;
+            if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), language, blocks))
                 queued.push_back(std::move(*work));
         }
     }

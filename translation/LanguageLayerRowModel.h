@@ -88,7 +88,8 @@ private:
     // Every base artboard with a variant in the language, into it; `onlyOutOfDate`: only the
     // blocks whose translation there is missing or out of date.
     QueuedWork retranslate(const QString &code, bool onlyOutOfDate = false);
-    // Every base artboard into each of its languages not translated by hand.
+    // Every base artboard into each of its languages not translated by hand, less the
+    // texts the user translated by hand for their current source.
     QueuedWork retranslateAllVariants();
     // The step that sets the source to `code` with the localizations' `translations`, takes
     // back `queued`, queues the whole document again when `retranslates` (a redo), and

@@ -6,6 +6,7 @@
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/translation/TranslationServiceErrorAlert.h"
 #include "canvas/undo/LanguageDeletion.h"
@@ -13,6 +14,7 @@
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
+#include "translation/TranslationFailureAlerts.h"
 
 #include <algorithm>
 
@@ -25,6 +27,7 @@ constexpr int announceDelayMilliseconds = 30;
 
 TranslationQueue::TranslationQueue(std::shared_ptr<Scheduler> scheduler)
     : m_scheduler(std::move(scheduler))
+    , m_failureAlerts(std::make_shared<TranslationFailureAlerts>(m_scheduler))
 {
 }
 
@@ -300,6 +303,7 @@ void TranslationQueue::dropItem(const WorkItem &item)
     m_workQueue.mutate([&](QSet<WorkItem> &queue) { queue.remove(item); });
     m_pendingArtboardScopes.mutate([&](ScopeTable &pending) { pending.remove(key); });
     m_activeArtboardScopes.mutate([&](ScopeTable &active) { active.remove(key); });
+    m_sentRequests.remove(key);
     announceFinished(item);
     m_progress.mutate([&](ProgressCounts &progress) {
         if (const auto total = progress.totals.find(code); total != progress.totals.end() && *total > 0)
@@ -346,6 +350,42 @@ TranslationQueue::ArtboardTranslationScope TranslationQueue::scope(const WorkIte
     return taken;
 }
 
+void TranslationQueue::noteSent(
+    const WorkItem &item, QHash<QUuid, QString> sources, std::optional<QString> sourceLanguage)
+{
+    // Only the item's current run: a worker the queue has let go of sends for nothing.
+    const auto found = m_workQueue.peek().constFind(item);
+    if (found == m_workQueue.peek().cend() || found->runID != item.runID)
+        return;
+    m_sentRequests.insert(item.scopeKey(), SentRequest { std::move(sources), std::move(sourceLanguage) });
+}
+
+void TranslationQueue::dropAnswered(const QUuid &baseArtboardID, const QString &key, const SentRequest &sent)
+{
+    const auto model = m_viewModel.peek().lock();
+    const auto base = model ? model->artboard(baseArtboardID) : nullptr;
+    const auto manager = m_languageManager.peek().lock();
+    const ScopeTable &pendingScopes = m_pendingArtboardScopes.peek();
+    const auto pending = pendingScopes.constFind(key);
+    if (!base || !manager || sent.sources.isEmpty() || pending == pendingScopes.cend() || pending->isFull()
+        || manager->baseLanguageCode() != sent.sourceLanguage)
+        return;
+    QSet<QUuid> rest = *pending->textBlockIDs;
+    for (const VXTextBlock &block : base->textBlocks()) {
+        const auto source = sent.sources.constFind(block.id);
+        if (source != sent.sources.cend() && *source == block.translationSource().trimmed())
+            rest.remove(block.id);
+    }
+    if (rest.size() == pending->textBlockIDs->size())
+        return;
+    m_pendingArtboardScopes.mutate([&](ScopeTable &scopes) {
+        if (rest.isEmpty())
+            scopes.remove(key);
+        else
+            scopes.insert(key, ArtboardTranslationScope { std::move(rest) });
+    });
+}
+
 void TranslationQueue::finishArtboardItem(const WorkItem &given)
 {
     const auto found = m_workQueue.peek().constFind(given);
@@ -376,6 +416,9 @@ void TranslationQueue::finishArtboardItem(const WorkItem &given)
         item.createdAt, wallNow() });
     announceFinished(item);
 
+    const SentRequest sent = m_sentRequests.take(key);
+    if (wasActive)
+        dropAnswered(item.baseArtboardID, key, sent);
     if (wasActive && m_pendingArtboardScopes.peek().contains(key))
         insertItem(WorkItem { item.baseArtboardID, item.targetVariation, wallNow(), QUuid::createUuid() });
     resetProgressIfIdle(code);
@@ -553,14 +596,11 @@ void TranslationQueue::announceFinished(const WorkItem &item)
 QUuid TranslationQueue::presentFailure(
     const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions)
 {
-    const auto model = m_viewModel.peek().lock();
     AnyUserAlert alert
         = AnyUserAlert::make(TranslationServiceErrorAlert::apiFailed(LanguageDisplayName::name(languageCode), message));
     alert.actions = std::move(actions);
-    const QUuid id = alert.id;
-    model->setCriticalAlert(std::move(alert));
     TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
-    return id;
+    return m_failureAlerts->present(m_viewModel.peek().lock(), std::move(alert));
 }
 
 void TranslationQueue::recordFailedArtboard(const WorkItem &item, const QSet<QUuid> &landed)
@@ -585,11 +625,9 @@ void TranslationQueue::recordFailedArtboard(const WorkItem &item, const QSet<QUu
 
 void TranslationQueue::alertArtboardFailures(const QString &languageCode, const std::optional<QString> &message)
 {
-    const auto model = m_viewModel.peek().lock();
     auto &failed = m_failedArtboards[languageCode];
-    // The language's alert is still up: its Try Again already covers this artboard.
-    const auto &current = model->criticalAlert();
-    if (!failed.alertID.isNull() && current && current->id == failed.alertID) {
+    // The language's alert is up or waiting its turn: its Try Again already covers this artboard.
+    if (!failed.alertID.isNull() && m_failureAlerts->isUnanswered(failed.alertID)) {
         TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
         return;
     }
@@ -613,13 +651,37 @@ void TranslationQueue::alertArtboardFailures(const QString &languageCode, const 
                    .deleteLocalization(
                        { languageCode }, self->m_languageManager.peek().lock(), {}, self->m_appStoreMetadata.lock());
            } };
-    failed.alertID = presentFailure(languageCode, message, std::move(actions));
+    const QUuid id = presentFailure(languageCode, message, std::move(actions));
+    // Looked up again: presenting may have run observers that touched the table.
+    m_failedArtboards[languageCode].alertID = id;
 }
 
 void TranslationQueue::retryFailedArtboards(const QString &languageCode)
 {
-    const auto failed = m_failedArtboards.take(languageCode);
-    for (const FailedArtboard &artboard : failed.artboards)
+    // What the failed runs had, and every other block of the language that is out of date:
+    // a run that failed leaves no artboard behind without its own Try Again.
+    std::vector<FailedArtboard> retried = m_failedArtboards.take(languageCode).artboards;
+    if (const auto model = m_viewModel.peek().lock()) {
+        for (const auto &base : model->artboards()) {
+            if (base->variation())
+                continue;
+            for (const auto &variant : model->artboards()) {
+                if (variant->parentID() != base->id() || variant->languageCode() != languageCode)
+                    continue;
+                const QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+                if (stale.isEmpty())
+                    break;
+                const ArtboardTranslationScope scope { stale };
+                const auto known = std::ranges::find(retried, base->id(), &FailedArtboard::baseArtboardID);
+                if (known == retried.end())
+                    retried.push_back({ base->id(), *variant->variation(), scope });
+                else
+                    widen(known->scope, scope);
+                break;
+            }
+        }
+    }
+    for (const FailedArtboard &artboard : retried)
         enqueueArtboard(artboard.baseArtboardID, artboard.variation, artboard.scope.textBlockIDs);
 }
 
@@ -666,6 +728,7 @@ void TranslationQueue::cancel(const QString &given)
         m_workQueue.mutate([&](QSet<WorkItem> &queue) { queue.remove(item); });
         m_pendingArtboardScopes.mutate([&](ScopeTable &pending) { pending.remove(key); });
         m_activeArtboardScopes.mutate([&](ScopeTable &active) { active.remove(key); });
+        m_sentRequests.remove(key);
         announceFinished(item);
     }
     m_batchJobs.mutate([&](std::map<QUuid, BatchJobPtr> &jobs) {

@@ -23,6 +23,7 @@ class AppStoreMetadataStoring;
 class LanguageLayerManager;
 class RenderEngineAPI;
 class Scheduler;
+class TranslationFailureAlerts;
 class VXCanvasViewModel;
 
 // A document window's translation work still to be done: artboard work items (a base
@@ -141,6 +142,10 @@ public:
     // The blocks the item's worker translates: everything requested for its artboard and
     // variation until it started. Asking again while it runs gives the same scope.
     [[nodiscard]] ArtboardTranslationScope scope(const WorkItem &item);
+    // The item's request as its worker sends it: per block the source text, read in the
+    // source language given. A block asked for again meanwhile for that same text is not
+    // sent a second time: the answer on its way, or the failure's Try Again, covers it.
+    void noteSent(const WorkItem &item, QHash<QUuid, QString> sources, std::optional<QString> sourceLanguage);
     void finishArtboardItem(const WorkItem &item);
     void finishBatch(const BatchJob &job);
 
@@ -158,8 +163,9 @@ public:
     // Shows the failure alert ("Try Again", "Remove Translation") and posts
     // "GMTranslationJobFailed"; the work stays queued for its worker to finish. Nothing
     // without an attached view model and language manager. Artboards of one language
-    // share one alert: while it is up, further failures join it, and its Try Again
-    // queues every artboard that failed since.
+    // share one alert: until it is answered, further failures join it, and its Try Again
+    // queues every artboard that failed since and every other out-of-date text of the
+    // language. The alerts of several languages come one after another.
     // `landed`: blocks of the run whose translation arrived before it failed; Try Again
     // leaves them out.
     void failArtboard(const WorkItem &item, const std::optional<QString> &message, const QSet<QUuid> &landed = {});
@@ -178,6 +184,13 @@ private:
     // What the item's run has, or would take when it starts.
     [[nodiscard]] ArtboardTranslationScope currentScope(const WorkItem &item) const;
     [[nodiscard]] QSet<QUuid> textBlockIDs(const QUuid &baseArtboardID) const;
+    struct SentRequest {
+        QHash<QUuid, QString> sources;
+        std::optional<QString> sourceLanguage;
+    };
+    // Takes out of the scope waiting under `key` the blocks the run that just ended sent
+    // with the text and source language they have now.
+    void dropAnswered(const QUuid &baseArtboardID, const QString &key, const SentRequest &sent);
     // The item leaves the queue unfinished: no history, and its place in the progress goes.
     void dropItem(const WorkItem &item);
     bool insertItem(const WorkItem &item);
@@ -192,7 +205,8 @@ private:
     [[nodiscard]] std::optional<QUuid> variantArtboardID(const WorkItem &item) const;
     void announceStarted(const WorkItem &item, int attemptsLeft, int delayMilliseconds);
     void announceFinished(const WorkItem &item);
-    // The id of the alert shown.
+    // Shows the failure alert, or keeps it for when the one up now is answered: every
+    // failure gets its own Try Again. The alert's id.
     QUuid presentFailure(
         const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions);
     void recordFailedArtboard(const WorkItem &item, const QSet<QUuid> &landed = {});
@@ -214,6 +228,8 @@ private:
     QHash<QString, QUuid> m_discoveredVariantIDs;
     Observed<ScopeTable> m_pendingArtboardScopes { m_registrar, "pendingArtboardScopes" };
     Observed<ScopeTable> m_activeArtboardScopes { m_registrar, "activeArtboardScopes" };
+    // By scope key, what the running item's worker sent.
+    QHash<QString, SentRequest> m_sentRequests;
     Observed<int> m_revision { m_registrar, "revision", 0 };
     Observed<QHash<QString, Clock::TimePoint>> m_languageHeartbeats { m_registrar, "languageHeartbeats" };
     Observed<ProgressCounts> m_progress { m_registrar, "progress" };
@@ -237,6 +253,7 @@ private:
         std::vector<FailedArtboard> artboards;
     };
     QHash<QString, FailedArtboards> m_failedArtboards;
+    std::shared_ptr<TranslationFailureAlerts> m_failureAlerts;
     std::map<quint64, Cancellable> m_announcementRetries;
     quint64 m_nextRetry = 0;
 };

@@ -66,9 +66,16 @@ std::vector<TranslationQueueProvider::ScheduledItem> TranslationQueueProvider::s
         return a->createdAt < b->createdAt;
     });
     std::vector<TranslationQueue::WorkItem> items(queue.workQueue().begin(), queue.workQueue().end());
-    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
+    // A run already under way keeps its place: put behind an artboard queued after it, its
+    // request would be cut off and sent again.
+    const auto running = [&](const TranslationQueue::WorkItem &item) {
+        return queue.activeArtboardScopes().contains(item.scopeKey());
+    };
+    std::sort(items.begin(), items.end(), [&](const auto &a, const auto &b) {
         if (a.targetVariation.code != b.targetVariation.code)
             return a.targetVariation.code < b.targetVariation.code;
+        if (running(a) != running(b))
+            return running(a);
         return upper(a.baseArtboardID) < upper(b.baseArtboardID);
     });
 

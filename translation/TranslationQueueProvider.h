@@ -15,8 +15,8 @@ class RenderEngineAPI;
 class VXCanvasViewModel;
 
 // A document window's translation runner: on every change of the window's queue it
-// plans what runs now (each language's oldest batch first, else its first artboard item
-// by base artboard; one job per language, languages side by side), starts a
+// plans what runs now (each language's oldest batch first, else its artboard item under
+// way, else its first by base artboard; one job per language, languages side by side), starts a
 // worker for each newly planned item and removes the workers whose item left the plan,
 // which cancels their tasks. Items of the manual engine, or whose artboards are gone, are
 // finished without translating. Main thread.

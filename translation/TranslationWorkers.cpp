@@ -419,6 +419,10 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
             const QUuid id = QUuid::fromString(request.clientIdentifier);
             sent->insert(id, SentText { request.sourceText, heldTranslation(id) });
         }
+        QHash<QUuid, QString> sources;
+        for (auto it = sent->cbegin(); it != sent->cend(); ++it)
+            sources.insert(it.key(), it->source);
+        m_queue->noteSent(m_workItem, std::move(sources), base);
         auto translatedIDs = std::make_shared<QSet<QUuid>>();
         // Also those whose answer was dropped: the block changed meanwhile.
         auto answeredIDs = std::make_shared<QSet<QUuid>>();
@@ -503,6 +507,10 @@ QCoro::Task<> StableTranslationWorker::runCloud(CancellationToken token)
         completeWorkItem();
         co_return;
     }
+    QHash<QUuid, QString> sources;
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        sources.insert(blocks[positions[k]].id, sent[k].source);
+    m_queue->noteSent(m_workItem, std::move(sources), m_languageManager->baseLanguageCode());
     auto calling = callCloud(texts, m_languageManager->baseLanguageCode(), target, *config, std::nullopt,
         m_viewModel->customTranslationInstructions(), m_environment, token);
     const CloudOutcome outcome = co_await calling;

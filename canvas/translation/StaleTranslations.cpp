@@ -46,6 +46,15 @@ QSet<QUuid> StaleTranslations::keptOutOfDateBlockIDs(const VXArtboard &base, con
     return stale;
 }
 
+bool StaleTranslations::isPropagated(const VXArtboard &base, const VXArtboard &variant)
+{
+    const auto &copies = variant.textBlocks();
+    return std::ranges::all_of(base.textBlocks(), [&](const VXTextBlock &block) {
+        const auto copy = std::ranges::find(copies, block.id, &VXTextBlock::id);
+        return copy != copies.end() && copy->translationSource() == block.translationSource();
+    });
+}
+
 std::vector<StaleTranslations::Entry> StaleTranslations::find(
     const std::vector<std::shared_ptr<VXArtboard>> &artboards) const
 {
@@ -63,7 +72,9 @@ std::vector<StaleTranslations::Entry> StaleTranslations::find(
             = TranslationSettingsWrites(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
         const auto stale = manual ? keptOutOfDateBlockIDs(*base, *artboard) : outOfDateBlockIDs(*base, *artboard);
         Entry entry { artboard->id(), *code, artboard->displayName(), int(stale.size()),
-            queue && queue->isTranslating(*parent, *code) };
+            queue && queue->isTranslating(*parent, *code), false, manual };
+        entry.coming = entry.translating
+            || (!manual && queue && (m_viewModel.translationEnqueueTask(*parent) || !isPropagated(*base, *artboard)));
         if (entry.outOfDateTexts > 0 || entry.translating)
             entries.push_back(std::move(entry));
     }

@@ -25,6 +25,11 @@ public:
         int outOfDateTexts = 0;
         // Work for the variant is queued or running.
         bool translating = false;
+        // A translation is on its way: the variant's work is queued or running, or the base's
+        // change has still to reach it and queue it. Without, nothing mends it by itself.
+        bool coming = false;
+        // The language is translated by hand.
+        bool byHand = false;
         friend bool operator==(const Entry &, const Entry &) = default;
     };
 
@@ -47,5 +52,8 @@ public:
     [[nodiscard]] static QString describe(const std::vector<Entry> &entries);
 
 private:
+    // Every base block has its copy in the variant, with the base's source.
+    [[nodiscard]] static bool isPropagated(const VXArtboard &base, const VXArtboard &variant);
+
     VXCanvasViewModel &m_viewModel;
 };

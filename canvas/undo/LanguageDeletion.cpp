@@ -4,10 +4,13 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -65,7 +68,9 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
             if (it != entries.end() && !isEmpty(it->second))
                 context->metadata.emplace_back(code, it->second);
         }
-        Package package { code, {}, {}, {}, {}, {} };
+        Package package { code, {}, {}, {}, {}, {}, {} };
+        if (const auto &queue = viewModel->translationQueue())
+            package.waiting = queue->artboardWork(code);
         for (const auto &artboard : viewModel->artboards()) {
             if (isVariantOf(*artboard, code)) {
                 package.variantSnapshots.push_back(makeSnapshot(*artboard));
@@ -135,6 +140,7 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
                 if (artboard->parentID() == *baseID && isVariantOf(*artboard, package.languageCode)) {
                     restoreSnapshot(snapshot, *artboard);
                     m_coordinator.syncAndPublishAlways(*artboard);
+                    requeue(package, *baseID, *artboard);
                     break;
                 }
             }
@@ -163,6 +169,9 @@ void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context
         return;
     UndoViewModelBridge bridge(*viewModel);
     for (const QString &code : context->languageCodes) {
+        // What its undo queued again stops with the language, as at the deletion.
+        if (const auto &queue = viewModel->translationQueue())
+            queue->cancel(code);
         bridge.removeVariants(code);
         deactivate(context->languageManager.get(), code);
         if (context->metadataStore)
@@ -172,6 +181,27 @@ void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context
         actionName(context->packages.size()),
         [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(context); },
         approximateBytes(*context));
+}
+
+void LanguageDeletion::requeue(const Package &package, const QUuid &baseID, const VXArtboard &variant)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    const auto base = viewModel ? viewModel->artboard(baseID) : nullptr;
+    const auto &queue = viewModel ? viewModel->translationQueue() : nullptr;
+    if (!base || !queue)
+        return;
+    std::optional<QSet<QUuid>> blocks = StaleTranslations::outOfDateBlockIDs(*base, variant);
+    const auto waiting
+        = std::ranges::find(package.waiting, baseID, &TranslationEnqueuing::QueuedArtboardWork::baseArtboardID);
+    if (waiting != package.waiting.end()) {
+        if (waiting->textBlockIDs)
+            blocks->unite(*waiting->textBlockIDs);
+        else
+            blocks.reset();
+    }
+    // The queue refuses a language translated by hand.
+    if (!blocks || !blocks->isEmpty())
+        queue->enqueueArtboard(baseID, package.languageCode, blocks);
 }
 
 qsizetype LanguageDeletion::approximateBytes(const Context &context)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "model/package/AppStoreMetadataEntry.h"
 #include "model/templates/ArtboardUndoSnapshot.h"
@@ -17,6 +18,7 @@
 class AppStoreMetadataStoring;
 class LanguageLayerManager;
 class UndoCoordinator;
+class VXArtboard;
 
 // Undo of deleting localizations ("Delete Localization", "Delete 2 Localizations"): each
 // language's variants are kept as snapshots with its translation settings and its App
@@ -34,6 +36,8 @@ public:
         std::vector<QUuid> baseIDs;
         std::optional<TranslationEngine> engineOverride;
         std::optional<QUuid> cloudConfigOverrideID;
+        // The language's work waiting or running when it was deleted, which stopped it.
+        std::vector<TranslationEnqueuing::QueuedArtboardWork> waiting;
     };
     // The window's translation queue, as deletion stops a language's work.
     using CancelTranslations = std::function<void(const QString &languageCode)>;
@@ -71,6 +75,8 @@ private:
     static qsizetype approximateBytes(const Context &context);
     void restoreLocalizations(const std::shared_ptr<const Context> &context);
     void redeleteLocalizations(const std::shared_ptr<const Context> &context);
+    // Queues again what the restored variant was waiting for, and what it lacks since.
+    void requeue(const Package &package, const QUuid &baseID, const VXArtboard &variant);
 
     UndoCoordinator &m_coordinator;
 };

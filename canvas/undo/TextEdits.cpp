@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 
@@ -133,19 +134,24 @@ void TextEdits::record(const Key &key, const std::optional<QString> &value)
         if (stored && *stored == block->string)
             stored.reset();
     }
-    Value before { currentValue(*block, key.kind), {} };
-    // Taken before the burst's first change reaches the variants.
-    if (key.kind != Kind::variantTranslatedContent && !m_coordinator.textEdits().contains(key))
-        before.variants = variantCopies(*viewModel, *artboard, key.blockID);
+    Value before { currentValue(*block, key.kind), {}, {} };
+    if (!m_coordinator.textEdits().contains(key)) {
+        // Taken before the burst's first change reaches the variants.
+        if (key.kind != Kind::variantTranslatedContent)
+            before.variants = variantCopies(*viewModel, *artboard, key.blockID);
+        else
+            before.handWrittenFor = TranslationEdits(*viewModel).handWrittenFor(key.artboardID, key.blockID);
+    }
     write(*artboard, key.blockID, key.kind, stored);
     m_coordinator.syncBoardBlocks(*artboard);
     if (key.kind == Kind::variantTranslatedContent && stored) {
+        TranslationEdits(*viewModel).markHandWritten(key.artboardID, key.blockID, *stored);
         const auto &queue = viewModel->translationQueue();
         const auto code = artboard->languageCode();
         if (queue && code && artboard->parentID())
             queue->translationWritten(*artboard->parentID(), *code, key.blockID);
     }
-    m_coordinator.textEdits().record(key, before, Value { stored.value_or(QString()), {} },
+    m_coordinator.textEdits().record(key, before, Value { stored.value_or(QString()), {}, {} },
         m_coordinator.startMergeTimer([key](UndoCoordinator &coordinator) { TextEdits(coordinator).commit(key); }));
 }
 
@@ -181,7 +187,7 @@ void TextEdits::commit(const Key &key)
         original = noneWhenEmpty(original);
         latest = noneWhenEmpty(latest);
     }
-    Value undo { original, burst->original.variants };
+    Value undo { original, burst->original.variants, burst->original.handWrittenFor };
     m_coordinator.registerStep(
         actionName(key.kind), [key, undo = std::move(undo), latest](UndoCoordinator &coordinator, VXCanvasViewModel &) {
             TextEdits(coordinator).restoreText(key, undo, latest);
@@ -194,13 +200,25 @@ void TextEdits::restoreText(const Key &key, const Value &apply, const std::optio
     const auto artboard = viewModel ? viewModel->artboard(key.artboardID) : nullptr;
     if (!artboard)
         return;
-    Value redo { inverse, {} };
+    TranslationEdits translations(*viewModel);
+    Value redo { inverse, {}, {} };
     if (key.kind != Kind::variantTranslatedContent)
         redo.variants = variantCopies(*viewModel, *artboard, key.blockID);
+    else
+        redo.handWrittenFor = translations.handWrittenFor(key.artboardID, key.blockID);
     write(*artboard, key.blockID, key.kind, apply.text);
     m_coordinator.syncBoardBlocks(*artboard);
     // After the text, so that the propagation finds each copy's source equal to the base's.
     writeVariantCopies(m_coordinator, key.blockID, apply.variants);
+    if (key.kind == Kind::variantTranslatedContent && apply.text && apply.handWrittenFor)
+        viewModel->setKeptTranslation(
+            key.artboardID, key.blockID, VXCanvasViewModel::KeptTranslation { *apply.text, *apply.handWrittenFor });
+    // A request made for the text undone would answer for it; one the undone typing took
+    // a block out of is wanted again.
+    if (key.kind != Kind::variantTranslatedContent)
+        translations.settle(key.artboardID, { key.blockID });
+    else if (const auto code = artboard->languageCode(); code && artboard->parentID())
+        translations.settle(*artboard->parentID(), { key.blockID }, code);
     m_coordinator.registerStep(actionName(key.kind),
         [key, redo = std::move(redo), text = apply.text](UndoCoordinator &coordinator, VXCanvasViewModel &) {
             TextEdits(coordinator).restoreText(key, redo, text);

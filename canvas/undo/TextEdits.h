@@ -35,10 +35,12 @@ public:
         std::optional<QString> translatedString;
         friend bool operator==(const VariantCopy &, const VariantCopy &) = default;
     };
-    // What a burst keeps: the text, and with the value before it the variants' copies.
+    // What a burst keeps: the text, and with the value before it the variants' copies;
+    // for a variant's translation, the source the user wrote it by hand for, if they did.
     struct Value {
         std::optional<QString> text;
         std::vector<VariantCopy> variants;
+        std::optional<QString> handWrittenFor;
     };
 
     explicit TextEdits(UndoCoordinator &coordinator)
@@ -60,7 +62,8 @@ private:
     void record(const Key &key, const std::optional<QString> &value);
     void commit(const Key &key);
     // Writes the text, then the variants' copies, and registers the step back to `inverse`
-    // with the copies as they were before this write.
+    // with the copies as they were before this write. The translations so written are
+    // queued again when out of date and kept from the waiting work when current.
     void restoreText(const Key &key, const Value &apply, const std::optional<QString> &inverse);
 
     UndoCoordinator &m_coordinator;

@@ -1,6 +1,8 @@
 #include "canvas/undo/TranslationEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 
@@ -98,5 +100,71 @@ void TranslationEdits::restore(const Translations &translations)
             }
             return changed;
         });
+    }
+}
+
+void TranslationEdits::markHandWritten(const QUuid &variantID, const QUuid &blockID, const QString &translation)
+{
+    const auto variant = m_viewModel.artboard(variantID);
+    if (!variant || !variant->languageCode())
+        return;
+    const auto &copies = variant->textBlocks();
+    const auto copy = std::ranges::find(copies, blockID, &VXTextBlock::id);
+    if (copy != copies.end())
+        m_viewModel.setKeptTranslation(
+            variantID, blockID, VXCanvasViewModel::KeptTranslation { translation, copy->translationSource() });
+}
+
+std::optional<QString> TranslationEdits::handWrittenFor(const QUuid &variantID, const QUuid &blockID) const
+{
+    const auto mark = m_viewModel.keptTranslation(variantID, blockID);
+    if (!mark || heldTranslation(variantID, blockID) != mark->translation)
+        return std::nullopt;
+    return mark->source;
+}
+
+QSet<QUuid> TranslationEdits::handWrittenBlockIDs(const VXArtboard &base, const VXArtboard &variant) const
+{
+    QSet<QUuid> written;
+    const auto &copies = variant.textBlocks();
+    for (const VXTextBlock &block : base.textBlocks()) {
+        const auto copy = std::ranges::find(copies, block.id, &VXTextBlock::id);
+        if (copy == copies.end() || copy->translationSource() != block.translationSource())
+            continue;
+        if (handWrittenFor(variant.id(), block.id) == block.translationSource())
+            written.insert(block.id);
+    }
+    return written;
+}
+
+QSet<QUuid> TranslationEdits::blocksToRetranslate(const VXArtboard &base, const VXArtboard &variant) const
+{
+    QSet<QUuid> blocks;
+    for (const VXTextBlock &block : base.textBlocks()) {
+        if (!block.doNotTranslate && !block.translationSource().trimmed().isEmpty())
+            blocks.insert(block.id);
+    }
+    return blocks.subtract(handWrittenBlockIDs(base, variant));
+}
+
+void TranslationEdits::settle(
+    const QUuid &baseID, const QSet<QUuid> &blockIDs, const std::optional<QString> &languageCode)
+{
+    const auto &queue = m_viewModel.translationQueue();
+    const auto base = m_viewModel.artboard(baseID);
+    if (!queue || !base || base->variation() || blockIDs.isEmpty())
+        return;
+    for (const auto &variant : m_viewModel.artboards()) {
+        const auto code = variant->languageCode();
+        if (variant->parentID() != baseID || !code || (languageCode && *code != *languageCode))
+            continue;
+        QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+        stale.intersect(blockIDs);
+        if (!stale.isEmpty())
+            queue->enqueueArtboard(baseID, *code, stale);
+        for (const QUuid &blockID : blockIDs) {
+            if (!stale.contains(blockID))
+                queue->translationWritten(baseID, *code, blockID);
+        }
     }
 }

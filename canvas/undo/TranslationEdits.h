@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+class VXArtboard;
 class VXCanvasViewModel;
 
 // The translations of one language's variants as values, for steps whose edit makes the
 // language translate again (a new provider, "Do Not Translate" turned off): the step
-// keeps them, so that its undo puts back what the user had, corrections included.
+// keeps them, so that its undo puts back what the user had, corrections included. Also
+// which translations the user wrote by hand, and the queue's work after an undo.
 class TranslationEdits
 {
 public:
@@ -41,6 +43,24 @@ public:
         const std::optional<QString> &held, const QString &text);
     // The variant's translation of the block now; none when it has none or no such block.
     [[nodiscard]] std::optional<QString> heldTranslation(const QUuid &variantID, const QUuid &blockID) const;
+
+    // The user wrote `translation` by hand for the block's source now: kept with the
+    // document, so that a run asked of the whole artboard leaves it as written.
+    void markHandWritten(const QUuid &variantID, const QUuid &blockID, const QString &translation);
+    // The source the variant's translation of the block was written by hand for; none when
+    // it holds another translation than the one the user wrote.
+    [[nodiscard]] std::optional<QString> handWrittenFor(const QUuid &variantID, const QUuid &blockID) const;
+    // The base blocks whose translation in the variant the user wrote by hand for the
+    // source they have now.
+    [[nodiscard]] QSet<QUuid> handWrittenBlockIDs(const VXArtboard &base, const VXArtboard &variant) const;
+    // The base blocks a run asked of the whole artboard sends into the variant: those with
+    // a source to translate, less the ones the user translated by hand for that source.
+    [[nodiscard]] QSet<QUuid> blocksToRetranslate(const VXArtboard &base, const VXArtboard &variant) const;
+    // After an undo or a redo wrote the base's blocks or their translations back: in each
+    // language variant of the base (or only `languageCode`'s), a block left out of date is
+    // queued again, and one whose translation is current for its source leaves the work
+    // still waiting, so that no answer for an earlier request replaces it.
+    void settle(const QUuid &baseID, const QSet<QUuid> &blockIDs, const std::optional<QString> &languageCode = {});
 
 private:
     VXCanvasViewModel &m_viewModel;

@@ -13,6 +13,7 @@
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/TextEdits.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "capture/SmartScreenshotFolderManager.h"
@@ -414,11 +415,17 @@ const std::vector<Case> &cases()
                 return t.on(t.german, { { "textBlockId", T::id(t.textID) }, { "translatedString", "Servus" } });
             },
             "Edit Text" },
-        { "localization_translate_artboard", "a translation queued",
+        { "localization_translate_artboard", "a translation queued and answered",
             [](T &t) {
                 return t.on(t.home, { { "languageCode", "de" } });
             },
-            std::nullopt },
+            "Translate Artboard", {},
+            [](T &t) {
+                ASSERT_EQ(t.queue->calls.size(), 1);
+                EXPECT_TRUE(TranslationEdits(t.viewModel())
+                                .landTranslation(t.german->id(), t.textID, QStringLiteral("Hello"),
+                                    QStringLiteral("Hallo von Hand"), QStringLiteral("Hallo vom Agenten")));
+            } },
         { "localization_set_metadata", "App Store texts over hand-written ones",
             [](T &) {
                 return json { { "languageCode", "de" }, { "description", "Vom Agenten" } };

@@ -196,8 +196,17 @@ TEST_F(PublishFormTest, TranslationsThatAreNotCurrentBlockPublishing)
                 TranslationSettingsWrites(*document->viewModel()).setTranslationEngine(TranslationEngine::manual, "de");
             },
             std::nullopt },
+        { "written by hand for an earlier source",
+            [&] {
+                translate(*german, *progress, "Verfolge es");
+                document->viewModel()->setKeptTranslation(
+                    german->id(), progress->textBlocks()[0].id, { "Verfolge es", "Track it" });
+            },
+            "Translations are not current for German (Progress). Write them again in that language, or deselect that "
+            "language before uploading." },
         { "metadata only",
             [&] {
+                translate(*german, *progress, std::nullopt);
                 TranslationSettingsWrites(*document->viewModel()).setTranslationEngine(TranslationEngine::apple, "de");
                 sheet->setUploadMode(Sheet::UploadMode::metadata);
             },
@@ -211,9 +220,10 @@ TEST_F(PublishFormTest, TranslationsThatAreNotCurrentBlockPublishing)
     sheet->setUploadMode(Sheet::UploadMode::images);
     ASSERT_EQ(sheet->publishBlocker()->kind, Kind::translationsNotCurrent);
     publish();
+    // Cancelled: nothing is on its way to mend it.
     EXPECT_EQ(log().back(),
-        "Translations are not current for German (Progress). Wait for them to finish, or deselect "
-        "that language before uploading.");
+        "Translations are not current for German (Progress). Nothing is translating them: show that language on the "
+        "canvas to translate it again, or deselect that language before uploading.");
     EXPECT_FALSE(publishing);
     EXPECT_TRUE(fake.screenshots.empty());
 }

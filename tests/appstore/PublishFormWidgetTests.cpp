@@ -292,7 +292,8 @@ TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)
 {
     const auto [base, german] = openOnAScreenWhoseGermanIsNotCurrent();
     const QString sentence = "Translations are not current for " + Sheet::languageDisplayName("de-DE")
-        + " (Screen 1). Wait for them to finish, or deselect that language before uploading.";
+        + " (Screen 1). Nothing is translating them: show that language on the canvas to translate it again, or "
+          "deselect that language before uploading.";
     ASSERT_TRUE(shows("publishSheet.translationsWarningText", sentence));
     EXPECT_TRUE(shown("publishSheet.translationsWarning"));
     EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());

@@ -67,6 +67,8 @@ public:
         std::optional<qint64> declaredLength {};
         // Sent without Content-Length, the end of the body marked by closing the connection.
         bool unsized = false;
+        // Kept unanswered until releaseHeld().
+        bool held = false;
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -143,6 +145,18 @@ public:
         return found;
     }
     void clearLog() { m_log.clear(); }
+
+    // Answers the held requests, in the order they came.
+    void releaseHeld()
+    {
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto &[socket, reply] : held) {
+            if (socket)
+                write(socket, reply);
+        }
+    }
+    [[nodiscard]] std::size_t heldCount() const { return m_held.size(); }
 
     // Runs the event loop until `count` requests arrived.
     bool waitForRequests(std::size_t count, int milliseconds = 10'000)
@@ -279,6 +293,10 @@ private:
         else if (const auto any = m_routes.find({ QString(), request.path }); any != m_routes.end())
             handler = &any->second;
         const Reply reply = handler ? (*handler)(request) : m_fallback ? m_fallback(request) : text(404, "no route");
+        if (reply.held) {
+            m_held.emplace_back(socket, reply);
+            return;
+        }
         if (reply.delayMilliseconds > 0) {
             QTimer::singleShot(reply.delayMilliseconds, socket, [socket, reply] { write(socket, reply); });
             return;
@@ -319,6 +337,7 @@ private:
     QString m_scheme = QStringLiteral("http");
     std::map<std::pair<QString, QString>, Handler> m_routes;
     Handler m_fallback;
+    std::vector<std::pair<QPointer<QTcpSocket>, Reply>> m_held;
     std::vector<Request> m_log;
 };
 

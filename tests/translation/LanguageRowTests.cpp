@@ -223,7 +223,8 @@ TEST_F(LanguageRowTest, ChangingTheSourceIsOneStepWhoseUndoRestoresEverything)
     EXPECT_EQ(viewModel->baseLanguageCode(), "en-GB");
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "fr" }));
     EXPECT_NE(itemFor(home->id(), "fr"), nullptr);
-    EXPECT_TRUE(queue->pendingArtboardScopes().value(listKey).isFull());
+    EXPECT_EQ(queue->pendingArtboardScopes().value(listKey).textBlockIDs,
+        (QSet<QUuid> { four, list->textBlocks().back().id }));
     ASSERT_EQ(undo->undoActionName(), "Change Source Language");
     // The machine's answer lands meanwhile.
     translate(french, QStringLiteral("Un"));

@@ -2,6 +2,7 @@
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationJobFailed.h"
+#include "canvas/translation/TranslationServiceErrorAlert.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "tests/support/ChangeRecorder.h"
@@ -373,7 +374,12 @@ TEST_F(QueueTest, AnArtboardFailureAlertsAndOffersTryAgainAndRemoval)
 {
     NotificationLog failed(TranslationJobFailed::notificationName());
     const auto base = addBase();
-    addVariant(base, "de");
+    const auto german = addVariant(base, "de");
+    // The other texts are translated, one of them by hand.
+    auto blocks = german->textBlocks();
+    blocks[1].translatedString = QStringLiteral("Zwei, von Hand");
+    blocks[2].translatedString = QStringLiteral("Drei");
+    german->setTextBlocks(blocks);
     languages->setActiveLanguage("de");
     queue->enqueueArtboard(base->id(), "de", QSet<QUuid> { base->textBlocks()[0].id });
     const WorkItem item = onlyItem();
@@ -407,6 +413,63 @@ TEST_F(QueueTest, AnArtboardFailureAlertsAndOffersTryAgainAndRemoval)
     EXPECT_FALSE(queue->hasWork("de"));
     EXPECT_TRUE(LanguageLayerManager::languageCodes(viewModel->artboards()).isEmpty());
     EXPECT_EQ(languages->activeLanguage(), std::nullopt);
+}
+
+// Failures of several languages come up one after another, each with its own Try Again:
+// another alert puts one aside until it is answered, a further failure of a language joins
+// its alert, and one dismissed without an answer goes.
+TEST_F(QueueTest, FailureAlertsOfSeveralLanguagesComeUpInTurn)
+{
+    const auto base = addBase();
+    const QStringList codes { "de", "fr", "ja" };
+    for (const QString &code : codes) {
+        addVariant(base, code);
+        queue->enqueueArtboard(base->id(), code, std::nullopt);
+    }
+    // Each run fails and finishes, as a worker's does.
+    const auto fail = [&](const QString &code) {
+        const WorkItem item = *itemFor(base->id(), code);
+        (void)queue->scope(item);
+        queue->failArtboard(item, "HTTP 500: overloaded");
+        queue->finishArtboardItem(item);
+    };
+    for (const QString &code : codes)
+        fail(code);
+    const auto shown = [&]() -> QString {
+        const auto &alert = viewModel->criticalAlert();
+        if (!alert)
+            return "none";
+        for (const auto &[code, name] : { std::pair { "de", "German" }, { "fr", "French" }, { "ja", "Japanese" } }) {
+            if (alert->message()->contains(QStringLiteral("translate %1.").arg(name)))
+                return code;
+        }
+        return "other";
+    };
+    const auto answer = [&] {
+        const AnyUserAlert alert = *viewModel->criticalAlert();
+        alert.actions->primary.handler();
+        scheduler->runPending();
+    };
+    EXPECT_EQ(shown(), "de");
+    viewModel->setCriticalAlert(
+        AnyUserAlert::make(TranslationServiceErrorAlert::apiFailed(QStringLiteral("the App Store texts"), {})));
+    EXPECT_EQ(shown(), "other");
+    viewModel->setCriticalAlert(std::nullopt);
+    scheduler->runPending();
+    EXPECT_EQ(shown(), "de") << "put aside, then back";
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    fail("de");
+    EXPECT_FALSE(queue->hasAnyWork());
+    answer();
+    EXPECT_EQ(shown(), "fr") << "German's second failure joined its alert";
+    EXPECT_TRUE(queue->hasWork("de"));
+    viewModel->setCriticalAlert(std::nullopt);
+    scheduler->runPending();
+    EXPECT_EQ(shown(), "ja") << "French dismissed";
+    answer();
+    EXPECT_EQ(shown(), "none");
+    EXPECT_TRUE(queue->hasWork("ja"));
+    EXPECT_FALSE(queue->hasWork("fr"));
 }
 
 // "Remove Translation" is the Languages panel's "Delete Localization": the variants and the

@@ -3,6 +3,8 @@
 #include "agent/MCPDesignTools+Localization.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/undo/TextEdits.h"
+#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXTextBlock.h"
 #include "tests/canvas/viewmodel/FakeTranslationQueue.h"
 
@@ -162,12 +164,70 @@ TEST_F(LocalizationToolTest, ATranslationSetIsLeftOutOfTheWorkWaitingForIt)
     }
 }
 
+// The run is one "Translate Artboard" step, without the texts the user translated by
+// hand; a language translated by hand, or without a variant of the artboard, says so.
 TEST_F(LocalizationToolTest, QueueingAnArtboardsTranslation)
 {
+    bindUndo();
     const auto home = boardWithText();
-    const auto result = localizationTranslateArtboard(call(home, { { "languageCode", "ja" } }));
-    EXPECT_EQ(text(result), "Translation queued for artboard " + id(home->id()) + " -> 'ja'.");
-    EXPECT_EQ(queue->calls, QStringList { QString::fromStdString(id(home->id())) + " ja all" });
+    home->setTextBlocks({ home->textBlocks().front(), VXTextBlock::makeDefault("subtitle", 1, "World") });
+    const auto japanese = addVariant(home, "ja");
+    japanese->setTextBlocks(home->textBlocks());
+    addVariant(home, "de")->setTextBlocks(home->textBlocks());
+    TranslationSettingsWrites(viewModel()).setTranslationEngine(TranslationEngine::manual, "de");
+    const QString homeID = QString::fromStdString(id(home->id()));
+    const std::string sent = id(home->id());
+    struct Row {
+        const char *name;
+        std::function<void()> arrange;
+        const char *code;
+        bool failure;
+        std::string answer;
+        QStringList queued;
+    };
+    const Row rows[] = {
+        { "every text", [] {}, "ja", false, "Translation queued for artboard " + sent + " -> 'ja'.",
+            { homeID + " ja 2" } },
+        { "one written by hand",
+            [&] {
+                TextEdits(*coordinator)
+                    .recordVariantTextEdit(japanese->id(), japanese->textBlocks()[1].id, QStringLiteral("世界"));
+                TextEdits(*coordinator).commitAll();
+            },
+            "ja", false,
+            "Translation queued for artboard " + sent
+                + " -> 'ja'. 1 text block(s) translated by hand were left as written.",
+            { homeID + " ja 1" } },
+        { "all written by hand",
+            [&] {
+                TextEdits(*coordinator)
+                    .recordVariantTextEdit(japanese->id(), japanese->textBlocks()[0].id, QStringLiteral("こんにちは"));
+                TextEdits(*coordinator).commitAll();
+            },
+            "ja", false,
+            "Nothing to translate on artboard " + sent
+                + " -> 'ja'. 2 text block(s) translated by hand were left as written.",
+            {} },
+        { "translated by hand", [] {}, "de", true,
+            "Translation not queued: the translation provider for 'de' is Manual. Set its texts with "
+            "localization_set_translated_text.",
+            {} },
+        { "no variant", [] {}, "fr", true,
+            "Translation not queued: artboard " + sent
+                + " has no 'fr' variant. Add the language with localization_add_language first.",
+            {} },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.arrange();
+        queue->calls.clear();
+        const QString before = undoManager->undoActionName();
+        const auto result = localizationTranslateArtboard(call(home, { { "languageCode", row.code } }));
+        EXPECT_EQ(failed(result), row.failure);
+        EXPECT_EQ(text(result), row.answer);
+        EXPECT_EQ(queue->calls, row.queued);
+        EXPECT_EQ(undoManager->undoActionName(), row.queued.isEmpty() ? before : QStringLiteral("Translate Artboard"));
+    }
 }
 
 // Every failure names its cause and changes nothing.

@@ -1,6 +1,7 @@
 #include "UndoTestSupport.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/TextEdits.h"
+#include "canvas/undo/TranslationEdits.h"
 
 namespace {
 
@@ -140,6 +141,34 @@ TEST_F(OptionalTexts, ATranslationEqualToItsSourceIsNoOverride)
     manager->undo();
     EXPECT_EQ(german->textBlocks().at(1).translatedString, std::nullopt);
     EXPECT_FALSE(manager->canUndo()) << "a second commit registers nothing";
+}
+
+// Which translation the user wrote by hand follows the undo history: the earlier one
+// typed is theirs again once the later one is undone.
+TEST_F(OptionalTexts, UndoBringsBackWhichTranslationWasWrittenByHand)
+{
+    const auto german = at(1);
+    const auto base = viewModel->artboard(*german->parentID());
+    const QUuid block = german->textBlocks().at(1).id;
+    const auto written = [&] { return TranslationEdits(*viewModel).handWrittenBlockIDs(*base, *german); };
+    const auto type = [&](const QString &text) {
+        TextEdits(*coordinator).recordVariantTextEdit(german->id(), block, text);
+        TextEdits(*coordinator).commitVariantTextEdit(german->id(), block);
+        manager->breakEventGroup();
+    };
+    ASSERT_TRUE(written().isEmpty());
+    type(QStringLiteral("Erste"));
+    type(QStringLiteral("Zweite"));
+    EXPECT_EQ(written(), QSet<QUuid> { block });
+    manager->undo();
+    EXPECT_EQ(german->textBlocks().at(1).translatedString, "Erste");
+    EXPECT_EQ(written(), QSet<QUuid> { block }) << "the earlier one was typed too";
+    manager->undo();
+    EXPECT_TRUE(written().isEmpty());
+    manager->redo();
+    manager->redo();
+    EXPECT_EQ(german->textBlocks().at(1).translatedString, "Zweite");
+    EXPECT_EQ(written(), QSet<QUuid> { block });
 }
 
 } // namespace

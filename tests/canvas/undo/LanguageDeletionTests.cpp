@@ -1,6 +1,7 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "tests/canvas/viewmodel/FakeTranslationQueue.h"
@@ -169,6 +170,26 @@ TEST_F(LanguageDeletionTest, TheWindowsQueueStopsTheDeletedLanguagesWork)
     turn();
     EXPECT_EQ(queue->calls, QStringList { "cancel de" });
     EXPECT_EQ(variantsOf("de"), 0);
+
+    // Undone, the variants' texts without a translation are queued again; redone, stopped.
+    queue->calls.clear();
+    manager->undo();
+    turn();
+    QStringList requeued;
+    for (const auto &artboard : viewModel->artboards()) {
+        const auto german = artboard->variation() ? nullptr : variantOf(artboard->id(), "de");
+        if (const auto stale = german ? StaleTranslations::outOfDateBlockIDs(*artboard, *german) : QSet<QUuid> {};
+            !stale.isEmpty())
+            requeued << QStringLiteral("%1 de %2").arg(artboard->id().toString(QUuid::WithoutBraces)).arg(stale.size());
+    }
+    ASSERT_FALSE(requeued.isEmpty());
+    requeued.sort();
+    queue->calls.sort();
+    EXPECT_EQ(queue->calls.join(" | ").toStdString(), requeued.join(" | ").toStdString());
+    queue->calls.clear();
+    manager->redo();
+    turn();
+    EXPECT_EQ(queue->calls, QStringList { "cancel de" });
 }
 
 } // namespace

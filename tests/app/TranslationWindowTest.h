@@ -1,0 +1,232 @@
+#pragma once
+
+#include "agent/MCPDocumentRegistry.h"
+#include "agent/MCPToolCall.h"
+#include "agent/MCPToolDispatch.h"
+#include "app/shell/DocumentRoot.h"
+#include "app/shell/ShellHooks.h"
+#include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/TextEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "model/core/VXTextBlock.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
+#include "tests/translation/MemoryKeychain.h"
+#include "translation/AppTranslationSettings.h"
+#include "translation/TranslationQueue.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+// A document window of the running program, its translation going to a cloud model at
+// the loopback server, edited by the user through the undo front end and by an agent
+// through the localization tools.
+class TranslationWindowTest : public ::testing::Test
+{
+public:
+    using Server = TestSupport::LoopbackHttpServer;
+
+    Server server;
+    UserDefaults defaults { QStringLiteral("translation-window-") + QUuid::createUuid().toString(QUuid::Id128) };
+    MemoryKeychain keychain;
+    std::shared_ptr<AppTranslationSettings> settings = std::make_shared<AppTranslationSettings>(defaults, keychain);
+    ScopedServices<CanvasServices> installed { [this](
+                                                   CanvasServices &canvas) { canvas.translationSettings = settings; } };
+    ShellHooks savedHooks = ShellHooks::current();
+    // The document's own timers (propagation to variants, the translation refresh) on a clock
+    // the test moves; the window's queue and workers keep the main thread's.
+    std::shared_ptr<ManualScheduler> timers = std::make_shared<ManualScheduler>();
+    std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew({ timers, nullptr });
+    MCPDocumentRegistry registry;
+    QPointer<DocumentRoot> window;
+    // What the model answers: "<target>: <input>" and the suffix, held until released
+    // while `slow`, HTTP 500 while `failing`.
+    bool slow = false;
+    bool failing = false;
+    QString suffix;
+
+    TranslationWindowTest()
+    {
+        ShellHooks::current() = ShellHooks {};
+        settings->setDefaultEngine(TranslationEngine::openAI);
+        CloudModelConfig model = settings->cloudConfigs().front();
+        model.baseURL = server.url(QStringLiteral("/v1")).toString();
+        settings->updateCloudConfig(model);
+        settings->setAPIKey(QStringLiteral("sk-end-to-end"), model.id);
+        server.route({}, QStringLiteral("/v1/responses"),
+            [this, translate = Server::translator([this](const QString &input, const QString &target) {
+                return target + ": " + input + suffix;
+            })](const Server::Request &request) {
+                Server::Reply reply = failing ? Server::text(500, "overloaded") : translate(request);
+                reply.held = slow;
+                return reply;
+            });
+
+        openWindow();
+    }
+    // Three screens of two texts, shown in a window and offered to the agent.
+    void openWindow()
+    {
+        document->setNeedsTemplateChooser(false);
+        auto &viewModel = *document->viewModel();
+        for (int i = 0; i < 3; ++i) {
+            VXArtboard::Init init;
+            init.name = QStringLiteral("Screen %1").arg(i + 1);
+            init.sizePresetID = QStringLiteral("app_store_iphone");
+            init.size = { 1.6125f, 3.495f };
+            init.position = { float(i) * 2, 0, 0 };
+            init.sequenceIndex = i;
+            init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Title %1").arg(i)),
+                VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Subtitle %1").arg(i)) };
+            viewModel.appendArtboards({ VXArtboard::make(std::move(init)) });
+        }
+        window = new DocumentRoot(document, {});
+        window->show();
+        registry.registerDocument(document);
+    }
+    ~TranslationWindowTest() override
+    {
+        server.releaseHeld();
+        if (window)
+            window->close();
+        QApplication::processEvents();
+        ShellHooks::current() = savedHooks;
+    }
+
+    MCPToolResult tool(const std::string &name, nlohmann::json arguments)
+    {
+        arguments["documentId"] = MCPDocumentRegistry::documentID(*document, nullptr).toStdString();
+        auto task = MCPToolDispatch::dispatch(MCPToolCall { name, std::move(arguments), {}, &registry });
+        EXPECT_TRUE(TestSupport::spinUntil([&] { return task.isReady(); }));
+        return QCoro::waitFor(std::move(task));
+    }
+    static std::string text(const MCPToolResult &result)
+    {
+        return result.content.empty() ? std::string() : result.content.front().value("text", std::string());
+    }
+    static std::string id(const QUuid &uuid) { return uuid.toString(QUuid::WithoutBraces).toStdString(); }
+    std::vector<std::shared_ptr<VXArtboard>> variantsIn(const QString &code) const
+    {
+        std::vector<std::shared_ptr<VXArtboard>> found;
+        for (const auto &artboard : document->viewModel()->artboards()) {
+            if (artboard->languageCode() == code)
+                found.push_back(artboard);
+        }
+        return found;
+    }
+    // The screen's base artboard, in the document's order.
+    std::shared_ptr<VXArtboard> base(int screen) const
+    {
+        for (const auto &artboard : document->viewModel()->artboards()) {
+            if (!artboard->variation() && screen-- == 0)
+                return artboard;
+        }
+        return nullptr;
+    }
+    // The language's variant of the screen.
+    std::shared_ptr<VXArtboard> variant(const QString &code, int screen = 0) const
+    {
+        for (const auto &artboard : variantsIn(code)) {
+            if (artboard->parentID() == base(screen)->id())
+                return artboard;
+        }
+        return nullptr;
+    }
+    bool everyBlockTranslated(const QString &code) const
+    {
+        const auto variants = variantsIn(code);
+        return variants.size() == 3 && std::all_of(variants.begin(), variants.end(), [](const auto &variant) {
+            const auto &blocks = variant->textBlocks();
+            return !blocks.empty() && std::all_of(blocks.begin(), blocks.end(), [](const VXTextBlock &block) {
+                return block.translatedString.has_value();
+            });
+        });
+    }
+    const std::shared_ptr<TranslationQueue> &queue() const { return window->translationQueue(); }
+    UndoCoordinator &undo() const { return *window->undoCoordinator(); }
+
+    // Runs the document's timers and the event loop until `condition` holds; the bound is
+    // generous, for a loaded machine that also draws the window's boards.
+    bool runUntil(const std::function<bool()> &condition, int milliseconds = 90'000)
+    {
+        return TestSupport::spinUntil(
+            [&] {
+                timers->advance(std::chrono::milliseconds(50));
+                return condition();
+            },
+            milliseconds);
+    }
+    // Until the queue has nothing left and no held answer waits.
+    bool runUntilIdle()
+    {
+        return runUntil([&] { return !queue()->hasAnyWork() && server.heldCount() == 0; });
+    }
+    // Lets the document's timers run for a while: propagation, the translation refresh.
+    void runTimers(int milliseconds = 6'000)
+    {
+        for (int passed = 0; passed < milliseconds; passed += 50) {
+            timers->advance(std::chrono::milliseconds(50));
+            QApplication::processEvents();
+        }
+    }
+
+    // The user's typing in the inspector, as one step.
+    void typeTranslation(const QString &code, int screen, int block, const QString &typed)
+    {
+        const auto target = variant(code, screen);
+        TextEdits(undo()).recordVariantTextEdit(target->id(), target->textBlocks()[size_t(block)].id, typed);
+        TextEdits(undo()).commitAll();
+        QApplication::processEvents();
+    }
+    void editSource(int screen, int block, const QString &typed)
+    {
+        TextEdits(undo()).recordTextEdit(base(screen)->id(), base(screen)->textBlocks()[size_t(block)].id, typed);
+        TextEdits(undo()).commitAll();
+        QApplication::processEvents();
+    }
+    // Ctrl+Z, and the name of the step it undid.
+    QString pressUndo()
+    {
+        const QString name = undo().undoActionName();
+        undo().undo();
+        QApplication::processEvents();
+        return name;
+    }
+    std::optional<QString> translation(const QString &code, int screen, int block) const
+    {
+        const auto target = variant(code, screen);
+        return target ? target->textBlocks().at(size_t(block)).translatedString : std::nullopt;
+    }
+    // A case's words as a test name: "undo of a source edit" as "UndoOfASourceEdit".
+    static std::string caseName(const char *words)
+    {
+        std::string name;
+        bool upper = true;
+        for (const char c : std::string(words)) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        }
+        return name;
+    }
+    // The inputs of every request the model received since the log was cleared.
+    std::vector<nlohmann::json> sentInputs() const
+    {
+        std::vector<nlohmann::json> sent;
+        for (const auto &request : server.requestsTo(QStringLiteral("/v1/responses")))
+            sent.push_back(Server::userContent(request).at("inputs"));
+        return sent;
+    }
+};
