@@ -20,9 +20,9 @@ struct LinkedScreenshotsBookmark {
     friend bool operator==(const LinkedScreenshotsBookmark &, const LinkedScreenshotsBookmark &) = default;
 };
 
-// A translation of a language translated by hand that was written for `source`, an earlier
-// text of its base block, and kept when that text changed: out of date while the variant's
-// block still holds `translation`.
+// A translation the user wrote by hand for `source`, the text its base block had then: it
+// counts as written by hand while the variant's block still holds `translation`, and is out
+// of date once the base holds another text.
 struct KeptTranslationRecord {
     QUuid artboardID;
     QUuid textBlockID;

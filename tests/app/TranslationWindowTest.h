@@ -154,9 +154,8 @@ public:
     const std::shared_ptr<TranslationQueue> &queue() const { return window->translationQueue(); }
     UndoCoordinator &undo() const { return *window->undoCoordinator(); }
 
-    // Runs the document's timers and the event loop until `condition` holds; the bound is
-    // generous, for a loaded machine that also draws the window's boards.
-    bool runUntil(const std::function<bool()> &condition, int milliseconds = 90'000)
+    // Runs the document's timers and the event loop until `condition` holds.
+    bool runUntil(const std::function<bool()> &condition, int milliseconds = int(TestSupport::hangBound.count()))
     {
         return TestSupport::spinUntil(
             [&] {
