@@ -170,8 +170,8 @@ TEST_F(ReferencePictures, APanoramaSpreadOverARowOfScreenshots)
     QImage wide(860, 400, QImage::Format_RGB32);
     {
         QPainter painter(&wide);
-        const QColor bands[] = { QColor(230, 90, 60), QColor(240, 200, 60), QColor(60, 170, 110),
-            QColor(40, 120, 220), QColor(130, 70, 200) };
+        const QColor bands[] = { QColor(230, 90, 60), QColor(240, 200, 60), QColor(60, 170, 110), QColor(40, 120, 220),
+            QColor(130, 70, 200) };
         for (int band = 0; band < 5; ++band)
             painter.fillRect(band * 172, 0, 172, 400, bands[band]);
         painter.setPen(QPen(QColor(20, 20, 30), 14));
