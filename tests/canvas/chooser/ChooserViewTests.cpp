@@ -295,6 +295,27 @@ TEST(AddArtboardButton, ShowsTheOwnersThreeFlags)
         EXPECT_EQ(button.sizeHint().height(), 51);
     }
     EXPECT_TRUE(RichTipModifier::find(&button)->tip().shortcut.has_value());
+
+    // On an empty canvas the title starts 8 after the icon's 51-point frame and ends 16
+    // before the capsule's end.
+    button.setEnabled(true);
+    button.setState(false, true, false);
+    button.resize(button.sizeHint());
+    const QImage picture = button.grab().toImage();
+    const QRgb ground = picture.pixel(picture.width() - 6, picture.height() / 2);
+    int first = picture.width();
+    int last = -1;
+    for (int x = 40; x < picture.width(); ++x) {
+        for (int y = 10; y < picture.height() - 10; ++y) {
+            if (std::abs(qGray(picture.pixel(x, y)) - qGray(ground)) > 60) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    EXPECT_GE(first, 51 + 8 - 1);
+    EXPECT_LE(first, 51 + 8 + 2);
+    EXPECT_LE(last, picture.width() - 16);
 }
 
 } // namespace
