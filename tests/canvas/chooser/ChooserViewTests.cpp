@@ -194,6 +194,10 @@ TEST_F(ChooserViewTest, TheCustomFormAddsOnlyValidSizesAndKeepsTheLastValidDrawi
     EXPECT_EQ(height->text(), QStringLiteral("1080"));
     EXPECT_TRUE(width->hasFocus());
     EXPECT_TRUE(add->isEnabled());
+    // The way back is in the secondary style, text and chevron.
+    auto *back = find<QAbstractButton>(QStringLiteral("studio.artboardChooser.back"));
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->palette().color(QPalette::ButtonText).alphaF(), 0.55, 0.01);
     grab(QStringLiteral("chooser-custom.png"));
 
     auto *form = qobject_cast<VXCustomArtboardSizeForm *>(chooser->page());
