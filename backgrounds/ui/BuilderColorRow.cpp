@@ -5,7 +5,7 @@
 #include "backgrounds/ui/PickerStyle.h"
 #include "platform/Scheduler.h"
 #include "ui/RichTip.h"
-#include "ui/SymbolIcon.h"
+#include "ui/ThemedSymbolIcon.h"
 
 #include <QColorDialog>
 #include <QEvent>
@@ -110,11 +110,9 @@ BuilderColorRow::BuilderColorRow(
 
     m_reset->setFixedSize(18, 18);
     m_reset->setAutoRaise(true);
-    const QIcon resetIcon = SymbolIcon::icon(QStringLiteral("arrow.counterclockwise"));
-    if (resetIcon.isNull())
+    ThemedSymbolIcon::attachSecondary(m_reset, QStringLiteral("arrow.counterclockwise"));
+    if (m_reset->icon().isNull())
         m_reset->setText(QStringLiteral("\u21BA"));
-    else
-        m_reset->setIcon(resetIcon);
     m_reset->setAccessibleName(QStringLiteral("Reset ") + m_row.label);
     RichTip::attach(m_reset, QStringLiteral("Reset ") + m_row.label + QStringLiteral(" to the design's color."));
     // The empty slot keeps its place so the rows stay aligned.

@@ -117,8 +117,8 @@ DynamicBackgroundBuilderSheet::DynamicBackgroundBuilderSheet(
     m_propertiesList = list(propContent, DynamicBackgroundBuilderLayout::propertiesListHeight(design));
     props->addWidget(m_propertiesList);
     auto *shuffleRow = new QHBoxLayout;
-    m_shuffle = new QPushButton(QStringLiteral("Shuffle"));
-    RichTip::attach(m_shuffle, QStringLiteral("Rearrange the generated shapes with a new random seed."));
+    m_shuffle = PickerStyle::smallButton(
+        QStringLiteral("Shuffle"), QStringLiteral("Rearrange the generated shapes with a new random seed."));
     connect(m_shuffle, &QPushButton::clicked, this, &DynamicBackgroundBuilderSheet::shuffleSeed);
     shuffleRow->addWidget(m_shuffle);
     shuffleRow->addStretch(1);

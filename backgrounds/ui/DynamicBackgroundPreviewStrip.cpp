@@ -111,7 +111,7 @@ void DynamicBackgroundPreviewStrip::paintEvent(QPaintEvent *)
     if (m_image)
         painter.drawImage(layer, *m_image);
     else
-        painter.fillRect(layer, PickerStyle::secondary(this, 0.1 / 0.55));
+        painter.fillRect(layer, PickerStyle::secondary(this, 0.1));
     painter.translate(layer.topLeft());
     QFont number = PickerStyle::font(this, PickerStyle::TextStyle::caption);
     number.setBold(true);

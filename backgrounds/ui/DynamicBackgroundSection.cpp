@@ -16,21 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton *smallButton(const QString &text, const QString &tip)
-{
-    auto *button = new QPushButton(text);
-    button->setAutoDefault(false);
-    QFont small = button->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    button->setFont(small);
-    RichTip::attach(button, tip);
-    return button;
-}
-
-} // namespace
-
 DynamicBackgroundSection::DynamicBackgroundSection(DynamicBackgroundApplier::Target target,
     std::shared_ptr<DynamicBackgroundLibrary> library, std::shared_ptr<Scheduler> scheduler, QWidget *parent)
     : QWidget(parent)
@@ -197,7 +182,7 @@ void DynamicBackgroundSection::rebuildCurrentDesign()
         second->setSpacing(8);
         second->addStretch(1);
         if (rebake) {
-            auto *button = smallButton(QStringLiteral("Re-bake"),
+            auto *button = PickerStyle::smallButton(QStringLiteral("Re-bake"),
                 QStringLiteral("The row changed since this background was baked. Bake it again at the new size."));
             connect(button, &QPushButton::clicked, this, [this, design = *design, recipe = *recipe] {
                 bake(design, recipe, QStringLiteral("Re-bake Background"));
@@ -205,7 +190,7 @@ void DynamicBackgroundSection::rebuildCurrentDesign()
             second->addWidget(button);
         }
         if (customized) {
-            auto *button = smallButton(
+            auto *button = PickerStyle::smallButton(
                 QStringLiteral("Reset"), QStringLiteral("Return this design to its original colors and settings."));
             connect(button, &QPushButton::clicked, this, [this, design = *design] { resetToDefaults(design); });
             second->addWidget(button);

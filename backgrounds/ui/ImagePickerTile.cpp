@@ -167,7 +167,7 @@ void ImagePickerTile::paintEvent(QPaintEvent *)
     painter.setClipPath(outline);
     painter.translate(tile.topLeft());
     if (m_look == Look::strip)
-        painter.fillRect(QRectF(QPointF(), tile.size()), PickerStyle::secondary(this, 0.1 / 0.55));
+        painter.fillRect(QRectF(QPointF(), tile.size()), PickerStyle::secondary(this, 0.1));
     else
         GMCheckerboardBackground::paint(
             painter, tile.size(), 6, QColor::fromRgbF(0.92f, 0.92f, 0.92f), QColor::fromRgbF(0.82f, 0.82f, 0.82f));
@@ -192,7 +192,7 @@ void ImagePickerTile::paintEvent(QPaintEvent *)
     if (state == Border::selected) {
         stroke = PickerStyle::accent(this);
     } else if (m_hoverLevel > 0) {
-        stroke = PickerStyle::secondary(this, 0.3 / 0.55 * m_hoverLevel);
+        stroke = PickerStyle::secondary(this, 0.3 * m_hoverLevel);
     }
     const double width = borderWidth(state);
     QPen pen(stroke, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -210,14 +210,14 @@ void ImagePickerTile::paintEvent(QPaintEvent *)
 
 void ImagePickerTile::paintPlaceholder(QPainter &painter, const QRectF &tile)
 {
-    const QIcon icon = SymbolIcon::icon(QStringLiteral("photo"));
+    const QColor ink = PickerStyle::secondary(this, 0.6);
+    const QIcon icon = SymbolIcon::icon(QStringLiteral("photo"), ink);
     const QRectF glyph(tile.center() - QPointF(10, 10), QSizeF(20, 20));
     painter.save();
     if (!icon.isNull()) {
-        painter.setOpacity(0.6);
         icon.paint(&painter, glyph.toRect());
     } else {
-        painter.setPen(QPen(PickerStyle::secondary(this, 0.6), 1.5));
+        painter.setPen(QPen(ink, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(glyph.adjusted(1, 3, -1, -3), 2, 2);
         painter.drawEllipse(QPointF(glyph.left() + 6, glyph.top() + 8), 1.5, 1.5);

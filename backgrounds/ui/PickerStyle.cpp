@@ -1,11 +1,13 @@
 #include "backgrounds/ui/PickerStyle.h"
 
+#include "ui/RichTip.h"
 #include "ui/ThemedPaletteColor.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 
 QFont PickerStyle::font(const QWidget *widget, TextStyle style, bool semibold)
@@ -63,6 +65,17 @@ QLabel *PickerStyle::label(const QString &text, TextStyle style, bool semibold, 
             QPalette::WindowText);
     }
     return label;
+}
+
+QPushButton *PickerStyle::smallButton(const QString &text, const QString &tip)
+{
+    auto *button = new QPushButton(text);
+    button->setAutoDefault(false);
+    QFont small = button->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    button->setFont(small);
+    RichTip::attach(button, tip);
+    return button;
 }
 
 QWidget *PickerStyle::smallProgress(QWidget *parent)

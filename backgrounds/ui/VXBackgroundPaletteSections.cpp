@@ -6,7 +6,7 @@
 #include "backgrounds/ui/GradientPresetGrid.h"
 #include "backgrounds/ui/PickerStyle.h"
 #include "ui/RichTip.h"
-#include "ui/SymbolIcon.h"
+#include "ui/ThemedSymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,11 +89,9 @@ VXBackgroundPaletteSections::VXBackgroundPaletteSections(Inputs inputs, QWidget 
     m_swap->setAutoRaise(true);
     m_swap->setFixedSize(24, 24);
     m_swap->setAccessibleName(QStringLiteral("Swap Colors"));
-    const QIcon swapIcon = SymbolIcon::icon(QStringLiteral("arrow.left.arrow.right"));
-    if (swapIcon.isNull())
+    ThemedSymbolIcon::attachSecondary(m_swap, QStringLiteral("arrow.left.arrow.right"));
+    if (m_swap->icon().isNull())
         m_swap->setText(QStringLiteral("\u21C4"));
-    else
-        m_swap->setIcon(swapIcon);
     RichTip::attach(m_swap, QStringLiteral("Swap top and bottom gradient colors"));
     connect(m_swap, &QToolButton::clicked, this, [this] {
         if (m_inputs.onSwapColors)

@@ -131,7 +131,8 @@ void VXAddArtboardButton::paintEvent(QPaintEvent *)
         medium.setWeight(QFont::Medium);
         painter.setFont(medium);
         painter.setPen(ink);
-        painter.drawText(QRectF(addButtonIcon + 8 - 8, 0, width() - addButtonIcon - 16, height()),
+        // Beside the icon's frame, 8 apart, with 16 after it.
+        painter.drawText(QRectF(addButtonIcon + 8, 0, width() - addButtonIcon - 8 - 16, height()),
             Qt::AlignLeft | Qt::AlignVCenter, tr("Add Artboard"));
     }
 }

@@ -5,7 +5,7 @@
 #include "canvas/ui/ArtboardHero.h"
 #include "canvas/ui/VXArtboardFormatDetail.h"
 #include "canvas/ui/VXCustomArtboardSizeForm.h"
-#include "ui/SymbolIcon.h"
+#include "ui/ThemedSymbolIcon.h"
 #include "ui/UiServices.h"
 
 #include <QGraphicsOpacityEffect>
@@ -48,7 +48,7 @@ VXArtboardChooser::VXArtboardChooser(Inputs inputs, QWidget *parent)
 
     m_closeButton = new QToolButton(this);
     m_closeButton->setObjectName(QStringLiteral("studio.artboardChooser.close"));
-    m_closeButton->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+    ThemedSymbolIcon::attachSecondary(m_closeButton, QStringLiteral("xmark.circle.fill"));
     m_closeButton->setIconSize(QSize(22, 22));
     m_closeButton->setFixedSize(28, 28);
     m_closeButton->setAutoRaise(true);

@@ -1,5 +1,6 @@
 #include "canvas/ui/VXArtboardFormatDetail.h"
 
+#include "canvas/ui/ArtboardChooserBackButton.h"
 #include "canvas/ui/ArtboardHero.h"
 #include "canvas/ui/ArtboardSizeRow.h"
 #include "ui/InkButtonStyle.h"
@@ -25,14 +26,8 @@ VXArtboardFormatDetail::VXArtboardFormatDetail(Inputs inputs, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
-    auto *back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("studio.artboardChooser.back"));
-    back->setText(tr("All Devices"));
-    back->setIcon(SymbolIcon::icon(QStringLiteral("chevron.left")));
-    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back->setAutoRaise(true);
+    auto *back = makeArtboardChooserBackButton(this, [this] { m_inputs.onBack(); });
     back->setFocusPolicy(Qt::TabFocus);
-    connect(back, &QToolButton::clicked, this, [this] { m_inputs.onBack(); });
     layout->addWidget(back, 0, Qt::AlignLeft);
 
     auto *name = new QLabel(family.title, this);

@@ -1,14 +1,13 @@
 #include "canvas/ui/VXCustomArtboardSizeForm.h"
 
+#include "canvas/ui/ArtboardChooserBackButton.h"
 #include "canvas/ui/ArtboardHero.h"
 #include "ui/InkButtonStyle.h"
-#include "ui/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,14 +30,7 @@ VXCustomArtboardSizeForm::VXCustomArtboardSizeForm(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
 
-    auto *back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("studio.artboardChooser.back"));
-    back->setText(tr("All Devices"));
-    back->setIcon(SymbolIcon::icon(QStringLiteral("chevron.left")));
-    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] { m_onBack(); });
-    layout->addWidget(back, 0, Qt::AlignLeft);
+    layout->addWidget(makeArtboardChooserBackButton(this, [this] { m_onBack(); }), 0, Qt::AlignLeft);
 
     auto *title = new QLabel(tr("Custom Size"), this);
     QFont titleFont = title->font();

@@ -9,7 +9,6 @@
 #include "render/engine/RenderLogging.h"
 #include "render/engine/RenderLoop.h"
 #include "render/engine/TextureShelf.h"
-#include "render/export/VXLiveExportPipeline.h"
 #include "render/lighting/LightingAndMaterials.h"
 #include "render/lighting/RenderLightingRig.h"
 #include "render/overlay/OverlayTextureFactory.h"
@@ -44,7 +43,6 @@ void EngineLifecycle::park()
     m_core.liveCompositor().clearCachedBackgrounds();
     m_core.liveCompositor().clearCachedShadows();
     TextTextureFactory::clearCachedLayers();
-    VXLiveExportPipeline::clearCachedSlices();
     OverlayTextureFactory::shared().clearImageCache();
     m_loop.setWindowActive(false);
     QString stats;

@@ -3,26 +3,11 @@
 #include "model/core/ImageRef.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
+#include "render/board/BackgroundImageCache.h"
 #include "render/board/PanoramaMath.h"
 #include "render/export/VXLiveExportPipeline.h"
-#include "render/overlay/OverlayImageCache.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <mutex>
 #include <vector>
-
-namespace {
-
-// Slices cut at export resolution, keyed by the picture's path, date and size, the
-// target size and the slice's place in the row, so unchanged pictures are cut once.
-OverlayImageCache &sliceCache()
-{
-    static OverlayImageCache cache(VXLiveExportPipeline::maxCachedSlices, VXLiveExportPipeline::maxCachedSliceBytes);
-    return cache;
-}
-
-} // namespace
 
 std::optional<QUrl> VXLiveExportPipeline::resolvedURL(const ImageRef &ref)
 {
@@ -63,28 +48,10 @@ std::optional<QImage> VXLiveExportPipeline::panoramaSlice(
     if (slice->plan.total < 2 || slice->plan.index < 1 || slice->plan.index > slice->plan.total)
         return std::nullopt;
 
-    const QFileInfo info(path);
-    const QString key = QStringLiteral("%1|%2|%3|%4x%5|fill|%6")
-                            .arg(path)
-                            .arg(info.lastModified().toMSecsSinceEpoch())
-                            .arg(info.size())
-                            .arg(canvasSize.width())
-                            .arg(canvasSize.height())
-                            .arg(slice->plan.cacheKey());
-    if (auto cached = sliceCache().object(key))
-        return cached;
-    std::optional<QImage> cut = PanoramaMath::sliceImage(*url, slice->plan, canvasSize);
-    if (cut && !cut->isNull())
-        sliceCache().setObject(key, *cut, qMax<qint64>(1, cut->sizeInBytes()));
-    return cut;
-}
-
-qint64 VXLiveExportPipeline::cachedSliceBytes()
-{
-    return sliceCache().totalCost();
-}
-
-void VXLiveExportPipeline::clearCachedSlices()
-{
-    sliceCache().removeAllObjects();
+    // The one process-wide cache: a slice the canvas has cut is not cut again, and one
+    // bound covers both.
+    auto cut = BackgroundImageCache::shared().panoramaSlice(
+        BackgroundSignature::Url::stamped(path), canvasSize, slice->plan);
+    cut.waitForFinished();
+    return cut.result();
 }

@@ -128,11 +128,6 @@ public:
     // The board's slice of its row's auto-panorama at `canvasSize`, or none.
     [[nodiscard]] static std::optional<QImage> panoramaSlice(const VXArtboardBackgroundStyle &background,
         const VXArtboard &artboard, const Artboards &row, QSizeF canvasSize);
-    // Cut slices are kept for later exports within these bounds, process-wide.
-    static constexpr int maxCachedSlices = 24;
-    static constexpr qint64 maxCachedSliceBytes = 96LL * 1024 * 1024;
-    [[nodiscard]] static qint64 cachedSliceBytes();
-    static void clearCachedSlices();
     // A picture is spread over the row only when it is nearly as wide, relatively, as the row.
     [[nodiscard]] static bool isPanoramaPicture(QSize picture, double rowAspect);
     // The file of a background picture: its own location, else the shipped image of its name.

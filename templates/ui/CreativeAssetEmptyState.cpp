@@ -24,7 +24,6 @@ CreativeAssetEmptyState::CreativeAssetEmptyState(
 
     m_symbol->setObjectName(QStringLiteral("studio.creativeEmptyState.symbol"));
     m_symbol->setAlignment(Qt::AlignCenter);
-    m_symbol->setForegroundRole(QPalette::PlaceholderText);
     stack->addWidget(m_symbol, 0, Qt::AlignHCenter);
 
     m_title->setObjectName(QStringLiteral("studio.creativeEmptyState.title"));
@@ -105,7 +104,21 @@ void CreativeAssetEmptyState::setPurpose(AssetPurpose purpose)
 {
     m_purpose = purpose;
     m_title->setText(title(purpose));
-    m_symbol->setPixmap(SymbolIcon::icon(symbolName(purpose)).pixmap(42, 42));
+    refreshSymbol();
+}
+
+void CreativeAssetEmptyState::refreshSymbol()
+{
+    m_symbol->setPixmap(
+        SymbolIcon::icon(symbolName(m_purpose), palette().color(QPalette::PlaceholderText)).pixmap(42, 42));
+}
+
+void CreativeAssetEmptyState::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The symbol is drawn once in the secondary colour; a new theme draws it again.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        refreshSymbol();
 }
 
 void CreativeAssetEmptyState::keyPressEvent(QKeyEvent *event)

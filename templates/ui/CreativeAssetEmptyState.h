@@ -26,8 +26,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void refreshSymbol();
+
     AssetPurpose m_purpose = AssetPurpose::header;
     QLabel *m_symbol;
     QLabel *m_title;

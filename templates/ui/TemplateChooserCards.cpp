@@ -82,6 +82,9 @@ TemplateChooserCard::TemplateChooserCard(QWidget *preview, TemplateChooserCardAc
     m_detail->setObjectName(QStringLiteral("templateChooser.card.detail"));
     m_title->setTextFormat(Qt::PlainText);
     m_detail->setTextFormat(Qt::PlainText);
+    QFont detailFont = m_detail->font();
+    detailFont.setPointSizeF(12);
+    m_detail->setFont(detailFont);
     m_detail->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_title);
     row->addStretch();

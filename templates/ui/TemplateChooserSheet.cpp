@@ -4,6 +4,7 @@
 #include "model/templates/InstalledTemplateRegistry.h"
 #include "templates/CatalogThumbnails.h"
 #include "templates/ui/TemplateChooserCards.h"
+#include "templates/ui/TemplateChooserSidebarRow.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
 
@@ -138,23 +139,6 @@ TemplateChooserSheet::TemplateChooserSheet(
     refreshFooter();
 }
 
-QToolButton *TemplateChooserSheet::makeSidebarRow(
-    const QString &objectName, const QString &symbol, const QString &title)
-{
-    auto *row = new QToolButton;
-    row->setObjectName(objectName);
-    row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    row->setIcon(SymbolIcon::icon(symbol));
-    row->setIconSize(QSize(14, 14));
-    row->setText(title);
-    row->setAutoRaise(true);
-    row->setCheckable(true);
-    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 5px 12px; border-radius: 6px; }"
-                                      "QToolButton:checked { background: rgba(127,127,127,0.1); font-weight: 600; }"));
-    return row;
-}
-
 QWidget *TemplateChooserSheet::makeSidebar()
 {
     auto *sidebar = new QWidget;
@@ -172,9 +156,9 @@ QWidget *TemplateChooserSheet::makeSidebar()
     };
     const auto addRow
         = [&](TemplateChooserModel::SidebarSelection selection, const QString &symbol, const QString &title) {
-              QToolButton *row
-                  = makeSidebarRow(QStringLiteral("templateChooser.sidebar.") + sidebarKey(selection), symbol, title);
-              connect(row, &QToolButton::clicked, this, [this, selection] { selectSidebar(selection); });
+              auto *row = new TemplateChooserSidebarRow(symbol, title, sidebar);
+              row->setObjectName(QStringLiteral("templateChooser.sidebar.") + sidebarKey(selection));
+              connect(row, &QAbstractButton::clicked, this, [this, selection] { selectSidebar(selection); });
               m_rows.append({ selection, row });
               stack->addWidget(row);
           };
@@ -190,8 +174,9 @@ QWidget *TemplateChooserSheet::makeSidebar()
     section(tr("LIBRARY"));
     addRow(TemplateChooserModel::MyTemplates {}, QStringLiteral("person.crop.rectangle.stack"), tr("My Templates"));
     addRow(TemplateChooserModel::Favorites {}, QStringLiteral("star"), tr("Favorites"));
-    QToolButton *recent = makeSidebarRow(QStringLiteral("templateChooser.sidebar.recent"), QStringLiteral("clock"),
-        tr("Recent") + QStringLiteral("  —"));
+    auto *recent = new TemplateChooserSidebarRow(QStringLiteral("clock"), tr("Recent"), sidebar);
+    recent->setObjectName(QStringLiteral("templateChooser.sidebar.recent"));
+    recent->setTrailing(QStringLiteral("\u2014"), TemplateChooserSidebarRow::TrailingStyle::tertiary);
     recent->setEnabled(false);
     stack->addWidget(recent);
     stack->addStretch();
@@ -209,7 +194,7 @@ QWidget *TemplateChooserSheet::makeMainColumn()
     auto *headerStack = new QVBoxLayout(header);
     headerStack->setContentsMargins(24, 16, 24, 16);
     headerStack->setSpacing(2);
-    m_headerTitle = label(QString(), 17, QFont::Bold, false, header);
+    m_headerTitle = label(QString(), 22, QFont::Bold, false, header);
     m_headerTitle->setObjectName(QStringLiteral("templateChooser.header.title"));
     headerStack->addWidget(m_headerTitle);
     auto *countRow = new QHBoxLayout;
@@ -352,17 +337,15 @@ void TemplateChooserSheet::refreshSidebar()
 {
     for (const auto &[selection, row] : m_rows) {
         row->setChecked(selection == m_model.sidebarSelection());
-        QString text = std::holds_alternative<TemplateDestination>(selection)
-            ? rawValue(std::get<TemplateDestination>(selection))
-            : std::holds_alternative<TemplateChooserModel::MyTemplates>(selection) ? tr("My Templates")
-                                                                                   : tr("Favorites");
+        // Destination rows show no count.
         if (std::holds_alternative<TemplateChooserModel::MyTemplates>(selection))
-            text += QStringLiteral("  ") + QString::number(m_model.userTemplateCount());
+            row->setTrailing(
+                QString::number(m_model.userTemplateCount()), TemplateChooserSidebarRow::TrailingStyle::secondary);
         if (std::holds_alternative<TemplateChooserModel::Favorites>(selection)) {
-            text += QStringLiteral("  ") + QString::number(m_model.favoriteTemplateCount());
+            row->setTrailing(
+                QString::number(m_model.favoriteTemplateCount()), TemplateChooserSidebarRow::TrailingStyle::secondary);
             row->setEnabled(m_model.favoriteTemplateCount() > 0);
         }
-        row->setText(text);
     }
 }
 

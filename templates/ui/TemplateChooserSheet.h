@@ -13,10 +13,10 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class QWidget;
 class StartFromScratchCard;
 class TemplateChooserSetCard;
+class TemplateChooserSidebarRow;
 
 // The sheet a new document window opens under: start from an installed template set or
 // from scratch. It never closes itself; its presenter does after onCreate or onCancel.
@@ -62,7 +62,6 @@ private:
     QWidget *makeSidebar();
     QWidget *makeMainColumn();
     QWidget *makeFooter();
-    QToolButton *makeSidebarRow(const QString &objectName, const QString &symbol, const QString &title);
     void refreshSidebar();
     void refreshHeader();
     void rebuildCards();
@@ -81,7 +80,7 @@ private:
     bool m_isScratchHovered = false;
 
     QStackedWidget *m_body = nullptr;
-    QList<QPair<TemplateChooserModel::SidebarSelection, QToolButton *>> m_rows;
+    QList<QPair<TemplateChooserModel::SidebarSelection, TemplateChooserSidebarRow *>> m_rows;
     QLabel *m_headerTitle = nullptr;
     QLabel *m_headerCount = nullptr;
     QWidget *m_folderButton = nullptr;

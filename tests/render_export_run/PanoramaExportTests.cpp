@@ -1,5 +1,6 @@
 #include "ExportRunSupport.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
+#include "render/board/BackgroundImageCache.h"
 #include "render/board/BoardSpans.h"
 
 namespace {
@@ -54,6 +55,43 @@ TEST_F(PanoramaExport, OnlyAWideFilledPictureBehindARowGetsASlice)
     writePicture(QSize(100, 200));
     EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, { first, second }, target))
         << "a picture as narrow as one board is no panorama";
+}
+
+// One cache for the process: a slice the canvas cut is the export's without a second cut,
+// the export's cut serves the canvas, and both count against the one bound.
+TEST_F(PanoramaExport, TheCanvasAndTheExportShareOneCutOfEachSlice)
+{
+    BackgroundImageCache &cache = BackgroundImageCache::shared();
+    cache.purge();
+    writePicture(QSize(420, 200));
+    const auto first = screenshot(QStringLiteral("One"), 1, FillMode::fill);
+    const auto second = screenshot(QStringLiteral("Two"), 2, FillMode::fill);
+    const VXLiveExportPipeline::Artboards row { first, second };
+    const QSizeF target(100, 200);
+    const auto planOf = [&](const std::shared_ptr<VXArtboard> &board) {
+        return PanoramaMath::slice(*board, { first, second }, target)->plan;
+    };
+    const auto file = BackgroundSignature::Url::stamped(picturePath);
+
+    QImage canvasCut(100, 200, QImage::Format_ARGB32_Premultiplied);
+    canvasCut.fill(Qt::red);
+    const auto seeded = cache
+                            .image(BackgroundSignature::panoramaSlice(file, target, planOf(second)),
+                                [canvasCut] { return std::optional(canvasCut); })
+                            .result();
+    ASSERT_TRUE(seeded);
+    const auto exported = VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, row, target);
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->cacheKey(), canvasCut.cacheKey()) << "cut a second time";
+
+    const auto exportCut = VXLiveExportPipeline::panoramaSlice(first->backgroundStyle(), *first, row, target);
+    ASSERT_TRUE(exportCut);
+    const auto canvasAsks = cache.panoramaSlice(file, target, planOf(first)).result();
+    ASSERT_TRUE(canvasAsks);
+    EXPECT_EQ(canvasAsks->cacheKey(), exportCut->cacheKey());
+    EXPECT_EQ(cache.cachedCount(), 2);
+    EXPECT_EQ(cache.cachedCost(), 2 * 100 * 200);
+    cache.purge();
 }
 
 TEST_F(PanoramaExport, PreparingInstallsTheSliceAndRestoringPutsTheOverrideBack)

@@ -2,7 +2,6 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "render/engine/ArtboardDidRender.h"
 #include "render/engine/RenderingUnavailable.h"
-#include "render/export/VXLiveExportPipeline.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
 #include <QSemaphore>
@@ -336,7 +335,6 @@ TEST_F(FrontendTest, AParkedEngineHoldsNoPixelsOfItsLastDocument)
     EXPECT_FALSE(shelf.takeReadback(40, 80, OffscreenRenderPass::readbackPixelFormat));
     EXPECT_EQ(engine->liveCompositor().cachedBackgroundCount(), 0);
     EXPECT_EQ(OverlayTextureFactory::imageCache().count(), 0);
-    EXPECT_EQ(VXLiveExportPipeline::cachedSliceBytes(), 0);
 }
 
 TEST_F(FrontendTest, ASettlePassOverTheSceneTheBoardAlreadyShowsDrawsNothingAndShowsItAgain)

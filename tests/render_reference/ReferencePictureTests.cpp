@@ -228,6 +228,43 @@ TEST_F(ReferencePictures, ABuiltInBackgroundIsDrawnNewAndAfterTheDocumentIsReope
     document->close();
 }
 
+// A wide picture behind a row of two screenshots: each board shows its own part of it,
+// cut once for the canvas and the export alike.
+TEST_F(ReferencePictures, APanoramaSpreadOverARowOfScreenshots)
+{
+    // Bands across the picture and a diagonal, so a slice cut from the wrong place, mirrored
+    // or stretched shows.
+    QImage wide(860, 400, QImage::Format_RGB32);
+    {
+        QPainter painter(&wide);
+        const QColor bands[] = { QColor(230, 90, 60), QColor(240, 200, 60), QColor(60, 170, 110), QColor(40, 120, 220),
+            QColor(130, 70, 200) };
+        for (int band = 0; band < 5; ++band)
+            painter.fillRect(band * 172, 0, 172, 400, bands[band]);
+        painter.setPen(QPen(QColor(20, 20, 30), 14));
+        painter.drawLine(0, 400, 860, 0);
+    }
+    const QString widePath = folder.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(wide.save(widePath, "PNG"));
+    const auto screenshot = [&](qint64 index) {
+        VXArtboard::Init init;
+        init.name = QStringLiteral("Screen %1").arg(index);
+        init.size = { float(200 / exportPixelsPerMeter), float(400 / exportPixelsPerMeter) };
+        init.sizePresetID = QStringLiteral("app_store_iphone");
+        init.sequenceIndex = index;
+        init.backgroundStyle
+            = VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(widePath)), FillMode::fill);
+        return VXArtboard::make(std::move(init));
+    };
+    const auto first = screenshot(1);
+    const auto second = screenshot(2);
+
+    const QList<QImage> pictures = exportBoards({ first, second });
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_TRUE(matchesReference(pictures[0], QStringLiteral("background/panorama-row-1")));
+    EXPECT_TRUE(matchesReference(pictures[1], QStringLiteral("background/panorama-row-2")));
+}
+
 // A phone with a callout whose solid ring magnifies part of its screen.
 TEST_F(ReferencePictures, ACalloutRingOverADevice)
 {

@@ -39,6 +39,24 @@ TEST_F(CreativeAssetEmptyStateTest, EachPurposeHasItsTitleAndOnlyTheHeaderItsOwn
         EXPECT_EQ(CreativeAssetEmptyState::symbolName(row.purpose), row.symbol);
         EXPECT_FALSE(find<QLabel>("studio.creativeEmptyState.symbol")->pixmap().isNull());
     }
+
+    // The symbol is in the secondary colour, also after the palette changes.
+    QPalette palette = prompt.palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(120, 130, 140));
+    prompt.setPalette(palette);
+    const QImage symbol
+        = find<QLabel>("studio.creativeEmptyState.symbol")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb inkiest = 0;
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            if (qAlpha(symbol.pixel(x, y)) > qAlpha(inkiest))
+                inkiest = symbol.pixel(x, y);
+        }
+    }
+    ASSERT_GT(qAlpha(inkiest), 200);
+    EXPECT_NEAR(qRed(inkiest), 120, 3);
+    EXPECT_NEAR(qBlue(inkiest), 140, 3);
 }
 
 TEST_F(CreativeAssetEmptyStateTest, ReturnCreatesAndEscapeCancelsOncePerPress)

@@ -1,6 +1,7 @@
 #include "ChooserCatalogFixtures.h"
 #include "templates/ui/TemplateChooserCards.h"
 #include "templates/ui/TemplateChooserSheet.h"
+#include "templates/ui/TemplateChooserSidebarRow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -164,7 +165,7 @@ TEST_F(TemplateChooserSheetTest, ShowingLoadsOnceAndTheFooterWorksBeforeThat)
     sheet->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(find<QToolButton>("templateChooser.sidebar.iOS App")->isChecked(), true);
+    EXPECT_EQ(find<TemplateChooserSidebarRow>("templateChooser.sidebar.iOS App")->isChecked(), true);
     EXPECT_EQ(find<QLabel>("templateChooser.header.title")->text(), "iOS App");
     // Finder order: Set 2 before Set 10; the free-size set is only under Custom, Mine only under My Templates.
     EXPECT_EQ(cardTitles(), (QStringList { "Phones", "Set 2", "Set 10" }));
@@ -172,7 +173,77 @@ TEST_F(TemplateChooserSheetTest, ShowingLoadsOnceAndTheFooterWorksBeforeThat)
     // The card shows what creating it would make: the phones, not the tablet.
     EXPECT_EQ(card("phones")->detail(), "2 Artboards");
     EXPECT_EQ(card("set-2")->detail(), "1 Artboard");
+    EXPECT_EQ(card("set-2")->findChild<QLabel *>("templateChooser.card.detail")->font().pointSizeF(), 12);
     EXPECT_TRUE(sheet->scratchCard()->isSelected());
+}
+
+// The sidebar's entries in order, each with its trailing count or text; the count sits at
+// the row's trailing edge, 12 in, quieter than the title.
+TEST_F(TemplateChooserSheetTest, SidebarRowsShowTheirCountsAtTheTrailingEdge)
+{
+    favorites = { "set-2" };
+    makeSheet();
+    sheet->finishLoading();
+    sheet->resize(960, 640);
+    sheet->show();
+    using Style = TemplateChooserSidebarRow::TrailingStyle;
+    struct Row {
+        const char *key;
+        const char *title;
+        const char *trailing;
+        Style style;
+        bool enabled;
+    };
+    const Row rows[] = {
+        { "iOS App", "iOS App", "", Style::secondary, true },
+        { "Mac App", "Mac App", "", Style::secondary, true },
+        { "Apple Vision Pro", "Apple Vision Pro", "", Style::secondary, true },
+        { "Apple TV", "Apple TV", "", Style::secondary, true },
+        { "Google Play", "Google Play", "", Style::secondary, true },
+        { "Custom", "Custom", "", Style::secondary, true },
+        { "myTemplates", "My Templates", "1", Style::secondary, true },
+        { "favorites", "Favorites", "1", Style::secondary, true },
+        { "recent", "Recent", "\u2014", Style::tertiary, false },
+    };
+    auto *sidebar = find<QWidget>("templateChooser.sidebar");
+    const auto shown = sidebar->findChildren<TemplateChooserSidebarRow *>();
+    ASSERT_EQ(shown.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const Row &row = rows[i];
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(shown[i]->objectName(), QStringLiteral("templateChooser.sidebar.") + row.key);
+        EXPECT_EQ(shown[i]->text(), row.title);
+        EXPECT_EQ(shown[i]->trailing(), row.trailing);
+        EXPECT_EQ(shown[i]->trailingStyle(), row.style);
+        EXPECT_EQ(shown[i]->isEnabled(), row.enabled);
+        EXPECT_EQ(shown[i]->width(), 200 - 2 * 4) << "inset by 4 in the sidebar";
+    }
+
+    auto *mine = find<TemplateChooserSidebarRow>("templateChooser.sidebar.myTemplates");
+    QPalette palette = mine->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    mine->setPalette(palette);
+    mine->setAutoFillBackground(true);
+    const QImage picture = mine->grab().toImage();
+    int last = -1;
+    int darkestCount = 255;
+    for (int x = picture.width() - 40; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            const int gray = qGray(picture.pixel(x, y));
+            if (gray < 200) {
+                last = std::max(last, x);
+                darkestCount = std::min(darkestCount, gray);
+            }
+        }
+    }
+    // The digit's own side bearing aside.
+    EXPECT_LE(last, picture.width() - 12) << "the count ends 12 before the row's edge";
+    EXPECT_GE(last, picture.width() - 12 - 5) << "the count ends 12 before the row's edge";
+    EXPECT_GT(darkestCount, 60) << "the count is in the secondary style";
+
+    EXPECT_EQ(find<QLabel>("templateChooser.header.title")->font().pointSizeF(), 22);
+    EXPECT_TRUE(find<QLabel>("templateChooser.header.title")->font().bold());
 }
 
 TEST_F(TemplateChooserSheetTest, ClickingSelectsAndDoubleClickingCreatesThatSet)
@@ -206,7 +277,7 @@ TEST_F(TemplateChooserSheetTest, ReturnCreatesOnlyWhenEnabledAndEscapeCancels)
     makeSheet();
     sheet->finishLoading();
     sheet->show();
-    find<QToolButton>("templateChooser.sidebar.myTemplates")->click();
+    find<TemplateChooserSidebarRow>("templateChooser.sidebar.myTemplates")->click();
     EXPECT_EQ(find<QWidget>("templateChooser.myTemplatesEmpty")->isVisibleTo(sheet.get()), true);
     EXPECT_FALSE(find<QAbstractButton>("templateChooser.create")->isEnabled());
     EXPECT_TRUE(find<QLabel>("templateChooser.status")->text().isEmpty());
@@ -215,7 +286,7 @@ TEST_F(TemplateChooserSheetTest, ReturnCreatesOnlyWhenEnabledAndEscapeCancels)
     find<QAbstractButton>("templateChooser.myTemplatesEmpty.openFolder")->click();
     EXPECT_EQ(folderReveals, 1);
 
-    find<QToolButton>("templateChooser.sidebar.iOS App")->click();
+    find<TemplateChooserSidebarRow>("templateChooser.sidebar.iOS App")->click();
     keyClick(sheet.get(), Qt::Key_Return);
     EXPECT_EQ(created.size(), 1u);
     keyClick(sheet.get(), Qt::Key_Escape);
@@ -228,8 +299,8 @@ TEST_F(TemplateChooserSheetTest, MyTemplatesListsUserSetsWithTheFolderButtonAndF
     makeSheet();
     sheet->finishLoading();
     sheet->show();
-    EXPECT_EQ(find<QToolButton>("templateChooser.sidebar.myTemplates")->text(), "My Templates  1");
-    find<QToolButton>("templateChooser.sidebar.myTemplates")->click();
+    EXPECT_EQ(find<TemplateChooserSidebarRow>("templateChooser.sidebar.myTemplates")->trailing(), "1");
+    find<TemplateChooserSidebarRow>("templateChooser.sidebar.myTemplates")->click();
     EXPECT_EQ(cardTitles(), QStringList { "Mine" });
     EXPECT_EQ(find<QLabel>("templateChooser.header.count")->text(), "1 template ·");
     auto *folder = find<QToolButton>("templateChooser.header.openFolder");
@@ -245,7 +316,7 @@ TEST_F(TemplateChooserSheetTest, MyTemplatesListsUserSetsWithTheFolderButtonAndF
     ASSERT_TRUE(created[0].plan.templateSet);
     EXPECT_EQ(created[0].plan.templateSet->items.size(), 1u);
 
-    find<QToolButton>("templateChooser.sidebar.iOS App")->click();
+    find<TemplateChooserSidebarRow>("templateChooser.sidebar.iOS App")->click();
     EXPECT_FALSE(find<QToolButton>("templateChooser.header.openFolder")->isVisibleTo(sheet.get()));
     EXPECT_EQ(menuTexts(card("phones")), QStringList { "Favorite" });
 }
@@ -257,7 +328,7 @@ TEST_F(TemplateChooserSheetTest, UnfavoritingTheLastFavoriteFromItsCardEmptiesFa
     sheet->finishLoading();
     sheet->show();
     EXPECT_EQ(favorites, QSet<QString> { "set-2" }); // a vanished set drops out
-    auto *favoritesRow = find<QToolButton>("templateChooser.sidebar.favorites");
+    auto *favoritesRow = find<TemplateChooserSidebarRow>("templateChooser.sidebar.favorites");
     ASSERT_TRUE(favoritesRow->isEnabled());
     favoritesRow->click();
     EXPECT_EQ(cardTitles(), QStringList { "Set 2" });
@@ -277,11 +348,11 @@ TEST_F(TemplateChooserSheetTest, UnfavoritingTheLastFavoriteFromItsCardEmptiesFa
     EXPECT_FALSE(favoritesRow->isEnabled());
     EXPECT_EQ(find<QLabel>("templateChooser.header.count")->text(), "0 templates");
 
-    find<QToolButton>("templateChooser.sidebar.iOS App")->click();
+    find<TemplateChooserSidebarRow>("templateChooser.sidebar.iOS App")->click();
     trigger(card("phones"), "Favorite");
     EXPECT_EQ(favorites, QSet<QString> { "phones" });
     EXPECT_TRUE(favoritesRow->isEnabled());
-    EXPECT_EQ(favoritesRow->text(), "Favorites  1");
+    EXPECT_EQ(favoritesRow->trailing(), "1");
 }
 
 namespace {

@@ -152,11 +152,23 @@ TEST_F(BuilderTest, AFailedSaveStaysOpenAndTheNextOneClearsTheMessage)
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(manager->undoActionName(), "Dynamic Background");
 
+    // Return saves from any control: Shuffle, once clicked, does not take it over.
+    DynamicBackgroundBuilderSheet shuffled(makeModel(), target());
+    shuffled.show();
+    shuffled.shuffleButton()->click();
+    const auto seed = shuffled.model()->draft().seed;
+    shuffled.shuffleButton()->setFocus();
+    press(shuffled.shuffleButton(), Qt::Key_Return);
+    EXPECT_TRUE(shuffled.isSaving());
+    EXPECT_EQ(shuffled.model()->draft().seed, seed) << "Return shuffled again";
+    baker->finish();
+    turn();
+
     DynamicBackgroundBuilderSheet cancelled(makeModel(), target());
     cancelled.show();
     press(&cancelled, Qt::Key_Escape);
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
-    EXPECT_EQ(baker->bakes.size(), 2);
+    EXPECT_EQ(baker->bakes.size(), 3);
 }
 
 TEST_F(BuilderTest, ColourRowsWriteThroughTheModel)

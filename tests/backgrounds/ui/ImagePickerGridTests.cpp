@@ -144,6 +144,29 @@ TEST(ImagePickerTile, StripsCoverAndTilesFit)
         EXPECT_EQ(ImagePickerTile::pictureRect(c.look, c.image, c.bounds), c.picture) << int(c.look);
 }
 
+// The backdrop of a strip and the placeholder's "photo" are the secondary colour (black
+// text's at 55 %) at 10 % and at 60 % over it.
+TEST(ImagePickerTile, PaintsTheBackdropAndPlaceholderInTheSecondaryColour)
+{
+    ImagePickerTile tile(ImagePickerTile::Look::strip);
+    QPalette palette = tile.palette();
+    palette.setColor(QPalette::Button, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    tile.setPalette(palette);
+    tile.setAutoFillBackground(true);
+    tile.resize(240, ImagePickerTile::stripHeight);
+    const QImage picture = tile.grab().toImage();
+    const int backdrop = qRed(picture.pixel(30, ImagePickerTile::stripHeight / 2));
+    EXPECT_NEAR(backdrop, 255 * (1 - 0.55 * 0.1), 3);
+    int darkest = 255;
+    for (int y = 26; y < 46; ++y) {
+        for (int x = 110; x < 130; ++x)
+            darkest = std::min(darkest, qRed(picture.pixel(x, y)));
+    }
+    EXPECT_LT(darkest, backdrop - 10) << "the placeholder is drawn";
+    EXPECT_GE(darkest, backdrop * (1 - 0.55 * 0.6) - 3) << "no darker than the secondary colour at 60 %";
+}
+
 TEST(ProjectBackgroundImageGrid, LoadsEachTileAndOffersDeletionOnlyWhenAllowed)
 {
     QTemporaryDir dir;

@@ -194,6 +194,10 @@ TEST_F(ChooserViewTest, TheCustomFormAddsOnlyValidSizesAndKeepsTheLastValidDrawi
     EXPECT_EQ(height->text(), QStringLiteral("1080"));
     EXPECT_TRUE(width->hasFocus());
     EXPECT_TRUE(add->isEnabled());
+    // The way back is in the secondary style, text and chevron.
+    auto *back = find<QAbstractButton>(QStringLiteral("studio.artboardChooser.back"));
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->palette().color(QPalette::ButtonText).alphaF(), 0.55, 0.01);
     grab(QStringLiteral("chooser-custom.png"));
 
     auto *form = qobject_cast<VXCustomArtboardSizeForm *>(chooser->page());
@@ -295,6 +299,27 @@ TEST(AddArtboardButton, ShowsTheOwnersThreeFlags)
         EXPECT_EQ(button.sizeHint().height(), 51);
     }
     EXPECT_TRUE(RichTipModifier::find(&button)->tip().shortcut.has_value());
+
+    // On an empty canvas the title starts 8 after the icon's 51-point frame and ends 16
+    // before the capsule's end.
+    button.setEnabled(true);
+    button.setState(false, true, false);
+    button.resize(button.sizeHint());
+    const QImage picture = button.grab().toImage();
+    const QRgb ground = picture.pixel(picture.width() - 6, picture.height() / 2);
+    int first = picture.width();
+    int last = -1;
+    for (int x = 40; x < picture.width(); ++x) {
+        for (int y = 10; y < picture.height() - 10; ++y) {
+            if (std::abs(qGray(picture.pixel(x, y)) - qGray(ground)) > 60) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    EXPECT_GE(first, 51 + 8 - 1);
+    EXPECT_LE(first, 51 + 8 + 2);
+    EXPECT_LE(last, picture.width() - 16);
 }
 
 } // namespace

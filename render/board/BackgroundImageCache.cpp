@@ -1,6 +1,7 @@
-#include "backgrounds/BackgroundImageCache.h"
+#include "render/board/BackgroundImageCache.h"
 
 #include <QThreadPool>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 BackgroundImageCache::BackgroundImageCache(qint64 costLimit, int countLimit, QThreadPool *pool)
@@ -44,6 +45,14 @@ QFuture<BackgroundImageCache::Image> BackgroundImageCache::image(const Backgroun
             running != m_inFlight.constEnd() && running->token == token)
             m_inFlight.erase(running);
         return result;
+    });
+}
+
+QFuture<BackgroundImageCache::Image> BackgroundImageCache::panoramaSlice(
+    const BackgroundSignature::Url &file, QSizeF pixelSize, const PanoramaMath::SlicePlan &plan)
+{
+    return image(BackgroundSignature::panoramaSlice(file, pixelSize, plan), [path = file.path, plan, pixelSize] {
+        return PanoramaMath::sliceImage(QUrl::fromLocalFile(path), plan, pixelSize);
     });
 }
 

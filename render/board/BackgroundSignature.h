@@ -1,6 +1,9 @@
 #pragma once
 
+#include "render/board/PanoramaMath.h"
+
 #include <QDateTime>
+#include <QSizeF>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -14,6 +17,9 @@ struct BackgroundSignature {
         std::optional<QDateTime> modDate;
         std::optional<qint64> fileSize;
         friend bool operator==(const Url &, const Url &) = default;
+
+        // The file at `path` as the file system reports it now: a rewritten file is a new key.
+        [[nodiscard]] static Url stamped(const QString &path);
     };
     struct Asset {
         QString name;
@@ -26,6 +32,11 @@ struct BackgroundSignature {
     QString fillModeRaw;
     bool isExportVariant = false;
     std::optional<QString> autoPanoramaKey;
+
+    // A board's slice of the panorama picture `file` at `pixelSize`, as the canvas and the
+    // export both key it, so they share one entry.
+    [[nodiscard]] static BackgroundSignature panoramaSlice(
+        const Url &file, QSizeF pixelSize, const PanoramaMath::SlicePlan &plan);
 
     // Pixels of the image the load makes, the measure of the cache's cost.
     [[nodiscard]] qint64 pixelCount() const;

@@ -1,4 +1,4 @@
-#include "backgrounds/BackgroundSignature.h"
+#include "render/board/BackgroundSignature.h"
 
 #include <QFileInfo>
 #include <QHashFunctions>
@@ -11,6 +11,23 @@ size_t hashDouble(double value, size_t seed)
     return qHash(value == 0 ? 0.0 : value, seed);
 }
 } // namespace
+
+BackgroundSignature::Url BackgroundSignature::Url::stamped(const QString &path)
+{
+    Url url { path, std::nullopt, std::nullopt };
+    if (const QFileInfo info(path); info.exists()) {
+        if (const QDateTime modified = info.lastModified(); modified.isValid())
+            url.modDate = modified.toUTC();
+        url.fileSize = info.size();
+    }
+    return url;
+}
+
+BackgroundSignature BackgroundSignature::panoramaSlice(
+    const Url &file, QSizeF pixelSize, const PanoramaMath::SlicePlan &plan)
+{
+    return { file, pixelSize.width(), pixelSize.height(), QStringLiteral("fill"), false, plan.cacheKey() };
+}
 
 qint64 BackgroundSignature::pixelCount() const
 {

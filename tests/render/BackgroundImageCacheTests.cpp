@@ -1,4 +1,4 @@
-#include "backgrounds/BackgroundImageCache.h"
+#include "render/board/BackgroundImageCache.h"
 
 #include <QSemaphore>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backgrounds/BackgroundSignature.h"
+#include "render/board/BackgroundSignature.h"
 
 #include <QFuture>
 #include <QHash>
@@ -36,6 +36,10 @@ public:
     // The cached image, the load under way for an equal signature, or a new load. A load
     // that gives nothing is not cached, so the next request loads again.
     QFuture<Image> image(const BackgroundSignature &signature, Load load);
+    // A board's slice of the panorama picture `file` at `pixelSize`
+    // (PanoramaMath::sliceImage), so one cut serves the canvas and the export.
+    QFuture<Image> panoramaSlice(
+        const BackgroundSignature::Url &file, QSizeF pixelSize, const PanoramaMath::SlicePlan &plan);
     // Empties the table and forgets the loads under way; they still finish, deliver
     // their image to whoever waits and store it.
     void purge();
