@@ -12,6 +12,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "ui/GMInfoTooltip.h"
@@ -539,6 +540,12 @@ void VXMetadataPane::refresh()
     m_inlineError->setVisible(error.has_value());
     m_inlineError->setText(error.value_or(QString()));
 
+    // The window's undo history, or the one the canvas's undo front end is bound to.
+    std::shared_ptr<UndoManager> documentHistory = m_environment.documentUndoManager;
+    if (!documentHistory && m_environment.viewModel) {
+        if (const auto coordinator = m_environment.viewModel->undoCoordinator())
+            documentHistory = coordinator->undoManager();
+    }
     const bool importBlocked
         = language && m_environment.translationQueue && m_environment.translationQueue->hasWork(*language);
     for (Section &section : m_sections) {
@@ -546,7 +553,7 @@ void VXMetadataPane::refresh()
         const QString storedText = AppStoreMetadataFields::text(m_environment.store->entry(language), field);
         const QString shownText = AppStoreMetadataFields::text(shown, field);
         section.title->setForegroundRole(m_focus == field ? QPalette::WindowText : QPalette::PlaceholderText);
-        section.editor->setDocumentUndoManager(m_environment.documentUndoManager);
+        section.editor->setDocumentUndoManager(documentHistory);
         section.editor->update(storedText, key, m_focus == field);
         const bool busy = m_translation->isSectionBusy(field);
         section.placeholder->setText(

@@ -463,6 +463,20 @@ TEST_F(MetadataTextEditorTest, TheHeightFollowsTheTextAndNeverDropsBelowTheMinim
 
 namespace {
 
+// A pane whose window gives it no undo history falls back to the canvas's undo front end.
+TEST(MetadataPaneUndo, WithoutAWindowHistoryTheEditorsUseTheCanvasUndoFrontEnd)
+{
+    const auto history = std::make_shared<UndoManager>(Scheduler::mainThread());
+    DocumentUndo document { history };
+    VXMetadataPane::Environment environment;
+    environment.viewModel = document.viewModel;
+    environment.languageManager = std::make_shared<LanguageLayerManager>();
+    environment.store = std::make_shared<AppStoreMetadataStore>();
+    VXMetadataPane pane(environment);
+    for (const Field field : VXMetadataPane::shownFields)
+        EXPECT_EQ(pane.editor(field)->history().documentHistory(), history);
+}
+
 TEST(MetadataPaneTranslationWork, ImportWaitsForALocalizationsTranslation)
 {
     const auto scheduler = std::make_shared<ManualScheduler>();
