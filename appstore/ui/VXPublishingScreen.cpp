@@ -274,6 +274,10 @@ VXPublishingScreen::VXPublishingScreen(
     m_done->setObjectName(QStringLiteral("publishing.done"));
     InkButtonStyle::apply(m_done, InkButtonStyle::ControlSize::Large);
     connect(m_done, &QPushButton::clicked, this, [this] { m_sheet.dismissOutcome(); });
+    // The large bordered buttons stand as tall as the large ink one beside them.
+    const int large = m_done->sizeHint().height();
+    for (QPushButton *button : { copyWhileRunning, m_cancel, copyAfter, m_openConnect })
+        button->setMinimumHeight(large);
     outcomeButtons->addWidget(m_done);
     outcomeButtons->addStretch(1);
     outcome->addLayout(outcomeButtons);

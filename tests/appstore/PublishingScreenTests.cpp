@@ -222,6 +222,12 @@ TEST_F(PublishingScreenTest, ItsTextsWearTheirStyles)
         EXPECT_NEAR(find(c.name)->font().pointSizeF(), c.size, 0.01);
     }
     EXPECT_EQ(find("publishing.sessionCount")->font().weight(), QFont::DemiBold);
+    // The large buttons are as tall as Done; Recovery Records is of the regular size.
+    const int done = find("publishing.done")->height();
+    for (const char *name :
+        { "publishing.copyLog", "publishing.cancel", "publishing.outcomeCopyLog", "publishing.openAppStoreConnect" })
+        EXPECT_EQ(find(name)->minimumHeight(), done) << name;
+    EXPECT_LT(find("publishing.recoveryRecords")->minimumHeight(), done);
 }
 
 TEST_F(PublishingScreenTest, AFailedRunShowsTheWarningAndOffersTheRecoveryRecords)
