@@ -15,6 +15,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GMTooltip.h"
 #include "ui/RichTipModifier.h"
@@ -213,13 +214,16 @@ void VXMetadataPane::build()
     auto *titleBlock = new QVBoxLayout(m_titleBlock);
     titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(4);
-    auto *title = new QLabel(tr("App Store Connect"), m_titleBlock);
+    auto *title = new QLabel(m_titleBlock);
+    // Before anything asks for its accessible form, which is then kept.
+    AccessibleHeading::mark(title);
+    title->setText(tr("App Store Connect"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(17);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
+    title->setObjectName(QStringLiteral("metadata.title"));
     title->setAccessibleName(title->text());
-    title->setAccessibleDescription(tr("Heading"));
     titleBlock->addWidget(title);
     m_languageLabel = new QLabel(m_titleBlock);
     m_languageLabel->setObjectName(QStringLiteral("studio.metadataLanguage"));

@@ -21,6 +21,7 @@
 #include "ui/UiServices.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -191,6 +192,11 @@ TEST_F(MetadataPaneTest, ItsTextsWearTheirStylesAndTheCountTurnsRedOnlyPastTheLi
 
 TEST_F(MetadataPaneTest, TheHeaderStacksTranslateAllUnderTheTitleWhenTheyDoNotFitSideBySide)
 {
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(pane->findChild<QLabel *>("metadata.title"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), "App Store Connect");
+
     auto *title = pane->findChild<QWidget *>("metadata.titleBlock");
     auto *action = pane->findChild<QPushButton *>("metadata.translateAll");
     EXPECT_TRUE(pane->isHeaderWide());
