@@ -1,6 +1,7 @@
 #include "appstore/ui/ASCAccountSheet.h"
 
 #include "ui/ButtonBusyIndicator.h"
+#include "ui/Divider.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
@@ -9,7 +10,6 @@
 
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,12 +119,7 @@ ASCAccountSheet::ASCAccountSheet(
     TextStyles::apply(m_note, TextStyles::Style::subheadline);
     column->addWidget(m_note);
 
-    auto *divider = new QFrame(this);
-    divider->setObjectName(QStringLiteral("ascAccount.divider"));
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    sheet->addWidget(divider);
+    sheet->addWidget(Divider::horizontal(this, QStringLiteral("ascAccount.divider")));
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 16, 20, 16);

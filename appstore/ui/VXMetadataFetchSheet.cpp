@@ -5,6 +5,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/UserDefaults.h"
+#include "ui/Divider.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
 #include "ui/SymbolLabel.h"
@@ -263,12 +264,7 @@ void VXMetadataFetchSheet::build()
     m_undoNote = noteLabel(tr("Return to the document and try again to enable undoable replacement."), this);
     m_undoNote->setObjectName(QStringLiteral("metadata.fetch.undoNote"));
     column->addWidget(m_undoNote);
-    auto *divider = new QFrame(this);
-    divider->setObjectName(QStringLiteral("metadata.fetch.divider"));
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
+    column->addWidget(Divider::horizontal(this, QStringLiteral("metadata.fetch.divider")));
 
     m_apply = new QPushButton(this);
     m_apply->setObjectName(QStringLiteral("metadata.fetch.apply"));

@@ -16,6 +16,7 @@
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "ui/AccessibleHeading.h"
+#include "ui/Divider.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GMTooltip.h"
 #include "ui/RichTipModifier.h"
@@ -248,11 +249,7 @@ void VXMetadataPane::build()
     m_sections.reserve(shownFields.size());
     for (const AppStoreMetadataField field : shownFields) {
         if (!m_sections.empty()) {
-            auto *divider = new QFrame(columnWidget);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFrameShadow(QFrame::Plain);
-            divider->setForegroundRole(QPalette::Mid);
-            column->addWidget(divider);
+            column->addWidget(Divider::horizontal(columnWidget, QStringLiteral("metadata.divider")));
         }
         m_sections.push_back(Section { field });
         column->addWidget(buildSection(m_sections.back(), columnWidget));

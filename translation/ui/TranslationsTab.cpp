@@ -3,6 +3,7 @@
 #include "translation/AppTranslationSettings.h"
 #include "translation/CloudEndpoints.h"
 #include "ui/ButtonBusyIndicator.h"
+#include "ui/Divider.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GroupedForm.h"
 #include "ui/RichTipModifier.h"
@@ -77,11 +78,7 @@ QToolButton *symbolMenuButton(const QString &objectName, const QString &symbol, 
 
 QFrame *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
+    return Divider::horizontal(parent, QStringLiteral("translations.divider"));
 }
 
 // One entry of the model list: symbol, title, the "Default" badge, the selection fill.
