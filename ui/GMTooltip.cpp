@@ -32,6 +32,24 @@ GMTooltip::GMTooltip(QWidget *target, const Config &config)
     target->installEventFilter(this);
 }
 
+void GMTooltip::setMessage(const QString &message)
+{
+    if (message == m_config.message)
+        return;
+    m_config.message = message;
+    if (!usesPopover(m_config.sticky, m_config.learnMoreURL)) {
+        if (m_target)
+            RichTipModifier::attach(
+                m_target, RichTipContent { .title = m_config.title, .message = message, .icon = m_config.icon });
+        return;
+    }
+    // The popover is built again with the new text the next time it opens.
+    if (m_popover && !m_isPresented) {
+        m_popover->deleteLater();
+        m_popover = nullptr;
+    }
+}
+
 void GMTooltip::buildPopover()
 {
     m_popover = new GMPopover(m_target);

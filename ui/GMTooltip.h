@@ -44,6 +44,9 @@ public:
         return sticky || learnMoreURL.has_value();
     }
 
+    // A tip whose explanation follows what it explains.
+    void setMessage(const QString &message);
+    [[nodiscard]] const QString &message() const { return m_config.message; }
     [[nodiscard]] bool isPresented() const { return m_isPresented; }
     void setPresented(bool presented);
     [[nodiscard]] GMPopover *popover() const { return m_popover; }

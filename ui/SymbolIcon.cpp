@@ -15,10 +15,12 @@ namespace {
 class TintedIconEngine final : public QIconEngine
 {
 public:
-    TintedIconEngine(QString symbolName, QIcon themeIcon, std::optional<QColor> color)
+    TintedIconEngine(QString symbolName, QIcon themeIcon, std::optional<QColor> color,
+        QPalette::ColorRole role = QPalette::WindowText)
         : m_symbolName(std::move(symbolName))
         , m_themeIcon(std::move(themeIcon))
         , m_color(std::move(color))
+        , m_role(role)
     {
     }
 
@@ -68,7 +70,7 @@ public:
     }
 
     QString key() const override { return QStringLiteral("GlimmetTintedSymbol"); }
-    QIconEngine *clone() const override { return new TintedIconEngine(m_symbolName, m_themeIcon, m_color); }
+    QIconEngine *clone() const override { return new TintedIconEngine(m_symbolName, m_themeIcon, m_color, m_role); }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
         return m_themeIcon.availableSizes(mode, state);
@@ -82,7 +84,7 @@ private:
         const QPalette palette = QGuiApplication::palette();
         if (mode == QIcon::Disabled) {
             if (!m_color)
-                return palette.color(QPalette::Disabled, QPalette::WindowText);
+                return palette.color(QPalette::Disabled, m_role);
             QColor faded = *m_color;
             faded.setAlphaF(faded.alphaF() * 0.4f);
             return faded;
@@ -91,20 +93,21 @@ private:
             return *m_color;
         if (mode == QIcon::Selected)
             return palette.color(QPalette::Active, QPalette::HighlightedText);
-        return palette.color(QPalette::Active, QPalette::WindowText);
+        return palette.color(QPalette::Active, m_role);
     }
 
     QString m_symbolName;
     QIcon m_themeIcon;
     std::optional<QColor> m_color;
+    QPalette::ColorRole m_role;
 };
 
-QIcon tinted(const QString &symbolName, std::optional<QColor> color)
+QIcon tinted(const QString &symbolName, std::optional<QColor> color, QPalette::ColorRole role = QPalette::WindowText)
 {
     QIcon theme = SymbolIcons::themeIcon(symbolName);
     if (theme.isNull())
         return {};
-    return QIcon(new TintedIconEngine(symbolName, std::move(theme), std::move(color)));
+    return QIcon(new TintedIconEngine(symbolName, std::move(theme), std::move(color), role));
 }
 
 } // namespace
@@ -122,4 +125,9 @@ QIcon SymbolIcon::icon(const QString &symbolName)
 QIcon SymbolIcon::icon(const QString &symbolName, const QColor &color)
 {
     return tinted(symbolName, color);
+}
+
+QIcon SymbolIcon::secondaryIcon(const QString &symbolName)
+{
+    return tinted(symbolName, std::nullopt, QPalette::PlaceholderText);
 }

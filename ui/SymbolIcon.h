@@ -13,6 +13,8 @@ class SymbolIcon
 {
 public:
     [[nodiscard]] static QIcon icon(const QString &symbolName);
+    // Tinted like secondary text: the palette's placeholder text at the time it is drawn.
+    [[nodiscard]] static QIcon secondaryIcon(const QString &symbolName);
     // Tinted with one colour in every mode.
     [[nodiscard]] static QIcon icon(const QString &symbolName, const QColor &color);
     // The theme icon name for a symbol, empty when none is mapped.

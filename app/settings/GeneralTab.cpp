@@ -120,7 +120,10 @@ GeneralTab::GeneralTab(UserPreferences &preferences, UserDefaults &defaults, Act
     m_analytics = new QCheckBox(this);
     m_analytics->setObjectName(QStringLiteral("general.analytics"));
     m_analytics->setAccessibleName(tr("Share anonymous crash data and analytics"));
-    auto *analyticsRow = new QHBoxLayout;
+    auto *analyticsHolder = new QWidget(this);
+    analyticsHolder->setMinimumHeight(28);
+    auto *analyticsRow = new QHBoxLayout(analyticsHolder);
+    analyticsRow->setContentsMargins(0, 0, 0, 0);
     analyticsRow->addWidget(m_analytics);
     analyticsRow->addWidget(tippedLabel(tr("Share anonymous crash data and analytics"),
         { tr("Anonymous analytics"),
@@ -129,7 +132,7 @@ GeneralTab::GeneralTab(UserPreferences &preferences, UserDefaults &defaults, Act
             QStringLiteral("chart.xyaxis.line"), std::nullopt, true, false },
         true, this));
     analyticsRow->addStretch();
-    updates->addLayout(analyticsRow);
+    updates->addWidget(analyticsHolder);
     connect(m_analytics, &QCheckBox::toggled, this, [this](bool enabled) {
         if (m_actions.setAnalyticsEnabled)
             m_actions.setAnalyticsEnabled(enabled);

@@ -3,8 +3,43 @@
 #include "ui/SymbolIcon.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace {
+
+// The row reads as a tab of the page list: its title, and "selected" on the chosen one.
+class SidebarRowAccessible : public QAccessibleWidget
+{
+public:
+    explicit SidebarRowAccessible(SettingsSidebarRow *row)
+        : QAccessibleWidget(row, QAccessible::PageTab)
+    {
+    }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<const SettingsSidebarRow *>(widget())->isSelected();
+        return state;
+    }
+    [[nodiscard]] QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const SettingsSidebarRow *>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *sidebarRowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("SettingsSidebarRow") && object && object->isWidgetType())
+        return new SidebarRowAccessible(static_cast<SettingsSidebarRow *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 SettingsSidebarRow::Look SettingsSidebarRow::look(
     bool selected, bool hovered, StudioChrome::ColorScheme scheme, bool increasedContrast)
@@ -20,6 +55,11 @@ SettingsSidebarRow::SettingsSidebarRow(const QString &title, const QString &symb
     : QAbstractButton(parent)
     , m_symbol(symbol)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(sidebarRowAccessible);
+        return true;
+    }();
+    (void)installed;
     setText(title);
     setAccessibleName(title);
     setCheckable(false);

@@ -4,6 +4,7 @@
 #include "canvas/VXShortcutCatalog.h"
 #include "ui/GroupedForm.h"
 #include "ui/KeyboardShortcut.h"
+#include "ui/TextStyles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -102,14 +103,21 @@ ShortcutsTab::ShortcutsTab(QWidget *parent)
         for (const Row &row : section.rows)
             rows->addWidget(shortcutRow(row, box));
         for (const Group &group : section.groups) {
-            auto *title = new QLabel(group.title, box);
-            QFont semibold = title->font();
+            // A stack of its own: the subheadline title over its rows, 6 apart, 4 above and below.
+            auto *stack = new QWidget(box);
+            stack->setObjectName(QStringLiteral("shortcuts.group"));
+            auto *groupRows = new QVBoxLayout(stack);
+            groupRows->setContentsMargins(0, 4, 0, 4);
+            groupRows->setSpacing(6);
+            auto *title = new QLabel(group.title, stack);
+            title->setObjectName(QStringLiteral("shortcuts.groupTitle"));
+            QFont semibold = TextStyles::font(TextStyles::Style::subheadline, title->font());
             semibold.setWeight(QFont::DemiBold);
             title->setFont(semibold);
-            title->setContentsMargins(0, 4, 0, 0);
-            rows->addWidget(title);
+            groupRows->addWidget(title);
             for (const Row &row : group.rows)
-                rows->addWidget(shortcutRow(row, box));
+                groupRows->addWidget(shortcutRow(row, stack));
+            rows->addWidget(stack);
         }
         if (!section.note.isEmpty())
             rows->addWidget(GroupedForm::secondaryLabel(section.note, box, 0.85));

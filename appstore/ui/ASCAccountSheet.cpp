@@ -1,7 +1,12 @@
 #include "appstore/ui/ASCAccountSheet.h"
 
+#include "ui/ButtonBusyIndicator.h"
+#include "ui/Divider.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/InkButtonStyle.h"
+#include "ui/SymbolIcon.h"
+#include "ui/SymbolLabel.h"
+#include "ui/TextStyles.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -35,20 +40,28 @@ ASCAccountSheet::ASCAccountSheet(
     setWindowTitle(editing ? tr("Edit Account") : tr("Add Account"));
     m_model->loadStoredValues();
 
-    auto *column = new QVBoxLayout(this);
+    // The header, the form and the note inset 20 points; the divider across; the buttons below it.
+    auto *sheet = new QVBoxLayout(this);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->setSpacing(0);
+    auto *column = new QVBoxLayout;
     column->setContentsMargins(20, 20, 20, 16);
+    sheet->addLayout(column);
+    auto *header = new QVBoxLayout;
+    header->setSpacing(6);
+    column->addLayout(header);
     auto *title = new QLabel(editing ? tr("Edit Account") : tr("Add Account"), this);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    column->addWidget(title);
+    header->addWidget(title);
     auto *lead = new QLabel(
         tr("Use a team key with App Manager or Admin access from App Store Connect › Users and Access › Integrations."),
         this);
     lead->setWordWrap(true);
     lead->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(lead);
+    header->addWidget(lead);
 
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -81,7 +94,14 @@ ASCAccountSheet::ASCAccountSheet(
     m_keyStatus->setTextFormat(Qt::PlainText);
     m_keyStatus->setObjectName(QStringLiteral("ascAccount.keyStatus"));
     m_keyStatus->setForegroundRole(QPalette::PlaceholderText);
-    keyRow->addWidget(m_keyStatus, 1);
+    keyRow->addStretch(1);
+    keyRow->addWidget(m_keyStatus);
+    m_keyImported = new QLabel(this);
+    m_keyImported->setObjectName(QStringLiteral("ascAccount.keyImported"));
+    m_keyImported->setPixmap(
+        SymbolIcon::icon(QStringLiteral("checkmark.circle.fill"), QColor(52, 199, 89)).pixmap(16, 16));
+    m_keyImported->setAccessibleName(tr("Key imported"));
+    keyRow->addWidget(m_keyImported);
     auto *import = new QPushButton(tr("Import .p8…"), this);
     import->setObjectName(QStringLiteral("ascAccount.import"));
     keyRow->addWidget(import);
@@ -92,25 +112,31 @@ ASCAccountSheet::ASCAccountSheet(
         keyRow);
     column->addLayout(form);
 
-    m_note = new QLabel(this);
+    // A failure quotes App Store Connect's reply: the label shows it as written.
+    m_note = new SymbolLabel(QString(), QString(), this);
     m_note->setObjectName(QStringLiteral("ascAccount.note"));
     m_note->setWordWrap(true);
-    // A failure quotes App Store Connect's reply.
-    m_note->setTextFormat(Qt::PlainText);
+    TextStyles::apply(m_note, TextStyles::Style::subheadline);
     column->addWidget(m_note);
 
+    sheet->addWidget(Divider::horizontal(this, QStringLiteral("ascAccount.divider")));
+
     auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 16, 20, 16);
     buttons->setSpacing(12);
     auto *cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("ascAccount.cancel"));
+    cancel->setFont(TextStyles::font(TextStyles::Style::headline, cancel->font()));
     cancel->setMinimumHeight(32);
     m_save = new QPushButton(editing ? tr("Save") : tr("Add Account"), this);
     m_save->setObjectName(QStringLiteral("ascAccount.save"));
     m_save->setMinimumHeight(32);
     m_save->setDefault(true);
     InkButtonStyle::apply(m_save, InkButtonStyle::ControlSize::Large);
+    m_saveBusy = ButtonBusyIndicator::attach(m_save);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(m_save, 1);
-    column->addLayout(buttons);
+    sheet->addLayout(buttons);
 
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_model->name = text; });
     connect(m_issuer, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -130,22 +156,26 @@ ASCAccountSheet::ASCAccountSheet(
 
 void ASCAccountSheet::refresh()
 {
-    if (m_model->keyFileName())
-        m_keyStatus->setText(*m_model->keyFileName() + QStringLiteral("  ✓"));
-    else if (m_model->hasStoredKey())
-        m_keyStatus->setText(tr("Imported") + QStringLiteral("  ✓"));
-    else
-        m_keyStatus->clear();
-    m_keyStatus->setAccessibleDescription(m_model->hasKey() ? tr("Key imported") : QString());
+    // One line, cut in the middle: a long file name keeps its start and its ".p8".
+    const QString status = m_model->keyFileName() ? *m_model->keyFileName()
+        : m_model->hasStoredKey()                 ? tr("Imported")
+                                                  : QString();
+    m_keyStatus->setText(m_keyStatus->fontMetrics().elidedText(status, Qt::ElideMiddle, keyStatusWidth));
+    m_keyStatus->setToolTip(status == m_keyStatus->text() ? QString() : status);
+    m_keyImported->setVisible(m_model->keyFileName() || m_model->hasStoredKey());
     if (m_model->failure()) {
-        m_note->setText(QStringLiteral("⚠ ") + *m_model->failure());
-        m_note->setForegroundRole(QPalette::WindowText);
+        m_note->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+        m_note->setSymbolColor(QColor(255, 149, 0));
+        m_note->setSecondary(false);
+        m_note->setText(*m_model->failure());
     } else {
+        m_note->setSymbol(QStringLiteral("lock.fill"));
+        m_note->setSymbolColor(std::nullopt);
+        m_note->setSecondary(true);
         m_note->setText(tr("Stored securely in your Keychain. Connects directly to the App Store Connect API."));
-        m_note->setForegroundRole(QPalette::PlaceholderText);
     }
     m_save->setEnabled(m_model->canSave());
-    m_save->setText(m_model->isSaving() ? tr("Saving…") : m_model->isEditing() ? tr("Save") : tr("Add Account"));
+    m_saveBusy->show(m_model->isSaving(), m_model->isEditing() ? tr("Save") : tr("Add Account"));
 }
 
 void ASCAccountSheet::importKeyFile()

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 
+class ButtonBusyIndicator;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SymbolLabel;
 
 // The sheet in which an App Store Connect API-key account is added or edited; it stores
 // nothing until the credentials have passed App Store Connect's check.
@@ -23,6 +25,8 @@ public:
         std::unique_ptr<ASCAccountSheetModel> model, KeyFileChooser chooseKeyFile, QWidget *parent = nullptr);
 
     [[nodiscard]] ASCAccountSheetModel &model() const { return *m_model; }
+    // The widest the key's file name is shown before it is cut in the middle.
+    static constexpr int keyStatusWidth = 180;
     void importKeyFile();
     void save();
 
@@ -35,6 +39,8 @@ private:
     QLineEdit *m_issuer = nullptr;
     QLineEdit *m_keyID = nullptr;
     QLabel *m_keyStatus = nullptr;
-    QLabel *m_note = nullptr;
+    QLabel *m_keyImported = nullptr;
+    SymbolLabel *m_note = nullptr;
     QPushButton *m_save = nullptr;
+    ButtonBusyIndicator *m_saveBusy = nullptr;
 };

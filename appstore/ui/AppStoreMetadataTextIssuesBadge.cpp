@@ -2,8 +2,10 @@
 
 #include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "appstore/metadata/AppStoreMetadataText.h"
+#include "ui/GMTooltip.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,13 +26,19 @@ AppStoreMetadataTextIssuesBadge::AppStoreMetadataTextIssuesBadge(
     icon->setPixmap(
         SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(255, 149, 0)).pixmap(12, 12));
     row->addWidget(icon);
+    m_label->setObjectName(QStringLiteral("metadata.issues.title"));
     m_label->setStyleSheet(QStringLiteral("color: rgb(255,149,0);"));
-    QFont caption = m_label->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    const QFont caption = TextStyles::font(TextStyles::Style::caption, m_label->font());
     m_label->setFont(caption);
     row->addWidget(m_label);
+    GMTooltip::Config tip;
+    tip.title = tr("App Store Connect Will Reject This");
+    tip.icon = QStringLiteral("exclamationmark.triangle.fill");
+    m_tip = GMTooltip::attach(m_label, tip);
     m_remove->setObjectName(QStringLiteral("metadata.issues.remove"));
+    // The link style: the link colour, no bezel.
     m_remove->setFlat(true);
+    m_remove->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px 2px; color: palette(link); }"));
     m_remove->setCursor(Qt::PointingHandCursor);
     m_remove->setFont(caption);
     m_remove->setAccessibleName(tr("Remove rejected characters"));
@@ -89,7 +97,7 @@ void AppStoreMetadataTextIssuesBadge::refresh()
         return;
     }
     m_label->setText(rejected.isEmpty() ? tr("Contains hidden characters") : tr("Contains rejected characters"));
-    m_label->setToolTip(tr("App Store Connect Will Reject This") + QLatin1Char('\n') + issueMessage(hidden, rejected));
+    m_tip->setMessage(issueMessage(hidden, rejected));
     show();
 }
 

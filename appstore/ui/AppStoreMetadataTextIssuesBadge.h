@@ -7,6 +7,7 @@
 #include <vector>
 
 class AppStoreMetadataRejectionMemory;
+class GMTooltip;
 class QLabel;
 class QPushButton;
 
@@ -28,6 +29,7 @@ public:
     void removeFlaggedCharacters();
     [[nodiscard]] QString title() const;
     [[nodiscard]] QPushButton *removeButton() const { return m_remove; }
+    [[nodiscard]] const GMTooltip *tip() const { return m_tip; }
 
 private:
     void refresh();
@@ -36,5 +38,6 @@ private:
     QString m_text;
     QLabel *m_label = nullptr;
     QPushButton *m_remove = nullptr;
+    GMTooltip *m_tip = nullptr;
     Cancellable m_memoryObservation;
 };

@@ -1,9 +1,12 @@
 #include "appstore/ui/PublishTab.h"
 
 #include "appstore/AppASCSettings.h"
+#include "ui/ButtonBusyIndicator.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GroupedForm.h"
 #include "ui/SymbolIcon.h"
+#include "ui/SymbolLabel.h"
+#include "ui/TextStyles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +16,20 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+const QColor accountWarningOrange(255, 149, 0);
+const QColor testSuccessGreen(52, 199, 89);
+
+QLabel *calloutLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = GroupedForm::secondaryLabel(text, parent);
+    TextStyles::apply(label, TextStyles::Style::callout);
+    return label;
+}
+
+} // namespace
 
 PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services, QWidget *parent)
     : QWidget(parent)
@@ -29,14 +46,19 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     auto *symbol = new QLabel(this);
     symbol->setFixedSize(56, 56);
     symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(SymbolIcon::icon(QStringLiteral("puzzlepiece.extension")).pixmap(30, 30));
+    symbol->setObjectName(QStringLiteral("publish.introSymbol"));
+    symbol->setPixmap(SymbolIcon::secondaryIcon(QStringLiteral("puzzlepiece.extension")).pixmap(30, 30));
     intro->addWidget(symbol, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    texts->addWidget(GroupedForm::secondaryLabel(
-        tr("Connect App Store Connect to import metadata and publish your screenshots and text."), this));
+    auto *lead
+        = calloutLabel(tr("Connect App Store Connect to import metadata and publish your screenshots and text."), this);
+    lead->setObjectName(QStringLiteral("publish.intro"));
+    texts->addWidget(lead);
     if (m_services.openDocumentation) {
         auto *learn = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Learn about publishing")), this);
+        learn->setObjectName(QStringLiteral("publish.learnMore"));
+        TextStyles::apply(learn, TextStyles::Style::callout);
         connect(learn, &QLabel::linkActivated, this, [this] { m_services.openDocumentation(); });
         texts->addWidget(learn);
     }
@@ -60,12 +82,12 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     m_picker->setMinimumWidth(200);
     pickerRow->addWidget(m_picker);
     accountRows->addLayout(pickerRow);
-    m_missing = new QLabel(QStringLiteral("⚠ ")
-            + tr("This account is missing its Issuer ID, Key ID or key. Edit it to finish setting it up."),
-        withAccount);
+    m_missing = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+        tr("This account is missing its Issuer ID, Key ID or key. Edit it to finish setting it up."), withAccount);
     m_missing->setObjectName(QStringLiteral("publish.missingCredentials"));
     m_missing->setWordWrap(true);
-    m_missing->setForegroundRole(QPalette::PlaceholderText);
+    m_missing->setSecondary(true);
+    m_missing->setSymbolColor(accountWarningOrange);
     accountRows->addWidget(m_missing);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -87,13 +109,21 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     auto *emptyRows = new QVBoxLayout(empty);
     emptyRows->setContentsMargins(0, 4, 0, 4);
     emptyRows->setSpacing(8);
+    auto *emptyTitleRow = new QHBoxLayout;
+    emptyTitleRow->setSpacing(8);
+    auto *keySymbol = new QLabel(empty);
+    keySymbol->setObjectName(QStringLiteral("publish.noAccountsSymbol"));
+    keySymbol->setPixmap(SymbolIcon::secondaryIcon(QStringLiteral("key.horizontal")).pixmap(16, 16));
+    emptyTitleRow->addWidget(keySymbol);
     auto *emptyTitle = new QLabel(tr("No Accounts"), empty);
     QFont medium = emptyTitle->font();
     medium.setWeight(QFont::Medium);
     emptyTitle->setFont(medium);
-    emptyRows->addWidget(emptyTitle);
+    emptyTitleRow->addWidget(emptyTitle);
+    emptyTitleRow->addStretch();
+    emptyRows->addLayout(emptyTitleRow);
     emptyRows->addWidget(
-        GroupedForm::secondaryLabel(tr("Publish screenshots and text in every language, right from Glimmet."), empty));
+        calloutLabel(tr("Publish screenshots and text in every language, right from Glimmet."), empty));
     auto *emptyAdd = new QPushButton(tr("Add Account…"), empty);
     emptyAdd->setObjectName(QStringLiteral("publish.emptyAdd"));
     emptyAdd->setStyleSheet(
@@ -104,7 +134,10 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
 
     // Uploading.
     auto *uploading = GroupedForm::addSection(page, tr("Uploading"), this);
-    auto *rememberRow = new QHBoxLayout;
+    auto *rememberHolder = new QWidget(this);
+    rememberHolder->setMinimumHeight(28);
+    auto *rememberRow = new QHBoxLayout(rememberHolder);
+    rememberRow->setContentsMargins(0, 0, 0, 0);
     rememberRow->addWidget(new GMInfoTooltip(new QLabel(tr("Remember Target App")),
         { { tr("Remember Target App"),
               tr("When on, the upload sheet selects the app you chose last time with the current account. Turn this "
@@ -117,21 +150,25 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     m_remember->setObjectName(QStringLiteral("publish.rememberTargetApp"));
     m_remember->setAccessibleName(tr("Remember Target App"));
     rememberRow->addWidget(m_remember);
-    uploading->addLayout(rememberRow);
+    uploading->addWidget(rememberHolder);
 
     // Connectivity.
     auto *connectivity = GroupedForm::addSection(page, tr("Connectivity"), this);
     m_test = new QPushButton(tr("Test Connection"), this);
     m_test->setObjectName(QStringLiteral("publish.test"));
+    m_testBusy = ButtonBusyIndicator::attach(m_test);
     connectivity->addWidget(m_test, 0, Qt::AlignLeft);
-    m_status = new QLabel(this);
+    m_status = new SymbolLabel(QString(), QString(), this);
     m_status->setObjectName(QStringLiteral("publish.status"));
     m_status->setWordWrap(true);
+    TextStyles::apply(m_status, TextStyles::Style::caption);
     connectivity->addWidget(m_status);
-    page->addWidget(GroupedForm::secondaryLabel(
-        tr("Credentials are stored securely in your Keychain. No data is sent anywhere except "
-           "directly to Apple when you publish."),
-        this));
+    auto *footer = GroupedForm::secondaryLabel(tr("Credentials are stored securely in your Keychain. No data is sent "
+                                                  "anywhere except directly to Apple when you publish."),
+        this);
+    footer->setObjectName(QStringLiteral("publish.footer"));
+    TextStyles::apply(footer, TextStyles::Style::caption);
+    page->addWidget(footer);
     page->addStretch(1);
 
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
@@ -187,16 +224,13 @@ void PublishTab::refresh()
     const QSignalBlocker quiet(m_remember);
     m_remember->setChecked(m_model->rememberTargetApp());
     m_test->setEnabled(complete);
-    m_test->setText(m_model->isTesting() ? tr("Testing…") : tr("Test Connection"));
+    m_testBusy->show(m_model->isTesting(), tr("Test Connection"));
     const auto &status = m_model->testStatus();
     m_status->setVisible(status.has_value());
-    if (status && *status == QLatin1String("Success")) {
-        m_status->setTextFormat(Qt::RichText);
-        m_status->setText(QStringLiteral("<span style=\"color:#34c759\">✔ %1</span>").arg(tr("Success")));
-    } else if (status) {
-        // A failure quotes App Store Connect's reply: shown as written, quotes and markup alike.
-        m_status->setTextFormat(Qt::PlainText);
-        m_status->setText(*status);
-        m_status->setForegroundRole(QPalette::PlaceholderText);
-    }
+    const bool success = status && *status == QLatin1String("Success");
+    m_status->setSymbol(success ? QStringLiteral("checkmark.circle.fill") : QString());
+    m_status->setColor(success ? std::optional(testSuccessGreen) : std::nullopt);
+    m_status->setSecondary(!success);
+    // A failure quotes App Store Connect's reply: the label shows it as written, quotes and markup alike.
+    m_status->setText(success ? tr("Success") : status.value_or(QString()));
 }

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 
+class ButtonBusyIndicator;
 class QComboBox;
 class QLabel;
+class SymbolLabel;
 class QPushButton;
 class QCheckBox;
 class QStackedLayout;
@@ -39,8 +41,9 @@ private:
     Services m_services;
     QStackedLayout *m_accountPages = nullptr;
     QComboBox *m_picker = nullptr;
-    QLabel *m_missing = nullptr;
+    SymbolLabel *m_missing = nullptr;
     QCheckBox *m_remember = nullptr;
     QPushButton *m_test = nullptr;
-    QLabel *m_status = nullptr;
+    ButtonBusyIndicator *m_testBusy = nullptr;
+    SymbolLabel *m_status = nullptr;
 };

@@ -51,10 +51,12 @@ QLabel *caption(const QString &text, QWidget *parent, const QString &objectName 
     return label;
 }
 
-QLabel *symbol(const QString &name, QWidget *parent)
+// A row's symbol in its 20-point frame; the version row's is secondary, the others primary.
+QLabel *symbol(const QString &name, QWidget *parent, bool secondary = false)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::icon(name).pixmap(16, 16));
+    label->setObjectName(QStringLiteral("publishSheet.symbol.") + name);
+    label->setPixmap((secondary ? SymbolIcon::secondaryIcon(name) : SymbolIcon::icon(name)).pixmap(16, 16));
     label->setFixedWidth(20);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -236,7 +238,8 @@ QWidget *VXExporterASCForm::buildAccountBox()
     row->addStretch();
     m_logMenuButton = new QToolButton(box);
     m_logMenuButton->setObjectName(QStringLiteral("publishSheet.logMenu"));
-    m_logMenuButton->setIcon(SymbolIcon::icon(QStringLiteral("ellipsis.circle")));
+    m_logMenuButton->setIcon(SymbolIcon::secondaryIcon(QStringLiteral("ellipsis.circle")));
+    m_logMenuButton->setIconSize(QSize(14, 14));
     m_logMenuButton->setAutoRaise(true);
     m_logMenuButton->setPopupMode(QToolButton::InstantPopup);
     m_logMenuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
@@ -293,13 +296,13 @@ QToolButton *VXExporterASCForm::menuButton(const QString &objectName, QMenu **me
 }
 
 QWidget *VXExporterASCForm::formRow(const QString &symbolName, const QString &title, const QString &tipTitle,
-    const QString &tipMessage, QWidget *hint, QProgressBar *spinner, QWidget *control)
+    const QString &tipMessage, QWidget *hint, QProgressBar *spinner, QWidget *control, bool secondarySymbol)
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(symbol(symbolName, row));
+    layout->addWidget(symbol(symbolName, row, secondarySymbol));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title);
@@ -376,7 +379,7 @@ QWidget *VXExporterASCForm::buildFormColumn()
         QStringLiteral("App Store Version"),
         QStringLiteral("Select which version of your app in App Store Connect to upload screenshots to. Only editable "
                        "versions are shown, including versions removed from review."),
-        m_versionHint, m_versionSpinner, m_versionButton));
+        m_versionHint, m_versionSpinner, m_versionButton, true));
     layout->addWidget(divider(column));
 
     m_localizationHint = caption(QStringLiteral("Choose at least one localization to continue."), column,

@@ -48,7 +48,7 @@ private:
     QWidget *buildAccountBox();
     QWidget *buildFormColumn();
     QWidget *formRow(const QString &symbol, const QString &title, const QString &tipTitle, const QString &tipMessage,
-        QWidget *hint, QProgressBar *spinner, QWidget *control);
+        QWidget *hint, QProgressBar *spinner, QWidget *control, bool secondarySymbol = false);
     QToolButton *menuButton(const QString &objectName, QMenu **menu);
     void fillAppMenu();
     void fillPlatformMenu();

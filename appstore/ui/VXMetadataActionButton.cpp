@@ -2,7 +2,9 @@
 
 #include "platform/Scheduler.h"
 #include "ui/RichTipModifier.h"
+#include "ui/SmallSpinner.h"
 #include "ui/SymbolIcon.h"
+#include "ui/UiServices.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -18,6 +20,18 @@ VXMetadataActionButton::VXMetadataActionButton(QWidget *parent)
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(16, 16));
     setAttribute(Qt::WA_Hover);
+    m_spinner = new SmallSpinner(12, this);
+    m_spinner->move((28 - 12) / 2, (28 - 12) / 2);
+    m_spinner->hide();
+    m_swapAnimation.setStartValue(0.0);
+    m_swapAnimation.setEndValue(1.0);
+    // The replace effect at speed 1.5 over an ease-in-out of 0.2 s.
+    m_swapAnimation.setDuration(symbolSwapMilliseconds);
+    m_swapAnimation.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_swapAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_swap = value.toDouble();
+        QToolButton::update();
+    });
 }
 
 void VXMetadataActionButton::configure(
@@ -27,9 +41,16 @@ void VXMetadataActionButton::configure(
     m_tooltip = tooltip;
     m_busy = isBusy;
     if (m_systemImage != systemImage) {
+        const bool swapping = !m_systemImage.isEmpty() && isVisible() && !UiServices::isMotionReduced();
+        m_previousIcon = swapping ? icon() : QIcon();
         m_systemImage = systemImage;
-        setIcon(SymbolIcon::icon(systemImage));
+        setIcon(SymbolIcon::secondaryIcon(systemImage));
+        m_swapAnimation.stop();
+        m_swap = swapping ? 0 : 1;
+        if (swapping)
+            m_swapAnimation.start();
     }
+    m_spinner->setVisible(isBusy);
     setText(title);
     setAccessibleName(title);
     refreshTip();
@@ -65,16 +86,18 @@ void VXMetadataActionButton::paintEvent(QPaintEvent *)
         hover.setAlphaF(0.07);
         painter.fillPath(shape, hover);
     }
-    const QRect iconRect(QPoint((width() - 16) / 2, (height() - 16) / 2), QSize(16, 16));
-    if (m_busy) {
-        // A small spinner in the symbol's place.
-        QPen pen(palette().color(QPalette::PlaceholderText), 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawArc(iconRect.adjusted(3, 3, -3, -3), 90 * 16, -270 * 16);
+    // While busy the spinner stands in the symbol's place.
+    if (m_busy)
         return;
+    const QRect iconRect(QPoint((width() - 16) / 2, (height() - 16) / 2), QSize(16, 16));
+    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    const double opacity = painter.opacity();
+    if (m_swap < 1 && !m_previousIcon.isNull()) {
+        painter.setOpacity(opacity * (1 - m_swap));
+        m_previousIcon.paint(&painter, iconRect, Qt::AlignCenter, mode);
     }
-    icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    painter.setOpacity(opacity * m_swap);
+    icon().paint(&painter, iconRect, Qt::AlignCenter, mode);
 }
 
 VXMetadataCopyButton::VXMetadataCopyButton(

@@ -2,14 +2,17 @@
 
 #include "platform/Cancellable.h"
 
+#include <QIcon>
 #include <QToolButton>
 #include <QUuid>
+#include <QVariantAnimation>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QLabel;
 class Scheduler;
+class SmallSpinner;
 
 // The 28-point square icon button beside an App Store text field: a symbol, a hover
 // highlight, a busy state with a spinner in the symbol's place, a dimmed look when
@@ -28,6 +31,10 @@ public:
     [[nodiscard]] const QString &systemImage() const { return m_systemImage; }
     // 1 when enabled or busy, else 0.4.
     [[nodiscard]] double contentOpacity() const;
+    // How far a new symbol has replaced the one before: 1 once the swap is done.
+    [[nodiscard]] double symbolSwapProgress() const { return m_swap; }
+    [[nodiscard]] SmallSpinner *spinner() const { return m_spinner; }
+    static constexpr int symbolSwapMilliseconds = 200;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,7 +47,11 @@ private:
     QString m_systemImage;
     std::optional<QString> m_tooltip;
     bool m_busy = false;
-    int m_spinnerPhase = 0;
+    // The symbol going out while a new one comes in.
+    QIcon m_previousIcon;
+    double m_swap = 1;
+    QVariantAnimation m_swapAnimation;
+    SmallSpinner *m_spinner = nullptr;
 };
 
 // Copies a field's text through the pane's action and confirms with "Copied" for 1.5 s;

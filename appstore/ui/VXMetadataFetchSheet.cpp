@@ -5,14 +5,18 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/UserDefaults.h"
+#include "ui/Divider.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
+#include "ui/SymbolLabel.h"
+#include "ui/TextStyles.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -25,6 +29,21 @@ QLabel *secondaryLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+// A note under the selection: callout size, secondary colour.
+QLabel *noteLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = secondaryLabel(text, parent);
+    TextStyles::apply(label, TextStyles::Style::callout);
+    return label;
+}
+
+QLabel *headlineLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    TextStyles::apply(label, TextStyles::Style::headline);
     return label;
 }
 
@@ -84,32 +103,52 @@ void VXMetadataFetchSheet::build()
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(18);
 
+    // The title row and the line under it sit closer than the sheet's other parts.
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(5);
     auto *header = new QHBoxLayout;
+    header->setSpacing(16);
     auto *title = new QLabel(tr("Import %1").arg(fieldTitle), this);
+    title->setObjectName(QStringLiteral("metadata.fetch.title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(17);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    header->addWidget(title);
+    header->addWidget(title, 0, Qt::AlignTop);
     header->addStretch();
-    auto *close = new QPushButton(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")), QString(), this);
+    auto *close = new QPushButton(this);
     close->setObjectName(QStringLiteral("metadata.fetch.close"));
     close->setFlat(true);
+    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(28, 28);
     close->setToolTip(tr("Close"));
     close->setAccessibleName(tr("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
+    header->addWidget(close, 0, Qt::AlignTop);
+    heading->addLayout(header);
     m_subtitle = secondaryLabel({}, this);
+    m_subtitle->setObjectName(QStringLiteral("metadata.fetch.subtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
-    column->addWidget(m_subtitle);
+    heading->addWidget(m_subtitle);
+    column->addLayout(heading);
 
     m_selection = new QStackedWidget(this);
+    // The platform's unavailable-content placeholder: a large symbol, a title, a line and one action.
     auto *connectPrompt = new QWidget(m_selection);
+    connectPrompt->setObjectName(QStringLiteral("metadata.fetch.connectPrompt"));
     auto *promptLayout = new QVBoxLayout(connectPrompt);
-    promptLayout->addWidget(new QLabel(tr("Connect App Store Connect"), connectPrompt), 0, Qt::AlignHCenter);
+    promptLayout->setSpacing(8);
+    auto *promptSymbol = new QLabel(connectPrompt);
+    promptSymbol->setObjectName(QStringLiteral("metadata.fetch.connectSymbol"));
+    promptSymbol->setPixmap(
+        SymbolIcon::icon(QStringLiteral("storefront"), palette().color(QPalette::PlaceholderText)).pixmap(40, 40));
+    promptLayout->addWidget(promptSymbol, 0, Qt::AlignHCenter);
+    auto *promptTitle = new QLabel(tr("Connect App Store Connect"), connectPrompt);
+    QFont promptFont = TextStyles::font(TextStyles::Style::title2, promptTitle->font());
+    promptFont.setWeight(QFont::Bold);
+    promptTitle->setFont(promptFont);
+    promptLayout->addWidget(promptTitle, 0, Qt::AlignHCenter);
     promptLayout->addWidget(
         secondaryLabel(tr("Add your API credentials in Integrations to import metadata."), connectPrompt), 0,
         Qt::AlignHCenter);
@@ -149,9 +188,20 @@ void VXMetadataFetchSheet::build()
     grid->addRow(tr("Language"), m_language);
     formColumn->addLayout(grid);
 
-    m_loading = secondaryLabel(tr("Loading preview from App Store Connect…"), form);
-    m_loading->setAlignment(Qt::AlignCenter);
+    m_loading = new QWidget(form);
+    m_loading->setObjectName(QStringLiteral("metadata.fetch.loading"));
     m_loading->setMinimumHeight(160);
+    auto *loading = new QVBoxLayout(m_loading);
+    loading->addStretch();
+    auto *spinner = new QProgressBar(m_loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(120, 6);
+    loading->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto *loadingText = secondaryLabel(tr("Loading preview from App Store Connect…"), m_loading);
+    loadingText->setAlignment(Qt::AlignCenter);
+    loading->addWidget(loadingText);
+    loading->addStretch();
     m_emptyState = secondaryLabel({}, form);
     m_emptyState->setObjectName(QStringLiteral("metadata.fetch.emptyState"));
     m_emptyState->setAlignment(Qt::AlignCenter);
@@ -163,7 +213,7 @@ void VXMetadataFetchSheet::build()
     auto *comparison = new QVBoxLayout(m_comparison);
     comparison->setContentsMargins(0, 0, 0, 0);
     comparison->setSpacing(8);
-    comparison->addWidget(new QLabel(tr("App Store Connect Preview"), m_comparison));
+    comparison->addWidget(headlineLabel(tr("App Store Connect Preview"), m_comparison));
     m_previewText = new QPlainTextEdit(m_comparison);
     m_previewText->setObjectName(QStringLiteral("metadata.fetch.preview"));
     m_previewText->setReadOnly(true);
@@ -172,12 +222,15 @@ void VXMetadataFetchSheet::build()
     m_previewEmpty = secondaryLabel(
         tr("This field is empty in App Store Connect. Applying it will clear the local text."), m_comparison);
     comparison->addWidget(m_previewEmpty);
-    m_upToDate = secondaryLabel(tr("Already up to date"), m_comparison);
+    m_upToDate = new SymbolLabel(QStringLiteral("checkmark.circle"), tr("Already up to date"), m_comparison);
+    m_upToDate->setObjectName(QStringLiteral("metadata.fetch.upToDate"));
+    m_upToDate->setSecondary(true);
     comparison->addWidget(m_upToDate);
     m_localBlock = new QWidget(m_comparison);
     auto *local = new QVBoxLayout(m_localBlock);
     local->setContentsMargins(0, 0, 0, 0);
-    local->addWidget(new QLabel(tr("Current Local Text"), m_localBlock));
+    local->setSpacing(8);
+    local->addWidget(headlineLabel(tr("Current Local Text"), m_localBlock));
     m_localText = new QPlainTextEdit(m_localBlock);
     m_localText->setReadOnly(true);
     m_localText->setFixedHeight(80);
@@ -198,16 +251,20 @@ void VXMetadataFetchSheet::build()
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->setStyleSheet(QStringLiteral("color: rgb(255,59,48);"));
+    TextStyles::apply(m_error, TextStyles::Style::callout);
     errorRow->addWidget(m_error, 1);
     auto *tryAgain = new QPushButton(tr("Try Again"), m_errorRow);
     tryAgain->setObjectName(QStringLiteral("metadata.fetch.retry"));
     connect(tryAgain, &QPushButton::clicked, this, &VXMetadataFetchSheet::retry);
     errorRow->addWidget(tryAgain);
     column->addWidget(m_errorRow);
-    m_busyNote = secondaryLabel(MetadataFetchModel::translationBusyMessage, this);
+    m_busyNote = noteLabel(MetadataFetchModel::translationBusyMessage, this);
+    m_busyNote->setObjectName(QStringLiteral("metadata.fetch.busyNote"));
     column->addWidget(m_busyNote);
-    m_undoNote = secondaryLabel(tr("Return to the document and try again to enable undoable replacement."), this);
+    m_undoNote = noteLabel(tr("Return to the document and try again to enable undoable replacement."), this);
+    m_undoNote->setObjectName(QStringLiteral("metadata.fetch.undoNote"));
     column->addWidget(m_undoNote);
+    column->addWidget(Divider::horizontal(this, QStringLiteral("metadata.fetch.divider")));
 
     m_apply = new QPushButton(this);
     m_apply->setObjectName(QStringLiteral("metadata.fetch.apply"));

@@ -15,6 +15,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class SymbolLabel;
 class TranslationEnqueuing;
 class UndoCoordinator;
 
@@ -79,11 +80,11 @@ private:
     QComboBox *m_versions = nullptr;
     QLabel *m_language = nullptr;
     QLabel *m_emptyState = nullptr;
-    QLabel *m_loading = nullptr;
+    QWidget *m_loading = nullptr;
     QWidget *m_comparison = nullptr;
     QPlainTextEdit *m_previewText = nullptr;
     QLabel *m_previewEmpty = nullptr;
-    QLabel *m_upToDate = nullptr;
+    SymbolLabel *m_upToDate = nullptr;
     QWidget *m_localBlock = nullptr;
     QPlainTextEdit *m_localText = nullptr;
     QLabel *m_localChanged = nullptr;

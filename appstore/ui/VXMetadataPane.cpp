@@ -12,19 +12,27 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
+#include "ui/AccessibleHeading.h"
+#include "ui/Divider.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GMTooltip.h"
 #include "ui/RichTipModifier.h"
+#include "ui/ShimmerBand.h"
+#include "ui/SmallSpinner.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QClipboard>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +55,14 @@ QString metadataTitleIcon(AppStoreMetadataField field)
 int metadataMinimumHeight(AppStoreMetadataField field)
 {
     return field == AppStoreMetadataField::promotional ? 54 : 80;
+}
+
+// The platform's tertiary label colour: the text colour at a quarter strength.
+QColor tertiaryColor(const QPalette &palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.26f);
+    return color;
 }
 
 } // namespace
@@ -181,9 +197,9 @@ void VXMetadataPane::build()
     auto *content = new QWidget(scroll);
     scroll->setWidget(content);
     auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(28, 28, 28, 28);
+    centring->setContentsMargins(columnMargin, columnMargin, columnMargin, columnMargin);
     auto *columnWidget = new QWidget(content);
-    columnWidget->setMaximumWidth(800);
+    columnWidget->setMaximumWidth(columnMaximumWidth);
     centring->addStretch();
     centring->addWidget(columnWidget, 100);
     centring->addStretch();
@@ -191,44 +207,49 @@ void VXMetadataPane::build()
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(24);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(20);
-    auto *titleBlock = new QVBoxLayout;
+    m_header = new QGridLayout;
+    m_header->setHorizontalSpacing(20);
+    m_header->setVerticalSpacing(16);
+    m_titleBlock = new QWidget(columnWidget);
+    m_titleBlock->setObjectName(QStringLiteral("metadata.titleBlock"));
+    auto *titleBlock = new QVBoxLayout(m_titleBlock);
+    titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(4);
-    auto *title = new QLabel(tr("App Store Connect"), columnWidget);
+    auto *title = new QLabel(m_titleBlock);
+    // Before anything asks for its accessible form, which is then kept.
+    AccessibleHeading::mark(title);
+    title->setText(tr("App Store Connect"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(17);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
+    title->setObjectName(QStringLiteral("metadata.title"));
     title->setAccessibleName(title->text());
     titleBlock->addWidget(title);
-    m_languageLabel = new QLabel(columnWidget);
+    m_languageLabel = new QLabel(m_titleBlock);
     m_languageLabel->setObjectName(QStringLiteral("studio.metadataLanguage"));
     m_languageLabel->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(m_languageLabel, TextStyles::Style::subheadline);
     titleBlock->addWidget(m_languageLabel);
-    header->addLayout(titleBlock);
-    header->addStretch();
-    m_headerAction = new QPushButton(SymbolIcon::icon(QStringLiteral("translate")), tr("Translate All"), columnWidget);
-    m_headerAction->setObjectName(QStringLiteral("metadata.translateAll"));
-    connect(m_headerAction, &QPushButton::clicked, this, &VXMetadataPane::headerClicked);
-    header->addWidget(m_headerAction, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    buildHeaderAction(columnWidget);
+    column->addLayout(m_header);
+    arrangeHeader(true);
+    // The arrangement follows the room the column can have, not the room it has taken.
+    m_scroll = scroll;
+    scroll->viewport()->installEventFilter(this);
 
     m_inlineError = new QLabel(columnWidget);
     m_inlineError->setTextFormat(Qt::PlainText);
     m_inlineError->setObjectName(QStringLiteral("metadata.inlineError"));
     m_inlineError->setWordWrap(true);
     m_inlineError->setStyleSheet(QStringLiteral("color: rgb(255,59,48);"));
+    TextStyles::apply(m_inlineError, TextStyles::Style::caption);
     column->addWidget(m_inlineError);
 
     m_sections.reserve(shownFields.size());
     for (const AppStoreMetadataField field : shownFields) {
         if (!m_sections.empty()) {
-            auto *divider = new QFrame(columnWidget);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFrameShadow(QFrame::Plain);
-            divider->setForegroundRole(QPalette::Mid);
-            column->addWidget(divider);
+            column->addWidget(Divider::horizontal(columnWidget, QStringLiteral("metadata.divider")));
         }
         m_sections.push_back(Section { field });
         column->addWidget(buildSection(m_sections.back(), columnWidget));
@@ -273,10 +294,16 @@ QWidget *VXMetadataPane::buildSection(Section &section, QWidget *parent)
         scheduleRefresh();
     };
     stack->addWidget(section.editor);
-    section.placeholder = new QLabel(section.editor);
+    section.placeholder = new ShimmerLabel(section.editor);
+    section.placeholder->setObjectName(
+        QStringLiteral("metadata.placeholder.") + AppStoreMetadataFields::rawValue(field));
     section.placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    section.placeholder->setForegroundRole(QPalette::PlaceholderText);
-    section.placeholder->move(4, 4);
+    // Title-3, as the editor's own text.
+    section.placeholder->setFont(section.editor->font());
+    QPalette tertiary = section.placeholder->palette();
+    tertiary.setColor(QPalette::WindowText, tertiaryColor(tertiary));
+    section.placeholder->setPalette(tertiary);
+    section.placeholder->move(0, VXMetadataTextEditor::verticalInset);
 
     section.badge = new AppStoreMetadataTextIssuesBadge(AppStoreMetadataRejectionMemory::shared(), box);
     section.badge->onTextChange = [this, field](const QString &text) { writeText(field, activeLanguage(), text); };
@@ -305,6 +332,7 @@ QWidget *VXMetadataPane::buildSection(Section &section, QWidget *parent)
     footer->addStretch();
     section.count = new QLabel(box);
     section.count->setObjectName(QStringLiteral("metadata.count.") + AppStoreMetadataFields::rawValue(field));
+    TextStyles::apply(section.count, TextStyles::Style::caption);
     GMTooltip::Config countTip;
     countTip.title = AppStoreMetadataFields::title(field);
     countTip.message = AppStoreMetadataFields::helpText(field);
@@ -313,6 +341,62 @@ QWidget *VXMetadataPane::buildSection(Section &section, QWidget *parent)
     footer->addWidget(section.count);
     stack->addLayout(footer);
     return box;
+}
+
+void VXMetadataPane::buildHeaderAction(QWidget *parent)
+{
+    // One capsule holding the symbol slot and the words, 6 points apart.
+    m_headerAction = new QPushButton(parent);
+    m_headerAction->setObjectName(QStringLiteral("metadata.translateAll"));
+    auto *label = new QHBoxLayout(m_headerAction);
+    label->setContentsMargins(16, 0, 16, 0);
+    label->setSpacing(6);
+    auto *slot = new QWidget(m_headerAction);
+    slot->setFixedSize(16, 16);
+    slot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_headerIcon = new QLabel(slot);
+    m_headerIcon->setFixedSize(16, 16);
+    m_headerSpinner = new SmallSpinner(16, slot);
+    m_headerSpinner->setObjectName(QStringLiteral("metadata.translateAll.spinner"));
+    m_headerSpinner->hide();
+    label->addWidget(slot, 0, Qt::AlignVCenter);
+    m_headerText = new QLabel(tr("Translate All"), m_headerAction);
+    m_headerText->setObjectName(QStringLiteral("metadata.translateAll.text"));
+    m_headerText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->addWidget(m_headerText, 0, Qt::AlignVCenter);
+    connect(m_headerAction, &QPushButton::clicked, this, &VXMetadataPane::headerClicked);
+}
+
+int VXMetadataPane::columnRoom() const
+{
+    return m_scroll ? std::min(columnMaximumWidth, m_scroll->viewport()->width() - 2 * columnMargin) : 0;
+}
+
+bool VXMetadataPane::headerFitsInOneRow(int width) const
+{
+    return m_titleBlock->sizeHint().width() + m_header->horizontalSpacing() + m_headerAction->width() <= width;
+}
+
+void VXMetadataPane::arrangeHeader(bool wide)
+{
+    if (m_headerWide == wide)
+        return;
+    m_headerWide = wide;
+    m_header->removeWidget(m_titleBlock);
+    m_header->removeWidget(m_headerAction);
+    m_header->addWidget(m_titleBlock, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    if (wide)
+        m_header->addWidget(m_headerAction, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    else
+        m_header->addWidget(m_headerAction, 1, 0, Qt::AlignRight);
+    m_header->setColumnStretch(0, 1);
+}
+
+bool VXMetadataPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        arrangeHeader(headerFitsInOneRow(columnRoom()));
+    return QWidget::eventFilter(watched, event);
 }
 
 void VXMetadataPane::showEvent(QShowEvent *event)
@@ -436,7 +520,15 @@ void VXMetadataPane::refresh()
 
     const bool hasLocalizations = !localizations().isEmpty();
     const bool headerBusy = m_translation->isHeaderBusy();
-    m_headerAction->setText(headerBusy ? tr("Translating…") : tr("Translate All"));
+    m_headerText->setText(headerBusy ? tr("Translating…") : tr("Translate All"));
+    m_headerAction->setAccessibleName(m_headerText->text());
+    // The symbol keeps its place while the spinner turns over it.
+    m_headerIcon->setPixmap(headerBusy ? QPixmap() : SymbolIcon::icon(QStringLiteral("translate")).pixmap(16, 16));
+    m_headerSpinner->setVisible(headerBusy);
+    // The capsule takes the width of what it holds.
+    m_headerAction->setFixedSize(m_headerAction->layout()->sizeHint().expandedTo(QSize(0, 32)));
+    if (const int room = columnRoom(); room > 0)
+        arrangeHeader(headerFitsInOneRow(room));
     m_headerAction->setEnabled(language || hasLocalizations ? m_translation->isHeaderEnabled() : false);
     RichTipModifier::attach(m_headerAction,
         RichTipContent { language || hasLocalizations ? m_translation->headerTooltip() : tr("No localizations yet"),
@@ -449,6 +541,12 @@ void VXMetadataPane::refresh()
     m_inlineError->setVisible(error.has_value());
     m_inlineError->setText(error.value_or(QString()));
 
+    // The window's undo history, or the one the canvas's undo front end is bound to.
+    std::shared_ptr<UndoManager> documentHistory = m_environment.documentUndoManager;
+    if (!documentHistory && m_environment.viewModel) {
+        if (const auto coordinator = m_environment.viewModel->undoCoordinator())
+            documentHistory = coordinator->undoManager();
+    }
     const bool importBlocked
         = language && m_environment.translationQueue && m_environment.translationQueue->hasWork(*language);
     for (Section &section : m_sections) {
@@ -456,12 +554,13 @@ void VXMetadataPane::refresh()
         const QString storedText = AppStoreMetadataFields::text(m_environment.store->entry(language), field);
         const QString shownText = AppStoreMetadataFields::text(shown, field);
         section.title->setForegroundRole(m_focus == field ? QPalette::WindowText : QPalette::PlaceholderText);
-        section.editor->setDocumentUndoManager(m_environment.documentUndoManager);
+        section.editor->setDocumentUndoManager(documentHistory);
         section.editor->update(storedText, key, m_focus == field);
         const bool busy = m_translation->isSectionBusy(field);
         section.placeholder->setText(
             busy ? tr("Translating from source language…") : AppStoreMetadataFields::placeholder(field));
         section.placeholder->adjustSize();
+        section.placeholder->setShimmering(busy);
         section.placeholder->setVisible(shownText.isEmpty());
         section.badge->setText(storedText);
         section.copy->update(AppStoreMetadataFields::title(field), shownText, key);
@@ -479,5 +578,6 @@ void VXMetadataPane::refresh()
         section.count->setText(countText(count, limit));
         section.count->setAccessibleName(tr("%1 of %2 characters").arg(count).arg(limit));
         section.count->setStyleSheet(count > limit ? QStringLiteral("color: rgb(255,59,48);") : QString());
+        section.count->setForegroundRole(QPalette::PlaceholderText);
     }
 }

@@ -18,8 +18,12 @@ class AppStoreMetadataStore;
 class AppStoreMetadataTextIssuesBadge;
 class LanguageLayerManager;
 class MetadataTranslation;
+class QGridLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class ShimmerLabel;
+class SmallSpinner;
 class Scheduler;
 class TranslationEnqueuing;
 class UndoManager;
@@ -76,15 +80,23 @@ public:
     // The pane's write of one field's text for the language it was typed in.
     void writeText(AppStoreMetadataField field, const std::optional<QString> &language, const QString &text);
 
+    static constexpr int columnMaximumWidth = 800;
+    static constexpr int columnMargin = 28;
+
+    // Title block and Translate All side by side when both fit `width`, else stacked.
+    [[nodiscard]] bool headerFitsInOneRow(int width) const;
+    [[nodiscard]] bool isHeaderWide() const { return m_headerWide.value_or(true); }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Section {
         AppStoreMetadataField field;
         QLabel *title = nullptr;
         VXMetadataTextEditor *editor = nullptr;
-        QLabel *placeholder = nullptr;
+        ShimmerLabel *placeholder = nullptr;
         AppStoreMetadataTextIssuesBadge *badge = nullptr;
         VXMetadataCopyButton *copy = nullptr;
         VXMetadataActionButton *import = nullptr;
@@ -93,6 +105,10 @@ private:
     };
 
     void build();
+    void buildHeaderAction(QWidget *parent);
+    void arrangeHeader(bool wide);
+    // The width the column can take in the scroll area's view.
+    [[nodiscard]] int columnRoom() const;
     QWidget *buildSection(Section &section, QWidget *parent);
     void scheduleRefresh();
     void refresh();
@@ -112,7 +128,14 @@ private:
     std::vector<Cancellable> m_observations;
     std::vector<Section> m_sections;
     QLabel *m_languageLabel = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QGridLayout *m_header = nullptr;
+    QWidget *m_titleBlock = nullptr;
+    std::optional<bool> m_headerWide;
     QPushButton *m_headerAction = nullptr;
+    QLabel *m_headerIcon = nullptr;
+    SmallSpinner *m_headerSpinner = nullptr;
+    QLabel *m_headerText = nullptr;
     QLabel *m_inlineError = nullptr;
     QPointer<VXMetadataFetchSheet> m_sheet;
 };

@@ -16,27 +16,28 @@
 
 namespace {
 
-constexpr int metadataEditorInset = 4;
 // The title-3 text style's size.
 constexpr double metadataEditorBasePointSize = 15;
 
 } // namespace
 
 VXMetadataTextEditor::VXMetadataTextEditor(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QTextEdit(parent)
     , m_history(std::make_unique<MetadataEditorUndoManager>())
 {
     // The field's own history stands in for the document's.
     setUndoRedoEnabled(false);
     setFrameShape(QFrame::NoFrame);
-    setBackgroundVisible(false);
+    setAcceptRichText(false);
     viewport()->setAutoFillBackground(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(false);
-    setViewportMargins(0, 0, 0, 0);
-    document()->setDocumentMargin(metadataEditorInset);
+    // No inset at the sides, 4 points above and below the text.
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, verticalInset, 0, verticalInset);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setTextScale(1.0);
     connect(document(), &QTextDocument::contentsChanged, this, &VXMetadataTextEditor::handleContentsChanged);
@@ -72,7 +73,26 @@ void VXMetadataTextEditor::setTextScale(double scale)
     if (scaled == font())
         return;
     setFont(scaled);
+    document()->setDefaultFont(scaled);
+    applyLineSpacing();
     invalidateMeasurement();
+}
+
+double VXMetadataTextEditor::lineSpacing() const
+{
+    return lineSpacingFactor * font().pointSizeF();
+}
+
+void VXMetadataTextEditor::applyLineSpacing()
+{
+    // Every paragraph, and the ones typed later, which take the format of the one they split from.
+    const bool wasUpdating = std::exchange(m_updating, true);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(lineSpacing(), QTextBlockFormat::LineDistanceHeight);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(spacing);
+    m_updating = wasUpdating;
 }
 
 void VXMetadataTextEditor::update(const QString &text, const QString &languageKey, bool focused)
@@ -118,6 +138,7 @@ void VXMetadataTextEditor::setViewText(const QString &text, int cursor)
 void VXMetadataTextEditor::placeText(const QString &text, int cursor)
 {
     setPlainText(text);
+    applyLineSpacing();
     QTextCursor caret = textCursor();
     caret.setPosition(std::clamp(cursor, 0, int(text.size())));
     setTextCursor(caret);
@@ -197,7 +218,7 @@ void VXMetadataTextEditor::keyPressEvent(QKeyEvent *event)
     }
     if (event->text().isEmpty() && event->key() != Qt::Key_Backspace && event->key() != Qt::Key_Delete)
         m_coalescing = false;
-    QPlainTextEdit::keyPressEvent(event);
+    QTextEdit::keyPressEvent(event);
 }
 
 bool VXMetadataTextEditor::event(QEvent *event)
@@ -210,25 +231,25 @@ bool VXMetadataTextEditor::event(QEvent *event)
             return true;
         }
     }
-    return QPlainTextEdit::event(event);
+    return QTextEdit::event(event);
 }
 
 void VXMetadataTextEditor::mousePressEvent(QMouseEvent *event)
 {
     m_coalescing = false;
-    QPlainTextEdit::mousePressEvent(event);
+    QTextEdit::mousePressEvent(event);
 }
 
 void VXMetadataTextEditor::focusInEvent(QFocusEvent *event)
 {
-    QPlainTextEdit::focusInEvent(event);
+    QTextEdit::focusInEvent(event);
     installOutsideClickFilter();
     reportFocus(true);
 }
 
 void VXMetadataTextEditor::focusOutEvent(QFocusEvent *event)
 {
-    QPlainTextEdit::focusOutEvent(event);
+    QTextEdit::focusOutEvent(event);
     m_coalescing = false;
     removeOutsideClickFilter();
     reportFocus(false);
@@ -281,13 +302,13 @@ bool VXMetadataTextEditor::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    return QPlainTextEdit::eventFilter(watched, event);
+    return QTextEdit::eventFilter(watched, event);
 }
 
 void VXMetadataTextEditor::insertFromMimeData(const QMimeData *source)
 {
     if (!pasteCleanedMarkdown(source))
-        QPlainTextEdit::insertFromMimeData(source);
+        QTextEdit::insertFromMimeData(source);
 }
 
 bool VXMetadataTextEditor::pasteCleanedMarkdown(const QMimeData *source)
@@ -322,8 +343,9 @@ int VXMetadataTextEditor::measuredHeight(int width) const
 {
     if (const auto found = m_measuredHeights.find(width); found != m_measuredHeights.end())
         return found->second;
-    const qreal lineWidth = std::max(1, width - 2 * metadataEditorInset);
+    const qreal lineWidth = std::max(1, width);
     const QFontMetricsF metrics(font());
+    const double extra = lineSpacing();
     qreal bottom = 0;
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
         QTextLayout layout(block.text(), font());
@@ -333,11 +355,11 @@ int VXMetadataTextEditor::measuredHeight(int width) const
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(lineWidth);
-            bottom += metrics.lineSpacing();
+            bottom += metrics.lineSpacing() + extra;
         }
         layout.endLayout();
     }
-    const int height = int(std::ceil(bottom + 2 * metadataEditorInset));
+    const int height = int(std::ceil(bottom + 2 * verticalInset));
     if (m_measuredHeights.size() >= 8)
         m_measuredHeights.clear();
     m_measuredHeights.emplace(width, height);
@@ -364,6 +386,6 @@ QSize VXMetadataTextEditor::minimumSizeHint() const
 
 void VXMetadataTextEditor::resizeEvent(QResizeEvent *event)
 {
-    QPlainTextEdit::resizeEvent(event);
+    QTextEdit::resizeEvent(event);
     updateGeometry();
 }

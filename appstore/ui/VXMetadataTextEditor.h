@@ -2,8 +2,8 @@
 
 #include "platform/Cancellable.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,11 +16,16 @@ class UndoManager;
 // window's; a text set from outside replaces the view's text and clears that history.
 // Tab and Shift-Tab go to the pane, pasted Markdown arrives as plain text, a click
 // elsewhere in the window ends editing, and it asks for the height its text needs.
-class VXMetadataTextEditor : public QPlainTextEdit
+class VXMetadataTextEditor : public QTextEdit
 {
     Q_OBJECT
 
 public:
+    // The text's distance from the editor's top and bottom edges; none at the sides.
+    static constexpr int verticalInset = 4;
+    // Extra space between lines, as a share of the font's point size.
+    static constexpr double lineSpacingFactor = 0.2;
+
     explicit VXMetadataTextEditor(QWidget *parent = nullptr);
     ~VXMetadataTextEditor() override;
 
@@ -40,6 +45,8 @@ public:
 
     [[nodiscard]] MetadataEditorUndoManager &history() const { return *m_history; }
     [[nodiscard]] const QString &languageKey() const { return m_languageKey; }
+    // The extra space below each line, in points.
+    [[nodiscard]] double lineSpacing() const;
     // The height for a width: the text laid out at that width plus the 4-point insets.
     [[nodiscard]] int measuredHeight(int width) const;
     // Inserts the plain text of Markdown on the clipboard as one step; false when the
@@ -71,6 +78,7 @@ private:
     // The text and caret as the last seen state, without judging it an edit.
     void placeText(const QString &text, int cursor);
     void invalidateMeasurement();
+    void applyLineSpacing();
     void installOutsideClickFilter();
     void removeOutsideClickFilter();
 

@@ -8,6 +8,7 @@
 #include "platform/Observation.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/UiServices.h"
 
 #include <QEvent>
@@ -26,13 +27,11 @@
 
 namespace {
 
-QFont scaledFont(QFont font, double factor, QFont::Weight weight)
+// Title-3 at medium weight: the headline and the outcome's title.
+QFont titleFont(const QFont &body)
 {
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else
-        font.setPixelSize(int(std::lround(font.pixelSize() * factor)));
-    font.setWeight(weight);
+    QFont font = TextStyles::font(TextStyles::Style::title3, body);
+    font.setWeight(QFont::Medium);
     return font;
 }
 
@@ -147,12 +146,12 @@ VXPublishingScreen::VXPublishingScreen(
     progress->setSpacing(0);
     progress->addSpacing(24);
     m_headline = centredLabel(QStringLiteral("publishing.headline"), m_progressPanel);
-    m_headline->setFont(scaledFont(font(), 1.25, QFont::Medium));
+    m_headline->setFont(titleFont(font()));
     progress->addWidget(m_headline);
     progress->addSpacing(8);
     m_subtitle = centredLabel(QStringLiteral("publishing.subtitle"), m_progressPanel);
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setFont(scaledFont(font(), 0.85, QFont::Normal));
+    m_subtitle->setFont(TextStyles::font(TextStyles::Style::caption, font()));
     m_subtitle->setMaximumWidth(480);
     setSecondary(m_subtitle);
     progress->addWidget(m_subtitle, 0, Qt::AlignHCenter);
@@ -195,7 +194,7 @@ VXPublishingScreen::VXPublishingScreen(
     outcome->addSpacing(24);
     m_title = centredLabel(QStringLiteral("publishing.outcomeTitle"), m_outcomePanel);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(scaledFont(font(), 1.25, QFont::Medium));
+    m_title->setFont(titleFont(font()));
     outcome->addWidget(m_title);
     outcome->addSpacing(8);
     m_message = centredLabel(QStringLiteral("publishing.outcomeMessage"), m_outcomePanel);
@@ -203,13 +202,14 @@ VXPublishingScreen::VXPublishingScreen(
     m_message->setTextFormat(Qt::PlainText);
     // A fixed width so the wrapped height is known: a centred label would get its one-line height.
     m_message->setFixedWidth(460);
+    m_message->setFont(TextStyles::font(TextStyles::Style::callout, font()));
     setSecondary(m_message);
     outcome->addWidget(m_message, 0, Qt::AlignHCenter);
     m_note = centredLabel(QStringLiteral("publishing.note"), m_outcomePanel);
     m_note->setText(tr("Uploads are assigned to this version. Review and publication remain in App Store Connect."));
     m_note->setWordWrap(true);
     m_note->setFixedWidth(460);
-    m_note->setFont(scaledFont(font(), 0.85, QFont::Normal));
+    m_note->setFont(TextStyles::font(TextStyles::Style::caption, font()));
     m_note->setContentsMargins(0, 8, 0, 0);
     m_note->setMinimumHeight(m_note->heightForWidth(m_note->width()));
     setSecondary(m_note);
@@ -218,10 +218,11 @@ VXPublishingScreen::VXPublishingScreen(
     m_counters = new QGroupBox(m_outcomePanel);
     m_counters->setObjectName(QStringLiteral("publishing.counters"));
     m_counters->setMaximumWidth(400);
+    m_counters->setFont(TextStyles::font(TextStyles::Style::callout, font()));
     auto *counters = new QVBoxLayout(m_counters);
     counters->setContentsMargins(0, 0, 0, 0);
     counters->setSpacing(0);
-    QFont semibold = font();
+    QFont semibold = m_counters->font();
     semibold.setWeight(QFont::DemiBold);
     m_sessionCount = new QLabel(m_counters);
     m_sessionCount->setObjectName(QStringLiteral("publishing.sessionCount"));
@@ -273,6 +274,10 @@ VXPublishingScreen::VXPublishingScreen(
     m_done->setObjectName(QStringLiteral("publishing.done"));
     InkButtonStyle::apply(m_done, InkButtonStyle::ControlSize::Large);
     connect(m_done, &QPushButton::clicked, this, [this] { m_sheet.dismissOutcome(); });
+    // The large bordered buttons stand as tall as the large ink one beside them.
+    const int large = m_done->sizeHint().height();
+    for (QPushButton *button : { copyWhileRunning, m_cancel, copyAfter, m_openConnect })
+        button->setMinimumHeight(large);
     outcomeButtons->addWidget(m_done);
     outcomeButtons->addStretch(1);
     outcome->addLayout(outcomeButtons);

@@ -159,6 +159,14 @@ const QHash<QString, QString> &table()
         { QStringLiteral("chevron.right"), QStringLiteral("go-next") },
         { QStringLiteral("sidebar.trailing"), QStringLiteral("sidebar-expand-right") },
         { QStringLiteral("app.badge"), QStringLiteral("cloud-upload") },
+        // The publish form's rows and the metadata import sheet.
+        { QStringLiteral("macbook.and.iphone"), QStringLiteral("computer-laptop") },
+        { QStringLiteral("number.square"), QStringLiteral("format-list-ordered") },
+        { QStringLiteral("cloud"), QStringLiteral("cloudstatus") },
+        { QStringLiteral("ruler"), QStringLiteral("measure") },
+        { QStringLiteral("storefront"), QStringLiteral("amarok_cart_view") },
+        { QStringLiteral("checkmark.circle"), QStringLiteral("emblem-checked") },
+        { QStringLiteral("lock.fill"), QStringLiteral("lock") },
         // Welcome window.
         { QStringLiteral("plus.square"), QStringLiteral("list-add") },
         { QStringLiteral("folder"), QStringLiteral("folder-open") },

@@ -10,13 +10,16 @@
 #include "platform/UserDefaults.h"
 #include "tests/app/WidgetEvents.h"
 #include "tests/support/ScopedServices.h"
+#include "ui/TextStyles.h"
 #include "ui/TipStore.h"
 #include "ui/UiServices.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
@@ -74,6 +77,14 @@ TEST(SettingsWindow, ListsSixTabsAndShowsTheRoutersChoice)
     EXPECT_TRUE(fixture.window.rows()[4]->isSelected());
     EXPECT_FALSE(fixture.window.rows()[0]->isSelected());
     EXPECT_TRUE(fixture.window.rows()[4]->isAnimating());
+    // Each row reads as a page tab, the chosen one as selected.
+    for (const int index : { 0, 4 }) {
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(fixture.window.rows()[index]);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->role(), QAccessible::PageTab);
+        EXPECT_EQ(row->text(QAccessible::Name), fixture.window.rows()[index]->text());
+        EXPECT_EQ(bool(row->state().selected), index == 4);
+    }
 
     // The row already chosen changes nothing.
     WidgetEvents::click(fixture.window.rows()[4], QPoint(20, 10));
@@ -334,6 +345,14 @@ TEST(ShortcutsTab, TheCardShowsTheCatalogsKeysAndTheInspectorsTabs)
 
     ShortcutsTab tab;
     EXPECT_EQ(tab.findChildren<QWidget *>("shortcuts.row").size(), 5 + 6 + 7 + 6 + 5 + 4);
+    // The inspector groups' titles in the subheadline size at semibold weight.
+    const auto groupTitles = tab.findChildren<QLabel *>("shortcuts.groupTitle");
+    ASSERT_EQ(groupTitles.size(), 2);
+    for (const QLabel *title : groupTitles) {
+        EXPECT_NEAR(title->font().pointSizeF(),
+            TextStyles::scale(TextStyles::Style::subheadline) * tab.font().pointSizeF(), 0.01);
+        EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+    }
 }
 
 } // namespace

@@ -50,8 +50,8 @@ QSet<QString> symbolNamesIn(const QString &source)
 
     // Functions and lambdas in this file that take a symbol: their calls hand one on.
     QStringList callees;
-    static const QRegularExpression takesSymbol(
-        QStringLiteral(R"((\w+)\s*(?:=\s*\[[^\]]*\]\s*)?\([^()]*\b(?:QString|char)\b[^,()]*\bsymbol\b[^()]*\))"));
+    static const QRegularExpression takesSymbol(QStringLiteral(
+        R"((\w+)\s*(?:=\s*\[[^\]]*\]\s*)?\([^()]*\b(?:QString|char)\b[^,()]*\bsymbol(?:Name)?\b[^()]*\))"));
     for (auto match = takesSymbol.globalMatch(text); match.hasNext();) {
         const QString name = match.next().captured(1);
         if (name != QLatin1String("if"))
@@ -177,6 +177,12 @@ void draw()
     widget->setObjectName(QStringLiteral("studio.toolbar"));
     const QString symbolKey = QStringLiteral("symbol");
     row(QStringLiteral("plain.name"));
+    formRow(QStringLiteral("number.square"), QStringLiteral("Target Version"));
+}
+
+QWidget *formRow(const QString &symbolName, const QString &title)
+{
+    return nullptr;
 }
 
 QString symbolFor(bool spin)
@@ -186,7 +192,7 @@ QString symbolFor(bool spin)
 )"));
     EXPECT_EQ(found,
         (QSet<QString> { QStringLiteral("photo.stack"), QStringLiteral("globe"), QStringLiteral("pencil"),
-            QStringLiteral("arrow.clockwise"), QStringLiteral("rotate.3d") }));
+            QStringLiteral("arrow.clockwise"), QStringLiteral("rotate.3d"), QStringLiteral("number.square") }));
 }
 
 // Every symbol the code shows has an icon of the bundled theme, drawn in a colour that

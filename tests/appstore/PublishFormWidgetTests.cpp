@@ -201,6 +201,32 @@ TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !view->showsPublishingScreen(); }));
 }
 
+// Every row of the form shows its symbol; the version row's alone is in the secondary colour.
+TEST_F(PublishFormWidgetTest, EveryRowShowsItsSymbol)
+{
+    open();
+    for (const char *symbol : { "app.badge", "macbook.and.iphone", "number.square", "globe", "cloud" }) {
+        SCOPED_TRACE(symbol);
+        const auto *label = find<QLabel>(QStringLiteral("publishSheet.symbol.") + QString::fromLatin1(symbol));
+        ASSERT_TRUE(label);
+        const QImage drawn = label->pixmap().toImage();
+        ASSERT_FALSE(drawn.isNull());
+        // The most inked pixel's colour: the text colour, or the secondary one.
+        QColor ink;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (!ink.isValid() || drawn.pixelColor(x, y).alpha() > ink.alpha())
+                    ink = drawn.pixelColor(x, y);
+            }
+        }
+        ASSERT_GT(ink.alpha(), 100);
+        const QPalette palette = QApplication::palette();
+        const QColor expected = palette.color(
+            QLatin1String(symbol) == QLatin1String("number.square") ? QPalette::PlaceholderText : QPalette::WindowText);
+        EXPECT_EQ(ink.rgb(), expected.rgb());
+    }
+}
+
 TEST_F(PublishFormWidgetTest, TextsOverTheLimitAreNamedBeforePublish)
 {
     addScreens(1, false);

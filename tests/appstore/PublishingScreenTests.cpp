@@ -5,10 +5,12 @@
 #include "appstore/ui/VXPublishingScreen.h"
 #include "platform/Clock.h"
 #include "tests/support/ScopedServices.h"
+#include "ui/TextStyles.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
 #include <QGraphicsEffect>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -193,6 +195,39 @@ TEST_F(PublishingScreenTest, AFinishedRunShowsItsOutcomeAndCountsUpToTheStoredTo
     find("publishing.outcomeCopyLog")->setFocus();
     keyClick(screen.get(), Qt::Key_Return);
     EXPECT_FALSE(publishing);
+}
+
+// The screen's texts in their styles, the sizes relative to the screen's body font.
+TEST_F(PublishingScreenTest, ItsTextsWearTheirStyles)
+{
+    open();
+    const QFont body = screen->font();
+    const auto size = [&body](TextStyles::Style style) { return TextStyles::scale(style) * body.pointSizeF(); };
+    const auto title3 = size(TextStyles::Style::title3);
+    EXPECT_NEAR(find("publishing.headline")->font().pointSizeF(), title3, 0.01);
+    EXPECT_EQ(find("publishing.headline")->font().weight(), QFont::Medium);
+    EXPECT_NEAR(find("publishing.subtitle")->font().pointSizeF(), size(TextStyles::Style::caption), 0.01);
+    sheet.setPublishOutcome(Sheet::PublishOutcome { true, "Done.", "3/3 successful", 3 });
+    settle();
+    struct Case {
+        const char *name;
+        double size;
+    };
+    for (const Case &c : { Case { "publishing.outcomeTitle", title3 },
+             Case { "publishing.outcomeMessage", size(TextStyles::Style::callout) },
+             Case { "publishing.note", size(TextStyles::Style::caption) },
+             Case { "publishing.counters", size(TextStyles::Style::callout) },
+             Case { "publishing.sessionCount", size(TextStyles::Style::callout) } }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(find(c.name)->font().pointSizeF(), c.size, 0.01);
+    }
+    EXPECT_EQ(find("publishing.sessionCount")->font().weight(), QFont::DemiBold);
+    // The large buttons are as tall as Done; Recovery Records is of the regular size.
+    const int done = find("publishing.done")->height();
+    for (const char *name :
+        { "publishing.copyLog", "publishing.cancel", "publishing.outcomeCopyLog", "publishing.openAppStoreConnect" })
+        EXPECT_EQ(find(name)->minimumHeight(), done) << name;
+    EXPECT_LT(find("publishing.recoveryRecords")->minimumHeight(), done);
 }
 
 TEST_F(PublishingScreenTest, AFailedRunShowsTheWarningAndOffersTheRecoveryRecords)

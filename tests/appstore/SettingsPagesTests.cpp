@@ -8,11 +8,16 @@
 #include "appstore/ui/ASCAccountSheet.h"
 #include "appstore/ui/PublishTab.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/FinishedTask.h"
 #include "tests/translation/MemoryKeychain.h"
+#include "ui/SymbolLabel.h"
+#include "ui/TextStyles.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -97,11 +102,12 @@ TEST_F(SettingsPagesTest, TheSheetShowsTheServersRefusalAsWritten)
     add.readKeyFile(keyFile(account.key.privatePem));
     EXPECT_FALSE(finished(add.save()));
 
-    auto *note = view.findChild<QLabel *>("ascAccount.note");
+    auto *note = view.findChild<SymbolLabel *>("ascAccount.note");
     ASSERT_TRUE(note);
-    EXPECT_TRUE(note->text().startsWith("\u26A0 Can't connect to App Store Connect.")) << note->text().toStdString();
+    EXPECT_EQ(note->symbol(), "exclamationmark.triangle.fill");
+    EXPECT_TRUE(note->text().startsWith("Can't connect to App Store Connect.")) << note->text().toStdString();
     EXPECT_TRUE(note->text().contains(markup)) << note->text().toStdString();
-    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_EQ(note->textLabel()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(keychain.items.isEmpty());
 }
 
@@ -162,7 +168,7 @@ TEST_F(SettingsPagesTest, TheConnectionTestShowsTheServersWordsAsWritten)
     auto model = std::make_unique<PublishTabModel>(settings, defaults);
     PublishTabModel &page = *model;
     PublishTab tab(std::move(model), {});
-    auto *status = tab.findChild<QLabel *>("publish.status");
+    auto *status = tab.findChild<SymbolLabel *>("publish.status");
     ASSERT_TRUE(status);
     for (const QString &detail : { QString("The \"limit\" & \"cursor\" parameters don't match"),
              QString("<h1 style='color:red'>x</h1><a href='y'>Sign in again</a>") }) {
@@ -173,11 +179,79 @@ TEST_F(SettingsPagesTest, TheConnectionTestShowsTheServersWordsAsWritten)
         finished(page.testConnection());
         ASSERT_TRUE(page.testStatus());
         EXPECT_TRUE(page.testStatus()->contains(detail)) << page.testStatus()->toStdString();
-        EXPECT_EQ(shownText(*status).toStdString(), page.testStatus()->toStdString());
+        EXPECT_EQ(shownText(*status->textLabel()).toStdString(), page.testStatus()->toStdString());
+        EXPECT_TRUE(status->symbol().isEmpty());
     }
     fake.intercept = {};
     finished(page.testConnection());
-    EXPECT_EQ(shownText(*status).toStdString(), "\u2714 Success");
+    EXPECT_EQ(shownText(*status->textLabel()).toStdString(), "Success");
+    EXPECT_EQ(status->symbol(), "checkmark.circle.fill");
+}
+
+// The Integrations page and the account sheet as drawn: each text in its style, the
+// symbols beside the state they stand for, the spinner in the busy buttons' place.
+TEST_F(SettingsPagesTest, ThePageAndTheSheetShowTheirStatesAsDesigned)
+{
+    settings.addAccount("Main", account.issuerID, account.keyID, pem());
+    auto model = std::make_unique<PublishTabModel>(settings, defaults);
+    PublishTabModel &page = *model;
+    PublishTab::Services services;
+    services.openDocumentation = [] {};
+    PublishTab tab(std::move(model), services);
+    tab.resize(520, 700);
+    tab.show();
+    const double body = tab.font().pointSizeF();
+    const double callout = TextStyles::scale(TextStyles::Style::callout) * body;
+    const double caption = TextStyles::scale(TextStyles::Style::caption) * body;
+    for (const auto &[name, size] : { std::pair { "publish.intro", callout },
+             std::pair { "publish.learnMore", callout }, std::pair { "publish.footer", caption } }) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(tab.findChild<QLabel *>(name)->font().pointSizeF(), size, 0.01);
+    }
+    auto *test = tab.findChild<QPushButton *>("publish.test");
+    const int idleWidth = test->sizeHint().width();
+    auto running = page.testConnection();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.isTesting());
+    EXPECT_TRUE(test->findChild<QProgressBar *>("busyIndicator")->isVisible());
+    EXPECT_TRUE(test->text().isEmpty());
+    EXPECT_GE(test->width(), idleWidth);
+    finished(std::move(running));
+    EXPECT_FALSE(test->findChild<QProgressBar *>("busyIndicator")->isVisible());
+    EXPECT_EQ(test->text(), "Test Connection");
+    auto *status = tab.findChild<SymbolLabel *>("publish.status");
+    EXPECT_NEAR(status->font().pointSizeF(), caption, 0.01);
+    EXPECT_FALSE(status->symbolLabel()->pixmap().isNull());
+
+    // Without accounts: the key symbol beside "No Accounts".
+    page.removeActiveAccount();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tab.findChild<QLabel *>("publish.noAccountsSymbol")->pixmap().isNull());
+
+    ASCAccountSheet addSheet(sheet(), {});
+    addSheet.show();
+    QCoreApplication::processEvents();
+    auto *note = addSheet.findChild<SymbolLabel *>("ascAccount.note");
+    EXPECT_EQ(note->symbol(), "lock.fill");
+    EXPECT_NEAR(note->font().pointSizeF(), TextStyles::scale(TextStyles::Style::subheadline) * body, 0.01);
+    const auto *divider = addSheet.findChild<QFrame *>("ascAccount.divider");
+    const auto *save = addSheet.findChild<QPushButton *>("ascAccount.save");
+    EXPECT_GT(divider->geometry().top(), note->geometry().bottom());
+    EXPECT_EQ(save->geometry().top() - divider->geometry().bottom() - 1, 16);
+    EXPECT_EQ(divider->width(), addSheet.width());
+    auto *imported = addSheet.findChild<QLabel *>("ascAccount.keyImported");
+    EXPECT_FALSE(imported->isVisible());
+    // A long file name is cut in the middle and keeps its ".p8".
+    const QString longName = QString("AuthKey_") + QString(60, QLatin1Char('X')) + ".p8";
+    QFile::copy(keyFile(account.key.privatePem), folder.filePath(longName));
+    addSheet.model().readKeyFile(folder.filePath(longName));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(imported->isVisible());
+    EXPECT_EQ(imported->accessibleName(), "Key imported");
+    const QString shown = addSheet.findChild<QLabel *>("ascAccount.keyStatus")->text();
+    EXPECT_TRUE(shown.startsWith("AuthKey_")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(".p8")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
 }
 
 TEST_F(SettingsPagesTest, TheWidgetsAskBeforeRemovingAndShowTheEmptyState)

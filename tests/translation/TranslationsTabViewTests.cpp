@@ -6,12 +6,16 @@
 #include "translation/AppTranslationSettings.h"
 #include "translation/CloudTranslationSession.h"
 #include "translation/ui/TranslationsTab.h"
+#include "ui/RichTipModifier.h"
+#include "ui/TextStyles.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +98,28 @@ TEST(TranslationsTabView, ShowsTheDetailsOfTheSelectionAndStoresWhatIsTyped)
     typeInto(temperature, "-.5");
     EXPECT_EQ(temperature->text(), "0.5");
     EXPECT_EQ(fixture.settings.cloudConfigs().front().temperature, 0.5);
+
+    // The introduction in the callout size; the add menu and the log menu as their
+    // secondary symbols with a tip and no arrow; the status as a coloured dot and its word.
+    const double body = fixture.page->font().pointSizeF();
+    EXPECT_NEAR(fixture.find<QLabel>("translations.intro")->font().pointSizeF(),
+        TextStyles::scale(TextStyles::Style::callout) * body, 0.01);
+    auto *add = fixture.find<QToolButton>("translations.addProvider");
+    ASSERT_TRUE(RichTipModifier::find(add));
+    EXPECT_EQ(RichTipModifier::find(add)->tip().title, "Add Model Provider");
+    EXPECT_EQ(add->iconSize(), QSize(14, 14));
+    auto *logMenu = fixture.find<QToolButton>("translations.logMenu");
+    ASSERT_TRUE(logMenu);
+    EXPECT_TRUE(logMenu->menu()->toolTipsVisible());
+    auto *word = fixture.find<QLabel>("translations.statusWord");
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->text(), "Waiting");
+    EXPECT_EQ(word->foregroundRole(), QPalette::PlaceholderText);
+    EXPECT_NEAR(word->font().pointSizeF(), TextStyles::scale(TextStyles::Style::caption) * body, 0.01);
+    const auto *dot = fixture.find<QWidget>("translations.statusDot");
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->size(), QSize(8, 8));
+    EXPECT_EQ(fixture.find<QWidget>("translations.status")->accessibleName(), "Status Waiting");
 
     const QString folder = qEnvironmentVariable("GLIMMET_GRABS_DIR");
     if (!folder.isEmpty()) {

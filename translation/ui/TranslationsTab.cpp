@@ -2,9 +2,13 @@
 
 #include "translation/AppTranslationSettings.h"
 #include "translation/CloudEndpoints.h"
+#include "ui/ButtonBusyIndicator.h"
+#include "ui/Divider.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GroupedForm.h"
+#include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/illustrations/IllustrationView.h"
 #include "ui/illustrations/TranslateIllustration.h"
 
@@ -35,8 +39,9 @@ QWidget *rowLabel(const QString &symbol, const QString &title, RichTipContent ti
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto *icon = new QLabel(label);
+    icon->setObjectName(QStringLiteral("translations.symbol.") + symbol);
     icon->setFixedWidth(20);
-    icon->setPixmap(SymbolIcon::icon(symbol).pixmap(16, 16));
+    icon->setPixmap(SymbolIcon::secondaryIcon(symbol).pixmap(16, 16));
     row->addWidget(icon);
     row->addWidget(new GMInfoTooltip(new QLabel(title), { std::move(tip), Qt::RightEdge, false, {}, {} }, label));
     return label;
@@ -58,13 +63,22 @@ QHBoxLayout *fieldRow(QVBoxLayout *column, QWidget *label, QWidget *field, int m
     return row;
 }
 
+// A menu shown as its symbol alone: secondary, small, without the menu arrow.
+QToolButton *symbolMenuButton(const QString &objectName, const QString &symbol, int side, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(SymbolIcon::secondaryIcon(symbol));
+    button->setIconSize(QSize(side, side));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    return button;
+}
+
 QFrame *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
+    return Divider::horizontal(parent, QStringLiteral("translations.divider"));
 }
 
 // One entry of the model list: symbol, title, the "Default" badge, the selection fill.
@@ -98,7 +112,8 @@ public:
             fill.addRoundedRect(area, 8, 8);
             painter.fillPath(fill, faint(0.1));
         }
-        const QIcon icon = SymbolIcon::icon(m_row.isApple ? QStringLiteral("macbook") : QStringLiteral("cloud.fill"));
+        const QIcon icon
+            = SymbolIcon::secondaryIcon(m_row.isApple ? QStringLiteral("macbook") : QStringLiteral("cloud.fill"));
         icon.paint(&painter, QRect(6, height() / 2 - 7, 14, 14));
         painter.setPen(primary);
         const QString title = TranslationsTabModel::rowTitle(m_row);
@@ -147,6 +162,39 @@ private:
     TranslationsTabModel::ConfigRow m_row;
 };
 
+// The connection state's dot: a filled circle of 8 points in the state's colour.
+class StatusDot : public QWidget
+{
+public:
+    explicit StatusDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("translations.statusDot"));
+        setFixedSize(8, 8);
+    }
+    void setColor(const QColor &color)
+    {
+        if (color == m_color)
+            return;
+        m_color = color;
+        update();
+    }
+    [[nodiscard]] const QColor &color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_color;
+};
+
 } // namespace
 
 TranslationsTab::TranslationsTab(std::unique_ptr<TranslationsTabModel> model, Services services, QWidget *parent)
@@ -167,12 +215,17 @@ TranslationsTab::TranslationsTab(std::unique_ptr<TranslationsTabModel> model, Se
     intro->setAlignment(pictureColumn, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    texts->addWidget(
-        GroupedForm::secondaryLabel(tr("Translate your screenshots and metadata into all 50 App Store languages using "
-                                       "on-device or cloud translation models."),
-            content));
+    auto *lead = GroupedForm::secondaryLabel(
+        tr("Translate your screenshots and metadata into all 50 App Store languages using "
+           "on-device or cloud translation models."),
+        content);
+    lead->setObjectName(QStringLiteral("translations.intro"));
+    TextStyles::apply(lead, TextStyles::Style::callout);
+    texts->addWidget(lead);
     if (m_services.openDocumentation) {
         auto *learnMore = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Learn more")), content);
+        learnMore->setObjectName(QStringLiteral("translations.learnMore"));
+        TextStyles::apply(learnMore, TextStyles::Style::callout);
         connect(learnMore, &QLabel::linkActivated, this, [this] { m_services.openDocumentation(); });
         texts->addWidget(learnMore);
     }
@@ -185,12 +238,8 @@ TranslationsTab::TranslationsTab(std::unique_ptr<TranslationsTabModel> model, Se
     header->setContentsMargins(0, 8, 0, 4);
     header->addWidget(GroupedForm::secondaryLabel(tr("Installed Models"), content, 0.85));
     header->addStretch();
-    auto *add = new QToolButton(content);
-    add->setObjectName(QStringLiteral("translations.addProvider"));
-    add->setIcon(SymbolIcon::icon(QStringLiteral("plus")));
-    add->setToolTip(tr("Add Model Provider"));
-    add->setAutoRaise(true);
-    add->setPopupMode(QToolButton::InstantPopup);
+    auto *add = symbolMenuButton(QStringLiteral("translations.addProvider"), QStringLiteral("plus"), 14, content);
+    RichTipModifier::attach(add, RichTipContent { tr("Add Model Provider") });
     auto *menu = new QMenu(add);
     using Preset = TranslationsTabModel::Preset;
     for (const auto &[title, preset] : { std::pair(QStringLiteral("OpenAI"), Preset::openAI),
@@ -508,18 +557,28 @@ QWidget *TranslationsTab::cloudDetails(const CloudModelConfig &initial)
     auto *testRow = new QHBoxLayout;
     auto *test = new QPushButton(tr("Test Connection"), details);
     test->setObjectName(QStringLiteral("translations.testConnection"));
+    auto *testBusy = ButtonBusyIndicator::attach(test);
     connect(test, &QPushButton::clicked, this, [this, current] { m_model->testConnection(current()); });
     testRow->addWidget(test);
-    auto *status = new QLabel(details);
+    // The status: a dot of its colour, then its word in the secondary caption.
+    auto *status = new QWidget(details);
     status->setObjectName(QStringLiteral("translations.status"));
+    auto *statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(6);
+    auto *dot = new StatusDot(status);
+    statusRow->addWidget(dot, 0, Qt::AlignVCenter);
+    auto *word = new QLabel(status);
+    word->setObjectName(QStringLiteral("translations.statusWord"));
+    word->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(word, TextStyles::Style::caption);
+    statusRow->addWidget(word);
     testRow->addWidget(status);
     testRow->addStretch();
-    auto *logMenuButton = new QToolButton(details);
-    logMenuButton->setObjectName(QStringLiteral("translations.logMenu"));
-    logMenuButton->setIcon(SymbolIcon::icon(QStringLiteral("ellipsis.circle")));
-    logMenuButton->setAutoRaise(true);
-    logMenuButton->setPopupMode(QToolButton::InstantPopup);
+    auto *logMenuButton
+        = symbolMenuButton(QStringLiteral("translations.logMenu"), QStringLiteral("ellipsis.circle"), 14, details);
     auto *logMenu = new QMenu(logMenuButton);
+    logMenu->setToolTipsVisible(true);
     QAction *copy = logMenu->addAction(tr("Copy to Clipboard"), this, [this] {
         if (m_services.copyText)
             m_services.copyText(m_model->statusLogText());
@@ -529,17 +588,16 @@ QWidget *TranslationsTab::cloudDetails(const CloudModelConfig &initial)
     logMenuButton->setMenu(logMenu);
     testRow->addWidget(logMenuButton);
     column->addLayout(testRow);
-    m_refreshers.push_back([this, id, test, status, copy, clear] {
+    m_refreshers.push_back([this, id, testBusy, status, dot, word, copy, clear] {
         using S = TranslationsTabModel::SimpleStatus;
         const S now = m_model->status(id);
-        const char *colour = now == S::success ? "#34c759"
-            : now == S::failure                ? "#ff3b30"
-            : now == S::testing                ? "#0a84ff"
-                                               : "#8e8e93";
-        status->setText(QStringLiteral("<span style=\"color:%1\">●</span> %2")
-                            .arg(QString::fromLatin1(colour), TranslationsTabModel::word(now).toHtmlEscaped()));
+        dot->setColor(now == S::success ? QColor(52, 199, 89)
+                : now == S::failure     ? QColor(255, 59, 48)
+                : now == S::testing     ? QColor(10, 132, 255)
+                                        : QColor(142, 142, 147));
+        word->setText(TranslationsTabModel::word(now));
         status->setAccessibleName(tr("Status ") + TranslationsTabModel::word(now));
-        test->setText(m_model->isTesting(id) ? tr("Testing…") : tr("Test Connection"));
+        testBusy->show(m_model->isTesting(id), tr("Test Connection"));
         const bool hasLog = !m_model->statusLog().isEmpty();
         copy->setEnabled(hasLog);
         clear->setEnabled(hasLog);
@@ -560,10 +618,10 @@ QWidget *TranslationsTab::statusLogBox()
     lines->setContentsMargins(8, 6, 8, 6);
     lines->setSpacing(6);
     scroll->setWidget(holder);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(font().pointSizeF() * 0.85);
+    const QFont mono = TextStyles::monospaced(TextStyles::Style::caption, font());
+    const QFont smallMono = TextStyles::monospaced(TextStyles::Style::caption2, font());
     auto shownTop = std::make_shared<std::pair<qsizetype, QUuid>>(-1, QUuid());
-    m_refreshers.push_back([this, holder, lines, mono, shownTop] {
+    m_refreshers.push_back([this, holder, lines, mono, smallMono, shownTop] {
         const auto &log = m_model->statusLog();
         const std::pair<qsizetype, QUuid> top(log.size(), log.isEmpty() ? QUuid() : log.front().id);
         if (*shownTop == top)
@@ -592,7 +650,7 @@ QWidget *TranslationsTab::statusLogBox()
             row->addWidget(label, 1);
             if (!time.isEmpty()) {
                 auto *when = new QLabel(time, holder);
-                when->setFont(mono);
+                when->setFont(smallMono);
                 when->setForegroundRole(QPalette::PlaceholderText);
                 row->addWidget(when, 0, Qt::AlignTop);
             }

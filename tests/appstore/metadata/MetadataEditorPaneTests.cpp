@@ -11,14 +11,25 @@
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
 #include "translation/TranslationQueue.h"
+#include "ui/RichTipModifier.h"
+#include "ui/ShimmerBand.h"
+#include "ui/SmallSpinner.h"
+#include "ui/TextStyles.h"
+#include "ui/UiServices.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTextBlock>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -146,6 +157,64 @@ TEST_F(MetadataPaneTest, ThePaneFollowsTheCanvasLanguageAndCountsCharacters)
     EXPECT_EQ(pane->findChild<QLabel *>("metadata.count.description")->text(), "2 / 4,000");
 }
 
+// Each text of the pane in its style: the size relative to the pane's body font, and
+// whether it wears the secondary colour.
+TEST_F(MetadataPaneTest, ItsTextsWearTheirStylesAndTheCountTurnsRedOnlyPastTheLimit)
+{
+    store->setEntry(AppStoreMetadataEntry { "", QString(171, QLatin1Char('x')), "" }, std::nullopt);
+    settle();
+    const double body = pane->font().pointSizeF();
+    struct Case {
+        const char *name;
+        double size;
+        bool secondary;
+    };
+    const VXMetadataTextEditor &promotional = *pane->editor(Field::promotional);
+    for (const Case &c :
+        { Case { "studio.metadataLanguage", TextStyles::scale(TextStyles::Style::subheadline) * body, true },
+            Case { "metadata.inlineError", TextStyles::scale(TextStyles::Style::caption) * body, false },
+            Case { "metadata.count.description", TextStyles::scale(TextStyles::Style::caption) * body, true },
+            Case { "metadata.placeholder.whatsNew", promotional.font().pointSizeF(), false } }) {
+        SCOPED_TRACE(c.name);
+        auto *label = pane->findChild<QLabel *>(c.name);
+        ASSERT_TRUE(label);
+        EXPECT_NEAR(label->font().pointSizeF(), c.size, 0.01);
+        EXPECT_EQ(label->foregroundRole() == QPalette::PlaceholderText, c.secondary);
+    }
+    // The placeholder is the tertiary colour, over the text's top-leading corner.
+    auto *placeholder = pane->findChild<ShimmerLabel *>("metadata.placeholder.whatsNew");
+    EXPECT_LT(placeholder->palette().color(QPalette::WindowText).alphaF(), 0.3);
+    EXPECT_EQ(placeholder->pos(), QPoint(0, VXMetadataTextEditor::verticalInset));
+    EXPECT_FALSE(placeholder->isShimmering());
+    EXPECT_TRUE(pane->findChild<QLabel *>("metadata.count.description")->styleSheet().isEmpty());
+    EXPECT_FALSE(pane->findChild<QLabel *>("metadata.count.promotional")->styleSheet().isEmpty());
+}
+
+TEST_F(MetadataPaneTest, TheHeaderStacksTranslateAllUnderTheTitleWhenTheyDoNotFitSideBySide)
+{
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(pane->findChild<QLabel *>("metadata.title"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), "App Store Connect");
+
+    auto *title = pane->findChild<QWidget *>("metadata.titleBlock");
+    auto *action = pane->findChild<QPushButton *>("metadata.translateAll");
+    EXPECT_TRUE(pane->isHeaderWide());
+    EXPECT_EQ(action->geometry().center().y(), title->geometry().center().y());
+    EXPECT_GT(action->geometry().left(), title->geometry().right() + 20);
+    EXPECT_FALSE(pane->findChild<SmallSpinner *>("metadata.translateAll.spinner")->isVisibleTo(pane.get()));
+
+    const int tight = title->sizeHint().width() + 28 * 2 + 30;
+    pane->resize(tight, 900);
+    settle();
+    EXPECT_FALSE(pane->isHeaderWide());
+    EXPECT_GE(action->geometry().top(), title->geometry().bottom() + 16);
+    EXPECT_EQ(action->geometry().right(), title->parentWidget()->rect().right());
+    pane->resize(900, 900);
+    settle();
+    EXPECT_TRUE(pane->isHeaderWide());
+}
+
 TEST_F(MetadataPaneTest, PastedMarkdownArrivesAsPlainTextInOneStep)
 {
     description().moveCursor(QTextCursor::End);
@@ -226,12 +295,35 @@ TEST(MetadataCopyButton, TheConfirmationLastsOneAndAHalfSecondsAfterTheLatestCop
 
 TEST(MetadataActionButton, ABusyButtonIsNotDimmedEvenWhenDisabled)
 {
+    ScopedServices<UiServices> motion { [](UiServices &s) { s.reduceMotion = [] { return false; }; } };
     VXMetadataActionButton button;
+    button.show();
     button.configure("Translate from source language", "translate", true, QString("Translating…"));
     button.setEnabled(false);
     EXPECT_DOUBLE_EQ(button.contentOpacity(), 1.0);
+    EXPECT_TRUE(button.spinner()->isVisible());
+    EXPECT_TRUE(button.spinner()->isTurning());
     button.configure("Translate from source language", "translate", false);
     EXPECT_DOUBLE_EQ(button.contentOpacity(), 0.4);
+    EXPECT_FALSE(button.spinner()->isVisible());
+}
+
+TEST(MetadataActionButton, ANewSymbolReplacesTheOldOneOverAFifthOfASecondUnlessMotionIsReduced)
+{
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        ScopedServices<UiServices> motion { [reduced](
+                                                UiServices &s) { s.reduceMotion = [reduced] { return reduced; }; } };
+        VXMetadataActionButton button;
+        button.configure("Copy", "doc.on.doc", false);
+        EXPECT_DOUBLE_EQ(button.symbolSwapProgress(), 1.0);
+        button.show();
+        button.configure("Copied", "checkmark", false);
+        EXPECT_EQ(button.symbolSwapProgress() < 1.0, !reduced);
+        EXPECT_TRUE(TestSupport::spinUntil([&] { return button.symbolSwapProgress() == 1.0; }));
+        button.configure("Translating", "translate", true);
+        EXPECT_EQ(button.spinner()->isTurning(), !reduced);
+    }
 }
 
 TEST(MetadataIssuesBadge, FlagsHiddenAndRememberedCharactersAndRemovesThem)
@@ -254,6 +346,12 @@ TEST(MetadataIssuesBadge, FlagsHiddenAndRememberedCharactersAndRemovesThem)
     QCoreApplication::processEvents();
     badge.setText(withNul + "™");
     EXPECT_EQ(badge.title(), "Contains rejected characters");
+    // The hover tip names what App Store Connect will do and why.
+    const RichTipModifier *tip = RichTipModifier::find(badge.findChild<QLabel *>("metadata.issues.title"));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->tip().title, "App Store Connect Will Reject This");
+    EXPECT_EQ(tip->tip().message, AppStoreMetadataTextIssuesBadge::issueMessage({ 0 }, { "™" }));
+    EXPECT_EQ(tip->tip().icon, QString("exclamationmark.triangle.fill"));
     EXPECT_TRUE(AppStoreMetadataTextIssuesBadge::issueMessage({ 0 }, { "™" })
                     .startsWith("App Store Connect refused ™ in an earlier publish. Hidden control characters (NUL)"));
     badge.removeFlaggedCharacters();
@@ -330,6 +428,32 @@ TEST_F(MetadataTextEditorTest, AnotherLanguageReplacesTheTextClearsTheHistoryAnd
     EXPECT_EQ(editor->textCursor().position(), 2);
 }
 
+// The text runs flush with the editor's sides, 4 points below its top, with a fifth of the
+// font's size between lines; the measured height is the height the lines then take.
+TEST_F(MetadataTextEditorTest, TheTextIsFlushAtTheSidesAndItsLinesStandApart)
+{
+    editor->update("first\nsecond\nthird", "__BASE__", false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->viewport()->geometry().topLeft(), QPoint(0, VXMetadataTextEditor::verticalInset));
+    QTextCursor caret = editor->textCursor();
+    caret.setPosition(0);
+    EXPECT_EQ(editor->cursorRect(caret).left(), 0);
+    const QTextBlock second = editor->document()->findBlockByNumber(1);
+    const QTextBlock third = editor->document()->findBlockByNumber(2);
+    const double pitch = editor->document()->documentLayout()->blockBoundingRect(third).top()
+        - editor->document()->documentLayout()->blockBoundingRect(second).top();
+    EXPECT_NEAR(pitch, QFontMetricsF(editor->font()).lineSpacing() + editor->lineSpacing(), 1.0);
+    EXPECT_NEAR(editor->lineSpacing(), 0.2 * editor->font().pointSizeF(), 1e-9);
+    EXPECT_NEAR(editor->measuredHeight(600),
+        editor->document()->size().height() + 2 * VXMetadataTextEditor::verticalInset, 2.0);
+
+    // A line typed later keeps the spacing.
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText("\nfourth");
+    const QTextBlock fourth = editor->document()->findBlockByNumber(3);
+    EXPECT_NEAR(fourth.blockFormat().lineHeight(), editor->lineSpacing(), 1e-9);
+}
+
 TEST_F(MetadataTextEditorTest, TheHeightFollowsTheTextAndNeverDropsBelowTheMinimum)
 {
     editor->setMinimumTextHeight(80);
@@ -344,6 +468,20 @@ TEST_F(MetadataTextEditorTest, TheHeightFollowsTheTextAndNeverDropsBelowTheMinim
 } // namespace
 
 namespace {
+
+// A pane whose window gives it no undo history falls back to the canvas's undo front end.
+TEST(MetadataPaneUndo, WithoutAWindowHistoryTheEditorsUseTheCanvasUndoFrontEnd)
+{
+    const auto history = std::make_shared<UndoManager>(Scheduler::mainThread());
+    DocumentUndo document { history };
+    VXMetadataPane::Environment environment;
+    environment.viewModel = document.viewModel;
+    environment.languageManager = std::make_shared<LanguageLayerManager>();
+    environment.store = std::make_shared<AppStoreMetadataStore>();
+    VXMetadataPane pane(environment);
+    for (const Field field : VXMetadataPane::shownFields)
+        EXPECT_EQ(pane.editor(field)->history().documentHistory(), history);
+}
 
 TEST(MetadataPaneTranslationWork, ImportWaitsForALocalizationsTranslation)
 {

@@ -8,9 +8,13 @@
 #include "platform/UserDefaults.h"
 #include "tests/support/SpinUntil.h"
 #include "tests/translation/MemoryKeychain.h"
+#include "ui/SymbolLabel.h"
+#include "ui/TextStyles.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QUuid>
@@ -144,6 +148,55 @@ TEST_F(MetadataImportSheetTest, AnEmptyTextInAppStoreConnectOffersToClearAndEqua
 } // namespace
 
 namespace {
+
+// The sheet as drawn: the connect prompt with its symbol, the line 5 points under the
+// title, the notes in the callout size, the divider over the apply button, the loading
+// indicator and the up-to-date label with its check mark.
+TEST_F(MetadataImportSheetTest, ItsPartsStandAndReadAsDesigned)
+{
+    const auto shown = sheet(nullptr);
+    shown->resize(560, 700);
+    shown->show();
+    settle(*shown);
+    const auto *symbol = shown->findChild<QLabel *>("metadata.fetch.connectSymbol");
+    ASSERT_TRUE(symbol);
+    EXPECT_TRUE(symbol->isVisible());
+    EXPECT_FALSE(symbol->pixmap().isNull());
+
+    const auto *loading = shown->findChild<QWidget *>("metadata.fetch.loading");
+    EXPECT_TRUE(loading->findChild<QProgressBar *>());
+    EXPECT_GE(loading->minimumHeight(), 160);
+
+    addAccount();
+    QCoreApplication::processEvents();
+    settle(*shown);
+    const auto *title = shown->findChild<QLabel *>("metadata.fetch.title");
+    const auto *close = shown->findChild<QPushButton *>("metadata.fetch.close");
+    const auto *subtitle = shown->findChild<QLabel *>("metadata.fetch.subtitle");
+    const int rowBottom = std::max(title->geometry().bottom(), close->geometry().bottom());
+    EXPECT_EQ(subtitle->geometry().top() - rowBottom - 1, 5);
+    EXPECT_EQ(close->size(), QSize(28, 28));
+
+    const double callout = TextStyles::scale(TextStyles::Style::callout) * shown->font().pointSizeF();
+    for (const char *name : { "metadata.fetch.busyNote", "metadata.fetch.undoNote", "metadata.fetch.error" }) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(shown->findChild<QLabel *>(name)->font().pointSizeF(), callout, 0.01);
+    }
+    const auto *undoNote = shown->findChild<QLabel *>("metadata.fetch.undoNote");
+    const auto *divider = shown->findChild<QFrame *>("metadata.fetch.divider");
+    const auto *apply = applyButton(*shown);
+    EXPECT_TRUE(undoNote->isVisible());
+    EXPECT_GT(divider->geometry().top(), undoNote->geometry().bottom());
+    EXPECT_GT(apply->geometry().top(), divider->geometry().bottom());
+
+    fake.localizations[0].description = QString("Alt");
+    shown->retry();
+    settle(*shown);
+    const auto *upToDate = shown->findChild<SymbolLabel *>("metadata.fetch.upToDate");
+    EXPECT_TRUE(upToDate->isVisible());
+    EXPECT_EQ(upToDate->symbol(), "checkmark.circle");
+    EXPECT_EQ(upToDate->text(), "Already up to date");
+}
 
 TEST_F(MetadataImportSheetTest, AKeyThatSeesNoAppsSaysSoWithThePickersOff)
 {
