@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -337,9 +338,16 @@ struct Scene3DRenderer::Private {
 
 bool Scene3DRenderer::Private::createContext()
 {
-    context = contextFactory ? contextFactory() : nullptr;
-    if (context && !context->isValid())
-        context->create();
+    {
+        // One at a time in the process. Qt's offscreen platform opens its display connection
+        // with the first context, without a lock: two first contexts made at once open two,
+        // and the later closes the one the other still draws through.
+        static std::mutex making;
+        const std::lock_guard one(making);
+        context = contextFactory ? contextFactory() : nullptr;
+        if (context && !context->isValid())
+            context->create();
+    }
     if (!context || !context->isValid())
         return fail();
     // Mesa's software rasteriser starts its threads with each context; while an export

@@ -7,14 +7,18 @@
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/Scene3DFrames.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QOpenGLContext>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string_view>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -339,6 +343,44 @@ TEST(Scene3DRendererWithoutContext, ReportsTheTypedErrorAndKeepsRunning)
     EXPECT_EQ(renderer.contextError(), Scene3DRenderError::contextUnavailable);
     EXPECT_FALSE(scene3DRenderErrorDescription(Scene3DRenderError::contextUnavailable).isEmpty());
     EXPECT_EQ(renderer.poll(Scene3DRenderTicket { 1 }), Scene3DFrameState::unknown);
+}
+
+// A renderer on another thread and one on the caller's (a document engine's render thread
+// beside a pixel test's probe) make their contexts one after the other. Qt's offscreen
+// platform, which the suite draws through, opens its display connection with the first
+// context and without a lock: two made at once each open one, and the later closes the
+// one the other still draws through.
+TEST(Scene3DRendererWithoutContext, TwoRenderersNeverMakeTheirContextsAtOnce)
+{
+    std::atomic<int> making = 0;
+    std::atomic<int> mostAtOnce = 0;
+    // Unguarded and touched before any atomic, so ThreadSanitizer reports two makers that
+    // no lock orders, whichever comes first.
+    std::vector<std::thread::id> makers;
+    const auto factory = [&] {
+        makers.push_back(std::this_thread::get_id());
+        const int now = ++making;
+        for (int most = mostAtOnce; most < now && !mostAtOnce.compare_exchange_weak(most, now);) { }
+        // The other maker's turn, were it not held back: a wait for what must not happen.
+        const QDeadlineTimer overlap(200);
+        while (making < 2 && !overlap.hasExpired())
+            std::this_thread::yield();
+        --making;
+        return std::unique_ptr<QOpenGLContext>();
+    };
+    const auto submit = [&] {
+        RendererScene scene;
+        scene.add(Mesh3D::makePlane(1, 1), unlit(Color::white()));
+        Scene3DRenderer renderer(factory);
+        const auto result = renderer.submit(*scene.root, *scene.camera, QSize(8, 8));
+        EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::contextUnavailable);
+    };
+    std::thread elsewhere(submit);
+    submit();
+    elsewhere.join();
+    EXPECT_EQ(mostAtOnce.load(), 1) << "the second context is made once the first is";
+    ASSERT_EQ(makers.size(), 2U);
+    EXPECT_NE(makers.front(), makers.back());
 }
 
 TEST_F(Scene3DRendererTest, SkinnedVerticesFollowTheirJoints)
