@@ -130,7 +130,8 @@ void StudioNavigatorColumn::setLanguageList(QWidget *list)
 {
     auto *layout = static_cast<QVBoxLayout *>(m_languageListSlot->parentWidget()->layout());
     list->setParent(m_languageListSlot->parentWidget());
-    layout->replaceWidget(m_languageListSlot, list);
+    // The layout hands back the item that held the placeholder; it is ours to delete.
+    delete layout->replaceWidget(m_languageListSlot, list);
     delete m_languageListSlot;
     m_languageListSlot = list;
     layout->setStretchFactor(list, 1);
@@ -140,7 +141,8 @@ void StudioNavigatorColumn::setFrameNavigator(QWidget *navigator)
 {
     auto *layout = static_cast<QVBoxLayout *>(m_navigatorSlot->parentWidget()->layout());
     navigator->setParent(m_navigatorSlot->parentWidget());
-    layout->replaceWidget(m_navigatorSlot, navigator);
+    // The layout hands back the item that held the placeholder; it is ours to delete.
+    delete layout->replaceWidget(m_navigatorSlot, navigator);
     delete m_navigatorSlot;
     m_navigatorSlot = navigator;
     layout->setStretchFactor(navigator, 1);
