@@ -1,5 +1,6 @@
 #include "canvas/ui/CanvasGroupAddButton.h"
 
+#include "ui/RichTip.h"
 #include "ui/UiServices.h"
 
 #include <QEvent>
@@ -71,7 +72,8 @@ bool CanvasGroupAddButton::showsText() const
 
 void CanvasGroupAddButton::refreshTip()
 {
-    setToolTip(isEnabled() && !showsText() ? tr("Add an artboard to ") + m_label : QString());
+    // Large tiles write their text instead.
+    RichTip::attach(this, tr("Add an artboard to ") + m_label, {}, {}, {}, isEnabled() && !showsText());
 }
 
 void CanvasGroupAddButton::resizeEvent(QResizeEvent *event)

@@ -415,7 +415,7 @@ QList<CanvasGroupAddTarget> VXCanvasExperimental::allGroupAddTargets()
 
 QRectF VXCanvasExperimental::tileScreenRect(const VXArtboard &artboard) const
 {
-    return CanvasGeometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs)
+    return CanvasGeometry(m_state, m_viewModel->artboards())
         .tileScreenRect(artboard);
 }
 
@@ -628,7 +628,7 @@ std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
     std::vector<CanvasArtboardTitleTarget> targets;
     if (m_state.camera.scale() < CanvasGeometry::titleZoomThreshold)
         return targets;
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     for (const auto &group : artboardGroups()) {
         const int count = int(group.artboards.size());
         for (int i = 0; i < count; ++i) {
