@@ -415,8 +415,7 @@ QList<CanvasGroupAddTarget> VXCanvasExperimental::allGroupAddTargets()
 
 QRectF VXCanvasExperimental::tileScreenRect(const VXArtboard &artboard) const
 {
-    return CanvasGeometry(m_state, m_viewModel->artboards())
-        .tileScreenRect(artboard);
+    return CanvasGeometry(m_state, m_viewModel->artboards()).tileScreenRect(artboard);
 }
 
 // --- Reactions ---
