@@ -55,6 +55,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -669,9 +670,10 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
         commitLabelEditing();
         m_state.camera.stopAnimations();
         selectArtboard(id);
+        // A language variant stands for its base artboard, whose order is the one stored.
         QList<QUuid> ids;
         for (const auto &artboard : group.artboards)
-            ids << artboard->id();
+            ids << artboard->parentID().value_or(artboard->id());
         const int from = int(at - group.artboards.begin());
         // The moved artboard goes before the one that stood at the destination.
         const int to = offset < 0 ? int(target) : int(target) + 1;
@@ -909,6 +911,14 @@ void VXCanvasExperimental::leaveEvent(QEvent *event)
 
 void VXCanvasExperimental::dragEnterEvent(QDragEnterEvent *event)
 {
+    // Files and pictures only; a dragged text is no drop for the canvas.
+    const QMimeData *data = event->mimeData();
+    if (!data
+        || !(data->hasUrls() || data->hasFormat(QStringLiteral("image/png"))
+            || data->hasFormat(QStringLiteral("image/tiff")))) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
     m_input.dragEntered(event->position());

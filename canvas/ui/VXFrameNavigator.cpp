@@ -15,6 +15,7 @@
 #include "platform/ObservationEachTracking.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/UiServices.h"
 
 #include <QAccessible>
@@ -380,6 +381,7 @@ VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
     emptyText->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(emptyText, TextStyles::Style::caption);
     emptyLayout->addWidget(emptyText);
 
     m_hover.onHoveredGroupChanged = [this] {

@@ -15,6 +15,7 @@
 #include <QEasingCurve>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -972,6 +973,16 @@ TEST_F(NavigatorViewTest, ADocumentWithoutArtboardsShowsTheEmptyState)
     show({});
     EXPECT_TRUE(view->isShowingEmptyState());
     EXPECT_TRUE(view->indexWithIdentifier(QStringLiteral("studio.metadataButton")).isValid());
+    // Its line is a caption beside the list's body text.
+    const auto *empty = view->findChild<QWidget *>(QStringLiteral("studio.frameNavigator.emptyState"));
+    ASSERT_NE(empty, nullptr);
+    const QLabel *line = nullptr;
+    for (const auto *label : empty->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("Add an artboard to get started."))
+            line = label;
+    }
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->font().pointSizeF(), empty->font().pointSizeF() * 0.85);
 }
 
 } // namespace
