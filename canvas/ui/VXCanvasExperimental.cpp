@@ -172,7 +172,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this] { updateFrameTimer(); } });
     m_placeholders = std::make_unique<CanvasTranslationPlaceholders>(m_viewModel, m_state,
         CanvasTranslationPlaceholders::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
-            [this] { return m_textEditing->editedBlockID(); } });
+            [this] { return m_textEditing->editedBlockID(); }, m_scheduler,
+            [this](const QRect &area) { update(area); } });
     m_panorama
         = CanvasPanoramaPrefetch::make({ [this] { return m_renderEngine ? m_renderEngine : m_viewModel->engine(); },
                                            [this] { return m_viewModel->artboards(); }, m_scheduler, {}, {} },

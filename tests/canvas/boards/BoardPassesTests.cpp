@@ -11,6 +11,7 @@
 #include "tests/canvas/camera/CanvasTestBoards.h"
 #include "ui/RichTipModifier.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -285,6 +286,32 @@ TEST(BoardPassesTest, LargeAddTilesWriteTheirTextAndSmallOnesShowATip)
         ASSERT_TRUE(tip);
         EXPECT_EQ(tip->tip().title, QStringLiteral("Add an artboard to iPhone 6.9\""));
         EXPECT_EQ(tip->isActive(), c.tip) << c.size.width() << c.enabled;
+    }
+}
+
+// The hover line stays on one line: a narrow tile shrinks it to four fifths of its size,
+// then cuts off the rest; a wide one shows it whole at its own size.
+TEST(BoardPassesTest, TheAddTilesLineShrinksToFourFifthsThenCutsOff)
+{
+    CanvasGroupAddButton button(QStringLiteral("app_store_iphone"), QStringLiteral("iPhone"));
+    QFont wide = button.font();
+    wide.setLetterSpacing(QFont::PercentageSpacing, 160);
+    button.setFont(wide);
+    const struct {
+        QSize size;
+        double pointSize;
+        bool whole;
+    } cases[] = {
+        { { 96, 300 }, 0.8 * 11, false },
+        { { 1000, 300 }, 13.5, true },
+    };
+    for (const auto &c : cases) {
+        button.resize(c.size);
+        ASSERT_TRUE(button.showsText());
+        const auto [font, text] = button.hoverText();
+        EXPECT_NEAR(font.pointSizeF(), c.pointSize, 1e-9) << c.size.width();
+        EXPECT_EQ(text == QStringLiteral("Add Artboard"), c.whole) << text.toStdString();
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(text), c.size.width() - 16) << c.size.width();
     }
 }
 
