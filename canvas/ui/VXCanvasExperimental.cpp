@@ -96,7 +96,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this](const QUuid &id) { return m_state.visibleArtboardIDs.contains(id); },
             [this] { return m_titleReorder->isRunning() || m_textEditing->isEditing(); }, [this] { return engine(); },
             [this] { return this->undoCoordinator(); }, [this] { m_state.camera.stopAnimations(); },
-            [this](Qt::CursorShape shape) { setCursor(shape); } });
+            [this](Qt::CursorShape shape) { setCursor(shape); },
+            [this] { return palette().color(QPalette::Window); } });
     m_titleReorder = std::make_unique<CanvasTitleReorder>(m_state, m_scheduler,
         CanvasTitleReorder::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return imageStore(); }, [this] { return this->undoCoordinator(); },
