@@ -434,5 +434,5 @@ QString ArtboardGroups::resolutionLabel(const std::optional<AssetPurpose::GroupS
 
 QString ArtboardGroups::uniformLabel(qint64 width, qint64 height)
 {
-    return QStringLiteral("%1 \u00D7 %2").arg(width).arg(height);
+    return QStringLiteral("%1 x %2px").arg(width).arg(height);
 }

@@ -1,6 +1,8 @@
 #include "canvas/CanvasGeometry.h"
 
 #include "canvas/CanvasCamera.h"
+#include "canvas/CanvasViewState.h"
+#include "canvas/input/CanvasArtboardReorderSession.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXImageBlock.h"
@@ -31,6 +33,23 @@ CanvasGeometry::CanvasGeometry(const CanvasCamera &camera, const ArtboardList &a
 {
 }
 
+CanvasGeometry::CanvasGeometry(const CanvasViewState &state, const ArtboardList &artboards)
+    : CanvasGeometry(state.camera, artboards, state.visibleArtboardIDs)
+{
+    if (state.reorderSession && state.reorderSession->phase() != CanvasArtboardReorderSession::Phase::pending)
+        m_reorder = state.reorderSession.get();
+}
+
+bool CanvasGeometry::followsReorder() const
+{
+    return m_reorder != nullptr;
+}
+
+bool CanvasGeometry::isReordering(const QUuid &id) const
+{
+    return m_reorder && m_reorder->rect(id);
+}
+
 QRectF CanvasGeometry::worldRect(const VXArtboard &artboard)
 {
     const Float3 position = artboard.position();
@@ -45,6 +64,10 @@ QRectF CanvasGeometry::worldRect(const VXArtboard &artboard)
 
 QRectF CanvasGeometry::tileScreenRect(const VXArtboard &artboard) const
 {
+    if (m_reorder) {
+        if (const auto placed = m_reorder->rect(artboard.id()))
+            return *placed;
+    }
     const QRectF w = worldRect(artboard);
     const double s = m_camera.scale();
     return { m_camera.screenPoint(w.topLeft()), QSizeF(w.width() * s, w.height() * s) };

@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
+class CanvasArtboardReorderSession;
 class CanvasCamera;
 class VXArtboard;
+struct CanvasViewState;
 struct VXImageBlock;
 
 // Where artboards lie on the canvas and what is under a view point. World points are
@@ -31,9 +33,15 @@ public:
     using TextWidth = std::function<double(const QString &text, double pointSize)>;
 
     CanvasGeometry(const CanvasCamera &camera, const ArtboardList &artboards, const QSet<QUuid> &visibleIDs);
+    // The view's camera and shown artboards; a lifted reorder drag places the tiles of its row.
+    CanvasGeometry(const CanvasViewState &state, const ArtboardList &artboards);
 
     [[nodiscard]] static QRectF worldRect(const VXArtboard &artboard);
     [[nodiscard]] QRectF tileScreenRect(const VXArtboard &artboard) const;
+    // Whether a lifted reorder drag, not the camera alone, places some of the tiles.
+    [[nodiscard]] bool followsReorder() const;
+    // Whether the lifted reorder drag moves this artboard's tile.
+    [[nodiscard]] bool isReordering(const QUuid &id) const;
     // "03  ·  Name", or the display name alone without a sequence index.
     [[nodiscard]] static QString titleLabelText(const VXArtboard &artboard);
     [[nodiscard]] double titleFontSize() const;
@@ -57,5 +65,6 @@ private:
     const CanvasCamera &m_camera;
     const ArtboardList &m_artboards;
     const QSet<QUuid> &m_visibleIDs;
+    const CanvasArtboardReorderSession *m_reorder = nullptr;
     TextWidth m_textWidth;
 };

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class CanvasArtboardReorderSession;
 class Clock;
 
 // What one canvas view keeps for as long as it lives: its camera, what it shows, the
@@ -40,6 +41,8 @@ struct CanvasViewState {
     std::optional<QUuid> dropTargetArtboardID;
     // Renamed in place: the editor shows its title instead.
     std::optional<QUuid> renamingArtboardID;
+    // A title dragged to reorder its row; once lifted its tiles stand where it puts them.
+    std::shared_ptr<CanvasArtboardReorderSession> reorderSession;
 
     // The current screenshot group on the active language layer, kept registered with the engine.
     QSet<QUuid> visibleArtboardIDs;

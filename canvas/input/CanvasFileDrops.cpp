@@ -31,7 +31,7 @@ void CanvasFileDrops::enter(QPointF at)
 void CanvasFileDrops::move(QPointF at)
 {
     m_holdEnd.cancel();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     const auto artboard = geometry.artboardAt(at);
     const std::optional<QUuid> target = artboard ? std::optional(artboard->id()) : std::nullopt;
     if (target != m_state.dropTargetArtboardID) {
@@ -50,7 +50,7 @@ void CanvasFileDrops::leave()
 
 void CanvasFileDrops::drop(const QList<QUrl> &urls, QPointF at)
 {
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     const auto artboard = geometry.artboardAt(at);
     if (!artboard) {
         leave();

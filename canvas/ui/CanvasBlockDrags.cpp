@@ -66,7 +66,7 @@ CanvasBlockDrags::CanvasBlockDrags(
 
 CanvasGeometry CanvasBlockDrags::geometry() const
 {
-    return CanvasGeometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    return CanvasGeometry(m_state, m_viewModel->artboards());
 }
 
 std::shared_ptr<VXArtboard> CanvasBlockDrags::singleSelectedArtboard() const

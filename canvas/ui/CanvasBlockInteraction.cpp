@@ -41,7 +41,7 @@ CanvasBlockInteraction::~CanvasBlockInteraction()
 
 CanvasGeometry CanvasBlockInteraction::geometry() const
 {
-    return CanvasGeometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    return CanvasGeometry(m_state, m_viewModel->artboards());
 }
 
 std::optional<QUuid> CanvasBlockInteraction::singleSelectedID() const

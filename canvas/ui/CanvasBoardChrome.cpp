@@ -46,14 +46,15 @@ QStaticText laidOutPlainText(const QString &text, const QFont &font)
 void CanvasBoardChrome::drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene)
 {
     CanvasViewState &state = scene.state;
-    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const CanvasGeometry geometry(state, scene.artboards);
     const double scale = state.camera.scale();
     p.save();
     p.setBrush(Qt::NoBrush);
     for (const auto &artboard : scene.artboards) {
         const QUuid &id = artboard->id();
+        // A tile gliding in a reorder has no outline.
         if (!state.visibleArtboardIDs.contains(id) || state.entrance.pending.contains(id)
-            || state.entrance.animating.contains(id))
+            || state.entrance.animating.contains(id) || geometry.isReordering(id))
             continue;
         const bool selected = scene.selection.contains(VXSelection::artboard(id));
         const bool hovered = state.hoveredArtboardID == id;
@@ -155,7 +156,7 @@ void CanvasBoardChrome::drawDropTargetHighlight(QPainter &p, QSizeF size, Canvas
     CanvasViewState &state = scene.state;
     if (!state.dropTargetArtboardID || !state.visibleArtboardIDs.contains(*state.dropTargetArtboardID))
         return;
-    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const CanvasGeometry geometry(state, scene.artboards);
     for (const auto &artboard : scene.artboards) {
         if (artboard->id() != *state.dropTargetArtboardID)
             continue;
@@ -184,7 +185,7 @@ void CanvasBoardChrome::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaint
     const double fade = CanvasBoardPainter::labelFade(scale);
     if (fade <= 0)
         return;
-    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const CanvasGeometry geometry(state, scene.artboards);
     QFont font = p.font();
     font.setPointSizeF(std::max(13 * scale, 10.0));
     font.setWeight(QFont::Medium);
@@ -192,8 +193,9 @@ void CanvasBoardChrome::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaint
     const QFontMetricsF metrics(font);
     p.save();
     p.setFont(font);
-    // A title lies over its tile's top edge, within the region of the nearby boards.
-    const auto *nearby = size.width() > 40 && size.height() > 40 ? scene.nearby : nullptr;
+    // A title lies over its tile's top edge, within the region of the nearby boards; a
+    // reorder drag carries its tiles away from the places that region was taken from.
+    const auto *nearby = size.width() > 40 && size.height() > 40 && !geometry.followsReorder() ? scene.nearby : nullptr;
     forEachBoard(scene.artboards, nearby, [&](const std::shared_ptr<VXArtboard> &artboard) {
         const QUuid &id = artboard->id();
         if (!state.visibleArtboardIDs.contains(id) || state.entrance.pending.contains(id)

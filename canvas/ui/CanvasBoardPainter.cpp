@@ -196,7 +196,7 @@ QRegion CanvasBoardPainter::opaqueTileCover(const QPainter &p, QSizeF size, Canv
         || device.dy() != std::round(device.dy()) || p.opacity() < 1)
         return {};
     const CanvasViewState &state = scene.state;
-    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const CanvasGeometry geometry(state, scene.artboards);
     const auto &images = scene.images->images();
     QRegion covered;
     forEachBoard(scene.artboards, nearby(scene), [&](const std::shared_ptr<VXArtboard> &artboard) {
@@ -232,7 +232,7 @@ void CanvasBoardPainter::drawArtboardTiles(
     if (!scene.images)
         return;
     CanvasViewState &state = scene.state;
-    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const CanvasGeometry geometry(state, scene.artboards);
     const auto &images = scene.images->images();
     if (m_boards.size() > qsizetype(scene.artboards.size()))
         pruneSprites(scene.artboards);
@@ -383,7 +383,7 @@ bool CanvasBoardPainter::prepareSpritesAhead(QSizeF size, CanvasPaintScene &scen
     QElapsedTimer clock;
     clock.start();
     const CanvasViewState &state = scene.state;
-    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const CanvasGeometry geometry(state, scene.artboards);
     const auto &images = scene.images->images();
     const QRectF ahead = aheadOfView(size);
     for (const auto &artboard : scene.artboards) {

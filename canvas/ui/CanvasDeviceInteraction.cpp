@@ -418,7 +418,7 @@ void CanvasDeviceInteraction::paint(QPainter &p, bool dark, std::optional<QPoint
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? QColor(30, 30, 30) : QColor(246, 246, 246));
+    p.setBrush(m_host.windowColor ? m_host.windowColor() : (dark ? QColor(43, 43, 45) : QColor(236, 236, 236)));
     p.drawRoundedRect(capsule, 12, 12);
     p.setFont(font);
     p.setPen(StudioChrome::primaryInkColor(dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light));

@@ -10,6 +10,7 @@
 #include "render/devices/CanvasDeviceHit.h"
 #include "render/devices/DeviceSelection.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QPointF>
 #include <QRectF>
@@ -46,6 +47,8 @@ public:
         std::function<UndoCoordinator *()> undoCoordinator;
         std::function<void()> stopCamera;
         std::function<void(Qt::CursorShape)> setCursor;
+        // The window's background, behind the angle read-out of a turn.
+        std::function<QColor()> windowColor;
     };
     // Stand-ins for the engine's device picking and geometry (tests, or a canvas without
     // a real engine). A stand-in hit has the geometry's projection.

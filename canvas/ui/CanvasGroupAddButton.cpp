@@ -1,8 +1,10 @@
 #include "canvas/ui/CanvasGroupAddButton.h"
 
+#include "ui/RichTip.h"
 #include "ui/UiServices.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,7 +73,8 @@ bool CanvasGroupAddButton::showsText() const
 
 void CanvasGroupAddButton::refreshTip()
 {
-    setToolTip(isEnabled() && !showsText() ? tr("Add an artboard to ") + m_label : QString());
+    // Large tiles write their text instead.
+    RichTip::attach(this, tr("Add an artboard to ") + m_label, {}, {}, {}, isEnabled() && !showsText());
 }
 
 void CanvasGroupAddButton::resizeEvent(QResizeEvent *event)
@@ -167,16 +170,30 @@ void CanvasGroupAddButton::drawLook(QPainter &p, double hover) const
     p.drawLine(centre - QPointF(plus / 2, 0), centre + QPointF(plus / 2, 0));
     p.drawLine(centre - QPointF(0, plus / 2), centre + QPointF(0, plus / 2));
     if (textShown > 0) {
-        QFont font = p.font();
-        font.setPointSizeF(textSize);
-        font.setWeight(QFont::DemiBold);
+        const auto [font, text] = hoverText();
         p.setFont(font);
         p.setPen(ink);
         const double rise = UiServices::isMotionReduced() ? 0 : 4 * (1 - textShown);
         const QRectF line(8, centre.y() + plus / 2 + spacing + rise, width() - 16, textSize * 1.3);
         p.save();
         p.setOpacity(p.opacity() * textShown);
-        p.drawText(line, Qt::AlignCenter, tr("Add Artboard"));
+        p.drawText(line, Qt::AlignCenter, text);
         p.restore();
     }
+}
+
+std::pair<QFont, QString> CanvasGroupAddButton::hoverText() const
+{
+    const double size = std::clamp(0.045 * std::min(width(), height()), 11.0, 15.0);
+    const double available = std::max(0, width() - 16);
+    QFont font = this->font();
+    font.setPointSizeF(size);
+    font.setWeight(QFont::DemiBold);
+    const QString text = tr("Add Artboard");
+    // One line: a narrow tile shrinks it down to four fifths, and cuts off what still
+    // does not fit.
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural > available)
+        font.setPointSizeF(std::max(0.8 * size, size * available / natural));
+    return { font, QFontMetricsF(font).elidedText(text, Qt::ElideRight, available) };
 }

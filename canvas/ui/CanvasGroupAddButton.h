@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QVariantAnimation>
+#include <utility>
 
 // The dashed add tile at the end of a group's row. Scrolls and pinches over it reach
 // the canvas underneath.
@@ -18,6 +19,8 @@ public:
     [[nodiscard]] const QString &label() const { return m_label; }
     // Big tiles write "Add Artboard" on hover; small ones show it as a tip.
     [[nodiscard]] bool showsText() const;
+    // The hover line's font and text at the tile's present size.
+    [[nodiscard]] std::pair<QFont, QString> hoverText() const;
 
     // The canvas draws the tile in its own frame, where a child widget's paint of its
     // own would cost every frame; the button then keeps only its clicks, hover, tip and

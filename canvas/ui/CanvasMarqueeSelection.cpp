@@ -38,7 +38,7 @@ void CanvasMarqueeSelection::drag(QPointF to)
         return;
     m_state.didDragMarquee = true;
     const QRectF rect = QRectF(*m_state.marqueeStart, to).normalized();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     QSet<VXSelection> selection = m_state.marqueeBaseSelection;
     for (const auto &artboard : geometry.artboardsIntersecting(rect))
         selection.insert(VXSelection::artboard(artboard->id()));

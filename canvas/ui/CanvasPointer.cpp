@@ -67,7 +67,7 @@ void CanvasPointer::press(QPointF at, Qt::KeyboardModifiers modifiers)
         m_textEditing.press(at);
         return;
     }
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     const auto artboard = geometry.artboardAt(at);
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
         if (artboard) {
@@ -168,7 +168,7 @@ void CanvasPointer::hover(std::optional<QPointF> at)
     }
     m_state.isPointerInsideCanvas = true;
     m_state.cursorPosition = *at;
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     const auto artboard = geometry.artboardAt(*at);
     const std::optional<QUuid> hovered = artboard ? std::optional(artboard->id()) : std::nullopt;
     if (hovered != m_state.hoveredArtboardID) {
@@ -191,7 +191,7 @@ void CanvasPointer::hover(std::optional<QPointF> at)
 void CanvasPointer::doubleClick(QPointF at)
 {
     m_titleReorder.cancel();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     const auto artboard = geometry.artboardAt(at);
     if (artboard) {
         if (const VXTextBlock *block = m_drags.textBlockHit(*artboard, at)) {

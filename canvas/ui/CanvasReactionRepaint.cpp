@@ -120,7 +120,7 @@ QRect CanvasReactionRepaint::titleDamage(const VXArtboard &artboard, const QStri
 {
     // As the painter lays titles out: the grip, the label and the selection capsule, with
     // room for either label and for antialiasing.
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     const QRectF tile = geometry.tileScreenRect(artboard);
     QFont titleFont = m_view.font();
     titleFont.setPointSizeF(std::max(13 * m_state.camera.scale(), 10.0));

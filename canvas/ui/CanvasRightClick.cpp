@@ -36,7 +36,7 @@ CanvasRightClick::CanvasRightClick(std::shared_ptr<VXCanvasViewModel> viewModel,
 std::unique_ptr<QMenu> CanvasRightClick::menu(QPointF at)
 {
     m_host.commitEdits();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     std::vector<CanvasContextAction> actions;
     const auto artboard = geometry.artboardAt(at);
     const VXTextBlock *text = artboard ? m_drags.textBlockHit(*artboard, at) : nullptr;

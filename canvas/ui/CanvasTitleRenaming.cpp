@@ -39,7 +39,7 @@ std::shared_ptr<VXArtboard> CanvasTitleRenaming::titleAt(QPointF at) const
 {
     if (m_state.camera.scale() < CanvasGeometry::titleZoomThreshold)
         return nullptr;
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     const auto &artboards = m_viewModel->artboards();
     // The later artboard wins where two titles overlap.
     for (auto it = artboards.rbegin(); it != artboards.rend(); ++it) {

@@ -17,6 +17,7 @@ CanvasTitleReorder::CanvasTitleReorder(CanvasViewState &state, std::shared_ptr<S
     : m_state(state)
     , m_scheduler(std::move(scheduler))
     , m_host(std::move(host))
+    , m_session(state.reorderSession)
 {
 }
 
@@ -147,7 +148,8 @@ bool CanvasTitleReorder::cancelInteraction()
 
 void CanvasTitleReorder::placeTiles(CanvasBoardPainter &painter) const
 {
-    if (isLive())
+    // Until the order commits, or a settled row would show its old order for a frame.
+    if (isLifted())
         painter.setTilePlacement(
             [session = m_session](const QUuid &id) { return session->rect(id); }, m_session->draggedID());
     else
@@ -156,7 +158,7 @@ void CanvasTitleReorder::placeTiles(CanvasBoardPainter &painter) const
 
 void CanvasTitleReorder::paint(QPainter &p, CanvasBoardPainter &painter, bool roundCorners, bool dark) const
 {
-    if (!isLive())
+    if (!isLifted())
         return;
     const QUuid &dragged = m_session->draggedID();
     const auto rect = m_session->rect(dragged);

@@ -71,7 +71,7 @@ public:
     // moved is dropped. False without a reorder.
     bool cancelInteraction();
 
-    // Where each tile of the row is drawn while the reorder is live.
+    // Where each tile of the row is drawn once the tile has lifted.
     void placeTiles(CanvasBoardPainter &painter) const;
     // The drop placeholder and the lifted tile.
     void paint(QPainter &p, CanvasBoardPainter &painter, bool roundCorners, bool dark) const;
@@ -80,6 +80,7 @@ private:
     CanvasViewState &m_state;
     std::shared_ptr<Scheduler> m_scheduler;
     Host m_host;
-    std::shared_ptr<CanvasArtboardReorderSession> m_session;
+    // The view state's, so the canvas geometry places the tiles as the drag does.
+    std::shared_ptr<CanvasArtboardReorderSession> &m_session;
     Cancellable m_completion;
 };

@@ -85,7 +85,7 @@ void CanvasWaitingTiles::prepare(QSizeF size, CanvasPaintScene &scene, const QFo
         return;
     const CanvasViewState &state = scene.state;
     const WaitingLook look { state.camera.scale(), scene.displayScale, scene.dark, font, hints };
-    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const CanvasGeometry geometry(state, scene.artboards);
     const auto &images = scene.images->images();
     for (const auto &artboard : scene.artboards) {
         const QUuid &id = artboard->id();

@@ -2,7 +2,10 @@
 
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasCameraCommands.h"
+#include "ui/RichTip.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -14,16 +17,19 @@
 
 namespace {
 
-QToolButton *makeButton(const QString &text, const QString &name, const QString &tip, QWidget *parent)
+QToolButton *makeButton(const QString &text, const QString &name, const QString &tip, QKeyCombination shortcut,
+    const QFont &font, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(text);
     button->setObjectName(name);
     button->setAccessibleName(tip);
-    button->setToolTip(tip);
+    button->setFont(font);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setMinimumSize(28, 28);
+    button->setFixedHeight(28);
+    // The shortcut is the studio's zoom command's; the tip only tells it.
+    RichTip::attach(button, tip, {}, {}, shortcut);
     return button;
 }
 
@@ -38,22 +44,29 @@ CanvasZoomIndicator::CanvasZoomIndicator(
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 6, 2);
     row->setSpacing(0);
-    auto *zoomOut = makeButton(QStringLiteral("\u2212"), QStringLiteral("canvas.zoomOut"), tr("Zoom Out"), this);
-    zoomOut->setToolTip(tr("Zoom Out") + QStringLiteral("  Ctrl+-"));
+    QFont font = this->font();
+    font.setPointSizeF(11);
+    font.setWeight(QFont::Medium);
+    auto *zoomOut = makeButton(QStringLiteral("\u2212"), QStringLiteral("canvas.zoomOut"), tr("Zoom Out"),
+        QKeyCombination(Qt::ControlModifier, Qt::Key_Minus), font, this);
+    zoomOut->setFixedWidth(28);
     m_percent = new QLabel(this);
     m_percent->setMinimumWidth(40);
     m_percent->setAlignment(Qt::AlignCenter);
-    QFont mono = m_percent->font();
+    QFont mono = font;
+    mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
-    mono.setPointSizeF(11);
     m_percent->setFont(mono);
-    auto *zoomIn = makeButton(QStringLiteral("+"), QStringLiteral("canvas.zoomIn"), tr("Zoom In"), this);
-    zoomIn->setToolTip(tr("Zoom In") + QStringLiteral("  Ctrl+="));
+    auto *zoomIn = makeButton(QStringLiteral("+"), QStringLiteral("canvas.zoomIn"), tr("Zoom In"),
+        QKeyCombination(Qt::ControlModifier, Qt::Key_Equal), font, this);
+    zoomIn->setFixedWidth(28);
     auto *divider = new QFrame(this);
     divider->setFixedSize(9, 14);
     divider->setFrameShape(QFrame::NoFrame);
-    auto *fit = makeButton(tr("Fit"), QStringLiteral("canvas.zoomToFit"), tr("Zoom to Fit"), this);
-    fit->setToolTip(tr("Zoom to Fit") + QStringLiteral("  Shift+Ctrl+0"));
+    auto *fit = makeButton(tr("Fit"), QStringLiteral("canvas.zoomToFit"), tr("Zoom to Fit"),
+        QKeyCombination(Qt::ShiftModifier | Qt::ControlModifier, Qt::Key_0), font, this);
+    fit->setFixedWidth(int(std::ceil(QFontMetricsF(font).horizontalAdvance(fit->text()))) + 20);
+    applyInk();
     row->addWidget(zoomOut);
     row->addWidget(m_percent);
     row->addWidget(zoomIn);
@@ -67,6 +80,27 @@ CanvasZoomIndicator::CanvasZoomIndicator(
             refresh();
     });
     refresh();
+}
+
+void CanvasZoomIndicator::applyInk()
+{
+    // The whole row in the primary ink at 60 %, from the indicator's own palette so that
+    // a change of the colour scheme reaches it.
+    QColor ink = palette().color(QPalette::WindowText);
+    ink.setAlphaF(0.6f);
+    for (QWidget *item : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        QPalette colours = item->palette();
+        colours.setColor(QPalette::WindowText, ink);
+        colours.setColor(QPalette::ButtonText, ink);
+        item->setPalette(colours);
+    }
+}
+
+void CanvasZoomIndicator::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyInk();
 }
 
 QString CanvasZoomIndicator::percentText() const

@@ -24,9 +24,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
+    void applyInk();
 
     CanvasCamera &m_camera;
     QLabel *m_percent = nullptr;

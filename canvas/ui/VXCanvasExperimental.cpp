@@ -55,6 +55,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -95,7 +96,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this](const QUuid &id) { return m_state.visibleArtboardIDs.contains(id); },
             [this] { return m_titleReorder->isRunning() || m_textEditing->isEditing(); }, [this] { return engine(); },
             [this] { return this->undoCoordinator(); }, [this] { m_state.camera.stopAnimations(); },
-            [this](Qt::CursorShape shape) { setCursor(shape); } });
+            [this](Qt::CursorShape shape) { setCursor(shape); },
+            [this] { return palette().color(QPalette::Window); } });
     m_titleReorder = std::make_unique<CanvasTitleReorder>(m_state, m_scheduler,
         CanvasTitleReorder::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return imageStore(); }, [this] { return this->undoCoordinator(); },
@@ -171,7 +173,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this] { updateFrameTimer(); } });
     m_placeholders = std::make_unique<CanvasTranslationPlaceholders>(m_viewModel, m_state,
         CanvasTranslationPlaceholders::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
-            [this] { return m_textEditing->editedBlockID(); } });
+            [this] { return m_textEditing->editedBlockID(); }, m_scheduler,
+            [this](const QRect &area) { update(area); } });
     m_panorama
         = CanvasPanoramaPrefetch::make({ [this] { return m_renderEngine ? m_renderEngine : m_viewModel->engine(); },
                                            [this] { return m_viewModel->artboards(); }, m_scheduler, {}, {} },
@@ -415,8 +418,7 @@ QList<CanvasGroupAddTarget> VXCanvasExperimental::allGroupAddTargets()
 
 QRectF VXCanvasExperimental::tileScreenRect(const VXArtboard &artboard) const
 {
-    return CanvasGeometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs)
-        .tileScreenRect(artboard);
+    return CanvasGeometry(m_state, m_viewModel->artboards()).tileScreenRect(artboard);
 }
 
 // --- Reactions ---
@@ -628,7 +630,7 @@ std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
     std::vector<CanvasArtboardTitleTarget> targets;
     if (m_state.camera.scale() < CanvasGeometry::titleZoomThreshold)
         return targets;
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
     for (const auto &group : artboardGroups()) {
         const int count = int(group.artboards.size());
         for (int i = 0; i < count; ++i) {
@@ -670,9 +672,10 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
         commitLabelEditing();
         m_state.camera.stopAnimations();
         selectArtboard(id);
+        // A language variant stands for its base artboard, whose order is the one stored.
         QList<QUuid> ids;
         for (const auto &artboard : group.artboards)
-            ids << artboard->id();
+            ids << artboard->parentID().value_or(artboard->id());
         const int from = int(at - group.artboards.begin());
         // The moved artboard goes before the one that stood at the destination.
         const int to = offset < 0 ? int(target) : int(target) + 1;
@@ -910,6 +913,14 @@ void VXCanvasExperimental::leaveEvent(QEvent *event)
 
 void VXCanvasExperimental::dragEnterEvent(QDragEnterEvent *event)
 {
+    // Files and pictures only; a dragged text is no drop for the canvas.
+    const QMimeData *data = event->mimeData();
+    if (!data
+        || !(data->hasUrls() || data->hasFormat(QStringLiteral("image/png"))
+            || data->hasFormat(QStringLiteral("image/tiff")))) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
     m_input.dragEntered(event->position());

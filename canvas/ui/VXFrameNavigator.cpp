@@ -15,12 +15,14 @@
 #include "platform/ObservationEachTracking.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/UiServices.h"
 
 #include <QAccessible>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -258,6 +261,19 @@ public:
             m_navigator.m_controller->commitRename(draft, id);
     }
 
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            const QString tip = m_navigator.rowControlTip(index, event->pos());
+            if (!tip.isEmpty()) {
+                QToolTip::showText(event->globalPos(), tip, view);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
@@ -365,6 +381,7 @@ VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
     emptyText->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(emptyText, TextStyles::Style::caption);
     emptyLayout->addWidget(emptyText);
 
     m_hover.onHoveredGroupChanged = [this] {
@@ -524,6 +541,23 @@ void VXFrameNavigator::updateOpenSections()
 QRect VXFrameNavigator::addButtonRect(const QRect &header) const
 {
     return QRect(header.right() - 8 - 20, header.center().y() - 10, 20, 20);
+}
+
+QString VXFrameNavigator::rowControlTip(const QModelIndex &index, QPoint at) const
+{
+    // The pencil and the grip show only on the hovered row, as the delegate draws them.
+    if (index != m_hoveredIndex || rowKind(index) != RowKind::artboard)
+        return {};
+    const QRect rect = m_tree->visualRect(index);
+    const bool renaming = m_controller->renamingArtboardID()
+        && m_controller->renamingArtboardID()->toString(QUuid::WithoutBraces) == index.data(ArtboardIDRole).toString();
+    if (renaming)
+        return {};
+    if (index.data(Qt::UserRole).toBool() && pencilRect(rect).contains(at))
+        return tr("Rename");
+    if (!m_controller->activeLanguage() && QRect(rect.right() - 8 - 16, rect.top(), 16, rect.height()).contains(at))
+        return tr("Drag rows to reorder");
+    return {};
 }
 
 QRect VXFrameNavigator::pencilRect(const QRect &row) const

@@ -74,6 +74,9 @@ public:
     [[nodiscard]] double chevronAngle(const QString &sectionID) const;
     // The running turn of a section's chevron, if any.
     [[nodiscard]] QVariantAnimation *chevronTurn(const QString &sectionID) const;
+    // The hover tip of the drawn control of a hovered artboard row under `at` (list
+    // viewport points): its rename pencil or its reorder grip; empty elsewhere.
+    [[nodiscard]] QString rowControlTip(const QModelIndex &index, QPoint at) const;
     // The rows' hover fills as they fade in and out.
     [[nodiscard]] const SidebarHoverFade &hoverFade() const { return *m_hoverFade; }
 

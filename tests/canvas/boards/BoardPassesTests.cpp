@@ -9,7 +9,9 @@
 #include "platform/Clock.h"
 #include "render/board/ArtboardImageStore.h"
 #include "tests/canvas/camera/CanvasTestBoards.h"
+#include "ui/RichTipModifier.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -221,9 +223,24 @@ TEST(BoardPassesTest, TheZoomIndicatorFollowsTheCameraAndCallsBack)
         camera.setScale(c.scale);
         EXPECT_EQ(indicator.percentText(), QLatin1String(c.text)) << c.scale;
     }
-    for (const char *name : { "canvas.zoomOut", "canvas.zoomIn", "canvas.zoomToFit" }) {
-        auto *button = indicator.findChild<QToolButton *>(QLatin1String(name));
-        ASSERT_TRUE(button) << name;
+    // Each button's hover tip names the studio's zoom command and its shortcut.
+    const struct {
+        const char *name;
+        const char *tip;
+        QKeyCombination shortcut;
+    } buttons[] = {
+        { "canvas.zoomOut", "Zoom Out", QKeyCombination(Qt::ControlModifier, Qt::Key_Minus) },
+        { "canvas.zoomIn", "Zoom In", QKeyCombination(Qt::ControlModifier, Qt::Key_Equal) },
+        { "canvas.zoomToFit", "Zoom to Fit", QKeyCombination(Qt::ShiftModifier | Qt::ControlModifier, Qt::Key_0) },
+    };
+    for (const auto &b : buttons) {
+        auto *button = indicator.findChild<QToolButton *>(QLatin1String(b.name));
+        ASSERT_TRUE(button) << b.name;
+        EXPECT_EQ(button->height(), 28) << b.name;
+        const auto *tip = RichTipModifier::find(button);
+        ASSERT_TRUE(tip) << b.name;
+        EXPECT_EQ(tip->tip().title, QLatin1String(b.tip));
+        EXPECT_EQ(tip->tip().shortcut, b.shortcut) << b.name;
         button->click();
     }
     EXPECT_EQ(zooms, (QList<int> { -1, 1 }));
@@ -265,8 +282,36 @@ TEST(BoardPassesTest, LargeAddTilesWriteTheirTextAndSmallOnesShowATip)
         button.resize(c.size);
         button.setEnabled(c.enabled);
         EXPECT_EQ(button.showsText(), c.text) << c.size.width();
-        EXPECT_EQ(button.toolTip(), c.tip ? QStringLiteral("Add an artboard to iPhone 6.9\"") : QString())
-            << c.size.width() << c.enabled;
+        const auto *tip = RichTipModifier::find(&button);
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->tip().title, QStringLiteral("Add an artboard to iPhone 6.9\""));
+        EXPECT_EQ(tip->isActive(), c.tip) << c.size.width() << c.enabled;
+    }
+}
+
+// The hover line stays on one line: a narrow tile shrinks it to four fifths of its size,
+// then cuts off the rest; a wide one shows it whole at its own size.
+TEST(BoardPassesTest, TheAddTilesLineShrinksToFourFifthsThenCutsOff)
+{
+    CanvasGroupAddButton button(QStringLiteral("app_store_iphone"), QStringLiteral("iPhone"));
+    QFont wide = button.font();
+    wide.setLetterSpacing(QFont::PercentageSpacing, 160);
+    button.setFont(wide);
+    const struct {
+        QSize size;
+        double pointSize;
+        bool whole;
+    } cases[] = {
+        { { 96, 300 }, 0.8 * 11, false },
+        { { 1000, 300 }, 13.5, true },
+    };
+    for (const auto &c : cases) {
+        button.resize(c.size);
+        ASSERT_TRUE(button.showsText());
+        const auto [font, text] = button.hoverText();
+        EXPECT_NEAR(font.pointSizeF(), c.pointSize, 1e-9) << c.size.width();
+        EXPECT_EQ(text == QStringLiteral("Add Artboard"), c.whole) << text.toStdString();
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(text), c.size.width() - 16) << c.size.width();
     }
 }
 

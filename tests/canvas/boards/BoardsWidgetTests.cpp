@@ -1,5 +1,6 @@
 #include "../camera/CanvasTestBoards.h"
 #include "canvas/ArtboardGroups.h"
+#include "canvas/CanvasGeometry.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/operations/DeviceOperations.h"
@@ -140,6 +141,7 @@ TEST_F(BoardsWidgetTest, ATitleDragSettlesOverFramesThenMovesTheBoardAsOneUndoSt
 {
     const QPointF from = title(0);
     const QPointF to(canvas->tileScreenRect(*boards[2]).center().x() + 10, from.y());
+    const QRectF firstTile = canvas->tileScreenRect(*boards[0]);
     const QRectF secondTile = canvas->tileScreenRect(*boards[1]);
     send(QEvent::MouseButtonPress, from);
     for (int step = 1; step <= 5; ++step)
@@ -152,7 +154,7 @@ TEST_F(BoardsWidgetTest, ATitleDragSettlesOverFramesThenMovesTheBoardAsOneUndoSt
     // The second board glides toward the first slot rather than jumping there.
     const QRectF gliding = *session->rect(boards[1]->id());
     EXPECT_LT(gliding.left(), secondTile.left());
-    EXPECT_GT(gliding.left(), canvas->tileScreenRect(*boards[0]).left());
+    EXPECT_GT(gliding.left(), firstTile.left());
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
     EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::settling);
     // A zoom drops only a drag still under the pointer; a let-go one keeps its new order.
@@ -174,6 +176,73 @@ TEST_F(BoardsWidgetTest, ATitleDragSettlesOverFramesThenMovesTheBoardAsOneUndoSt
     manager->undo();
     EXPECT_EQ(boards[0]->sequenceIndex(), 1);
     EXPECT_FALSE(manager->canUndo());
+}
+
+// While a title is dragged, every tile of its row stands where the drag puts it for
+// everything drawn over it and every hit: the titles, the dragged board's own title over
+// its lifted card, and no outline on a tile that moves.
+TEST_F(BoardsWidgetTest, ADraggedRowCarriesItsTitlesAndHitsAndDrawsNoOutlines)
+{
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(boards[1]->id()) });
+    const QRectF restingSecond = canvas->tileScreenRect(*boards[1]);
+    const QPointF from = title(0);
+    const QPointF to(canvas->tileScreenRect(*boards[2]).center().x() + 10, from.y());
+    send(QEvent::MouseButtonPress, from);
+    // Not yet lifted: the tiles keep their places.
+    send(QEvent::MouseMove, from + QPointF(2, 0));
+    EXPECT_EQ(canvas->tileScreenRect(*boards[1]), restingSecond);
+    for (int step = 1; step <= 5; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 5.0);
+    for (int i = 0; i < 40; ++i)
+        frame();
+    const auto session = canvas->reorderSession();
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::dragging);
+    const QRectF second = *session->rect(boards[1]->id());
+    // The second board has slid into the first slot, well clear of its own title's old place.
+    ASSERT_LT(second.left(), restingSecond.left() - 200);
+    for (int board = 0; board < 3; ++board) {
+        SCOPED_TRACE(board);
+        const QRectF placed = *session->rect(boards[board]->id());
+        EXPECT_EQ(canvas->tileScreenRect(*boards[board]), placed);
+        EXPECT_DOUBLE_EQ(QRectF(titleRect(board)).left(), std::floor(placed.left()));
+    }
+    // The row under the pointer is the one the drag shows.
+    const CanvasGeometry hits(canvas->state(), vm->artboards());
+    EXPECT_EQ(hits.artboardAt(second.center()), boards[1]);
+    EXPECT_EQ(hits.artboardAt(restingSecond.center()), boards[2]);
+
+    // The selected board's look differs from an unselected one only in its title capsule,
+    // which stands over the board's new place.
+    QApplication::processEvents();
+    const QImage selected = canvas->grab().toImage();
+    SelectionWrites(*vm).setSelection({});
+    QApplication::processEvents();
+    ASSERT_EQ(canvas->reorderSession(), session);
+    const QImage plain = canvas->grab().toImage();
+    ASSERT_EQ(selected.size(), plain.size());
+    const double dpr = selected.devicePixelRatio();
+    const auto changedIn = [&](const QRectF &area) {
+        const QRect pixels = QRectF(area.topLeft() * dpr, area.size() * dpr).toAlignedRect() & selected.rect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (selected.pixel(x, y) != plain.pixel(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    // The sides of the tile, where an outline would be, at its old place and its new one.
+    for (const QRectF &tile : { restingSecond, second }) {
+        const QRectF middle(tile.left() - 3, tile.top() + 20, 6, tile.height() - 40);
+        EXPECT_FALSE(changedIn(middle)) << tile.left();
+        EXPECT_FALSE(changedIn(middle.translated(tile.width(), 0))) << tile.right();
+    }
+    // The capsule under the title, where it stands now and not where it stood.
+    const QRectF capsule(second.left() + 1, second.top() - 14, 3, 6);
+    EXPECT_TRUE(changedIn(capsule));
+    EXPECT_FALSE(changedIn(capsule.translated(restingSecond.left() - second.left(), 0)));
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 TEST_F(BoardsWidgetTest, AClickOnATitleSelectsAtMouseUpWithoutAReorder)

@@ -82,6 +82,37 @@ TEST_F(ArtboardGroupsTest, ContentBoundsAddTheHeaderAllowance)
     EXPECT_EQ(bounds.height(), 360);
 }
 
+// The header names the group's one pixel size, or how its sizes differ.
+TEST(ArtboardGroupHeaders, ResolutionLabelsNameTheSizeOrTheMix)
+{
+    const auto custom = [](Float2 size) { return CanvasTestBoards::board(std::nullopt, {}, size); };
+    const struct {
+        const char *name;
+        std::vector<Float2> sizes;
+        QString label;
+    } cases[] = {
+        { "one size", { { 1.65f, 3.585f }, { 1.65f, 3.585f } }, QStringLiteral("1320 x 2868px") },
+        { "both orientations", { { 1.65f, 3.585f }, { 3.585f, 1.65f } }, QStringLiteral("Portrait and landscape") },
+        { "two sizes", { { 1, 2 }, { 1, 1 } }, QStringLiteral("Mixed sizes") },
+        { "no boards", {}, QString() },
+    };
+    for (const auto &c : cases) {
+        ArtboardGroups::ArtboardList boards;
+        for (const Float2 size : c.sizes)
+            boards.push_back(custom(size));
+        EXPECT_EQ(ArtboardGroups::resolutionLabel(boards), c.label) << c.name;
+        if (boards.empty())
+            continue;
+        ArtboardGroups::ArtboardList shown = boards;
+        GroupCache groupCache;
+        BoundsCache boundsCache;
+        ArtboardGroups groups(shown, groupCache, boundsCache);
+        const auto &list = groups.artboardGroups();
+        ASSERT_EQ(list.size(), 1u) << c.name;
+        EXPECT_EQ(list.front().resolutionLabel, c.label) << c.name;
+    }
+}
+
 TEST_F(ArtboardGroupsTest, OrderIsSequenceThenNameWithUnindexedLast)
 {
     const auto b = CanvasTestBoards::board(std::nullopt, {}, { 1, 1 }, 2, "b");

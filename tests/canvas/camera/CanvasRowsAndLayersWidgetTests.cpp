@@ -188,6 +188,10 @@ TEST_F(CanvasRowsAndLayersTest, ALanguageSwitchCarriesTheSelectionAndSpanningRow
     EXPECT_TRUE(engine->artboardImageStore().images().contains(home->id()));
     // The variant takes its base's place in the row.
     EXPECT_EQ(engine->spanSources.value(german->id()).second, artboards[1]->id());
+    // Moving the variant one place later moves its base: the stored order is the bases'.
+    canvas->moveArtboard(german->id(), 1);
+    ASSERT_TRUE(home->sequenceIndex() && artboards[1]->sequenceIndex());
+    EXPECT_GT(*home->sequenceIndex(), *artboards[1]->sequenceIndex());
 
     languages->setActiveLanguage(std::nullopt);
     canvas->evaluateNow();

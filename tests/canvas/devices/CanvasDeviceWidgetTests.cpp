@@ -288,6 +288,13 @@ TEST_F(CanvasDevices, TheHandlesMoveSpinAndTiltTheSelectedDevice)
         send(QEvent::MouseButtonPress, c.ring.screenRect.center());
         send(QEvent::MouseMove, c.ring.screenRect.center() + c.travel);
         EXPECT_EQ(canvas->devices().rotationTargets(), rings);
+        // The angle read-out sits above the move handle on the window's background.
+        QPalette palette = canvas->palette();
+        palette.setColor(QPalette::Window, QColor(200, 210, 220));
+        canvas->setPalette(palette);
+        const QImage frame = canvas->grab().toImage();
+        const QPointF readOut(move->screenRect.center().x(), move->screenRect.top() - 18 - 10);
+        EXPECT_EQ(QColor(frame.pixel((readOut * frame.devicePixelRatio()).toPoint())), QColor(200, 210, 220));
         send(QEvent::MouseButtonRelease, c.ring.screenRect.center() + c.travel, Qt::NoButton);
         EXPECT_NE(phone->rotationEuler(), before);
         scheduler->runPending();

@@ -537,6 +537,14 @@ TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
             EXPECT_LE(std::max(size.width(), size.height()), 4096);
         }
     }
+    // A dragged text is refused at the door: no highlight, no hold on the engine.
+    QMimeData text;
+    text.setText(QStringLiteral("Hello"));
+    const QPointF at = canvas->tileScreenRect(*boards[2]).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(canvas->state().dropTargetArtboardID);
 }
 
 // A dropped screenshot is one undo step of its own: Ctrl+Z puts back the screen it replaced

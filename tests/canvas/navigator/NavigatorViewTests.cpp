@@ -15,6 +15,7 @@
 #include <QEasingCurve>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -693,6 +694,39 @@ TEST_F(NavigatorViewTest, HoverFillsFadeInAndOutOverATenthOfASecondUnlessMotionI
 }
 
 // A variant's row names its language once, without the region in a second pair of brackets.
+// The hovered row's pencil and reorder grip are drawn, not widgets: the list answers a
+// tip request over them with their own tip, and over anything else with none.
+TEST_F(NavigatorViewTest, TheHoveredRowsPencilAndGripCarryTheirTips)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    const auto list = iphone(QStringLiteral("List"), 2);
+    const auto german = variant(home, QStringLiteral("de-DE"));
+    show({ home, list, german });
+    // Each tip along the middle of a row, as runs of one text from left to right.
+    const auto tipsAcross = [&](const QModelIndex &index) {
+        const QRect rect = view->list()->visualRect(index);
+        QStringList runs;
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QString tip = view->rowControlTip(index, QPoint(x, rect.center().y()));
+            if (!tip.isEmpty() && (runs.isEmpty() || runs.last() != tip))
+                runs << tip;
+        }
+        return runs;
+    };
+    pointerAt(view->list()->visualRect(row(home)).center());
+    EXPECT_EQ(
+        tipsAcross(row(home)), (QStringList { QStringLiteral("Rename"), QStringLiteral("Drag rows to reorder") }));
+    EXPECT_TRUE(view->rowControlTip(row(home), view->list()->visualRect(row(home)).center()).isEmpty());
+    // Only the hovered row shows them.
+    EXPECT_TRUE(tipsAcross(row(list)).isEmpty());
+
+    // On a language layer rows are not reordered, and a variant is not renamed here.
+    languages->setActiveLanguage(QStringLiteral("de-DE"));
+    settle();
+    pointerAt(view->list()->visualRect(row(german)).center());
+    EXPECT_TRUE(tipsAcross(row(german)).isEmpty());
+}
+
 TEST_F(NavigatorViewTest, AVariantRowNamesItsLanguage)
 {
     const auto home = iphone(QStringLiteral("Launch"), 1);
@@ -939,6 +973,16 @@ TEST_F(NavigatorViewTest, ADocumentWithoutArtboardsShowsTheEmptyState)
     show({});
     EXPECT_TRUE(view->isShowingEmptyState());
     EXPECT_TRUE(view->indexWithIdentifier(QStringLiteral("studio.metadataButton")).isValid());
+    // Its line is a caption beside the list's body text.
+    const auto *empty = view->findChild<QWidget *>(QStringLiteral("studio.frameNavigator.emptyState"));
+    ASSERT_NE(empty, nullptr);
+    const QLabel *line = nullptr;
+    for (const auto *label : empty->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("Add an artboard to get started."))
+            line = label;
+    }
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->font().pointSizeF(), empty->font().pointSizeF() * 0.85);
 }
 
 } // namespace
