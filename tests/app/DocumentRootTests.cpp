@@ -237,7 +237,7 @@ TEST_F(DocumentRootTest, ExportsWaitForTheShapesTheWindowBakes)
         const auto size = shapeBakePixelSize(int(pixelsFromSceneUnits(artboard->size().x)), block.scalePct, 1);
         return block.shape->bakedKey == shapeBakeKey(*block.shape, size.width, size.height);
     };
-    ASSERT_TRUE(waitUntil(baked, 20000));
+    ASSERT_TRUE(waitUntil(baked));
     const auto engine = std::dynamic_pointer_cast<RenderEngine>(window->engine());
     ASSERT_TRUE(engine);
     const auto pipeline = engine->liveExport();

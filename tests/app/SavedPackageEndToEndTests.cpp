@@ -24,6 +24,7 @@
 #include "templates/DocumentPreviewService.h"
 #include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
 #include "tests/templates/PreviewSupport.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ std::optional<QColor> previewPageColour(const QString &package)
         { QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-r"),
             QStringLiteral("18"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
             package + QStringLiteral("/QuickLook/Preview.pdf"), folder.filePath(QStringLiteral("page")) });
-    if (!pdftoppm.waitForFinished(30000) || pdftoppm.exitCode() != 0)
+    if (!pdftoppm.waitForFinished(int(TestSupport::hangBound.count())) || pdftoppm.exitCode() != 0)
         return std::nullopt;
     const QImage page(folder.filePath(QStringLiteral("page.png")));
     if (page.isNull())

@@ -440,7 +440,7 @@ TEST_F(RecoveryTest, APipeInPlaceOfALockHoldsNothingAndLocksNothing)
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
 
     auto scan = std::async(std::launch::async, [] { return ASCLibraryRecovery::interrupted().size(); });
-    if (scan.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    if (scan.wait_for(TestSupport::hangBound) != std::future_status::ready) {
         // A writer lets the blocked open return, so the test can end.
         const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
         scan.wait();

@@ -29,6 +29,9 @@ struct PublishStep {
     QString step;
     // Whether the step reads the answer's body at all.
     bool readsAnswer = true;
+    // Requests of the step under way at once: the images' transfers run side by side,
+    // one request of each at a time.
+    int together = 1;
 };
 
 class PublishFaultTableTest : public PublishTest
@@ -65,8 +68,8 @@ protected:
     }
     void arm(const PublishStep &step, PublishFault fault)
     {
-        fake.intercept
-            = [this, step, fault, reordered = false](const Fake::Request &r) mutable -> std::optional<Fake::Reply> {
+        fake.intercept = [this, step, fault, reordered = false, arrived = 0](
+                             const Fake::Request &r) mutable -> std::optional<Fake::Reply> {
             if (r.method != step.method || !(step.prefix ? r.path.startsWith(step.path) : r.path == step.path))
                 return std::nullopt;
             // An ordering that fails matters only while the store shows another order.
@@ -83,8 +86,11 @@ protected:
                 return dropped;
             }
             case PublishFault::gone: {
-                // The store is killed while it serves this request.
-                QTimer::singleShot(0, [this] { fake.server().stopListening(); });
+                // The store is killed while it serves this step, once every transfer under
+                // way has reached it: one still at an earlier step would meet the outage
+                // there, and the outcome rightly names whichever transfer gave up first.
+                if (++arrived == step.together)
+                    QTimer::singleShot(0, [this] { fake.server().stopListening(); });
                 Fake::Reply hung;
                 hung.hang = true;
                 return hung;
@@ -112,9 +118,9 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
     const PublishStep steps[] = {
         { "version", "GET", "/v1/appStoreVersions/ver", false, "checking the version" },
         { "catalog", "GET", "/v1/appAssetLibraryRefData", false, "reading the screenshot formats" },
-        { "reserve", "POST", "/v1/appAssetLibraryImages", false, "reserving" },
-        { "upload", "PUT", "/library-upload/", true, "uploading", false },
-        { "commit", "PATCH", "/v1/appAssetLibraryImages/", true, "committing" },
+        { "reserve", "POST", "/v1/appAssetLibraryImages", false, "reserving", true, 2 },
+        { "upload", "PUT", "/library-upload/", true, "uploading", false, 2 },
+        { "commit", "PATCH", "/v1/appAssetLibraryImages/", true, "committing", true, 2 },
         { "place", "POST", "/v1/appAssetLibraryPlacements", false, "placing" },
         { "order", "POST", "/v1/appAssetLibraryPlacementOrderingRequests", false, "ordering" },
     };

@@ -115,7 +115,7 @@ protected:
     // Waits for the form to show `value` under `name`.
     bool shows(const QString &name, const QString &value) const
     {
-        return TestSupport::spinUntil([&] { return text(name) == value; }, 10'000);
+        return TestSupport::spinUntil([&] { return text(name) == value; });
     }
     QAction *item(const QString &menu, const QString &title) const
     {
@@ -260,7 +260,7 @@ TEST_F(PublishFormWidgetTest, TheCutTextsAreOneFoldedNoteUnderThePublishButton)
         const QRect area(segment->mapTo(viewport, QPoint()), segment->size());
         return viewport->rect().contains(area);
     };
-    ASSERT_TRUE(TestSupport::spinUntil(seenWhole, 2'000));
+    ASSERT_TRUE(TestSupport::spinUntil(seenWhole));
     const QString longText(186, QLatin1Char('p'));
     setTexts(AppStoreMetadataStoring::baseKey,
         { QString(4100, QLatin1Char('d')), longText, QString(4200, QLatin1Char('w')) });
@@ -358,8 +358,7 @@ TEST_F(PublishFormWidgetTest, TheLogShowsAServersReplyAsWritten)
 TEST_F(PublishFormWidgetTest, TheWarningNamesABoardAsWritten)
 {
     openOnAScreenWhoseGermanIsNotCurrent(markup);
-    ASSERT_TRUE(
-        TestSupport::spinUntil([&] { return text("publishSheet.translationsWarningText").contains(markup); }, 10'000))
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return text("publishSheet.translationsWarningText").contains(markup); }))
         << text("publishSheet.translationsWarningText").toStdString();
     EXPECT_EQ(find<QLabel>("publishSheet.translationsWarningText")->textFormat(), Qt::PlainText);
 }

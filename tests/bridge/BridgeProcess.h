@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SpinUntil.h"
+
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -32,21 +34,21 @@ public:
     void send(const nlohmann::json &message) { writeLine(message.dump()); }
     void closeStdin();
 
-    // The next message on standard output, or null when none came in time.
-    nlohmann::json readMessage(int ms = 5000);
+    // The next message on standard output, or null when none came in time or the bridge ended.
+    nlohmann::json readMessage(int ms = int(TestSupport::hangBound.count()));
     // The answer with this id; other messages read meanwhile are kept for later.
     nlohmann::json request(const nlohmann::json &id, const std::string &method,
-        const nlohmann::json &params = nlohmann::json::object(), int ms = 5000);
-    nlohmann::json readResponse(const nlohmann::json &id, int ms = 5000);
-    bool waitForNotification(const std::string &method, int ms = 5000);
+        const nlohmann::json &params = nlohmann::json::object(), int ms = int(TestSupport::hangBound.count()));
+    nlohmann::json readResponse(const nlohmann::json &id, int ms = int(TestSupport::hangBound.count()));
+    bool waitForNotification(const std::string &method, int ms = int(TestSupport::hangBound.count()));
     nlohmann::json initialize(const nlohmann::json &clientInfo = { { "name", "test-host" }, { "version", "1.0" } },
         const std::string &protocolVersion = "2025-06-18");
 
-    bool waitForStderr(const std::string &text, int ms = 5000);
+    bool waitForStderr(const std::string &text, int ms = int(TestSupport::hangBound.count()));
     [[nodiscard]] std::string stderrText() const { return m_err; }
     [[nodiscard]] std::string stdoutText() const { return m_out; }
     // Exit status, or none when still running after `ms`.
-    std::optional<int> waitForExit(int ms = 5000);
+    std::optional<int> waitForExit(int ms = int(TestSupport::hangBound.count()));
 
 private:
     void pump(int ms);

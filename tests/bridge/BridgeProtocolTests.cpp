@@ -163,12 +163,12 @@ TEST_F(BridgeProtocolTest, AHostThatStopsReadingIsEndedPastTheQueueCap)
     int written = 0;
     for (int i = 0; i < 500; ++i) {
         const json request = { { "jsonrpc", "2.0" }, { "id", padding + std::to_string(i) }, { "method", "ping" } };
-        if (!bridge->writeLineWithin(request.dump(), 5000))
+        if (!bridge->writeLineWithin(request.dump(), int(TestSupport::hangBound.count())))
             break;
         ++written;
     }
     EXPECT_GT(written, 160) << "the bridge stopped reading its input";
-    EXPECT_EQ(bridge->waitForExit(10'000), 0);
+    EXPECT_EQ(bridge->waitForExit(), 0);
     EXPECT_NE(bridge->stderrText().find("the peer stopped reading"), std::string::npos) << bridge->stderrText();
 }
 

@@ -136,7 +136,7 @@ TEST_F(BridgeRelayTest, ProgressComesBackUnderTheHostsTokenAndCancellationReache
 
     bridge->send({ { "jsonrpc", "2.0" }, { "id", 3 }, { "method", "tools/call" },
         { "params", { { "name", "asc_upload_screenshots" }, { "arguments", { { "slow", true } } } } } });
-    const json call = app->waitFor("tools/call", 5000, 3);
+    const json call = app->waitFor("tools/call", int(TestSupport::hangBound.count()), 3);
     bridge->send({ { "jsonrpc", "2.0" }, { "method", "notifications/cancelled" },
         { "params", { { "requestId", 3 }, { "reason", "the user stopped it" } } } });
     const json cancelled = app->waitFor("notifications/cancelled");
@@ -206,7 +206,7 @@ TEST_F(BridgeRelayTest, LossOfTheApplicationDuringACall)
     // The call is not repeated; the next one connects again.
     const json next = bridge->request(2, "tools/call", toolCall("artboard_list"));
     EXPECT_EQ(next["result"]["content"][0]["text"], "second");
-    EXPECT_EQ(app->waitFor("initialize", 5000, 2)["method"], "initialize");
+    EXPECT_EQ(app->waitFor("initialize", int(TestSupport::hangBound.count()), 2)["method"], "initialize");
 }
 
 TEST_F(BridgeRelayTest, UnansweredHealthPingEndsTheSession)
@@ -216,7 +216,7 @@ TEST_F(BridgeRelayTest, UnansweredHealthPingEndsTheSession)
     EXPECT_TRUE(bridge->waitForStderr("glimmet-mcp: connected to Glimmet 3.1\n"));
     EXPECT_TRUE(bridge->waitForStderr("glimmet-mcp: disconnected from Glimmet: health timed out\n"));
     // The supervisor connects again afterwards.
-    EXPECT_EQ(app->waitFor("initialize", 5000, 2)["method"], "initialize");
+    EXPECT_EQ(app->waitFor("initialize", int(TestSupport::hangBound.count()), 2)["method"], "initialize");
 }
 
 TEST_F(BridgeRelayTest, PingWaitingBehindAToolCallDoesNotEndTheSession)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SpinUntil.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -48,7 +50,7 @@ public:
     // Every message received so far, in order.
     std::vector<nlohmann::json> received();
     // The `nth` received message with this method, waiting up to `ms`.
-    nlohmann::json waitFor(const std::string &method, int ms = 5000, int nth = 1);
+    nlohmann::json waitFor(const std::string &method, int ms = int(TestSupport::hangBound.count()), int nth = 1);
 
 private:
     struct Delayed {

@@ -42,7 +42,7 @@ TEST(MCPFdTransport, APeerThatStopsReadingNeitherBlocksTheSenderNorGrowsItsQueue
     Connection connection;
     // Without non-blocking writes the first full buffer would block for good; the rescue
     // closes the peer so the test ends with a failure instead.
-    Watchdog watchdog(std::chrono::seconds(5), [&] { ::shutdown(connection.sockets.fds[1], SHUT_RDWR); });
+    Watchdog watchdog(TestSupport::hangBound, [&] { ::shutdown(connection.sockets.fds[1], SHUT_RDWR); });
     const std::string message(megabyte, 'x');
     int accepted = 0;
     std::optional<MCPTransportError> refused;
@@ -114,7 +114,7 @@ TEST(MCPFdTransport, QueuedOutputReachesAReaderThatComesBackInOrder)
 {
     Connection connection;
     LinePeer peer(connection.sockets.fds[1]);
-    Watchdog watchdog(std::chrono::seconds(5), [&] { ::shutdown(connection.sockets.fds[1], SHUT_RDWR); });
+    Watchdog watchdog(TestSupport::hangBound, [&] { ::shutdown(connection.sockets.fds[1], SHUT_RDWR); });
     for (int i = 0; i < 8; ++i)
         ASSERT_FALSE(connection.transport->send(std::to_string(i) + std::string(256 * 1024, 'y')));
     watchdog.disarm();
@@ -179,7 +179,7 @@ TEST(MCPFdTransport, WritesToABlockingPipeDoNotBlockAndLeaveItsFlagsAlone)
                 received.append(chunk, std::size_t(n));
             }
         };
-        Watchdog watchdog(std::chrono::seconds(5), [&] { ::close(std::exchange(output[0], -1)); });
+        Watchdog watchdog(TestSupport::hangBound, [&] { ::close(std::exchange(output[0], -1)); });
         const std::string message(megabyte, 'p');
         EXPECT_FALSE(transport->send(message));
         watchdog.disarm();

@@ -57,13 +57,14 @@ public:
     void writeLine(const std::string &line) const { write(line + "\n"); }
     void writeMessage(const nlohmann::json &message) const { writeLine(message.dump()); }
 
-    // The next line the other side wrote, or "" when none came within `ms`.
-    std::string readLine(int ms = 5000)
+    // The next line the other side wrote, or "" when none came within `ms` or it closed
+    // its end first.
+    std::string readLine(int ms = int(TestSupport::hangBound.count()))
     {
         spinUntil(
             [this] {
                 pull();
-                return m_buffer.find('\n') != std::string::npos;
+                return m_ended || m_buffer.find('\n') != std::string::npos;
             },
             ms);
         const auto newline = m_buffer.find('\n');
@@ -73,7 +74,7 @@ public:
         m_buffer.erase(0, newline + 1);
         return line;
     }
-    nlohmann::json readMessage(int ms = 5000)
+    nlohmann::json readMessage(int ms = int(TestSupport::hangBound.count()))
     {
         const std::string line = readLine(ms);
         return line.empty() ? nlohmann::json() : nlohmann::json::parse(line, nullptr, false);
@@ -86,10 +87,13 @@ private:
         const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0)
             m_buffer.append(chunk, std::size_t(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            m_ended = true;
     }
 
     int m_fd;
     std::string m_buffer;
+    bool m_ended = false;
 };
 
 } // namespace McpTestSupport

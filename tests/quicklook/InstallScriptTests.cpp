@@ -2,6 +2,8 @@
 // program, its document type and its thumbnailer, and --uninstall takes back exactly that.
 #if defined(GLIMMET_SOURCE_DIR) && defined(GLIMMET_BUILD_DIR)
 
+#include "tests/support/SpinUntil.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -34,7 +36,7 @@ ScriptRun runScript(const QStringList &arguments, const QProcessEnvironment &cha
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral(GLIMMET_SOURCE_DIR "/scripts/install"), arguments);
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(int(TestSupport::hangBound.count()))) {
         process.kill();
         process.waitForFinished();
         return {};
@@ -113,7 +115,7 @@ std::optional<QString> validatorComplaints(const QString &desktopFile)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(validator, { desktopFile });
-    process.waitForFinished(30000);
+    process.waitForFinished(int(TestSupport::hangBound.count()));
     return QString::fromUtf8(process.readAll()).trimmed();
 }
 
@@ -208,7 +210,7 @@ TEST(InstallScript, InstallsTheDesktopEntryTypeIconAndThumbnailerAndUninstallsEx
         argument.replace("%s", "128").replace("%i", package).replace("%o", output);
     QProcess thumbnail;
     thumbnail.start(arguments.takeFirst(), arguments);
-    ASSERT_TRUE(thumbnail.waitForFinished(30000));
+    ASSERT_TRUE(thumbnail.waitForFinished(int(TestSupport::hangBound.count())));
     EXPECT_EQ(thumbnail.exitCode(), 0) << thumbnail.readAllStandardError().toStdString();
     const QImage made(output);
     ASSERT_FALSE(made.isNull());

@@ -2,6 +2,7 @@
 // hand, one quirk per row.
 #include "quicklook/ThumbnailProvider.h"
 #include "templates/DocumentPreviewService.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -33,7 +34,7 @@ ProgramRun runProgram(const char *program, const QStringList &arguments, qint64 
         });
     process.start(QString::fromUtf8(program), arguments);
     process.closeWriteChannel();
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(int(TestSupport::hangBound.count()))) {
         process.kill();
         process.waitForFinished();
         return {};

@@ -173,7 +173,7 @@ TEST_F(EndToEndExport, ManyBoardsAreWrittenEachWithItsPixelsWhileOnlyAFewHoldPic
             });
         };
         // Once the window's own composites have ended.
-        spinUntil([&] { return overlays() <= BoardCompositor::maxKeptOverlays; }, 10000);
+        spinUntil([&] { return overlays() <= BoardCompositor::maxKeptOverlays; });
         EXPECT_LE(overlays(), BoardCompositor::maxKeptOverlays);
         engine.reset();
         QCoreApplication::sendPostedEvents();

@@ -146,7 +146,7 @@ QImage ReferencePictures::canvasPicture(
             return false;
         return inkInside(image.scaled(pixels, Qt::IgnoreAspectRatio), titleBox) > titleBox.height() * 4;
     };
-    EXPECT_TRUE(spinUntil(drawn, 120000)) << "no canvas picture with its title";
+    EXPECT_TRUE(spinUntil(drawn)) << "no canvas picture with its title";
     QImage image = engine->artboardImageStore().image(id);
     engine->unregisterBoard(id);
     return image;

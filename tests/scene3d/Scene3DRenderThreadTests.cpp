@@ -350,11 +350,12 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesAndTargetsKeptForLaterFramesBackOn
     // thread counts them just after it ends the frame.
     const std::size_t targetBytes = 16 * 16 * 4 * 9 + 32 * 24 * 4 * 9;
     std::size_t keptBytes = 0;
-    for (int i = 0; i < 400 && (keptBytes = renderer->keptFrameBytes()) < targetBytes; ++i)
+    for (QDeadlineTimer deadline(TestSupport::hangBound);
+         (keptBytes = renderer->keptFrameBytes()) < targetBytes && !deadline.hasExpired();)
         QThread::usleep(500);
     EXPECT_GE(keptBytes, targetBytes);
     bool givenBack = false;
-    for (int i = 0; i < 20'000 && !givenBack; ++i) {
+    for (QDeadlineTimer deadline(TestSupport::hangBound); !givenBack && !deadline.hasExpired();) {
         givenBack = pool.keptBytes() == 0 && renderer->keptFrameBytes() == 0;
         QThread::usleep(500);
     }

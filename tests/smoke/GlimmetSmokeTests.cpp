@@ -6,6 +6,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "tests/smoke/QuickLookReading.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,10 +37,12 @@ GlimmetRun runGlimmet(const QString &steps, const QStringList &arguments = {}, c
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(GLIMMET_EXECUTABLE), arguments);
     GlimmetRun run;
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(int(TestSupport::hangBound.count()))) {
+        const bool started = process.error() != QProcess::FailedToStart;
         process.kill();
         process.waitForFinished();
-        run.errors = QStringLiteral("glimmet did not finish");
+        run.errors = started ? QStringLiteral("glimmet did not finish")
+                             : QStringLiteral("glimmet did not start: ") + process.errorString();
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

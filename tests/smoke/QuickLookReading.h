@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/SpinUntil.h"
 #include "tests/templates/PreviewSupport.h"
 
 #include <QImage>
@@ -25,12 +26,12 @@ inline QuickLookShown readQuickLook(const QString &package)
     QProcess thumbnailer;
     thumbnailer.start(QStringLiteral(GLIMMET_QUICKLOOK_THUMBNAIL),
         { QStringLiteral("-s"), QStringLiteral("256"), package, out.filePath(QStringLiteral("thumbnail.png")) });
-    if (thumbnailer.waitForFinished(30000) && thumbnailer.exitCode() == 0)
+    if (thumbnailer.waitForFinished(int(TestSupport::hangBound.count())) && thumbnailer.exitCode() == 0)
         shown.thumbnail = QImage(out.filePath(QStringLiteral("thumbnail.png")));
     shown.errors += QString::fromUtf8(thumbnailer.readAllStandardError());
     QProcess previewer;
     previewer.start(QStringLiteral(GLIMMET_QUICKLOOK_PREVIEW), { package, out.filePath(QStringLiteral("preview")) });
-    if (previewer.waitForFinished(30000) && previewer.exitCode() == 0) {
+    if (previewer.waitForFinished(int(TestSupport::hangBound.count())) && previewer.exitCode() == 0) {
         QFile preview(out.filePath(QStringLiteral("preview")));
         if (preview.open(QIODevice::ReadOnly)) {
             if (const auto pages = readPdf(preview.readAll()))

@@ -29,7 +29,7 @@ inline bool ensureSecretService()
         daemon.write("glimmet-tests");
         daemon.closeWriteChannel();
         daemon.waitForFinished();
-        return spinUntil([&] { return bus.interface()->isServiceRegistered(name).value(); }, 10'000);
+        return spinUntil([&] { return bus.interface()->isServiceRegistered(name).value(); });
     }();
     return running;
 }

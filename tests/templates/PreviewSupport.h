@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SpinUntil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -26,7 +28,7 @@ inline std::optional<PdfPages> readPdf(const QByteArray &bytes)
     file.close();
     QProcess pdfinfo;
     pdfinfo.start("pdfinfo", { "-f", "1", "-l", "1000", path });
-    if (!pdfinfo.waitForFinished(30000) || pdfinfo.exitCode() != 0)
+    if (!pdfinfo.waitForFinished(int(TestSupport::hangBound.count())) || pdfinfo.exitCode() != 0)
         return std::nullopt;
     const QString text = QString::fromUtf8(pdfinfo.readAllStandardOutput());
     PdfPages pages;

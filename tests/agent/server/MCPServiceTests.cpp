@@ -428,14 +428,14 @@ TEST_F(MCPServiceTest, aPeerThatStopsReadingFreezesNothingAndIsEndedPastItsQueue
         + "] Request received: tools/list";
     const auto handled = [&] { return logLines().filter(requestLine).size(); };
     // Were the application frozen, the rescue lets it go on, and the test fails.
-    TestSupport::Watchdog watchdog(std::chrono::seconds(10), [&] { ::shutdown(stuck.descriptor(), SHUT_RDWR); });
+    TestSupport::Watchdog watchdog(TestSupport::hangBound, [&] { ::shutdown(stuck.descriptor(), SHUT_RDWR); });
 
     // About 15 MB of answers wait for the stuck peer: below the cap, the session stays.
     for (int i = 1; i <= 500; ++i)
         stuck.request(i, "tools/list");
     ASSERT_TRUE(spinUntil([&] { return handled() == 500; }));
     other.request(1, "ping");
-    ASSERT_TRUE(other.next(100)) << "another session's ping waited";
+    ASSERT_TRUE(other.next()) << "another session's ping waited";
     EXPECT_EQ(service.connectedClients().size(), 2u);
 
     // A hundred more pass 16 MB: the stuck session ends, the other goes on.
@@ -447,7 +447,7 @@ TEST_F(MCPServiceTest, aPeerThatStopsReadingFreezesNothingAndIsEndedPastItsQueue
     EXPECT_NE(service.connectedClients().front().id, stuckSession);
     EXPECT_TRUE(logLines().join('\n').contains("MCP server error: the peer stopped reading"));
     other.request(2, "ping");
-    const auto pong = other.next(100);
+    const auto pong = other.next();
     ASSERT_TRUE(pong);
     EXPECT_EQ((*pong)["id"], 2);
 }
@@ -583,7 +583,7 @@ TEST_F(MCPServiceTest, runningOutOfDescriptorsPausesAcceptingInsteadOfEndingIt)
     std::copy(path.begin(), path.end(), address.sun_path);
     const bool connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     const QString failure = QStringLiteral("accept() failed: %1; accepting again shortly").arg(EMFILE);
-    const bool logged = spinUntil([&] { return lines.contains(failure); }, 5000);
+    const bool logged = spinUntil([&] { return lines.contains(failure); });
     // Still short after the pause: it tries again, quietly.
     for (int i = 0; i < 3; ++i) {
         scheduler->advance(MCPSocketListener::transientErrorPause);
@@ -630,7 +630,7 @@ TEST_F(MCPServiceTest, aStartAgainstAFullBacklogReturnsAtOnce)
         MCPSocketListener listener(socketPath, scheduler);
         return listener.start();
     });
-    const auto status = started.wait_for(std::chrono::seconds(1));
+    const auto status = started.wait_for(TestSupport::hangBound);
     if (status != std::future_status::ready)
         ::close(std::exchange(hung, -1)); // lets the blocked probe go, so the test ends
     EXPECT_EQ(status, std::future_status::ready);

@@ -318,7 +318,7 @@ TEST_F(DroppedFileTest, TheImportCopyIsMadeOffTheMainThread)
     };
     // Work already on the pool may need the main thread before it lets a worker go, so
     // the wait keeps the event loop turning.
-    QDeadlineTimer deadline(30'000);
+    QDeadlineTimer deadline(TestSupport::hangBound);
     bool allBusy = false;
     while (!(allBusy = gate->busy.tryAcquire(workers, 10)) && !deadline.hasExpired())
         QCoreApplication::processEvents();
