@@ -4,6 +4,7 @@
 #include "canvas/CanvasInlineTextCommit.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/InlineTextEditorLayout.h"
+#include "canvas/ui/CanvasEditorCallbacks.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
@@ -25,15 +26,7 @@ CanvasInlineTextEditing::CanvasInlineTextEditing(
 
 CanvasInlineTextEditing::~CanvasInlineTextEditing()
 {
-    // The view deletes the editor after this is gone; its focus loss then reaches nothing.
-    if (m_editor) {
-        m_editor->onTextChange = {};
-        m_editor->onCommit = {};
-        m_editor->onCancel = {};
-        m_editor->onScroll = {};
-        m_editor->onMagnify = {};
-        m_editor->onMagnifyEnd = {};
-    }
+    forgetCanvasEditorCallbacks(m_editor);
 }
 
 std::optional<QUuid> CanvasInlineTextEditing::editedBlockID() const

@@ -4,6 +4,7 @@
 #include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasArtboardLabelEditor.h"
+#include "canvas/ui/CanvasEditorCallbacks.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -19,15 +20,7 @@ CanvasTitleRenaming::CanvasTitleRenaming(
 
 CanvasTitleRenaming::~CanvasTitleRenaming()
 {
-    // The view deletes the editor after this is gone; its focus loss then reaches nothing.
-    if (m_editor) {
-        m_editor->onTextChange = {};
-        m_editor->onCommit = {};
-        m_editor->onCancel = {};
-        m_editor->onScroll = {};
-        m_editor->onMagnify = {};
-        m_editor->onMagnifyEnd = {};
-    }
+    forgetCanvasEditorCallbacks(m_editor);
 }
 
 std::optional<QUuid> CanvasTitleRenaming::editedArtboardID() const
