@@ -48,12 +48,9 @@ const QHash<QString, ScreenshotStarter::Layout> &ScreenshotStarter::layouts()
 {
     static const QHash<QString, Layout> table = [] {
         QHash<QString, Layout> layouts;
-        const auto line = [](const ArtboardSizePreset::StarterLine &l) { return Line { l.size, l.top }; };
         for (const auto &preset : ArtboardSizePreset::all()) {
-            if (const auto &text = preset.starterText) {
-                layouts.insert(preset.id,
-                    Layout { line(text->title), text->subtitle ? std::optional(line(*text->subtitle)) : std::nullopt });
-            }
+            if (preset.starterText)
+                layouts.insert(preset.id, *preset.starterText);
         }
         return layouts;
     }();
