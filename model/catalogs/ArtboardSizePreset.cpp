@@ -166,6 +166,8 @@ void from_json(const nlohmann::json &json, ArtboardSizePreset &preset)
     }
     preset.formerSize = optionalPixelSize(json, "formerSize");
     preset.formerSizeMovesTo = JsonRead::optionalString(json, "formerSizeMovesTo");
+    preset.displayDiagonal = JsonRead::optionalString(json, "displayDiagonal");
+    preset.displayScale = optionalInteger(json, "displayScale");
 }
 
 void to_json(nlohmann::json &json, const ArtboardSizePreset &preset)
@@ -207,12 +209,17 @@ void to_json(nlohmann::json &json, const ArtboardSizePreset &preset)
         json["formerSize"] = nlohmann::json::array({ preset.formerSize->first, preset.formerSize->second });
     if (preset.formerSizeMovesTo)
         json["formerSizeMovesTo"] = preset.formerSizeMovesTo->toStdString();
+    if (preset.displayDiagonal)
+        json["displayDiagonal"] = preset.displayDiagonal->toStdString();
+    if (preset.displayScale)
+        json["displayScale"] = *preset.displayScale;
 }
 
 const std::vector<const char *> &ArtboardSizePreset::factKeys()
 {
     static const std::vector<const char *> keys { "ascDisplayTypeName", "ascDisplayClass", "ascIPhoneDisplayType",
-        "starterText", "agentStyle", "upgradesLegacyDevice", "formerSize", "formerSizeMovesTo" };
+        "starterText", "agentStyle", "upgradesLegacyDevice", "formerSize", "formerSizeMovesTo", "displayDiagonal",
+        "displayScale" };
     return keys;
 }
 

@@ -62,6 +62,10 @@ struct ArtboardSizePreset {
     // stand at its spacing, or, with formerSizeMovesTo, its artboards move to that preset.
     std::optional<std::pair<qint64, qint64>> formerSize;
     std::optional<QString> formerSizeMovesTo;
+    // What the size chooser's hero says of the physical display: its diagonal as shown
+    // ("6.3″", "49mm") and its pixels per point.
+    std::optional<QString> displayDiagonal;
+    std::optional<qint64> displayScale;
 
     // Floats compare by value, so a NaN field is never equal.
     friend bool operator==(const ArtboardSizePreset &, const ArtboardSizePreset &) = default;

@@ -144,6 +144,40 @@ TEST(SizeFacts, EveryPresetKeepsTheFactsItHadBeforeTheyMovedIntoTheCatalog)
         EXPECT_EQ(P::withID(QString::fromLatin1(s.id))->starterText, s.text) << s.id;
 }
 
+// The display facts the size chooser held per size, now on each of the size's presets;
+// no other preset states one.
+TEST(SizeFacts, TheChoosersDisplayFactsSitOnEachPresetOfTheSize)
+{
+    const QString inch = QStringLiteral("\u2033");
+    const struct {
+        const char *id;
+        std::optional<QString> diagonal;
+        std::optional<qint64> scale;
+    } rows[] = {
+        { "app_store_iphone_medium", QStringLiteral("6.3") + inch, 3 },
+        { "app_store_iphone_medium_landscape", QStringLiteral("6.3") + inch, 3 },
+        { "app_store_iphone", QStringLiteral("6.7") + inch, 3 },
+        { "app_store_iphone_landscape", QStringLiteral("6.7") + inch, 3 },
+        { "app_store_iphone_6_5", QStringLiteral("6.5") + inch, 3 },
+        { "app_store_iphone_6_5_landscape", QStringLiteral("6.5") + inch, 3 },
+        { "app_store_apple_watch", QStringLiteral("49mm"), 2 },
+        { "app_store_ipad", QStringLiteral("13") + inch, 2 },
+        { "app_store_ipad_landscape", QStringLiteral("13") + inch, 2 },
+        { "app_store_apple_tv", std::nullopt, 2 },
+        { "app_store_mac", std::nullopt, 2 },
+    };
+    int stating = 0;
+    for (const auto &preset : P::all())
+        stating += preset.displayDiagonal || preset.displayScale;
+    EXPECT_EQ(stating, int(std::size(rows)));
+    for (const auto &row : rows) {
+        const auto preset = P::withID(QString::fromLatin1(row.id));
+        ASSERT_TRUE(preset) << row.id;
+        EXPECT_EQ(preset->displayDiagonal, row.diagonal) << row.id;
+        EXPECT_EQ(preset->displayScale, row.scale) << row.id;
+    }
+}
+
 // A fact of the wrong kind is a malformed entry: the catalog is empty, as for any other.
 TEST(SizeFacts, AMalformedFactEmptiesTheCatalogAndTheFactsReadBack)
 {
@@ -156,6 +190,9 @@ TEST(SizeFacts, AMalformedFactEmptiesTheCatalogAndTheFactsReadBack)
              R"({"id": "x", "label": "X", "width": 1, "height": 2, "upgradesLegacyDevice": "yes"})",
              R"({"id": "x", "label": "X", "width": 1, "height": 2, "starterText": {"subtitle": null}})",
              R"({"id": "x", "label": "X", "width": 1, "height": 2, "starterText": {"title": {"size": 5}}})",
+             R"({"id": "x", "label": "X", "width": 1, "height": 2, "displayDiagonal": 6.3})",
+             R"({"id": "x", "label": "X", "width": 1, "height": 2, "displayScale": 2.5})",
+             R"({"id": "x", "label": "X", "width": 1, "height": 2, "displayScale": "3"})",
          }) {
         const QByteArray data = QByteArray("[") + good + "," + bad + "]";
         EXPECT_FALSE(P::decodeCatalog(data).has_value()) << bad;
@@ -164,12 +201,15 @@ TEST(SizeFacts, AMalformedFactEmptiesTheCatalogAndTheFactsReadBack)
     const auto decoded = P::decodeCatalog(R"([{"id": "x", "label": "X", "width": 1, "height": 2,
         "ascDisplayTypeName": "Name", "ascDisplayClass": "DEFAULT", "ascIPhoneDisplayType": "larger",
         "starterText": {"title": {"size": 40, "top": 5.4}, "subtitle": null}, "agentStyle": "foldable",
-        "upgradesLegacyDevice": true, "formerSize": [3, 4], "formerSizeMovesTo": "y"}])");
+        "upgradesLegacyDevice": true, "formerSize": [3, 4], "formerSizeMovesTo": "y",
+        "displayDiagonal": "6.3\u2033", "displayScale": 3}])");
     ASSERT_TRUE(decoded && decoded->size() == 1);
     const P &x = decoded->front();
     EXPECT_EQ(x.starterText, (P::StarterText { { 40, 5.4 }, std::nullopt }));
     EXPECT_EQ(x.agentStyle, P::AgentStyle::foldable);
     EXPECT_EQ(x.formerSize, (std::pair<qint64, qint64> { 3, 4 }));
+    EXPECT_EQ(x.displayDiagonal, QStringLiteral("6.3\u2033"));
+    EXPECT_EQ(x.displayScale, 3);
     nlohmann::json written = x;
     EXPECT_EQ(written.get<P>(), x);
     P bare = x;
