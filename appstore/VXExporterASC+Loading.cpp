@@ -222,7 +222,7 @@ void VXExporterASC::storeAppIcon(const QImage &image, const QString &appID)
 {
     QHash<QString, QImage> cache = appIconCache();
     cache.insert(appID, image);
-    setAppIconCache(std::move(cache));
+    d->appIconCache.set(std::move(cache));
     if (selectedAppID() == appID)
         d->appIcon.set(image);
 }

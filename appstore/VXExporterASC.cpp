@@ -357,11 +357,6 @@ const QHash<QString, QImage> &VXExporterASC::appIconCache() const
     return d->appIconCache.get();
 }
 
-void VXExporterASC::setAppIconCache(QHash<QString, QImage> value)
-{
-    d->appIconCache.set(std::move(value));
-}
-
 const QList<ASCAPIClient::AppItem> &VXExporterASC::ascApps() const
 {
     return d->ascApps.get();

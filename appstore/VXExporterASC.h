@@ -145,7 +145,6 @@ public:
     [[nodiscard]] bool pendingCredentialsRefresh() const;
     [[nodiscard]] const QImage &appIcon() const;
     [[nodiscard]] const QHash<QString, QImage> &appIconCache() const;
-    void setAppIconCache(QHash<QString, QImage> value);
 
     // Kept in app order: bundle ID lower-cased, plain string order.
     [[nodiscard]] const QList<ASCAPIClient::AppItem> &ascApps() const;
