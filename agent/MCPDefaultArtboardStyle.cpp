@@ -1,12 +1,10 @@
 #include "agent/MCPDefaultArtboardStyle.h"
 
 #include "model/catalogs/ArtboardSizePreset.h"
-#include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 
-#include <QHash>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -18,39 +16,13 @@ namespace {
 const QString warmBackground = QStringLiteral("#F3ECE2");
 const QString clayGrey = QStringLiteral("#666666");
 
-// The three looks of the style table: portrait iPhones with a title, other device sizes, and
-// the foldable, which keeps its placeholder picture.
-enum class StyleRow { portraitIPhone, device, foldable };
-
-const QHash<QString, StyleRow> &namedRows()
-{
-    static const QHash<QString, StyleRow> rows = [] {
-        QHash<QString, StyleRow> table;
-        for (const char *id : { "app_store_iphone_medium", "app_store_iphone", "app_store_iphone_6_5" })
-            table.insert(QLatin1String(id), StyleRow::portraitIPhone);
-        for (const char *id : { "app_store_iphone_medium_landscape", "app_store_iphone_landscape",
-                 "app_store_iphone_6_5_landscape", "app_store_ipad", "app_store_ipad_landscape", "app_store_mac",
-                 "google_play_store", "app_store_apple_tv", "app_store_apple_watch" })
-            table.insert(QLatin1String(id), StyleRow::device);
-        for (const char *id : { "app_store_iphone_duo", "app_store_iphone_duo_landscape", "app_store_iphone_duo_closed",
-                 "app_store_iphone_duo_closed_landscape" })
-            table.insert(QLatin1String(id), StyleRow::foldable);
-        return table;
-    }();
-    return rows;
-}
+using StyleRow = ArtboardSizePreset::AgentStyle;
 
 std::optional<StyleRow> styleRow(const ArtboardSizePreset &preset)
 {
-    if (const auto named = namedRows().constFind(preset.id); named != namedRows().cend())
-        return *named;
-    // A further screenshot size of a class the table names (an older iPhone, a smaller iPad,
-    // Mac or watch) takes the look of its class rather than an empty white board.
-    if (AssetPurpose::inferred(preset.id) != AssetPurpose::screenshot || !preset.preferred3DModel
-        || !VXModelTransforms::knownAssetNames().contains(*preset.preferred3DModel))
-        return std::nullopt;
-    const bool iPhone = AssetPurpose::familyKey(preset.id, AssetPurpose::screenshot) == QLatin1String("iphone");
-    return iPhone && preset.height > preset.width ? StyleRow::portraitIPhone : StyleRow::device;
+    // The look belongs to the size, so a preset record made elsewhere takes its catalog entry's.
+    const auto listed = ArtboardSizePreset::withID(preset.id);
+    return listed ? listed->agentStyle : preset.agentStyle;
 }
 
 } // namespace

@@ -129,6 +129,26 @@ MCPLookup<QString> ascToolID(const MCPToolCall &call, const char *key)
     return std::make_shared<QString>(*id);
 }
 
+// The token, the app and the platform of a tool on one app's versions.
+struct AscToolAppPlatform {
+    QString jwt;
+    QString appID;
+    QString platform;
+};
+
+// available: whether the access offers the tool's request at all.
+MCPLookup<AscToolAppPlatform> ascToolAppPlatform(const MCPToolCall &call, bool available)
+{
+    const auto jwt = ascToolToken();
+    if (!jwt || !available)
+        return MCPToolResult::error(ascToolNoCredentials);
+    const auto appID = ascToolID(call, "appId");
+    if (!appID)
+        return appID.failure();
+    const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform);
+    return std::make_shared<AscToolAppPlatform>(AscToolAppPlatform { *jwt, *appID, platform });
+}
+
 MCPLookup<AscToolTarget> ascToolTarget(const MCPToolCall &call)
 {
     const auto versionID = ascToolID(call, "appStoreVersionId");
@@ -223,14 +243,10 @@ QCoro::Task<MCPToolResult> ascListApps(MCPToolCall)
 QCoro::Task<MCPToolResult> ascListVersions(MCPToolCall call)
 {
     const Access access = Services::shared().appStoreConnect;
-    const auto jwt = ascToolToken();
-    if (!jwt || !access.listVersions)
-        co_return MCPToolResult::error(ascToolNoCredentials);
-    const auto appID = ascToolID(call, "appId");
-    if (!appID)
-        co_return appID.failure();
-    const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform);
-    auto listing = captured([&] { return access.listVersions(*appID, platform, *jwt); });
+    const auto target = ascToolAppPlatform(call, bool(access.listVersions));
+    if (!target)
+        co_return target.failure();
+    auto listing = captured([&] { return access.listVersions(target->appID, target->platform, target->jwt); });
     auto listed = co_await listing;
     if (!listed)
         co_return MCPToolResult::error("Failed to list versions: " + ascToolDescription(listed.failure));
@@ -244,17 +260,14 @@ QCoro::Task<MCPToolResult> ascListVersions(MCPToolCall call)
 QCoro::Task<MCPToolResult> ascCreateVersion(MCPToolCall call)
 {
     const Access access = Services::shared().appStoreConnect;
-    const auto jwt = ascToolToken();
-    if (!jwt || !access.createVersion)
-        co_return MCPToolResult::error(ascToolNoCredentials);
-    const auto appID = ascToolID(call, "appId");
-    if (!appID)
-        co_return appID.failure();
+    const auto target = ascToolAppPlatform(call, bool(access.createVersion));
+    if (!target)
+        co_return target.failure();
     const auto versionString = ascToolString(call, "versionString");
     if (!versionString)
         co_return MCPToolResult::error("Missing required parameter: versionString");
-    const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform);
-    auto creating = captured([&] { return access.createVersion(*appID, platform, *versionString, *jwt); });
+    auto creating
+        = captured([&] { return access.createVersion(target->appID, target->platform, *versionString, target->jwt); });
     auto created = co_await creating;
     if (!created)
         co_return MCPToolResult::error("Failed to create version: " + ascToolDescription(created.failure));

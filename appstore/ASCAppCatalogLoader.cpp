@@ -59,7 +59,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadApps(bool force)
         co_return;
     if (!m_sheet.ascApps().isEmpty() && !force)
         co_return;
-    m_sheet.setIsLoadingApps(true);
+    m_sheet.d->isLoadingApps.set(true);
     const std::weak_ptr<bool> alive = m_sheet.d->alive;
     std::vector<ASCAPIClient::AppItem> apps;
     ASCAPIClient client;
@@ -75,7 +75,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadApps(bool force)
         m_sheet.logAppLoadFailure(failure);
     else
         m_sheet.logAppsLoaded(account, QList<ASCAPIClient::AppItem>(apps.begin(), apps.end()));
-    m_sheet.setIsLoadingApps(false);
+    m_sheet.d->isLoadingApps.set(false);
 }
 
 QCoro::Task<> ASCAppCatalogLoader::reloadPlatformsAndVersions()
@@ -235,13 +235,13 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
     const std::optional<QString> app = m_sheet.selectedAppID();
     if (!app)
         co_return;
-    m_sheet.setIsCreatingVersion(true);
+    m_sheet.d->isCreatingVersion.set(true);
     const std::optional<QString> baseline
         = m_sheet.latestLiveVersionString() ? m_sheet.latestLiveVersionString() : m_sheet.highestVersionString();
     const QString suggestion = baseline ? suggestNextVersion(*baseline) : QStringLiteral("1.0.0");
     const auto cancelled = [this] {
         m_sheet.appendStatus(QStringLiteral("Create cancelled."));
-        m_sheet.setIsCreatingVersion(false);
+        m_sheet.d->isCreatingVersion.set(false);
     };
     const std::optional<QString> entered = m_sheet.d->formServices.promptForNewVersion
         ? m_sheet.d->formServices.promptForNewVersion(suggestion, baseline)
@@ -278,7 +278,7 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
         co_return;
     if (failure) {
         m_sheet.appendStatus(QStringLiteral("Create failed: ") + ascErrorDescription(failure));
-        m_sheet.setIsCreatingVersion(false);
+        m_sheet.d->isCreatingVersion.set(false);
         co_return;
     }
     QList<ASCAPIClient::VersionItem> versions = m_sheet.ascVersions();
@@ -288,7 +288,7 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
     m_sheet.setSelectedVersionID(created.id);
     m_sheet.appendStatus(
         QStringLiteral("Created version %1 (%2).").arg(created.versionString, VXExporterASC::deviceName(platform)));
-    m_sheet.setIsCreatingVersion(false);
+    m_sheet.d->isCreatingVersion.set(false);
 }
 
 QCoro::Task<> ASCAppCatalogLoader::loadAppIcon(QString appID, CancellationToken token)

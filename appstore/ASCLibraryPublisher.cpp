@@ -170,13 +170,6 @@ QCoro::Task<bool> publisherRestore(std::shared_ptr<ASCLibraryClient> client, std
     }
 }
 
-// Whichever way a run ends, its journal stays as the user's record; its lock file goes unless
-// a start-up may still take the journal up.
-struct PublisherJournalScope {
-    const ASCLibraryRecoveryJournal &journal;
-    ~PublisherJournalScope() { ASCLibraryRecovery::releaseLockFile(journal); }
-};
-
 // How many placements of `group` hold one of `images`: what a run left in the store.
 int publisherHeld(const std::vector<Placement> &group, const QStringList &images)
 {
@@ -198,400 +191,542 @@ ASCLibraryPublisher::ASCLibraryPublisher(std::shared_ptr<ASCLibraryClient> clien
     placesWhileProcessing = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
 }
 
-QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request request, CancellationToken token)
+namespace {
+
+// One publish of one group, phase by phase, each phase named for what it does. It writes
+// the publisher's step and held count as it goes. Lives while publish() runs.
+class LibraryPublishRun
 {
-    const auto say = [&](const QString &line) {
-        if (request.log)
-            request.log(line);
-    };
-    const auto emitEvent = [&](const Event &event) {
-        if (request.onEvent)
-            request.onEvent(event);
-    };
-    step = QStringLiteral("reading the existing screenshots");
-    heldCount = 0;
-    // 1. The sequence.
-    const std::size_t n = request.images.size();
-    const bool compatible = n > 0 && request.targets.size() == n
-        && std::all_of(request.targets.begin(), request.targets.end(),
+public:
+    using Event = ASCLibraryPublisher::Event;
+    using InterruptedChoice = ASCLibraryPublisher::InterruptedChoice;
+    using Result = ASCLibraryPublisher::Result;
+    using StagedImage = ASCLibraryPublisher::StagedImage;
+    using UploadedImage = ASCLibraryPublisher::UploadedImage;
+
+    LibraryPublishRun(ASCLibraryPublisher &publisher, ASCLibraryPublisher::Request request, CancellationToken token)
+        : m_publisher(publisher)
+        , m_client(publisher.client)
+        , m_request(std::move(request))
+        , m_token(std::move(token))
+    {
+    }
+    LibraryPublishRun(const LibraryPublishRun &) = delete;
+    LibraryPublishRun &operator=(const LibraryPublishRun &) = delete;
+    // Whichever way the run ends, its journal stays as the user's record; its lock file
+    // goes unless a start-up may still take the journal up.
+    ~LibraryPublishRun()
+    {
+        if (m_journalOpen)
+            ASCLibraryRecovery::releaseLockFile(m_journal);
+    }
+
+    QCoro::Task<Result> run();
+
+private:
+    void checkSequence();
+    QCoro::Task<> readGroup();
+    QCoro::Task<> takeUpInterrupted();
+    void openJournal();
+    void takeUploadedImages();
+    QCoro::Task<> transferImages();
+    // The states App Store Connect gives images placed while it processes them; none
+    // when they were ready first.
+    QCoro::Task<std::optional<std::map<QString, QString>>> sendImages();
+    QCoro::Task<> discardUncommitted(qsizetype reservedAtStart, std::size_t reservationsAtStart);
+    [[noreturn]] void throwIncompleteTransfer(const std::exception_ptr &incomplete);
+    QCoro::Task<> checkGroupUnchanged();
+    QCoro::Task<> replacePlacements();
+    QCoro::Task<> finishPlacements();
+    // Throws the failure as the user reads it, after the restore.
+    QCoro::Task<> restoreAfter(std::exception_ptr failure);
+    Result finish();
+
+    void say(const QString &line) const
+    {
+        if (m_request.log)
+            m_request.log(line);
+    }
+    void emitEvent(const Event &event) const
+    {
+        if (m_request.onEvent)
+            m_request.onEvent(event);
+    }
+    void setStep(const QString &step) { m_publisher.step = step; }
+
+    ASCLibraryPublisher &m_publisher;
+    const std::shared_ptr<ASCLibraryClient> m_client;
+    ASCLibraryPublisher::Request m_request;
+    CancellationToken m_token;
+    std::size_t m_count = 0;
+    ASCLibraryCatalog::Target m_first;
+    std::vector<Placement> m_previous;
+    std::vector<ASCLibraryRecoveryJournal> m_interrupted;
+    std::vector<ASCLibraryRecoveryJournal::Lock> m_held;
+    std::vector<Placement> m_restoreTo;
+    QStringList m_earlierImageIDs;
+    ASCLibraryRecoveryJournal m_journal;
+    bool m_journalOpen = false;
+    QStringList m_placementImageIDs;
+    std::vector<UploadedImage> m_ready;
+    std::vector<StagedImage> m_staged;
+    bool m_pending = false;
+    std::vector<Placement> m_confirmed;
+    std::vector<Placement> m_created;
+    std::shared_ptr<RestoreTrace> m_trace = std::make_shared<RestoreTrace>();
+};
+
+QCoro::Task<ASCLibraryPublisher::Result> LibraryPublishRun::run()
+{
+    setStep(QStringLiteral("reading the existing screenshots"));
+    m_publisher.heldCount = 0;
+    checkSequence();
+    auto reading = readGroup();
+    co_await reading;
+    auto takingUp = takeUpInterrupted();
+    co_await takingUp;
+    openJournal();
+    if (m_request.uploaded) {
+        takeUploadedImages();
+    } else {
+        auto transferring = transferImages();
+        co_await transferring;
+    }
+    auto checking = checkGroupUnchanged();
+    co_await checking;
+    auto replacing = captured([&] { return replacePlacements(); });
+    if (const std::exception_ptr failure = (co_await replacing).failure) {
+        auto restoring = restoreAfter(failure);
+        co_await restoring;
+    }
+    co_return finish();
+}
+
+// 1. The sequence.
+void LibraryPublishRun::checkSequence()
+{
+    m_count = m_request.images.size();
+    const std::size_t n = m_count;
+    const bool compatible = n > 0 && m_request.targets.size() == n
+        && std::all_of(m_request.targets.begin(), m_request.targets.end(),
             [&](const ASCLibraryCatalog::Target &t) {
-                return t.placementType == request.targets.front().placementType
-                    && t.groupID == request.targets.front().groupID;
+                return t.placementType == m_request.targets.front().placementType
+                    && t.groupID == m_request.targets.front().groupID;
             })
-        && qint64(n) <= request.targets.front().maxCount;
+        && qint64(n) <= m_request.targets.front().maxCount;
     if (!compatible)
         throw ASCLibraryFailure(
             QStringLiteral("Choose one compatible image sequence within App Store Connect’s placement limit."));
-    const ASCLibraryCatalog::Target first = request.targets.front();
+    m_first = m_request.targets.front();
+}
 
-    // 2. What is there now.
-    std::vector<Placement> previous;
-    auto reading = captured(
-        [&] { return client->placements(request.localizationID, first.placementType, first.groupID, token); });
-    if (const std::exception_ptr unreadable = (co_await reading).into(previous)) {
+// 2. What is there now.
+QCoro::Task<> LibraryPublishRun::readGroup()
+{
+    auto reading = captured([&] {
+        return m_client->placements(m_request.localizationID, m_first.placementType, m_first.groupID, m_token);
+    });
+    if (const std::exception_ptr unreadable = (co_await reading).into(m_previous)) {
         const ASCAPIError *refused = failureAs<ASCAPIError>(unreadable);
         if (!failureAs<ASCDecodingError>(unreadable)
             && !(refused && refused->kind() == ASCAPIError::Kind::invalidResponse))
             std::rethrow_exception(unreadable);
         throw ASCLibraryFailure(QStringLiteral("%1 Nothing was changed.").arg(publisherDescription(unreadable)));
     }
-    for (const Placement &placement : previous) {
+    for (const Placement &placement : m_previous) {
         if (!placement.imageID || !publisherReadableStates().contains(placement.state))
             throw ASCLibraryFailure(
                 QStringLiteral("The existing placements could not be fully read. Nothing was replaced."));
     }
+}
 
-    // Earlier runs of this group that stopped in the middle of their swap, or whose restore
-    // did not end verified: the user restores the set from before the oldest of them or
-    // has this run finish the publish. Either way that set, never the half-replaced group
-    // read above, is what a restore puts back.
-    const std::vector<ASCLibraryRecoveryJournal> interrupted
-        = ASCLibraryRecovery::interrupted(request.localizationID, first.placementType, first.groupID);
-    std::vector<ASCLibraryRecoveryJournal::Lock> held;
-    std::vector<Placement> restoreTo = previous;
-    QStringList earlierImageIDs;
-    if (!interrupted.empty()) {
-        for (const ASCLibraryRecoveryJournal &earlier : interrupted) {
-            held.push_back(earlier.lock());
-            earlierImageIDs += earlier.uploadedImageIDs;
-        }
-        const ASCLibraryRecoveryJournal &oldest = interrupted.front();
-        restoreTo = oldest.original;
-        auto naming = ASCLibraryRecovery::locale(oldest, client, token);
-        const QString text = ASCLibraryRecovery::description(oldest, co_await naming);
-        InterruptedChoice choice = InterruptedChoice::finishPublishing;
-        if (request.onInterrupted) {
-            auto asking = request.onInterrupted(oldest, text);
-            choice = co_await asking;
-        }
-        token.throwIfCancelled();
-        if (choice == InterruptedChoice::restorePrevious) {
-            auto restoring = ASCLibraryRecovery::restore(interrupted, client, CancellationToken());
-            if (co_await restoring)
-                throw ASCLibraryFailure(text
-                    + QStringLiteral(
-                        " The previous screenshots were restored and verified. Nothing new was published."));
+// Earlier runs of this group that stopped in the middle of their swap, or whose restore
+// did not end verified: the user restores the set from before the oldest of them or
+// has this run finish the publish. Either way that set, never the half-replaced group
+// read above, is what a restore puts back.
+QCoro::Task<> LibraryPublishRun::takeUpInterrupted()
+{
+    m_interrupted = ASCLibraryRecovery::interrupted(m_request.localizationID, m_first.placementType, m_first.groupID);
+    m_restoreTo = m_previous;
+    if (m_interrupted.empty())
+        co_return;
+    for (const ASCLibraryRecoveryJournal &earlier : m_interrupted) {
+        m_held.push_back(earlier.lock());
+        m_earlierImageIDs += earlier.uploadedImageIDs;
+    }
+    const ASCLibraryRecoveryJournal &oldest = m_interrupted.front();
+    m_restoreTo = oldest.original;
+    auto naming = ASCLibraryRecovery::locale(oldest, m_client, m_token);
+    const QString text = ASCLibraryRecovery::description(oldest, co_await naming);
+    InterruptedChoice choice = InterruptedChoice::finishPublishing;
+    if (m_request.onInterrupted) {
+        auto asking = m_request.onInterrupted(oldest, text);
+        choice = co_await asking;
+    }
+    m_token.throwIfCancelled();
+    if (choice == InterruptedChoice::restorePrevious) {
+        auto restoring = ASCLibraryRecovery::restore(m_interrupted, m_client, CancellationToken());
+        if (co_await restoring)
             throw ASCLibraryFailure(text
-                + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. Nothing "
-                                 "new was published. Recovery record: ")
-                + oldest.fileURL());
-        }
-        say(text + QStringLiteral(" This publish finishes it."));
+                + QStringLiteral(" The previous screenshots were restored and verified. Nothing new was published."));
+        throw ASCLibraryFailure(text
+            + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. Nothing "
+                             "new was published. Recovery record: ")
+            + oldest.fileURL());
     }
+    say(text + QStringLiteral(" This publish finishes it."));
+}
 
-    // 3. The journal, before anything changes.
-    ASCLibraryRecoveryJournal journal;
-    journal.startedAt = client->wallNow();
-    journal.localizationID = request.localizationID;
-    journal.placementType = first.placementType;
-    journal.groupID = first.groupID;
-    journal.displayName = request.displayName;
-    journal.locale = request.locale;
-    journal.original = restoreTo;
-    journal.phase = QStringLiteral("prepared");
-    journal.save();
-    held.push_back(journal.lock());
-    const PublisherJournalScope journalScope { journal };
+// 3. The journal, before anything changes.
+void LibraryPublishRun::openJournal()
+{
+    m_journal.startedAt = m_client->wallNow();
+    m_journal.localizationID = m_request.localizationID;
+    m_journal.placementType = m_first.placementType;
+    m_journal.groupID = m_first.groupID;
+    m_journal.displayName = m_request.displayName;
+    m_journal.locale = m_request.locale;
+    m_journal.original = m_restoreTo;
+    m_journal.phase = QStringLiteral("prepared");
+    m_journal.save();
+    m_held.push_back(m_journal.lock());
+    m_journalOpen = true;
+}
 
-    // 4. The images into the library.
-    QStringList placementImageIDs;
-    std::vector<UploadedImage> ready;
-    std::vector<StagedImage> staged;
-    bool pending = false;
-    if (request.uploaded) {
-        const auto &uploaded = *request.uploaded;
-        if (uploaded.size() != n)
+// 4. The images into the library: already there.
+void LibraryPublishRun::takeUploadedImages()
+{
+    const auto &uploaded = *m_request.uploaded;
+    if (uploaded.size() != m_count)
+        throw ASCAPIError::invalidResponse();
+    for (std::size_t i = 0; i < m_count; ++i) {
+        if (uploaded[i].specID != m_request.targets[i].assetSpec.specId)
             throw ASCAPIError::invalidResponse();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (uploaded[i].specID != request.targets[i].assetSpec.specId)
-                throw ASCAPIError::invalidResponse();
-            placementImageIDs.append(uploaded[i].id);
-        }
-        ready = uploaded;
-        journal.uploadedImageIDs = placementImageIDs;
-        journal.phase = QStringLiteral("images-ready");
-        journal.save();
-    } else {
-        const bool whileProcessing = placesWhileProcessing;
-        const qsizetype reservedAtStart = client->reservedImageIDs.size();
-        const std::size_t reservationsAtStart = client->reservations.size();
-        client->failedStagingStep.clear();
-        step = QStringLiteral("uploading");
-        emitEvent({ Event::Kind::uploadingImages, first.groupID });
-        const QString reuseScope
-            = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
-        const ASCLibraryClient::OnStaged onStaged = [&](int completed, int total) -> QCoro::Task<> {
-            if (request.onStaged)
-                request.onStaged(completed, total);
-            co_return;
-        };
-        const ASCLibraryClient::OnProcessed onProcessed = [&](int readyCount, int total) {
-            emitEvent({ Event::Kind::processingImages, {}, 0, readyCount, total });
-        };
-        std::exception_ptr incomplete;
-        std::optional<std::map<QString, QString>> states;
-        // Awaited at once, so the images and states it names outlive it.
-        auto transferring = captured([&]() -> QCoro::Task<> {
-            if (request.staged) {
-                if (request.staged->size() != n)
-                    throw ASCAPIError::invalidResponse();
-                staged = *request.staged;
-                if (whileProcessing) {
-                    auto asking = client->imageStates(staged, request.libraryID, token);
-                    states = co_await asking;
-                } else {
-                    emitEvent({ Event::Kind::processingImages, {}, 0, 0, int(n) });
-                    auto waiting = client->waitForProcessing(
-                        staged, request.libraryID, request.targets, request.log, onProcessed, 0, true, false, token);
-                    ready = co_await waiting;
-                }
-            } else if (whileProcessing) {
-                ASCLibraryClient::checkImages(request.images, request.targets);
-                const double start = client->now();
-                say(QStringLiteral("Preparing %1 image(s), up to 4 transfers at once…").arg(n));
-                auto staging = client->stageImages(request.images, request.targets, reuseScope, request.libraryID,
-                    request.log, onStaged, start, token);
-                staged = co_await staging;
-                auto asking = client->imageStates(staged, request.libraryID, token);
-                states = co_await asking;
-            } else {
-                auto preparing = client->prepareImages(request.images, request.libraryID, request.targets, reuseScope,
-                    request.log, onStaged, onProcessed, token);
-                ready = co_await preparing;
-            }
-            if (states) {
-                // 5. A transfer that App Store Connect already refused.
-                QStringList failed;
-                for (const StagedImage &image : staged) {
-                    const auto found = states->find(image.id);
-                    const QString state = found != states->end() ? found->second : QString();
-                    if (ascFailedImageStates().contains(state))
-                        failed.append(QStringLiteral("%1 for %2").arg(state, image.fileName));
-                }
-                if (!failed.isEmpty())
-                    throw ASCLibraryFailure(QStringLiteral("Apple reported %1. No replacement was started.")
-                                                .arg(failed.join(QStringLiteral("; "))));
-            }
-        });
-        incomplete = (co_await transferring).failure;
-        if (incomplete) {
-            if (!client->failedStagingStep.isEmpty())
-                step = client->failedStagingStep;
-            // Reservations whose bytes were never committed can never be placed or reused:
-            // they go, on a token of their own so that a cancelled run cleans up too.
-            auto discarding = client->discardUncommitted(reservationsAtStart, CancellationToken());
-            const QStringList discarded = co_await discarding;
-            if (!discarded.isEmpty())
-                say(QStringLiteral("Removed %1 unfinished reservation(s) from Asset Library.").arg(discarded.size()));
-            QStringList reserved = client->reservedImageIDs.mid(reservedAtStart);
-            for (const QString &id : discarded)
-                reserved.removeAll(id);
-            reserved.removeDuplicates();
-            reserved.sort();
-            journal.uploadedImageIDs = reserved;
-            journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
-            try {
-                journal.save();
-            } catch (...) {
-            }
-            if (publisherIsCancellation(incomplete, token))
-                throw CancellationError();
-            // Some failures already say that nothing was replaced; the sentence is said once.
-            const QString preserved = QStringLiteral("Existing placements were preserved.");
-            const QString description = publisherDescription(incomplete);
-            throw ASCLibraryFailure(description
-                + (description.endsWith(preserved) ? QString() : QLatin1Char(' ') + preserved)
-                + QStringLiteral(" Recovery record: ") + journal.fileURL());
-        }
-        if (states) {
-            for (const StagedImage &image : staged)
-                placementImageIDs.append(image.id);
-            pending = true;
-            journal.uploadedImageIDs = placementImageIDs;
-            journal.phase = QStringLiteral("images-transferred");
-        } else {
-            for (const UploadedImage &image : ready)
-                placementImageIDs.append(image.id);
-            journal.uploadedImageIDs = placementImageIDs;
-            journal.phase = QStringLiteral("images-ready");
-        }
-        journal.save();
+        m_placementImageIDs.append(uploaded[i].id);
     }
+    m_ready = uploaded;
+    m_journal.uploadedImageIDs = m_placementImageIDs;
+    m_journal.phase = QStringLiteral("images-ready");
+    m_journal.save();
+}
 
-    // 7. Nobody changed the group meanwhile.
-    step = QStringLiteral("reading the existing screenshots");
+// 4. The images into the library: sent now.
+QCoro::Task<> LibraryPublishRun::transferImages()
+{
+    const qsizetype reservedAtStart = m_client->reservedImageIDs.size();
+    const std::size_t reservationsAtStart = m_client->reservations.size();
+    m_client->failedStagingStep.clear();
+    setStep(QStringLiteral("uploading"));
+    emitEvent({ Event::Kind::uploadingImages, m_first.groupID });
+    std::optional<std::map<QString, QString>> states;
+    auto sending = captured([&] { return sendImages(); });
+    if (const std::exception_ptr incomplete = (co_await sending).into(states)) {
+        if (!m_client->failedStagingStep.isEmpty())
+            setStep(m_client->failedStagingStep);
+        auto discarding = discardUncommitted(reservedAtStart, reservationsAtStart);
+        co_await discarding;
+        throwIncompleteTransfer(incomplete);
+    }
+    if (states) {
+        for (const StagedImage &image : m_staged)
+            m_placementImageIDs.append(image.id);
+        m_pending = true;
+        m_journal.uploadedImageIDs = m_placementImageIDs;
+        m_journal.phase = QStringLiteral("images-transferred");
+    } else {
+        for (const UploadedImage &image : m_ready)
+            m_placementImageIDs.append(image.id);
+        m_journal.uploadedImageIDs = m_placementImageIDs;
+        m_journal.phase = QStringLiteral("images-ready");
+    }
+    m_journal.save();
+}
+
+QCoro::Task<std::optional<std::map<QString, QString>>> LibraryPublishRun::sendImages()
+{
+    const std::size_t n = m_count;
+    const bool whileProcessing = m_publisher.placesWhileProcessing;
+    const QString reuseScope
+        = m_request.localizationID + QLatin1Char('/') + m_first.placementType + QLatin1Char('/') + m_first.groupID;
+    const ASCLibraryClient::OnStaged onStaged = [&](int completed, int total) -> QCoro::Task<> {
+        if (m_request.onStaged)
+            m_request.onStaged(completed, total);
+        co_return;
+    };
+    const ASCLibraryClient::OnProcessed onProcessed = [&](int readyCount, int total) {
+        emitEvent({ Event::Kind::processingImages, {}, 0, readyCount, total });
+    };
+    std::optional<std::map<QString, QString>> states;
+    if (m_request.staged) {
+        if (m_request.staged->size() != n)
+            throw ASCAPIError::invalidResponse();
+        m_staged = *m_request.staged;
+        if (whileProcessing) {
+            auto asking = m_client->imageStates(m_staged, m_request.libraryID, m_token);
+            states = co_await asking;
+        } else {
+            emitEvent({ Event::Kind::processingImages, {}, 0, 0, int(n) });
+            auto waiting = m_client->waitForProcessing(
+                m_staged, m_request.libraryID, m_request.targets, m_request.log, onProcessed, 0, true, false, m_token);
+            m_ready = co_await waiting;
+        }
+    } else if (whileProcessing) {
+        ASCLibraryClient::checkImages(m_request.images, m_request.targets);
+        const double start = m_client->now();
+        say(QStringLiteral("Preparing %1 image(s), up to 4 transfers at once…").arg(n));
+        auto staging = m_client->stageImages(m_request.images, m_request.targets, reuseScope, m_request.libraryID,
+            m_request.log, onStaged, start, m_token);
+        m_staged = co_await staging;
+        auto asking = m_client->imageStates(m_staged, m_request.libraryID, m_token);
+        states = co_await asking;
+    } else {
+        auto preparing = m_client->prepareImages(m_request.images, m_request.libraryID, m_request.targets, reuseScope,
+            m_request.log, onStaged, onProcessed, m_token);
+        m_ready = co_await preparing;
+    }
+    if (states) {
+        // 5. A transfer that App Store Connect already refused.
+        QStringList failed;
+        for (const StagedImage &image : m_staged) {
+            const auto found = states->find(image.id);
+            const QString state = found != states->end() ? found->second : QString();
+            if (ascFailedImageStates().contains(state))
+                failed.append(QStringLiteral("%1 for %2").arg(state, image.fileName));
+        }
+        if (!failed.isEmpty())
+            throw ASCLibraryFailure(QStringLiteral("Apple reported %1. No replacement was started.")
+                                        .arg(failed.join(QStringLiteral("; "))));
+    }
+    co_return states;
+}
+
+// Reservations whose bytes were never committed can never be placed or reused: they go,
+// on a token of their own so that a cancelled run cleans up too. The journal keeps the rest.
+QCoro::Task<> LibraryPublishRun::discardUncommitted(qsizetype reservedAtStart, std::size_t reservationsAtStart)
+{
+    auto discarding = m_client->discardUncommitted(reservationsAtStart, CancellationToken());
+    const QStringList discarded = co_await discarding;
+    if (!discarded.isEmpty())
+        say(QStringLiteral("Removed %1 unfinished reservation(s) from Asset Library.").arg(discarded.size()));
+    QStringList reserved = m_client->reservedImageIDs.mid(reservedAtStart);
+    for (const QString &id : discarded)
+        reserved.removeAll(id);
+    reserved.removeDuplicates();
+    reserved.sort();
+    m_journal.uploadedImageIDs = reserved;
+}
+
+// A transfer that stopped: the journal says the group was left alone, and the failure is
+// thrown as the user reads it.
+void LibraryPublishRun::throwIncompleteTransfer(const std::exception_ptr &incomplete)
+{
+    m_journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
+    try {
+        m_journal.save();
+    } catch (...) {
+    }
+    if (publisherIsCancellation(incomplete, m_token))
+        throw CancellationError();
+    // Some failures already say that nothing was replaced; the sentence is said once.
+    const QString preserved = QStringLiteral("Existing placements were preserved.");
+    const QString description = publisherDescription(incomplete);
+    throw ASCLibraryFailure(description + (description.endsWith(preserved) ? QString() : QLatin1Char(' ') + preserved)
+        + QStringLiteral(" Recovery record: ") + m_journal.fileURL());
+}
+
+// 7. Nobody changed the group meanwhile.
+QCoro::Task<> LibraryPublishRun::checkGroupUnchanged()
+{
+    setStep(QStringLiteral("reading the existing screenshots"));
     // Awaited at once, so the placements it compares outlive it.
     auto comparing = captured([&]() -> QCoro::Task<> {
-        if (request.beforeReplacing) {
-            auto rechecking = request.beforeReplacing(token);
+        if (m_request.beforeReplacing) {
+            auto rechecking = m_request.beforeReplacing(m_token);
             co_await rechecking;
         }
-        auto rereading = client->placements(request.localizationID, first.placementType, first.groupID, token);
+        auto rereading
+            = m_client->placements(m_request.localizationID, m_first.placementType, m_first.groupID, m_token);
         const std::vector<Placement> current = co_await rereading;
-        if (current != previous)
+        if (current != m_previous)
             throw ASCLibraryFailure(QStringLiteral("Placements changed in App Store Connect during upload. Uploaded "
                                                    "images are in Asset Library; no existing placement was replaced."));
-        token.throwIfCancelled();
+        m_token.throwIfCancelled();
     });
     const std::exception_ptr unchecked = (co_await comparing).failure;
     if (unchecked) {
         // A cancelled run closes its journal: nothing was touched, and nothing is to be recovered.
-        if (publisherIsCancellation(unchecked, token)) {
-            journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
+        if (publisherIsCancellation(unchecked, m_token)) {
+            m_journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
             try {
-                journal.save();
+                m_journal.save();
             } catch (...) {
             }
         }
         std::rethrow_exception(unchecked);
     }
+}
 
-    // 8. The replacement; from here a failure restores.
-    std::exception_ptr failure;
-    std::vector<Placement> confirmed;
-    std::vector<Placement> created;
-    const auto trace = std::make_shared<RestoreTrace>();
-    trace->known = previous;
-    // Awaited at once, so the placements it names and makes outlive it.
-    auto replacing = captured([&]() -> QCoro::Task<> {
-        step = QStringLiteral("placing");
-        journal.phase = QStringLiteral("replacing-placements");
-        journal.save();
-        emitEvent({ Event::Kind::deletingExisting, first.groupID, int(previous.size()) });
-        say(pending ? QStringLiteral("All %1 images are transferred. Replacing their App Store placements while Apple "
-                                     "processes them…")
-                          .arg(placementImageIDs.size())
-                    : QStringLiteral("All %1 images are ready. Replacing their App Store placements…")
-                          .arg(placementImageIDs.size()));
-        for (const Placement &placement : previous) {
-            auto deleting = captured([&] { return client->deletePlacement(placement.id, token); });
-            std::exception_ptr removal = (co_await deleting).failure;
-            if (removal) {
-                auto checking = client->placements(request.localizationID, first.placementType, first.groupID, token);
-                const std::vector<Placement> now = co_await checking;
-                if (std::any_of(now.begin(), now.end(), [&](const Placement &p) { return p.id == placement.id; }))
-                    std::rethrow_exception(removal);
-            }
-            std::erase(trace->known, placement);
+// 8. The replacement; from here a failure restores.
+QCoro::Task<> LibraryPublishRun::replacePlacements()
+{
+    m_trace->known = m_previous;
+    setStep(QStringLiteral("placing"));
+    m_journal.phase = QStringLiteral("replacing-placements");
+    m_journal.save();
+    emitEvent({ Event::Kind::deletingExisting, m_first.groupID, int(m_previous.size()) });
+    say(m_pending ? QStringLiteral("All %1 images are transferred. Replacing their App Store placements while Apple "
+                                   "processes them…")
+                        .arg(m_placementImageIDs.size())
+                  : QStringLiteral("All %1 images are ready. Replacing their App Store placements…")
+                        .arg(m_placementImageIDs.size()));
+    for (const Placement &placement : m_previous) {
+        auto deleting = captured([&] { return m_client->deletePlacement(placement.id, m_token); });
+        std::exception_ptr removal = (co_await deleting).failure;
+        if (removal) {
+            auto checking
+                = m_client->placements(m_request.localizationID, m_first.placementType, m_first.groupID, m_token);
+            const std::vector<Placement> now = co_await checking;
+            if (std::any_of(now.begin(), now.end(), [&](const Placement &p) { return p.id == placement.id; }))
+                std::rethrow_exception(removal);
         }
-        for (const QString &imageID : placementImageIDs) {
-            auto creating
-                = client->createPlacement(imageID, request.localizationID, first.placementType, first.groupID, token);
-            Placement placement = co_await creating;
-            trace->known.push_back(placement);
-            if (placement.state == QLatin1String("FAILED"))
-                throw ASCLibraryFailure(QStringLiteral("The new image placement failed."));
-            created.push_back(std::move(placement));
-        }
-
-        // The finishing steps: processing, ordering, confirmation.
-        std::optional<QStringList> ordered;
-        if (first.placementType == QLatin1String("APP_SCREENSHOT")) {
-            ordered = QStringList();
-            for (const Placement &placement : created)
-                ordered->append(placement.id);
-        }
-        if (pending) {
-            if (ordered) {
-                auto ordering = captured(
-                    [&] { return client->orderPlacements(*ordered, request.localizationID, first.groupID, token); });
-                std::exception_ptr early = (co_await ordering).failure;
-                if (early)
-                    say(QStringLiteral("Order request deferred until Apple finishes processing: ")
-                        + publisherDescription(early));
-            }
-            step = QStringLiteral("waiting for processing");
-            emitEvent({ Event::Kind::processingImages, {}, 0, 0, int(staged.size()) });
-            say(QStringLiteral("Placements created. Waiting for Apple to process %1 image(s)…").arg(staged.size()));
-            const ASCLibraryClient::OnProcessed onProcessed = [&](int readyCount, int total) {
-                emitEvent({ Event::Kind::processingImages, {}, 0, readyCount, total });
-            };
-            auto waiting = client->waitForProcessing(staged, request.libraryID, request.targets, request.log,
-                onProcessed, request.rollBackStalls ? client->stallGrace : 0, !request.rollBackStalls, true, token);
-            ready = co_await waiting;
-        }
-        emitEvent({ Event::Kind::verifyingPlacements });
-        std::exception_ptr orderError;
-        step = QStringLiteral("ordering");
-        if (ordered && !ordered->isEmpty()) {
-            auto ordering = captured(
-                [&] { return client->orderPlacements(*ordered, request.localizationID, first.groupID, token); });
-            orderError = (co_await ordering).failure;
-        }
-        std::exception_ptr confirmError;
-        if (!orderError)
-            step = QStringLiteral("confirming");
-        auto confirming = captured([&] {
-            return client->confirmPlacements(
-                request.localizationID, first.placementType, first.groupID, placementImageIDs, token);
-        });
-        confirmError = (co_await confirming).into(confirmed);
-        if (confirmError)
-            std::rethrow_exception(orderError ? orderError : confirmError);
-        if (orderError)
-            say(QStringLiteral("Apple declined the order request, but the screenshots are already in the intended "
-                               "order. ")
-                + publisherDescription(orderError));
-    });
-    failure = (co_await replacing).failure;
-    if (failure) {
-        // The restore runs on a token of its own: cancelling the run does not stop it.
-        QStringList removable = earlierImageIDs + placementImageIDs;
-        removable.removeDuplicates();
-        auto restoring
-            = publisherRestore(client, restoreTo, removable, request.localizationID, first, trace, CancellationToken());
-        const bool restored = co_await restoring;
-        heldCount = publisherHeld(trace->known, placementImageIDs);
-        if (restored) {
-            ASCLibraryRecovery::close(journal, QStringLiteral("previous-placements-restored"));
-            for (const ASCLibraryRecoveryJournal &earlier : interrupted)
-                ASCLibraryRecovery::close(earlier, QStringLiteral("previous-placements-restored"));
-        } else {
-            journal.phase = QStringLiteral("restoration-needs-attention");
-            try {
-                journal.save();
-            } catch (...) {
-            }
-        }
-        if (request.rollBackStalls && restored) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const ASCLibraryProcessingStall &stall) {
-                if (stall.readyCount > 0)
-                    throw RolledBackStall(stall.pendingCount, stall.elapsed);
-            } catch (...) {
-            }
-        }
-        // Every new placement was made and the restore changed nothing: an outage from
-        // here may have left the new set live.
-        const bool allPlaced = created.size() == std::size_t(placementImageIDs.size());
-        const QString offered = QStringLiteral(
-            " Glimmet offers to restore the earlier screenshots at the next start and before the next publish to "
-            "this group.");
-        QString outcome;
-        if (restored)
-            outcome = QStringLiteral("The previous placements were restored and verified.");
-        else if (allPlaced && !trace->changed)
-            outcome = QStringLiteral("The new screenshots may already be live. In App Store Connect, check that this "
-                                     "display type of this localization shows all %1 new screenshots in order; if "
-                                     "not, publish again.")
-                          .arg(placementImageIDs.size())
-                + offered;
-        else
-            outcome
-                = QStringLiteral("The screenshots of this display type are incomplete: the earlier ones could not be "
-                                 "put back.")
-                + offered;
-        throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ') + outcome
-            + QStringLiteral(" Uploaded images remain in Asset Library for recovery."));
+        std::erase(m_trace->known, placement);
     }
-    heldCount = int(confirmed.size());
-    ASCLibraryRecovery::close(journal, QStringLiteral("verified"));
-    for (const ASCLibraryRecoveryJournal &earlier : interrupted)
+    for (const QString &imageID : m_placementImageIDs) {
+        auto creating = m_client->createPlacement(
+            imageID, m_request.localizationID, m_first.placementType, m_first.groupID, m_token);
+        Placement placement = co_await creating;
+        m_trace->known.push_back(placement);
+        if (placement.state == QLatin1String("FAILED"))
+            throw ASCLibraryFailure(QStringLiteral("The new image placement failed."));
+        m_created.push_back(std::move(placement));
+    }
+    auto finishing = finishPlacements();
+    co_await finishing;
+}
+
+// The finishing steps: processing, ordering, confirmation.
+QCoro::Task<> LibraryPublishRun::finishPlacements()
+{
+    std::optional<QStringList> ordered;
+    if (m_first.placementType == QLatin1String("APP_SCREENSHOT")) {
+        ordered = QStringList();
+        for (const Placement &placement : m_created)
+            ordered->append(placement.id);
+    }
+    if (m_pending) {
+        if (ordered) {
+            auto ordering = captured([&] {
+                return m_client->orderPlacements(*ordered, m_request.localizationID, m_first.groupID, m_token);
+            });
+            std::exception_ptr early = (co_await ordering).failure;
+            if (early)
+                say(QStringLiteral("Order request deferred until Apple finishes processing: ")
+                    + publisherDescription(early));
+        }
+        setStep(QStringLiteral("waiting for processing"));
+        emitEvent({ Event::Kind::processingImages, {}, 0, 0, int(m_staged.size()) });
+        say(QStringLiteral("Placements created. Waiting for Apple to process %1 image(s)…").arg(m_staged.size()));
+        const ASCLibraryClient::OnProcessed onProcessed = [&](int readyCount, int total) {
+            emitEvent({ Event::Kind::processingImages, {}, 0, readyCount, total });
+        };
+        auto waiting = m_client->waitForProcessing(m_staged, m_request.libraryID, m_request.targets, m_request.log,
+            onProcessed, m_request.rollBackStalls ? m_client->stallGrace : 0, !m_request.rollBackStalls, true, m_token);
+        m_ready = co_await waiting;
+    }
+    emitEvent({ Event::Kind::verifyingPlacements });
+    std::exception_ptr orderError;
+    setStep(QStringLiteral("ordering"));
+    if (ordered && !ordered->isEmpty()) {
+        auto ordering = captured(
+            [&] { return m_client->orderPlacements(*ordered, m_request.localizationID, m_first.groupID, m_token); });
+        orderError = (co_await ordering).failure;
+    }
+    std::exception_ptr confirmError;
+    if (!orderError)
+        setStep(QStringLiteral("confirming"));
+    auto confirming = captured([&] {
+        return m_client->confirmPlacements(
+            m_request.localizationID, m_first.placementType, m_first.groupID, m_placementImageIDs, m_token);
+    });
+    confirmError = (co_await confirming).into(m_confirmed);
+    if (confirmError)
+        std::rethrow_exception(orderError ? orderError : confirmError);
+    if (orderError)
+        say(QStringLiteral("Apple declined the order request, but the screenshots are already in the intended "
+                           "order. ")
+            + publisherDescription(orderError));
+}
+
+QCoro::Task<> LibraryPublishRun::restoreAfter(std::exception_ptr failure)
+{
+    // The restore runs on a token of its own: cancelling the run does not stop it.
+    QStringList removable = m_earlierImageIDs + m_placementImageIDs;
+    removable.removeDuplicates();
+    auto restoring = publisherRestore(
+        m_client, m_restoreTo, removable, m_request.localizationID, m_first, m_trace, CancellationToken());
+    const bool restored = co_await restoring;
+    m_publisher.heldCount = publisherHeld(m_trace->known, m_placementImageIDs);
+    if (restored) {
+        ASCLibraryRecovery::close(m_journal, QStringLiteral("previous-placements-restored"));
+        for (const ASCLibraryRecoveryJournal &earlier : m_interrupted)
+            ASCLibraryRecovery::close(earlier, QStringLiteral("previous-placements-restored"));
+    } else {
+        m_journal.phase = QStringLiteral("restoration-needs-attention");
+        try {
+            m_journal.save();
+        } catch (...) {
+        }
+    }
+    if (m_request.rollBackStalls && restored) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ASCLibraryProcessingStall &stall) {
+            if (stall.readyCount > 0)
+                throw ASCLibraryPublisher::RolledBackStall(stall.pendingCount, stall.elapsed);
+        } catch (...) {
+        }
+    }
+    // Every new placement was made and the restore changed nothing: an outage from
+    // here may have left the new set live.
+    const bool allPlaced = m_created.size() == std::size_t(m_placementImageIDs.size());
+    const QString offered = QStringLiteral(
+        " Glimmet offers to restore the earlier screenshots at the next start and before the next publish to "
+        "this group.");
+    QString outcome;
+    if (restored)
+        outcome = QStringLiteral("The previous placements were restored and verified.");
+    else if (allPlaced && !m_trace->changed)
+        outcome = QStringLiteral("The new screenshots may already be live. In App Store Connect, check that this "
+                                 "display type of this localization shows all %1 new screenshots in order; if "
+                                 "not, publish again.")
+                      .arg(m_placementImageIDs.size())
+            + offered;
+    else
+        outcome = QStringLiteral("The screenshots of this display type are incomplete: the earlier ones could not be "
+                                 "put back.")
+            + offered;
+    throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ') + outcome
+        + QStringLiteral(" Uploaded images remain in Asset Library for recovery."));
+}
+
+ASCLibraryPublisher::Result LibraryPublishRun::finish()
+{
+    m_publisher.heldCount = int(m_confirmed.size());
+    ASCLibraryRecovery::close(m_journal, QStringLiteral("verified"));
+    for (const ASCLibraryRecoveryJournal &earlier : m_interrupted)
         ASCLibraryRecovery::finished(earlier);
     say(QStringLiteral("Uploaded and assigned %1 image(s). Review and publication remain in App Store Connect.")
-            .arg(confirmed.size()));
-    co_return Result { ready, confirmed };
+            .arg(m_confirmed.size()));
+    return Result { m_ready, m_confirmed };
+}
+
+} // namespace
+
+QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request request, CancellationToken token)
+{
+    LibraryPublishRun run(*this, std::move(request), std::move(token));
+    auto running = run.run();
+    co_return co_await running;
 }
 
 QCoro::Task<bool> ASCLibraryPublisher::restore(std::vector<Placement> previous, QStringList uploadedImageIDs,

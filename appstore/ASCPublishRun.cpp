@@ -36,6 +36,17 @@
 
 namespace {
 
+// Makes the account's bearer token into jwt; its failure is answered, not thrown.
+std::exception_ptr madeToken(const AppASCSettings &settings, const QString &accountID, QString &jwt)
+{
+    try {
+        jwt = settings.makeJWT(accountID, AppASCSettings::tokenLifetime);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
+}
+
 // The step a metadata failure stopped at, and what to do, after the failure's own words.
 QString metadataRetryNote(const QString &step)
 {
@@ -267,14 +278,9 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     const QString locale = language.locale.value_or(QString());
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
     m_sheet.setPublishPhase(PublishPhase::Metadata { language.code });
-    std::exception_ptr failure;
     QString jwt;
     QString localizationID;
-    try {
-        jwt = m_sheet.environment().asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::exception_ptr failure = madeToken(*m_sheet.environment().asc, accountID, jwt);
     // Where a failure stopped: named in its line with what it means for the texts.
     QString step = QStringLiteral("While preparing the localization; no text was sent.");
     if (!failure) {
@@ -421,12 +427,7 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
     }
     AppASCSettings *asc = m_sheet.environment().asc;
     QString jwt;
-    std::exception_ptr failure;
-    try {
-        jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::exception_ptr failure = madeToken(*asc, accountID, jwt);
     // What App Store Connect holds of the language's images after its upload, whatever its
     // ending, and how many of them its upload calls confirmed.
     int held = 0;

@@ -43,7 +43,7 @@ void VXExporterASC::setFormServices(FormServices services)
 void VXExporterASC::onAppear()
 {
     AppASCSettings *asc = d->environment.asc;
-    setPublishBundleID(asc ? asc->defaultBundleID() : QString());
+    d->publishBundleID.set(asc ? asc->defaultBundleID() : QString());
     if (selectedLocaleKeys().isEmpty())
         setSelectedLocaleKeys({ baseLocaleKey });
     setPublishPlatform(preferredPlatform(supportedPlatforms()));
@@ -92,7 +92,7 @@ int VXExporterASC::removeUploadStagingFolders(double maxAgeSeconds)
 void VXExporterASC::onCredentialsChanged()
 {
     if (isPublishing()) {
-        setPendingCredentialsRefresh(true);
+        d->pendingCredentialsRefresh.set(true);
         return;
     }
     auto refresh = refreshAfterCredentialsChange();
@@ -117,7 +117,7 @@ void VXExporterASC::runPendingCredentialsRefresh(bool publishing)
 {
     if (publishing || !pendingCredentialsRefresh())
         return;
-    setPendingCredentialsRefresh(false);
+    d->pendingCredentialsRefresh.set(false);
     auto refresh = refreshAfterCredentialsChange();
     (void)refresh;
 }
@@ -304,18 +304,18 @@ void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
         }
     }
     if (!chosen) {
-        setPublishBundleID(QString());
+        d->publishBundleID.set(QString());
         setAscVersions({});
         setSelectedVersionID(std::nullopt);
         setSupportedPlatforms({});
         if (const auto &task = d->appIconTask.peek())
             task->cancel();
-        setAppIcon(QImage());
+        d->appIcon.set(QImage());
         return;
     }
     const QString id = chosen->id;
     const QString bundleID = chosen->bundleId;
-    setPublishBundleID(bundleID);
+    d->publishBundleID.set(bundleID);
     if (AppASCSettings *asc = d->environment.asc)
         asc->setDefaultBundleID(bundleID);
     refreshAppIcon(id);
@@ -328,14 +328,14 @@ void VXExporterASC::refreshAppIcon(const QString &appID)
     if (const auto &task = d->appIconTask.peek())
         task->cancel();
     if (appIconCache().contains(appID)) {
-        setAppIcon(appIconCache().value(appID));
+        d->appIcon.set(appIconCache().value(appID));
         return;
     }
-    setAppIcon(QImage());
+    d->appIcon.set(QImage());
     if (!hasCompleteCredentials())
         return;
     CancellationToken token;
-    setAppIconTask(token);
+    d->appIconTask.replace(token);
     auto loading = d->catalog.loadAppIcon(appID, token);
     (void)loading;
 }

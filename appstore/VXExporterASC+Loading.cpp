@@ -149,7 +149,7 @@ void VXExporterASC::logAppLoadFailure(const std::exception_ptr &error)
 
 void VXExporterASC::resetForNewCredentials()
 {
-    setPublishBundleID(d->environment.asc ? d->environment.asc->defaultBundleID() : QString());
+    d->publishBundleID.set(d->environment.asc ? d->environment.asc->defaultBundleID() : QString());
     setAscApps({});
     setAscVersions({});
     setSelectedAppID(std::nullopt);
@@ -160,7 +160,7 @@ void VXExporterASC::resetForNewCredentials()
 void VXExporterASC::clearAppSelection()
 {
     resetForNewCredentials();
-    setPublishBundleID(QString());
+    d->publishBundleID.set(QString());
     setPublishVersionString(QString());
 }
 
@@ -222,7 +222,7 @@ void VXExporterASC::storeAppIcon(const QImage &image, const QString &appID)
 {
     QHash<QString, QImage> cache = appIconCache();
     cache.insert(appID, image);
-    setAppIconCache(std::move(cache));
+    d->appIconCache.set(std::move(cache));
     if (selectedAppID() == appID)
-        setAppIcon(image);
+        d->appIcon.set(image);
 }

@@ -162,11 +162,6 @@ const QString &VXExporterASC::publishBundleID() const
     return d->publishBundleID.get();
 }
 
-void VXExporterASC::setPublishBundleID(QString value)
-{
-    d->publishBundleID.set(std::move(value));
-}
-
 const QString &VXExporterASC::publishVersionString() const
 {
     return d->publishVersionString.get();
@@ -302,11 +297,6 @@ bool VXExporterASC::isLoadingApps() const
     return d->isLoadingApps.get();
 }
 
-void VXExporterASC::setIsLoadingApps(bool value)
-{
-    d->isLoadingApps.set(std::move(value));
-}
-
 bool VXExporterASC::isLoadingPlatforms() const
 {
     return d->isLoadingPlatforms.get();
@@ -330,11 +320,6 @@ void VXExporterASC::setIsLoadingVersions(bool value)
 bool VXExporterASC::isCreatingVersion() const
 {
     return d->isCreatingVersion.get();
-}
-
-void VXExporterASC::setIsCreatingVersion(bool value)
-{
-    d->isCreatingVersion.set(std::move(value));
 }
 
 const std::optional<QString> &VXExporterASC::selectedVersionID() const
@@ -362,29 +347,14 @@ bool VXExporterASC::pendingCredentialsRefresh() const
     return d->pendingCredentialsRefresh.get();
 }
 
-void VXExporterASC::setPendingCredentialsRefresh(bool value)
-{
-    d->pendingCredentialsRefresh.set(std::move(value));
-}
-
 const QImage &VXExporterASC::appIcon() const
 {
     return d->appIcon.get();
 }
 
-void VXExporterASC::setAppIcon(QImage value)
-{
-    d->appIcon.set(std::move(value));
-}
-
 const QHash<QString, QImage> &VXExporterASC::appIconCache() const
 {
     return d->appIconCache.get();
-}
-
-void VXExporterASC::setAppIconCache(QHash<QString, QImage> value)
-{
-    d->appIconCache.set(std::move(value));
 }
 
 const QList<ASCAPIClient::AppItem> &VXExporterASC::ascApps() const
@@ -430,11 +400,6 @@ void VXExporterASC::setCancelPreviewRender(std::function<void()> cancel)
 const std::optional<CancellationToken> &VXExporterASC::appIconTask() const
 {
     return d->appIconTask.get();
-}
-
-void VXExporterASC::setAppIconTask(std::optional<CancellationToken> task)
-{
-    d->appIconTask.replace(std::move(task));
 }
 
 const QList<VXExporterASC::StatusEntry> &VXExporterASC::statusLog() const

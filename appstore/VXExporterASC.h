@@ -105,7 +105,6 @@ public:
     [[nodiscard]] ObservationRegistrar &registrar() const;
 
     [[nodiscard]] const QString &publishBundleID() const;
-    void setPublishBundleID(QString value);
     [[nodiscard]] const QString &publishVersionString() const;
     void setPublishVersionString(QString value);
     [[nodiscard]] Platform publishPlatform() const;
@@ -134,23 +133,18 @@ public:
     [[nodiscard]] const std::optional<QString> &selectedAppID() const;
     void setSelectedAppID(std::optional<QString> value);
     [[nodiscard]] bool isLoadingApps() const;
-    void setIsLoadingApps(bool value);
     [[nodiscard]] bool isLoadingPlatforms() const;
     void setIsLoadingPlatforms(bool value);
     [[nodiscard]] bool isLoadingVersions() const;
     void setIsLoadingVersions(bool value);
     [[nodiscard]] bool isCreatingVersion() const;
-    void setIsCreatingVersion(bool value);
     [[nodiscard]] const std::optional<QString> &selectedVersionID() const;
     void setSelectedVersionID(std::optional<QString> value);
     [[nodiscard]] const QSet<Platform> &supportedPlatforms() const;
     void setSupportedPlatforms(QSet<Platform> value);
     [[nodiscard]] bool pendingCredentialsRefresh() const;
-    void setPendingCredentialsRefresh(bool value);
     [[nodiscard]] const QImage &appIcon() const;
-    void setAppIcon(QImage value);
     [[nodiscard]] const QHash<QString, QImage> &appIconCache() const;
-    void setAppIconCache(QHash<QString, QImage> value);
 
     // Kept in app order: bundle ID lower-cased, plain string order.
     [[nodiscard]] const QList<ASCAPIClient::AppItem> &ascApps() const;
@@ -165,7 +159,6 @@ public:
     [[nodiscard]] const std::function<void()> &cancelPreviewRender() const;
     void setCancelPreviewRender(std::function<void()> cancel);
     [[nodiscard]] const std::optional<CancellationToken> &appIconTask() const;
-    void setAppIconTask(std::optional<CancellationToken> task);
 
     // Oldest first, at most 500: the oldest lines go once there are more.
     [[nodiscard]] const QList<StatusEntry> &statusLog() const;

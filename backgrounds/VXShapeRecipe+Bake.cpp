@@ -134,8 +134,8 @@ QString shapeBakeKey(const VXShapeRecipe &recipe, int pixelWidth, int pixelHeigh
             + (recipe.strokeWidthPx > 0
                     ? shapeColorBakeKeyComponent(recipe.strokeColor) + u'@' + fourDecimals(recipe.strokeWidthPx)
                     : u"none"_s);
-    parts << u"radius:"_s
-            + (recipe.kindRaw == toString(VXShapeKind::rectangle) ? fourDecimals(recipe.cornerRadiusPx) : u"0"_s);
+    const auto kind = shapeKindFromString(recipe.kindRaw);
+    parts << u"radius:"_s + (kind && hasCornerRadius(*kind) ? fourDecimals(recipe.cornerRadiusPx) : u"0"_s);
     parts << QString::number(pixelWidth) + u'x' + QString::number(pixelHeight);
     return parts.join(u'|');
 }
@@ -156,38 +156,46 @@ QString shapeSvgDocument(const VXShapeRecipe &recipe, int pixelWidth, int pixelH
     const double k = std::isfinite(scale) && scale > 0 ? scale : 1;
     const double sw = recipe.strokeWidthPx > 0 ? std::min(0.5 * S, recipe.strokeWidthPx * k) : 0;
     const double m = sw / 2;
-    const bool ellipse = recipe.kindRaw == toString(VXShapeKind::ellipse);
-    const double R = ellipse ? 0 : std::min(0.5 * S, recipe.cornerRadiusPx * k);
+    // A kind this build does not know is drawn as a rectangle.
+    const auto kind = shapeKindFromString(recipe.kindRaw).value_or(VXShapeKind::rectangle);
+    const double R = hasCornerRadius(kind) ? std::min(0.5 * S, recipe.cornerRadiusPx * k) : 0;
     const auto n = shapeSvgNumber;
 
     QString content;
     if (recipe.fill) {
         const QString paint = attribute("fill", rgbHex(*recipe.fill)) + attribute("fill-opacity", n(recipe.fill->a));
-        if (ellipse) {
+        switch (kind) {
+        case VXShapeKind::ellipse:
             content += u"<ellipse"_s + attribute("cx", n(W / 2)) + attribute("cy", n(H / 2)) + attribute("rx", n(W / 2))
                 + attribute("ry", n(H / 2)) + paint + u"/>"_s;
-        } else {
+            break;
+        case VXShapeKind::rectangle:
             content += u"<rect"_s + attribute("x", u"0"_s) + attribute("y", u"0"_s) + attribute("width", n(W))
                 + attribute("height", n(H));
             if (R > 0)
                 content += attribute("rx", n(R)) + attribute("ry", n(R));
             content += paint + u"/>"_s;
+            break;
         }
     }
     if (sw > 0) {
         const QString paint = attribute("fill", u"none"_s) + attribute("stroke", rgbHex(recipe.strokeColor))
             + attribute("stroke-opacity", n(recipe.strokeColor.a)) + attribute("stroke-width", n(sw));
-        if (ellipse) {
+        switch (kind) {
+        case VXShapeKind::ellipse:
             content += u"<ellipse"_s + attribute("cx", n(W / 2)) + attribute("cy", n(H / 2))
                 + attribute("rx", n(std::max(W / 2 - m, 0.0))) + attribute("ry", n(std::max(H / 2 - m, 0.0))) + paint
                 + u"/>"_s;
-        } else {
+            break;
+        case VXShapeKind::rectangle: {
             content += u"<rect"_s + attribute("x", n(m)) + attribute("y", n(m))
                 + attribute("width", n(std::max(W - sw, 0.0))) + attribute("height", n(std::max(H - sw, 0.0)));
             const double R2 = std::max(R - m, 0.0);
             if (R2 > 0)
                 content += attribute("rx", n(R2)) + attribute("ry", n(R2));
             content += paint + u"/>"_s;
+            break;
+        }
         }
     }
     return u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\""_s + QString::number(pixelWidth < 1 ? 1 : pixelWidth)

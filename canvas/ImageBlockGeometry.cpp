@@ -23,7 +23,15 @@ double ImageBlockGeometry::clampAspect(double aspect)
 
 ImageBlockGeometry::ShapeSize ImageBlockGeometry::defaultShapeScalePct(VXShapeKind kind, int widthPx, int heightPx)
 {
-    const double aspect = kind == VXShapeKind::ellipse ? 1.0 : 0.6;
+    double aspect = 1.0;
+    switch (kind) {
+    case VXShapeKind::rectangle:
+        aspect = 0.6;
+        break;
+    case VXShapeKind::ellipse:
+        aspect = 1.0;
+        break;
+    }
     const double w = widthPx >= 2 ? widthPx : 1;
     const double h = heightPx >= 2 ? heightPx : 1;
     return { std::min(0.4 * h / aspect, 0.4 * w) / w * 100, aspect };

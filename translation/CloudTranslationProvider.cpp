@@ -4,6 +4,7 @@
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/EchoedSecrets.h"
+#include "platform/Retrying.h"
 #include "platform/Scheduler.h"
 #include "platform/TaskOutcome.h"
 #include "translation/CloudEndpoints.h"
@@ -114,68 +115,74 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
         = host.openCodeHost ? std::optional(config.id.toString(QUuid::WithoutBraces).toLower().toUtf8()) : std::nullopt;
     const QString model = resolvedModelName(baseURL, config);
 
+    // Each header is tried in turn; too many requests leave the header in place and send
+    // the same request again, at most rateLimitRetryLimit times over the whole send.
     std::exception_ptr lastError;
-    int rateLimitRetries = 0;
-    for (std::size_t index = 0; index < attempts.size();) {
-        const HeaderAttempt &attempt = attempts[index];
-        CloudRequest copy = request;
-        for (const QByteArray &name : keyHeaders)
-            copy.removeHeader(name);
-        if (attempt.name && attempt.value)
-            copy.setHeader(attempt.name->toUtf8(), attempt.value->toUtf8());
-        if (session)
-            copy.setHeader("x-opencode-session", *session);
-        if (title)
-            copy.setHeader("X-Title", title->toUtf8());
-        if (referer)
-            copy.setHeader("HTTP-Referer", referer->toUtf8());
-        if (!copy.hasHeader("Accept"))
-            copy.setHeader("Accept", "application/json");
-        if (host.anthropicHost && !copy.hasHeader("anthropic-version"))
-            copy.setHeader("anthropic-version", "2023-06-01");
+    std::size_t index = 0;
+    RetryPolicy policy;
+    policy.attempts = rateLimitRetryLimit + 1;
+    const auto wait = [&](double seconds) -> QCoro::Task<> {
+        SchedulerSleep sleeping { call.session.scheduler(), Clock::fromSeconds(seconds), call.token };
+        const bool elapsed = co_await sleeping;
+        if (!elapsed)
+            throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
+    };
+    auto sendingAll = retrying<CloudHttpReply>(
+        std::move(policy), wait, [&](int retry, bool) -> QCoro::Task<RetryAttempt<CloudHttpReply>> {
+            for (; index < attempts.size(); ++index) {
+                const HeaderAttempt &attempt = attempts[index];
+                CloudRequest copy = request;
+                for (const QByteArray &name : keyHeaders)
+                    copy.removeHeader(name);
+                if (attempt.name && attempt.value)
+                    copy.setHeader(attempt.name->toUtf8(), attempt.value->toUtf8());
+                if (session)
+                    copy.setHeader("x-opencode-session", *session);
+                if (title)
+                    copy.setHeader("X-Title", title->toUtf8());
+                if (referer)
+                    copy.setHeader("HTTP-Referer", referer->toUtf8());
+                if (!copy.hasHeader("Accept"))
+                    copy.setHeader("Accept", "application/json");
+                if (host.anthropicHost && !copy.hasHeader("anthropic-version"))
+                    copy.setHeader("anthropic-version", "2023-06-01");
 
-        std::optional<CloudHttpReply> reply;
-        // Named: GCC 12 destroys temporaries of a co_await expression twice.
-        auto sending = captured([&] { return call.session.send(std::move(copy), call.token); });
-        if (const std::exception_ptr failed = (co_await sending).into(reply)) {
-            if (failureAs<CloudNetworkError>(failed))
-                std::rethrow_exception(failed);
-            lastError = failed;
-            ++index;
-            continue;
-        }
-        if (reply->status >= 200 && reply->status <= 299) {
-            if (!config.apiKeyHeaderName && attempt.name) {
-                config.apiKeyHeaderName = attempt.name;
-                call.settings.updateCloudConfig(config);
+                std::optional<CloudHttpReply> reply;
+                // Named: GCC 12 destroys temporaries of a co_await expression twice.
+                auto sending = captured([&] { return call.session.send(std::move(copy), call.token); });
+                if (const std::exception_ptr failed = (co_await sending).into(reply)) {
+                    if (failureAs<CloudNetworkError>(failed))
+                        std::rethrow_exception(failed);
+                    lastError = failed;
+                    continue;
+                }
+                if (reply->status >= 200 && reply->status <= 299) {
+                    if (!config.apiKeyHeaderName && attempt.name) {
+                        config.apiKeyHeaderName = attempt.name;
+                        call.settings.updateCloudConfig(config);
+                    }
+                    co_return *reply;
+                }
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                // The reply's text reaches the failure alert: a server that echoes the key must
+                // not show it there in clear.
+                QString text = decoder.decode(EchoedSecrets::masked(
+                    EchoedSecrets::maskedEverywhere(reply->body, { key.toUtf8() }), { key.toUtf8() }));
+                const std::optional<QString> message
+                    = decoder.hasError() ? std::nullopt : std::optional(std::move(text));
+                // A missing model is missing under every header and in every style.
+                if (isModelNotFoundAnswer(reply->status, message, model))
+                    throw TranslationProviderError::modelNotFound(reply->status, model);
+                lastError = std::make_exception_ptr(TranslationProviderError::httpError(reply->status, message));
+                // Too many requests: the key was read, so no other header; the same request again
+                // once the provider's wait is over.
+                if (reply->status == 429)
+                    co_return RetryRequest { .failure = lastError,
+                        .backoff = rateLimitDelaySeconds(retry, retryAfterSeconds(reply->retryAfter)) };
             }
-            co_return *reply;
-        }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        // The reply's text reaches the failure alert: a server that echoes the key must
-        // not show it there in clear.
-        QString text = decoder.decode(
-            EchoedSecrets::masked(EchoedSecrets::maskedEverywhere(reply->body, { key.toUtf8() }), { key.toUtf8() }));
-        const std::optional<QString> message = decoder.hasError() ? std::nullopt : std::optional(std::move(text));
-        // A missing model is missing under every header and in every style.
-        if (isModelNotFoundAnswer(reply->status, message, model))
-            throw TranslationProviderError::modelNotFound(reply->status, model);
-        lastError = std::make_exception_ptr(TranslationProviderError::httpError(reply->status, message));
-        // Too many requests: the key was read, so no other header; the same request again
-        // once the provider's wait is over.
-        if (reply->status == 429) {
-            if (rateLimitRetries == rateLimitRetryLimit)
-                std::rethrow_exception(lastError);
-            const double wait = rateLimitDelaySeconds(rateLimitRetries++, retryAfterSeconds(reply->retryAfter));
-            SchedulerSleep sleeping { call.session.scheduler(), Clock::fromSeconds(wait), call.token };
-            const bool elapsed = co_await sleeping;
-            if (!elapsed)
-                throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
-            continue;
-        }
-        ++index;
-    }
-    std::rethrow_exception(lastError);
+            std::rethrow_exception(lastError);
+        });
+    co_return co_await sendingAll;
 }
 
 std::optional<double> retryAfterSeconds(const std::optional<QByteArray> &header)

@@ -1,6 +1,7 @@
 #include "canvas/chooser/ArtboardChooserFamily.h"
 
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 
 #include <QCoreApplication>
 
@@ -15,57 +16,50 @@ QList<ArtboardChooserFamily> makeChooserFamilies()
 {
     using D = ArtboardHeroDevice;
     const auto t = chooserText;
-    const auto size = [](QString title, std::optional<QString> detail, QStringList ids, std::optional<QString> diagonal,
-                          std::optional<qint64> scale, std::optional<D> hero = std::nullopt) {
-        return ArtboardChooserSize { std::move(title), std::move(detail), std::move(ids),
-            { std::move(diagonal), scale }, hero };
+    // The display facts are the size's first preset's, from the catalog.
+    const auto size = [](QString title, std::optional<QString> detail, QStringList ids,
+                          std::optional<D> hero = std::nullopt) {
+        const auto preset = ArtboardSizePreset::withID(ids.value(0));
+        ArtboardChooserDisplay display;
+        if (preset)
+            display = { preset->displayDiagonal, preset->displayScale };
+        return ArtboardChooserSize { std::move(title), std::move(detail), std::move(ids), std::move(display), hero };
     };
-    const QString inch = QStringLiteral("\u2033");
     return {
         { QStringLiteral("iphone"), t("iPhone"), QStringLiteral("iphone"), QLatin1Char('1'),
             { size(t("iPhone for App Store (Medium)"), t("6.1\u2033 and 6.3\u2033 displays"),
-                  { QStringLiteral("app_store_iphone_medium"), QStringLiteral("app_store_iphone_medium_landscape") },
-                  QStringLiteral("6.3") + inch, 3),
+                  { QStringLiteral("app_store_iphone_medium"), QStringLiteral("app_store_iphone_medium_landscape") }),
                 size(t("iPhone for App Store (Large)"), t("6.7\u2033 and 6.9\u2033 displays"),
-                    { QStringLiteral("app_store_iphone"), QStringLiteral("app_store_iphone_landscape") },
-                    QStringLiteral("6.7") + inch, 3),
+                    { QStringLiteral("app_store_iphone"), QStringLiteral("app_store_iphone_landscape") }),
                 size(t("iPhone for App Store (6.5-inch)"), t("Earlier Pro Max models"),
-                    { QStringLiteral("app_store_iphone_6_5"), QStringLiteral("app_store_iphone_6_5_landscape") },
-                    QStringLiteral("6.5") + inch, 3) },
+                    { QStringLiteral("app_store_iphone_6_5"), QStringLiteral("app_store_iphone_6_5_landscape") }) },
             D::phone },
         { QStringLiteral("watch"), t("Apple Watch"), QStringLiteral("applewatch"), QLatin1Char('5'),
             { size(t("Apple Watch for App Store"), t("One size covers every watch"),
-                { QStringLiteral("app_store_apple_watch") }, QStringLiteral("49mm"), 2) },
+                { QStringLiteral("app_store_apple_watch") }) },
             D::watch },
         { QStringLiteral("duo"), t("iPhone Duo"), QStringLiteral("rectangle.portrait.split.2x1"), QLatin1Char('2'),
             { size(t("iPhone Duo for App Store (Open)"), t("Inner display, unfolded"),
-                  { QStringLiteral("app_store_iphone_duo"), QStringLiteral("app_store_iphone_duo_landscape") },
-                  std::nullopt, std::nullopt),
+                  { QStringLiteral("app_store_iphone_duo"), QStringLiteral("app_store_iphone_duo_landscape") }),
                 size(t("iPhone Duo for App Store (Closed)"), t("Cover display, folded shut"),
                     { QStringLiteral("app_store_iphone_duo_closed"),
                         QStringLiteral("app_store_iphone_duo_closed_landscape") },
-                    std::nullopt, std::nullopt, D::foldableClosed) },
+                    D::foldableClosed) },
             D::foldable },
         { QStringLiteral("vision"), t("Apple Vision Pro"), QStringLiteral("visionpro"), QLatin1Char('6'),
-            { size(t("Apple Vision Pro for App Store"), std::nullopt, { QStringLiteral("app_store_visionos") },
-                std::nullopt, std::nullopt) },
+            { size(t("Apple Vision Pro for App Store"), std::nullopt, { QStringLiteral("app_store_visionos") }) },
             D::headset },
         { QStringLiteral("ipad"), t("iPad"), QStringLiteral("ipad"), QLatin1Char('3'),
             { size(t("iPad for App Store"), std::nullopt,
-                { QStringLiteral("app_store_ipad"), QStringLiteral("app_store_ipad_landscape") },
-                QStringLiteral("13") + inch, 2) },
+                { QStringLiteral("app_store_ipad"), QStringLiteral("app_store_ipad_landscape") }) },
             D::tablet },
         { QStringLiteral("tv"), t("Apple TV"), QStringLiteral("appletv"), QLatin1Char('7'),
-            { size(
-                t("Apple TV for App Store"), std::nullopt, { QStringLiteral("app_store_apple_tv") }, std::nullopt, 2) },
+            { size(t("Apple TV for App Store"), std::nullopt, { QStringLiteral("app_store_apple_tv") }) },
             D::television },
         { QStringLiteral("mac"), t("Mac"), QStringLiteral("macbook"), QLatin1Char('4'),
-            { size(t("Mac for App Store"), std::nullopt, { QStringLiteral("app_store_mac") }, std::nullopt, 2) },
-            D::laptop },
+            { size(t("Mac for App Store"), std::nullopt, { QStringLiteral("app_store_mac") }) }, D::laptop },
         { QStringLiteral("android"), t("Android"), QStringLiteral("smartphone"), QLatin1Char('8'),
-            { size(t("Android for Google Play"), std::nullopt, { QStringLiteral("google_play_store") }, std::nullopt,
-                std::nullopt) },
-            D::android },
+            { size(t("Android for Google Play"), std::nullopt, { QStringLiteral("google_play_store") }) }, D::android },
     };
 }
 

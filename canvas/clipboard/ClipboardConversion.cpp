@@ -5,6 +5,7 @@
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXHorizontalAlignment.h"
+#include "model/core/VXShapeKind.h"
 #include "model/devices/VXCalloutBorderStyle.h"
 #include "model/devices/VXDeviceStyle.h"
 #include "model/devices/VXModelInstance.h"
@@ -269,8 +270,8 @@ AC::ClipboardArtboard ClipboardConversion::makeClipboardArtboard(
         b.opacity = clampValue(block.opacity, 0, 100);
         b.rotationDeg = clampValue(block.rotationDeg, 0, 360);
         b.imagePayload = makeImagePayload(block.ref, imageKeys, attachments);
-        if (const auto &shape = block.shape; shape && (shape->kindRaw == u"rectangle" || shape->kindRaw == u"ellipse")
-            && shape->bakedAssetName && *shape->bakedAssetName == block.ref.fileName())
+        if (const auto &shape = block.shape; shape && shapeKindFromString(shape->kindRaw) && shape->bakedAssetName
+            && *shape->bakedAssetName == block.ref.fileName())
             b.shape = VXShapeRecipeSnapshot::from(*shape);
         r.imageBlocks.push_back(std::move(b));
     }

@@ -3,6 +3,7 @@
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
+#include "model/core/VXShapeKind.h"
 #include "model/core/VXShapeRecipe.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ CanvasBlockOverlayGeometry::ShapeStroke CanvasBlockOverlayGeometry::shapeStroke(
     const double scale = tileWidth / std::max(pixelWidth, 1.0);
     const double half = std::min(box.width(), box.height()) / 2;
     ShapeStroke stroke;
-    if (recipe.kindRaw == QLatin1String("rectangle"))
+    if (const auto kind = shapeKindFromString(recipe.kindRaw); kind && hasCornerRadius(*kind))
         stroke.cornerRadius = std::min(half, recipe.cornerRadiusPx * scale);
     if (recipe.strokeWidthPx > 0)
         stroke.strokeWidth = std::min(half, recipe.strokeWidthPx * scale);

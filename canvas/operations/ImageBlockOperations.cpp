@@ -9,6 +9,7 @@
 #include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "model/core/VXShapeKind.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
@@ -123,11 +124,8 @@ std::optional<QUuid> ImageBlockOperations::duplicateImageBlock(const QUuid &bloc
     const auto recipe = block->shapeRecipe();
     QString role = artboard->nextImageBlockRole();
     QString noun = QStringLiteral("Image");
-    if (recipe && recipe->kindRaw == QLatin1String("rectangle")) {
-        role = artboard->nextShapeRole(VXShapeKind::rectangle);
-        noun = QStringLiteral("Shape");
-    } else if (recipe && recipe->kindRaw == QLatin1String("ellipse")) {
-        role = artboard->nextShapeRole(VXShapeKind::ellipse);
+    if (const auto kind = recipe ? shapeKindFromString(recipe->kindRaw) : std::nullopt) {
+        role = artboard->nextShapeRole(*kind);
         noun = QStringLiteral("Shape");
     }
     const auto index = qint64(artboard->imageBlocks().size());

@@ -39,11 +39,6 @@ int pixelHeight(const VXArtboard &artboard)
     return int(std::lround(double(artboard.size().y) * 800.0));
 }
 
-QString kindText(VXShapeKind kind)
-{
-    return kind == VXShapeKind::ellipse ? QStringLiteral("ellipse") : QStringLiteral("rectangle");
-}
-
 QDateTime nowOf(const VXCanvasViewModel &viewModel)
 {
     const auto since = viewModel.services().scheduler->now().time_since_epoch();
@@ -60,7 +55,7 @@ QCoro::Task<std::optional<VXImageBlock>> ShapeBlockOperations::bakeShape(VXShape
         co_return std::nullopt;
     const double shapeAspect = ImageBlockGeometry::clampAspect(aspect);
     if (recipe) {
-        recipe->kindRaw = kindText(kind);
+        recipe->kindRaw = toString(kind);
         recipe->aspect = shapeAspect;
         recipe->bakedAssetName.reset();
         recipe->bakedKey.reset();

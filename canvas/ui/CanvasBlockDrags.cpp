@@ -218,8 +218,7 @@ void CanvasBlockDrags::paintShapeDrawPreview(QPainter &p) const
     const QRectF rect
         = ImageBlockGeometry::shapeDragRect(m_shapeDraw->square, m_shapeDraw->start, m_shapeDraw->current);
     const QRectF tile = geometry().tileScreenRect(*artboard);
-    CanvasBlockOverlayPainter::drawShapeDrawPreview(
-        p, rect, m_shapeDraw->kind == VXShapeKind::ellipse, tile.width(), G::pixelWidth(*artboard));
+    CanvasBlockOverlayPainter::drawShapeDrawPreview(p, rect, m_shapeDraw->kind, tile.width(), G::pixelWidth(*artboard));
 }
 
 // --- Padding rails ---

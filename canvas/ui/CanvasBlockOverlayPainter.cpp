@@ -117,13 +117,18 @@ void CanvasBlockOverlayPainter::drawShape(QPainter &p, const VXShapeRecipe &reci
     p.setOpacity(p.opacity() * std::clamp(opacity / 100, 0.0, 1.0));
     rotateAbout(p, box.center(), rotationDeg);
     const auto stroke = G::shapeStroke(recipe, box, tileWidth, pixelWidth);
-    const bool ellipse = recipe.kindRaw == QLatin1String("ellipse");
+    // A kind this build does not know draws as a plain rounded rectangle.
+    const auto kind = shapeKindFromString(recipe.kindRaw).value_or(VXShapeKind::rectangle);
     const auto outline = [&](const QRectF &rect, double radius) {
         QPainterPath path;
-        if (ellipse)
-            path.addEllipse(rect);
-        else
+        switch (kind) {
+        case VXShapeKind::rectangle:
             path.addRoundedRect(rect, radius, radius);
+            break;
+        case VXShapeKind::ellipse:
+            path.addEllipse(rect);
+            break;
+        }
         return path;
     };
     if (recipe.fill)
@@ -229,16 +234,20 @@ void CanvasBlockOverlayPainter::drawSizeLabel(
 }
 
 void CanvasBlockOverlayPainter::drawShapeDrawPreview(
-    QPainter &p, const QRectF &rect, bool ellipse, double tileWidth, double pixelWidth)
+    QPainter &p, const QRectF &rect, VXShapeKind kind, double tileWidth, double pixelWidth)
 {
     if (std::max(rect.width(), rect.height()) < 1)
         return;
     p.save();
     QPainterPath path;
-    if (ellipse)
-        path.addEllipse(rect);
-    else
+    switch (kind) {
+    case VXShapeKind::rectangle:
         path.addRect(rect);
+        break;
+    case VXShapeKind::ellipse:
+        path.addEllipse(rect);
+        break;
+    }
     p.fillPath(path, QColor::fromRgbF(1.0f, 209 / 255.0f, 73 / 255.0f, 0.6f));
     p.strokePath(path, accentPen(1.5));
     p.restore();

@@ -4,6 +4,7 @@
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/input/CanvasBlockResizeSession.h"
 #include "canvas/input/CanvasResizableBlock.h"
+#include "model/core/VXShapeKind.h"
 
 #include <QColor>
 #include <QSizeF>
@@ -55,7 +56,7 @@ public:
         QPainter &p, const VXTextBlock &block, const QRectF &tile, const QRectF &textFrame, bool dark);
     // A shape being dragged out with a shape tool, with its size label 6 points below it.
     static void drawShapeDrawPreview(
-        QPainter &p, const QRectF &rect, bool ellipse, double tileWidth, double pixelWidth);
+        QPainter &p, const QRectF &rect, VXShapeKind kind, double tileWidth, double pixelWidth);
     // The shape as its bake would draw it, at canvas scale.
     static void drawShape(QPainter &p, const VXShapeRecipe &recipe, const QRectF &box, double opacity,
         double rotationDeg, double tileWidth, double pixelWidth);

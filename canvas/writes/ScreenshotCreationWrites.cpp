@@ -135,14 +135,11 @@ void ScreenshotCreationWrites::inheritVariantBackground(
 
 void ScreenshotCreationWrites::applyPreferredDevice(VXArtboard &artboard)
 {
-    static const QStringList iPhonePresets { QStringLiteral("app_store_iphone_medium"),
-        QStringLiteral("app_store_iphone_medium_landscape"), QStringLiteral("app_store_iphone"),
-        QStringLiteral("app_store_iphone_landscape") };
     const auto &presetID = artboard.sizePresetID();
-    if (artboard.variation() || !presetID || !iPhonePresets.contains(*presetID))
+    if (artboard.variation() || !presetID)
         return;
     const auto preset = catalogPreset(*presetID);
-    if (!preset || !preset->preferred3DModel
+    if (!preset || !preset->upgradesLegacyDevice || !preset->preferred3DModel
         || !VXModelTransforms::knownAssetNames().contains(*preset->preferred3DModel))
         return;
     const QString preferred = *preset->preferred3DModel;

@@ -11,6 +11,7 @@
 #include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
+#include "model/core/VXShapeKind.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
@@ -91,10 +92,15 @@ QString ImagesShapesController::rowName(const VXImageBlock &block)
         return block.role;
     if (!block.isShape())
         return QStringLiteral("Image");
-    if (block.shape->kindRaw == QLatin1String("rectangle"))
+    const auto kind = shapeKindFromString(block.shape->kindRaw);
+    if (!kind)
+        return QStringLiteral("Shape");
+    switch (*kind) {
+    case VXShapeKind::rectangle:
         return QStringLiteral("Rectangle");
-    if (block.shape->kindRaw == QLatin1String("ellipse"))
+    case VXShapeKind::ellipse:
         return QStringLiteral("Ellipse");
+    }
     return QStringLiteral("Shape");
 }
 
@@ -102,10 +108,15 @@ QString ImagesShapesController::rowSymbol(const VXImageBlock &block)
 {
     if (!block.isShape())
         return QStringLiteral("photo");
-    if (block.shape->kindRaw == QLatin1String("rectangle"))
+    const auto kind = shapeKindFromString(block.shape->kindRaw);
+    if (!kind)
+        return QStringLiteral("square.on.circle");
+    switch (*kind) {
+    case VXShapeKind::rectangle:
         return QStringLiteral("rectangle.fill");
-    if (block.shape->kindRaw == QLatin1String("ellipse"))
+    case VXShapeKind::ellipse:
         return QStringLiteral("circle.fill");
+    }
     return QStringLiteral("square.on.circle");
 }
 

@@ -2,30 +2,12 @@
 
 #include "model/catalogs/ArtboardSizePreset.h"
 
-#include <QHash>
-
 QString ascScreenshotDisplayTypeName(const ArtboardSizePreset &preset)
 {
-    static const QHash<QString, QString> iPhoneNames = [] {
-        const QString large = QStringLiteral("iPhone 6.9\u2033 for App Store");
-        const QString faceID = QStringLiteral("iPhone 6.5\u2033 for App Store");
-        const QString medium = QStringLiteral("iPhone Medium for App Store");
-        const QString landscape = QStringLiteral(" (Landscape)");
-        const QString duo = QStringLiteral("iPhone Duo");
-        return QHash<QString, QString> {
-            { QStringLiteral("app_store_iphone"), large },
-            { QStringLiteral("app_store_iphone_landscape"), large + landscape },
-            { QStringLiteral("app_store_iphone_6_5"), faceID },
-            { QStringLiteral("app_store_iphone_6_5_landscape"), faceID + landscape },
-            { QStringLiteral("app_store_iphone_medium"), medium },
-            { QStringLiteral("app_store_iphone_medium_landscape"), medium + landscape },
-            { QStringLiteral("app_store_iphone_duo"), duo },
-            { QStringLiteral("app_store_iphone_duo_landscape"), duo },
-            { QStringLiteral("app_store_iphone_duo_closed"), duo },
-            { QStringLiteral("app_store_iphone_duo_closed_landscape"), duo },
-        };
-    }();
-    return iPhoneNames.value(preset.id, preset.label);
+    // The name belongs to the display type, so a preset record made elsewhere is named by its identifier.
+    if (const auto listed = ArtboardSizePreset::withID(preset.id); listed && listed->ascDisplayTypeName)
+        return *listed->ascDisplayTypeName;
+    return preset.label;
 }
 
 QString ascDisplaySizeName(const ArtboardSizePreset &preset)
@@ -42,17 +24,37 @@ QString ascDisplaySizeName(const ArtboardSizePreset &preset)
     return size.isEmpty() ? device : device + QLatin1Char(' ') + size;
 }
 
+namespace {
+
+QSet<QString> iPhoneDisplayTypes(bool requiredOnly)
+{
+    QSet<QString> types;
+    for (const auto &preset : ArtboardSizePreset::all()) {
+        if (const auto type = preset.ascIPhoneDisplayType) {
+            switch (*type) {
+            case ArtboardSizePreset::IPhoneDisplayType::requiredMedium:
+                types.insert(preset.id);
+                break;
+            case ArtboardSizePreset::IPhoneDisplayType::larger:
+                if (!requiredOnly)
+                    types.insert(preset.id);
+                break;
+            }
+        }
+    }
+    return types;
+}
+
+} // namespace
+
 const QSet<QString> &ascRequiredMediumIPhoneTypes()
 {
-    static const QSet<QString> types { QStringLiteral("app_store_iphone_medium"),
-        QStringLiteral("app_store_iphone_medium_landscape") };
+    static const QSet<QString> types = iPhoneDisplayTypes(true);
     return types;
 }
 
 const QSet<QString> &ascIPhoneDisplayTypes()
 {
-    static const QSet<QString> types = ascRequiredMediumIPhoneTypes()
-        + QSet<QString> { QStringLiteral("app_store_iphone"), QStringLiteral("app_store_iphone_landscape"),
-              QStringLiteral("app_store_iphone_6_5"), QStringLiteral("app_store_iphone_6_5_landscape") };
+    static const QSet<QString> types = iPhoneDisplayTypes(false);
     return types;
 }

@@ -1,6 +1,7 @@
 #include "model/catalogs/ASCUploadVocabulary.h"
 
 #include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/VXArtboard+Purpose.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
@@ -59,8 +60,8 @@ std::optional<QString> customSizeDisplayType(const VXArtboard &artboard)
         return std::nullopt;
     const auto [width, height] = ascPixelSize(artboard);
     for (const ArtboardSizePreset &preset : ArtboardSizePreset::all()) {
-        if (preset.id == u"app_store_header" || preset.id == u"app_store_search_results"
-            || preset.id == u"app_store_creative_universal")
+        // Header, search-result and universal artwork are never a screenshot's size.
+        if (const auto purpose = AssetPurpose::inferred(preset.id); purpose && *purpose != AssetPurpose::screenshot)
             continue;
         if (preset.width == width && preset.height == height)
             return preset.id;
@@ -137,33 +138,8 @@ std::optional<QString> ascDisplayClassID(const std::optional<QString> &displayTy
 {
     if (!displayType)
         return std::nullopt;
-    static const QHash<QString, QString> classes = [] {
-        const QString large = QStringLiteral("IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY");
-        const QString faceID = QStringLiteral("IPHONE_FACE_ID_LARGE_DISPLAY");
-        const QString medium = QStringLiteral("IPHONE_DYNAMIC_ISLAND_MEDIUM_DISPLAY");
-        const QString duo = QStringLiteral("IPHONE_DUO");
-        const QString ipad = QStringLiteral("IPAD_13_DISPLAY");
-        const QString other = QStringLiteral("DEFAULT");
-        return QHash<QString, QString> {
-            { QStringLiteral("app_store_iphone"), large },
-            { QStringLiteral("app_store_iphone_landscape"), large },
-            { QStringLiteral("app_store_iphone_6_5"), faceID },
-            { QStringLiteral("app_store_iphone_6_5_landscape"), faceID },
-            { QStringLiteral("app_store_iphone_medium"), medium },
-            { QStringLiteral("app_store_iphone_medium_landscape"), medium },
-            { QStringLiteral("app_store_iphone_duo"), duo },
-            { QStringLiteral("app_store_iphone_duo_landscape"), duo },
-            { QStringLiteral("app_store_iphone_duo_closed"), duo },
-            { QStringLiteral("app_store_iphone_duo_closed_landscape"), duo },
-            { QStringLiteral("app_store_ipad"), ipad },
-            { QStringLiteral("app_store_ipad_landscape"), ipad },
-            { QStringLiteral("app_store_mac"), other },
-            { QStringLiteral("app_store_visionos"), other },
-            { QStringLiteral("app_store_apple_tv"), other },
-        };
-    }();
-    const auto found = classes.constFind(*displayType);
-    return found == classes.cend() ? std::nullopt : std::optional(*found);
+    const auto preset = ArtboardSizePreset::withID(displayType);
+    return preset ? preset->ascDisplayClass : std::nullopt;
 }
 
 ASCLocaleMapping ascLocaleMapping(const QString &code)

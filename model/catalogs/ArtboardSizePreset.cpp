@@ -50,6 +50,78 @@ std::optional<qint64> optionalInteger(const nlohmann::json &object, const char *
     return JsonRead::integer(object, key);
 }
 
+template <typename Enum, std::size_t N>
+std::optional<Enum> optionalWord(
+    const nlohmann::json &object, const char *key, const std::pair<const char *, Enum> (&words)[N])
+{
+    const auto text = JsonRead::optionalString(object, key);
+    if (!text)
+        return std::nullopt;
+    for (const auto &[word, value] : words) {
+        if (*text == QLatin1String(word))
+            return value;
+    }
+    throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key, "Unknown value.");
+}
+
+template <typename Enum, std::size_t N> const char *wordOf(Enum value, const std::pair<const char *, Enum> (&words)[N])
+{
+    for (const auto &[word, each] : words) {
+        if (each == value)
+            return word;
+    }
+    return "";
+}
+
+const std::pair<const char *, ArtboardSizePreset::IPhoneDisplayType> iPhoneDisplayTypeWords[] = {
+    { "requiredMedium", ArtboardSizePreset::IPhoneDisplayType::requiredMedium },
+    { "larger", ArtboardSizePreset::IPhoneDisplayType::larger },
+};
+
+const std::pair<const char *, ArtboardSizePreset::AgentStyle> agentStyleWords[] = {
+    { "portraitIPhone", ArtboardSizePreset::AgentStyle::portraitIPhone },
+    { "device", ArtboardSizePreset::AgentStyle::device },
+    { "foldable", ArtboardSizePreset::AgentStyle::foldable },
+};
+
+std::optional<ArtboardSizePreset::StarterLine> optionalStarterLine(const nlohmann::json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_object())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected a text line object.");
+    return ArtboardSizePreset::StarterLine { JsonRead::number(*it, "size"), JsonRead::number(*it, "top") };
+}
+
+std::optional<ArtboardSizePreset::StarterText> optionalStarterText(const nlohmann::json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_object())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected a starter text object.");
+    const auto title = optionalStarterLine(*it, "title");
+    if (!title)
+        throw JsonDecodingError(JsonDecodingError::Kind::keyNotFound, "title", "A starter text needs a title.");
+    return ArtboardSizePreset::StarterText { *title, optionalStarterLine(*it, "subtitle") };
+}
+
+std::optional<std::pair<qint64, qint64>> optionalPixelSize(const nlohmann::json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected a width and a height.");
+    return std::pair { (*it)[0].get<qint64>(), (*it)[1].get<qint64>() };
+}
+
+nlohmann::json starterLineJson(const ArtboardSizePreset::StarterLine &line)
+{
+    return { { "size", line.size }, { "top", line.top } };
+}
+
 nlohmann::json vectorJson(Float3 v)
 {
     return nlohmann::json::array({ jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z) });
@@ -81,6 +153,21 @@ void from_json(const nlohmann::json &json, ArtboardSizePreset &preset)
     preset.preferred3DModelRotation = optionalVector(json, "preferred3DModelRotation");
     preset.preferred3DModelScale = optionalFloat(json, "preferred3DModelScale");
     preset.preferred3DModelHingeAngleDeg = optionalFloat(json, "preferred3DModelHingeAngleDeg");
+    preset.ascDisplayTypeName = JsonRead::optionalString(json, "ascDisplayTypeName");
+    preset.ascDisplayClass = JsonRead::optionalString(json, "ascDisplayClass");
+    preset.ascIPhoneDisplayType = optionalWord(json, "ascIPhoneDisplayType", iPhoneDisplayTypeWords);
+    preset.starterText = optionalStarterText(json, "starterText");
+    preset.agentStyle = optionalWord(json, "agentStyle", agentStyleWords);
+    if (const auto it = json.find("upgradesLegacyDevice"); it != json.end() && !it->is_null()) {
+        if (!it->is_boolean())
+            throw JsonDecodingError(
+                JsonDecodingError::Kind::typeMismatch, "upgradesLegacyDevice", "Expected a Boolean.");
+        preset.upgradesLegacyDevice = it->get<bool>();
+    }
+    preset.formerSize = optionalPixelSize(json, "formerSize");
+    preset.formerSizeMovesTo = JsonRead::optionalString(json, "formerSizeMovesTo");
+    preset.displayDiagonal = JsonRead::optionalString(json, "displayDiagonal");
+    preset.displayScale = optionalInteger(json, "displayScale");
 }
 
 void to_json(nlohmann::json &json, const ArtboardSizePreset &preset)
@@ -102,6 +189,38 @@ void to_json(nlohmann::json &json, const ArtboardSizePreset &preset)
         json["preferred3DModelScale"] = jsonFloat(*preset.preferred3DModelScale);
     if (preset.preferred3DModelHingeAngleDeg)
         json["preferred3DModelHingeAngleDeg"] = jsonFloat(*preset.preferred3DModelHingeAngleDeg);
+    if (preset.ascDisplayTypeName)
+        json["ascDisplayTypeName"] = preset.ascDisplayTypeName->toStdString();
+    if (preset.ascDisplayClass)
+        json["ascDisplayClass"] = preset.ascDisplayClass->toStdString();
+    if (preset.ascIPhoneDisplayType)
+        json["ascIPhoneDisplayType"] = wordOf(*preset.ascIPhoneDisplayType, iPhoneDisplayTypeWords);
+    if (preset.starterText) {
+        nlohmann::json text { { "title", starterLineJson(preset.starterText->title) } };
+        if (preset.starterText->subtitle)
+            text["subtitle"] = starterLineJson(*preset.starterText->subtitle);
+        json["starterText"] = std::move(text);
+    }
+    if (preset.agentStyle)
+        json["agentStyle"] = wordOf(*preset.agentStyle, agentStyleWords);
+    if (preset.upgradesLegacyDevice)
+        json["upgradesLegacyDevice"] = true;
+    if (preset.formerSize)
+        json["formerSize"] = nlohmann::json::array({ preset.formerSize->first, preset.formerSize->second });
+    if (preset.formerSizeMovesTo)
+        json["formerSizeMovesTo"] = preset.formerSizeMovesTo->toStdString();
+    if (preset.displayDiagonal)
+        json["displayDiagonal"] = preset.displayDiagonal->toStdString();
+    if (preset.displayScale)
+        json["displayScale"] = *preset.displayScale;
+}
+
+const std::vector<const char *> &ArtboardSizePreset::factKeys()
+{
+    static const std::vector<const char *> keys { "ascDisplayTypeName", "ascDisplayClass", "ascIPhoneDisplayType",
+        "starterText", "agentStyle", "upgradesLegacyDevice", "formerSize", "formerSizeMovesTo", "displayDiagonal",
+        "displayScale" };
+    return keys;
 }
 
 std::optional<QList<ArtboardSizePreset>> ArtboardSizePreset::decodeCatalog(const QByteArray &data)

@@ -7,10 +7,31 @@
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // One canvas size of "ArtboardSizePresets.json": an App Store display size, a
-// creative artwork size or a store size, with the device an artboard of it shows.
+// creative artwork size or a store size, with the device an artboard of it shows and
+// every other fact that depends on the size, so a new size is one catalog entry.
 struct ArtboardSizePreset {
+    // Where an App Store iPhone display type stands: the required medium size, or one of
+    // the optional larger ones.
+    enum class IPhoneDisplayType { requiredMedium, larger };
+    // The look the agent gives a new artboard of this size: a portrait iPhone with a title,
+    // another device size, or the foldable, which keeps its placeholder picture.
+    enum class AgentStyle { portraitIPhone, device, foldable };
+    // A starter text line: size in points, top padding in percent of the height.
+    struct StarterLine {
+        double size = 0;
+        double top = 0;
+        friend bool operator==(const StarterLine &, const StarterLine &) = default;
+    };
+    struct StarterText {
+        StarterLine title;
+        std::optional<StarterLine> subtitle;
+        friend bool operator==(const StarterText &, const StarterText &) = default;
+    };
+
     QString id;
     QString label;
     qint64 width = 0;
@@ -22,6 +43,29 @@ struct ArtboardSizePreset {
     std::optional<Float3> preferred3DModelRotation;
     std::optional<float> preferred3DModelScale;
     std::optional<float> preferred3DModelHingeAngleDeg;
+
+    // The facts below are stated by every catalog entry (a null where none applies), so no
+    // size is left out of a table by omission; a test holds the catalog to it.
+    // App Store Connect's name of the display type; none: the label.
+    std::optional<QString> ascDisplayTypeName;
+    // The asset library's display class.
+    std::optional<QString> ascDisplayClass;
+    std::optional<IPhoneDisplayType> ascIPhoneDisplayType;
+    // The title and subtitle of a new screenshot of this size; none: scaled from the
+    // medium iPhone of the same orientation.
+    std::optional<StarterText> starterText;
+    // None: the agent leaves a new artboard of this size white and empty.
+    std::optional<AgentStyle> agentStyle;
+    // Whether an artboard of this size trades a former default device for the preferred one.
+    bool upgradesLegacyDevice = false;
+    // The size (width, height) this display type had before; rows of artboards of it still
+    // stand at its spacing, or, with formerSizeMovesTo, its artboards move to that preset.
+    std::optional<std::pair<qint64, qint64>> formerSize;
+    std::optional<QString> formerSizeMovesTo;
+    // What the size chooser's hero says of the physical display: its diagonal as shown
+    // ("6.3″", "49mm") and its pixels per point.
+    std::optional<QString> displayDiagonal;
+    std::optional<qint64> displayScale;
 
     // Floats compare by value, so a NaN field is never equal.
     friend bool operator==(const ArtboardSizePreset &, const ArtboardSizePreset &) = default;
@@ -56,6 +100,8 @@ struct ArtboardSizePreset {
     [[nodiscard]] static QList<ArtboardSizePreset> sortedCatalog(QList<ArtboardSizePreset> presets);
     // Reads, decodes and sorts a catalog file; empty on any failure.
     [[nodiscard]] static QList<ArtboardSizePreset> loadCatalog(const QString &path);
+    // The keys of the facts that every catalog entry states.
+    [[nodiscard]] static const std::vector<const char *> &factKeys();
 };
 
 // Throws JsonDecodingError when a required key is missing or a value has the wrong type.

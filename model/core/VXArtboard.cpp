@@ -523,7 +523,15 @@ QString VXArtboard::freeImageBlockRole(const QString &wanted) const
 
 QString VXArtboard::nextShapeRole(VXShapeKind kind) const
 {
-    const QString word = kind == VXShapeKind::rectangle ? QStringLiteral("Rectangle") : QStringLiteral("Ellipse");
+    QString word;
+    switch (kind) {
+    case VXShapeKind::rectangle:
+        word = QStringLiteral("Rectangle");
+        break;
+    case VXShapeKind::ellipse:
+        word = QStringLiteral("Ellipse");
+        break;
+    }
     const QStringList roles = loweredRoles(imageBlocks());
     for (qint64 n = 1;; ++n) {
         const QString candidate = word + QLatin1Char(' ') + QString::number(n);

@@ -4,7 +4,13 @@
 
 QString toString(VXShapeKind kind)
 {
-    return kind == VXShapeKind::rectangle ? QStringLiteral("rectangle") : QStringLiteral("ellipse");
+    switch (kind) {
+    case VXShapeKind::rectangle:
+        return QStringLiteral("rectangle");
+    case VXShapeKind::ellipse:
+        return QStringLiteral("ellipse");
+    }
+    return {};
 }
 
 std::optional<VXShapeKind> shapeKindFromString(QStringView text)
@@ -14,6 +20,17 @@ std::optional<VXShapeKind> shapeKindFromString(QStringView text)
             return kind;
     }
     return std::nullopt;
+}
+
+bool hasCornerRadius(VXShapeKind kind)
+{
+    switch (kind) {
+    case VXShapeKind::rectangle:
+        return true;
+    case VXShapeKind::ellipse:
+        return false;
+    }
+    return false;
 }
 
 size_t qHash(VXShapeKind kind, size_t seed)

@@ -12,4 +12,6 @@ inline constexpr std::array<VXShapeKind, 2> allShapeKinds { VXShapeKind::rectang
 // The raw value: "rectangle" or "ellipse".
 QString toString(VXShapeKind kind);
 std::optional<VXShapeKind> shapeKindFromString(QStringView text);
+// Whether the kind has corners that a corner radius rounds.
+bool hasCornerRadius(VXShapeKind kind);
 size_t qHash(VXShapeKind kind, size_t seed = 0);

@@ -1,5 +1,6 @@
 #include "model/templates/IPhoneScreenshotResize.h"
 
+#include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/SceneUnits.h"
@@ -21,29 +22,41 @@ double towardCentre(double value, double fill)
 constexpr float rowGap = 0.08f;
 
 struct SpacingRow {
-    const char16_t *presetID;
+    QString presetID;
     long long width;
     long long height;
     long long formerWidth;
 };
 
-constexpr SpacingRow spacingRows[] = {
-    { u"app_store_iphone_medium", 1206, 2622, 1290 },
-    { u"app_store_iphone_medium_landscape", 2622, 1206, 2796 },
-};
+// The display types whose rows may still stand at the spacing of their former size.
+std::vector<SpacingRow> spacingRows()
+{
+    std::vector<SpacingRow> rows;
+    for (const auto &preset : ArtboardSizePreset::all()) {
+        if (preset.formerSize && !preset.formerSizeMovesTo)
+            rows.push_back({ preset.id, preset.width, preset.height, preset.formerSize->first });
+    }
+    return rows;
+}
 
 struct ResizeRow {
-    const char16_t *sourcePresetID;
-    const char16_t *targetPresetID;
+    QString sourcePresetID;
+    QString targetPresetID;
     long long width;
     long long height;
 };
 
-// Tried in this order; the target size comes from the size-preset catalog.
-constexpr ResizeRow resizeRows[] = {
-    { u"app_store_iphone", u"app_store_iphone_medium", 1290, 2796 },
-    { u"app_store_iphone_landscape", u"app_store_iphone_medium_landscape", 2796, 1290 },
-};
+// Tried in catalog order; the target size comes from the size-preset catalog.
+std::vector<ResizeRow> resizeRows()
+{
+    std::vector<ResizeRow> rows;
+    for (const auto &preset : ArtboardSizePreset::all()) {
+        if (preset.formerSize && preset.formerSizeMovesTo)
+            rows.push_back(
+                { preset.id, *preset.formerSizeMovesTo, preset.formerSize->first, preset.formerSize->second });
+    }
+    return rows;
+}
 
 bool isFinitePoint(Float3 p)
 {
@@ -275,8 +288,8 @@ bool IPhoneScreenshotResize::sharesBasePlacement(
 
 void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
 {
-    for (const SpacingRow &row : spacingRows) {
-        const QString presetID = QString::fromUtf16(row.presetID);
+    for (const SpacingRow &row : spacingRows()) {
+        const QString &presetID = row.presetID;
         std::vector<std::shared_ptr<VXArtboard>> members;
         for (const auto &artboard : artboards)
             if (isScreenshotCandidate(*artboard, presetID))
@@ -362,8 +375,7 @@ bool IPhoneScreenshotResize::conflictsWithMediumScreenshots(
     const auto &preset = artboard.sizePresetID();
     const auto [w, h] = pixelSize(artboard.size());
     const bool medium
-        = (preset && (*preset == u"app_store_iphone_medium" || *preset == u"app_store_iphone_medium_landscape"))
-        || isRequiredMediumIPhoneSize(w, h);
+        = (preset && ascRequiredMediumIPhoneTypes().contains(*preset)) || isRequiredMediumIPhoneSize(w, h);
     return medium && languages.contains(languageKey(artboard, baseLanguageCode));
 }
 
@@ -373,9 +385,9 @@ std::optional<IPhoneScreenshotResize::Plan> IPhoneScreenshotResize::makePlan(
     Plan plan;
     QSet<QString> planLanguages;
     bool planned = false;
-    for (const ResizeRow &row : resizeRows) {
-        const QString source = QString::fromUtf16(row.sourcePresetID);
-        const QString target = QString::fromUtf16(row.targetPresetID);
+    for (const ResizeRow &row : resizeRows()) {
+        const QString &source = row.sourcePresetID;
+        const QString &target = row.targetPresetID;
         const std::pair required { row.width, row.height };
         const auto fitsRow = [&](const VXArtboard &artboard) {
             return isScreenshotCandidate(artboard, source) && pixelSize(artboard.size()) == required;

@@ -46,26 +46,14 @@ VXTextBlock starterBlock(
 
 const QHash<QString, ScreenshotStarter::Layout> &ScreenshotStarter::layouts()
 {
-    using L = Layout;
-    static const QHash<QString, Layout> table {
-        { QStringLiteral("app_store_iphone_medium"), L { { 50, 5.89 }, Line { 26, 12.1 } } },
-        { QStringLiteral("app_store_iphone"), L { { 53, 5.92 }, Line { 28, 12.14 } } },
-        { QStringLiteral("app_store_iphone_6_5"), L { { 51, 6.2 }, Line { 27, 12.42 } } },
-        { QStringLiteral("app_store_iphone_medium_landscape"), L { { 50, 6.64 }, Line { 26, 20.15 } } },
-        { QStringLiteral("app_store_iphone_landscape"), L { { 53, 6.6 }, Line { 28, 20.08 } } },
-        { QStringLiteral("app_store_iphone_6_5_landscape"), L { { 51, 6.77 }, Line { 27, 20.24 } } },
-        { QStringLiteral("app_store_iphone_duo"), L { { 67, 6.17 }, Line { 35, 13.85 } } },
-        { QStringLiteral("app_store_iphone_duo_landscape"), L { { 67, 4.21 }, Line { 35, 15.13 } } },
-        { QStringLiteral("app_store_iphone_duo_closed"), L { { 47, 7.53 }, Line { 25, 15.12 } } },
-        { QStringLiteral("app_store_iphone_duo_closed_landscape"), L { { 47, 8.26 }, Line { 25, 19.31 } } },
-        { QStringLiteral("app_store_ipad"), L { { 67, 4.92 }, Line { 35, 12.85 } } },
-        { QStringLiteral("app_store_ipad_landscape"), L { { 67, 4.6 }, Line { 35, 15.18 } } },
-        { QStringLiteral("app_store_mac"), L { { 64, 3.14 }, Line { 33, 14.72 } } },
-        { QStringLiteral("app_store_apple_tv"), L { { 81, 6.64 }, Line { 42, 18.86 } } },
-        { QStringLiteral("app_store_visionos"), L { { 81, 6.64 }, Line { 42, 18.86 } } },
-        { QStringLiteral("app_store_apple_watch"), L { { 17, 10.46 }, std::nullopt } },
-        { QStringLiteral("google_play_store"), L { { 40, 5.4 }, Line { 21, 12.26 } } },
-    };
+    static const QHash<QString, Layout> table = [] {
+        QHash<QString, Layout> layouts;
+        for (const auto &preset : ArtboardSizePreset::all()) {
+            if (preset.starterText)
+                layouts.insert(preset.id, *preset.starterText);
+        }
+        return layouts;
+    }();
     return table;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXTextBlock.h"
 
 #include <QHash>
@@ -20,17 +21,9 @@ public:
     ScreenshotStarter() = delete;
 
     // One starter text: its size in points and its distance from the top, in per cent of
-    // the artboard's height.
-    struct Line {
-        double size = 0;
-        double top = 0;
-        friend bool operator==(const Line &, const Line &) = default;
-    };
-    struct Layout {
-        Line title;
-        std::optional<Line> subtitle;
-        friend bool operator==(const Layout &, const Layout &) = default;
-    };
+    // the artboard's height; each size's own stand in the size-preset catalog.
+    using Line = ArtboardSizePreset::StarterLine;
+    using Layout = ArtboardSizePreset::StarterText;
 
     // The layouts by size preset identifier.
     [[nodiscard]] static const QHash<QString, Layout> &layouts();

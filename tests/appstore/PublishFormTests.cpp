@@ -634,7 +634,8 @@ TEST_F(PublishFormTest, ChoosingAnAppRemembersItAndReusesItsIcon)
     sheet->setAscApps({ { "app", "com.example.app", "Example" }, { "other", "com.example.other", "Other" } });
     QImage icon(8, 8, QImage::Format_RGB32);
     icon.fill(Qt::red);
-    sheet->setAppIconCache({ { "app", icon } });
+    // An icon loaded earlier, while no app was chosen.
+    sheet->storeAppIcon(icon, "app");
     sheet->onAppear();
     const auto builds = fake.requests("GET", "/v1/builds").size();
     sheet->selectApp(QString("app"));

@@ -7,6 +7,7 @@
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
+#include "model/core/VXShapeKind.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -215,7 +216,7 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
                 { 1, std::max(2.0, limit()) } },
             [current] { return current() ? current()->shape->strokeWidthPx : 1.0; },
             [this, id](double v) { m_controller->setBorderWidth(id, v); }, QStringLiteral("Change Border"));
-    if (shown.shape->kindRaw == QLatin1String("rectangle"))
+    if (const auto kind = shapeKindFromString(shown.shape->kindRaw); kind && hasCornerRadius(*kind))
         slider(
             QStringLiteral("cornerRadius"),
             { tr("Corner Radius"), QStringLiteral("square.on.square.dashed"), QStringLiteral("px"), { 0, limit() } },

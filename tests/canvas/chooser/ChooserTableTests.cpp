@@ -80,6 +80,24 @@ TEST(ChooserFamilyTable, SizesNameTheirPresetsAndDevices)
     EXPECT_EQ(family("ipad").sizes[0].display.diagonal, QStringLiteral("13\u2033"));
 }
 
+// The hero reads a size's display facts from its first preset; a landscape preset that
+// said otherwise would show other facts once chosen on its own.
+TEST(ChooserFamilyTable, EachSizesPresetsStateTheDisplayFactsTheHeroShows)
+{
+    for (const auto &f : ArtboardChooserFamily::all()) {
+        for (const auto &size : f.sizes) {
+            for (const auto &id : size.presetIDs) {
+                const auto preset = ArtboardSizePreset::withID(id);
+                ASSERT_TRUE(preset) << id.toStdString();
+                EXPECT_EQ(preset->displayDiagonal, size.display.diagonal) << id.toStdString();
+                EXPECT_EQ(preset->displayScale, size.display.scale) << id.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(family("watch").sizes[0].display, (ArtboardChooserDisplay { QStringLiteral("49mm"), 2 }));
+    EXPECT_EQ(family("iphone").sizes[0].display, (ArtboardChooserDisplay { QStringLiteral("6.3\u2033"), 3 }));
+}
+
 // A missing catalog id would silently drop a chooser row, a section title or the required chip.
 TEST(ChooserFamilyTable, EveryNamedPresetIDIsInTheCatalog)
 {
