@@ -163,6 +163,7 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     if (m_environment.languageManager)
         m_canvas->setLanguageManager(m_environment.languageManager);
     m_canvas->setRoundArtboardCorners(UserPreferences::shared().roundArtboardCorners());
+    m_canvas->setWorkspaceFramed(m_framed);
     m_canvas->setOnFirstPan([] { UserPreferences::shared().setHasPannedCanvas(true); });
     m_canvas->setPanHintSource([] { return UserPreferences::shared().hasPannedCanvas(); });
     m_canvasColumn = new StudioCanvasColumn(

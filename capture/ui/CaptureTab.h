@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class LineLimitedLabel;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -119,8 +120,10 @@ private:
     QLabel *m_message = nullptr;
     QPushButton *m_checkAgain = nullptr;
     QPushButton *m_copyDetails = nullptr;
-    QLabel *m_developerDetail = nullptr;
-    QLabel *m_xcodeDetail = nullptr;
+    QLabel *m_developerGlyph = nullptr;
+    QLabel *m_xcodeGlyph = nullptr;
+    LineLimitedLabel *m_developerDetail = nullptr;
+    LineLimitedLabel *m_xcodeDetail = nullptr;
     QPushButton *m_developerSelect = nullptr;
     QPushButton *m_developerClear = nullptr;
     QPushButton *m_xcodeSelect = nullptr;

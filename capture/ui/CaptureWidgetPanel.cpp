@@ -16,7 +16,9 @@
 #include "capture/ui/CaptureWidgetSurface.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/PlainTextAlerts.h"
+#include "ui/RichTipModifier.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -234,10 +236,10 @@ void CaptureWidgetPanel::build()
     configuration->addWidget(configure);
     layout->addWidget(m_configuration);
 
-    m_error = capturePanelSmallText(QString(), m_body);
+    // A simulator's message can run long; two lines say enough under a 280-point panel.
+    m_error = new LineLimitedLabel(2, Qt::ElideRight, m_body);
+    captureWidgetSetFont(m_error, 11);
     m_error->setObjectName(QStringLiteral("capture.overrideError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
     capturePanelColour(m_error, QColor(0xff, 0x45, 0x3a));
     layout->addWidget(m_error);
 
@@ -344,7 +346,8 @@ void CaptureWidgetPanel::refresh()
     m_target->setVisible(viewModel != nullptr);
     const auto mismatch = c.deviceMismatchMessage();
     m_mismatch->setVisible(mismatch.has_value());
-    m_mismatch->setToolTip(mismatch.value_or(QString()));
+    RichTipModifier::attach(m_mismatch,
+        RichTipContent { .title = mismatch.value_or(QString()), .suppressed = mismatch.value_or(QString()).isEmpty() });
     refreshTargetMenu();
 
     m_overrides->setVisible(c.xcodeURLCached.has_value());
@@ -356,11 +359,11 @@ void CaptureWidgetPanel::refresh()
     m_location->setTitle(c.locationLabel());
     m_configuration->setVisible(!c.xcodeURLCached);
     m_error->setVisible(c.overrideErrorMessage.has_value());
-    m_error->setText(c.overrideErrorMessage.value_or(QString()));
+    m_error->setFullText(c.overrideErrorMessage.value_or(QString()));
 
     m_capture->setPhase(c.capturePhase());
     m_capture->setAccessibleName(c.captureAccessibilityLabel());
-    m_capture->setToolTip(c.captureTipText());
+    RichTipModifier::attach(m_capture, RichTipContent { .title = c.captureTipText() });
 
     const QString statusText = c.connectionStatusText();
     m_status->setVisible(c.showsConnectionStatus() && !statusText.isEmpty());

@@ -14,6 +14,7 @@ class CaptureWidgetMenu;
 class CaptureWidgetSegmentedControl;
 class CaptureWidgetStepSlider;
 class CaptureWidgetSurface;
+class LineLimitedLabel;
 class ModifiedCaptureWidgetContentView;
 class QLabel;
 class QMessageBox;
@@ -77,7 +78,7 @@ private:
     CaptureWidgetMenu *m_location = nullptr;
     QWidget *m_configuration = nullptr;
     QLabel *m_status = nullptr;
-    QLabel *m_error = nullptr;
+    LineLimitedLabel *m_error = nullptr;
     CaptureWidgetCaptureButton *m_capture = nullptr;
     QPointer<QMessageBox> m_errorAlert;
 };

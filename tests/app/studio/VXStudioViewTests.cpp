@@ -1,4 +1,5 @@
 #include "StudioFixture.h"
+#include "app/settings/AppearanceCoordinator.h"
 #include "app/settings/UserPreferences.h"
 #include "app/shell/MainMenuBar.h"
 #include "app/studio/StudioAnchoredPanel.h"
@@ -124,6 +125,41 @@ TEST_F(VXStudioViewTest, ADocumentOpensInItsColumnsAndBecomesTheRenderingOne)
     EXPECT_GT(engine->calls.indexOf("markAllBoardsDirty"), restart);
     window.reset();
     EXPECT_FALSE(CanvasViewModelService::shared()->isRegistered(*viewModel));
+}
+
+// In the dark scheme the canvas lies on the framed workspace's elevated card colour, and on
+// the under-page colour of the classic workspace: what fills most of its picture.
+TEST_F(VXStudioViewTest, TheDarkCanvasTakesTheSurfaceOfItsWorkspace)
+{
+    AppearanceCoordinator::apply(UserPreferences::Theme::dark);
+    for (const bool framed : { true, false }) {
+        SCOPED_TRACE(framed ? "framed" : "classic");
+        QMainWindow other;
+        VXStudioView::Environment environment;
+        environment.scheduler = scheduler;
+        environment.framedWorkspace = framed;
+        auto *view = new VXStudioView(viewModel, engine, environment, &other);
+        other.setCentralWidget(view);
+        other.resize(1400, 900);
+        other.show();
+        QApplication::processEvents();
+        auto *canvas = view->findChild<VXCanvasExperimental *>(QStringLiteral("studio.canvas"));
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(canvas->isWorkspaceFramed(), framed);
+        const QImage picture = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); y += 3) {
+            for (int x = 0; x < picture.width(); x += 3)
+                ++counts[picture.pixel(x, y)];
+        }
+        const QRgb most
+            = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](const auto &a, const auto &b) {
+                  return a.second < b.second;
+              })->first;
+        EXPECT_EQ(QColor(most), StudioChrome::surfaceColor(StudioChrome::ColorScheme::dark, framed))
+            << QColor(most).name().toStdString();
+    }
+    AppearanceCoordinator::apply(UserPreferences::Theme::system);
 }
 
 TEST_F(VXStudioViewTest, ColumnsCollapseAndComeBack)

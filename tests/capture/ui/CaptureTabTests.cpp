@@ -335,3 +335,63 @@ TEST_F(CaptureTabTest, TheStatusGlyphIsDrawnInItsStatesTint)
         AutoStartupManager::shared().stop();
     }
 }
+
+// Each location row shows a status glyph read out as done or not, and its detail on one line
+// shortened in the middle, so a deep path keeps both its start and its end and never widens the tab.
+TEST_F(CaptureTabTest, LocationRowsShowTheirStateAndKeepLongPathsOnOneLine)
+{
+    const QString deep = fake.root()
+        + "/Users/someone/with a rather long name/Library/Containers/"
+          "an.application.with.a.long.identifier/Data/Library/Developer";
+    QDir().mkpath(deep);
+    QString chosen = deep;
+    CaptureTab::Desktop desktop { [&](QWidget *, const QString &) { return std::optional(chosen); },
+        [this](QWidget *, const QString &) { return std::optional(fake.xcodePath()); }, {} };
+    CaptureTab tab(desktop, scheduler, CaptureToolDiagnostics::Environment { scheduler, hosts });
+    tab.resize(520, 600);
+    tab.show();
+    QApplication::processEvents();
+
+    struct Row {
+        const char *name;
+        std::function<void()> select;
+        std::function<QString()> shownWhenSet;
+    };
+    const Row rows[] = {
+        { "developer", [&] { tab.selectDeveloperFolder(); }, [&] { return deep; } },
+        { "xcode", [&] { tab.selectXcodeApp(); },
+            [&] { return tab.xcodeVersionString().value_or(QFileInfo(fake.xcodePath()).fileName()); } },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *glyph = tab.findChild<QLabel *>(QStringLiteral("capture.%1.glyph").arg(row.name));
+        auto *detail = tab.findChild<QLabel *>(QStringLiteral("capture.%1.detail").arg(row.name));
+        ASSERT_TRUE(glyph && detail);
+        EXPECT_EQ(glyph->property("symbol").toString(), "circle");
+        EXPECT_EQ(glyph->accessibleName(), "Not done");
+        EXPECT_EQ(glyph->width(), 20);
+        EXPECT_EQ(detail->text(), "Not selected");
+
+        row.select();
+        QApplication::processEvents();
+        EXPECT_EQ(glyph->property("symbol").toString(), "checkmark.circle.fill");
+        EXPECT_EQ(glyph->accessibleName(), "Done");
+        EXPECT_EQ(detail->accessibleName(), row.shownWhenSet());
+        EXPECT_EQ(detail->height(), detail->fontMetrics().lineSpacing());
+        EXPECT_LE(detail->fontMetrics().horizontalAdvance(detail->text()), detail->width());
+    }
+    auto *path = tab.findChild<QLabel *>("capture.developer.detail");
+    ASSERT_GT(path->fontMetrics().horizontalAdvance(deep), path->width()) << "the case needs a path too long";
+    const QString shown = path->text();
+    EXPECT_FALSE(shown.contains('\n'));
+    EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+    EXPECT_TRUE(deep.startsWith(shown.section(u'…', 0, 0))) << shown.toStdString();
+    EXPECT_TRUE(deep.endsWith(shown.section(u'…', 1))) << shown.toStdString();
+    EXPECT_LE(tab.findChild<QWidget *>("capture.locations")->width(), 520);
+    const int widthWithDeepPath = tab.minimumSizeHint().width();
+    chosen = fake.developerFolder();
+    tab.selectDeveloperFolder();
+    QApplication::processEvents();
+    EXPECT_EQ(path->text(), QFileInfo(fake.developerFolder()).filePath());
+    EXPECT_EQ(tab.minimumSizeHint().width(), widthWithDeepPath) << "the path does not widen the tab";
+}

@@ -15,6 +15,7 @@
 #include "capture/ui/CaptureWidgetPanel.h"
 #include "capture/ui/SharedCaptureWidgetContentView.h"
 #include "platform/UserDefaults.h"
+#include "ui/RichTipModifier.h"
 
 #include <QApplication>
 #include <QDir>
@@ -242,6 +243,23 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_FALSE(language->isEnabled());
     EXPECT_TRUE(shown("capture.target"));
     EXPECT_TRUE(shown("capture.deviceMismatch"));
+    // The mark and the capture button explain themselves in hover tips.
+    const struct {
+        const char *name;
+        QString starts;
+        QString ends;
+    } tips[] = {
+        { "capture.deviceMismatch", "iPhone 16 doesn't match this artboard (",
+            "). Screenshots may appear cropped or stretched." },
+        { "capture.captureButton", "Capture target: iPhone 16, attached=true", "" },
+    };
+    for (const auto &tip : tips) {
+        const auto *modifier = RichTipModifier::find(panel.findChild<QWidget *>(tip.name));
+        ASSERT_TRUE(modifier) << tip.name;
+        EXPECT_TRUE(modifier->tip().title.startsWith(tip.starts)) << modifier->tip().title.toStdString();
+        EXPECT_TRUE(modifier->tip().title.endsWith(tip.ends)) << modifier->tip().title.toStdString();
+        EXPECT_FALSE(modifier->tip().suppressed);
+    }
     EXPECT_TRUE(shown("capture.appearance"));
     EXPECT_FALSE(shown("capture.connectionStatus"));
     EXPECT_EQ(panel.captureButtonText(), "Capture");
@@ -274,6 +292,34 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_EQ(alert->text(), "No booted simulator.");
     alert->reject();
     EXPECT_FALSE(content->captureErrorMessage);
+
+    // A failed override shows its text in red under the grid, on at most two lines.
+    struct Case {
+        QString message;
+        bool shortened;
+    };
+    const Case errors[] = {
+        { "Status bar override failed.", false },
+        { QString("simctl status_bar override failed: the device is not booted or not reachable; ").repeated(6), true },
+    };
+    for (const Case &c : errors) {
+        content->overrideErrorMessage = c.message;
+        content->changed();
+        QApplication::processEvents();
+        auto *error = panel.findChild<QLabel *>("capture.overrideError");
+        ASSERT_TRUE(error && error->isVisible());
+        EXPECT_EQ(panel.width(), 280);
+        const int lines = int(error->text().count('\n')) + 1;
+        EXPECT_LE(lines, 2);
+        EXPECT_LE(error->height(), 2 * error->fontMetrics().lineSpacing());
+        EXPECT_EQ(error->accessibleName(), c.message);
+        if (c.shortened) {
+            EXPECT_EQ(lines, 2);
+            EXPECT_TRUE(error->text().endsWith(u'…')) << error->text().toStdString();
+        } else {
+            EXPECT_EQ(error->text(), c.message);
+        }
+    }
     UserDefaults::standard().remove(CaptureAutoAttachment::key);
 }
 
