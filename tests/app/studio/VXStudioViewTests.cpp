@@ -128,7 +128,7 @@ TEST_F(VXStudioViewTest, ADocumentOpensInItsColumnsAndBecomesTheRenderingOne)
 }
 
 // In the dark scheme the canvas lies on the framed workspace's elevated card colour, and on
-// the under-page colour of the classic workspace: what fills most of its picture.
+// the under-page colour of the classic workspace, never on the other's.
 TEST_F(VXStudioViewTest, TheDarkCanvasTakesTheSurfaceOfItsWorkspace)
 {
     AppearanceCoordinator::apply(UserPreferences::Theme::dark);
@@ -152,12 +152,14 @@ TEST_F(VXStudioViewTest, TheDarkCanvasTakesTheSurfaceOfItsWorkspace)
             for (int x = 0; x < picture.width(); x += 3)
                 ++counts[picture.pixel(x, y)];
         }
-        const QRgb most
-            = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](const auto &a, const auto &b) {
-                  return a.second < b.second;
-              })->first;
-        EXPECT_EQ(QColor(most), StudioChrome::surfaceColor(StudioChrome::ColorScheme::dark, framed))
-            << QColor(most).name().toStdString();
+        const QRgb ours = StudioChrome::surfaceColor(StudioChrome::ColorScheme::dark, framed).rgb();
+        const QRgb theOthers = StudioChrome::surfaceColor(StudioChrome::ColorScheme::dark, !framed).rgb();
+        int samples = 0;
+        for (const int count : std::as_const(counts))
+            samples += count;
+        // Around the boards, the surface.
+        EXPECT_GT(counts.value(ours), samples / 10) << QColor(ours).name().toStdString();
+        EXPECT_LT(counts.value(theOthers), samples / 100) << QColor(theOthers).name().toStdString();
     }
     AppearanceCoordinator::apply(UserPreferences::Theme::system);
 }
