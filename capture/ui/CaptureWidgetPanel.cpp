@@ -19,6 +19,7 @@
 #include "ui/LineLimitedLabel.h"
 #include "ui/PlainTextAlerts.h"
 #include "ui/RichTipModifier.h"
+#include "ui/TextStyles.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -227,8 +228,15 @@ void CaptureWidgetPanel::build()
     auto *configuration = new QVBoxLayout(m_configuration);
     configuration->setContentsMargins(0, 0, 0, 0);
     configuration->setSpacing(8);
-    auto *required = capturePanelSmallText(tr("Configuration Required"), m_configuration);
+    auto *required = new QLabel(tr("Configuration Required"), m_configuration);
+    required->setObjectName(QStringLiteral("capture.configurationRequired"));
+    TextStyles::apply(required, TextStyles::Style::caption);
+    QFont medium = required->font();
+    medium.setWeight(QFont::Medium);
+    required->setFont(medium);
     auto *configure = new QLabel(tr("Configure Xcode path in Glimmet settings."), m_configuration);
+    configure->setObjectName(QStringLiteral("capture.configureXcode"));
+    TextStyles::apply(configure, TextStyles::Style::callout);
     configure->setWordWrap(true);
     for (QLabel *label : { required, configure })
         capturePanelColour(label, capturePanelTint(Content::Tint::blue, palette()));
@@ -258,18 +266,26 @@ void CaptureWidgetPanel::build()
     // The status area: what the panel waits for, above the wordmark.
     auto *statusArea = new QVBoxLayout;
     statusArea->setSpacing(6);
-    m_status = capturePanelSmallText(QString(), m_body);
+    m_status = new QLabel(m_body);
+    TextStyles::apply(m_status, TextStyles::Style::caption2);
     m_status->setObjectName(QStringLiteral("capture.connectionStatus"));
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
+    // The wordmark's artwork is ours: the name set to fit its 59 × 13 frame.
     auto *wordmark = new QLabel(QStringLiteral("Glimmet"), m_body);
+    wordmark->setObjectName(QStringLiteral("capture.wordmark"));
+    QFont mark = wordmark->font();
+    mark.setPixelSize(wordmarkHeight - 1);
+    mark.setWeight(QFont::Bold);
+    wordmark->setFont(mark);
+    wordmark->setFixedSize(wordmarkWidth, wordmarkHeight);
     wordmark->setAlignment(Qt::AlignCenter);
     auto *fade = new QGraphicsOpacityEffect(wordmark);
     fade->setOpacity(0.6);
     wordmark->setGraphicsEffect(fade);
     wordmark->setAccessibleName(QString());
     statusArea->addWidget(m_status);
-    statusArea->addWidget(wordmark);
+    statusArea->addWidget(wordmark, 0, Qt::AlignHCenter);
     layout->addLayout(statusArea);
     if (isVisible())
         m_body->show();

@@ -32,6 +32,9 @@ class CaptureWidgetPanel : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int wordmarkWidth = 59;
+    static constexpr int wordmarkHeight = 13;
+
     explicit CaptureWidgetPanel(std::shared_ptr<ModifiedCaptureWidgetContentView> content, QWidget *parent = nullptr);
     ~CaptureWidgetPanel() override;
 

@@ -16,6 +16,7 @@
 #include "capture/ui/SharedCaptureWidgetContentView.h"
 #include "platform/UserDefaults.h"
 #include "ui/RichTipModifier.h"
+#include "ui/TextStyles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -216,6 +217,27 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_FALSE(shown("capture.appearance"));
     EXPECT_TRUE(shown("capture.connectionStatus"));
     EXPECT_EQ(panel.findChild<QLabel *>("capture.connectionStatus")->text(), "Select a Glimmet window target…");
+    // The configuration block, the status line and the wordmark in their own styles.
+    const struct {
+        const char *name;
+        TextStyles::Style style;
+        QFont::Weight weight;
+    } styles[] = {
+        { "capture.configurationRequired", TextStyles::Style::caption, QFont::Medium },
+        { "capture.configureXcode", TextStyles::Style::callout, QFont::Normal },
+        { "capture.connectionStatus", TextStyles::Style::caption2, QFont::Normal },
+    };
+    for (const auto &style : styles) {
+        auto *label = panel.findChild<QLabel *>(style.name);
+        ASSERT_TRUE(label) << style.name;
+        EXPECT_TRUE(label->isVisible()) << style.name;
+        EXPECT_DOUBLE_EQ(
+            label->font().pointSizeF(), TextStyles::font(style.style, label->parentWidget()->font()).pointSizeF())
+            << style.name;
+        EXPECT_EQ(label->font().weight(), style.weight) << style.name;
+    }
+    EXPECT_EQ(panel.findChild<QLabel *>("capture.wordmark")->size(),
+        QSize(CaptureWidgetPanel::wordmarkWidth, CaptureWidgetPanel::wordmarkHeight));
     auto *capture = panel.findChild<CaptureWidgetCaptureButton *>("capture.captureButton");
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->phase(), CaptureWidgetCaptureButton::Phase::unavailable);
