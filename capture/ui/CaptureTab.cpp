@@ -214,11 +214,13 @@ void CaptureTab::build()
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(m_message, TextStyles::Style::callout);
     // At most four lines; the whole text stays in the copied details.
     m_message->setMaximumHeight(4 * m_message->fontMetrics().lineSpacing());
     check->addLayout(statusLine);
     check->addWidget(m_message);
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
     m_checkAgain = captureTabButton(tr("Check Again"), m_checkSection);
     m_copyDetails = captureTabButton(tr("Copy Details"), m_checkSection);
     connect(m_checkAgain, &QPushButton::clicked, this, &CaptureTab::checkAgain);

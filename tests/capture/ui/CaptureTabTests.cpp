@@ -9,6 +9,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "ui/TextStyles.h"
 #include "ui/illustrations/IllustrationView.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -101,6 +103,19 @@ TEST_F(CaptureTabTest, ChoosingBothLocationsLetsTheToolRunItsCheck)
     EXPECT_TRUE(tab->findChild<QProgressBar *>("capture.check.progress")->isHidden());
     const auto *message = tab->findChild<QLabel *>("capture.check.message");
     EXPECT_LE(message->maximumHeight(), 4 * message->fontMetrics().lineSpacing());
+    EXPECT_DOUBLE_EQ(message->font().pointSizeF(),
+        TextStyles::font(TextStyles::Style::callout, message->parentWidget()->font()).pointSizeF());
+    // "Check Again" and "Copy Details" stand 12 points apart.
+    const QPushButton *again = nullptr;
+    const QPushButton *copy = nullptr;
+    for (const auto *button : tab->findChildren<QPushButton *>()) {
+        if (button->text() == "Check Again")
+            again = button;
+        else if (button->text() == "Copy Details")
+            copy = button;
+    }
+    ASSERT_TRUE(again && copy);
+    EXPECT_EQ(copy->geometry().left() - again->geometry().right() - 1, 12);
     tab->copyDetails();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Capture Tool: waiting\n"));
 
