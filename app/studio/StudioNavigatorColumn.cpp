@@ -7,6 +7,8 @@
 #include "canvas/ui/VXAddArtboardButton.h"
 #include "platform/UserDefaults.h"
 #include "ui/GMTooltip.h"
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
 #include "ui/TextStyles.h"
@@ -100,6 +102,7 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     m_addLocalizationButton = new StudioSidebarAddButton(tr("Add Localization"), std::move(scheduler), headerRow);
     m_addLocalizationButton->setObjectName(QStringLiteral("studio.addLocalizationButton"));
     connect(m_addLocalizationButton, &QToolButton::clicked, this, std::move(onAddLocalization));
+    RichTipModifier::attach(m_addLocalizationButton, RichTipContent { tr("Add a new translation for all artboards") });
     header->addWidget(title);
     header->addWidget(info);
     header->addStretch();
@@ -120,6 +123,8 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     navigator->setMinimumHeight(StudioColumnLayout::navigatorPaneMinimumHeight);
     auto *navigatorLayout = new QVBoxLayout(navigator);
     navigatorLayout->setContentsMargins(0, 0, 0, 16);
+    // The add bar keeps 8 points above it and 16 below.
+    navigatorLayout->setSpacing(8);
     m_navigatorSlot = new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator);
     navigatorLayout->addWidget(m_navigatorSlot, 1);
     m_addArtboardButton = new VXAddArtboardButton(navigator);

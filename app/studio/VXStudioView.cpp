@@ -1184,8 +1184,9 @@ void VXStudioView::refresh()
     if (auto *add = qobject_cast<VXAddArtboardButton *>(m_addArtboardButton))
         add->setState(m_addingArtboard, m_viewModel->artboards().empty(), m_showingArtboardChooser);
     m_addLocalizationButton->setOpen(m_showingLocalizationPanel);
-    m_addLocalizationButton->setToolTip(
-        m_showingLocalizationPanel ? QString() : tr("Add a new translation for all artboards"));
+    // No tip over the open panel.
+    if (auto *tip = RichTipModifier::find(m_addLocalizationButton))
+        tip->setEnabled(!m_showingLocalizationPanel);
 
     // The anchors follow their controls.
     const auto frameOf = [this](const QWidget *control) -> std::optional<QRectF> {

@@ -1036,6 +1036,15 @@ TEST_F(VXStudioViewTest, TheLocalizationsHeaderIsOneRowWithATitledTip)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->mapTo(studio, QPoint(0, 0)).y() - row->mapTo(studio, QPoint(0, row->height())).y(), 4);
     EXPECT_TRUE(info->findChild<GMTooltip *>());
+    // The add button's tip, off while its panel is open.
+    const auto *addTip = RichTipModifier::find(find("studio.addLocalizationButton"));
+    ASSERT_TRUE(addTip);
+    EXPECT_EQ(addTip->tip().title, "Add a new translation for all artboards");
+    EXPECT_TRUE(addTip->isActive());
+    studio->toggleLocalizationPanel();
+    EXPECT_FALSE(addTip->isActive());
+    studio->toggleLocalizationPanel();
+    EXPECT_TRUE(addTip->isActive());
 }
 
 // Classic: a one-device-pixel line of 25/255 ink parts each side column from the canvas;
