@@ -54,8 +54,9 @@ protected:
 
 std::optional<QColor> StudioNavigatorColumn::backdropColor(bool framed, StudioChrome::ColorScheme scheme)
 {
+    // The chrome around the framed card, flat as the card's surround paints it.
     if (framed)
-        return std::nullopt;
+        return StudioChrome::chromeBackgroundFill(scheme, true);
     if (scheme == StudioChrome::ColorScheme::light)
         return StudioChrome::lightChromeColor();
     // The sidebar material, as the dark chrome paints it.

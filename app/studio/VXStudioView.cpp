@@ -321,8 +321,10 @@ QWidget *VXStudioView::buildInspectorColumn()
     // Looked up again whenever the theme changes, so a switch never leaves the column in
     // the colours it was built with.
     ThemedPaletteColor::attach(m_inspectorColumn, [framed = m_framed](StudioChrome::ColorScheme scheme) {
-        return !framed && scheme == StudioChrome::ColorScheme::light ? std::optional(StudioChrome::lightChromeColor())
-                                                                     : std::nullopt;
+        if (framed)
+            return StudioChrome::chromeBackgroundFill(scheme, true);
+        return scheme == StudioChrome::ColorScheme::light ? std::optional(StudioChrome::lightChromeColor())
+                                                          : std::nullopt;
     });
     m_inspectorContent = new QStackedWidget(m_inspectorColumn);
     m_projectSettings = new VXMetadataInfoView(m_viewModel, { m_environment.scheduler, {}, {} }, m_inspectorContent);

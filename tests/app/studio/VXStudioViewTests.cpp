@@ -165,6 +165,19 @@ TEST_F(VXStudioViewTest, TheDarkCanvasTakesTheSurfaceOfItsWorkspace)
         // Around the boards, the surface.
         EXPECT_GT(counts.value(ours), samples / 10) << QColor(ours).name().toStdString();
         EXPECT_LT(counts.value(theOthers), samples / 100) << QColor(theOthers).name().toStdString();
+        if (framed) {
+            // The side columns lie on the same chrome as the strip above the card.
+            const QImage window = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const double ratio = window.devicePixelRatio();
+            const auto at = [&](const char *name, QPoint point) {
+                const auto *widget = view->findChild<QWidget *>(QString::fromLatin1(name));
+                const QPoint p = widget->mapTo(view, point);
+                return QColor(window.pixel(int(p.x() * ratio), int(p.y() * ratio)));
+            };
+            const QColor chrome = at("studio.workspaceSurface", QPoint(40, 3));
+            EXPECT_EQ(chrome, QColor(28, 28, 28));
+            EXPECT_EQ(at("studio.navigatorColumn", QPoint(3, 3)), chrome);
+        }
     }
     AppearanceCoordinator::apply(UserPreferences::Theme::system);
 }
