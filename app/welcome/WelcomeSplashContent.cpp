@@ -5,6 +5,7 @@
 #include "ui/TextStyles.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,6 +74,11 @@ WelcomeSplashContent::WelcomeSplashContent(Actions actions, QWidget *parent)
         auto *icon = new QLabel(left);
         icon->setObjectName(QStringLiteral("welcome.icon"));
         icon->setPixmap(roundedIcon(appIcon, 72, 16));
+        auto *lift = new QGraphicsDropShadowEffect(icon);
+        lift->setColor(QColor(0, 0, 0, 84));
+        lift->setBlurRadius(6);
+        lift->setOffset(0, 0);
+        icon->setGraphicsEffect(lift);
         icon->setAlignment(Qt::AlignCenter);
         header->addWidget(icon);
     }
