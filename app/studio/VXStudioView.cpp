@@ -111,6 +111,16 @@ void diagnostic(const char *line)
     qInfo().noquote() << QLatin1String(line);
 }
 
+// The framed workspace's toolbar: its items over the chrome, without a panel or a border.
+class ChromeToolBar final : public QToolBar
+{
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
 // A fixed gap between two toolbar items.
 void addFixedToolbarSpace(QToolBar *toolbar)
 {
@@ -244,9 +254,22 @@ VXStudioView::~VXStudioView()
     handleDisappear();
 }
 
+void VXStudioView::paintEvent(QPaintEvent *event)
+{
+    // The framed workspace's chrome runs under the toolbar, which draws no panel of its own.
+    if (!m_framed) {
+        QMainWindow::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    if (const auto chrome = StudioChrome::chromeBackgroundFill(ThemedPaletteColor::currentScheme(), true))
+        painter.fillRect(rect(), *chrome);
+}
+
 void VXStudioView::buildToolbar()
 {
-    auto *toolbar = addToolBar(tr("Studio"));
+    auto *toolbar = m_framed ? new ChromeToolBar(tr("Studio"), this) : new QToolBar(tr("Studio"), this);
+    addToolBar(toolbar);
     toolbar->setObjectName(QStringLiteral("studio.toolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);

@@ -177,6 +177,10 @@ TEST_F(VXStudioViewTest, TheDarkCanvasTakesTheSurfaceOfItsWorkspace)
             const QColor chrome = at("studio.workspaceSurface", QPoint(40, 3));
             EXPECT_EQ(chrome, QColor(28, 28, 28));
             EXPECT_EQ(at("studio.navigatorColumn", QPoint(3, 3)), chrome);
+            // The toolbar draws no panel and no border over it.
+            const auto *toolbar = view->findChild<QWidget *>(QStringLiteral("studio.toolbar"));
+            EXPECT_EQ(at("studio.toolbar", QPoint(3, toolbar->height() / 2)), chrome);
+            EXPECT_EQ(at("studio.toolbar", QPoint(3, toolbar->height() - 1)), chrome);
         }
     }
     AppearanceCoordinator::apply(UserPreferences::Theme::system);
