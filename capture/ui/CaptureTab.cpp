@@ -208,14 +208,13 @@ void CaptureTab::build()
     statusLine->addWidget(m_checking, 0, Qt::AlignVCenter);
     statusLine->addWidget(m_statusGlyph, 0, Qt::AlignVCenter);
     statusLine->addWidget(m_status, 1, Qt::AlignVCenter);
-    m_message = new QLabel(m_checkSection);
+    // Four lines at most, the last shortened with "…"; the whole text stays in the copied details.
+    m_message = new LineLimitedLabel(4, Qt::ElideRight, m_checkSection);
     m_message->setObjectName(QStringLiteral("capture.check.message"));
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->setForegroundRole(QPalette::PlaceholderText);
     TextStyles::apply(m_message, TextStyles::Style::callout);
-    // At most four lines; the whole text stays in the copied details.
     m_message->setMaximumHeight(4 * m_message->fontMetrics().lineSpacing());
     check->addLayout(statusLine);
     check->addWidget(m_message);
@@ -369,7 +368,7 @@ void CaptureTab::refresh()
     if (glyph)
         m_statusGlyph->setPixmap(SymbolIcon::icon(glyph->symbol, glyph->tint).pixmap(16, 16));
     m_status->setText(statusText());
-    m_message->setText(messageText());
+    m_message->setFullText(messageText());
     m_message->setVisible(!m_diagnostics->isChecking());
     m_checkAgain->setEnabled(!m_diagnostics->isChecking());
     m_copyDetails->setEnabled(!m_diagnostics->isChecking() && !m_diagnostics->details().isEmpty());

@@ -117,7 +117,7 @@ private:
     QLabel *m_statusGlyph = nullptr;
     QProgressBar *m_checking = nullptr;
     QLabel *m_status = nullptr;
-    QLabel *m_message = nullptr;
+    LineLimitedLabel *m_message = nullptr;
     QPushButton *m_checkAgain = nullptr;
     QPushButton *m_copyDetails = nullptr;
     QLabel *m_developerGlyph = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/TextStyles.h"
 #include "ui/illustrations/IllustrationView.h"
 
@@ -103,6 +104,11 @@ TEST_F(CaptureTabTest, ChoosingBothLocationsLetsTheToolRunItsCheck)
     EXPECT_TRUE(tab->findChild<QProgressBar *>("capture.check.progress")->isHidden());
     const auto *message = tab->findChild<QLabel *>("capture.check.message");
     EXPECT_LE(message->maximumHeight(), 4 * message->fontMetrics().lineSpacing());
+    // Four lines at most, shortened with "…" rather than cut through a line.
+    const auto *limited = qobject_cast<const LineLimitedLabel *>(message);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->maximumLines(), 4);
+    EXPECT_EQ(limited->fullText(), tab->messageText());
     EXPECT_DOUBLE_EQ(message->font().pointSizeF(),
         TextStyles::font(TextStyles::Style::callout, message->parentWidget()->font()).pointSizeF());
     // "Check Again" and "Copy Details" stand 12 points apart.
