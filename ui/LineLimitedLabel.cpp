@@ -51,7 +51,11 @@ QStringList LineLimitedLabel::limitedLines(
         QString part = last ? flowing.mid(spans[i].first) : flowing.mid(spans[i].first, spans[i].second);
         if (last && spans.size() > maximumLines) {
             part.replace(QChar::LineSeparator, QLatin1Char(' '));
-            part = metrics.elidedText(part.simplified(), elide, width);
+            const QString whole = part.simplified();
+            part = metrics.elidedText(whole, elide, width);
+            // Elision measures in fractions; the drawn, rounded width can be a pixel more.
+            for (int room = width - 1; metrics.horizontalAdvance(part) > width && room > 0; --room)
+                part = metrics.elidedText(whole, elide, room);
         } else {
             part = part.trimmed();
         }
