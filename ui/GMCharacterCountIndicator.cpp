@@ -102,8 +102,8 @@ void GMCharacterCountIndicator::paintEvent(QPaintEvent *)
     const QRectF frame((width() - side) / 2.0, (height() - side) / 2.0, side, side);
     const QRectF circle = frame.adjusted(inset, inset, -inset, -inset);
 
-    QColor track = palette().color(QPalette::WindowText);
-    track.setAlphaF(0.2f);
+    QColor track = palette().color(QPalette::PlaceholderText);
+    track.setAlphaF(track.alphaF() * 0.2f);
     painter.setPen(QPen(track, lineWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawEllipse(circle);
 

@@ -28,7 +28,7 @@ GMInfoTooltip::GMInfoTooltip(QWidget *content, const Config &config, QWidget *pa
     m_infoButton = new QToolButton(this);
     m_infoButton->setObjectName(QStringLiteral("infoTooltip.button"));
     m_infoButton->setAutoRaise(true);
-    m_infoButton->setIcon(SymbolIcon::icon(QStringLiteral("info.circle")));
+    m_infoButton->setIcon(SymbolIcon::secondaryIcon(QStringLiteral("info.circle")));
     if (m_infoButton->icon().isNull())
         m_infoButton->setText(QStringLiteral("\u24D8"));
     m_infoButton->setAccessibleName(config.tip.title);

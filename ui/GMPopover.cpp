@@ -105,7 +105,7 @@ QToolButton *GMPopover::makeCloseButton(const QString &objectName, const QString
     auto *close = new QToolButton(this);
     close->setObjectName(objectName);
     close->setAutoRaise(true);
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+    close->setIcon(SymbolIcon::secondaryIcon(QStringLiteral("xmark.circle.fill")));
     if (close->icon().isNull())
         close->setText(QStringLiteral("\u2715"));
     close->setAccessibleName(accessibleName);

@@ -76,7 +76,7 @@ void GMTooltip::buildPopover()
     if (m_config.icon) {
         auto *icon = new QLabel(m_popover);
         icon->setFixedSize(28, 28);
-        icon->setPixmap(SymbolIcon::icon(*m_config.icon).pixmap(28, 28));
+        icon->setPixmap(SymbolIcon::secondaryIcon(*m_config.icon).pixmap(28, 28));
         mainRow->addWidget(icon, 0, Qt::AlignVCenter);
     }
     auto *text = new QVBoxLayout;

@@ -49,6 +49,13 @@ public:
     // The close button: the tip stays hidden across launches.
     void closeTip();
 
+    static constexpr double cornerRadius = 18;
+    // The card's and the close button's fill.
+    [[nodiscard]] static QColor materialColor(const QPalette &palette);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     Content m_content;
     TipStore &m_store;

@@ -49,7 +49,7 @@ std::vector<MainMenuCommands::Item> makeItems()
         { C::reportBug, help, menuTr("Report a Bug\u2026"), {}, QStringLiteral("menu.reportBug") },
         { C::about, help, menuTr("About %1").arg(AppConstants::appDisplayName()), {}, QStringLiteral("menu.about"),
             true },
-        { C::whatsNew, help, menuTr("What\u2019s New"), {}, QStringLiteral("menu.whatsNew") },
+        { C::whatsNew, help, menuTr("What's New"), {}, QStringLiteral("menu.whatsNew") },
         { C::showWelcome, help, menuTr("Show Welcome Screen"), {}, QStringLiteral("menu.showWelcome") },
     };
 }

@@ -9,6 +9,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 // Draws the live card moved, scaled and faded while it comes in.
 class StudioPanelCardEffect : public QGraphicsEffect
@@ -47,6 +50,73 @@ private:
 };
 
 namespace {
+
+// The card's outline, stroked inside it over the content; it takes no clicks.
+class StudioPanelCardBorder : public QWidget
+{
+public:
+    StudioPanelCardBorder(QWidget *card, const bool &dark)
+        : QWidget(card)
+        , m_dark(dark)
+    {
+        setObjectName(card->objectName() + QStringLiteral(".border"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ink = palette().color(QPalette::WindowText);
+        ink.setAlphaF(m_dark ? 0.14f : 0.08f);
+        painter.setPen(QPen(ink, 1));
+        painter.setBrush(Qt::NoBrush);
+        const double radius = StudioAnchoredPanel::cardRadius;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    }
+
+private:
+    const bool &m_dark;
+};
+
+// Three box passes over the alpha channel come close to a Gaussian of `radius`.
+void blurAlphaChannel(QImage &image, int radius)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int box = std::max(1, radius / 3);
+    std::vector<int> line(std::size_t(std::max(w, h)));
+    std::vector<int> blurred(line.size());
+    const auto pass = [&](int count, auto &&read, auto &&write) {
+        int sum = 0;
+        for (int i = -box; i <= box; ++i)
+            sum += read(std::clamp(i, 0, count - 1));
+        for (int i = 0; i < count; ++i) {
+            blurred[std::size_t(i)] = sum / (2 * box + 1);
+            sum += read(std::min(i + box + 1, count - 1)) - read(std::max(i - box, 0));
+        }
+        for (int i = 0; i < count; ++i)
+            write(i, blurred[std::size_t(i)]);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[std::size_t(x)] = qAlpha(row[x]);
+            pass(
+                w, [&](int x) { return line[std::size_t(x)]; }, [&](int x, int a) { row[x] = qRgba(0, 0, 0, a); });
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y)
+                line[std::size_t(y)] = qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]);
+            pass(
+                h, [&](int y) { return line[std::size_t(y)]; },
+                [&](int y, int a) { reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(0, 0, 0, a); });
+        }
+    }
+}
 
 // The picture of a dismissed panel, fading out above the window without taking clicks.
 class StudioPanelDismissal : public QWidget
@@ -125,6 +195,7 @@ StudioAnchoredPanel::StudioAnchoredPanel(const QString &objectName, StudioPanelA
     layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(m_card);
     layout->addWidget(content);
+    m_border = new StudioPanelCardBorder(m_card, m_dark);
     m_presentation = new QVariantAnimation(this);
     m_presentation->setEndValue(1.0);
     connect(m_presentation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -169,6 +240,24 @@ void StudioAnchoredPanel::paintBackdrop(
     painter.fillPath(path, QColor(0, 0, 0, dark ? 77 : 31));
 }
 
+QImage StudioAnchoredPanel::cardShadow(QSize size, bool dark, QPoint *offset)
+{
+    const int pad = int(shadowRadius);
+    QImage shadow(size + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter painter(&shadow);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(pad, pad, size.width(), size.height()), cardRadius, cardRadius);
+        painter.fillPath(card, QColor(0, 0, 0, int(std::lround(255 * (dark ? 0.5 : 0.18)))));
+    }
+    blurAlphaChannel(shadow, pad);
+    if (offset)
+        *offset = QPoint(-pad, -pad + int(shadowOffsetY));
+    return shadow.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QVariantAnimation *StudioAnchoredPanel::presentation() const
 {
     return m_presentation->state() == QAbstractAnimation::Running ? m_presentation : nullptr;
@@ -177,8 +266,12 @@ QVariantAnimation *StudioAnchoredPanel::presentation() const
 void StudioAnchoredPanel::setPresented(bool presented)
 {
     // Hidden, not invisible: a panel of a window not on screen yet is still presented.
-    if (presented == !isHidden())
+    if (presented == !isHidden()) {
+        // The control may have moved since.
+        if (presented)
+            updateHitArea();
         return;
+    }
     const bool fadeOnly = UiServices::isMotionReduced();
     if (!presented) {
         if (parentWidget()) {
@@ -218,6 +311,25 @@ void StudioAnchoredPanel::layoutCard()
     const auto place = placement();
     const QRectF card = place.cardRect(size(), m_width, m_card->sizeHint().height());
     m_card->setGeometry(card.toRect());
+    // Clipped to its rounded outline, the border over the content.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(), QSizeF(m_card->size())), cardRadius, cardRadius);
+    m_card->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    m_border->setGeometry(m_card->rect());
+    m_border->raise();
+    updateHitArea();
+}
+
+void StudioAnchoredPanel::updateHitArea()
+{
+    const auto hole = placement().hole;
+    if (!hole) {
+        clearMask();
+        return;
+    }
+    QPainterPath cut;
+    cut.addRoundedRect(*hole, hole->height() / 2, hole->height() / 2);
+    setMask(QRegion(rect()).subtracted(QRegion(cut.toFillPolygon().toPolygon())));
 }
 
 void StudioAnchoredPanel::paintEvent(QPaintEvent *)
@@ -225,19 +337,29 @@ void StudioAnchoredPanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_progress);
-    paintBackdrop(painter, rect(), placement().hole, m_dark);
+    const auto place = placement();
+    paintBackdrop(painter, rect(), place.hole, m_dark);
+    if (m_shadow.isNull() || m_shadowSize != m_card->size() || m_shadowDark != m_dark) {
+        m_shadow = cardShadow(m_card->size(), m_dark, &m_shadowOffset);
+        m_shadowSize = m_card->size();
+        m_shadowDark = m_dark;
+    }
+    // The shadow follows the card through its transition.
+    const auto transition = cardTransition(place, m_card->geometry(), m_progress, UiServices::isMotionReduced());
+    painter.setOpacity(transition.opacity);
+    painter.translate(m_card->geometry().topLeft());
+    painter.translate(0, transition.shift);
+    painter.translate(transition.origin);
+    painter.scale(transition.scale, transition.scale);
+    painter.translate(-transition.origin);
+    painter.drawImage(m_shadowOffset, m_shadow);
 }
 
 void StudioAnchoredPanel::mousePressEvent(QMouseEvent *event)
 {
-    const auto hole = placement().hole;
+    // The hole is cut out of the hit area, so its clicks never come here.
     if (m_card->geometry().contains(event->position().toPoint()))
         return;
-    if (hole && hole->contains(event->position())) {
-        // The control under the hole gets the click; the panel stays out of its way.
-        event->ignore();
-        return;
-    }
     if (m_onClose)
         m_onClose();
 }

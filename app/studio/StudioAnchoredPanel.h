@@ -3,6 +3,7 @@
 #include "app/studio/StudioPanelAnchor.h"
 #include "app/studio/StudioPanelPlacement.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -49,6 +50,13 @@ public:
     [[nodiscard]] static CardTransition cardTransition(
         const StudioPanelPlacement &placement, const QRectF &card, double progress, bool fadeOnly);
     static void paintBackdrop(QPainter &painter, const QRectF &rect, const std::optional<QRectF> &hole, bool dark);
+    // The card's soft shadow for a card of `size`, drawn at the card's origin plus the
+    // returned picture's offset.
+    [[nodiscard]] static QImage cardShadow(QSize size, bool dark, QPoint *offset);
+
+    static constexpr double cardRadius = 22;
+    static constexpr double shadowRadius = 36;
+    static constexpr double shadowOffsetY = 14;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -58,6 +66,8 @@ protected:
 
 private:
     void layoutCard();
+    // Clicks in the hole go to the control under it.
+    void updateHitArea();
 
     StudioPanelAnchor &m_anchor;
     int m_width;
@@ -68,4 +78,9 @@ private:
     QVariantAnimation *m_presentation = nullptr;
     StudioPanelCardEffect *m_cardEffect = nullptr;
     QPointer<QWidget> m_dismissal;
+    QWidget *m_border = nullptr;
+    QImage m_shadow;
+    QPoint m_shadowOffset;
+    QSize m_shadowSize;
+    bool m_shadowDark = false;
 };

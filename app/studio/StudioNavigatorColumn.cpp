@@ -6,8 +6,12 @@
 #include "app/studio/VXStudioView.h"
 #include "canvas/ui/VXAddArtboardButton.h"
 #include "platform/UserDefaults.h"
+#include "ui/GMTooltip.h"
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/ThemedPaletteColor.h"
 
 #include <QAction>
@@ -19,6 +23,10 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int headerRowHeight = 28;
+constexpr int headerPaddingSide = 8;
+constexpr int headerPaddingBottom = 4;
+
 // Before the first layout the sidebar's height is not known: the document window's.
 constexpr int sidebarHeightHint = 860;
 
@@ -46,8 +54,9 @@ protected:
 
 std::optional<QColor> StudioNavigatorColumn::backdropColor(bool framed, StudioChrome::ColorScheme scheme)
 {
+    // The chrome around the framed card, flat as the card's surround paints it.
     if (framed)
-        return std::nullopt;
+        return StudioChrome::chromeBackgroundFill(scheme, true);
     if (scheme == StudioChrome::ColorScheme::light)
         return StudioChrome::lightChromeColor();
     // The sidebar material, as the dark chrome paints it.
@@ -68,26 +77,45 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     auto *localizations = new QWidget(this);
     localizations->setObjectName(QStringLiteral("studio.localizationsPane"));
     localizations->setMinimumHeight(StudioColumnLayout::localizationsPaneMinimumHeight);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(tr("Localizations"), localizations);
+    auto *headerRow = new QWidget(localizations);
+    headerRow->setObjectName(QStringLiteral("studio.localizationsHeader"));
+    headerRow->setFixedHeight(headerRowHeight);
+    auto *header = new QHBoxLayout(headerRow);
+    header->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(tr("Localizations"), headerRow);
+    title->setObjectName(QStringLiteral("studio.localizationsTitle"));
+    TextStyles::apply(title, TextStyles::Style::callout);
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    auto *info = new InfoSymbol(localizations);
+    ThemedPaletteColor::attach(
+        title, [](StudioChrome::ColorScheme scheme) { return std::optional(StudioChrome::secondaryInkColor(scheme)); },
+        QPalette::WindowText);
+    auto *info = new InfoSymbol(headerRow);
     info->setObjectName(QStringLiteral("studio.localizationsInfo"));
     info->setAccessibleName(tr("What are Localizations?"));
-    info->setToolTip(tr("Localizations are additional languages that adopt your source design. Design once in your "
-                        "source language, then add additional localizations. Glimmet handles the rest for you."));
-    m_addLocalizationButton = new StudioSidebarAddButton(tr("Add Localization"), std::move(scheduler), localizations);
+    GMTooltip::Config tip;
+    tip.title = tr("Localizations");
+    tip.message = tr("Localizations are additional languages that adopt your source design. Design once in your "
+                     "source language, then add additional localizations. Glimmet handles the rest for you.");
+    tip.preferredEdge = Qt::RightEdge;
+    GMTooltip::attach(info, tip);
+    m_addLocalizationButton = new StudioSidebarAddButton(tr("Add Localization"), std::move(scheduler), headerRow);
     m_addLocalizationButton->setObjectName(QStringLiteral("studio.addLocalizationButton"));
     connect(m_addLocalizationButton, &QToolButton::clicked, this, std::move(onAddLocalization));
+    RichTipModifier::attach(m_addLocalizationButton, RichTipContent { tr("Add a new translation for all artboards") });
     header->addWidget(title);
     header->addWidget(info);
     header->addStretch();
     header->addWidget(m_addLocalizationButton);
     auto *localizationsLayout = new QVBoxLayout(localizations);
-    localizationsLayout->setContentsMargins(8, 8, 8, 0);
-    localizationsLayout->addLayout(header);
+    localizationsLayout->setContentsMargins(0, 0, 0, 0);
+    localizationsLayout->setSpacing(0);
+    // The system's padding on three sides and 4 points under the row.
+    auto *headerPadding = new QVBoxLayout;
+    headerPadding->setContentsMargins(headerPaddingSide, headerPaddingSide, headerPaddingSide, headerPaddingBottom);
+    headerPadding->addWidget(headerRow);
+    localizationsLayout->addLayout(headerPadding);
     m_languageListSlot = new StudioPlaceholder(QStringLiteral("studio.languageList"), tr("Languages"), localizations);
     localizationsLayout->addWidget(m_languageListSlot, 1);
 
@@ -96,6 +124,8 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     navigator->setMinimumHeight(StudioColumnLayout::navigatorPaneMinimumHeight);
     auto *navigatorLayout = new QVBoxLayout(navigator);
     navigatorLayout->setContentsMargins(0, 0, 0, 16);
+    // The add bar keeps 8 points above it and 16 below.
+    navigatorLayout->setSpacing(8);
     m_navigatorSlot = new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator);
     navigatorLayout->addWidget(m_navigatorSlot, 1);
     m_addArtboardButton = new VXAddArtboardButton(navigator);

@@ -2,6 +2,7 @@
 
 #include "app/services/AppConstants.h"
 #include "app/settings/UserPreferences.h"
+#include "app/studio/ColumnEdgeHairline.h"
 #include "app/studio/PreviewPresentationArea.h"
 #include "app/studio/StudioAlertPresenter.h"
 #include "app/studio/StudioAnchoredPanel.h"
@@ -60,6 +61,7 @@
 #include "translation/LanguagePackStatuses.h"
 #include "translation/ui/LanguageAddSheet.h"
 #include "translation/ui/LanguageLayerList.h"
+#include "ui/GMPopover.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
@@ -76,6 +78,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -106,6 +109,25 @@ bool isDark(const QWidget &widget)
 void diagnostic(const char *line)
 {
     qInfo().noquote() << QLatin1String(line);
+}
+
+// The framed workspace's toolbar: its items over the chrome, without a panel or a border.
+class ChromeToolBar final : public QToolBar
+{
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
+// A fixed gap between two toolbar items.
+void addFixedToolbarSpace(QToolBar *toolbar)
+{
+    auto *space = new QWidget(toolbar);
+    space->setObjectName(QStringLiteral("studio.toolbarSpace"));
+    space->setFixedWidth(VXStudioView::toolbarFixedSpace);
+    toolbar->addWidget(space);
 }
 
 // The gift symbol lifted by the bounce's offset, with the accent dot at its top-trailing
@@ -163,6 +185,7 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     if (m_environment.languageManager)
         m_canvas->setLanguageManager(m_environment.languageManager);
     m_canvas->setRoundArtboardCorners(UserPreferences::shared().roundArtboardCorners());
+    m_canvas->setWorkspaceFramed(m_framed);
     m_canvas->setOnFirstPan([] { UserPreferences::shared().setHasPannedCanvas(true); });
     m_canvas->setPanHintSource([] { return UserPreferences::shared().hasPannedCanvas(); });
     m_canvasColumn = new StudioCanvasColumn(
@@ -209,7 +232,12 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     m_columns->setStretchFactor(0, 0);
     m_columns->setStretchFactor(1, 1);
     m_columns->setStretchFactor(2, 0);
-    m_columns->setHandleWidth(m_framed ? 0 : 1);
+    // The dividers draw nothing: the classic workspace lays a hairline over each side column's edge.
+    m_columns->setHandleWidth(0);
+    if (!m_framed) {
+        ColumnEdgeHairline::attach(m_navigatorColumn, Qt::RightEdge);
+        ColumnEdgeHairline::attach(m_inspectorColumn, Qt::LeftEdge);
+    }
     setCentralWidget(m_columns);
     buildPanels();
 
@@ -226,9 +254,22 @@ VXStudioView::~VXStudioView()
     handleDisappear();
 }
 
+void VXStudioView::paintEvent(QPaintEvent *event)
+{
+    // The framed workspace's chrome runs under the toolbar, which draws no panel of its own.
+    if (!m_framed) {
+        QMainWindow::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    if (const auto chrome = StudioChrome::chromeBackgroundFill(ThemedPaletteColor::currentScheme(), true))
+        painter.fillRect(rect(), *chrome);
+}
+
 void VXStudioView::buildToolbar()
 {
-    auto *toolbar = addToolBar(tr("Studio"));
+    auto *toolbar = m_framed ? new ChromeToolBar(tr("Studio"), this) : new QToolBar(tr("Studio"), this);
+    addToolBar(toolbar);
     toolbar->setObjectName(QStringLiteral("studio.toolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
@@ -239,9 +280,14 @@ void VXStudioView::buildToolbar()
 
     m_whatsNewAction = toolbar->addAction(tr("What's New"));
     m_whatsNewAction->setObjectName(QStringLiteral("studio.whatsNewButton"));
-    m_whatsNewAction->setToolTip(tr("See what's new in Glimmet"));
     connect(m_whatsNewAction, &QAction::triggered, this, &VXStudioView::openWhatsNew);
     refreshWhatsNewIcon();
+    // The gift says it alone; its name is for accessibility.
+    if (auto *whatsNew = qobject_cast<QToolButton *>(toolbar->widgetForAction(m_whatsNewAction))) {
+        whatsNew->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        whatsNew->setAccessibleName(tr("What's New"));
+        RichTipModifier::attach(whatsNew, RichTipContent { tr("See what's new in Glimmet") });
+    }
 
     m_previewAction = toolbar->addAction(tr("Preview"));
     m_previewAction->setObjectName(QStringLiteral("studio.previewButton"));
@@ -249,6 +295,7 @@ void VXStudioView::buildToolbar()
     RichTipModifier::attach(toolbar->widgetForAction(m_previewAction),
         RichTipContent { tr("Preview"), tr("Preview screenshots in virtual devices"), std::nullopt,
             keyboardShortcut(VXShortcutCatalog::preview)[0] });
+    addFixedToolbarSpace(toolbar);
 
     auto *exportMenu = new QMenu(tr("Export"), this);
     exportMenu->setObjectName(QStringLiteral("studio.exportMenu"));
@@ -273,12 +320,15 @@ void VXStudioView::buildToolbar()
     toolbar->addWidget(exportButton);
     RichTipModifier::attach(
         exportButton, RichTipContent { tr("Export"), tr("Save images or upload to App Store Connect") });
+    addFixedToolbarSpace(toolbar);
 
     m_inspectorAction = toolbar->addAction(SymbolIcon::icon(QStringLiteral("sidebar.trailing")), tr("Inspector"));
     m_inspectorAction->setObjectName(QStringLiteral("studio.toggleInspectorButton"));
     m_inspectorAction->setShortcut(keyboardShortcut(VXShortcutCatalog::toggleInspector));
     m_inspectorAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_inspectorAction, &QAction::triggered, this, &VXStudioView::toggleInspector);
+    if (auto *inspector = qobject_cast<QToolButton *>(toolbar->widgetForAction(m_inspectorAction)))
+        inspector->setToolButtonStyle(Qt::ToolButtonIconOnly);
     RichTipModifier::attach(toolbar->widgetForAction(m_inspectorAction),
         RichTipContent { StudioPresentationState::inspectorToggleTip(isInspectorVisible()), std::nullopt, std::nullopt,
             keyboardShortcut(VXShortcutCatalog::toggleInspector)[0] });
@@ -294,8 +344,10 @@ QWidget *VXStudioView::buildInspectorColumn()
     // Looked up again whenever the theme changes, so a switch never leaves the column in
     // the colours it was built with.
     ThemedPaletteColor::attach(m_inspectorColumn, [framed = m_framed](StudioChrome::ColorScheme scheme) {
-        return !framed && scheme == StudioChrome::ColorScheme::light ? std::optional(StudioChrome::lightChromeColor())
-                                                                     : std::nullopt;
+        if (framed)
+            return StudioChrome::chromeBackgroundFill(scheme, true);
+        return scheme == StudioChrome::ColorScheme::light ? std::optional(StudioChrome::lightChromeColor())
+                                                          : std::nullopt;
     });
     m_inspectorContent = new QStackedWidget(m_inspectorColumn);
     m_projectSettings = new VXMetadataInfoView(m_viewModel, { m_environment.scheduler, {}, {} }, m_inspectorContent);
@@ -1078,7 +1130,14 @@ void VXStudioView::openWhatsNew()
     popover->setWindowFlags(Qt::Popup);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->adjustSize();
-    popover->move(mapToGlobal(QPoint(width() - popover->width() - 12, 40)));
+    // Hangs from the button, which may sit anywhere along the toolbar.
+    if (QWidget *button = toolbarButton(m_whatsNewAction)) {
+        const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QScreen *screen = button->screen();
+        popover->move(
+            GMPopover::frameFor(anchor, popover->size(), Qt::BottomEdge, screen ? screen->availableGeometry() : QRect())
+                .topLeft());
+    }
     popover->show();
     AppAnalytics::capture(QStringLiteral("announcement_viewed"), { { QStringLiteral("id"), announcement->id } });
 }
@@ -1150,8 +1209,9 @@ void VXStudioView::refresh()
     if (auto *add = qobject_cast<VXAddArtboardButton *>(m_addArtboardButton))
         add->setState(m_addingArtboard, m_viewModel->artboards().empty(), m_showingArtboardChooser);
     m_addLocalizationButton->setOpen(m_showingLocalizationPanel);
-    m_addLocalizationButton->setToolTip(
-        m_showingLocalizationPanel ? QString() : tr("Add a new translation for all artboards"));
+    // No tip over the open panel.
+    if (auto *tip = RichTipModifier::find(m_addLocalizationButton))
+        tip->setEnabled(!m_showingLocalizationPanel);
 
     // The anchors follow their controls.
     const auto frameOf = [this](const QWidget *control) -> std::optional<QRectF> {

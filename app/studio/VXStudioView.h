@@ -86,6 +86,8 @@ public:
     // Framed unless the program was started with "--classic-workspace"; decided once.
     [[nodiscard]] static bool usesFramedWorkspace();
     static inline const QString inspectorVisibleKey = QStringLiteral("inspector.isVisible");
+    // The fixed toolbar spacer between the Preview, Export and Inspector items.
+    static constexpr int toolbarFixedSpace = 8;
     static inline const QString sidebarSplitKey = QStringLiteral("UserPreferences.localizationsSplitView");
 
     // The window's undo front end, made by the application for this window, and the step
@@ -178,6 +180,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

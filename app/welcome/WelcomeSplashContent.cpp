@@ -2,8 +2,10 @@
 
 #include "app/welcome/RecentProjectsPanel.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +29,22 @@ QPushButton *makeButton(const QString &title, const QString &symbol, QWidget *pa
     // Never narrower than its title and symbol.
     button->setMinimumWidth(button->sizeHint().width());
     return button;
+}
+
+// The application icon in its rounded square.
+QPixmap roundedIcon(const QIcon &icon, int side, double radius)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap picture(QSize(side, side) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    painter.setClipPath(clip);
+    icon.paint(&painter, QRect(0, 0, side, side));
+    return picture;
 }
 
 } // namespace
@@ -55,7 +73,12 @@ WelcomeSplashContent::WelcomeSplashContent(Actions actions, QWidget *parent)
     if (!appIcon.isNull()) {
         auto *icon = new QLabel(left);
         icon->setObjectName(QStringLiteral("welcome.icon"));
-        icon->setPixmap(appIcon.pixmap(72, 72));
+        icon->setPixmap(roundedIcon(appIcon, 72, 16));
+        auto *lift = new QGraphicsDropShadowEffect(icon);
+        lift->setColor(QColor(0, 0, 0, 84));
+        lift->setBlurRadius(6);
+        lift->setOffset(0, 0);
+        icon->setGraphicsEffect(lift);
         icon->setAlignment(Qt::AlignCenter);
         header->addWidget(icon);
     }
@@ -73,6 +96,7 @@ WelcomeSplashContent::WelcomeSplashContent(Actions actions, QWidget *parent)
     tagline->setWordWrap(true);
     tagline->setAlignment(Qt::AlignCenter);
     tagline->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(tagline, TextStyles::Style::callout);
     header->addWidget(tagline);
     header->addStretch();
     column->addLayout(header);
@@ -125,7 +149,9 @@ WelcomeSplashContent::WelcomeSplashContent(Actions actions, QWidget *parent)
 
     auto *close = new QToolButton(this);
     close->setAccessibleName(tr("Close"));
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+    close->setObjectName(QStringLiteral("welcome.closeButton"));
+    close->setIcon(SymbolIcon::secondaryIcon(QStringLiteral("xmark.circle.fill")));
+    close->setIconSize(QSize(closeSymbolSize, closeSymbolSize));
     close->setAutoRaise(true);
     close->move(10, 10);
     close->raise();

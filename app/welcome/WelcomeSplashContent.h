@@ -27,6 +27,7 @@ public:
 
     static constexpr QSize cardSize { 660, 420 };
     static constexpr int cornerRadius = 16;
+    static constexpr int closeSymbolSize = 18;
 
     explicit WelcomeSplashContent(Actions actions, QWidget *parent = nullptr);
 

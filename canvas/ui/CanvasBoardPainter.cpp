@@ -5,6 +5,7 @@
 #include "canvas/ui/CanvasBoardDrawing.h"
 #include "model/core/VXArtboard.h"
 #include "render/board/ArtboardImageStore.h"
+#include "ui/StudioChrome.h"
 
 #include <QElapsedTimer>
 #include <QLinearGradient>
@@ -82,14 +83,16 @@ int CanvasBoardPainter::zoomStepWidth(double pixelWidth)
     return int(std::ceil(std::pow(2.0, std::ceil(std::log2(pixelWidth) * 4 - 1e-9) / 4)));
 }
 
-QColor CanvasBoardPainter::surfaceColor(bool dark)
+QColor CanvasBoardPainter::surfaceColor(bool dark, bool framed)
 {
-    return dark ? QColor(30, 30, 32) : QColor(Qt::white);
+    return StudioChrome::surfaceColor(
+        dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light, framed);
 }
 
-CanvasBoardPainter::GridKey CanvasBoardPainter::gridKey(QSizeF size, double cameraScale, double displayScale, bool dark)
+CanvasBoardPainter::GridKey CanvasBoardPainter::gridKey(
+    QSizeF size, double cameraScale, double displayScale, bool dark) const
 {
-    return { GridPathCache::spacingFor(cameraScale), size, std::max(displayScale, 1.0), dark };
+    return { GridPathCache::spacingFor(cameraScale), size, std::max(displayScale, 1.0), dark, m_framed };
 }
 
 QImage CanvasBoardPainter::renderGrid(const GridKey &key, const QList<QRectF> &dots)
@@ -99,7 +102,7 @@ QImage CanvasBoardPainter::renderGrid(const GridKey &key, const QList<QRectF> &d
                     int(std::ceil((key.size.height() + 4 * s) * key.dpr))),
         QImage::Format_RGB32);
     grid.setDevicePixelRatio(key.dpr);
-    grid.fill(surfaceColor(key.dark));
+    grid.fill(surfaceColor(key.dark, key.framed));
     QPainter gp(&grid);
     gp.setRenderHint(QPainter::Antialiasing);
     gp.translate(2 * s, 2 * s);
@@ -174,7 +177,7 @@ void CanvasBoardPainter::drawTopFade(QPainter &p, QSizeF size, bool dark, double
         QImage strip(pixels, QImage::Format_ARGB32_Premultiplied);
         strip.setDevicePixelRatio(dpr);
         strip.fill(Qt::transparent);
-        const QColor surface = surfaceColor(dark);
+        const QColor surface = surfaceColor(dark, m_framed);
         QLinearGradient fade(0, 0, 0, fadeHeight);
         fade.setColorAt(0, surface);
         fade.setColorAt(1, withOpacity(surface, 0));

@@ -76,6 +76,18 @@ class CanvasBoardPainter
 public:
     static constexpr double entranceDuration = 0.3;
 
+    // Inside the framed workspace the surface takes the card's elevated colour.
+    void setWorkspaceFramed(bool framed)
+    {
+        if (framed == m_framed)
+            return;
+        m_framed = framed;
+        m_grid = {};
+        m_preparedGrid.reset();
+        m_fade = {};
+    }
+    [[nodiscard]] bool isWorkspaceFramed() const { return m_framed; }
+
     void drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &scene);
     // Starts drawing the grid a frame of this size and zoom would draw on another thread,
     // so that the window's first frame finds it ready. Nothing once a grid is drawn.
@@ -123,7 +135,8 @@ public:
         m_chrome.drawOutline(p, rect, radius, pen, displayScale);
     }
 
-    [[nodiscard]] static QColor surfaceColor(bool dark);
+    // Elevated in the framed workspace, as the card it lies on.
+    [[nodiscard]] static QColor surfaceColor(bool dark, bool framed);
     [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);
     [[nodiscard]] static bool isOnCanvas(const QRectF &tile, QSizeF size);
     // Beyond it a board is neither drawn nor drawn ahead, and its picture is let go; a
@@ -199,9 +212,10 @@ private:
         QSizeF size;
         double dpr = 1;
         bool dark = false;
+        bool framed = false;
         bool operator==(const GridKey &) const = default;
     };
-    [[nodiscard]] static GridKey gridKey(QSizeF size, double cameraScale, double displayScale, bool dark);
+    [[nodiscard]] GridKey gridKey(QSizeF size, double cameraScale, double displayScale, bool dark) const;
     // Opaque, with the surface under the dots.
     [[nodiscard]] static QImage renderGrid(const GridKey &key, const QList<QRectF> &dots);
     QImage m_grid;
@@ -213,5 +227,6 @@ private:
     std::optional<PreparedGrid> m_preparedGrid;
     QPixmap m_fade;
     bool m_fadeDark = false;
+    bool m_framed = false;
     int m_scaledImageCount = 0;
 };

@@ -53,6 +53,7 @@ public:
         Interactions interactions, Host host);
 
     [[nodiscard]] const CanvasBoardPainter &painter() const { return m_painter; }
+    [[nodiscard]] CanvasBoardPainter &painter() { return m_painter; }
     // The passes of the frame at `now`, with the entrance steps its tiles took.
     void paint(QPainter &p, double now, EntranceFrame &entrance);
     // Builds the pictures of boards about to scroll in after the frame, off its path.

@@ -279,6 +279,17 @@ void VXCanvasExperimental::setRoundArtboardCorners(bool round)
     update();
 }
 
+void VXCanvasExperimental::setWorkspaceFramed(bool framed)
+{
+    m_framePasses->painter().setWorkspaceFramed(framed);
+    update();
+}
+
+bool VXCanvasExperimental::isWorkspaceFramed() const
+{
+    return m_framePasses->painter().isWorkspaceFramed();
+}
+
 RenderEngineAPI *VXCanvasExperimental::engine() const
 {
     if (m_renderEngine)

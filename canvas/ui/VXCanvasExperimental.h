@@ -92,6 +92,9 @@ public:
     void setLanguageManager(std::shared_ptr<LanguageLayerManager> manager);
     void setAddingArtboard(bool adding);
     void setRoundArtboardCorners(bool round);
+    // Set by the window whose framed workspace card the canvas lies on.
+    void setWorkspaceFramed(bool framed);
+    [[nodiscard]] bool isWorkspaceFramed() const;
     // Told once the user has panned far enough to retire the first-use pan hint.
     void setOnFirstPan(std::function<void()> onFirstPan) { m_firstPan->setOnFirstPan(std::move(onFirstPan)); }
 

@@ -9,7 +9,9 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "ui/GroupedForm.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/illustrations/CaptureIllustration.h"
 #include "ui/illustrations/IllustrationView.h"
 
@@ -206,17 +208,18 @@ void CaptureTab::build()
     statusLine->addWidget(m_checking, 0, Qt::AlignVCenter);
     statusLine->addWidget(m_statusGlyph, 0, Qt::AlignVCenter);
     statusLine->addWidget(m_status, 1, Qt::AlignVCenter);
-    m_message = new QLabel(m_checkSection);
+    // Four lines at most, the last shortened with "…"; the whole text stays in the copied details.
+    m_message = new LineLimitedLabel(4, Qt::ElideRight, m_checkSection);
     m_message->setObjectName(QStringLiteral("capture.check.message"));
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->setForegroundRole(QPalette::PlaceholderText);
-    // At most four lines; the whole text stays in the copied details.
+    TextStyles::apply(m_message, TextStyles::Style::callout);
     m_message->setMaximumHeight(4 * m_message->fontMetrics().lineSpacing());
     check->addLayout(statusLine);
     check->addWidget(m_message);
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
     m_checkAgain = captureTabButton(tr("Check Again"), m_checkSection);
     m_copyDetails = captureTabButton(tr("Copy Details"), m_checkSection);
     connect(m_checkAgain, &QPushButton::clicked, this, &CaptureTab::checkAgain);
@@ -232,29 +235,43 @@ void CaptureTab::build()
     m_locations->setObjectName(QStringLiteral("capture.locations"));
     auto *locations = new QVBoxLayout(m_locations);
     locations->setContentsMargins(0, 0, 0, 0);
-    auto locationRow = [&](const QString &title, QLabel *&detail, QPushButton *&select, QPushButton *&clear,
-                           const QString &selectText, auto onSelect, auto onClear) {
-        auto *row = new QHBoxLayout;
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        texts->addWidget(new QLabel(title, this));
-        detail = new QLabel(this);
-        // A path the user picked, or a version a program printed.
-        detail->setTextFormat(Qt::PlainText);
-        texts->addWidget(detail);
-        row->addLayout(texts, 1);
-        select = captureTabButton(selectText, this);
-        clear = captureTabButton(tr("Clear"), this);
-        connect(select, &QPushButton::clicked, this, onSelect);
-        connect(clear, &QPushButton::clicked, this, onClear);
-        row->addWidget(select);
-        row->addWidget(clear);
-        locations->addLayout(row);
-    };
-    locationRow(tr("Developer Folder"), m_developerDetail, m_developerSelect, m_developerClear, tr("Select Folder…"),
-        &CaptureTab::selectDeveloperFolder, &CaptureTab::clearDeveloperFolder);
-    locationRow(tr("Xcode Application"), m_xcodeDetail, m_xcodeSelect, m_xcodeClear, tr("Select Xcode.app…"),
-        &CaptureTab::selectXcodeApp, &CaptureTab::clearXcodeApp);
+    auto locationRow
+        = [&](const QString &name, const QString &title, QLabel *&glyph, LineLimitedLabel *&detail,
+              QPushButton *&select, QPushButton *&clear, const QString &selectText, auto onSelect, auto onClear) {
+              auto *row = new QHBoxLayout;
+              row->setSpacing(12);
+              glyph = new QLabel(this);
+              glyph->setObjectName(QStringLiteral("capture.%1.glyph").arg(name));
+              glyph->setFixedWidth(20);
+              glyph->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+              row->addWidget(glyph, 0, Qt::AlignTop);
+              auto *texts = new QVBoxLayout;
+              texts->setSpacing(4);
+              texts->addWidget(new QLabel(title, this));
+              // A path the user picked, or a version a program printed: one line, shortened in the middle.
+              detail = new LineLimitedLabel(1, Qt::ElideMiddle, this);
+              detail->setObjectName(QStringLiteral("capture.%1.detail").arg(name));
+              TextStyles::apply(detail, TextStyles::Style::callout);
+              detail->setForegroundRole(QPalette::PlaceholderText);
+              texts->addWidget(detail);
+              row->addLayout(texts, 1);
+              row->addSpacing(12 - row->spacing());
+              auto *buttons = new QHBoxLayout;
+              buttons->setSpacing(8);
+              select = captureTabButton(selectText, this);
+              clear = captureTabButton(tr("Clear"), this);
+              connect(select, &QPushButton::clicked, this, onSelect);
+              connect(clear, &QPushButton::clicked, this, onClear);
+              buttons->addWidget(select);
+              buttons->addWidget(clear);
+              row->addLayout(buttons);
+              locations->addLayout(row);
+          };
+    locationRow(QStringLiteral("developer"), tr("Developer Folder"), m_developerGlyph, m_developerDetail,
+        m_developerSelect, m_developerClear, tr("Select Folder…"), &CaptureTab::selectDeveloperFolder,
+        &CaptureTab::clearDeveloperFolder);
+    locationRow(QStringLiteral("xcode"), tr("Xcode Application"), m_xcodeGlyph, m_xcodeDetail, m_xcodeSelect,
+        m_xcodeClear, tr("Select Xcode.app…"), &CaptureTab::selectXcodeApp, &CaptureTab::clearXcodeApp);
     auto *footer = GroupedForm::secondaryLabel(
         tr("Select these locations to give Glimmet access to Xcode and your simulators. To show the Capture Tool, "
            "open a Glimmet project, start a simulated device, and focus Simulator or Device Hub."),
@@ -351,16 +368,24 @@ void CaptureTab::refresh()
     if (glyph)
         m_statusGlyph->setPixmap(SymbolIcon::icon(glyph->symbol, glyph->tint).pixmap(16, 16));
     m_status->setText(statusText());
-    m_message->setText(messageText());
+    m_message->setFullText(messageText());
     m_message->setVisible(!m_diagnostics->isChecking());
     m_checkAgain->setEnabled(!m_diagnostics->isChecking());
     m_copyDetails->setEnabled(!m_diagnostics->isChecking() && !m_diagnostics->details().isEmpty());
-    m_developerDetail->setText(m_developer.value_or(tr("Not selected")));
+    const auto showDone = [](QLabel *glyph, bool done) {
+        const QString symbol = done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
+        glyph->setProperty("symbol", symbol);
+        glyph->setPixmap(SymbolIcon::secondaryIcon(symbol).pixmap(16, 16));
+        glyph->setAccessibleName(done ? tr("Done") : tr("Not done"));
+    };
+    showDone(m_developerGlyph, m_developer.has_value());
+    showDone(m_xcodeGlyph, m_xcode.has_value());
+    m_developerDetail->setFullText(m_developer.value_or(tr("Not selected")));
     m_developerSelect->setText(m_developer ? tr("Change…") : tr("Select Folder…"));
     m_developerClear->setVisible(m_developer.has_value());
-    m_xcodeDetail->setText(m_xcodeVersion ? *m_xcodeVersion
-            : m_xcode                     ? QFileInfo(*m_xcode).fileName()
-                                          : tr("Not selected"));
+    m_xcodeDetail->setFullText(m_xcodeVersion ? *m_xcodeVersion
+            : m_xcode                         ? QFileInfo(*m_xcode).fileName()
+                                              : tr("Not selected"));
     m_xcodeSelect->setText(m_xcode ? tr("Change…") : tr("Select Xcode.app…"));
     m_xcodeClear->setVisible(m_xcode.has_value());
 }

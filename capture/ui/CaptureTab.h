@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class LineLimitedLabel;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -116,11 +117,13 @@ private:
     QLabel *m_statusGlyph = nullptr;
     QProgressBar *m_checking = nullptr;
     QLabel *m_status = nullptr;
-    QLabel *m_message = nullptr;
+    LineLimitedLabel *m_message = nullptr;
     QPushButton *m_checkAgain = nullptr;
     QPushButton *m_copyDetails = nullptr;
-    QLabel *m_developerDetail = nullptr;
-    QLabel *m_xcodeDetail = nullptr;
+    QLabel *m_developerGlyph = nullptr;
+    QLabel *m_xcodeGlyph = nullptr;
+    LineLimitedLabel *m_developerDetail = nullptr;
+    LineLimitedLabel *m_xcodeDetail = nullptr;
     QPushButton *m_developerSelect = nullptr;
     QPushButton *m_developerClear = nullptr;
     QPushButton *m_xcodeSelect = nullptr;

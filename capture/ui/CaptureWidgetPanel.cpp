@@ -16,7 +16,10 @@
 #include "capture/ui/CaptureWidgetSurface.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/PlainTextAlerts.h"
+#include "ui/RichTipModifier.h"
+#include "ui/TextStyles.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -225,8 +228,15 @@ void CaptureWidgetPanel::build()
     auto *configuration = new QVBoxLayout(m_configuration);
     configuration->setContentsMargins(0, 0, 0, 0);
     configuration->setSpacing(8);
-    auto *required = capturePanelSmallText(tr("Configuration Required"), m_configuration);
+    auto *required = new QLabel(tr("Configuration Required"), m_configuration);
+    required->setObjectName(QStringLiteral("capture.configurationRequired"));
+    TextStyles::apply(required, TextStyles::Style::caption);
+    QFont medium = required->font();
+    medium.setWeight(QFont::Medium);
+    required->setFont(medium);
     auto *configure = new QLabel(tr("Configure Xcode path in Glimmet settings."), m_configuration);
+    configure->setObjectName(QStringLiteral("capture.configureXcode"));
+    TextStyles::apply(configure, TextStyles::Style::callout);
     configure->setWordWrap(true);
     for (QLabel *label : { required, configure })
         capturePanelColour(label, capturePanelTint(Content::Tint::blue, palette()));
@@ -234,10 +244,10 @@ void CaptureWidgetPanel::build()
     configuration->addWidget(configure);
     layout->addWidget(m_configuration);
 
-    m_error = capturePanelSmallText(QString(), m_body);
+    // A simulator's message can run long; two lines say enough under a 280-point panel.
+    m_error = new LineLimitedLabel(2, Qt::ElideRight, m_body);
+    captureWidgetSetFont(m_error, 11);
     m_error->setObjectName(QStringLiteral("capture.overrideError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
     capturePanelColour(m_error, QColor(0xff, 0x45, 0x3a));
     layout->addWidget(m_error);
 
@@ -256,18 +266,26 @@ void CaptureWidgetPanel::build()
     // The status area: what the panel waits for, above the wordmark.
     auto *statusArea = new QVBoxLayout;
     statusArea->setSpacing(6);
-    m_status = capturePanelSmallText(QString(), m_body);
+    m_status = new QLabel(m_body);
+    TextStyles::apply(m_status, TextStyles::Style::caption2);
     m_status->setObjectName(QStringLiteral("capture.connectionStatus"));
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
+    // The wordmark's artwork is ours: the name set to fit its 59 × 13 frame.
     auto *wordmark = new QLabel(QStringLiteral("Glimmet"), m_body);
+    wordmark->setObjectName(QStringLiteral("capture.wordmark"));
+    QFont mark = wordmark->font();
+    mark.setPixelSize(wordmarkHeight - 1);
+    mark.setWeight(QFont::Bold);
+    wordmark->setFont(mark);
+    wordmark->setFixedSize(wordmarkWidth, wordmarkHeight);
     wordmark->setAlignment(Qt::AlignCenter);
     auto *fade = new QGraphicsOpacityEffect(wordmark);
     fade->setOpacity(0.6);
     wordmark->setGraphicsEffect(fade);
     wordmark->setAccessibleName(QString());
     statusArea->addWidget(m_status);
-    statusArea->addWidget(wordmark);
+    statusArea->addWidget(wordmark, 0, Qt::AlignHCenter);
     layout->addLayout(statusArea);
     if (isVisible())
         m_body->show();
@@ -344,7 +362,8 @@ void CaptureWidgetPanel::refresh()
     m_target->setVisible(viewModel != nullptr);
     const auto mismatch = c.deviceMismatchMessage();
     m_mismatch->setVisible(mismatch.has_value());
-    m_mismatch->setToolTip(mismatch.value_or(QString()));
+    RichTipModifier::attach(m_mismatch,
+        RichTipContent { .title = mismatch.value_or(QString()), .suppressed = mismatch.value_or(QString()).isEmpty() });
     refreshTargetMenu();
 
     m_overrides->setVisible(c.xcodeURLCached.has_value());
@@ -356,11 +375,11 @@ void CaptureWidgetPanel::refresh()
     m_location->setTitle(c.locationLabel());
     m_configuration->setVisible(!c.xcodeURLCached);
     m_error->setVisible(c.overrideErrorMessage.has_value());
-    m_error->setText(c.overrideErrorMessage.value_or(QString()));
+    m_error->setFullText(c.overrideErrorMessage.value_or(QString()));
 
     m_capture->setPhase(c.capturePhase());
     m_capture->setAccessibleName(c.captureAccessibilityLabel());
-    m_capture->setToolTip(c.captureTipText());
+    RichTipModifier::attach(m_capture, RichTipContent { .title = c.captureTipText() });
 
     const QString statusText = c.connectionStatusText();
     m_status->setVisible(c.showsConnectionStatus() && !statusText.isEmpty());

@@ -14,6 +14,7 @@ class CaptureWidgetMenu;
 class CaptureWidgetSegmentedControl;
 class CaptureWidgetStepSlider;
 class CaptureWidgetSurface;
+class LineLimitedLabel;
 class ModifiedCaptureWidgetContentView;
 class QLabel;
 class QMessageBox;
@@ -31,6 +32,9 @@ class CaptureWidgetPanel : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int wordmarkWidth = 59;
+    static constexpr int wordmarkHeight = 13;
+
     explicit CaptureWidgetPanel(std::shared_ptr<ModifiedCaptureWidgetContentView> content, QWidget *parent = nullptr);
     ~CaptureWidgetPanel() override;
 
@@ -77,7 +81,7 @@ private:
     CaptureWidgetMenu *m_location = nullptr;
     QWidget *m_configuration = nullptr;
     QLabel *m_status = nullptr;
-    QLabel *m_error = nullptr;
+    LineLimitedLabel *m_error = nullptr;
     CaptureWidgetCaptureButton *m_capture = nullptr;
     QPointer<QMessageBox> m_errorAlert;
 };

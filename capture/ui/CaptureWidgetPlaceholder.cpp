@@ -2,6 +2,8 @@
 
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "capture/ui/CaptureWidgetSurface.h"
+#include "ui/LineLimitedLabel.h"
+#include "ui/TextStyles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,13 +11,10 @@
 
 namespace {
 
-QLabel *placeholderLine(const QString &text, double scale, const QColor &colour, QWidget *parent)
+QLabel *placeholderLine(QLabel *label, TextStyles::Style style, const QColor &colour)
 {
-    auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
+    TextStyles::apply(label, style);
     if (colour.isValid()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
@@ -38,25 +37,29 @@ CaptureWidgetPlaceholder::CaptureWidgetPlaceholder(SharedCaptureWidgetWindowMana
     auto *stack = new QVBoxLayout(surface);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(8);
-    auto *title = placeholderLine(tr("CaptureWidget"), 1.1, QColor(), surface);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    auto *title = placeholderLine(new QLabel(tr("CaptureWidget"), surface), TextStyles::Style::headline, QColor());
+    title->setObjectName(QStringLiteral("capture.placeholder.title"));
     stack->addWidget(title);
-    auto *none
-        = placeholderLine(tr("No simulator attached"), 0.85, palette().color(QPalette::PlaceholderText), surface);
+    // One line, shortened in the middle.
+    auto *none = new LineLimitedLabel(1, Qt::ElideMiddle, surface);
+    none->setFullText(tr("No simulator attached"));
+    placeholderLine(none, TextStyles::Style::caption, palette().color(QPalette::PlaceholderText));
     none->setObjectName(QStringLiteral("capture.placeholder.status"));
     stack->addWidget(none);
     const QColor orange(0xff, 0x9f, 0x0a);
     QColor fadedOrange = orange;
     fadedOrange.setAlphaF(0.8);
-    stack->addWidget(placeholderLine(tr("Focus the Simulator or Device Hub to show"), 0.75, fadedOrange, surface));
-    m_pending = placeholderLine(QString(), 0.75, orange, surface);
+    auto *focus = placeholderLine(
+        new QLabel(tr("Focus the Simulator or Device Hub to show"), surface), TextStyles::Style::caption2, fadedOrange);
+    focus->setObjectName(QStringLiteral("capture.placeholder.focus"));
+    stack->addWidget(focus);
+    m_pending = placeholderLine(new QLabel(surface), TextStyles::Style::caption2, orange);
     m_pending->setObjectName(QStringLiteral("capture.placeholder.pending"));
     stack->addWidget(m_pending);
     auto *debug = new QPushButton(tr("Debug Info"), surface);
     debug->setObjectName(QStringLiteral("capture.placeholder.debugInfo"));
     debug->setFlat(true);
+    TextStyles::apply(debug, TextStyles::Style::caption2);
     debug->setFocusPolicy(Qt::NoFocus);
     QPalette blue = debug->palette();
     blue.setColor(QPalette::ButtonText, QColor(0x0a, 0x84, 0xff));

@@ -15,6 +15,8 @@ const QHash<QString, QString> &table()
         // Not "checkmark": the theme also has an emblem of that name, a filled green square.
         { QStringLiteral("checkmark"), QStringLiteral("dialog-ok-apply") },
         { QStringLiteral("checkmark.circle.fill"), QStringLiteral("dialog-ok") },
+        // A location not chosen yet, beside the chosen one's check.
+        { QStringLiteral("circle"), QStringLiteral("draw-circle") },
         // The publish sheet's account state and its way to the settings.
         { QStringLiteral("checkmark.seal.fill"), QStringLiteral("dialog-ok") },
         { QStringLiteral("gear"), QStringLiteral("configure") },

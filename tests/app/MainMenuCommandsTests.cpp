@@ -97,3 +97,22 @@ TEST(MainMenuCommands, EveryCommandHasOneItemWithItsOwnName)
     EXPECT_EQ(commands.size(), MainMenuCommands::items().size());
     EXPECT_EQ(MainMenuCommands::item(C::reportBug).title, QStringLiteral("Report a Bug\u2026"));
 }
+
+// The shell's groups read as the menu bar shows them, in order, with their own texts.
+TEST(MainMenuCommands, TheCommunityAndHelpGroupsAreInTheirOrder)
+{
+    QStringList community;
+    QStringList help;
+    for (const auto &item : MainMenuCommands::items()) {
+        const QString menu = QString(item.menu).remove(QLatin1Char('&'));
+        if (menu == QStringLiteral("Community"))
+            community << item.title;
+        else if (menu == QStringLiteral("Help"))
+            help << item.title;
+    }
+    EXPECT_EQ(community,
+        (QStringList { "Website", "Community Chat", "Discussion Forum", "Source Repository", "Send Feedback" }));
+    EXPECT_EQ(help,
+        (QStringList { "Glimmet Help", QStringLiteral("Report a Bug\u2026"), "About Glimmet", "What's New",
+            "Show Welcome Screen" }));
+}

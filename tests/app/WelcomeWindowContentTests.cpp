@@ -2,8 +2,10 @@
 #include "app/welcome/RecentProjectsPanel.h"
 #include "app/welcome/WelcomeSplashContent.h"
 #include "app/welcome/WelcomeWindowContent.h"
+#include "ui/TextStyles.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -112,6 +114,14 @@ TEST(WelcomeWindowContent, CardLayout)
     const auto identified = f.window->findChildren<QPushButton *>(QStringLiteral("welcome.createNewProjectButton"));
     ASSERT_EQ(identified.size(), 1);
     EXPECT_EQ(identified[0]->text(), QStringLiteral("Create New Project\u2026"));
+    // The close symbol at 18 points, 10 in from the corner; the tagline in the callout style.
+    auto *close = f.window->findChild<QToolButton *>(QStringLiteral("welcome.closeButton"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->iconSize(), QSize(18, 18));
+    EXPECT_EQ(close->pos(), QPoint(10, 10));
+    auto *tagline = f.window->findChild<QLabel *>(QStringLiteral("welcome.tagline"));
+    ASSERT_TRUE(tagline);
+    EXPECT_EQ(tagline->font(), TextStyles::font(TextStyles::Style::callout, f.window->font()));
 }
 
 // The recents column darkens the card up to its edge but keeps the card's rounded corners.

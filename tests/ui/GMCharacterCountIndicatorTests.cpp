@@ -85,3 +85,21 @@ TEST(GMCheckerboardBackground, SquaresAlternateFromColor1AtTheTopLeft)
 }
 
 } // namespace
+
+TEST(GMCharacterCountIndicator, TheTrackIsTheSecondaryColourFaded)
+{
+    ManualUi ui;
+    GMCharacterCountIndicator indicator(u"Subtitle"_s, u"At most 30 characters"_s);
+    QPalette palette = indicator.palette();
+    palette.setColor(QPalette::WindowText, Qt::green);
+    palette.setColor(QPalette::PlaceholderText, Qt::red);
+    indicator.setPalette(palette);
+    QImage image(indicator.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    indicator.render(&image, {}, {}, QWidget::DrawChildren);
+    // The empty ring's top, in the middle of its 2-point line.
+    const QColor top = image.pixelColor(9, 1);
+    EXPECT_EQ(top.green(), 0);
+    EXPECT_GT(top.red(), 0);
+    EXPECT_NEAR(top.alphaF(), 0.2, 0.08);
+}

@@ -41,17 +41,18 @@ TEST(MenuFrameStyle, ToolBarExtensionArrowsAreFusionsOwn)
     }
 }
 
-// Whether any image-format plug-in is in the process.
-bool anyImageFormatPluginLoaded()
+// The image-format plug-ins in the process.
+QStringList loadedImageFormatPlugins()
 {
+    QStringList loaded;
     const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats"));
     for (const QString &name : folder.entryList({ QStringLiteral("*.so") }, QDir::Files)) {
         if (void *handle = ::dlopen(QFile::encodeName(folder.filePath(name)).constData(), RTLD_LAZY | RTLD_NOLOAD)) {
             ::dlclose(handle);
-            return true;
+            loaded << name;
         }
     }
-    return false;
+    return loaded;
 }
 
 // Group boxes are framed as Fusion frames them, titled or not, with a check box or not,
@@ -64,7 +65,9 @@ TEST(MenuFrameStyle, GroupBoxFramesAreFusionsOwn)
                   ->name()
                   .compare(QStringLiteral("fusion"), Qt::CaseInsensitive),
         0);
-    ASSERT_FALSE(anyImageFormatPluginLoaded());
+    // Other tests in the same process may have read images already: what counts is that
+    // framing loads none of its own.
+    const QStringList loadedBefore = loadedImageFormatPlugins();
     struct Case {
         QString title;
         bool checkable;
@@ -78,7 +81,7 @@ TEST(MenuFrameStyle, GroupBoxFramesAreFusionsOwn)
         box.resize(120, 64);
         ours.push_back(box.grab().toImage());
     }
-    EXPECT_FALSE(anyImageFormatPluginLoaded());
+    EXPECT_EQ(loadedImageFormatPlugins(), loadedBefore);
 
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     ASSERT_TRUE(fusion);

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 #include "ui/StudioChrome.h"
+#include "ui/ThemedPaletteColor.h"
 #include "ui/TipInline.h"
 #include "ui/TipStore.h"
 
@@ -192,4 +193,52 @@ TEST(TipInlineTest, AMessageMeasuresAsAFreshLabelOfTheSameTextAndFontEvenWhenSho
     message->setFont(larger);
     EXPECT_GT(message->heightForWidth(400), before);
     EXPECT_EQ(measured(*message), fresh(*message));
+}
+
+// The card as drawn: an 18-point rounded outline of 12 % ink over its material, corners
+// left clear, a round close button holding its symbol, the message in secondary ink.
+TEST(TipInlineTest, TheCardIsARoundedOutlinedPanelWithARoundCloseButton)
+{
+    UserDefaults defaults("tip-inline-tests");
+    TipStore store(defaults);
+    store.reset();
+    TipInline::Content content;
+    content.id = "export.look";
+    content.title = "Pick a format";
+    content.message = "PNG keeps every pixel.";
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor(200, 40, 40));
+    host.setPalette(palette);
+    auto *card = new TipInline(content, store, &host);
+    card->setGeometry(10, 10, 300, card->sizeHint().height());
+    host.resize(320, card->height() + 20);
+    host.show();
+    const QImage picture = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double ratio = picture.devicePixelRatio();
+    const auto at = [&](double x, double y) { return QColor(picture.pixel(int(x * ratio), int(y * ratio))); };
+    // The rounded corner shows the window behind; the middle of the top edge is the outline.
+    // (Its faint shadow may darken it a shade.)
+    EXPECT_NEAR(at(11, 11).red(), 200, 12);
+    EXPECT_NEAR(at(11, 11).green(), 40, 6);
+    const QColor edge = at(160, 10.5);
+    const QColor inside = at(160, 14);
+    EXPECT_NE(edge, inside);
+    EXPECT_NE(inside, QColor(200, 40, 40));
+
+    auto *close = card->findChild<QToolButton *>("tip.close");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->size(), QSize(22, 22));
+    EXPECT_TRUE(close->text().isEmpty());
+    const QImage button = close->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double r = button.devicePixelRatio();
+    // Round: its corner shows the card, inside the rim lies the circle, the centre the glyph.
+    const QRgb corner = button.pixel(0, 0);
+    const QRgb circle = button.pixel(int(11 * r), int(2 * r));
+    EXPECT_NE(corner, circle);
+    EXPECT_NE(button.pixel(int(11 * r), int(11 * r)), circle);
+    const auto *message = card->findChild<QLabel *>("tip.message");
+    EXPECT_EQ(message->palette().color(QPalette::WindowText),
+        StudioChrome::secondaryInkColor(ThemedPaletteColor::currentScheme()));
 }

@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(StudioSidebar, TheColumnsBackdropIsFlatOnlyInTheClassicWorkspace)
+// Framed, the chrome that surrounds the card; classic, the light grey or the dark sidebar.
+TEST(StudioSidebar, TheColumnsBackdropIsTheFramedChromeOrTheClassicSidebar)
 {
     using StudioChrome::ColorScheme;
     const struct {
@@ -18,8 +19,8 @@ TEST(StudioSidebar, TheColumnsBackdropIsFlatOnlyInTheClassicWorkspace)
         ColorScheme scheme;
         std::optional<QColor> backdrop;
     } cases[] = {
-        { true, ColorScheme::light, std::nullopt },
-        { true, ColorScheme::dark, std::nullopt },
+        { true, ColorScheme::light, QColor(236, 236, 236) },
+        { true, ColorScheme::dark, QColor(28, 28, 28) },
         { false, ColorScheme::light, QColor(236, 236, 236) },
         { false, ColorScheme::dark, QColor(28, 28, 28) },
     };

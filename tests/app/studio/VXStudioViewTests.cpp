@@ -1,4 +1,5 @@
 #include "StudioFixture.h"
+#include "app/settings/AppearanceCoordinator.h"
 #include "app/settings/UserPreferences.h"
 #include "app/shell/MainMenuBar.h"
 #include "app/studio/StudioAnchoredPanel.h"
@@ -23,8 +24,12 @@
 #include "templates/CanvasViewModelService.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "translation/ui/LanguageLayerList.h"
+#include "ui/GMPopover.h"
+#include "ui/GMTooltip.h"
 #include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
+#include "ui/ThemedPaletteColor.h"
 #include "ui/UiServices.h"
 
 #include <QAbstractButton>
@@ -42,6 +47,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -124,6 +130,60 @@ TEST_F(VXStudioViewTest, ADocumentOpensInItsColumnsAndBecomesTheRenderingOne)
     EXPECT_GT(engine->calls.indexOf("markAllBoardsDirty"), restart);
     window.reset();
     EXPECT_FALSE(CanvasViewModelService::shared()->isRegistered(*viewModel));
+}
+
+// In the dark scheme the canvas lies on the framed workspace's elevated card colour, and on
+// the under-page colour of the classic workspace, never on the other's.
+TEST_F(VXStudioViewTest, TheDarkCanvasTakesTheSurfaceOfItsWorkspace)
+{
+    AppearanceCoordinator::apply(UserPreferences::Theme::dark);
+    for (const bool framed : { true, false }) {
+        SCOPED_TRACE(framed ? "framed" : "classic");
+        QMainWindow other;
+        VXStudioView::Environment environment;
+        environment.scheduler = scheduler;
+        environment.framedWorkspace = framed;
+        auto *view = new VXStudioView(viewModel, engine, environment, &other);
+        other.setCentralWidget(view);
+        other.resize(1400, 900);
+        other.show();
+        QApplication::processEvents();
+        auto *canvas = view->findChild<VXCanvasExperimental *>(QStringLiteral("studio.canvas"));
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(canvas->isWorkspaceFramed(), framed);
+        const QImage picture = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); y += 3) {
+            for (int x = 0; x < picture.width(); x += 3)
+                ++counts[picture.pixel(x, y)];
+        }
+        const QRgb ours = StudioChrome::surfaceColor(StudioChrome::ColorScheme::dark, framed).rgb();
+        const QRgb theOthers = StudioChrome::surfaceColor(StudioChrome::ColorScheme::dark, !framed).rgb();
+        int samples = 0;
+        for (const int count : std::as_const(counts))
+            samples += count;
+        // Around the boards, the surface.
+        EXPECT_GT(counts.value(ours), samples / 10) << QColor(ours).name().toStdString();
+        EXPECT_LT(counts.value(theOthers), samples / 100) << QColor(theOthers).name().toStdString();
+        if (framed) {
+            // The side columns lie on the same chrome as the strip above the card.
+            const QImage window = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const double ratio = window.devicePixelRatio();
+            const auto at = [&](const char *name, QPoint point) {
+                const auto *widget = view->findChild<QWidget *>(QString::fromLatin1(name));
+                const QPoint p = widget->mapTo(view, point);
+                return QColor(window.pixel(int(p.x() * ratio), int(p.y() * ratio)));
+            };
+            const QColor chrome = at("studio.workspaceSurface", QPoint(40, 3));
+            EXPECT_EQ(chrome, QColor(28, 28, 28));
+            EXPECT_EQ(at("studio.navigatorColumn", QPoint(3, 3)), chrome);
+            // The toolbar draws no panel and no border over it.
+            const auto *toolbar = view->findChild<QWidget *>(QStringLiteral("studio.toolbar"));
+            EXPECT_EQ(at("studio.toolbar", QPoint(3, toolbar->height() / 2)), chrome);
+            EXPECT_EQ(at("studio.toolbar", QPoint(3, toolbar->height() - 1)), chrome);
+        }
+    }
+    AppearanceCoordinator::apply(UserPreferences::Theme::system);
 }
 
 TEST_F(VXStudioViewTest, ColumnsCollapseAndComeBack)
@@ -884,6 +944,7 @@ TEST_F(VXStudioViewTest, ToolbarTipsHaveTitlesAndShortcutsAndTheExportItemsHaveI
     const std::vector<Case> cases {
         { "studio.previewButton", "Preview", QString("Preview screenshots in virtual devices"),
             QKeyCombination(Qt::CTRL | Qt::ALT | Qt::Key_P) },
+        { "studio.whatsNewButton", "See what's new in Glimmet", std::nullopt, std::nullopt },
         { "studio.exportButton", "Export", QString("Save images or upload to App Store Connect"), std::nullopt },
         { "studio.toggleInspectorButton", "Hide the inspector", std::nullopt,
             QKeyCombination(Qt::CTRL | Qt::ALT | Qt::Key_I) },
@@ -913,4 +974,170 @@ TEST_F(VXStudioViewTest, ToolbarTipsHaveTitlesAndShortcutsAndTheExportItemsHaveI
     EXPECT_TRUE(sheet->findChild<QWidget *>("publishSheet.form"));
     sheet->reject();
     QApplication::processEvents();
+}
+
+// Leading to trailing: What's New, Preview, a fixed gap, Export, a fixed gap, the inspector
+// toggle; the gift and the inspector show their symbols alone, the popover hangs from the gift.
+TEST_F(VXStudioViewTest, TheToolbarRunsFromWhatsNewToTheInspectorWithFixedGaps)
+{
+    UserPreferences::shared().setDismissedAnnouncementID("");
+    studio->setNavigatorVisible(false);
+    studio->setNavigatorVisible(true);
+    QApplication::processEvents();
+    auto *toolbar = find<QToolBar>("studio.toolbar");
+    ASSERT_TRUE(toolbar);
+    QList<std::pair<int, QString>> items;
+    for (QAction *action : toolbar->actions()) {
+        QWidget *widget = toolbar->widgetForAction(action);
+        const QString name = action->objectName().isEmpty() ? widget->objectName() : action->objectName();
+        if (widget && widget->isVisible() && !name.isEmpty())
+            items.append({ widget->geometry().left(), name });
+    }
+    std::ranges::sort(items);
+    QStringList order;
+    for (const auto &item : items)
+        order << item.second;
+    EXPECT_EQ(order,
+        (QStringList { "studio.whatsNewButton", "studio.previewButton", "studio.toolbarSpace", "studio.exportButton",
+            "studio.toolbarSpace", "studio.toggleInspectorButton" }));
+    for (auto *space : toolbar->findChildren<QWidget *>("studio.toolbarSpace"))
+        EXPECT_EQ(space->width(), VXStudioView::toolbarFixedSpace);
+
+    auto *gift = qobject_cast<QToolButton *>(toolbarButton(find<QAction>("studio.whatsNewButton")));
+    auto *inspector = qobject_cast<QToolButton *>(toolbarButton(find<QAction>("studio.toggleInspectorButton")));
+    auto *preview = qobject_cast<QToolButton *>(toolbarButton(find<QAction>("studio.previewButton")));
+    ASSERT_TRUE(gift && inspector && preview);
+    EXPECT_EQ(gift->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(gift->accessibleName(), "What's New");
+    EXPECT_EQ(inspector->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_NE(preview->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    // Icon-only buttons are no wider than tall enough for their symbol.
+    EXPECT_LT(gift->width(), preview->width() + 16);
+
+    find<QAction>("studio.whatsNewButton")->trigger();
+    auto *popover = find<WhatsNewPopover>("studio.whatsNewPopover");
+    ASSERT_TRUE(popover);
+    // Under the gift, centred on it as far as the screen lets it.
+    const QRect button(gift->mapToGlobal(QPoint(0, 0)), gift->size());
+    const QRect area = gift->screen()->availableGeometry();
+    const QRect frame = popover->frameGeometry();
+    EXPECT_GE(frame.top(), button.bottom() + 1 + GMPopover::gap);
+    EXPECT_LE(frame.top(), button.bottom() + 1 + GMPopover::gap + 4);
+    // A window system may nudge a popup by a frame's width.
+    EXPECT_NEAR(frame.left(),
+        std::clamp(button.x() + button.width() / 2 - frame.width() / 2, area.left(), area.right() + 1 - frame.width()),
+        4);
+    popover->close();
+    QApplication::processEvents();
+}
+
+// The localizations header: one 28-point row of a secondary semibold title, the info
+// glyph with its titled tip, and the add button.
+TEST_F(VXStudioViewTest, TheLocalizationsHeaderIsOneRowWithATitledTip)
+{
+    auto *row = find("studio.localizationsHeader");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->height(), 28);
+    auto *title = find<QLabel>("studio.localizationsTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Localizations");
+    EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText),
+        StudioChrome::secondaryInkColor(ThemedPaletteColor::currentScheme()));
+    auto *info = find("studio.localizationsInfo");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->parentWidget(), row);
+    EXPECT_EQ(find("studio.addLocalizationButton")->parentWidget(), row);
+    // 4 points under the row, then the language list.
+    auto *list = studio->findChild<LanguageLayerList *>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->mapTo(studio, QPoint(0, 0)).y() - row->mapTo(studio, QPoint(0, row->height())).y(), 4);
+    EXPECT_TRUE(info->findChild<GMTooltip *>());
+    // The add button's tip, off while its panel is open.
+    const auto *addTip = RichTipModifier::find(find("studio.addLocalizationButton"));
+    ASSERT_TRUE(addTip);
+    EXPECT_EQ(addTip->tip().title, "Add a new translation for all artboards");
+    EXPECT_TRUE(addTip->isActive());
+    studio->toggleLocalizationPanel();
+    EXPECT_FALSE(addTip->isActive());
+    studio->toggleLocalizationPanel();
+    EXPECT_TRUE(addTip->isActive());
+}
+
+// Classic: a one-device-pixel line of 25/255 ink parts each side column from the canvas;
+// framed: none.
+TEST_F(VXStudioViewTest, TheClassicSideColumnsCarryAHairlineAtTheirCanvasEdge)
+{
+    AppearanceCoordinator::apply(UserPreferences::Theme::light);
+    for (const bool framed : { false, true }) {
+        SCOPED_TRACE(framed ? "framed" : "classic");
+        QMainWindow other;
+        VXStudioView::Environment environment;
+        environment.scheduler = scheduler;
+        environment.framedWorkspace = framed;
+        auto *view = new VXStudioView(viewModel, engine, environment, &other);
+        other.setCentralWidget(view);
+        other.resize(1400, 900);
+        other.show();
+        QApplication::processEvents();
+        struct Edge {
+            const char *column;
+            bool trailing;
+        };
+        for (const Edge edge : { Edge { "studio.navigatorColumn", true }, Edge { "studio.inspectorColumn", false } }) {
+            SCOPED_TRACE(edge.column);
+            auto *column = view->findChild<QWidget *>(edge.column);
+            ASSERT_TRUE(column);
+            const QImage picture = column->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const double ratio = picture.devicePixelRatio();
+            const int y = int(8 * ratio);
+            const int edgeX = edge.trailing ? picture.width() - 1 : 0;
+            const int insideX = edge.trailing ? edgeX - int(4 * ratio) : edgeX + int(4 * ratio);
+            const QColor inside = picture.pixelColor(insideX, y);
+            const QColor line = picture.pixelColor(edgeX, y);
+            if (framed) {
+                EXPECT_EQ(line, inside);
+                continue;
+            }
+            EXPECT_NEAR(line.red(), inside.red() * (255 - 25) / 255.0, 2);
+            // Only one device pixel.
+            const int next = edge.trailing ? edgeX - 1 : edgeX + 1;
+            EXPECT_EQ(picture.pixelColor(next, y), inside);
+        }
+    }
+    AppearanceCoordinator::apply(UserPreferences::Theme::system);
+}
+
+// The open panel's card: outlined, casting its shadow 14 points down; a click in the hole
+// around its control reaches the control, which closes the panel.
+TEST_F(VXStudioViewTest, AnOpenPanelCastsItsShadowAndLetsItsControlTakeClicks)
+{
+    studio->toggleLocalizationPanel();
+    auto *panel = find<StudioAnchoredPanel>("studio.localizationPanel");
+    ASSERT_TRUE(panel && panel->isVisible());
+    if (QVariantAnimation *in = panel->presentation())
+        in->setCurrentTime(in->duration());
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->card()->findChild<QWidget *>("studio.localizationPanel.card.border"));
+
+    // Just under the card the backdrop is darker than far beside it.
+    const QImage picture = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double ratio = picture.devicePixelRatio();
+    const QRect card = panel->card()->geometry();
+    ASSERT_LT(card.bottom() + 20, panel->height());
+    const auto at = [&](int x, int y) { return QColor(picture.pixel(int(x * ratio), int(y * ratio))).lightness(); };
+    const int farAway = at(panel->width() - 4, panel->height() - 4);
+    EXPECT_LT(at(card.center().x(), card.bottom() + 14), farAway - 2);
+
+    auto *button = find("studio.addLocalizationButton");
+    const QPoint centre = button->mapTo(window.get(), button->rect().center());
+    QWidget *hit = window->childAt(centre);
+    EXPECT_TRUE(hit == button || button->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "none");
+    const QPointF local = hit->mapFrom(window.get(), centre);
+    for (const auto type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QMouseEvent event(type, local, hit->mapToGlobal(local), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(hit, &event);
+    }
+    EXPECT_FALSE(studio->isShowingLocalizationPanel());
 }

@@ -9,6 +9,8 @@
 #include "platform/ManualScheduler.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "ui/LineLimitedLabel.h"
+#include "ui/TextStyles.h"
 #include "ui/illustrations/IllustrationView.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -101,6 +104,24 @@ TEST_F(CaptureTabTest, ChoosingBothLocationsLetsTheToolRunItsCheck)
     EXPECT_TRUE(tab->findChild<QProgressBar *>("capture.check.progress")->isHidden());
     const auto *message = tab->findChild<QLabel *>("capture.check.message");
     EXPECT_LE(message->maximumHeight(), 4 * message->fontMetrics().lineSpacing());
+    // Four lines at most, shortened with "…" rather than cut through a line.
+    const auto *limited = qobject_cast<const LineLimitedLabel *>(message);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->maximumLines(), 4);
+    EXPECT_EQ(limited->fullText(), tab->messageText());
+    EXPECT_DOUBLE_EQ(message->font().pointSizeF(),
+        TextStyles::font(TextStyles::Style::callout, message->parentWidget()->font()).pointSizeF());
+    // "Check Again" and "Copy Details" stand 12 points apart.
+    const QPushButton *again = nullptr;
+    const QPushButton *copy = nullptr;
+    for (const auto *button : tab->findChildren<QPushButton *>()) {
+        if (button->text() == "Check Again")
+            again = button;
+        else if (button->text() == "Copy Details")
+            copy = button;
+    }
+    ASSERT_TRUE(again && copy);
+    EXPECT_EQ(copy->geometry().left() - again->geometry().right() - 1, 12);
     tab->copyDetails();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Capture Tool: waiting\n"));
 
@@ -334,4 +355,64 @@ TEST_F(CaptureTabTest, TheStatusGlyphIsDrawnInItsStatesTint)
         EXPECT_GT(inTint, solid * 3 / 4);
         AutoStartupManager::shared().stop();
     }
+}
+
+// Each location row shows a status glyph read out as done or not, and its detail on one line
+// shortened in the middle, so a deep path keeps both its start and its end and never widens the tab.
+TEST_F(CaptureTabTest, LocationRowsShowTheirStateAndKeepLongPathsOnOneLine)
+{
+    const QString deep = fake.root()
+        + "/Users/someone/with a rather long name/Library/Containers/"
+          "an.application.with.a.long.identifier/Data/Library/Developer";
+    QDir().mkpath(deep);
+    QString chosen = deep;
+    CaptureTab::Desktop desktop { [&](QWidget *, const QString &) { return std::optional(chosen); },
+        [this](QWidget *, const QString &) { return std::optional(fake.xcodePath()); }, {} };
+    CaptureTab tab(desktop, scheduler, CaptureToolDiagnostics::Environment { scheduler, hosts });
+    tab.resize(520, 600);
+    tab.show();
+    QApplication::processEvents();
+
+    struct Row {
+        const char *name;
+        std::function<void()> select;
+        std::function<QString()> shownWhenSet;
+    };
+    const Row rows[] = {
+        { "developer", [&] { tab.selectDeveloperFolder(); }, [&] { return deep; } },
+        { "xcode", [&] { tab.selectXcodeApp(); },
+            [&] { return tab.xcodeVersionString().value_or(QFileInfo(fake.xcodePath()).fileName()); } },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *glyph = tab.findChild<QLabel *>(QStringLiteral("capture.%1.glyph").arg(row.name));
+        auto *detail = tab.findChild<QLabel *>(QStringLiteral("capture.%1.detail").arg(row.name));
+        ASSERT_TRUE(glyph && detail);
+        EXPECT_EQ(glyph->property("symbol").toString(), "circle");
+        EXPECT_EQ(glyph->accessibleName(), "Not done");
+        EXPECT_EQ(glyph->width(), 20);
+        EXPECT_EQ(detail->text(), "Not selected");
+
+        row.select();
+        QApplication::processEvents();
+        EXPECT_EQ(glyph->property("symbol").toString(), "checkmark.circle.fill");
+        EXPECT_EQ(glyph->accessibleName(), "Done");
+        EXPECT_EQ(detail->accessibleName(), row.shownWhenSet());
+        EXPECT_EQ(detail->height(), detail->fontMetrics().lineSpacing());
+        EXPECT_LE(detail->fontMetrics().horizontalAdvance(detail->text()), detail->width());
+    }
+    auto *path = tab.findChild<QLabel *>("capture.developer.detail");
+    ASSERT_GT(path->fontMetrics().horizontalAdvance(deep), path->width()) << "the case needs a path too long";
+    const QString shown = path->text();
+    EXPECT_FALSE(shown.contains('\n'));
+    EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+    EXPECT_TRUE(deep.startsWith(shown.section(u'…', 0, 0))) << shown.toStdString();
+    EXPECT_TRUE(deep.endsWith(shown.section(u'…', 1))) << shown.toStdString();
+    EXPECT_LE(tab.findChild<QWidget *>("capture.locations")->width(), 520);
+    const int widthWithDeepPath = tab.minimumSizeHint().width();
+    chosen = fake.developerFolder();
+    tab.selectDeveloperFolder();
+    QApplication::processEvents();
+    EXPECT_EQ(path->text(), QFileInfo(fake.developerFolder()).filePath());
+    EXPECT_EQ(tab.minimumSizeHint().width(), widthWithDeepPath) << "the path does not widen the tab";
 }

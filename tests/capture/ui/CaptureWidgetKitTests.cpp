@@ -7,6 +7,8 @@
 #include "capture/ui/CaptureWidgetPalette.h"
 #include "capture/ui/CaptureWidgetPlaceholder.h"
 #include "capture/ui/CaptureWidgetSurface.h"
+#include "ui/LineLimitedLabel.h"
+#include "ui/TextStyles.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -377,4 +379,33 @@ TEST(CaptureWidgetPlaceholder, CountsThePendingSimulators)
     EXPECT_EQ(windows.attachments().size(), 2u);
     EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "SIM-1");
     windows.reset();
+}
+
+// The placeholder's lines in their text styles; the status stays on one line.
+TEST(CaptureWidgetPlaceholder, EachLineHasItsTextStyle)
+{
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    windows.reset();
+    CaptureWidgetPlaceholder placeholder(windows);
+    const struct {
+        const char *name;
+        TextStyles::Style style;
+    } lines[] = {
+        { "capture.placeholder.title", TextStyles::Style::headline },
+        { "capture.placeholder.status", TextStyles::Style::caption },
+        { "capture.placeholder.focus", TextStyles::Style::caption2 },
+        { "capture.placeholder.pending", TextStyles::Style::caption2 },
+        { "capture.placeholder.debugInfo", TextStyles::Style::caption2 },
+    };
+    for (const auto &line : lines) {
+        auto *widget = placeholder.findChild<QWidget *>(line.name);
+        ASSERT_TRUE(widget) << line.name;
+        const QFont expected = TextStyles::font(line.style, widget->parentWidget()->font());
+        EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), expected.pointSizeF()) << line.name;
+        EXPECT_EQ(widget->font().weight(), expected.weight()) << line.name;
+    }
+    auto *status = placeholder.findChild<LineLimitedLabel *>("capture.placeholder.status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->maximumLines(), 1);
+    EXPECT_EQ(status->fullText(), "No simulator attached");
 }

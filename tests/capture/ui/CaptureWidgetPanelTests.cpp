@@ -15,6 +15,8 @@
 #include "capture/ui/CaptureWidgetPanel.h"
 #include "capture/ui/SharedCaptureWidgetContentView.h"
 #include "platform/UserDefaults.h"
+#include "ui/RichTipModifier.h"
+#include "ui/TextStyles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -215,6 +217,27 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_FALSE(shown("capture.appearance"));
     EXPECT_TRUE(shown("capture.connectionStatus"));
     EXPECT_EQ(panel.findChild<QLabel *>("capture.connectionStatus")->text(), "Select a Glimmet window target…");
+    // The configuration block, the status line and the wordmark in their own styles.
+    const struct {
+        const char *name;
+        TextStyles::Style style;
+        QFont::Weight weight;
+    } styles[] = {
+        { "capture.configurationRequired", TextStyles::Style::caption, QFont::Medium },
+        { "capture.configureXcode", TextStyles::Style::callout, QFont::Normal },
+        { "capture.connectionStatus", TextStyles::Style::caption2, QFont::Normal },
+    };
+    for (const auto &style : styles) {
+        auto *label = panel.findChild<QLabel *>(style.name);
+        ASSERT_TRUE(label) << style.name;
+        EXPECT_TRUE(label->isVisible()) << style.name;
+        EXPECT_DOUBLE_EQ(
+            label->font().pointSizeF(), TextStyles::font(style.style, label->parentWidget()->font()).pointSizeF())
+            << style.name;
+        EXPECT_EQ(label->font().weight(), style.weight) << style.name;
+    }
+    EXPECT_EQ(panel.findChild<QLabel *>("capture.wordmark")->size(),
+        QSize(CaptureWidgetPanel::wordmarkWidth, CaptureWidgetPanel::wordmarkHeight));
     auto *capture = panel.findChild<CaptureWidgetCaptureButton *>("capture.captureButton");
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->phase(), CaptureWidgetCaptureButton::Phase::unavailable);
@@ -242,6 +265,23 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_FALSE(language->isEnabled());
     EXPECT_TRUE(shown("capture.target"));
     EXPECT_TRUE(shown("capture.deviceMismatch"));
+    // The mark and the capture button explain themselves in hover tips.
+    const struct {
+        const char *name;
+        QString starts;
+        QString ends;
+    } tips[] = {
+        { "capture.deviceMismatch", "iPhone 16 doesn't match this artboard (",
+            "). Screenshots may appear cropped or stretched." },
+        { "capture.captureButton", "Capture target: iPhone 16, attached=true", "" },
+    };
+    for (const auto &tip : tips) {
+        const auto *modifier = RichTipModifier::find(panel.findChild<QWidget *>(tip.name));
+        ASSERT_TRUE(modifier) << tip.name;
+        EXPECT_TRUE(modifier->tip().title.startsWith(tip.starts)) << modifier->tip().title.toStdString();
+        EXPECT_TRUE(modifier->tip().title.endsWith(tip.ends)) << modifier->tip().title.toStdString();
+        EXPECT_FALSE(modifier->tip().suppressed);
+    }
     EXPECT_TRUE(shown("capture.appearance"));
     EXPECT_FALSE(shown("capture.connectionStatus"));
     EXPECT_EQ(panel.captureButtonText(), "Capture");
@@ -274,6 +314,34 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_EQ(alert->text(), "No booted simulator.");
     alert->reject();
     EXPECT_FALSE(content->captureErrorMessage);
+
+    // A failed override shows its text in red under the grid, on at most two lines.
+    struct Case {
+        QString message;
+        bool shortened;
+    };
+    const Case errors[] = {
+        { "Status bar override failed.", false },
+        { QString("simctl status_bar override failed: the device is not booted or not reachable; ").repeated(6), true },
+    };
+    for (const Case &c : errors) {
+        content->overrideErrorMessage = c.message;
+        content->changed();
+        QApplication::processEvents();
+        auto *error = panel.findChild<QLabel *>("capture.overrideError");
+        ASSERT_TRUE(error && error->isVisible());
+        EXPECT_EQ(panel.width(), 280);
+        const int lines = int(error->text().count('\n')) + 1;
+        EXPECT_LE(lines, 2);
+        EXPECT_LE(error->height(), 2 * error->fontMetrics().lineSpacing());
+        EXPECT_EQ(error->accessibleName(), c.message);
+        if (c.shortened) {
+            EXPECT_EQ(lines, 2);
+            EXPECT_TRUE(error->text().endsWith(u'…')) << error->text().toStdString();
+        } else {
+            EXPECT_EQ(error->text(), c.message);
+        }
+    }
     UserDefaults::standard().remove(CaptureAutoAttachment::key);
 }
 
