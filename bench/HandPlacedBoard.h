@@ -43,6 +43,13 @@ public:
 
     [[nodiscard]] Scene3DEntity &root() { return *m_board->renderRoot; }
 
+    // The last pass's picture, as the compositor gets it; none before a pass was read back.
+    [[nodiscard]] QImage picture()
+    {
+        const auto readback = m_engine.withState([&](RenderEngineState &) { return m_board->readbackTexture; });
+        return readback ? OffscreenRenderPass::readbackImage(*readback) : QImage();
+    }
+
     // One render pass and its readback; false when none finished. The first one also
     // makes the context, the shaders and the framebuffers.
     bool drawOnce()

@@ -389,21 +389,23 @@ void filterAdaptively(const unsigned char *rows, const unsigned char *above, int
     }
 }
 
-// Whether the band's rows filtered row by row as libpng chooses may deflate smaller than
-// under the band's one filter, told from runs of four rows out of every 32 deflated both
-// ways at the flat level: runs of eight took a sixth more time to save under 1 %. Where
-// the sample does not code clearly smaller that way, the whole band gained at most a few
-// hundred bytes from it on the boards tried, and deflating every band both ways tripled
-// the time.
+// Which filtering of a band codes smaller: its one filter, libpng's row by row choice, or
+// too close to tell, in which case both are deflated and the smaller kept. Told from runs
+// of four rows out of every 32 deflated both ways at the flat level: runs of eight took a
+// sixth more time to save under 1 %. Deflating every band both ways tripled the time, and
+// deflating both where the sample was clear about it kept the one it named on the boards
+// tried, at up to half again the time.
 // `rows` are the band's unfiltered scanlines after their filter byte, `above` the row
-// before the first. Bands too short to sample say yes.
-bool adaptiveMayCodeSmaller(const unsigned char *rows, const unsigned char *above, int count, size_t rowBytes,
+// before the first. Bands too short to sample take both.
+enum class BandFiltering { oneFilter, rowByRow, both };
+
+BandFiltering sampledFiltering(const unsigned char *rows, const unsigned char *above, int count, size_t rowBytes,
     size_t pixelBytes, bool upFilter, BandWork &work)
 {
     constexpr int period = 32;
     constexpr int run = 4;
     if (count <= period)
-        return true;
+        return BandFiltering::both;
     const size_t lineBytes = rowBytes + 1;
     const size_t length = size_t(count) * lineBytes;
     if (length > work.sampleSize) {
@@ -442,7 +444,12 @@ bool adaptiveMayCodeSmaller(const unsigned char *rows, const unsigned char *abov
     // Unfiltered rows also copy from rows further up than a run reaches, so there the
     // sample flatters libpng's choice by about a fifth.
     const size_t percent = upFilter ? 100 : 85;
-    return oneFilter == 0 || adaptive == 0 || adaptive * 100 < oneFilter * percent;
+    if (oneFilter == 0 || adaptive == 0)
+        return BandFiltering::both;
+    if (adaptive * 100 >= oneFilter * percent)
+        return BandFiltering::oneFilter;
+    // A tenth smaller in the sample held for the whole band on every board tried.
+    return adaptive * 100 * 10 < oneFilter * percent * 9 ? BandFiltering::rowByRow : BandFiltering::both;
 }
 
 // Fills the band's rows, unfiltered, then filters them in place with Up where that
@@ -490,11 +497,22 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
         work.adaptiveSize = band.length;
     }
-    const bool tryAdaptive
-        = adaptiveMayCodeSmaller(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, up, work);
+    // libpng's choice won only on bands of gentle steps (glows, shading) and on bands that
+    // code to a few bytes a row, where the fast filters' few hundred bytes count; bands
+    // that nearly repeat the row above under Up code alike either way. Sampling every band
+    // cost a gradient board a third of its time for nothing.
+    const bool sample = !costs.sampled
+        || (!(up && costs.up * 64 < costs.sampledBytes)
+            && (costs.gentleMisses * 300 >= costs.sampledBytes
+                || std::min(costs.none, costs.up) * 100 < costs.sampledBytes * 3));
+    const BandFiltering filtering = sample
+        ? sampledFiltering(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, up, work)
+        : BandFiltering::oneFilter;
+    const bool tryAdaptive = filtering != BandFiltering::oneFilter;
+    const bool tryOneFilter = filtering != BandFiltering::rowByRow;
     if (tryAdaptive)
         filterAdaptively(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, work.adaptive.get());
-    if (up) {
+    if (up && tryOneFilter) {
         for (int k = rows - 1; k >= 0; --k) {
             unsigned char *line = first + size_t(k) * lineBytes;
             const unsigned char *above = k > 0 ? line + 1 - lineBytes : work.previous.data();
@@ -509,7 +527,8 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
         work.outputSize = bound;
     }
-    const size_t size = libdeflate_deflate_compress(compressor, first, band.length, work.output.get(), bound);
+    const size_t size
+        = tryOneFilter ? libdeflate_deflate_compress(compressor, first, band.length, work.output.get(), bound) : 0;
     size_t adaptiveSize = 0;
     if (tryAdaptive) {
         if (bound > work.adaptiveOutputSize) {
@@ -687,8 +706,17 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::emptyImage;
     if (qint64(image.width()) * 4 > std::numeric_limits<png_uint_32>::max() / 2)
         return PngWriteError::tooLarge;
-    const int smoothLevel = std::clamp(options.compressionLevel, 0, 12);
-    const int flatLevel = std::clamp(options.flatCompressionLevel, 0, 12);
+    int smoothLevel = std::clamp(options.compressionLevel, 0, 12);
+    int flatLevel = std::clamp(options.flatCompressionLevel, 0, 12);
+    // Small pictures (device shots, small boards) deflate at the plain writer's own level,
+    // at which they cost a few milliseconds: at the fastest level they came out a few
+    // percent larger than it writes them. Once, not a second time after the fast levels.
+    constexpr int plainWriterLevel = 6;
+    const int rowBytes = image.width() * (options.writeOpaqueAsRgb && !image.hasAlphaChannel() ? 3 : 4);
+    if (qint64(image.height()) * qint64(rowBytes + 1) <= (qint64(4) << 20)) {
+        smoothLevel = std::max(smoothLevel, plainWriterLevel);
+        flatLevel = std::max(flatLevel, plainWriterLevel);
+    }
 
     // RGB first when allowed: the bands find out whether the image is opaque as they go,
     // so an opaque image is read once. A translucent one is written again as RGBA.
@@ -707,29 +735,6 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;
-    // A small picture's flat bands also go through the plain writer's own level, which
-    // costs it a few milliseconds: at the fastest level such pictures (device shots,
-    // small boards) came out a few percent larger than the plain writer writes them.
-    constexpr int plainWriterLevel = 6;
-    if ((flatLevel < plainWriterLevel || smoothLevel < plainWriterLevel)
-        && qint64(source.height()) * qint64(lines.rowBytes() + 1) <= (qint64(4) << 20)) {
-        std::vector<Band> again;
-        uint32_t againAdler = 1;
-        const auto deflatedSize = [](const std::vector<Band> &parts) {
-            size_t total = 0;
-            for (const Band &band : parts)
-                total += band.deflated.size();
-            return total;
-        };
-        if (deflateImage(lines, std::max(flatLevel, plainWriterLevel), std::max(smoothLevel, plainWriterLevel), again,
-                againAdler)
-                == DeflateResult::ok
-            && deflatedSize(again) < deflatedSize(bands)) {
-            bands = std::move(again);
-            adler = againAdler;
-        }
-    }
-
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
     if (!png)
         return PngWriteError::encoderUnavailable;

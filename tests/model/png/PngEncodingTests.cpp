@@ -311,7 +311,8 @@ QImage glowBoard()
 // smooth tones libpng's row by row choice codes smaller than a band's one filter, and
 // every reference picture: the starter and template boards, whose flat shapes over
 // gradients the sample that decides on that choice must not misjudge, and small
-// pictures (a device shot, a small board) that the fastest level coded a few percent larger.
+// pictures (a device shot, a small board) that the fastest level coded a few percent larger,
+// and a board nearly all white, whose bands the writer mostly no longer samples.
 TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
 {
     struct Case {
@@ -323,6 +324,7 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
         { QStringLiteral("board over soft glows"), glowBoard() },
         { QStringLiteral("board over a gradient"), sampleBoard(SampleBackdrop::gradient) },
         { QStringLiteral("plain phone board"), plainPhoneBoard() },
+        { QStringLiteral("near-white board"), nearWhiteBoard() },
     };
     for (const QString &folder :
         { QStringLiteral("starter"), QStringLiteral("template"), QStringLiteral("device"), QStringLiteral("background"),
