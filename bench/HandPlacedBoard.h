@@ -36,6 +36,8 @@ public:
         m_board->basePixelSize = QSizeF(pixels);
         m_board->textureSize = pixels;
         m_board->renderRoot = Scene3DEntity::make();
+        // Drawn in full, as an export draws it, not at a size a canvas shows.
+        m_board->exportOnly = true;
         // As registration does: the pass only switches the root on.
         m_engine.renderVolume()->addChild(m_board->renderRoot);
         m_engine.withState([&](RenderEngineState &s) { s.registered.insert(m_board->artboardID, m_board); });
