@@ -712,7 +712,9 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     // at which they cost a few milliseconds: at the fastest level they came out a few
     // percent larger than it writes them. Once, not a second time after the fast levels.
     constexpr int plainWriterLevel = 6;
-    const int rowBytes = image.width() * (options.writeOpaqueAsRgb && !image.hasAlphaChannel() ? 3 : 4);
+    // Sized as first written: an opaque picture in a format with alpha is written as RGB
+    // and deflates as the same picture without it does.
+    const int rowBytes = image.width() * (options.writeOpaqueAsRgb ? 3 : 4);
     if (qint64(image.height()) * qint64(rowBytes + 1) <= (qint64(4) << 20)) {
         smoothLevel = std::max(smoothLevel, plainWriterLevel);
         flatLevel = std::max(flatLevel, plainWriterLevel);

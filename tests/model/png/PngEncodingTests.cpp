@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <png.h>
 #include <vector>
 #include <zlib.h>
@@ -481,6 +482,46 @@ TEST(ASCOpaquePNG, TransparencyBecomesWhite)
     EXPECT_EQ(qRed(blended), 255);
     EXPECT_NEAR(qGreen(blended), 127, 2);
     EXPECT_NEAR(qBlue(blended), 127, 2);
+}
+
+// Opaque pictures skip the composite over white: they must come out as they went in, and
+// a picture with a single translucent pixel, wherever it is, must still be flattened.
+TEST(ASCOpaquePNG, OpaquePicturesKeepTheirPixelsAndOneTranslucentPixelIsFlattened)
+{
+    struct Case {
+        QImage::Format format;
+        // The translucent pixel, if any.
+        std::optional<QPoint> translucent;
+    };
+    const Case cases[] = {
+        { QImage::Format_ARGB32_Premultiplied, std::nullopt },
+        { QImage::Format_ARGB32, std::nullopt },
+        { QImage::Format_RGBA8888, std::nullopt },
+        { QImage::Format_RGBA8888_Premultiplied, std::nullopt },
+        { QImage::Format_RGB32, std::nullopt },
+        { QImage::Format_RGB888, std::nullopt },
+        { QImage::Format_ARGB32_Premultiplied, QPoint(36, 22) },
+        { QImage::Format_ARGB32_Premultiplied, QPoint(0, 0) },
+        { QImage::Format_RGBA8888, QPoint(36, 22) },
+        { QImage::Format_ARGB32, QPoint(5, 11) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << int(c.format) << (c.translucent ? " translucent" : ""));
+        QImage source = gradient(37, 23, QImage::Format_ARGB32, false);
+        if (c.translucent)
+            source.setPixel(*c.translucent, qRgba(0, 0, 0, 0));
+        const QByteArray bytes = ASCOpaquePNG::prepare(source.convertToFormat(c.format));
+        const auto header = PngWriter::decodeHeader(bytes);
+        ASSERT_TRUE(header);
+        EXPECT_FALSE(header->hasAlpha);
+        const QImage decoded = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(decoded.size(), source.size());
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb expected = c.translucent == QPoint(x, y) ? qRgb(255, 255, 255) : source.pixel(x, y);
+                ASSERT_EQ(decoded.pixel(x, y), expected | 0xff000000u) << x << "," << y;
+            }
+    }
 }
 
 TEST(ASCOpaquePNG, ValidateChecksFormatSizeAndAlpha)
