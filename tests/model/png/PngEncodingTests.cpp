@@ -156,8 +156,10 @@ TEST(PngWriter, TranslucentImagesKeepStraightAlpha)
 TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
 {
     // Runs of pixels deflate into blocks with codes of their own; one flat colour into
-    // blocks with the fixed codes; noise does not deflate and is stored as it is.
-    enum class Content { runs, flat, noise };
+    // blocks with the fixed codes; noise does not deflate and is stored as it is. Stripes
+    // of lines that repeat the line above, a flat colour or a gradient, between lines of
+    // noise, are coded by hand between blocks libdeflate codes.
+    enum class Content { runs, flat, noise, stripes };
     struct Case {
         const char *what;
         QSize size;
@@ -175,6 +177,9 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
         { "flat colour", { 1200, 1500 }, false, Content::flat },
         { "noise", { 800, 900 }, false, Content::noise },
         { "translucent noise", { 500, 700 }, true, Content::noise },
+        { "stripes", { 1001, 2003 }, false, Content::stripes },
+        { "translucent stripes", { 777, 3001 }, true, Content::stripes },
+        { "stripes of lines too long to copy", { 9000, 400 }, true, Content::stripes },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,10 +189,18 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
             auto *line = reinterpret_cast<QRgb *>(source.scanLine(y));
             for (int x = 0; x < source.width(); ++x) {
                 unsigned n = 0x40c08020;
+                const int stripe = y / 37;
+                const bool noisyLine = c.content == Content::stripes && y % 37 >= 34;
                 if (c.content == Content::runs) {
                     // Pseudo-random runs, so the bands hold data that deflates unevenly.
                     n = unsigned(x / 7) * 2654435761u ^ unsigned(y / 5) * 40503u;
-                } else if (c.content == Content::noise) {
+                } else if (c.content == Content::stripes && !noisyLine) {
+                    // Repeated rows, then a flat colour a little darker each row, then a
+                    // gradient across with runs of pixels.
+                    n = stripe % 3 == 0   ? unsigned(x / 3) * 2654435761u
+                        : stripe % 3 == 1 ? 0x80604020u - unsigned(y % 37) * 0x01010101u
+                                          : unsigned(x / 9) * 0x00010203u + unsigned(stripe);
+                } else if (c.content == Content::noise || noisyLine) {
                     noise ^= noise << 13;
                     noise ^= noise >> 17;
                     noise ^= noise << 5;
