@@ -5,7 +5,8 @@
 // document of 30 boards holds while its boards are edited in turn for ten minutes (or
 // GLIMMET_BENCH_EDIT_SECONDS, or GLIMMET_BENCH_EDITS edits): text typed into one board
 // after another, now and then a background that makes the board draw again; and a minute
-// after the last edit, at rest again.
+// after the last edit, at rest again. And how long the canvas takes to draw 30 boards
+// that each hold a device, fitted to the view, until every one shows a picture.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen;
 // 300 boards take minutes on software OpenGL.
 #include "bench/ProcessMemory.h"
@@ -32,15 +33,16 @@
 #include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <malloc.h>
 
 namespace {
 
 constexpr QSize viewSize(1920, 1080);
 
-// The iPhone artboards of the shipped templates, in turn, until there are `count`, in rows
-// of ten: the canvas shows one screenshot group at a time.
-VXCanvasViewModel::ArtboardList templateArtboards(int count)
+// The iPhone artboards of the shipped templates (only those with a device when asked), in
+// turn, until there are `count`, in rows of ten: the canvas shows one screenshot group at a time.
+VXCanvasViewModel::ArtboardList templateArtboards(int count, bool withDevice = false)
 {
     std::vector<GlimmetPackage::Opened> opened;
     const QDir folder(FileLocations::resources() + QStringLiteral("/Templates"));
@@ -53,7 +55,8 @@ VXCanvasViewModel::ArtboardList templateArtboards(int count)
     std::vector<std::pair<const VXArtboardSnapshot *, const SnapshotAssetMap *>> records;
     for (const auto &document : opened) {
         for (const auto &record : document.payload.artboards) {
-            if (record.sizePresetID == QStringLiteral("app_store_iphone_medium"))
+            if (record.sizePresetID == QStringLiteral("app_store_iphone_medium")
+                && (!withDevice || !record.models.empty()))
                 records.push_back({ &record, &document.assets });
         }
     }
@@ -275,7 +278,40 @@ void BM_CanvasMemoryWhileEditing(benchmark::State &state)
     }
 }
 
+// Wall and process CPU seconds from the window's first frame until every one of 30 device
+// boards shows its picture: the device renders are nearly all of it.
+void BM_CanvasDrawDeviceBoards(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    const int count = int(state.range(0));
+    const CanvasServices services;
+    for (auto _ : state) {
+        auto artboards = templateArtboards(count, true);
+        if (int(artboards.size()) < count) {
+            state.SkipWithError("the shipped templates hold no device board");
+            break;
+        }
+        DrawnCanvas window(services.scheduler, std::move(artboards));
+        const std::clock_t cpuBefore = std::clock();
+        QElapsedTimer clock;
+        clock.start();
+        window.frames(900000, true);
+        if (!window.drawn()) {
+            state.SkipWithError("not every board was drawn");
+            break;
+        }
+        state.counters["drawn_s"] = double(clock.elapsed()) / 1000;
+        state.counters["drawn_cpu_s"] = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+        window.writePictures(QStringLiteral("devices%1").arg(count));
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_CanvasDrawDeviceBoards)->Arg(30)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK(BM_CanvasMemoryOnceDrawn)
     ->Arg(30)

@@ -4,8 +4,9 @@
 // through the real engine into PNG files,
 // reported as seconds per artboard, with the longest the main thread went without
 // turning its event loop during the export, and that time per artboard over the time of
-// one render pass of such a board measured in the same run; and what exporting 10 and
-// 300 artboards holds in resident memory above the open document.
+// one render pass of such a board measured in the same run; and what exporting 10, 300
+// and 1,000 artboards holds in resident memory above the open document, the last also
+// for text-only boards with the file writer slowed as on a loaded machine.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/HandPlacedBoard.h"
@@ -23,6 +24,7 @@
 #include "render/engine/RenderEngineService.h"
 #include "render/export/LiveExportError.h"
 #include "render/export/VXLiveExportPipeline.h"
+#include "render/export/VXRenderExporter.h"
 #include "render/overlay/MultiOverlayKey.h"
 #include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
@@ -160,6 +162,25 @@ QString writeScreenshot(const QString &folder)
     const QString path = QDir(folder).filePath(QStringLiteral("screen.png"));
     picture.save(path);
     return path;
+}
+
+// Boards of a template's kind without a device: a headline and subtitle over a gradient.
+VXLiveExportPipeline::Artboards textDocument(int count)
+{
+    VXLiveExportPipeline::Artboards artboards;
+    for (int i = 0; i < count; ++i) {
+        VXArtboard::Init init;
+        init.name = QStringLiteral("Screen %1").arg(i + 1);
+        init.sizePresetID = QStringLiteral("app_store_iphone_6_7");
+        init.size = { float(boardPixels.width()) / 800, float(boardPixels.height()) / 800 };
+        init.position = { float(i) * 2.0f, 0, 0 };
+        init.sequenceIndex = i + 1;
+        init.backgroundStyle = VXArtboardBackgroundStyle::linearGradient(
+            Color::rgba(0.12 + 0.0005 * i, 0.24, 0.78), Color::rgba(0.78, 0.16, 0.47));
+        init.textBlocks = boardTexts(i);
+        artboards.push_back(VXArtboard::make(std::move(init)));
+    }
+    return artboards;
 }
 
 VXLiveExportPipeline::Artboards artboardDocument(const QString &screenshotPath, int count)
@@ -369,12 +390,15 @@ int largestChannelDifference(const QString &firstFolder, const QString &laterFol
 class DocumentExport
 {
 public:
-    explicit DocumentExport(int artboards = documentArtboards)
+    enum class Boards { phones, texts };
+
+    explicit DocumentExport(int artboards = documentArtboards, Boards kind = Boards::phones)
     {
         // Nothing the export remembers may reach the user's own settings.
         for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             qputenv(variable, QDir(m_scratch.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
-        m_artboards = artboardDocument(writeScreenshot(m_scratch.path()), artboards);
+        m_artboards = kind == Boards::texts ? textDocument(artboards)
+                                            : artboardDocument(writeScreenshot(m_scratch.path()), artboards);
         m_engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
         m_engine->setApplicationActivity([] { return true; });
         m_engine->core()->setBoardRenderedHook([this](const QUuid &) { ++m_passes; });
@@ -428,6 +452,18 @@ public:
             RenderEngineService::release(m_engine->core());
         m_engine.reset();
         QCoreApplication::sendPostedEvents();
+    }
+
+    // Each file is written only after `delay`, as by a writer that a loaded machine or a
+    // slow disk holds up.
+    void slowWriterBy(std::chrono::milliseconds delay)
+    {
+        const auto pipeline = m_engine->liveExport();
+        pipeline->writeImage
+            = [exporter = pipeline->exporter, delay](const QImage &image, const QString &path, bool opaque) {
+                  std::this_thread::sleep_for(delay);
+                  exporter->writeImage(image, path, opaque);
+              };
     }
 
     // Render passes the engine started, for every board, since it was made.
@@ -590,10 +626,42 @@ void BM_ExportLargeDocumentMemory(benchmark::State &state)
     }
 }
 
+// The same for text-only boards with the file writer slowed by 60 ms a file, three times
+// what encoding one takes: pictures in flight are bounded by count, so the renderer waits
+// for the writer rather than pictures piling up. Argument: the artboards.
+void BM_ExportTextBoardsWithSlowWriterMemory(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    const int artboards = int(state.range(0));
+    for (auto _ : state) {
+        malloc_trim(0);
+        auto document = std::make_unique<DocumentExport>(artboards, DocumentExport::Boards::texts);
+        document->slowWriterBy(std::chrono::milliseconds(60));
+        idleFor(1);
+        const double before = ProcessMemory::residentMiB();
+        ProcessMemory::resetPeak();
+        if (!document->exportOnce()) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        const double peak = ProcessMemory::peakResidentMiB();
+        state.counters["before_MiB"] = before;
+        state.counters["peak_over_before_MiB"] = peak - before;
+        state.counters["returned_over_before_MiB"] = ProcessMemory::residentMiB() - before;
+        state.counters["s_per_artboard"] = double(document->lastExportNanoseconds()) / 1e9 / artboards;
+        state.counters["pictures_in_flight_bound"] = VXLiveExportPipeline::maxPicturesInFlight;
+        document.reset();
+    }
+}
+
 BENCHMARK(BM_ColorizeShadowCoverage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeFullSizeBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ExportTenArtboardDocumentMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ExportLargeDocumentMemory)->Arg(300)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ExportTextBoardsWithSlowWriterMemory)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -36,12 +36,21 @@ public:
         m_board->basePixelSize = QSizeF(pixels);
         m_board->textureSize = pixels;
         m_board->renderRoot = Scene3DEntity::make();
+        // Drawn in full, as an export draws it, not at a size a canvas shows.
+        m_board->exportOnly = true;
         // As registration does: the pass only switches the root on.
         m_engine.renderVolume()->addChild(m_board->renderRoot);
         m_engine.withState([&](RenderEngineState &s) { s.registered.insert(m_board->artboardID, m_board); });
     }
 
     [[nodiscard]] Scene3DEntity &root() { return *m_board->renderRoot; }
+
+    // The last pass's picture, as the compositor gets it; none before a pass was read back.
+    [[nodiscard]] QImage picture()
+    {
+        const auto readback = m_engine.withState([&](RenderEngineState &) { return m_board->readbackTexture; });
+        return readback ? OffscreenRenderPass::readbackImage(*readback) : QImage();
+    }
 
     // One render pass and its readback; false when none finished. The first one also
     // makes the context, the shaders and the framebuffers.

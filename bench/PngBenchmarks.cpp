@@ -1,10 +1,14 @@
+#include "bench/HandPlacedBoard.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
+#include "render/devices/DeviceModelLibrary.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/SampleBoards.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -24,6 +28,44 @@ const QImage &glowBoard()
 const QImage &plainBoard()
 {
     static const QImage image = plainPhoneBoard();
+    return image;
+}
+
+const QImage &nearWhiteBoardImage()
+{
+    static const QImage image = nearWhiteBoard();
+    return image;
+}
+
+// A board as the export writes it: the engine's own render of a phone with a screenshot,
+// its lit and antialiased frame, over a white background with a headline; none without
+// OpenGL.
+const QImage &deviceBoard()
+{
+    static const QImage image = [] {
+        if (!hasOpenGL())
+            return QImage();
+        constexpr QSize pixels(1290, 2796);
+        HandPlacedBoard board(pixels);
+        const DeviceModelLoadResult loaded = DeviceModelLibrary::load(QStringLiteral("iPhone15ProMax"));
+        if (const auto *model = std::get_if<std::shared_ptr<Scene3DEntity>>(&loaded))
+            board.root().addChild(*model);
+        board.root().addChild(HandPlacedBoard::screenshotPlane(QColor(246, 246, 248)));
+        if (!board.drawOnce())
+            return QImage();
+        QImage composed(pixels, QImage::Format_ARGB32_Premultiplied);
+        composed.fill(Qt::white);
+        QPainter painter(&composed);
+        painter.drawImage(0, 0, board.picture());
+        QFont headline(QStringLiteral("DejaVu Sans"));
+        headline.setPixelSize(110);
+        headline.setBold(true);
+        painter.setFont(headline);
+        painter.setPen(QColor(20, 20, 24));
+        painter.drawText(QRectF(80, 150, 1130, 400), Qt::AlignCenter | Qt::TextWordWrap,
+            QStringLiteral("Plan your week in seconds"));
+        return composed;
+    }();
     return image;
 }
 
@@ -70,6 +112,24 @@ void BM_EncodePlainBoardWithPngWriter(benchmark::State &state)
     encodeWithPngWriter(state, plainBoard());
 }
 BENCHMARK(BM_EncodePlainBoardWithPngWriter)->Apply(timed);
+
+// A board that is nearly all white.
+void BM_EncodeNearWhiteBoardWithPngWriter(benchmark::State &state)
+{
+    encodeWithPngWriter(state, nearWhiteBoardImage());
+}
+BENCHMARK(BM_EncodeNearWhiteBoardWithPngWriter)->Apply(timed);
+
+// A phone drawn by the engine over white, whose shading one filter for a band codes worse.
+void BM_EncodeDeviceBoardWithPngWriter(benchmark::State &state)
+{
+    if (deviceBoard().isNull()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    encodeWithPngWriter(state, deviceBoard());
+}
+BENCHMARK(BM_EncodeDeviceBoardWithPngWriter)->Apply(timed);
 
 // The writer at other levels than its default for gradients, to see what each step of
 // level costs and saves: on the board over glows, since flat artwork keeps its own level.
@@ -137,6 +197,24 @@ void BM_EncodePlainBoardWithQImageWriterRgb888(benchmark::State &state)
     encodeWithQImageWriter(state, rgb);
 }
 BENCHMARK(BM_EncodePlainBoardWithQImageWriterRgb888)->Apply(timed);
+
+void BM_EncodeNearWhiteBoardWithQImageWriterRgb888(benchmark::State &state)
+{
+    static const QImage rgb = nearWhiteBoardImage().convertToFormat(QImage::Format_RGB888);
+    encodeWithQImageWriter(state, rgb);
+}
+BENCHMARK(BM_EncodeNearWhiteBoardWithQImageWriterRgb888)->Apply(timed);
+
+void BM_EncodeDeviceBoardWithQImageWriterRgb888(benchmark::State &state)
+{
+    if (deviceBoard().isNull()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    static const QImage rgb = deviceBoard().convertToFormat(QImage::Format_RGB888);
+    encodeWithQImageWriter(state, rgb);
+}
+BENCHMARK(BM_EncodeDeviceBoardWithQImageWriterRgb888)->Apply(timed);
 
 // What the App Store path adds on top of encoding: compositing over white before, and
 // checking the bytes after.

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <png.h>
+#include <queue>
 #include <vector>
 #include <zlib.h>
 
@@ -164,6 +166,277 @@ struct Scanlines {
     }
 };
 
+// Lines deflated by hand where nearly every byte copies the pixel before it or the line
+// above (rows like the one above under Up, flat colour, even gradients): libdeflate
+// hashes every byte of a long match, about 2.6 ns a byte, which was most of the time on
+// boards of plain backgrounds; these lines are coded here at a small part of that and
+// about the same size. A line is taken when its copies average 32 bytes or more.
+class CopyCoder
+{
+public:
+    struct Token {
+        // 0 for a literal.
+        uint16_t length = 0;
+        // The literal, or the distance of the copy.
+        uint16_t value = 0;
+    };
+
+    // Tokens for the line at `offset` of `data`, appended; false, with `tokens` as it was,
+    // when the line has too few long copies to be worth coding here.
+    static bool tokenize(
+        const unsigned char *data, size_t offset, size_t lineBytes, size_t pixelBytes, std::vector<Token> &tokens)
+    {
+        const size_t before = tokens.size();
+        const size_t end = offset + lineBytes;
+        size_t p = offset;
+        while (p < end) {
+            size_t best = 0;
+            size_t distance = 0;
+            for (const size_t d : { pixelBytes, lineBytes }) {
+                if (d > p || d > 32768)
+                    continue;
+                const size_t limit = std::min<size_t>(258, end - p);
+                size_t n = 0;
+                while (n < limit && data[p + n] == data[p + n - d])
+                    ++n;
+                if (n > best) {
+                    best = n;
+                    distance = d;
+                }
+            }
+            if (best >= 3) {
+                tokens.push_back({ uint16_t(best), uint16_t(distance) });
+                p += best;
+            } else {
+                tokens.push_back({ 0, data[p] });
+                ++p;
+            }
+            // Given up as soon as the line falls behind, which on noisy lines is within its
+            // first few pixels.
+            if (tokens.size() - before > 4 + (p - offset) / 32) {
+                tokens.resize(before);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // One final block of dynamic codes for `tokens`, a whole stream ending on a byte;
+    // false when a code would need more than 15 bits.
+    static bool encode(const std::vector<Token> &tokens, std::vector<unsigned char> &out)
+    {
+        std::array<uint32_t, 286> literalCounts {};
+        std::array<uint32_t, 30> distanceCounts {};
+        for (const Token &token : tokens) {
+            if (token.length == 0) {
+                ++literalCounts[token.value];
+            } else {
+                ++literalCounts[257 + lengthSymbol(token.length)];
+                ++distanceCounts[distanceSymbol(token.value)];
+            }
+        }
+        ++literalCounts[256];
+        // A code of one symbol is incomplete; a second, unused, completes it.
+        int distancesUsed = 0;
+        for (const uint32_t count : distanceCounts)
+            distancesUsed += count > 0 ? 1 : 0;
+        if (distancesUsed < 2) {
+            for (int s = 0; s < 2 && distancesUsed < 2; ++s)
+                if (distanceCounts[size_t(s)] == 0) {
+                    distanceCounts[size_t(s)] = 1;
+                    ++distancesUsed;
+                }
+        }
+        std::array<uint8_t, 286> literalLengths {};
+        std::array<uint8_t, 30> distanceLengths {};
+        if (!codeLengths(literalCounts.data(), 286, literalLengths.data())
+            || !codeLengths(distanceCounts.data(), 30, distanceLengths.data()))
+            return false;
+        std::array<uint16_t, 286> literalCodes {};
+        std::array<uint16_t, 30> distanceCodes {};
+        canonicalCodes(literalLengths.data(), 286, literalCodes.data());
+        canonicalCodes(distanceLengths.data(), 30, distanceCodes.data());
+
+        int distanceCount = 30;
+        while (distanceCount > 1 && distanceLengths[size_t(distanceCount - 1)] == 0)
+            --distanceCount;
+        Bits bits { out };
+        bits.put(1, 1);
+        bits.put(2, 2);
+        bits.put(286 - 257, 5);
+        bits.put(uint32_t(distanceCount - 1), 5);
+        bits.put(19 - 4, 4);
+        // The code lengths' own code, the same complete one every time: thirteen of four
+        // bits and six of five.
+        static constexpr int order[19] = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
+        std::array<uint8_t, 19> lengthCodeLengths {};
+        for (int i = 0; i < 19; ++i)
+            lengthCodeLengths[size_t(order[i])] = i < 13 ? 4 : 5;
+        std::array<uint16_t, 19> lengthCodes {};
+        canonicalCodes(lengthCodeLengths.data(), 19, lengthCodes.data());
+        for (const int symbol : order)
+            bits.put(lengthCodeLengths[size_t(symbol)], 3);
+        std::vector<uint8_t> all(literalLengths.begin(), literalLengths.end());
+        all.insert(all.end(), distanceLengths.begin(), distanceLengths.begin() + distanceCount);
+        for (size_t i = 0; i < all.size();) {
+            if (all[i] != 0) {
+                bits.code(lengthCodes[all[i]], lengthCodeLengths[all[i]]);
+                ++i;
+                continue;
+            }
+            size_t run = 1;
+            while (i + run < all.size() && all[i + run] == 0 && run < 138)
+                ++run;
+            if (run >= 11) {
+                bits.code(lengthCodes[18], lengthCodeLengths[18]);
+                bits.put(uint32_t(run - 11), 7);
+            } else if (run >= 3) {
+                bits.code(lengthCodes[17], lengthCodeLengths[17]);
+                bits.put(uint32_t(run - 3), 3);
+            } else {
+                run = 1;
+                bits.code(lengthCodes[0], lengthCodeLengths[0]);
+            }
+            i += run;
+        }
+        for (const Token &token : tokens) {
+            if (token.length == 0) {
+                bits.code(literalCodes[token.value], literalLengths[token.value]);
+                continue;
+            }
+            const int length = lengthSymbol(token.length);
+            bits.code(literalCodes[size_t(257 + length)], literalLengths[size_t(257 + length)]);
+            bits.put(uint32_t(token.length - lengthBase[length]), lengthExtra[length]);
+            const int distance = distanceSymbol(token.value);
+            bits.code(distanceCodes[size_t(distance)], distanceLengths[size_t(distance)]);
+            bits.put(uint32_t(token.value - distanceBase[distance]), distanceExtra[distance]);
+        }
+        bits.code(literalCodes[256], literalLengths[256]);
+        bits.flush();
+        return true;
+    }
+
+private:
+    static constexpr uint16_t lengthBase[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51,
+        59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+    static constexpr uint8_t lengthExtra[29]
+        = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
+    static constexpr uint16_t distanceBase[30] = { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385,
+        513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
+    static constexpr uint8_t distanceExtra[30]
+        = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
+
+    static int lengthSymbol(unsigned length)
+    {
+        int s = 28;
+        while (lengthBase[s] > length)
+            --s;
+        return s;
+    }
+
+    static int distanceSymbol(unsigned distance)
+    {
+        int s = 29;
+        while (distanceBase[s] > distance)
+            --s;
+        return s;
+    }
+
+    struct Bits {
+        std::vector<unsigned char> &out;
+        uint64_t pending = 0;
+        int count = 0;
+
+        void put(uint32_t value, int bits)
+        {
+            pending |= uint64_t(value) << count;
+            count += bits;
+            while (count >= 8) {
+                out.push_back(static_cast<unsigned char>(pending));
+                pending >>= 8;
+                count -= 8;
+            }
+        }
+        // Huffman codes go most significant bit first.
+        void code(uint32_t value, int bits)
+        {
+            uint32_t reversed = 0;
+            for (int i = 0; i < bits; ++i)
+                reversed |= ((value >> i) & 1u) << (bits - 1 - i);
+            put(reversed, bits);
+        }
+        void flush()
+        {
+            if (count > 0)
+                out.push_back(static_cast<unsigned char>(pending));
+            pending = 0;
+            count = 0;
+        }
+    };
+
+    // Huffman code lengths for the counts; false when one would exceed 15 bits.
+    static bool codeLengths(const uint32_t *counts, int symbols, uint8_t *lengths)
+    {
+        struct Node {
+            uint64_t weight;
+            int left;
+            int right;
+        };
+        std::vector<Node> nodes;
+        using Entry = std::pair<uint64_t, int>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+        for (int s = 0; s < symbols; ++s) {
+            lengths[s] = 0;
+            if (counts[s] > 0) {
+                nodes.push_back({ counts[s], -1, s });
+                queue.push({ counts[s], int(nodes.size()) - 1 });
+            }
+        }
+        if (nodes.size() < 2)
+            return false;
+        while (queue.size() > 1) {
+            const Entry a = queue.top();
+            queue.pop();
+            const Entry b = queue.top();
+            queue.pop();
+            nodes.push_back({ a.first + b.first, a.second, b.second });
+            queue.push({ a.first + b.first, int(nodes.size()) - 1 });
+        }
+        std::vector<std::pair<int, int>> stack { { queue.top().second, 0 } };
+        while (!stack.empty()) {
+            const auto [index, depth] = stack.back();
+            stack.pop_back();
+            const Node &node = nodes[size_t(index)];
+            if (node.left < 0) {
+                if (depth > 15)
+                    return false;
+                lengths[node.right] = uint8_t(depth);
+            } else {
+                stack.push_back({ node.left, depth + 1 });
+                stack.push_back({ node.right, depth + 1 });
+            }
+        }
+        return true;
+    }
+
+    static void canonicalCodes(const uint8_t *lengths, int symbols, uint16_t *codes)
+    {
+        std::array<uint16_t, 16> perLength {};
+        for (int s = 0; s < symbols; ++s)
+            ++perLength[lengths[s]];
+        perLength[0] = 0;
+        std::array<uint16_t, 16> next {};
+        uint16_t code = 0;
+        for (int bits = 1; bits < 16; ++bits) {
+            code = uint16_t((code + perLength[size_t(bits - 1)]) << 1);
+            next[size_t(bits)] = code;
+        }
+        for (int s = 0; s < symbols; ++s)
+            if (lengths[s] != 0)
+                codes[s] = next[lengths[s]]++;
+    }
+};
+
 // The image is deflated in bands of rows, each on its own into raw deflate, so bands
 // can be compressed on several threads and joined into one zlib stream.
 struct Band {
@@ -201,7 +474,71 @@ struct BandWork {
     size_t sampleSize = 0;
     std::vector<unsigned char> previous;
     DeflateBlockWalker walker;
+    // Off for small pictures, which deflate at a deeper level in a few milliseconds and
+    // which a run coded apart made a few percent larger than the plain writer does.
+    bool copyCoding = true;
+    std::vector<CopyCoder::Token> tokens;
+    std::vector<unsigned char> piece;
+    std::vector<unsigned char> oneFilterStream;
+    std::vector<unsigned char> adaptiveStream;
 };
+
+// A band's filtered lines deflated into `out`, ready for the next band to follow unless
+// it is the image's `last`: runs of at least 16 lines the copy coder takes by hand,
+// the lines between them by libdeflate. Copies reach back only within the band.
+bool deflateLines(libdeflate_compressor *compressor, const unsigned char *data, int rows, size_t lineBytes,
+    size_t pixelBytes, bool last, BandWork &work, std::vector<unsigned char> &out)
+{
+    out.clear();
+    // A piece, a whole stream of its own, joined to what came before.
+    const auto join = [&](bool final) {
+        if (final)
+            return work.walker.walk(work.piece.data(), work.piece.size()).has_value();
+        return work.walker.endWithoutFinalBlock(work.piece);
+    };
+    const auto deflate = [&](int from, int to, bool final) {
+        const size_t length = size_t(to - from) * lineBytes;
+        const size_t bound = libdeflate_deflate_compress_bound(compressor, length);
+        if (bound > work.outputSize) {
+            work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
+            work.outputSize = bound;
+        }
+        const size_t size = libdeflate_deflate_compress(
+            compressor, data + size_t(from) * lineBytes, length, work.output.get(), bound);
+        if (size == 0)
+            return false;
+        work.piece.assign(work.output.get(), work.output.get() + size);
+        if (!join(final))
+            return false;
+        out.insert(out.end(), work.piece.begin(), work.piece.end());
+        return true;
+    };
+    constexpr int runLines = 16;
+    const bool copies = work.copyCoding && lineBytes <= 32768;
+    int written = 0;
+    for (int k = 0; copies && k < rows;) {
+        work.tokens.clear();
+        int end = k;
+        while (end < rows && CopyCoder::tokenize(data, size_t(end) * lineBytes, lineBytes, pixelBytes, work.tokens))
+            ++end;
+        if (end - k >= runLines) {
+            work.piece.clear();
+            if (CopyCoder::encode(work.tokens, work.piece)) {
+                std::vector<unsigned char> coded;
+                coded.swap(work.piece);
+                if (k > written && !deflate(written, k, false))
+                    return false;
+                work.piece.swap(coded);
+                if (!join(last && end == rows))
+                    return false;
+                out.insert(out.end(), work.piece.begin(), work.piece.end());
+                written = end;
+            }
+        }
+        k = end > k ? end : k + 1;
+    }
+    return written == rows || deflate(written, rows, last);
+}
 
 // A guess at what a band costs deflated with no filter and with the Up filter, from
 // every eighth row: every fourth chose nearly the same at twice the cost. A byte deflate
@@ -389,21 +726,23 @@ void filterAdaptively(const unsigned char *rows, const unsigned char *above, int
     }
 }
 
-// Whether the band's rows filtered row by row as libpng chooses may deflate smaller than
-// under the band's one filter, told from runs of four rows out of every 32 deflated both
-// ways at the flat level: runs of eight took a sixth more time to save under 1 %. Where
-// the sample does not code clearly smaller that way, the whole band gained at most a few
-// hundred bytes from it on the boards tried, and deflating every band both ways tripled
-// the time.
+// Which filtering of a band codes smaller: its one filter, libpng's row by row choice, or
+// too close to tell, in which case both are deflated and the smaller kept. Told from runs
+// of four rows out of every 32 deflated both ways at the flat level: runs of eight took a
+// sixth more time to save under 1 %. Deflating every band both ways tripled the time, and
+// deflating both where the sample was clear about it kept the one it named on the boards
+// tried, at up to half again the time.
 // `rows` are the band's unfiltered scanlines after their filter byte, `above` the row
-// before the first. Bands too short to sample say yes.
-bool adaptiveMayCodeSmaller(const unsigned char *rows, const unsigned char *above, int count, size_t rowBytes,
+// before the first. Bands too short to sample take both.
+enum class BandFiltering { oneFilter, rowByRow, both };
+
+BandFiltering sampledFiltering(const unsigned char *rows, const unsigned char *above, int count, size_t rowBytes,
     size_t pixelBytes, bool upFilter, BandWork &work)
 {
     constexpr int period = 32;
     constexpr int run = 4;
     if (count <= period)
-        return true;
+        return BandFiltering::both;
     const size_t lineBytes = rowBytes + 1;
     const size_t length = size_t(count) * lineBytes;
     if (length > work.sampleSize) {
@@ -442,7 +781,12 @@ bool adaptiveMayCodeSmaller(const unsigned char *rows, const unsigned char *abov
     // Unfiltered rows also copy from rows further up than a run reaches, so there the
     // sample flatters libpng's choice by about a fifth.
     const size_t percent = upFilter ? 100 : 85;
-    return oneFilter == 0 || adaptive == 0 || adaptive * 100 < oneFilter * percent;
+    if (oneFilter == 0 || adaptive == 0)
+        return BandFiltering::both;
+    if (adaptive * 100 >= oneFilter * percent)
+        return BandFiltering::oneFilter;
+    // A tenth smaller in the sample held for the whole band on every board tried.
+    return adaptive * 100 * 10 < oneFilter * percent * 9 ? BandFiltering::rowByRow : BandFiltering::both;
 }
 
 // Fills the band's rows, unfiltered, then filters them in place with Up where that
@@ -490,11 +834,22 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
         work.adaptiveSize = band.length;
     }
-    const bool tryAdaptive
-        = adaptiveMayCodeSmaller(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, up, work);
+    // libpng's choice won only on bands of gentle steps (glows, shading) and on bands that
+    // code to a few bytes a row, where the fast filters' few hundred bytes count; bands
+    // that nearly repeat the row above under Up code alike either way. Sampling every band
+    // cost a gradient board a third of its time for nothing.
+    const bool sample = !costs.sampled
+        || (!(up && costs.up * 64 < costs.sampledBytes)
+            && (costs.gentleMisses * 300 >= costs.sampledBytes
+                || std::min(costs.none, costs.up) * 100 < costs.sampledBytes * 3));
+    const BandFiltering filtering = sample
+        ? sampledFiltering(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, up, work)
+        : BandFiltering::oneFilter;
+    const bool tryAdaptive = filtering != BandFiltering::oneFilter;
+    const bool tryOneFilter = filtering != BandFiltering::rowByRow;
     if (tryAdaptive)
         filterAdaptively(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, work.adaptive.get());
-    if (up) {
+    if (up && tryOneFilter) {
         for (int k = rows - 1; k >= 0; --k) {
             unsigned char *line = first + size_t(k) * lineBytes;
             const unsigned char *above = k > 0 ? line + 1 - lineBytes : work.previous.data();
@@ -504,29 +859,23 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         }
     }
     libdeflate_compressor *compressor = flat ? work.flatCompressor.get() : work.smoothCompressor.get();
-    const size_t bound = libdeflate_deflate_compress_bound(compressor, band.length);
-    if (bound > work.outputSize) {
-        work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
-        work.outputSize = bound;
-    }
-    const size_t size = libdeflate_deflate_compress(compressor, first, band.length, work.output.get(), bound);
-    size_t adaptiveSize = 0;
-    if (tryAdaptive) {
-        if (bound > work.adaptiveOutputSize) {
-            work.adaptiveOutput = std::make_unique_for_overwrite<unsigned char[]>(bound);
-            work.adaptiveOutputSize = bound;
-        }
-        adaptiveSize = libdeflate_deflate_compress(
-            compressor, work.adaptive.get(), band.length, work.adaptiveOutput.get(), bound);
-    }
+    const size_t size = tryOneFilter
+            && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
+        ? work.oneFilterStream.size()
+        : 0;
+    const size_t adaptiveSize = tryAdaptive
+            && deflateLines(
+                compressor, work.adaptive.get(), rows, lineBytes, pixelBytes, band.last, work, work.adaptiveStream)
+        ? work.adaptiveStream.size()
+        : 0;
     if (adaptiveSize > 0 && (size == 0 || adaptiveSize < size)) {
         band.adler = libdeflate_adler32(1, work.adaptive.get(), band.length);
-        band.deflated.assign(work.adaptiveOutput.get(), work.adaptiveOutput.get() + adaptiveSize);
+        band.deflated.swap(work.adaptiveStream);
     } else {
         band.adler = libdeflate_adler32(1, first, band.length);
-        band.deflated.assign(work.output.get(), work.output.get() + size);
+        band.deflated.swap(work.oneFilterStream);
     }
-    band.ok = !band.deflated.empty() && (band.last || work.walker.endWithoutFinalBlock(band.deflated));
+    band.ok = size > 0 || adaptiveSize > 0;
 }
 
 enum class DeflateResult { ok, translucent, failed };
@@ -534,7 +883,7 @@ enum class DeflateResult { ok, translucent, failed };
 // The image's bands deflated on several threads at once, each taking the next band
 // not yet taken, since flat and smooth bands take unequal times.
 DeflateResult deflateImage(
-    const Scanlines &lines, int flatLevel, int smoothLevel, std::vector<Band> &bands, uint32_t &adler)
+    const Scanlines &lines, int flatLevel, int smoothLevel, bool copyCoding, std::vector<Band> &bands, uint32_t &adler)
 {
     const int height = lines.source->height();
     const size_t lineBytes = lines.rowBytes() + 1;
@@ -562,6 +911,7 @@ DeflateResult deflateImage(
         if (!work.flatCompressor || !work.smoothCompressor)
             return;
         work.previous.resize(lines.rowBytes());
+        work.copyCoding = copyCoding;
         for (int i = next.fetch_add(1); i < count && !translucent.load(std::memory_order_relaxed);
              i = next.fetch_add(1))
             deflateBand(lines, bands[size_t(i)], work, translucent);
@@ -687,8 +1037,20 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::emptyImage;
     if (qint64(image.width()) * 4 > std::numeric_limits<png_uint_32>::max() / 2)
         return PngWriteError::tooLarge;
-    const int smoothLevel = std::clamp(options.compressionLevel, 0, 12);
-    const int flatLevel = std::clamp(options.flatCompressionLevel, 0, 12);
+    int smoothLevel = std::clamp(options.compressionLevel, 0, 12);
+    int flatLevel = std::clamp(options.flatCompressionLevel, 0, 12);
+    // Small pictures (device shots, small boards) deflate at the plain writer's own level,
+    // at which they cost a few milliseconds: at the fastest level they came out a few
+    // percent larger than it writes them. Once, not a second time after the fast levels.
+    constexpr int plainWriterLevel = 6;
+    // Sized as first written: an opaque picture in a format with alpha is written as RGB
+    // and deflates as the same picture without it does.
+    const int rowBytes = image.width() * (options.writeOpaqueAsRgb ? 3 : 4);
+    const bool small = qint64(image.height()) * qint64(rowBytes + 1) <= (qint64(4) << 20);
+    if (small) {
+        smoothLevel = std::max(smoothLevel, plainWriterLevel);
+        flatLevel = std::max(flatLevel, plainWriterLevel);
+    }
 
     // RGB first when allowed: the bands find out whether the image is opaque as they go,
     // so an opaque image is read once. A translucent one is written again as RGBA.
@@ -698,38 +1060,15 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::encodingFailed;
     std::vector<Band> bands;
     uint32_t adler = 1;
-    DeflateResult result = deflateImage(lines, flatLevel, smoothLevel, bands, adler);
+    DeflateResult result = deflateImage(lines, flatLevel, smoothLevel, !small, bands, adler);
     if (result == DeflateResult::translucent) {
         lines = rgbaScanlines(source, source);
         if (source.isNull())
             return PngWriteError::encodingFailed;
-        result = deflateImage(lines, flatLevel, smoothLevel, bands, adler);
+        result = deflateImage(lines, flatLevel, smoothLevel, !small, bands, adler);
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;
-    // A small picture's flat bands also go through the plain writer's own level, which
-    // costs it a few milliseconds: at the fastest level such pictures (device shots,
-    // small boards) came out a few percent larger than the plain writer writes them.
-    constexpr int plainWriterLevel = 6;
-    if ((flatLevel < plainWriterLevel || smoothLevel < plainWriterLevel)
-        && qint64(source.height()) * qint64(lines.rowBytes() + 1) <= (qint64(4) << 20)) {
-        std::vector<Band> again;
-        uint32_t againAdler = 1;
-        const auto deflatedSize = [](const std::vector<Band> &parts) {
-            size_t total = 0;
-            for (const Band &band : parts)
-                total += band.deflated.size();
-            return total;
-        };
-        if (deflateImage(lines, std::max(flatLevel, plainWriterLevel), std::max(smoothLevel, plainWriterLevel), again,
-                againAdler)
-                == DeflateResult::ok
-            && deflatedSize(again) < deflatedSize(bands)) {
-            bands = std::move(again);
-            adler = againAdler;
-        }
-    }
-
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
     if (!png)
         return PngWriteError::encoderUnavailable;

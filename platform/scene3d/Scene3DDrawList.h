@@ -20,6 +20,11 @@ struct Scene3DDrawList {
     static constexpr std::size_t maximumJoints = 32;
 
     QSize pixelSize;
+    // Drawn at this smaller size and scaled up to `pixelSize`, for a picture shown smaller
+    // than its full size; empty: drawn at `pixelSize`.
+    QSize rasterSize;
+    // Samples a raster pixel takes, 1 to 4.
+    int samples = 4;
     Float4x4 viewProjection;
     Float3 cameraPosition;
     Float3 cameraForward;

@@ -294,9 +294,12 @@ struct Scene3DRenderer::Private {
     struct Targets {
         std::unique_ptr<QOpenGLFramebufferObject> multisampled;
         std::unique_ptr<QOpenGLFramebufferObject> resolved;
+        int samples = 4;
     };
     std::vector<Targets> targets;
     static constexpr std::size_t maximumTargets = 4;
+    // Full-size pictures that smaller rasters are scaled into, most recent first.
+    std::vector<std::unique_ptr<QOpenGLFramebufferObject>> scaledTargets;
     std::unordered_map<const Mesh3D *, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     std::unordered_map<const Scene3DEnvironmentMap *, GpuEnvironment> environments;
@@ -319,7 +322,8 @@ struct Scene3DRenderer::Private {
             return true;
         return context->makeCurrent(surface.get());
     }
-    Targets *targetsFor(QSize size);
+    Targets *targetsFor(QSize size, int samples);
+    QOpenGLFramebufferObject *scaledTargetFor(QSize size);
     GpuMesh *meshFor(const std::shared_ptr<const Mesh3D> &mesh);
     GLuint textureFor(const std::shared_ptr<const Scene3DTexture> &texture);
     GLuint environmentFor(const std::shared_ptr<const Scene3DEnvironmentMap> &map);
@@ -439,10 +443,10 @@ bool Scene3DRenderer::Private::ensureContext()
     return false;
 }
 
-Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize size)
+Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize size, int samples)
 {
-    const auto found = std::find_if(
-        targets.begin(), targets.end(), [&](const Targets &t) { return t.multisampled->size() == size; });
+    const auto found = std::find_if(targets.begin(), targets.end(),
+        [&](const Targets &t) { return t.multisampled->size() == size && t.samples == samples; });
     if (found != targets.end()) {
         std::rotate(targets.begin(), found, found + 1);
         return &targets.front();
@@ -450,8 +454,9 @@ Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize si
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     format.setInternalTextureFormat(GL_RGBA8);
-    format.setSamples(4);
+    format.setSamples(samples > 1 ? samples : 0);
     Targets made;
+    made.samples = samples;
     made.multisampled = std::make_unique<QOpenGLFramebufferObject>(size, format);
     QOpenGLFramebufferObjectFormat plain;
     plain.setInternalTextureFormat(GL_RGBA8);
@@ -462,6 +467,25 @@ Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize si
         targets.pop_back();
     targets.insert(targets.begin(), std::move(made));
     return &targets.front();
+}
+
+QOpenGLFramebufferObject *Scene3DRenderer::Private::scaledTargetFor(QSize size)
+{
+    const auto found = std::find_if(
+        scaledTargets.begin(), scaledTargets.end(), [&](const auto &target) { return target->size() == size; });
+    if (found != scaledTargets.end()) {
+        std::rotate(scaledTargets.begin(), found, found + 1);
+        return scaledTargets.front().get();
+    }
+    QOpenGLFramebufferObjectFormat plain;
+    plain.setInternalTextureFormat(GL_RGBA8);
+    auto made = std::make_unique<QOpenGLFramebufferObject>(size, plain);
+    if (!made->isValid())
+        return nullptr;
+    if (scaledTargets.size() >= maximumTargets)
+        scaledTargets.pop_back();
+    scaledTargets.insert(scaledTargets.begin(), std::move(made));
+    return scaledTargets.front().get();
 }
 
 GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &mesh)
@@ -818,6 +842,7 @@ void Scene3DRenderer::releaseGpu()
     d->frames.clear();
     d->spareBuffers.clear();
     d->targets.clear();
+    d->scaledTargets.clear();
     for (auto &program : d->programs)
         program.reset();
     d->context->doneCurrent();
@@ -847,6 +872,7 @@ void Scene3DRenderer::releaseSpareMemory()
         gl.glDeleteBuffers(1, &buffer);
     d->spareBuffers.clear();
     d->targets.clear();
+    d->scaledTargets.clear();
     gl.glFinish();
 }
 
@@ -864,9 +890,11 @@ std::size_t Scene3DRenderer::keptFrameBytes() const
     for (const Private::Targets &targets : d->targets) {
         const QSize size = targets.multisampled->size();
         const std::size_t pixels = std::size_t(size.width()) * std::size_t(size.height());
-        // Four samples of colour and of depth-stencil, and the resolved colour.
-        bytes += pixels * 4 * 4 * 2 + pixels * 4;
+        // The samples of colour and of depth-stencil, and the resolved colour.
+        bytes += pixels * 4 * std::size_t(targets.samples) * 2 + pixels * 4;
     }
+    for (const auto &target : d->scaledTargets)
+        bytes += std::size_t(target->width()) * std::size_t(target->height()) * 4;
     return bytes;
 }
 
@@ -896,9 +924,18 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
         return Scene3DRenderError::invalidSize;
     if (!d->ensureContext() || !d->makeCurrent())
         return Scene3DRenderError::contextUnavailable;
-    Private::Targets *targets = d->targetsFor(pixelSize);
-    if (!targets)
+    // A picture shown smaller than its size is drawn at the size shown and scaled up.
+    const QSize raster = list.rasterSize.isValid() && list.rasterSize.width() <= pixelSize.width()
+            && list.rasterSize.height() <= pixelSize.height()
+        ? list.rasterSize
+        : pixelSize;
+    const bool scaled = raster != pixelSize;
+    Private::Targets *targets = d->targetsFor(raster, std::clamp(list.samples, 1, 4));
+    QOpenGLFramebufferObject *picture = scaled ? d->scaledTargetFor(pixelSize) : nullptr;
+    if (!targets || (scaled && !picture))
         return Scene3DRenderError::framebufferUnavailable;
+    if (!scaled)
+        picture = targets->resolved.get();
     QOpenGLExtraFunctions &gl = *d->gl;
     d->purgeCaches();
 
@@ -920,11 +957,21 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
         d->frames[ticket.value] = frame;
         return ticket;
     }
+    // The raster's part under the drawn part, a pixel wider on every side so that scaling
+    // up reads no pixel left from an earlier frame.
+    QRect rasterDrawn = drawn;
+    if (scaled) {
+        const double sx = double(raster.width()) / pixelSize.width();
+        const double sy = double(raster.height()) / pixelSize.height();
+        rasterDrawn = QRect(QPoint(int(std::floor(drawn.left() * sx)) - 1, int(std::floor(drawn.top() * sy)) - 1),
+            QPoint(int(std::ceil((drawn.right() + 1) * sx)), int(std::ceil((drawn.bottom() + 1) * sy))))
+                          .intersected(QRect(QPoint(0, 0), raster));
+    }
 
     targets->multisampled->bind();
-    gl.glViewport(0, 0, pixelSize.width(), pixelSize.height());
+    gl.glViewport(0, 0, raster.width(), raster.height());
     gl.glEnable(GL_SCISSOR_TEST);
-    gl.glScissor(drawn.x(), drawn.y(), drawn.width(), drawn.height());
+    gl.glScissor(rasterDrawn.x(), rasterDrawn.y(), rasterDrawn.width(), rasterDrawn.height());
     gl.glClearColor(0, 0, 0, 0);
     gl.glDepthMask(GL_TRUE);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -946,8 +993,16 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_SCISSOR_TEST);
 
-    QOpenGLFramebufferObject::blitFramebuffer(
-        targets->resolved.get(), drawn, targets->multisampled.get(), drawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    QOpenGLFramebufferObject::blitFramebuffer(targets->resolved.get(), rasterDrawn, targets->multisampled.get(),
+        rasterDrawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scaled) {
+        // Whole to whole keeps the geometry exact; the scissor keeps the work to the drawn part.
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(drawn.x(), drawn.y(), drawn.width(), drawn.height());
+        QOpenGLFramebufferObject::blitFramebuffer(picture, QRect(QPoint(0, 0), pixelSize), targets->resolved.get(),
+            QRect(QPoint(0, 0), raster), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl.glDisable(GL_SCISSOR_TEST);
+    }
 
     // The copy into a pixel buffer runs on the GPU; the fence tells when it is done.
     Frame frame;
@@ -956,11 +1011,11 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     // Of the whole frame's size whatever part is read, so one buffer serves every frame of a size.
     frame.pixelBuffer = d->takePixelBuffer(pixelSize);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
-    targets->resolved->bind();
+    picture->bind();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.glReadPixels(drawn.x(), drawn.y(), drawn.width(), drawn.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    targets->resolved->release();
+    picture->release();
     frame.fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.glFlush();
 

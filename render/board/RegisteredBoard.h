@@ -68,6 +68,9 @@ struct RegisteredBoard {
     // since: such a pass owes no picture when the scene is unchanged.
     bool drawsOnUnasked = false;
     double renderScaleOverride = 1;
+    // The width the newest pass drew the board's own columns at, smaller than its pixel
+    // width when the canvas shows it smaller; 0 before the first pass.
+    int drawnWidth = 0;
     // Columns rendered beyond the board's left and right edge for spanning devices.
     int spanLeftPx = 0;
     int spanRightPx = 0;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -379,6 +380,38 @@ void OffscreenRenderPass::renderBoard(
     });
 }
 
+QSize OffscreenRenderPass::rasterSize(RegisteredBoard &board) const
+{
+    const auto store = m_core.artboardImageStore();
+    const int shown = store ? store->shownWidth(board.artboardID) : 0;
+    return m_core.withState([&](RenderEngineState &) {
+        const QSize size = board.textureSize;
+        const int ownWidth = size.width() - std::max(0, board.spanLeftPx) - std::max(0, board.spanRightPx);
+        // Exports and boards no window shows draw at full size.
+        if (board.exportOnly || board.exportHolds > 0 || board.renderScaleOverride != 1 || ownWidth <= 0
+            || size.height() <= 0) {
+            board.drawnWidth = std::max(ownWidth, 1);
+            return size;
+        }
+        // As wide as the canvas shows it, never narrower than the least picture the store keeps.
+        const int longer = std::max(ownWidth, size.height());
+        const int least = int(std::ceil(double(leastRasterSide) * ownWidth / longer));
+        const int width = std::clamp(std::max(shown, least), 1, ownWidth);
+        board.drawnWidth = width;
+        if (width >= ownWidth)
+            return size;
+        const double scale = double(width) / ownWidth;
+        return QSize(
+            std::max(1, int(std::ceil(size.width() * scale))), std::max(1, int(std::ceil(size.height() * scale))));
+    });
+}
+
+bool OffscreenRenderPass::drawnNarrowerThan(const RegisteredBoard &board, int width)
+{
+    const int ownWidth = board.textureSize.width() - std::max(0, board.spanLeftPx) - std::max(0, board.spanRightPx);
+    return board.drawnWidth > 0 && board.drawnWidth < std::min(width, ownWidth);
+}
+
 OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board, Scene3DEntity &activeCamera)
 {
     Rendered rendered;
@@ -388,6 +421,11 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
     auto built = Scene3DDrawList::build(*m_core.renderVolume(), activeCamera, size);
     std::variant<Scene3DRenderTicket, Scene3DRenderError> result = Scene3DRenderTicket {};
     if (auto *list = std::get_if<Scene3DDrawList>(&built)) {
+        const QSize raster = rasterSize(board);
+        if (raster != size) {
+            list->rasterSize = raster;
+            list->samples = rasterSamples;
+        }
         rendered.drawList = std::make_shared<const Scene3DDrawList>(std::move(*list));
         const bool shown = showsAlready(board, *rendered.drawList);
         if (shown || followsFrameInFlight(board, *rendered.drawList)) {

@@ -58,6 +58,11 @@ public:
     static constexpr int maxReadbackSpares = 3;
     static constexpr double manipulatedReadbackInterval = 1.0 / 60;
     static constexpr double settlingReadbackInterval = 0.1;
+    // A board the canvas shows smaller than its size is drawn at the size shown, never
+    // below this on its longer side (the least picture the canvas keeps), and scaled up.
+    static constexpr int leastRasterSide = 800;
+    // Samples a pixel of such a smaller drawing takes.
+    static constexpr int rasterSamples = 4;
 
     explicit OffscreenRenderPass(RenderEngineCore &core);
     ~OffscreenRenderPass();
@@ -113,6 +118,10 @@ public:
     void publishReadback(const QUuid &artboardID, const std::shared_ptr<ReadbackTexture> &readback,
         std::uint64_t encodeSeq, std::uint64_t generation);
 
+    // With the state lock held: whether the board's newest pass drew its own columns
+    // narrower than `width` (and than its full width), so that a picture that wide needs it drawn again.
+    [[nodiscard]] static bool drawnNarrowerThan(const RegisteredBoard &board, int width);
+
     // The picture a readback texture holds.
     [[nodiscard]] static QImage readbackImage(const ReadbackTexture &texture);
 
@@ -155,6 +164,8 @@ private:
     // what was submitted.
     void renderBoard(const std::shared_ptr<RegisteredBoard> &board, std::function<void(Rendered)> finish);
     Rendered submit(RegisteredBoard &board, Scene3DEntity &activeCamera);
+    // Main thread: the size to draw the board at, as wide as the canvas shows it; records it.
+    [[nodiscard]] QSize rasterSize(RegisteredBoard &board) const;
     // Main thread: remembers the renderer's failure; the first loss of the context is
     // logged and announced to the windows once.
     void noteRenderError(Scene3DRenderError error);

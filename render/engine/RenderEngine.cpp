@@ -5,6 +5,8 @@
 #include "platform/ThreadHandOff.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/BoardRegistry.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/engine/OffscreenRenderPass.h"
 #include "render/engine/RenderEngineCore.h"
 #include "render/engine/RenderEngineService.h"
 #include "render/export/VXLiveExportPipeline.h"
@@ -19,7 +21,7 @@ RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
     m_liveExport.setInitial(std::make_shared<VXLiveExportPipeline>(m_core, std::make_shared<VXRenderExporter>()));
     m_core->setArtboardImageStore(m_artboardImageStore);
     // A board shown wider than its reduced picture is composited again at that width,
-    // after the paint that found it out.
+    // after the paint that found it out, and drawn again first when it was drawn narrower.
     std::weak_ptr<RenderEngineCore> weakCore = m_core;
     std::weak_ptr<ArtboardImageStore> weakStore = m_artboardImageStore;
     m_artboardImageStore->setWiderPictureWanted([weakCore, weakStore](const QUuid &artboardID) {
@@ -28,7 +30,15 @@ RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
             [weakCore, weakStore, artboardID] {
                 const auto core = weakCore.lock();
                 const auto store = weakStore.lock();
-                if (core && store && core->artboardImageStore() == store)
+                if (!core || !store || core->artboardImageStore() != store)
+                    return;
+                const bool narrower = core->withState([&](RenderEngineState &state) {
+                    const auto board = state.registered.value(artboardID);
+                    return board && OffscreenRenderPass::drawnNarrowerThan(*board, store->shownWidth(artboardID));
+                });
+                if (narrower)
+                    core->markDirty(artboardID);
+                else
                     core->refreshComposite(artboardID, store, {});
             },
             Qt::QueuedConnection);

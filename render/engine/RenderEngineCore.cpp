@@ -143,7 +143,7 @@ int RenderEngineCore::compositeQueueWidth(int activeProcessors)
 
 int RenderEngineCore::exportComposeLookahead() const
 {
-    return std::clamp(d->processors / 2, 1, 3);
+    return std::clamp(d->processors / 2, 1, maxExportComposeLookahead);
 }
 
 QSize RenderEngineCore::pixelSize(Float2 meters)

@@ -119,6 +119,7 @@ public:
     // How many boards of an export are composed at once: one on two cores, where the
     // renderer already takes them all, up to three with cores to spare.
     [[nodiscard]] int exportComposeLookahead() const;
+    static constexpr int maxExportComposeLookahead = 3;
     // Scene units to render pixels: 800 a unit at the high preview quality, else 400.
     [[nodiscard]] static QSize pixelSize(Float2 meters);
     static void setHighRenderQuality(bool high);

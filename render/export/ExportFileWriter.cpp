@@ -8,62 +8,110 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QThreadPool>
+#include <algorithm>
+#include <deque>
 #include <utility>
 
-// Touched on the main thread only: the worker hands its outcome over through the queue.
-struct ExportFileWriter::Write {
-    bool done = false;
+// Touched on the main thread only: the worker hands each outcome over through the queue.
+struct ExportFileWriter::Queue {
+    std::deque<std::function<void()>> waiting;
+    bool writing = false;
     std::exception_ptr error;
+    // Whoever awaits a change: room, or the end of the last write.
     std::function<void(bool)> waiter;
+
+    [[nodiscard]] int count() const { return int(waiting.size()) + (writing ? 1 : 0); }
+
+    void wake()
+    {
+        if (auto woken = std::exchange(waiter, {}))
+            woken(true);
+    }
+
+    static void startNext(const std::shared_ptr<Queue> &queue)
+    {
+        if (queue->writing || queue->waiting.empty())
+            return;
+        queue->writing = true;
+        std::function<void()> write = std::move(queue->waiting.front());
+        queue->waiting.pop_front();
+        QThreadPool::globalInstance()->start(handedOver([queue, write = std::move(write)] {
+            lowerCurrentThreadPriority();
+            std::exception_ptr error;
+            try {
+                write();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([queue, error] {
+                queue->writing = false;
+                if (error && !queue->error)
+                    queue->error = error;
+                // After a failure the rest are not written: the run ends with it.
+                if (queue->error)
+                    queue->waiting.clear();
+                startNext(queue);
+                queue->wake();
+            }),
+                Qt::QueuedConnection);
+        }));
+    }
 };
 
-ExportFileWriter::ExportFileWriter() = default;
+ExportFileWriter::ExportFileWriter(int capacity)
+    : m_capacity(std::max(1, capacity))
+    , m_queue(std::make_shared<Queue>())
+{
+}
 
-ExportFileWriter::~ExportFileWriter() = default;
+ExportFileWriter::~ExportFileWriter()
+{
+    m_queue->waiting.clear();
+    m_queue->waiter = {};
+}
 
 void ExportFileWriter::start(std::function<void()> write)
 {
     GM_ASSERT_MAIN_THREAD();
-    Q_ASSERT(!isWriting());
-    auto state = std::make_shared<Write>();
-    m_write = state;
-    QThreadPool::globalInstance()->start(handedOver([state, write = std::move(write)] {
-        lowerCurrentThreadPriority();
-        std::exception_ptr error;
-        try {
-            write();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([state, error] {
-            state->done = true;
-            state->error = error;
-            if (auto waiter = std::exchange(state->waiter, {}))
-                waiter(true);
-        }),
-            Qt::QueuedConnection);
-    }));
+    Q_ASSERT(m_queue->count() < m_capacity);
+    // After a failure nothing more is written; room and finished() tell it.
+    if (m_queue->error)
+        return;
+    m_queue->waiting.push_back(std::move(write));
+    Queue::startNext(m_queue);
 }
 
 bool ExportFileWriter::isWriting() const
 {
-    return m_write && !m_write->done;
+    return m_queue->count() > 0;
+}
+
+int ExportFileWriter::queued() const
+{
+    return m_queue->count();
+}
+
+QCoro::Task<void> ExportFileWriter::room()
+{
+    const std::shared_ptr<Queue> queue = m_queue;
+    const int capacity = m_capacity;
+    while (!queue->error && queue->count() >= capacity) {
+        CallbackAwaiter<bool> changed(
+            [queue](CallbackAwaiter<bool>::Deliver deliver) { queue->waiter = std::move(deliver); });
+        co_await std::move(changed);
+    }
+    if (queue->error)
+        std::rethrow_exception(queue->error);
 }
 
 QCoro::Task<void> ExportFileWriter::finished()
 {
-    const std::shared_ptr<Write> state = std::exchange(m_write, {});
-    if (!state)
-        co_return;
-    if (!state->done) {
-        CallbackAwaiter<bool> ended([state](CallbackAwaiter<bool>::Deliver deliver) {
-            if (state->done)
-                deliver(true);
-            else
-                state->waiter = std::move(deliver);
-        });
-        co_await std::move(ended);
+    const std::shared_ptr<Queue> queue = m_queue;
+    while (queue->count() > 0) {
+        CallbackAwaiter<bool> changed(
+            [queue](CallbackAwaiter<bool>::Deliver deliver) { queue->waiter = std::move(deliver); });
+        co_await std::move(changed);
     }
-    if (state->error)
-        std::rethrow_exception(state->error);
+    if (queue->error)
+        std::rethrow_exception(std::exchange(queue->error, {}));
 }

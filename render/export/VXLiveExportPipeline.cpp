@@ -100,9 +100,12 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
     // its file is encoded and written while the next board is composed, and with cores to
     // spare the next boards are composed too. Results are taken in board order, so files
     // and progress keep the run's order.
-    ExportFileWriter writer;
+    ExportFileWriter writer(writerQueueLength);
+    QSet<QString> assignedPaths;
     std::deque<QCoro::Task<QImage>> composing;
     const int lookahead = engine->exportComposeLookahead();
+    static_assert(
+        RenderEngineCore::maxExportComposeLookahead == 3, "the pictures in flight count three composed ahead");
     // Awaited at once, so the run's locals it names outlive it.
     auto exporting = captured([&]() -> QCoro::Task<> {
         token.throwIfCancelled();
@@ -152,13 +155,15 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
                     QCoro::Task<QImage> composed = std::move(composing.front());
                     composing.pop_front();
                     QImage image = co_await composed;
-                    // The file before is on disk before this one is named, so names stay unique.
-                    auto previousWrite = writer.finished();
-                    co_await previousWrite;
+                    // The renderer waits here while the writer's queue is full.
+                    auto room = writer.room();
+                    co_await room;
                     const QString name = exporter->fileName(*board, options.prefix, options.languageCode);
                     const std::optional<QString> subfolder = exporter->presetSubfolder(*board);
                     const QString folder = subfolder ? QDir(destination).filePath(*subfolder) : destination;
-                    const QString path = QDir(folder).filePath(exporter->uniqueFileName(name, folder));
+                    // Names queued but not yet on disk are taken too.
+                    const QString path = QDir(folder).filePath(exporter->uniqueFileName(name, folder, assignedPaths));
+                    assignedPaths.insert(path);
                     const bool opaque = flattensAlpha(*board, options.includeBackground, options.forceOpaque);
                     // The writer holds the only copy: the picture is freed once its file is written.
                     writer.start([write = writeImage, exporter = exporter, image = std::move(image), path, opaque] {

@@ -99,6 +99,13 @@ public:
     // An export draws at most this many boards of a chunk at a time: each holds a full-size
     // frame from its draw until it is composed.
     static constexpr int maxBoardsInFlight = 8;
+    // Files waiting for the writer or being written: a renderer faster than the writer
+    // waits for room rather than piling up pictures.
+    static constexpr int writerQueueLength = 2;
+    // Full-size pictures a run holds at most, whatever the writer's speed: a frame for each
+    // board drawn ahead, up to three composed ahead, the one waiting for room in the
+    // writer's queue, and the queue's.
+    static constexpr int maxPicturesInFlight = maxBoardsInFlight + 3 + 1 + writerQueueLength;
     static constexpr double settleTimeout = 30;
     static constexpr double resettleTimeout = 10;
 

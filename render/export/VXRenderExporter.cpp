@@ -173,17 +173,21 @@ QString VXRenderExporter::truncatedToBudget(const QString &text, int budget)
     return text.left(kept);
 }
 
-QString VXRenderExporter::uniqueFileName(const QString &fileName, const QString &folder) const
+QString VXRenderExporter::uniqueFileName(
+    const QString &fileName, const QString &folder, const QSet<QString> &taken) const
 {
     // Any entry is a taken name, a link whose target is missing included: a write there
     // would go through the link.
     const QDir dir(folder);
-    if (!ExclusiveFile::isNameTaken(dir.filePath(fileName)))
+    const auto isTaken = [&](const QString &name) {
+        return taken.contains(dir.filePath(name)) || ExclusiveFile::isNameTaken(dir.filePath(name));
+    };
+    if (!isTaken(fileName))
         return fileName;
     const QString stem = fileName.left(fileName.size() - 4);
     for (int n = 2; n <= 999; ++n) {
         const QString candidate = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".png");
-        if (!ExclusiveFile::isNameTaken(dir.filePath(candidate))) {
+        if (!isTaken(candidate)) {
             qCInfo(lcRenderExporter).noquote()
                 << QStringLiteral(" Filename collision resolved: %1 \u2192 %2").arg(fileName, candidate);
             return candidate;

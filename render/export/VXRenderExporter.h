@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -51,7 +52,9 @@ public:
     [[nodiscard]] QString fileName(
         const VXArtboard &artboard, const QString &prefix, const std::optional<QString> &languageCode) const;
     [[nodiscard]] static QString truncatedPNGName(const QString &baseName);
-    [[nodiscard]] QString uniqueFileName(const QString &fileName, const QString &folder) const;
+    // `taken`: paths already given out that may not be on disk yet.
+    [[nodiscard]] QString uniqueFileName(
+        const QString &fileName, const QString &folder, const QSet<QString> &taken = {}) const;
     // Never replaces anything at `path`, nor writes through a link there: a name taken
     // by then fails the write. Throws ExportFileError when the file cannot be written,
     // ASCOpaquePNG::Failure when a flattened image cannot be encoded.

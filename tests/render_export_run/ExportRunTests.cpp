@@ -5,14 +5,19 @@
 #include "render/board/CompositeRequest.h"
 #include "render/engine/RenderServices.h"
 #include "render/engine/RenderingUnavailable.h"
+#include "render/export/ExportFileWriter.h"
 #include "render/export/LiveExportError.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <sched.h>
 #include <sys/resource.h>
@@ -128,6 +133,63 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAndBelowItsPriorityWhileT
     EXPECT_EQ(log, (QStringList { "A", "C", "wrote en-1-A.png", "wrote en-1-C.png", "B", "wrote en-1-B.png", "Done" }));
     ASSERT_EQ(outcome.value->size(), 3);
     EXPECT_EQ(QFileInfo(outcome.value->at(1)).fileName(), QStringLiteral("en-1-B.png"));
+}
+
+// The writer's queue holds a fixed number of files: a run waiting for room goes on only
+// once a write has ended, however slow the writes are; files are written in order, one
+// at a time, and after a failed write the queued ones are dropped and the error told.
+TEST(ExportFileWriterQueue, RoomComesOnlyWhenAWriteEndsAndAFailureDropsTheRest)
+{
+    ExportFileWriter writer(2);
+    std::mutex lock;
+    QStringList order;
+    std::atomic<int> released = 0;
+    std::atomic<int> ended = 0;
+    std::atomic<int> running = 0;
+    std::atomic<int> mostAtOnce = 0;
+    const auto write = [&](const QString &name, bool fails) {
+        return [&, name, fails] {
+            mostAtOnce = std::max(mostAtOnce.load(), ++running);
+            const QDeadlineTimer deadline(TestSupport::hangBound);
+            // Held until the test lets the write go.
+            while (released.load() <= ended.load() && !deadline.hasExpired())
+                QThread::usleep(200);
+            {
+                const std::lock_guard guard(lock);
+                order << name;
+            }
+            --running;
+            ++ended;
+            if (fails)
+                throw ExportFileError(QStringLiteral("PNG"), 21, QStringLiteral("Failed to write PNG"));
+        };
+    };
+    writer.start(write(QStringLiteral("a"), false));
+    RunOutcome<bool> second;
+    auto waitSecond = collect(writer.room(), second);
+    ASSERT_TRUE(second.done) << "one file in the queue leaves room";
+    writer.start(write(QStringLiteral("b"), false));
+    EXPECT_EQ(writer.queued(), 2);
+    RunOutcome<bool> third;
+    auto waitThird = collect(writer.room(), third);
+    EXPECT_FALSE(TestSupport::spinUntil([&] { return third.done; }, 200)) << "a full queue holds the run up";
+    released = 1;
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return third.done; }));
+    EXPECT_TRUE(third.value);
+    writer.start(write(QStringLiteral("c"), true));
+    RunOutcome<bool> fourth;
+    auto waitFourth = collect(writer.room(), fourth);
+    released = 2;
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return fourth.done; }));
+    writer.start(write(QStringLiteral("d"), false));
+    released = 4;
+    RunOutcome<bool> all;
+    auto waitAll = collect(writer.finished(), all);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return all.done; }));
+    EXPECT_TRUE(thrownAs<ExportFileError>(all.error)) << "the failure is told";
+    const std::lock_guard guard(lock);
+    EXPECT_EQ(order, (QStringList { "a", "b", "c" })) << "in order, and nothing after the failed one";
+    EXPECT_EQ(mostAtOnce, 1);
 }
 
 TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)

@@ -5,12 +5,15 @@
 #include "render/board/RegisteredBoard.h"
 #include "render/engine/OffscreenRenderPass.h"
 #include "render/engine/RenderEngineCore.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QOpenGLContext>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -152,6 +155,54 @@ TEST_F(RenderPixels, AnExportFrameOfAFullSizePhoneBoardHasExactlyThatSize)
     ASSERT_TRUE(std::holds_alternative<QImage>(*result))
         << std::get<LiveExportError>(*result).description().toStdString();
     EXPECT_EQ(std::get<QImage>(*result).size(), QSize(1290, 2796));
+}
+
+// The canvas's board is drawn no wider than the canvas shows it, and sharper when shown
+// wider; at 100 % it is drawn in full and its picture is the export's.
+TEST_F(RenderPixels, ABoardIsDrawnAtTheWidthItIsShownAndAtFullWidthAsTheExportDrawsIt)
+{
+    const auto board = addBoard({ 1290, 2796 }, Qt::white, QColor(40, 120, 220));
+    const auto drawnWidth = [&] { return engine->withState([&](RenderEngineState &) { return board->drawnWidth; }); };
+    const auto devicePicture = [&] {
+        return engine->withState([&](RenderEngineState &) {
+            return board->readbackTexture ? OffscreenRenderPass::readbackImage(*board->readbackTexture) : QImage();
+        });
+    };
+    store->showAtWidth(board->artboardID, 430);
+    SKIP_WITHOUT_OPENGL(renderAndComposite(*board));
+    EXPECT_EQ(drawnWidth(), 430);
+    EXPECT_EQ(devicePicture().size(), QSize(1290, 2796)) << "scaled up to the board's pixels";
+
+    // Not shown yet: no smaller than the least picture the canvas keeps.
+    const auto unseen = addBoard({ 1290, 2796 }, Qt::white, QColor(40, 120, 220));
+    ASSERT_TRUE(renderAndComposite(*unseen));
+    EXPECT_EQ(engine->withState([&](RenderEngineState &) { return unseen->drawnWidth; }),
+        int(std::ceil(800.0 * 1290 / 2796)));
+
+    store->showAtWidth(board->artboardID, 1290);
+    EXPECT_TRUE(engine->withState([&](RenderEngineState &) {
+        return OffscreenRenderPass::drawnNarrowerThan(*board, store->shownWidth(board->artboardID));
+    })) << "shown wider than drawn: it is drawn again";
+    ASSERT_TRUE(renderAndComposite(*board));
+    EXPECT_EQ(drawnWidth(), 1290);
+    const QImage canvas = devicePicture();
+
+    engine->withState([&](RenderEngineState &) { ++board->exportHolds; });
+    ASSERT_TRUE(renderAndComposite(*board));
+    engine->withState([&](RenderEngineState &) { --board->exportHolds; });
+    const QImage exported = devicePicture();
+    ASSERT_EQ(canvas.size(), exported.size());
+    const TestSupport::ReferenceTolerance tolerance;
+    qsizetype differing = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb a = canvas.pixel(x, y);
+            const QRgb b = exported.pixel(x, y);
+            differing += std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) })
+                > tolerance.channel;
+        }
+    EXPECT_LE(double(differing), tolerance.differingFraction * canvas.width() * canvas.height());
 }
 
 namespace {

@@ -583,6 +583,70 @@ TEST_F(Scene3DRendererTest, APartOfTheFrameIsDrawnAsTheWholeFrameDrawsIt)
     }
 }
 
+// A picture shown smaller than its size is drawn at the size shown and scaled up: a
+// picture of the full size, as the full drawing seen at the size shown, with every pixel
+// outside the device clear although the smaller targets held another frame before.
+TEST_F(Scene3DRendererTest, APictureDrawnSmallerIsTheFullPictureAsShownSmaller)
+{
+    RendererScene scene;
+    PhysicallyBasedMaterial body;
+    body.baseColor = Color::rgba(0.3, 0.3, 0.34);
+    body.metallic = 0.9f;
+    body.roughness = 0.3f;
+    auto device = scene.add(Mesh3D::makeExtrudedRoundedRectangle(0.77f, 1.63f, 0.08f, 0.12f), body);
+    device->setOrientation(Quatf::fromEulerRadians(0.2f, 0.5f, 0));
+    const QSize size(1206, 2622);
+    const auto draw = [&](QSize raster, int samples) {
+        auto built = Scene3DDrawList::build(*scene.root, *scene.camera, size);
+        if (!std::holds_alternative<Scene3DDrawList>(built))
+            return QImage();
+        Scene3DDrawList list = std::get<Scene3DDrawList>(std::move(built));
+        list.rasterSize = raster;
+        list.samples = samples;
+        const auto result = renderer.submit(list);
+        if (const auto *error = std::get_if<Scene3DRenderError>(&result)) {
+            skipped = *error == Scene3DRenderError::contextUnavailable;
+            return QImage();
+        }
+        return TestSupport::finishFrame(renderer, std::get<Scene3DRenderTicket>(result));
+    };
+    const QImage full = draw({}, 4);
+    if (skipped)
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    ASSERT_FALSE(full.isNull());
+    EXPECT_EQ(differingPixels(draw(size, 4), full), 0) << "a raster of the full size is the full drawing";
+
+    const struct {
+        QSize raster;
+        int samples;
+    } cases[] = { { { 603, 1311 }, 4 }, { { 302, 656 }, 4 }, { { 417, 907 }, 2 }, { { 302, 656 }, 1 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.raster.width());
+        SCOPED_TRACE(c.samples);
+        // The device moved away first leaves the smaller targets holding another picture.
+        device->setPosition({ 0.4f, 0.3f, 0 });
+        ASSERT_FALSE(draw(c.raster, c.samples).isNull());
+        device->setPosition({});
+        const QImage smaller = draw(c.raster, c.samples);
+        ASSERT_EQ(smaller.size(), size);
+        const QImage fullShown = full.scaled(c.raster, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage smallerShown = smaller.scaled(c.raster, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        qsizetype apart = 0;
+        for (int y = 0; y < fullShown.height(); ++y)
+            for (int x = 0; x < fullShown.width(); ++x) {
+                const QRgb a = fullShown.pixel(x, y);
+                const QRgb b = smallerShown.pixel(x, y);
+                apart += std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) })
+                    > 24;
+            }
+        // Only along the device's edges, a pixel wide at most.
+        EXPECT_LT(apart, qsizetype(c.raster.width() + c.raster.height()) * 2);
+        for (const QPoint corner : { QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1) })
+            EXPECT_EQ(smaller.pixel(corner), 0u);
+    }
+}
+
 // Lit items with and without a studio map and unlit ones are each drawn by a program of
 // their own; the pictures are those of the one program that drew them all, kept as
 // references to the bit: metal, plastic and textured parts, glass over them, glowing

@@ -84,3 +84,33 @@ inline QImage plainPhoneBoard()
     painter.drawText(QRect(60, 200, 1086, 300), Qt::AlignCenter, QStringLiteral("Plan your week in seconds"));
     return image;
 }
+
+// A board that is nearly all white: an off-white wash, a pale device and dark text, whose
+// antialiased edges on white the fastest level codes markedly larger than a deeper one.
+inline QImage nearWhiteBoard()
+{
+    QImage image(1290, 2796, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient wash(0, 0, 0, image.height());
+    wash.setColorAt(0, QColor(255, 255, 255));
+    wash.setColorAt(1, QColor(246, 247, 250));
+    painter.fillRect(image.rect(), wash);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(214, 216, 222), 6));
+    painter.setBrush(QColor(252, 252, 253));
+    painter.drawRoundedRect(QRectF(150, 700, 990, 2000), 120, 120);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(30);
+    painter.setFont(small);
+    painter.setPen(QColor(40, 40, 48));
+    for (int row = 0; row < 30; ++row)
+        painter.drawText(QPointF(230, 820 + row * 60), QStringLiteral("Groceries · Tuesday 12:45 · 3 items left"));
+    QFont headline(QStringLiteral("DejaVu Sans"));
+    headline.setPixelSize(110);
+    headline.setBold(true);
+    painter.setFont(headline);
+    painter.setPen(QColor(20, 20, 24));
+    painter.drawText(
+        QRectF(80, 150, 1130, 400), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Plan your week in seconds"));
+    return image;
+}

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <png.h>
 #include <vector>
 #include <zlib.h>
@@ -155,8 +156,10 @@ TEST(PngWriter, TranslucentImagesKeepStraightAlpha)
 TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
 {
     // Runs of pixels deflate into blocks with codes of their own; one flat colour into
-    // blocks with the fixed codes; noise does not deflate and is stored as it is.
-    enum class Content { runs, flat, noise };
+    // blocks with the fixed codes; noise does not deflate and is stored as it is. Stripes
+    // of lines that repeat the line above, a flat colour or a gradient, between lines of
+    // noise, are coded by hand between blocks libdeflate codes.
+    enum class Content { runs, flat, noise, stripes };
     struct Case {
         const char *what;
         QSize size;
@@ -174,6 +177,9 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
         { "flat colour", { 1200, 1500 }, false, Content::flat },
         { "noise", { 800, 900 }, false, Content::noise },
         { "translucent noise", { 500, 700 }, true, Content::noise },
+        { "stripes", { 1001, 2003 }, false, Content::stripes },
+        { "translucent stripes", { 777, 3001 }, true, Content::stripes },
+        { "stripes of lines too long to copy", { 9000, 400 }, true, Content::stripes },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,10 +189,18 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
             auto *line = reinterpret_cast<QRgb *>(source.scanLine(y));
             for (int x = 0; x < source.width(); ++x) {
                 unsigned n = 0x40c08020;
+                const int stripe = y / 37;
+                const bool noisyLine = c.content == Content::stripes && y % 37 >= 34;
                 if (c.content == Content::runs) {
                     // Pseudo-random runs, so the bands hold data that deflates unevenly.
                     n = unsigned(x / 7) * 2654435761u ^ unsigned(y / 5) * 40503u;
-                } else if (c.content == Content::noise) {
+                } else if (c.content == Content::stripes && !noisyLine) {
+                    // Repeated rows, then a flat colour a little darker each row, then a
+                    // gradient across with runs of pixels.
+                    n = stripe % 3 == 0   ? unsigned(x / 3) * 2654435761u
+                        : stripe % 3 == 1 ? 0x80604020u - unsigned(y % 37) * 0x01010101u
+                                          : unsigned(x / 9) * 0x00010203u + unsigned(stripe);
+                } else if (c.content == Content::noise || noisyLine) {
                     noise ^= noise << 13;
                     noise ^= noise >> 17;
                     noise ^= noise << 5;
@@ -311,7 +325,8 @@ QImage glowBoard()
 // smooth tones libpng's row by row choice codes smaller than a band's one filter, and
 // every reference picture: the starter and template boards, whose flat shapes over
 // gradients the sample that decides on that choice must not misjudge, and small
-// pictures (a device shot, a small board) that the fastest level coded a few percent larger.
+// pictures (a device shot, a small board) that the fastest level coded a few percent larger,
+// and a board nearly all white, whose bands the writer mostly no longer samples.
 TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
 {
     struct Case {
@@ -323,6 +338,7 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
         { QStringLiteral("board over soft glows"), glowBoard() },
         { QStringLiteral("board over a gradient"), sampleBoard(SampleBackdrop::gradient) },
         { QStringLiteral("plain phone board"), plainPhoneBoard() },
+        { QStringLiteral("near-white board"), nearWhiteBoard() },
     };
     for (const QString &folder :
         { QStringLiteral("starter"), QStringLiteral("template"), QStringLiteral("device"), QStringLiteral("background"),
@@ -479,6 +495,46 @@ TEST(ASCOpaquePNG, TransparencyBecomesWhite)
     EXPECT_EQ(qRed(blended), 255);
     EXPECT_NEAR(qGreen(blended), 127, 2);
     EXPECT_NEAR(qBlue(blended), 127, 2);
+}
+
+// Opaque pictures skip the composite over white: they must come out as they went in, and
+// a picture with a single translucent pixel, wherever it is, must still be flattened.
+TEST(ASCOpaquePNG, OpaquePicturesKeepTheirPixelsAndOneTranslucentPixelIsFlattened)
+{
+    struct Case {
+        QImage::Format format;
+        // The translucent pixel, if any.
+        std::optional<QPoint> translucent;
+    };
+    const Case cases[] = {
+        { QImage::Format_ARGB32_Premultiplied, std::nullopt },
+        { QImage::Format_ARGB32, std::nullopt },
+        { QImage::Format_RGBA8888, std::nullopt },
+        { QImage::Format_RGBA8888_Premultiplied, std::nullopt },
+        { QImage::Format_RGB32, std::nullopt },
+        { QImage::Format_RGB888, std::nullopt },
+        { QImage::Format_ARGB32_Premultiplied, QPoint(36, 22) },
+        { QImage::Format_ARGB32_Premultiplied, QPoint(0, 0) },
+        { QImage::Format_RGBA8888, QPoint(36, 22) },
+        { QImage::Format_ARGB32, QPoint(5, 11) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << int(c.format) << (c.translucent ? " translucent" : ""));
+        QImage source = gradient(37, 23, QImage::Format_ARGB32, false);
+        if (c.translucent)
+            source.setPixel(*c.translucent, qRgba(0, 0, 0, 0));
+        const QByteArray bytes = ASCOpaquePNG::prepare(source.convertToFormat(c.format));
+        const auto header = PngWriter::decodeHeader(bytes);
+        ASSERT_TRUE(header);
+        EXPECT_FALSE(header->hasAlpha);
+        const QImage decoded = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(decoded.size(), source.size());
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb expected = c.translucent == QPoint(x, y) ? qRgb(255, 255, 255) : source.pixel(x, y);
+                ASSERT_EQ(decoded.pixel(x, y), expected | 0xff000000u) << x << "," << y;
+            }
+    }
 }
 
 TEST(ASCOpaquePNG, ValidateChecksFormatSizeAndAlpha)
