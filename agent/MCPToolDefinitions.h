@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// The tool catalog offered to agents: 50 definitions in a fixed order, the schema pieces
+// The tool catalog offered to agents: 50 definitions in a fixed order, the schema chunks
 // they are built from, the catalog file the bridge reads and the note on argument names a
 // tool does not declare. Built once; safe to read from any thread.
 namespace MCPToolDefinitions {

@@ -80,9 +80,9 @@ bool ASCLibraryCatalog::Spec::accepts(qint64 width, qint64 height, qint64 byteCo
     if (!aspectRatio)
         return false;
     std::vector<double> terms;
-    for (const QString &piece : aspectRatio->split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QString &chunk : aspectRatio->split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         bool ok = false;
-        const double value = piece.toDouble(&ok);
+        const double value = chunk.toDouble(&ok);
         if (ok && std::isfinite(value))
             terms.push_back(value);
     }

@@ -60,7 +60,7 @@ std::optional<QImage> CanvasBlockPreviews::makeTextGhost(
     return renderAlone(OverlayRenderer::overlayKey({ drawn }, {}, QSize(1, 1), 0, 0, artboard.size()), artboard);
 }
 
-std::optional<CanvasBlockPreviews::GhostPiece> CanvasBlockPreviews::makeTextGhostPiece(
+std::optional<CanvasBlockPreviews::GhostCut> CanvasBlockPreviews::makeTextGhostCut(
     const VXTextBlock &block, const VXArtboard &artboard, const QString &text)
 {
     VXTextBlock drawn = block;
@@ -72,14 +72,14 @@ std::optional<CanvasBlockPreviews::GhostPiece> CanvasBlockPreviews::makeTextGhos
     TextMeshDescriptor &d = key.textDescriptors.front();
     d.canvasSizePx = size;
     d.cgScale = scale;
-    const auto piece = OverlayTextureFactory::renderTextAlone(d, size, scale);
-    if (!piece)
+    const auto chunk = OverlayTextureFactory::renderTextAlone(d, size, scale);
+    if (!chunk)
         return std::nullopt;
     // The full ghost's pixels span the whole canvas, its width and height rounded down.
     const QSizeF canvas(std::max(1.0, std::floor(size.width())), std::max(1.0, std::floor(size.height())));
-    const QRectF unit(piece->topLeft.x() / canvas.width(), piece->topLeft.y() / canvas.height(),
-        piece->image.width() / canvas.width(), piece->image.height() / canvas.height());
-    return GhostPiece { piece->image, unit };
+    const QRectF unit(chunk->topLeft.x() / canvas.width(), chunk->topLeft.y() / canvas.height(),
+        chunk->image.width() / canvas.width(), chunk->image.height() / canvas.height());
+    return GhostCut { chunk->image, unit };
 }
 
 std::optional<QImage> CanvasBlockPreviews::makeImageGhost(const VXImageBlock &block, const VXArtboard &artboard)

@@ -37,11 +37,11 @@ public:
     [[nodiscard]] static std::optional<QImage> makeImageGhost(const VXImageBlock &block, const VXArtboard &artboard);
     // The text ghost cropped to what the text covers: the same pixels in a picture no larger
     // than the text, and where it lies as fractions of the artboard's width and height.
-    struct GhostPiece {
+    struct GhostCut {
         QImage image;
         QRectF unitRect;
     };
-    [[nodiscard]] static std::optional<GhostPiece> makeTextGhostPiece(
+    [[nodiscard]] static std::optional<GhostCut> makeTextGhostCut(
         const VXTextBlock &block, const VXArtboard &artboard, const QString &text);
 
     // The engine shows the artboard without the text block as soon as it has composited it.

@@ -55,12 +55,12 @@ void CanvasInlineTextCommit::showGhost(const VXArtboard &artboard, const QUuid &
         return;
     // Only the text's own rectangle: drawing and showing the whole tile would cost the main
     // thread far more for the same picture.
-    auto piece = CanvasBlockPreviews::makeTextGhostPiece(*block, artboard, text);
-    if (!piece)
+    auto chunk = CanvasBlockPreviews::makeTextGhostCut(*block, artboard, text);
+    if (!chunk)
         return;
     const QRectF tile = m_tileRect(artboard);
-    const QRectF &unit = piece->unitRect;
-    m_ghost.show({ std::move(piece->image),
+    const QRectF &unit = chunk->unitRect;
+    m_ghost.show({ std::move(chunk->image),
         QRectF(tile.x() + unit.x() * tile.width(), tile.y() + unit.y() * tile.height(), unit.width() * tile.width(),
             unit.height() * tile.height()) });
 }

@@ -12,9 +12,9 @@ constexpr double overrideTimeout = 3.0;
 
 QString overrideFirstLine(const QString &text)
 {
-    for (const QString &piece : text.split(QLatin1Char('\n'))) {
-        if (!piece.trimmed().isEmpty())
-            return piece.trimmed();
+    for (const QString &chunk : text.split(QLatin1Char('\n'))) {
+        if (!chunk.trimmed().isEmpty())
+            return chunk.trimmed();
     }
     return QStringLiteral("Unknown error");
 }

@@ -60,8 +60,8 @@ std::optional<std::pair<qint64, qint64>> SimulatorScreen::parsePixelSize(const Q
     while (e > b && isEdge(value[e - 1]))
         --e;
     std::vector<qint64> numbers;
-    for (const QString &piece : value.mid(b, e - b).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (auto n = screenParseInteger(piece.trimmed()))
+    for (const QString &chunk : value.mid(b, e - b).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (auto n = screenParseInteger(chunk.trimmed()))
             numbers.push_back(*n);
     }
     if (numbers.size() != 2 || numbers[0] <= 0 || numbers[1] <= 0)

@@ -8,5 +8,5 @@
 // Template documents that could not be read.
 Q_DECLARE_LOGGING_CATEGORY(lcTemplateLoading)
 
-// Parts of a document that could not be read and were left out.
+// What of a document could not be read and was left out.
 Q_DECLARE_LOGGING_CATEGORY(lcDocumentReading)

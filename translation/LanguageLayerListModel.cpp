@@ -31,10 +31,10 @@ LanguageLayerListModel::LanguageLayerListModel(Services services)
 
 QString LanguageLayerListModel::displayName(const QString &code)
 {
-    const QStringList pieces = LanguageRegistry::normalize(code).split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    const QString language = (pieces.isEmpty() ? LanguageRegistry::normalize(code) : pieces.front()).toLower();
+    const QStringList chunks = LanguageRegistry::normalize(code).split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    const QString language = (chunks.isEmpty() ? LanguageRegistry::normalize(code) : chunks.front()).toLower();
     const QString name = localeLanguageName(language).value_or(language.toUpper());
-    const QString suffix = pieces.size() >= 2 ? pieces.mid(1).join(QLatin1Char('-')).toLower() : language;
+    const QString suffix = chunks.size() >= 2 ? chunks.mid(1).join(QLatin1Char('-')).toLower() : language;
     return name + QStringLiteral(" (") + suffix + QLatin1Char(')');
 }
 

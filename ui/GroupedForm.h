@@ -6,7 +6,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 
-// The pieces of the settings pages' grouped forms.
+// The chunks of the settings pages' grouped forms.
 namespace GroupedForm {
 
 // A page that scrolls as a whole: `owner` holds only the scroll area; rows go into `layout`

@@ -206,21 +206,21 @@ std::vector<AppStoreMetadataText::Rejection> AppStoreMetadataText::rejections(co
         const qsizetype listStart = colon + 1;
         const qsizetype end = sentenceEnd(detail, listStart);
 
-        QStringList pieces;
+        QStringList chunks;
         for (const QString &raw : detail.mid(listStart, end - listStart).split(QLatin1Char(','))) {
-            QString piece = raw.trimmed();
-            if (piece.isEmpty())
+            QString chunk = raw.trimmed();
+            if (chunk.isEmpty())
                 continue;
-            const int length = graphemeCount(piece);
+            const int length = graphemeCount(chunk);
             if (length >= 6 && length <= 8
-                && (piece.startsWith(QLatin1String("U+")) || piece.startsWith(QLatin1String("u+")))) {
-                const auto code = parseHexCode(QStringView(piece).mid(2));
+                && (chunk.startsWith(QLatin1String("U+")) || chunk.startsWith(QLatin1String("u+")))) {
+                const auto code = parseHexCode(QStringView(chunk).mid(2));
                 if (code && *code < 0x110000 && !(*code >= 0xD800 && *code <= 0xDFFF))
-                    piece = scalarString(char32_t(*code));
+                    chunk = scalarString(char32_t(*code));
             }
-            pieces.append(piece);
+            chunks.append(chunk);
         }
-        if (!pieces.isEmpty()) {
+        if (!chunks.isEmpty()) {
             const QString before = detail.left(match);
             qsizetype phraseStart = 0;
             for (const QString &separator :
@@ -229,7 +229,7 @@ std::vector<AppStoreMetadataText::Rejection> AppStoreMetadataText::rejections(co
                 if (at >= 0)
                     phraseStart = std::max(phraseStart, at + separator.size());
             }
-            result.push_back({ field(before.mid(phraseStart).trimmed()), pieces });
+            result.push_back({ field(before.mid(phraseStart).trimmed()), chunks });
         }
         position = end;
     }

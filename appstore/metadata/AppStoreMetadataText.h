@@ -16,7 +16,7 @@ struct AppStoreMetadataText {
 
     struct Rejection {
         std::optional<Field> field;
-        // Never empty: one-scalar strings decoded from "U+" codes, or the pieces as written.
+        // Never empty: one-scalar strings decoded from "U+" codes, or the chunks as written.
         QStringList characters;
         friend bool operator==(const Rejection &, const Rejection &) = default;
     };

@@ -87,7 +87,7 @@ int onLeaveSpan(MD_SPANTYPE type, void *, void *userdata)
 int onText(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *userdata)
 {
     auto *state = static_cast<InlineRenderState *>(userdata);
-    const QString piece = QString::fromUtf8(text, size);
+    const QString chunk = QString::fromUtf8(text, size);
     switch (type) {
     case MD_TEXT_NULLCHAR:
         state->output += QChar(0xFFFD);
@@ -97,10 +97,10 @@ int onText(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *userdata)
         state->output += QLatin1Char('\n');
         break;
     case MD_TEXT_ENTITY:
-        state->output += decodeEntity(piece);
+        state->output += decodeEntity(chunk);
         break;
     default:
-        state->output += piece;
+        state->output += chunk;
         break;
     }
     return 0;

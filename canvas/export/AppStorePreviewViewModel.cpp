@@ -22,11 +22,11 @@ bool isLandscape(const VXArtboard &artboard)
     return h < w;
 }
 
-std::optional<QString> firstPiece(const QString &code)
+std::optional<QString> firstSegment(const QString &code)
 {
-    for (const QString &piece : code.split(QLatin1Char('-')))
-        if (!piece.isEmpty())
-            return piece;
+    for (const QString &chunk : code.split(QLatin1Char('-')))
+        if (!chunk.isEmpty())
+            return chunk;
     return std::nullopt;
 }
 
@@ -112,7 +112,7 @@ AppStorePreviewViewModel::Artboards AppStorePreviewViewModel::previewArtboards(
     std::optional<QString> targetPrefix;
     if (language) {
         target = language->toLower();
-        targetPrefix = firstPiece(*target);
+        targetPrefix = firstSegment(*target);
     }
     Artboards kept;
     for (const auto &artboard : m_canvas->artboards()) {
@@ -121,7 +121,7 @@ AppStorePreviewViewModel::Artboards AppStorePreviewViewModel::previewArtboards(
             matches = !isAnyLanguageVariant(*artboard);
         } else if (isAnyLanguageVariant(*artboard)) {
             const QString code = artboard->variation()->code.toLower();
-            const auto codePrefix = firstPiece(code);
+            const auto codePrefix = firstSegment(code);
             matches = code == *target || (codePrefix && targetPrefix && *codePrefix == *targetPrefix);
         }
         if (matches && profile.fits(*artboard))

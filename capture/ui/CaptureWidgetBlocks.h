@@ -12,7 +12,7 @@
 class QActionGroup;
 class QLabel;
 
-// The passive and menu-style pieces the capture panel is made of. Each takes explicit
+// The passive and menu-style chunks the capture panel is made of. Each takes explicit
 // inputs, reads only the palette (light or dark) and its enabled state, and reports what
 // the user does through callbacks.
 

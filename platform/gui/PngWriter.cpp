@@ -478,7 +478,7 @@ struct BandWork {
     // which a run coded apart made a few percent larger than the plain writer does.
     bool copyCoding = true;
     std::vector<CopyCoder::Token> tokens;
-    std::vector<unsigned char> piece;
+    std::vector<unsigned char> chunk;
     std::vector<unsigned char> oneFilterStream;
     std::vector<unsigned char> adaptiveStream;
 };
@@ -490,11 +490,11 @@ bool deflateLines(libdeflate_compressor *compressor, const unsigned char *data, 
     size_t pixelBytes, bool last, BandWork &work, std::vector<unsigned char> &out)
 {
     out.clear();
-    // A piece, a whole stream of its own, joined to what came before.
+    // A chunk, a whole stream of its own, joined to what came before.
     const auto join = [&](bool final) {
         if (final)
-            return work.walker.walk(work.piece.data(), work.piece.size()).has_value();
-        return work.walker.endWithoutFinalBlock(work.piece);
+            return work.walker.walk(work.chunk.data(), work.chunk.size()).has_value();
+        return work.walker.endWithoutFinalBlock(work.chunk);
     };
     const auto deflate = [&](int from, int to, bool final) {
         const size_t length = size_t(to - from) * lineBytes;
@@ -507,10 +507,10 @@ bool deflateLines(libdeflate_compressor *compressor, const unsigned char *data, 
             compressor, data + size_t(from) * lineBytes, length, work.output.get(), bound);
         if (size == 0)
             return false;
-        work.piece.assign(work.output.get(), work.output.get() + size);
+        work.chunk.assign(work.output.get(), work.output.get() + size);
         if (!join(final))
             return false;
-        out.insert(out.end(), work.piece.begin(), work.piece.end());
+        out.insert(out.end(), work.chunk.begin(), work.chunk.end());
         return true;
     };
     constexpr int runLines = 16;
@@ -522,16 +522,16 @@ bool deflateLines(libdeflate_compressor *compressor, const unsigned char *data, 
         while (end < rows && CopyCoder::tokenize(data, size_t(end) * lineBytes, lineBytes, pixelBytes, work.tokens))
             ++end;
         if (end - k >= runLines) {
-            work.piece.clear();
-            if (CopyCoder::encode(work.tokens, work.piece)) {
+            work.chunk.clear();
+            if (CopyCoder::encode(work.tokens, work.chunk)) {
                 std::vector<unsigned char> coded;
-                coded.swap(work.piece);
+                coded.swap(work.chunk);
                 if (k > written && !deflate(written, k, false))
                     return false;
-                work.piece.swap(coded);
+                work.chunk.swap(coded);
                 if (!join(last && end == rows))
                     return false;
-                out.insert(out.end(), work.piece.begin(), work.piece.end());
+                out.insert(out.end(), work.chunk.begin(), work.chunk.end());
                 written = end;
             }
         }

@@ -18,12 +18,12 @@ std::vector<Float4x4> scene3DJointModelMatrices(
     std::function<Float4x4(std::size_t)> modelMatrix = [&](std::size_t i) -> Float4x4 {
         if (done[i])
             return *done[i];
-        QStringList pieces = jointNames[i].split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (!pieces.isEmpty())
-            pieces.removeLast();
-        const auto parent = indexOf.find(pieces.join(QLatin1Char('/')));
+        QStringList chunks = jointNames[i].split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!chunks.isEmpty())
+            chunks.removeLast();
+        const auto parent = indexOf.find(chunks.join(QLatin1Char('/')));
         const Float4x4 parentMatrix
-            = pieces.isEmpty() || parent == indexOf.end() ? Float4x4::identity() : modelMatrix(parent.value());
+            = chunks.isEmpty() || parent == indexOf.end() ? Float4x4::identity() : modelMatrix(parent.value());
         done[i] = parentMatrix * localTransforms[i].matrix();
         return *done[i];
     };

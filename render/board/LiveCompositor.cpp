@@ -62,7 +62,7 @@ Placed makeShadow(const Placed &source, const VXShadowStyle &style, double alpha
     const double dx = d * std::sin(theta);
     const double dy = d * std::cos(theta);
     const bool blurred = sigma > 0.05;
-    // Parts of the source just outside the board still throw shadow into it.
+    // The source just outside the board still throws shadow into it.
     const int margin = int(std::ceil(d + (blurred ? 3 * sigma : 0) + 2));
 
     // Only the coverage matters, so the source is drawn straight into an alpha image.

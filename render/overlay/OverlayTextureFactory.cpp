@@ -209,7 +209,7 @@ OverlayTextPlacement overlayTextPlacement(const TextMeshDescriptor &d, QSizeF ca
 
 } // namespace
 
-std::optional<OverlayTextureFactory::TextPiece> OverlayTextureFactory::renderTextAlone(
+std::optional<OverlayTextureFactory::TextCutout> OverlayTextureFactory::renderTextAlone(
     const TextMeshDescriptor &d, QSizeF canvasSizePx, double cgScale)
 {
     const int pixelWidth = std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0))));
@@ -232,7 +232,7 @@ std::optional<OverlayTextureFactory::TextPiece> OverlayTextureFactory::renderTex
         painter.end();
         image = std::move(faded);
     }
-    return TextPiece { std::move(image), area.topLeft() };
+    return TextCutout { std::move(image), area.topLeft() };
 }
 
 TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,

@@ -63,11 +63,11 @@ public:
     // One text layer as renderCompositeOverlay() would draw it alone, cropped to what it
     // covers of the canvas: the picture and its top-left corner in canvas pixels. None
     // when it covers nothing.
-    struct TextPiece {
+    struct TextCutout {
         QImage image;
         QPoint topLeft;
     };
-    [[nodiscard]] static std::optional<TextPiece> renderTextAlone(
+    [[nodiscard]] static std::optional<TextCutout> renderTextAlone(
         const TextMeshDescriptor &textDescriptor, QSizeF canvasSizePx, double cgScale);
     // The colour of selection marks: the palette's highlight colour.
     [[nodiscard]] static QColor systemAccentColor();

@@ -32,7 +32,7 @@ AreaGraph AreaGraph::product()
     const std::vector<std::string> platform { "platform", "platform/mcp", "platform/gui", "platform/scene3d" };
     const std::vector<std::string> siblings { "backgrounds", "templates", "capture", "translation", "appstore",
         "agent" };
-    // The command-line programs link only the QtCore-only pieces of platform.
+    // The command-line programs link only the QtCore-only chunks of platform.
     const std::vector<std::string> qtCoreOnly { "platform", "platform/mcp" };
 
     std::vector<Rule> rules {

@@ -55,7 +55,7 @@ const Edge edges[] = {
     { "ui/Gauge.cpp", "canvas/ui/CanvasView.h", false },
     // Areas without views have no ui library.
     { "render/ui/Foo.cpp", "render/RenderEngine.h", false },
-    // The command-line programs: QtCore-only platform pieces only.
+    // The command-line programs: QtCore-only platform chunks only.
     { "bridge/AppConnection.cpp", "platform/mcp/MCPClient.h", true },
     { "bridge/AppConnection.cpp", "platform/FileLocations.h", true },
     { "bridge/AppConnection.cpp", "platform/gui/PngWriter.h", false },

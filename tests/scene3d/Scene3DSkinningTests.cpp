@@ -38,7 +38,7 @@ TEST(Scene3DSkinning, JointMatricesComposeAlongTheirPaths)
     scene3DSkinningExpectNear(model[2].transformPoint({}), { 1, 11, 0 });
     // a missing parent counts as the origin
     scene3DSkinningExpectNear(model[3].transformPoint({}), { 0, 0, 5 });
-    // empty pieces are dropped, so this is a top joint
+    // empty chunks are dropped, so this is a top joint
     scene3DSkinningExpectNear(model[4].transformPoint({}), { 0, 0, 7 });
 }
 

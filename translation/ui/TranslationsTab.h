@@ -51,6 +51,6 @@ private:
     QPointer<QWidget> m_details;
     std::optional<QUuid> m_detailsFor;
     QUuid m_listToken;
-    // Parts of the details that follow the model without being rebuilt.
+    // The details that follow the model without being rebuilt.
     std::vector<std::function<void()>> m_refreshers;
 };

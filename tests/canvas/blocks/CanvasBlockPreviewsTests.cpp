@@ -97,7 +97,7 @@ TEST_F(CanvasBlockPreviewsTest, ATextGhostDrawsTheGivenTextNotTheBlocks)
     EXPECT_GT(inked(written), inked(empty));
 }
 
-TEST_F(CanvasBlockPreviewsTest, ATextGhostPieceIsTheWholeGhostCroppedToItsText)
+TEST_F(CanvasBlockPreviewsTest, ATextGhostCutIsTheWholeGhostCroppedToItsText)
 {
     struct Case {
         const char *name;
@@ -125,16 +125,16 @@ TEST_F(CanvasBlockPreviewsTest, ATextGhostPieceIsTheWholeGhostCroppedToItsText)
         VXTextBlock block = text;
         c.style(block);
         const auto whole = CanvasBlockPreviews::makeTextGhost(block, *artboard, c.text);
-        const auto piece = CanvasBlockPreviews::makeTextGhostPiece(block, *artboard, c.text);
-        ASSERT_TRUE(whole && piece) << c.name;
-        const QRect rect(qRound(piece->unitRect.x() * whole->width()), qRound(piece->unitRect.y() * whole->height()),
-            qRound(piece->unitRect.width() * whole->width()), qRound(piece->unitRect.height() * whole->height()));
+        const auto chunk = CanvasBlockPreviews::makeTextGhostCut(block, *artboard, c.text);
+        ASSERT_TRUE(whole && chunk) << c.name;
+        const QRect rect(qRound(chunk->unitRect.x() * whole->width()), qRound(chunk->unitRect.y() * whole->height()),
+            qRound(chunk->unitRect.width() * whole->width()), qRound(chunk->unitRect.height() * whole->height()));
         EXPECT_LT(rect.width() * rect.height(), whole->width() * whole->height() / 2) << c.name;
         EXPECT_TRUE(QRect(QPoint(), whole->size()).contains(rect)) << c.name;
-        EXPECT_EQ(piece->image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        EXPECT_EQ(chunk->image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
             whole->copy(rect).convertToFormat(QImage::Format_ARGB32_Premultiplied))
             << c.name;
-        // Nothing of the text lies outside the piece.
+        // Nothing of the text lies outside the chunk.
         QImage outside = whole->convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter eraser(&outside);
         eraser.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -145,7 +145,7 @@ TEST_F(CanvasBlockPreviewsTest, ATextGhostPieceIsTheWholeGhostCroppedToItsText)
         EXPECT_EQ(outside, blank) << c.name;
     }
     // An empty text draws nothing to show.
-    EXPECT_FALSE(CanvasBlockPreviews::makeTextGhostPiece(text, *artboard, QString()));
+    EXPECT_FALSE(CanvasBlockPreviews::makeTextGhostCut(text, *artboard, QString()));
 }
 
 TEST_F(CanvasBlockPreviewsTest, HidingABlockRendersWithoutItAndLeavesTheModelAsItWas)
