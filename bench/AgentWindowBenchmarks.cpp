@@ -3,6 +3,7 @@
 // that what the window does in answer to an edit (observers, repainting, the title)
 // counts as the agent sees it, with the program's CPU time per call. Each benchmark
 // starts the real glimmet program with a private home and its agent server turned on.
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -69,19 +71,29 @@ QProcessEnvironment environment(const QString &steps)
     return environment;
 }
 
-// A saved document of `artboards` plain artboards, made once per size.
-QString artboardProject(int artboards)
+// What every board of a benchmark's document holds: nothing but its background, or the
+// default device, as a page made from a template does.
+enum class Boards { plain, withDevice };
+
+// A saved document of `artboards` artboards of `kind`, made once per size and kind.
+QString artboardProject(int artboards, Boards kind = Boards::plain)
 {
-    static std::map<int, QString> made;
-    if (const auto found = made.find(artboards); found != made.end())
+    static std::map<std::pair<int, int>, QString> made;
+    const std::pair key(artboards, int(kind));
+    if (const auto found = made.find(key); found != made.end())
         return found->second;
-    const QString base = home().filePath(QStringLiteral("Boards%1").arg(artboards));
+    const bool devices = kind == Boards::withDevice;
+    const QString base = home().filePath(
+        QStringLiteral("%1%2").arg(devices ? QStringLiteral("DeviceBoards") : QStringLiteral("Boards")).arg(artboards));
     QProcess process;
     process.setProcessEnvironment(
-        environment(QStringLiteral("new;add-artboards:%1;save-as:%2;quit").arg(artboards).arg(base)));
+        environment(QStringLiteral("new;%1:%2;save-as:%3;quit")
+                        .arg(devices ? QStringLiteral("add-device-artboards") : QStringLiteral("add-artboards"))
+                        .arg(artboards)
+                        .arg(base)));
     process.start(glimmetProgram());
     process.waitForFinished(600000);
-    return made[artboards] = base + QStringLiteral(".glimmet");
+    return made[key] = base + QStringLiteral(".glimmet");
 }
 
 // The CPU time of every thread of a process so far, from the kernel's scheduler counts.
@@ -95,6 +107,13 @@ double processCpuMilliseconds(qint64 pid)
             total += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
     }
     return total;
+}
+
+// The CPU time of a process's main thread so far (the thread whose id is the process's).
+double mainThreadCpuMilliseconds(qint64 pid)
+{
+    QFile schedstat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+    return schedstat.open(QIODevice::ReadOnly) ? schedstat.readAll().split(' ').value(0).toDouble() / 1e6 : 0;
 }
 
 // A process's resident memory in MiB; negative when it cannot be read.
@@ -199,7 +218,7 @@ private:
 class RunningApplication
 {
 public:
-    explicit RunningApplication(int artboards = 30)
+    explicit RunningApplication(int artboards = 30, Boards kind = Boards::plain)
     {
         QDir().mkpath(home().filePath(QStringLiteral("config/Glimmet")));
         QFile settings(home().filePath(QStringLiteral("config/Glimmet/Glimmet.ini")));
@@ -213,12 +232,14 @@ public:
         QFile::remove(outputPath);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(outputPath);
-        m_process.start(glimmetProgram(), { artboardProject(artboards) });
-        // Every board is drawn before the calls begin: a large document takes a while.
+        m_process.start(glimmetProgram(), { artboardProject(artboards, kind) });
+        // Every board is drawn before the calls begin: a large document takes a while, and
+        // 1,000 device boards take minutes on two cores.
         QElapsedTimer waited;
         waited.start();
         QFile output(outputPath);
-        while (!m_drawn && waited.elapsed() < 300000 && m_process.state() != QProcess::NotRunning) {
+        const qint64 limit = kind == Boards::withDevice ? 1200000 : 300000;
+        while (!m_drawn && waited.elapsed() < limit && m_process.state() != QProcess::NotRunning) {
             QThread::msleep(100);
             m_drawn = output.open(QIODevice::ReadOnly) && output.readAll().contains("drawn document");
             output.close();
@@ -242,7 +263,11 @@ private:
     bool m_drawn = false;
 };
 
-// The ids a call needs: the document, the middle artboard and its first text block.
+// Which board of the document's list the calls go to.
+enum class BoardAt { first, middle, last };
+
+// The ids a call needs: the document, the artboard (the middle one unless told) and its
+// first text block.
 struct CallTarget {
     std::string documentId;
     std::string artboardId;
@@ -251,31 +276,21 @@ struct CallTarget {
 
 using CallMaker = std::function<std::pair<std::string, json>(const CallTarget &target, int iteration)>;
 
-// Connects and finds the call's target in a document of `artboards` artboards; none
-// (with the benchmark skipped) when that fails.
-std::optional<CallTarget> connect(benchmark::State &state, Bridge &bridge, int artboards)
+// The call's target on the board `at` of the document, with a text block made on it when
+// it has none; none (with the benchmark skipped) when the board cannot be found.
+std::optional<CallTarget> targetAt(benchmark::State &state, Bridge &bridge, const std::string &documentId,
+    const std::vector<std::string> &artboardIds, BoardAt at)
 {
-    const auto initialized = bridge.request("initialize",
-        { { "protocolVersion", "2025-06-18" }, { "capabilities", json::object() },
-            { "clientInfo", { { "name", "bench" }, { "version", "1.0" } } } });
-    if (!initialized || !initialized->contains("result")) {
-        state.SkipWithError("the bridge did not connect");
-        return std::nullopt;
-    }
-    bridge.notify("notifications/initialized");
-    const auto context = bridge.callTool("app_get_context", json::object());
-    if (!context || !context->contains("documents") || (*context)["documents"].empty()) {
-        state.SkipWithError("no open document");
+    if (artboardIds.empty()) {
+        state.SkipWithError("the document has no artboards");
         return std::nullopt;
     }
     CallTarget target;
-    target.documentId = (*context)["documents"][0].value("id", std::string());
-    const auto list = bridge.callTool("design_list_artboards", { { "documentId", target.documentId } });
-    if (!list || !list->is_array() || int(list->size()) < artboards) {
-        state.SkipWithError("the document has not all its artboards");
-        return std::nullopt;
-    }
-    target.artboardId = (*list)[list->size() / 2].value("id", std::string());
+    target.documentId = documentId;
+    const size_t index = at == BoardAt::first ? 0
+        : at == BoardAt::last                 ? artboardIds.size() - 1
+                                              : artboardIds.size() / 2;
+    target.artboardId = artboardIds[index];
     const json artboard = { { "documentId", target.documentId }, { "artboardId", target.artboardId } };
     auto read = bridge.callTool("design_get_artboard", artboard);
     if (read && read->is_object() && (!read->contains("textBlocks") || (*read)["textBlocks"].empty())) {
@@ -289,40 +304,103 @@ std::optional<CallTarget> connect(benchmark::State &state, Bridge &bridge, int a
     return target;
 }
 
-// Argument: the document's artboards.
-// A drawn window of `artboards` screenshots and a bridge connected to it, with the board
-// the calls go to; `target` is empty (and the benchmark skipped) when either failed.
+// Connects and lists the artboards of the open document of `artboards` artboards, in
+// the document's order; false (with the benchmark skipped) when that fails.
+bool connectAndList(benchmark::State &state, Bridge &bridge, int artboards, std::string &documentId,
+    std::vector<std::string> &artboardIds)
+{
+    const auto initialized = bridge.request("initialize",
+        { { "protocolVersion", "2025-06-18" }, { "capabilities", json::object() },
+            { "clientInfo", { { "name", "bench" }, { "version", "1.0" } } } });
+    if (!initialized || !initialized->contains("result")) {
+        state.SkipWithError("the bridge did not connect");
+        return false;
+    }
+    bridge.notify("notifications/initialized");
+    const auto context = bridge.callTool("app_get_context", json::object());
+    if (!context || !context->contains("documents") || (*context)["documents"].empty()) {
+        state.SkipWithError("no open document");
+        return false;
+    }
+    documentId = (*context)["documents"][0].value("id", std::string());
+    const auto list = bridge.callTool("design_list_artboards", { { "documentId", documentId } });
+    if (!list || !list->is_array() || int(list->size()) < artboards) {
+        state.SkipWithError("the document has not all its artboards");
+        return false;
+    }
+    artboardIds.clear();
+    for (const auto &entry : *list)
+        artboardIds.push_back(entry.value("id", std::string()));
+    return true;
+}
+
+// A drawn window of `artboards` screenshots of `kind` and a bridge connected to it, with
+// the document's artboards in order and the board the calls go to (the middle one);
+// `target` is empty (and the benchmark skipped) when either failed.
 struct ConnectedWindow {
-    ConnectedWindow(benchmark::State &state, int artboards)
-        : application(artboards)
+    ConnectedWindow(benchmark::State &state, int artboards, Boards kind = Boards::plain)
+        : application(artboards, kind)
+        , artboards(artboards)
+        , kind(kind)
     {
         if (!application.drawn()) {
             state.SkipWithError("glimmet did not draw the document");
             return;
         }
-        target = connect(state, bridge, artboards);
+        if (connectAndList(state, bridge, artboards, documentId, artboardIds))
+            target = targetAt(state, bridge, documentId, artboardIds, BoardAt::middle);
     }
 
     RunningApplication application;
     Bridge bridge;
+    int artboards;
+    Boards kind;
+    std::string documentId;
+    std::vector<std::string> artboardIds;
     std::optional<CallTarget> target;
 };
 
-void measureWindowCalls(benchmark::State &state, const CallMaker &makeCall)
+// The window the edit benchmarks share while they go to the same document, so that a
+// document is opened and drawn once for every board and tool (1,000 device boards take
+// minutes); a benchmark that needs a window of its own closes it first (one socket).
+std::unique_ptr<ConnectedWindow> &sharedWindow()
 {
-    const int artboards = int(state.range(0));
-    ConnectedWindow window(state, artboards);
-    if (!window.target)
-        return;
+    static std::unique_ptr<ConnectedWindow> window;
+    // Closed with the application object, while its processes can still be waited for.
+    static const bool closedAtExit = [] {
+        qAddPostRoutine([] { sharedWindow().reset(); });
+        return true;
+    }();
+    Q_UNUSED(closedAtExit);
+    return window;
+}
+
+// The shared window on a document of `artboards` boards of `kind`, opened when another
+// is open or none; null (with the benchmark skipped) when it did not draw or connect.
+ConnectedWindow *windowOn(benchmark::State &state, int artboards, Boards kind)
+{
+    auto &window = sharedWindow();
+    if (!window || window->artboards != artboards || window->kind != kind) {
+        window.reset();
+        window = std::make_unique<ConnectedWindow>(state, artboards, kind);
+    } else if (!window->target) {
+        state.SkipWithError("glimmet did not draw or connect to the document");
+    }
+    return window->target ? window.get() : nullptr;
+}
+
+void measureWindowCalls(
+    benchmark::State &state, ConnectedWindow &window, const CallTarget &target, const CallMaker &makeCall)
+{
     auto &application = window.application;
     auto &bridge = window.bridge;
-    const auto &target = window.target;
 
     std::vector<double> microseconds;
     int iteration = 0;
     const double cpuBefore = processCpuMilliseconds(application.pid());
+    const double mainBefore = mainThreadCpuMilliseconds(application.pid());
     for (auto _ : state) {
-        const auto [tool, arguments] = makeCall(*target, iteration++);
+        const auto [tool, arguments] = makeCall(target, iteration++);
         QElapsedTimer timer;
         timer.start();
         const auto answer = bridge.callTool(tool, arguments);
@@ -337,45 +415,82 @@ void measureWindowCalls(benchmark::State &state, const CallMaker &makeCall)
     // What the window went on doing after the last answer belongs to the calls too.
     QThread::msleep(500);
     const double cpu = processCpuMilliseconds(application.pid()) - cpuBefore;
+    const double main = mainThreadCpuMilliseconds(application.pid()) - mainBefore;
     if (!microseconds.empty()) {
         std::sort(microseconds.begin(), microseconds.end());
         state.counters["median_us"] = microseconds[microseconds.size() / 2];
         state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
         state.counters["glimmet_cpu_ms_per_call"] = cpu / double(microseconds.size());
+        // The window's own thread: what an edit costs the program where it answers the agent.
+        state.counters["main_thread_cpu_ms_per_call"] = main / double(microseconds.size());
     }
+}
+
+// Argument: the document's artboards, in a window of its own.
+void measureWindowCalls(benchmark::State &state, const CallMaker &makeCall)
+{
+    sharedWindow().reset();
+    ConnectedWindow window(state, int(state.range(0)));
+    if (window.target)
+        measureWindowCalls(state, window, *window.target, makeCall);
+}
+
+// Arguments: the document's artboards, its kind (0 plain, 1 a device on every board) and
+// the board edited (0 the first, 1 the middle, 2 the last of the document's list).
+void measureBoardEdits(benchmark::State &state, const CallMaker &makeCall)
+{
+    auto *window = windowOn(state, int(state.range(0)), state.range(1) ? Boards::withDevice : Boards::plain);
+    if (!window)
+        return;
+    const auto target
+        = targetAt(state, window->bridge, window->documentId, window->artboardIds, BoardAt(int(state.range(2))));
+    if (target)
+        measureWindowCalls(state, *window, *target, makeCall);
 }
 
 void BM_RenameArtboardInTheRealWindow(benchmark::State &state)
 {
-    measureWindowCalls(state, [](const CallTarget &target, int iteration) {
+    measureBoardEdits(state, [](const CallTarget &target, int iteration) {
         return std::pair { std::string("design_rename_artboard"),
             json { { "documentId", target.documentId }, { "artboardId", target.artboardId },
                 { "name", "Screen " + std::to_string(iteration) } } };
     });
 }
-BENCHMARK(BM_RenameArtboardInTheRealWindow)
-    ->Arg(30)
-    ->Arg(300)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(300);
 
 void BM_EditTextInTheRealWindow(benchmark::State &state)
 {
-    measureWindowCalls(state, [](const CallTarget &target, int iteration) {
+    measureBoardEdits(state, [](const CallTarget &target, int iteration) {
         return std::pair { std::string("design_upsert_text_block"),
             json { { "documentId", target.documentId }, { "artboardId", target.artboardId },
                 { "textBlockId", target.textBlockId }, { "string", "Plan your week " + std::to_string(iteration) } } };
     });
 }
-BENCHMARK(BM_EditTextInTheRealWindow)
-    ->Arg(30)
-    ->Arg(300)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(300);
+
+// An edit of the first, the middle and the last board at 30, 300 and 1,000 plain and
+// device boards: the goal is that no edit costs at 1,000 boards more than 1.5 times
+// what it costs at 30. Registered document by document, so that both benchmarks edit
+// one document in one window before the next document opens.
+const bool boardEditsRegistered = [] {
+    // GLIMMET_BENCH_CALLS sets another count of calls, as a profile of one size wants more.
+    const int calls = qEnvironmentVariableIntValue("GLIMMET_BENCH_CALLS");
+    for (const int boards : { 30, 300, 1000 }) {
+        for (const int device : { 0, 1 }) {
+            for (const auto &[name, function] :
+                { std::pair { "BM_RenameArtboardInTheRealWindow", &BM_RenameArtboardInTheRealWindow },
+                    std::pair { "BM_EditTextInTheRealWindow", &BM_EditTextInTheRealWindow } }) {
+                for (const int at : { 0, 1, 2 }) {
+                    benchmark::RegisterBenchmark(name, function)
+                        ->Args({ boards, device, at })
+                        ->ArgNames({ "boards", "device", "at" })
+                        ->UseManualTime()
+                        ->Unit(benchmark::kMicrosecond)
+                        ->Iterations(calls > 0 ? calls : 300);
+                }
+            }
+        }
+    }
+    return true;
+}();
 
 void BM_ReadArtboardInTheRealWindow(benchmark::State &state)
 {
@@ -418,6 +533,7 @@ void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
     // Longer than the program's idle clean-ups (merge timers, render engine release and
     // the render thread's trim after its work stops).
     constexpr int idlePauseMilliseconds = 15000;
+    sharedWindow().reset();
     ConnectedWindow window(state, 30);
     if (!window.target)
         return;
@@ -477,6 +593,7 @@ void BM_CreateDeleteChurnInTheRealWindow(benchmark::State &state)
     const int pairsPerRound = int(state.range(0));
     constexpr int rounds = 10;
     constexpr int idlePauseMilliseconds = 15000;
+    sharedWindow().reset();
     ConnectedWindow window(state, 30);
     if (!window.target)
         return;

@@ -222,6 +222,76 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
     return true;
 }
 
+bool ArtboardGroups::applyRenames(
+    GroupCache &groupCache, BoundsCache &boundsCache, const std::vector<const ObservationRegistrar *> &renamed)
+{
+    if (!groupCache.isValid)
+        return false;
+    auto &held = groupCache.boards;
+    auto &groups = groupCache.groups;
+    bool described = false;
+    bool changed = false;
+    for (const ObservationRegistrar *object : renamed) {
+        const auto board = std::find_if(
+            held.begin(), held.end(), [&](const auto &entry) { return &entry.first->registrar() == object; });
+        // A board not shown, or another object named anew, leaves the groups as they are.
+        if (board == held.end())
+            continue;
+        const std::uint64_t hash = boardInputsHash(*board->first);
+        if (hash == board->second)
+            continue;
+        ArtboardGroup *group = nullptr;
+        ArtboardList::iterator at;
+        for (auto &candidate : groups) {
+            at = std::find_if(candidate.artboards.begin(), candidate.artboards.end(),
+                [&](const auto &member) { return member.get() == board->first; });
+            if (at != candidate.artboards.end()) {
+                group = &candidate;
+                break;
+            }
+        }
+        if (!group) {
+            groupCache.isValid = false;
+            return false;
+        }
+        auto &members = group->artboards;
+        const VXArtboard *front = members.front().get();
+        const VXArtboard *back = members.back().get();
+        std::shared_ptr<VXArtboard> artboard = *at;
+        members.erase(at);
+        // Its new place among the others, which kept their order; a tie takes the order of
+        // the list, which only a full grouping reads.
+        const auto [low, high] = std::equal_range(members.begin(), members.end(), artboard,
+            [](const auto &a, const auto &b) { return artboardOrder(*a, *b); });
+        if (low != high) {
+            // The cache was changed on the way: it is filled anew.
+            groupCache.isValid = false;
+            return false;
+        }
+        members.insert(low, std::move(artboard));
+        board->second = hash;
+        changed = true;
+        // A name moves no board: the bounds stand, and the title and the add tile follow
+        // the first and the last board.
+        if (members.front().get() != front || members.back().get() != back) {
+            describe(*group);
+            described = true;
+        }
+    }
+    if (!changed)
+        return true;
+    const std::uint64_t before = groupCache.inputsHash;
+    InputsHasher hasher;
+    for (const auto &entry : held)
+        hasher.value(entry.second);
+    groupCache.inputsHash = hasher.result();
+    if (boundsCache.isValid && boundsCache.inputsHash == before && !described)
+        boundsCache.inputsHash = groupCache.inputsHash;
+    else
+        boundsCache.isValid = false;
+    return true;
+}
+
 QRectF ArtboardGroups::contentWorldBounds()
 {
     // The groups hash the same inputs board by board: one pass over the boards, not two.

@@ -15,6 +15,7 @@
 
 struct ArtboardSizePreset;
 class CanvasCamera;
+class ObservationRegistrar;
 class VXArtboard;
 
 // The shown artboards arranged in groups by screenshot-group key, the content
@@ -38,6 +39,14 @@ public:
     // The groups and their add tiles, without the header allowance.
     [[nodiscard]] QRectF fitRect();
 
+    // Takes into the cached groups the boards whose registrars are `renamed`, where a name
+    // is all that changed of any board since the cache was filled and the boards held are
+    // the shown ones still: the other boards are not read. Renamed objects that are no
+    // board held change nothing. False where that cannot give what a full grouping gives
+    // (a board that ties with another in its group), with the cache left invalid, to group
+    // them all.
+    [[nodiscard]] static bool applyRenames(
+        GroupCache &groupCache, BoundsCache &boundsCache, const std::vector<const ObservationRegistrar *> &renamed);
     [[nodiscard]] static std::uint64_t groupInputsHash(const ArtboardList &shown);
     // The inputs of one board's place in its group.
     [[nodiscard]] static std::uint64_t boardInputsHash(const VXArtboard &artboard);

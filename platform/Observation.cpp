@@ -200,7 +200,16 @@ Cancellable ObservationEachTracking::track(const std::function<void()> &apply,
 Cancellable ObservationTracking::track(
     const std::function<void()> &apply, std::function<void()> onChange, ObservationRegistrar::Phase phase)
 {
+    std::vector<const ObservationRegistrar *> read;
+    return track(apply, std::move(onChange), phase, read);
+}
+
+Cancellable ObservationTracking::track(const std::function<void()> &apply, std::function<void()> onChange,
+    ObservationRegistrar::Phase phase, std::vector<const ObservationRegistrar *> &read)
+{
     const AccessList accessed = readsOf(apply);
+    read.clear();
+    read.reserve(accessed.records.size());
 
     auto tokens = std::make_shared<std::vector<Cancellable>>();
     auto fired = std::make_shared<std::atomic<bool>>(false);
@@ -209,6 +218,7 @@ Cancellable ObservationTracking::track(
         auto state = record.state.lock();
         if (!state)
             continue;
+        read.push_back(state->owner);
         tokens->push_back(addObserver(state, record.keys,
             [phase, fired, callback, weakTokens = std::weak_ptr(tokens)](
                 ObservationKey, ObservationRegistrar::Phase p) {
@@ -219,6 +229,7 @@ Cancellable ObservationTracking::track(
                 (*callback)();
             }));
     }
+    std::sort(read.begin(), read.end());
     return Cancellable([tokens] { tokens->clear(); });
 }
 

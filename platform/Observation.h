@@ -65,6 +65,10 @@ class ObservationTracking
 public:
     [[nodiscard]] static Cancellable track(const std::function<void()> &apply, std::function<void()> onChange,
         ObservationRegistrar::Phase phase = ObservationRegistrar::Phase::WillSet);
+    // The same, and `read` receives the objects `apply` read, in ascending address order: a
+    // reader told of an object's edit by other means can tell whether it read that object.
+    [[nodiscard]] static Cancellable track(const std::function<void()> &apply, std::function<void()> onChange,
+        ObservationRegistrar::Phase phase, std::vector<const ObservationRegistrar *> &read);
     // Runs `apply` with its reads recorded in no enclosing scope: a cache that watches what
     // it reads spares its readers from watching all of it.
     static void untracked(const std::function<void()> &apply);

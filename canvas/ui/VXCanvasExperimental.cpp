@@ -373,6 +373,23 @@ void VXCanvasExperimental::noteGroupsLook()
             m_shownWorldRects.emplace_back(i, CanvasGeometry::worldRect(*artboards[i]));
     }
     m_groupsLook = GroupsLook { m_modelGeneration, shown, artboards.size() };
+    m_lookRenamesOnly = true;
+    m_renamedSinceLook.clear();
+}
+
+bool VXCanvasExperimental::takeRenamesSinceLook()
+{
+    if (!m_lookRenamesOnly || !m_groupsLook || !m_state.groupCache.isValid
+        || m_groupsLook->boards != m_viewModel->artboards().size() || m_groupsLook->shown != m_state.visibleArtboardIDs)
+        return false;
+    if (!ArtboardGroups::applyRenames(m_state.groupCache, m_state.boundsCache, m_renamedSinceLook)) {
+        m_lookRenamesOnly = false;
+        return false;
+    }
+    // The places kept stand: a name moves no board.
+    m_renamedSinceLook.clear();
+    m_groupsLook->generation = m_modelGeneration;
+    return true;
 }
 
 const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size)
@@ -396,7 +413,7 @@ const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size)
 const std::vector<ArtboardGroup> &VXCanvasExperimental::artboardGroups()
 {
     // Every look hashed every board; the watches tell every change of what that hash reads.
-    if (groupsAreCurrent())
+    if (groupsAreCurrent() || takeRenamesSinceLook())
         return m_state.groupCache.groups;
     const auto shown = shownArtboards();
     ArtboardGroups groups(shown, m_state.groupCache, m_state.boundsCache, m_appendReaction);
@@ -407,7 +424,7 @@ const std::vector<ArtboardGroup> &VXCanvasExperimental::artboardGroups()
 
 QRectF VXCanvasExperimental::contentWorldBounds()
 {
-    if (groupsAreCurrent() && m_state.boundsCache.isValid
+    if ((groupsAreCurrent() || takeRenamesSinceLook()) && m_state.boundsCache.isValid
         && m_state.boundsCache.inputsHash == m_state.groupCache.inputsHash)
         return m_state.boundsCache.bounds;
     const auto shown = shownArtboards();
@@ -437,6 +454,7 @@ QRectF VXCanvasExperimental::tileScreenRect(const VXArtboard &artboard) const
 void VXCanvasExperimental::scheduleEvaluation()
 {
     ++m_modelGeneration;
+    m_lookRenamesOnly = false;
     m_changeSinceReaction = ModelChange::any;
     queueEvaluation();
 }
@@ -459,6 +477,10 @@ void VXCanvasExperimental::queueEvaluation()
 void VXCanvasExperimental::noteModelChange(ObservationKey key, const ObservationRegistrar &object)
 {
     ++m_modelGeneration;
+    if (key == "name")
+        m_renamedSinceLook.push_back(&object);
+    else
+        m_lookRenamesOnly = false;
     // A rename, as an agent's, owes the canvas its title alone; a loading batch, its new boards.
     const bool listChanged = key == "artboards" && &object == &m_viewModel->registrar();
     if (key == "name" && (m_changeSinceReaction == ModelChange::none || m_changeSinceReaction == ModelChange::names)) {
@@ -486,6 +508,9 @@ void VXCanvasExperimental::evaluate()
     ++m_modelGeneration;
     const ModelChange change = std::exchange(m_changeSinceReaction, ModelChange::none);
     m_namesOnlyReaction = change == ModelChange::names;
+    // Only a reaction to names goes on with the watch that followed the groups' inputs.
+    if (!m_namesOnlyReaction || !m_modelWatch.isActive())
+        m_lookRenamesOnly = false;
     // A rename reads nothing new, so the watch goes on following every board: the renamed
     // boards alone are looked at, or, where one takes another place in its group, the
     // reaction runs again without subscribing to every board anew.
@@ -533,9 +558,10 @@ void VXCanvasExperimental::noteReactedBoards()
 
 bool VXCanvasExperimental::renamesMoveRowPlaces() const
 {
+    // The renamed boards are found first: the others are not read.
     return std::any_of(m_viewModel->artboards().begin(), m_viewModel->artboards().end(), [&](const auto &artboard) {
-        return !artboard->sequenceIndex() && SpanCoordinator::joinsRows(*artboard)
-            && std::find(m_renamed.begin(), m_renamed.end(), &artboard->registrar()) != m_renamed.end();
+        return std::find(m_renamed.begin(), m_renamed.end(), &artboard->registrar()) != m_renamed.end()
+            && !artboard->sequenceIndex() && SpanCoordinator::joinsRows(*artboard);
     });
 }
 
@@ -766,6 +792,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     ++m_modelGeneration;
+    m_lookRenamesOnly = false;
     m_state.viewSize = QSizeF(size());
     m_lastGroupID = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
     m_shownBoards->sync();

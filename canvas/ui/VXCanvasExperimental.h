@@ -282,6 +282,9 @@ private:
     void syncChrome();
     // The groups looked at last are those of the shown boards still: no change told since.
     [[nodiscard]] bool groupsAreCurrent() const;
+    // Makes the groups current where names are all that changed since the last look, with
+    // the renamed boards alone read; false where the groups must be looked at anew.
+    bool takeRenamesSinceLook();
     void noteGroupsLook();
     // The shown boards near the view, while the places kept at the last look are current.
     [[nodiscard]] const std::vector<size_t> *nearbyBoards(QSizeF size);
@@ -330,6 +333,10 @@ private:
         size_t boards = 0;
     };
     std::optional<GroupsLook> m_groupsLook;
+    // Names are all the watches told changed since that look, of these objects, and no
+    // reaction has been made anew: the watches still follow every board read then.
+    bool m_lookRenamesOnly = false;
+    std::vector<const ObservationRegistrar *> m_renamedSinceLook;
     // The shown boards' places in the model's list and their world rectangles at that look.
     std::vector<std::pair<size_t, QRectF>> m_shownWorldRects;
     std::vector<size_t> m_nearbyBoards;

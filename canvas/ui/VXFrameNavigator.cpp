@@ -864,6 +864,10 @@ bool VXFrameNavigator::retitleRenamedRows()
 {
     if (m_builtToken != m_controller->listRefreshToken() || m_controller->renamingArtboardID())
         return false;
+    // The boards read last are the document's: the boards they list are looked up, not
+    // searched for among all of them.
+    if (m_readBoards != m_viewModel->artboards())
+        return false;
     std::sort(m_renamed.begin(), m_renamed.end());
     m_renamed.erase(std::unique(m_renamed.begin(), m_renamed.end()), m_renamed.end());
     QHash<QUuid, const VXArtboard *> renamed;
@@ -883,48 +887,51 @@ bool VXFrameNavigator::retitleRenamedRows()
         qsizetype at;
     };
     std::vector<Place> places;
-    QHash<QUuid, const VXArtboard *> neighbours;
     const auto &collapsed = m_controller->collapsedSections();
     qsizetype title = 0;
+    // Each renamed board's place in each group that lists it, in the groups' order: the
+    // few renamed ids are searched for, not every listed id looked up.
+    std::vector<qsizetype> at;
     for (size_t n = 0; n < m_nodes.size(); ++n) {
         const NavNode &node = m_nodes[n];
+        const qsizetype nodeStart = title;
+        title += node.artboardIDs.size();
+        at.clear();
+        for (auto it = renamed.cbegin(); it != renamed.cend(); ++it) {
+            for (qsizetype i = node.artboardIDs.indexOf(it.key()); i >= 0;
+                 i = node.artboardIDs.indexOf(it.key(), i + 1))
+                at.push_back(i);
+        }
+        if (at.empty())
+            continue;
+        std::sort(at.begin(), at.end());
         const auto section = std::find_if(m_sections.begin(), m_sections.end(),
             [&](const NavigatorSection &candidate) { return candidate.group == node.groupKey; });
         // The list's first item is the app's information, then one per section.
         QStandardItem *header = section == m_sections.end()
             ? nullptr
             : m_model->item(int(std::distance(m_sections.begin(), section)) + 1);
-        for (qsizetype i = 0; i < node.artboardIDs.size(); ++i, ++title) {
+        for (const qsizetype i : at) {
             const VXArtboard *artboard = renamed.value(node.artboardIDs[i]);
-            if (!artboard)
-                continue;
             QStandardItem *row = nullptr;
             if (header && !collapsed.contains(section->id)) {
                 row = header->child(int(i));
                 if (!row || row->data(ArtboardIDRole).toString() != node.artboardIDs[i].toString(QUuid::WithoutBraces))
                     return false;
             }
-            Place place { artboard, title, row, {}, n, i };
+            Place place { artboard, nodeStart + i, row, {}, n, i };
             if (i > 0)
                 place.neighbours[0] = node.artboardIDs[i - 1];
             if (i + 1 < node.artboardIDs.size())
                 place.neighbours[1] = node.artboardIDs[i + 1];
-            for (const auto &id : place.neighbours) {
-                if (id)
-                    neighbours.insert(*id, nullptr);
-            }
             places.push_back(place);
         }
     }
     if (places.size() != m_renamed.size() || title != m_titles.size())
         return false;
-    for (const auto &artboard : m_viewModel->artboards()) {
-        if (const auto found = neighbours.find(artboard->id()); found != neighbours.end())
-            *found = artboard.get();
-    }
     for (const Place &place : places) {
-        const VXArtboard *before = place.neighbours[0] ? neighbours.value(*place.neighbours[0]) : nullptr;
-        const VXArtboard *after = place.neighbours[1] ? neighbours.value(*place.neighbours[1]) : nullptr;
+        const VXArtboard *before = place.neighbours[0] ? m_boardByID.value(*place.neighbours[0]) : nullptr;
+        const VXArtboard *after = place.neighbours[1] ? m_boardByID.value(*place.neighbours[1]) : nullptr;
         if ((place.neighbours[0] && (!before || !FrameNavigatorModel::artboardPrecedes(*before, *place.artboard)))
             || (place.neighbours[1] && (!after || !FrameNavigatorModel::artboardPrecedes(*place.artboard, *after)))) {
             // One renamed row that moves in its group moves alone, as a reading of the
@@ -947,17 +954,9 @@ bool VXFrameNavigator::moveRenamedRow(size_t node, qsizetype at, qsizetype title
 {
     QList<QUuid> ids = m_nodes[node].artboardIDs;
     const QUuid renamedID = ids.takeAt(at);
-    QHash<QUuid, const VXArtboard *> members;
-    members.reserve(ids.size());
-    for (const QUuid &id : std::as_const(ids))
-        members.insert(id, nullptr);
-    const VXArtboard *renamed = nullptr;
-    for (const auto &artboard : m_viewModel->artboards()) {
-        if (artboard->id() == renamedID)
-            renamed = artboard.get();
-        else if (const auto found = members.find(artboard->id()); found != members.end())
-            *found = artboard.get();
-    }
+    // The boards read last are the document's (retitleRenamedRows() made sure): the group's
+    // boards are looked up by their ids.
+    const VXArtboard *renamed = m_boardByID.value(renamedID);
     if (!renamed)
         return false;
     // The group's rows are in order; the renamed one goes after every row before it. A tie
@@ -970,7 +969,7 @@ bool VXFrameNavigator::moveRenamedRow(size_t node, qsizetype at, qsizetype title
     const qint64 renamedIndex = renamed->sequenceIndex().value_or(unnumbered);
     const QString renamedName = renamed->displayName();
     for (const QUuid &id : std::as_const(ids)) {
-        const VXArtboard *member = members.value(id);
+        const VXArtboard *member = m_boardByID.value(id);
         if (!member)
             return false;
         const qint64 index = member->sequenceIndex().value_or(unnumbered);

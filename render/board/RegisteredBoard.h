@@ -95,6 +95,9 @@ struct RegisteredBoard {
     std::uint64_t completedPasses = 0;
     // Frames handed to the renderer and not finished yet.
     int framesInFlight = 0;
+    // Frames ever handed to the renderer: tells a pass that drew from one that found its
+    // picture standing.
+    std::uint64_t framesSubmitted = 0;
 
     CameraProjectionMode cameraProjection = CameraProjectionMode::perspective;
     float perspectiveFOVDeg = 35;

@@ -10,6 +10,8 @@ namespace {
 
 constexpr double proactiveCleanupInterval = 2;
 constexpr std::size_t proactiveCleanupPendingLimit = 5;
+// Passes that draw nothing still cost the main thread a look at the board's scene.
+constexpr int maxUndrawnPassesPerFrame = 8 * RenderEngineCore::maxJobsPerFrame;
 
 } // namespace
 
@@ -99,11 +101,14 @@ bool FrameDispatcher::renderFrame()
     });
 
     int jobs = 0;
+    int settledOnly = 0;
     qint64 pixels = 0;
-    while (jobs < limit) {
+    while (jobs < limit && settledOnly < maxUndrawnPassesPerFrame) {
         QUuid boardID;
         std::shared_ptr<RegisteredBoard> board;
         bool queueEmpty = false;
+        bool owesNothing = false;
+        std::uint64_t submitted = 0;
         m_core.withState([&](RenderEngineState &state) {
             // A board whose frames are still queued on the renderer stays queued itself.
             const auto next = std::find_if(state.dirtyQueue.begin(), state.dirtyQueue.end(), [&](const QUuid &id) {
@@ -117,8 +122,11 @@ bool FrameDispatcher::renderFrame()
             boardID = *next;
             state.dirtyQueue.erase(next);
             board = state.registered.value(boardID);
-            if (board)
+            if (board) {
                 board->renderPassInFlight = true;
+                owesNothing = board->settlePassesRemaining > 0 || board->drawsOnUnasked;
+                submitted = board->framesSubmitted;
+            }
         });
         if (queueEmpty)
             break;
@@ -145,9 +153,19 @@ bool FrameDispatcher::renderFrame()
             m_core.withState([&](RenderEngineState &) { board->renderPassInFlight = false; });
             continue;
         }
-        m_core.withState([&](RenderEngineState &state) { completeRenderPass(state, *board, boardID); });
+        const bool drew = m_core.withState([&](RenderEngineState &state) {
+            completeRenderPass(state, *board, boardID);
+            return !owesNothing || board->framesSubmitted != submitted;
+        });
         if (m_boardRenderedHook)
             m_boardRenderedHook(boardID);
+        // A settle pass that found its picture standing gave the renderer nothing: a large
+        // document owes two a board once drawn, and counting them as draws held the engine
+        // unsettled for half a minute after its last board was drawn.
+        if (!drew) {
+            ++settledOnly;
+            continue;
+        }
         ++jobs;
         pixels += boardPixelCount;
     }
@@ -155,7 +173,7 @@ bool FrameDispatcher::renderFrame()
     if (jobs > 0)
         qCDebug(lcRenderFrames, "RenderedFrame jobs=%d pixels=%lld", jobs, static_cast<long long>(pixels));
     runProactiveCleanupIfDue();
-    return jobs > 0;
+    return jobs > 0 || settledOnly > 0;
 }
 
 int FrameDispatcher::prioritizeDirtyQueue(RenderEngineState &state, double now)

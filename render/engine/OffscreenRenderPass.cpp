@@ -266,8 +266,10 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
 
     frame.generation = m_core.withState([&](RenderEngineState &state) {
         state.pendingCommandBuffers.insert(frame.identity.get());
-        if (frame.ticket)
+        if (frame.ticket) {
             ++board->framesInFlight;
+            ++board->framesSubmitted;
+        }
         return board->textureGeneration;
     });
 

@@ -2,6 +2,7 @@
 #include "canvas/writes/SelectionWrites.h"
 #include "inspector/basics/ArtboardBasicsController.h"
 #include "inspector/basics/ui/VXInspectorBasics.h"
+#include "inspector/frame/ui/InspectorRefresh.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
@@ -280,4 +281,37 @@ TEST_F(ArtboardBasicsTest, AfterEachEditThePresetPickerBlocksWhatAFreshTabBlocks
         EXPECT_EQ(entries(*tab), entries(fresh));
         EXPECT_EQ(entries(*tab).contains(header), c.headerBlocked);
     }
+}
+
+// The inspector's refresh follows the edits announced for the boards it read, and the
+// changes of what it read; an announced edit of another board (an agent's) leaves it be.
+TEST_F(ArtboardBasicsTest, TheRefreshFollowsAnnouncedEditsOfTheBoardsItReadAlone)
+{
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler } };
+    QObject owner;
+    int runs = 0;
+    auto *refresh = new InspectorRefresh(
+        viewModel,
+        [&] {
+            ++runs;
+            (void)at(0)->name();
+        },
+        &owner);
+    refresh->run();
+    ASSERT_EQ(runs, 1);
+    viewModel->artboardChangeSubject().send(at(2)->id());
+    turn();
+    EXPECT_EQ(runs, 1) << "another board's edit";
+    viewModel->artboardChangeSubject().send(at(0)->id());
+    turn();
+    EXPECT_EQ(runs, 2) << "the board it read";
+    viewModel->artboardChangeSubject().send(QUuid::createUuid());
+    turn();
+    EXPECT_EQ(runs, 3) << "a board no longer in the document";
+    at(2)->setName(u"Elsewhere"_s);
+    turn();
+    EXPECT_EQ(runs, 3) << "a change of what it did not read";
+    at(0)->setName(u"Read"_s);
+    turn();
+    EXPECT_EQ(runs, 4) << "a change of what it read";
 }

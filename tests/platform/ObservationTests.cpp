@@ -1,6 +1,7 @@
 #include "platform/Observation.h"
 #include "platform/ObservationEachTracking.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -206,4 +207,28 @@ TEST(Observation, AReaderThatThrowsLeavesTheEnclosingScopeRecording)
         [&] { ++outer; });
     box.setOther(1);
     EXPECT_EQ(outer, 1);
+}
+
+// The objects a watch read, for a reader told of their edits by other means.
+TEST(Observation, TrackingTellsTheObjectsItRead)
+{
+    Box read;
+    Box unread;
+    Box alsoRead;
+    std::vector<const ObservationRegistrar *> objects;
+    int fired = 0;
+    const auto watch = ObservationTracking::track(
+        [&] {
+            (void)read.value();
+            (void)alsoRead.other();
+            (void)read.other();
+        },
+        [&] { ++fired; }, ObservationRegistrar::Phase::DidSet, objects);
+    std::vector<const ObservationRegistrar *> expected { &read.registrar(), &alsoRead.registrar() };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(objects, expected);
+    unread.setValue(3);
+    EXPECT_EQ(fired, 0);
+    alsoRead.setOther(4);
+    EXPECT_EQ(fired, 1);
 }

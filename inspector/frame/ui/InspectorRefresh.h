@@ -5,12 +5,15 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class ObservationRegistrar;
+class QUuid;
 class VXCanvasViewModel;
 
 // Keeps a view current: runs its refresh inside a read-tracking scope and again, once
-// per turn of the event loop, after anything it read changed or an artboard of the
-// document was announced as edited. Ends with its owner.
+// per turn of the event loop, after anything it read changed or an artboard it read was
+// announced as edited. Ends with its owner.
 class InspectorRefresh : public QObject
 {
     Q_OBJECT
@@ -23,10 +26,13 @@ public:
 
 private:
     void later();
+    [[nodiscard]] bool readArtboard(const QUuid &id) const;
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::function<void()> m_refresh;
     Cancellable m_tracking;
     Cancellable m_changes;
+    // The objects the last refresh read, in address order.
+    std::vector<const ObservationRegistrar *> m_read;
     bool m_pending = false;
 };

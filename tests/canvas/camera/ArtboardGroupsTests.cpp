@@ -293,3 +293,46 @@ TEST_F(ArtboardGroupsTest, RenamesThatTieOrCrossAreGroupedAsAFreshGroupingGroups
 }
 
 } // namespace
+
+// Renames taken into the kept groups board by board, without hashing the other boards,
+// give what a fresh grouping gives; a rename that ties with another board leaves the cache
+// to be filled anew.
+TEST_F(ArtboardGroupsTest, RenamesTakenBoardByBoardAreGroupedAsAFreshGroupingGroupsThem)
+{
+    std::vector<std::shared_ptr<VXArtboard>> all;
+    for (int i = 0; i < 8; ++i) {
+        all.push_back(CanvasTestBoards::board(i == 7 ? ipad : iphone, { float(2 * i), 0, 0 }, { 1, 2 },
+            i % 3 ? std::nullopt : std::optional<qint64>(i), QStringLiteral("S%1").arg(i)));
+        shown.push_back(all.back());
+    }
+    expectFresh("first");
+    const auto rename = [&](const std::vector<std::pair<size_t, QString>> &names) {
+        std::vector<const ObservationRegistrar *> renamed;
+        for (const auto &[index, name] : names) {
+            all[index]->setName(name);
+            renamed.push_back(&all[index]->registrar());
+        }
+        return ArtboardGroups::applyRenames(groupCache, boundsCache, renamed);
+    };
+    // Into the middle, to the front, to the back, several at once, and a board of the
+    // other group.
+    EXPECT_TRUE(rename({ { 2, QStringLiteral("S45") } }));
+    expectFresh("into the middle");
+    EXPECT_TRUE(rename({ { 4, QStringLiteral("A") } }));
+    expectFresh("to the front of the unnumbered boards");
+    EXPECT_TRUE(rename({ { 1, QStringLiteral("Z") } }));
+    expectFresh("to the back, which moves the add tile");
+    EXPECT_TRUE(rename({ { 5, QStringLiteral("B") }, { 2, QStringLiteral("Y") } }));
+    expectFresh("two at once");
+    EXPECT_TRUE(rename({ { 7, QStringLiteral("Alone") } }));
+    expectFresh("the other group's one board");
+    EXPECT_TRUE(rename({ { 3, QStringLiteral("Numbered") } }));
+    expectFresh("a numbered board keeps its place");
+    // An object that is no board held changes nothing.
+    const auto outside = CanvasTestBoards::board(iphone, { 40, 0, 0 }, { 1, 2 }, std::nullopt, QStringLiteral("X"));
+    EXPECT_TRUE(ArtboardGroups::applyRenames(groupCache, boundsCache, { &outside->registrar() }));
+    expectFresh("a board not shown");
+    EXPECT_FALSE(rename({ { 5, QStringLiteral("Z") } }));
+    EXPECT_FALSE(groupCache.isValid);
+    expectFresh("a tie");
+}
