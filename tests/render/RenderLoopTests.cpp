@@ -250,6 +250,26 @@ TEST_F(RenderCoreTest, SettlingBoardsRequeueBehindTheQueueUntilSettled)
     EXPECT_EQ(board(settling)->settlePassesRemaining, 0);
 }
 
+TEST_F(RenderCoreTest, SettlePassesThatDrawNothingLeaveTheFramesDrawsToBoardsThatDraw)
+{
+    // Ten drawn boards still owing a settle pass each, as a large document has once its
+    // last board is drawn, queued before the board an edit just changed.
+    QList<QUuid> settling;
+    for (int i = 0; i < 10; ++i) {
+        settling.append(addBoard(10, 10));
+        board(settling.back())->settlePassesRemaining = 1;
+    }
+    const QUuid edited = addBoard(10, 10);
+    queue(settling);
+    queue({ edited });
+
+    EXPECT_TRUE(engine->renderFrame());
+    // The settle passes submitted no frame, so they used none of the frame's four draws:
+    // all ten and the edited board fit in one frame.
+    EXPECT_TRUE(drawnIDs().contains(edited));
+    EXPECT_TRUE(dirtyQueue().isEmpty());
+}
+
 TEST_F(RenderCoreTest, ABoardWhoseFramesAreStillOnTheRendererWaitsInTheQueue)
 {
     const QUuid busy = addBoard(10, 10);
