@@ -492,6 +492,17 @@ void idleFor(double seconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// Resident MiB before an export, once the engine is warm, and the peak during it.
+std::optional<std::pair<double, double>> exportMeasuringPeak(DocumentExport &document)
+{
+    idleFor(1);
+    const double before = ProcessMemory::residentMiB();
+    ProcessMemory::resetPeak();
+    if (!document.exportOnce())
+        return std::nullopt;
+    return std::pair { before, ProcessMemory::peakResidentMiB() };
+}
+
 void BM_ExportTenArtboardDocument(benchmark::State &state)
 {
     if (!hasOpenGL()) {
@@ -606,14 +617,12 @@ void BM_ExportLargeDocumentMemory(benchmark::State &state)
         malloc_trim(0);
         auto document = std::make_unique<DocumentExport>(artboards);
         // The engine's shaders, lighting and device model, which any open document has.
-        idleFor(1);
-        const double before = ProcessMemory::residentMiB();
-        ProcessMemory::resetPeak();
-        if (!document->exportOnce()) {
+        const auto memory = exportMeasuringPeak(*document);
+        if (!memory) {
             state.SkipWithError("the export failed");
             return;
         }
-        const double peak = ProcessMemory::peakResidentMiB();
+        const auto [before, peak] = *memory;
         const double returned = ProcessMemory::residentMiB();
         idleFor(settleSeconds);
         const double afterIdle = ProcessMemory::residentMiB();
@@ -640,14 +649,12 @@ void BM_ExportTextBoardsWithSlowWriterMemory(benchmark::State &state)
         malloc_trim(0);
         auto document = std::make_unique<DocumentExport>(artboards, DocumentExport::Boards::texts);
         document->slowWriterBy(std::chrono::milliseconds(60));
-        idleFor(1);
-        const double before = ProcessMemory::residentMiB();
-        ProcessMemory::resetPeak();
-        if (!document->exportOnce()) {
+        const auto memory = exportMeasuringPeak(*document);
+        if (!memory) {
             state.SkipWithError("the export failed");
             return;
         }
-        const double peak = ProcessMemory::peakResidentMiB();
+        const auto [before, peak] = *memory;
         state.counters["before_MiB"] = before;
         state.counters["peak_over_before_MiB"] = peak - before;
         state.counters["returned_over_before_MiB"] = ProcessMemory::residentMiB() - before;

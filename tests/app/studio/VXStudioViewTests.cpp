@@ -98,6 +98,20 @@ protected:
         UserDefaults::standard().remove(VXStudioView::inspectorVisibleKey);
     }
 
+    // A second studio over the same document in its own window, in the workspace asked for.
+    VXStudioView *showSecondStudio(QMainWindow &other, bool framed)
+    {
+        VXStudioView::Environment environment;
+        environment.scheduler = scheduler;
+        environment.framedWorkspace = framed;
+        auto *view = new VXStudioView(viewModel, engine, environment, &other);
+        other.setCentralWidget(view);
+        other.resize(1400, 900);
+        other.show();
+        QApplication::processEvents();
+        return view;
+    }
+
     template <typename T = QWidget> T *find(const QString &name) const { return studio->findChild<T *>(name); }
     bool shown(const QString &name) const
     {
@@ -140,14 +154,7 @@ TEST_F(VXStudioViewTest, TheDarkCanvasTakesTheSurfaceOfItsWorkspace)
     for (const bool framed : { true, false }) {
         SCOPED_TRACE(framed ? "framed" : "classic");
         QMainWindow other;
-        VXStudioView::Environment environment;
-        environment.scheduler = scheduler;
-        environment.framedWorkspace = framed;
-        auto *view = new VXStudioView(viewModel, engine, environment, &other);
-        other.setCentralWidget(view);
-        other.resize(1400, 900);
-        other.show();
-        QApplication::processEvents();
+        auto *view = showSecondStudio(other, framed);
         auto *canvas = view->findChild<VXCanvasExperimental *>(QStringLiteral("studio.canvas"));
         ASSERT_TRUE(canvas);
         EXPECT_EQ(canvas->isWorkspaceFramed(), framed);
@@ -1072,14 +1079,7 @@ TEST_F(VXStudioViewTest, TheClassicSideColumnsCarryAHairlineAtTheirCanvasEdge)
     for (const bool framed : { false, true }) {
         SCOPED_TRACE(framed ? "framed" : "classic");
         QMainWindow other;
-        VXStudioView::Environment environment;
-        environment.scheduler = scheduler;
-        environment.framedWorkspace = framed;
-        auto *view = new VXStudioView(viewModel, engine, environment, &other);
-        other.setCentralWidget(view);
-        other.resize(1400, 900);
-        other.show();
-        QApplication::processEvents();
+        auto *view = showSecondStudio(other, framed);
         struct Edge {
             const char *column;
             bool trailing;
