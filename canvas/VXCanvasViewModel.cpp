@@ -2,12 +2,12 @@
 
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
-#include "canvas/VariantArtboardError.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantArtboardError.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"

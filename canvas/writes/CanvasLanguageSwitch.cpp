@@ -1,4 +1,4 @@
-#include "canvas/CanvasLanguageSwitch.h"
+#include "canvas/writes/CanvasLanguageSwitch.h"
 
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"

@@ -1,4 +1,4 @@
-#include "canvas/LanguageLayerAdded.h"
+#include "canvas/writes/LanguageLayerAdded.h"
 
 #include "platform/NotificationCenter.h"
 

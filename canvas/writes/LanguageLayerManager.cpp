@@ -1,9 +1,9 @@
-#include "canvas/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerManager.h"
 
-#include "canvas/LanguageLayerAdded.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/writes/LanguageLayerAdded.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/LanguageRegistry.h"

@@ -1,4 +1,4 @@
-#include "canvas/VariantArtboardError.h"
+#include "canvas/writes/VariantArtboardError.h"
 
 QString VariantArtboardError::errorDescription() const
 {

@@ -1,4 +1,4 @@
-#include "canvas/VariantContentMerge.h"
+#include "canvas/writes/VariantContentMerge.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/translation/TranslationEngine.h"

@@ -1,4 +1,4 @@
-#include "canvas/VariantPropagationSubscription.h"
+#include "canvas/writes/VariantPropagationSubscription.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/writes/VariantWrites.h"

@@ -1,7 +1,7 @@
-#include "canvas/CanvasLanguageSwitch.h"
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/CanvasLanguageSwitch.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"

@@ -8,10 +8,10 @@
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/CanvasVisibleArtboards.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "tests/canvas/camera/CanvasWidgetServices.h"
 
 #include <QCoreApplication>

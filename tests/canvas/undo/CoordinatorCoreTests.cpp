@@ -1,5 +1,4 @@
 #include "UndoTestSupport.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
@@ -9,6 +8,7 @@
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/WholeArtboardSnapshots.h"
 #include "canvas/writes/ArtboardRowWrites.h"
+#include "canvas/writes/LanguageLayerManager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "VM1Support.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
-#include "canvas/VariantArtboardError.h"
+#include "canvas/writes/VariantArtboardError.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/SteppedTask.h"
