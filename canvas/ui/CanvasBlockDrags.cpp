@@ -1,9 +1,7 @@
 #include "canvas/ui/CanvasBlockDrags.h"
 
 #include "canvas/CanvasBlockPreviews.h"
-#include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasTextGhost.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/ImageBlockGeometry.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -15,6 +13,8 @@
 #include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"

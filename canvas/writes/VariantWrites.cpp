@@ -1,9 +1,9 @@
 #include "canvas/writes/VariantWrites.h"
 
-#include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/StaleTranslations.h"
+#include "canvas/view/CanvasVisibleArtboards.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"

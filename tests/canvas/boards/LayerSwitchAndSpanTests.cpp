@@ -1,6 +1,6 @@
-#include "canvas/CanvasSpanPlan.h"
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/view/CanvasSpanPlan.h"
 #include "canvas/writes/CanvasLanguageSwitch.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"

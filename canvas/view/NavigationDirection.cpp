@@ -1,4 +1,4 @@
-#include "canvas/NavigationDirection.h"
+#include "canvas/view/NavigationDirection.h"
 
 #include <Qt>
 

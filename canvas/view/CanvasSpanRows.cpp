@@ -1,4 +1,4 @@
-#include "canvas/CanvasSpanRows.h"
+#include "canvas/view/CanvasSpanRows.h"
 
 #include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"

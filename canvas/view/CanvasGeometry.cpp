@@ -1,8 +1,8 @@
-#include "canvas/CanvasGeometry.h"
+#include "canvas/view/CanvasGeometry.h"
 
-#include "canvas/CanvasCamera.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/view/CanvasCamera.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXImageBlock.h"

@@ -1,4 +1,4 @@
-#include "canvas/EntranceProgressClock.h"
+#include "canvas/view/EntranceProgressClock.h"
 
 #include <algorithm>
 

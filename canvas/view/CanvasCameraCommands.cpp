@@ -1,4 +1,4 @@
-#include "canvas/CanvasCameraCommands.h"
+#include "canvas/view/CanvasCameraCommands.h"
 
 #include <algorithm>
 #include <cmath>

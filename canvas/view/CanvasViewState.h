@@ -1,12 +1,12 @@
 #pragma once
 
-#include "canvas/CanvasCamera.h"
-#include "canvas/EntranceAnimationState.h"
-#include "canvas/EntranceProgressClock.h"
 #include "canvas/VXSelection.h"
 #include "canvas/cache/BoundsCache.h"
 #include "canvas/cache/GridPathCache.h"
 #include "canvas/cache/GroupCache.h"
+#include "canvas/view/CanvasCamera.h"
+#include "canvas/view/EntranceAnimationState.h"
+#include "canvas/view/EntranceProgressClock.h"
 
 #include <QHash>
 #include <QPointF>

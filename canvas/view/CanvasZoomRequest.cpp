@@ -1,4 +1,4 @@
-#include "canvas/CanvasZoomRequest.h"
+#include "canvas/view/CanvasZoomRequest.h"
 
 #include "platform/NotificationCenter.h"
 

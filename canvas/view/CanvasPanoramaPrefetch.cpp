@@ -1,10 +1,10 @@
-#include "canvas/CanvasPanoramaPrefetch.h"
+#include "canvas/view/CanvasPanoramaPrefetch.h"
 
 #include "canvas/CanvasServices.h"
-#include "canvas/CanvasSpanPlan.h"
-#include "canvas/PanoramaSliceRequest.h"
 #include "canvas/cache/PanoramaSourceDimensionCache.h"
 #include "canvas/input/ImageRatioCache.h"
+#include "canvas/view/CanvasSpanPlan.h"
+#include "canvas/view/PanoramaSliceRequest.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"

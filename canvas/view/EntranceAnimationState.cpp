@@ -1,4 +1,4 @@
-#include "canvas/EntranceAnimationState.h"
+#include "canvas/view/EntranceAnimationState.h"
 
 bool EntranceAnimationState::contains(const QUuid &id) const
 {

@@ -1,4 +1,4 @@
-#include "canvas/CanvasPanHint.h"
+#include "canvas/view/CanvasPanHint.h"
 
 #include "platform/Scheduler.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/CanvasVisibleArtboards.h"
+#include "canvas/view/CanvasVisibleArtboards.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/writes/SelectionWrites.h"

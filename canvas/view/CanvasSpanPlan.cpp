@@ -1,6 +1,6 @@
-#include "canvas/CanvasSpanPlan.h"
+#include "canvas/view/CanvasSpanPlan.h"
 
-#include "canvas/CanvasSpanRows.h"
+#include "canvas/view/CanvasSpanRows.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"

@@ -1,4 +1,4 @@
-#include "canvas/NavigationCandidate.h"
+#include "canvas/view/NavigationCandidate.h"
 
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
