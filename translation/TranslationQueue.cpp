@@ -1,7 +1,7 @@
 #include "translation/TranslationQueue.h"
 
-#include "canvas/AnyUserAlert.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/AnyUserAlert.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"

@@ -1,7 +1,7 @@
 #include "canvas/ui/CanvasBlockInteraction.h"
 
-#include "canvas/CanvasBlockPreviews.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/blocks/CanvasBlockPreviews.h"
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/input/ImageRatioCache.h"
 #include "canvas/operations/ImageBlockOperations.h"

@@ -1,8 +1,8 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 
 #include "canvas/ArtboardGroups.h"
-#include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/CanvasDeviceEditWillBegin.h"
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"

@@ -1,8 +1,8 @@
 #include "canvas/writes/ArtboardWrites.h"
 
-#include "canvas/CanvasToasts.h"
-#include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/CanvasToasts.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"

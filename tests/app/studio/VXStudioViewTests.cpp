@@ -9,7 +9,7 @@
 #include "app/studio/VXStudioView.h"
 #include "app/studio/WhatsNewBounce.h"
 #include "app/welcome/WhatsNewPopover.h"
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/VXCanvasExperimental.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/navigator/FrameNavigatorController.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/LanguageLayerManager.h"

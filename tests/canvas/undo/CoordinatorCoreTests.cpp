@@ -1,5 +1,5 @@
 #include "UndoTestSupport.h"
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/DeviceEdits.h"

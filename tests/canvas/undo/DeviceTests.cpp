@@ -1,6 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/CalloutCropTracker.h"
+#include "canvas/blocks/CalloutCropTracker.h"
 #include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutInsertion.h"

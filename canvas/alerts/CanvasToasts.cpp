@@ -1,6 +1,6 @@
-#include "canvas/CanvasToasts.h"
+#include "canvas/alerts/CanvasToasts.h"
 
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 
 namespace {
 // "Undid Add Screenshot"; a blank name gives "Undid Change".

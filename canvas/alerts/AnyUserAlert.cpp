@@ -1,4 +1,4 @@
-#include "canvas/AnyUserAlert.h"
+#include "canvas/alerts/AnyUserAlert.h"
 
 #include "model/core/VXUserAlert.h"
 

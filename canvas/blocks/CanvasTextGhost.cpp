@@ -1,4 +1,4 @@
-#include "canvas/CanvasTextGhost.h"
+#include "canvas/blocks/CanvasTextGhost.h"
 
 #include "platform/Scheduler.h"
 

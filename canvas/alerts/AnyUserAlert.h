@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/VXUserAlertActions.h"
+#include "canvas/alerts/VXUserAlertActions.h"
 
 #include <QString>
 #include <QUuid>

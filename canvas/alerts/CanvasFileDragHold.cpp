@@ -1,4 +1,4 @@
-#include "canvas/CanvasFileDragHold.h"
+#include "canvas/alerts/CanvasFileDragHold.h"
 
 #include "render/engine/RenderEngineAPI.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/CanvasDeviceEditWillBegin.h"
+#include "canvas/alerts/CanvasDeviceEditWillBegin.h"
 
 #include "platform/NotificationCenter.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/CalloutCropTracker.h"
+#include "canvas/blocks/CalloutCropTracker.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/ImageDecoder.h"

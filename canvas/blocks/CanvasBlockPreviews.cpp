@@ -1,4 +1,4 @@
-#include "canvas/CanvasBlockPreviews.h"
+#include "canvas/blocks/CanvasBlockPreviews.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/SceneUnits.h"

@@ -1,4 +1,4 @@
-#include "canvas/LinkedScreenshotsAlert.h"
+#include "canvas/alerts/LinkedScreenshotsAlert.h"
 
 namespace {
 QString plural(int count, const char *word)

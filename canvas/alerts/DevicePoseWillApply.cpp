@@ -1,4 +1,4 @@
-#include "canvas/DevicePoseWillApply.h"
+#include "canvas/alerts/DevicePoseWillApply.h"
 
 #include "platform/NotificationCenter.h"
 

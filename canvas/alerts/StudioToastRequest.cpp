@@ -1,4 +1,4 @@
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 
 #include "platform/NotificationCenter.h"
 

@@ -1,9 +1,9 @@
-#include "canvas/CanvasInlineTextCommit.h"
+#include "canvas/blocks/CanvasInlineTextCommit.h"
 
-#include "canvas/AnyUserAlert.h"
-#include "canvas/CanvasBlockPreviews.h"
-#include "canvas/CanvasTextGhost.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/AnyUserAlert.h"
+#include "canvas/blocks/CanvasBlockPreviews.h"
+#include "canvas/blocks/CanvasTextGhost.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
