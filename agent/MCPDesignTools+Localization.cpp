@@ -2,7 +2,6 @@
 #include "agent/MCPDesignTools+Localization.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
@@ -11,6 +10,7 @@
 #include "canvas/undo/RetranslationEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 
 namespace MCPDesignTools {

@@ -11,7 +11,7 @@
 #include "app/welcome/OnboardingController.h"
 #include "app/welcome/TemplateChooserPresenter.h"
 #include "backgrounds/ProjectImageThumbCache.h"
-#include "canvas/CalloutCropTracker.h"
+#include "canvas/blocks/CalloutCropTracker.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/SimplifiedCaptureWidgetWindowManager.h"
 #include "platform/ProductLinks.h"

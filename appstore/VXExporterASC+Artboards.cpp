@@ -1,8 +1,8 @@
 #include "appstore/NumericTextOrder.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/VXExporterASCPrivate.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/VXArtboard.h"
 

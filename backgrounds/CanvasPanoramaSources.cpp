@@ -1,6 +1,6 @@
 #include "backgrounds/CanvasPanoramaSources.h"
 
-#include "canvas/PanoramaSliceRequest.h"
+#include "canvas/view/PanoramaSliceRequest.h"
 #include "render/board/BackgroundImageCache.h"
 
 namespace CanvasPanoramaSources {

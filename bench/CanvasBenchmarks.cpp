@@ -6,12 +6,12 @@
 // board painter alone show where a frame's time goes. And the canvas's reaction to a
 // loading batch of 5 boards joining 300 and 1,200.
 #include "canvas/ArtboardGroups.h"
-#include "canvas/CanvasCameraCommands.h"
-#include "canvas/CanvasViewState.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/view/CanvasCameraCommands.h"
+#include "canvas/view/CanvasViewState.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"

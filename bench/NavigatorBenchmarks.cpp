@@ -1,11 +1,11 @@
 // The frame navigator brought up to date after one rename in a document of 200 artboards,
 // each with variants in 5 languages: the sidebar widget follows the change through its
 // observation and refreshes its list; the model's derivations alone show their share.
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/navigator/FrameNavigatorModel.h"
 #include "canvas/ui/VXFrameNavigator.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"

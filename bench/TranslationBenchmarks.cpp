@@ -1,7 +1,7 @@
 #include "canvas/CanvasServices.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"

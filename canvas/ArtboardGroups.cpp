@@ -1,7 +1,7 @@
 #include "canvas/ArtboardGroups.h"
 
-#include "canvas/CanvasCamera.h"
-#include "canvas/CanvasGeometry.h"
+#include "canvas/view/CanvasCamera.h"
+#include "canvas/view/CanvasGeometry.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/VXArtboard+Purpose.h"

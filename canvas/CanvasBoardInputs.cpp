@@ -1,8 +1,8 @@
 #include "canvas/CanvasBoardInputs.h"
 
-#include "canvas/CanvasPanoramaPrefetch.h"
-#include "canvas/CanvasSpanPlan.h"
-#include "canvas/CanvasVisibleArtboards.h"
+#include "canvas/view/CanvasPanoramaPrefetch.h"
+#include "canvas/view/CanvasSpanPlan.h"
+#include "canvas/view/CanvasVisibleArtboards.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "canvas/AnyUserAlert.h"
 #include "canvas/ScreenImportTarget.h"
 #include "canvas/ScreenshotFolderBinding.h"
 #include "canvas/VXDetailSection.h"
 #include "canvas/VXSelection.h"
+#include "canvas/alerts/AnyUserAlert.h"
 #include "model/core/VXImageBlock.h"
 #include "model/core/VXShapeKind.h"
 #include "platform/Cancellable.h"

@@ -1,6 +1,5 @@
 #include "capture/ModifiedCaptureWidgetContentView.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
 #include "canvas/operations/DevicePoseOperations.h"
@@ -10,6 +9,7 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"

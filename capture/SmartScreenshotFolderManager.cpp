@@ -1,9 +1,9 @@
 #include "capture/SmartScreenshotFolderManager.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "capture/ScreenshotFolderEntries.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/SupportedImageExtensions.h"

@@ -1,12 +1,12 @@
 #include "translation/LanguageLayerListModel.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/LanguageRegistry.h"
 
 #include <algorithm>

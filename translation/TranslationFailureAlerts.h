@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/AnyUserAlert.h"
+#include "canvas/alerts/AnyUserAlert.h"
 #include "platform/Cancellable.h"
 
 #include <QUuid>

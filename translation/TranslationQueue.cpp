@@ -1,8 +1,7 @@
 #include "translation/TranslationQueue.h"
 
-#include "canvas/AnyUserAlert.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/AnyUserAlert.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
@@ -11,6 +10,7 @@
 #include "canvas/translation/TranslationServiceErrorAlert.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/VXUserAlertActions.h"
+#include "canvas/alerts/VXUserAlertActions.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/TranslationWorkItem.h"
 #include "platform/Cancellable.h"

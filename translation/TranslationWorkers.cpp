@@ -1,12 +1,12 @@
 #include "translation/TranslationWorkers.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
 #include "canvas/undo/TranslationEdits.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"

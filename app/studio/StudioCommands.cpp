@@ -1,9 +1,9 @@
 #include "app/studio/StudioCommands.h"
 
 #include "app/shell/GlimEditCommands.h"
-#include "canvas/CanvasZoomRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/view/CanvasZoomRequest.h"
 #include "canvas/writes/SelectionWrites.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/studio/TranslationToastSummarizer.h"
 
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "platform/Scheduler.h"
 
 TranslationToastSummarizer::TranslationToastSummarizer(std::shared_ptr<Scheduler> scheduler)

@@ -1,9 +1,9 @@
 #include "canvas/input/CanvasFileDrops.h"
 
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/DroppedFileOperations.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 

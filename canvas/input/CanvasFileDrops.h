@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasFileDragHold.h"
+#include "canvas/alerts/CanvasFileDragHold.h"
 #include "platform/Cancellable.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "canvas/input/CanvasResizableBlock.h"
 
-#include "canvas/CanvasGeometry.h"
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
+#include "canvas/view/CanvasGeometry.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>

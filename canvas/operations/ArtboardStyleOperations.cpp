@@ -1,7 +1,7 @@
 #include "canvas/operations/ArtboardStyleOperations.h"
 
-#include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardStyleWrites.h"

@@ -1,12 +1,12 @@
 #include "canvas/operations/ContextMenuOperations.h"
 
 #include "canvas/CanvasContextAction.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ArtboardStyleOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelTransforms.h"

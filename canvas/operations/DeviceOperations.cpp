@@ -1,8 +1,8 @@
 #include "canvas/operations/DeviceOperations.h"
 
-#include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/CanvasDeviceEditWillBegin.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/SelectionWrites.h"

@@ -1,8 +1,8 @@
 #include "canvas/operations/DevicePoseOperations.h"
 
-#include "canvas/CanvasDeviceEditWillBegin.h"
-#include "canvas/DevicePoseWillApply.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/CanvasDeviceEditWillBegin.h"
+#include "canvas/alerts/DevicePoseWillApply.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/VariantWrites.h"

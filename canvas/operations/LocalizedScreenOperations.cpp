@@ -1,7 +1,7 @@
 #include "canvas/operations/LocalizedScreenOperations.h"
 
-#include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/writes/LocalizedScreenWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"

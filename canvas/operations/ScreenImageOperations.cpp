@@ -1,8 +1,8 @@
 #include "canvas/operations/ScreenImageOperations.h"
 
-#include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/LinkedScreenshotsAlert.h"
 #include "canvas/ports/ScreenshotFolderScanning.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ScreenImageWrites.h"

@@ -1,8 +1,8 @@
 #include "canvas/operations/SelectionOperations.h"
 
 #include "canvas/ArtboardGroups.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 

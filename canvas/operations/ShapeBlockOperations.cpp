@@ -1,9 +1,9 @@
 #include "canvas/operations/ShapeBlockOperations.h"
 
 #include "canvas/CanvasServices.h"
-#include "canvas/ImageBlockGeometry.h"
-#include "canvas/ShapeBlockState.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/blocks/ImageBlockGeometry.h"
+#include "canvas/blocks/ShapeBlockState.h"
 #include "canvas/ports/ShapeBaking.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"

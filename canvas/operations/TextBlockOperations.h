@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/BlockCopyGroup.h"
+#include "canvas/blocks/BlockCopyGroup.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "canvas/ui/CanvasArtboardFocus.h"
 
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasTextGhost.h"
+#include "canvas/blocks/CanvasTextGhost.h"
 #include "canvas/input/CanvasBlockResizeSession.h"
 #include "canvas/input/CanvasResizableBlock.h"
 

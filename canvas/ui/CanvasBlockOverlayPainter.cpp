@@ -1,8 +1,8 @@
 #include "canvas/ui/CanvasBlockOverlayPainter.h"
 
-#include "canvas/CanvasGeometry.h"
 #include "canvas/input/CanvasPaddingRails.h"
 #include "canvas/input/InlineTextEditorLayout.h"
+#include "canvas/view/CanvasGeometry.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXShapeRecipe.h"
 #include "model/core/VXTextBlock.h"

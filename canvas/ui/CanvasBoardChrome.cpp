@@ -1,10 +1,10 @@
 #include "canvas/ui/CanvasBoardChrome.h"
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/ui/CanvasBoardDrawing.h"
 #include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 
 #include <QFontMetricsF>

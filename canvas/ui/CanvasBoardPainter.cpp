@@ -1,8 +1,8 @@
 #include "canvas/ui/CanvasBoardPainter.h"
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/ui/CanvasBoardDrawing.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "render/board/ArtboardImageStore.h"
 #include "ui/StudioChrome.h"

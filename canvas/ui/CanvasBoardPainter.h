@@ -1,9 +1,9 @@
 #pragma once
 
-#include "canvas/CanvasGeometry.h"
 #include "canvas/VXSelection.h"
 #include "canvas/ui/CanvasBoardChrome.h"
 #include "canvas/ui/CanvasWaitingTiles.h"
+#include "canvas/view/CanvasGeometry.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,12 +1,12 @@
 #include "canvas/ui/CanvasCameraControl.h"
 
 #include "canvas/ArtboardGroups.h"
-#include "canvas/CanvasCameraCommands.h"
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasInlineTextEditing.h"
 #include "canvas/ui/CanvasTitleReorder.h"
+#include "canvas/view/CanvasCameraCommands.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "ui/UiServices.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasCamera.h"
+#include "canvas/view/CanvasCamera.h"
 
 #include <QRectF>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "canvas/ui/CanvasEntrances.h"
 
-#include "canvas/CanvasViewState.h"
-#include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/view/CanvasViewState.h"
+#include "canvas/view/CanvasVisibleArtboards.h"
 #include "model/core/VXArtboard.h"
 #include "render/engine/RenderEngineAPI.h"
 

@@ -1,8 +1,8 @@
 #include "canvas/ui/CanvasFirstPan.h"
 
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
+#include "canvas/view/CanvasViewState.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasPanHint.h"
+#include "canvas/view/CanvasPanHint.h"
 #include "platform/Cancellable.h"
 
 #include <functional>

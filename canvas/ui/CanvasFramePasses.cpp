@@ -1,7 +1,6 @@
 #include "canvas/ui/CanvasFramePasses.h"
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
@@ -10,6 +9,7 @@
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
+#include "canvas/view/CanvasViewState.h"
 #include "platform/ObservationEachTracking.h"
 
 #include <QPainter>

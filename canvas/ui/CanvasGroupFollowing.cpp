@@ -1,7 +1,5 @@
 #include "canvas/ui/CanvasGroupFollowing.h"
 
-#include "canvas/CanvasViewState.h"
-#include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasCameraControl.h"
@@ -11,6 +9,8 @@
 #include "canvas/ui/CanvasShownBoards.h"
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
+#include "canvas/view/CanvasViewState.h"
+#include "canvas/view/CanvasVisibleArtboards.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"

@@ -1,8 +1,8 @@
 #include "canvas/ui/CanvasInlineTextEditing.h"
 
-#include "canvas/CanvasBlockPreviews.h"
-#include "canvas/CanvasInlineTextCommit.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/blocks/CanvasBlockPreviews.h"
+#include "canvas/blocks/CanvasInlineTextCommit.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasEditorCallbacks.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"

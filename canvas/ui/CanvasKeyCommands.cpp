@@ -1,7 +1,5 @@
 #include "canvas/ui/CanvasKeyCommands.h"
 
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/DeviceCommand.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
@@ -10,6 +8,8 @@
 #include "canvas/operations/TextBlockOperations.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 

@@ -1,9 +1,9 @@
 #include "canvas/ui/CanvasMarqueeSelection.h"
 
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasMarquee.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 

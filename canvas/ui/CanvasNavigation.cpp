@@ -1,6 +1,6 @@
 #include "canvas/ui/CanvasNavigation.h"
 
-#include "canvas/CanvasViewState.h"
+#include "canvas/view/CanvasViewState.h"
 #include "platform/Scheduler.h"
 
 #include <QWheelEvent>

@@ -1,8 +1,6 @@
 #include "canvas/ui/CanvasPointer.h"
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
@@ -15,6 +13,8 @@
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/UndoManager.h"

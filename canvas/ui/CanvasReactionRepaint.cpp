@@ -1,9 +1,9 @@
 #include "canvas/ui/CanvasReactionRepaint.h"
 
 #include "canvas/ArtboardGroups.h"
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 
 #include <QFontMetricsF>

@@ -1,8 +1,6 @@
 #include "canvas/ui/CanvasRightClick.h"
 
 #include "canvas/CanvasContextAction.h"
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/operations/ContextMenuOperations.h"
@@ -12,6 +10,8 @@
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"

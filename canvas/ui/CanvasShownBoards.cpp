@@ -1,10 +1,10 @@
 #include "canvas/ui/CanvasShownBoards.h"
 
-#include "canvas/CanvasPanoramaPrefetch.h"
-#include "canvas/CanvasSpanPlan.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasEntrances.h"
+#include "canvas/view/CanvasPanoramaPrefetch.h"
+#include "canvas/view/CanvasSpanPlan.h"
+#include "canvas/view/CanvasViewState.h"
 #include "canvas/writes/InitialRenderWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "canvas/CanvasBoardInputs.h"
-#include "canvas/CanvasSpanPlan.h"
-#include "canvas/CanvasSpanRows.h"
+#include "canvas/view/CanvasSpanPlan.h"
+#include "canvas/view/CanvasSpanRows.h"
 
 #include <QString>
 #include <functional>

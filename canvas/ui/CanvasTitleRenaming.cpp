@@ -1,12 +1,12 @@
 #include "canvas/ui/CanvasTitleRenaming.h"
 
-#include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasArtboardLabelEditor.h"
 #include "canvas/ui/CanvasEditorCallbacks.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/view/CanvasGeometry.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 
 CanvasTitleRenaming::CanvasTitleRenaming(

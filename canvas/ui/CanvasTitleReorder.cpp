@@ -1,9 +1,9 @@
 #include "canvas/ui/CanvasTitleReorder.h"
 
-#include "canvas/CanvasViewState.h"
 #include "canvas/input/ArtboardReorderCompletion.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 #include "render/board/ArtboardImageStore.h"

@@ -1,9 +1,9 @@
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 
-#include "canvas/CanvasViewState.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/translation/TranslationSkeletonPlacements.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 #include "ui/UiServices.h"

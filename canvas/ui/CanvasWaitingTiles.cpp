@@ -1,8 +1,8 @@
 #include "canvas/ui/CanvasWaitingTiles.h"
 
-#include "canvas/CanvasViewState.h"
 #include "canvas/ui/CanvasBoardDrawing.h"
 #include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "render/board/ArtboardImageStore.h"
 

@@ -1,7 +1,7 @@
 #include "canvas/ui/CanvasZoomIndicator.h"
 
-#include "canvas/CanvasCamera.h"
-#include "canvas/CanvasCameraCommands.h"
+#include "canvas/view/CanvasCamera.h"
+#include "canvas/view/CanvasCameraCommands.h"
 #include "ui/RichTip.h"
 
 #include <QEvent>

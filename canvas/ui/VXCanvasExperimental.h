@@ -2,9 +2,7 @@
 
 #include "canvas/ArtboardGroup.h"
 #include "canvas/CanvasArtboardTitleTarget.h"
-#include "canvas/CanvasCamera.h"
 #include "canvas/CanvasGroupAddTarget.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/SkeletonBarPlacement.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/translation/TranslationWorkItem.h"
@@ -22,6 +20,8 @@
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
+#include "canvas/view/CanvasCamera.h"
+#include "canvas/view/CanvasViewState.h"
 #include "platform/Cancellable.h"
 #include "platform/SimdTypes.h"
 #include "render/devices/DeviceSelection.h"

@@ -1,6 +1,5 @@
 #include "canvas/ui/VXFrameNavigator.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ContextMenuOperations.h"
 #include "canvas/ui/CanvasContextMenu.h"
@@ -8,6 +7,7 @@
 #include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/SidebarListClickAnchor.h"
 #include "canvas/ui/SidebarRowBackground.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"

@@ -1,8 +1,8 @@
 #include "canvas/undo/ArtboardListEdits.h"
 
 #include "canvas/ArtboardOrderValue.h"
-#include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"

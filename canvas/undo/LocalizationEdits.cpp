@@ -1,9 +1,9 @@
 #include "canvas/undo/LocalizationEdits.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 
 void LocalizationEdits::addLanguage(

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString actionName = QStringLiteral("Translate Artboard");
+const QString retranslationActionName = QStringLiteral("Translate Artboard");
 
 using Queued = std::optional<TranslationEnqueuing::QueuedArtboardWork>;
 
@@ -46,7 +46,7 @@ void registerUndo(UndoCoordinator &coordinator, Run run, TranslationEdits::Trans
 // still to translate is queued again.
 void registerRedo(UndoCoordinator &coordinator, Run run, TranslationEdits::Translations answered, bool unfinished)
 {
-    coordinator.registerStep(actionName,
+    coordinator.registerStep(retranslationActionName,
         [run = std::move(run), answered = std::move(answered), unfinished](
             UndoCoordinator &c, VXCanvasViewModel &viewModel) {
             auto before = held(viewModel, run);
@@ -61,7 +61,7 @@ void registerRedo(UndoCoordinator &coordinator, Run run, TranslationEdits::Trans
 // The run taken back: its work still to come goes, the translations it replaced return.
 void registerUndo(UndoCoordinator &coordinator, Run run, TranslationEdits::Translations before, Queued queued)
 {
-    coordinator.registerStep(actionName,
+    coordinator.registerStep(retranslationActionName,
         [run = std::move(run), before = std::move(before), queued = std::move(queued)](
             UndoCoordinator &c, VXCanvasViewModel &viewModel) {
             const auto &queue = viewModel.translationQueue();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/ImageBlockFrame.h"
-#include "canvas/ShapeBlockState.h"
+#include "canvas/blocks/ImageBlockFrame.h"
+#include "canvas/blocks/ShapeBlockState.h"
 #include "model/core/VXImageBlock.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "canvas/undo/UndoCoordinator.h"
 
-#include "canvas/CanvasToasts.h"
 #include "canvas/DynamicBackgroundState.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/CanvasToasts.h"
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "canvas/clipboard/DeviceClipboard.h"
 #include "canvas/undo/ArtboardListEdits.h"

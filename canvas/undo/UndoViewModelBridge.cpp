@@ -1,11 +1,11 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantArtboardError.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantArtboardError.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"

@@ -1,6 +1,6 @@
 #include "canvas/writes/CalloutImageFiles.h"
 
-#include "canvas/CalloutCropTracker.h"
+#include "canvas/blocks/CalloutCropTracker.h"
 #include "model/devices/VXCallout.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "canvas/writes/ScreenImageWrites.h"
 
-#include "canvas/CalloutCropTracker.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/blocks/CalloutCropTracker.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"

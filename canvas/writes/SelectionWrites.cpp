@@ -1,7 +1,7 @@
 #include "canvas/writes/SelectionWrites.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 

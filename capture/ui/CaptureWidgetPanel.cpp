@@ -1,9 +1,9 @@
 #include "capture/ui/CaptureWidgetPanel.h"
 
 #include "canvas/CaptureAutoAttachment.h"
-#include "canvas/NavigationCandidate.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
+#include "canvas/view/NavigationCandidate.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/CaptureWidgetCaptureRequested.h"
 #include "capture/CaptureWidgetNavigationPerformed.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/NavigationDirection.h"
+#include "canvas/view/NavigationDirection.h"
 #include "platform/Cancellable.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "inspector/callouts/CalloutCropModel.h"
 
-#include "canvas/CalloutCropTracker.h"
+#include "canvas/blocks/CalloutCropTracker.h"
 
 #include <algorithm>
 #include <cmath>

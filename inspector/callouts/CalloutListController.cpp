@@ -1,7 +1,7 @@
 #include "inspector/callouts/CalloutListController.h"
 
-#include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/EditingCoordinator.h"

@@ -1,7 +1,7 @@
 #include "inspector/devices/DuoHingeController.h"
 
-#include "canvas/DevicePoseWillApply.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/DevicePoseWillApply.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"

@@ -1,8 +1,8 @@
 #include "inspector/images/ImagesShapesController.h"
 
-#include "canvas/BlockCopyGroup.h"
-#include "canvas/ImageBlockGeometry.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/blocks/BlockCopyGroup.h"
+#include "canvas/blocks/ImageBlockGeometry.h"
 #include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/operations/ShapeBlockOperations.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/BlockCopyGroup.h"
+#include "canvas/blocks/BlockCopyGroup.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "model/core/VXTextBlock.h"
 

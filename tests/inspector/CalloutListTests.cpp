@@ -1,4 +1,4 @@
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "inspector/callouts/CalloutListController.h"
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"

@@ -1,5 +1,5 @@
-#include "canvas/CanvasDeviceEditWillBegin.h"
-#include "canvas/DevicePoseWillApply.h"
+#include "canvas/alerts/CanvasDeviceEditWillBegin.h"
+#include "canvas/alerts/DevicePoseWillApply.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DuoHingeController.h"
 #include "model/devices/VXCallout.h"

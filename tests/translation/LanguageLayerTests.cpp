@@ -1,5 +1,5 @@
 #include "TranslationTestSupport.h"
-#include "canvas/LanguageLayerAdded.h"
+#include "canvas/writes/LanguageLayerAdded.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "canvas/CanvasServices.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "platform/ManualScheduler.h"

@@ -1,10 +1,10 @@
 #include "translation/ui/LanguageLayerList.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/ui/SidebarRowBackground.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Observation.h"

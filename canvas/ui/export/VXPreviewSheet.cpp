@@ -1,6 +1,5 @@
 #include "canvas/ui/export/VXPreviewSheet.h"
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
@@ -8,6 +7,7 @@
 #include "canvas/ui/export/PreviewSlotCard.h"
 #include "canvas/ui/export/PreviewStrip.h"
 #include "canvas/ui/export/SheetHeader.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "ui/SymbolIcon.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "inspector/images/ui/ImageBlockList.h"
 
-#include "canvas/BlockCopyGroup.h"
+#include "canvas/blocks/BlockCopyGroup.h"
 #include "inspector/images/ImagesShapesController.h"
 #include "inspector/rows/ui/BlockCopyTargets.h"
 #include "model/core/VXArtboard.h"

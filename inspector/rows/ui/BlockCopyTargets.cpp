@@ -1,6 +1,6 @@
 #include "inspector/rows/ui/BlockCopyTargets.h"
 
-#include "canvas/BlockCopyGroup.h"
+#include "canvas/blocks/BlockCopyGroup.h"
 #include "model/core/VXArtboard.h"
 
 #include <QMenu>

@@ -1,5 +1,5 @@
-#include "canvas/AnyUserAlert.h"
-#include "canvas/LinkedScreenshotsAlert.h"
+#include "canvas/alerts/AnyUserAlert.h"
+#include "canvas/alerts/LinkedScreenshotsAlert.h"
 #include "canvas/translation/TranslationConfiguration.h"
 #include "canvas/translation/TranslationServiceErrorAlert.h"
 

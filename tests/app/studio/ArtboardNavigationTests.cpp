@@ -1,4 +1,4 @@
-#include "canvas/NavigationCandidate.h"
+#include "canvas/view/NavigationCandidate.h"
 #include "model/core/VXArtboard.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/studio/StudioToastController.h"
 #include "app/studio/TranslationToastSummarizer.h"
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 

@@ -6,7 +6,7 @@
 #include "appstore/ui/VXMetadataActionButton.h"
 #include "appstore/ui/VXMetadataPane.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
-#include "canvas/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"

@@ -1,6 +1,6 @@
 #include "canvas/CanvasServices.h"
-#include "canvas/CanvasTextGhost.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/blocks/CanvasTextGhost.h"
 #include "canvas/input/CanvasPaddingRails.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasBlockDrags.h"

@@ -1,6 +1,6 @@
 #include "canvas/ArtboardGroups.h"
-#include "canvas/CanvasViewState.h"
 #include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "render/board/ArtboardImageStore.h"

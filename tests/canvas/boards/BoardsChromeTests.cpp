@@ -1,7 +1,7 @@
-#include "canvas/CanvasPanHint.h"
 #include "canvas/ContextMenuEntry.h"
 #include "canvas/input/ArtboardLabelEdit.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
+#include "canvas/view/CanvasPanHint.h"
 #include "platform/ManualScheduler.h"
 
 #include <gtest/gtest.h>

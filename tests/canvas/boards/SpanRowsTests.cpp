@@ -1,6 +1,6 @@
 // Rows kept up to date as boards are appended give every board the neighbours the full
 // row plan gives it, and name every board whose neighbours changed.
-#include "canvas/CanvasSpanRows.h"
+#include "canvas/view/CanvasSpanRows.h"
 #include "model/core/VXArtboard.h"
 #include "render/board/SpanCoordinator.h"
 #include "tests/canvas/camera/CanvasTestBoards.h"

@@ -1,7 +1,7 @@
 #include "CanvasTestBoards.h"
 #include "canvas/ArtboardGroups.h"
-#include "canvas/CanvasCamera.h"
-#include "canvas/CanvasGeometry.h"
+#include "canvas/view/CanvasCamera.h"
+#include "canvas/view/CanvasGeometry.h"
 #include "platform/Clock.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "canvas/CanvasCamera.h"
+#include "canvas/view/CanvasCamera.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,13 @@
 #include "CanvasTestBoards.h"
 #include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasBoardInputs.h"
-#include "canvas/CanvasPanoramaPrefetch.h"
-#include "canvas/CanvasSpanPlan.h"
-#include "canvas/CanvasVisibleArtboards.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/view/CanvasPanoramaPrefetch.h"
+#include "canvas/view/CanvasSpanPlan.h"
+#include "canvas/view/CanvasVisibleArtboards.h"
 #include "canvas/writes/ArtboardWrites.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "tests/canvas/camera/CanvasWidgetServices.h"
 
 #include <QCoreApplication>

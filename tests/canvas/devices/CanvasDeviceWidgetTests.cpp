@@ -1,6 +1,6 @@
 #include "../camera/CanvasTestBoards.h"
-#include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/CanvasDeviceEditWillBegin.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasDeviceRotationSession.h"
 #include "canvas/operations/DeviceOperations.h"

@@ -1,4 +1,4 @@
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/ui/SourceScreenshotApplyAllButton.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "EditingSupport.h"
-#include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasServices.h"
+#include "canvas/alerts/CanvasDeviceEditWillBegin.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"

@@ -1,6 +1,6 @@
 #include "EditingSupport.h"
-#include "canvas/CanvasDeviceEditWillBegin.h"
-#include "canvas/DevicePoseWillApply.h"
+#include "canvas/alerts/CanvasDeviceEditWillBegin.h"
+#include "canvas/alerts/DevicePoseWillApply.h"
 #include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/devices/VXDevicePoseCatalog.h"

@@ -1,6 +1,6 @@
 #include "../../model/catalogs/ImageFixtures.h"
 #include "EditingSupport.h"
-#include "canvas/CalloutCropTracker.h"
+#include "canvas/blocks/CalloutCropTracker.h"
 #include "canvas/operations/DroppedFileOperations.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/undo/UndoCoordinator.h"

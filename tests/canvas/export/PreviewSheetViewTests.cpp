@@ -1,5 +1,4 @@
 #include "ExportTestSupport.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/ui/export/PreviewCard.h"
 #include "canvas/ui/export/PreviewDeviceStage.h"
@@ -7,6 +6,7 @@
 #include "canvas/ui/export/PreviewStrip.h"
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "canvas/ui/export/VXPreviewSheet.h"
+#include "canvas/writes/LanguageLayerManager.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "canvas/LanguageLayerManager.h"
-#include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/navigator/FrameNavigatorController.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"

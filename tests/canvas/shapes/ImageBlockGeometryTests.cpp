@@ -1,4 +1,4 @@
-#include "canvas/ImageBlockGeometry.h"
+#include "canvas/blocks/ImageBlockGeometry.h"
 #include "model/core/VXImageBlock.h"
 
 #include <gtest/gtest.h>

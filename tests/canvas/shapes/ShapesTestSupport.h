@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/ShapeBlockState.h"
+#include "canvas/blocks/ShapeBlockState.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/ArtboardStyleState.h"
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/operations/ArtboardStyleOperations.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "UndoTestSupport.h"
-#include "canvas/LanguageLayerManager.h"
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/DeviceEdits.h"
@@ -9,6 +8,7 @@
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/WholeArtboardSnapshots.h"
 #include "canvas/writes/ArtboardRowWrites.h"
+#include "canvas/writes/LanguageLayerManager.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/CalloutCropTracker.h"
-#include "canvas/LanguageLayerManager.h"
+#include "canvas/blocks/CalloutCropTracker.h"
 #include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
@@ -9,6 +8,7 @@
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/VariantWrites.h"
 
 #include <QFileInfo>

@@ -1,6 +1,5 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
@@ -19,6 +18,7 @@
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/VariantLinkToggles.h"
 #include "canvas/undo/WholeArtboardSnapshots.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXCameraProjection.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
 

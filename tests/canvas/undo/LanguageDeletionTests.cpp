@@ -1,8 +1,8 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "tests/canvas/viewmodel/FakeTranslationQueue.h"
 

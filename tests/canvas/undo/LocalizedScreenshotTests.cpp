@@ -1,5 +1,5 @@
 #include "UndoTestSupport.h"
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/operations/LocalizedScreenOperations.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/writes/LocalizedScreenWrites.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/LocalizedScreenTarget.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/DeviceOperations.h"
@@ -31,6 +30,7 @@
 #include "canvas/undo/VariantLinkToggles.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/ScreenImageWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"

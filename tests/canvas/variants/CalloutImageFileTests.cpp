@@ -1,7 +1,7 @@
 #include "VariantTestSupport.h"
-#include "canvas/VariantContentMerge.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
+#include "canvas/writes/VariantContentMerge.h"
 #include "canvas/writes/VariantWrites.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "VariantTestSupport.h"
-#include "canvas/CanvasVisibleArtboards.h"
+#include "canvas/view/CanvasVisibleArtboards.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 

@@ -1,7 +1,7 @@
 #include "VariantTestSupport.h"
-#include "canvas/VariantContentMerge.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/writes/VariantContentMerge.h"
 #include "canvas/writes/VariantWrites.h"
 
 #include <QFileInfo>

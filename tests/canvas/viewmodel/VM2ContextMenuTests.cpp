@@ -1,10 +1,10 @@
 #include "VM2Support.h"
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasContextTarget.h"
-#include "canvas/LanguageLayerManager.h"
 #include "canvas/operations/ContextMenuOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "model/devices/VXModelTransforms.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "VM2Support.h"
-#include "canvas/AnyUserAlert.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/ScreenImageSnapshot.h"
+#include "canvas/alerts/AnyUserAlert.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/ports/ScreenshotFolderScanning.h"
 #include "canvas/undo/ScreenImageEdits.h"

@@ -1,6 +1,6 @@
 #include "VM2Support.h"
-#include "canvas/CanvasToasts.h"
-#include "canvas/StudioToastRequest.h"
+#include "canvas/alerts/CanvasToasts.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "platform/NotificationCenter.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "../../canvas/editing/EditingSupport.h"
-#include "canvas/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "capture/TargetArtboardGroups.h"
 #include "capture/ui/CaptureWidgetBlocks.h"

@@ -2,7 +2,7 @@
 #include "../FakeHostApplications.h"
 #include "../FakeSimulator.h"
 #include "canvas/CaptureAutoAttachment.h"
-#include "canvas/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerManager.h"
 #include "capture/CaptureServices.h"
 #include "capture/CaptureWidgetNavigationPerformed.h"
 #include "capture/CaptureWidgetTargetPolicy.h"
