@@ -1,5 +1,7 @@
 #include "render/board/BackgroundImageCache.h"
 
+#include "platform/ThreadHandOff.h"
+
 #include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -19,33 +21,29 @@ BackgroundImageCache &BackgroundImageCache::shared()
 
 QFuture<BackgroundImageCache::Image> BackgroundImageCache::image(const BackgroundSignature &signature, Load load)
 {
+    // One lock across the look-ups and the start: a load that finishes meanwhile is either
+    // still in flight or already in the table, never neither, so nothing loads twice.
+    std::lock_guard lock(m_inFlightLock);
+    if (const auto running = m_inFlight.constFind(signature); running != m_inFlight.constEnd())
+        return running->future;
     if (auto hit = cached(signature))
         return QtFuture::makeReadyFuture(Image(std::move(*hit)));
-    {
-        std::lock_guard lock(m_inFlightLock);
-        if (const auto running = m_inFlight.constFind(signature); running != m_inFlight.constEnd())
-            return running->future;
-    }
-    QFuture<Image> task = QtConcurrent::run(m_pool, [this, signature, load = std::move(load)]() -> Image {
-        Image result = load ? load() : std::nullopt;
-        if (result && !result->isNull())
-            store(signature, *result);
-        return result;
-    });
-    quint64 token = 0;
-    {
-        std::lock_guard lock(m_inFlightLock);
-        token = ++m_nextToken;
-        m_inFlight.insert(signature, { task, token });
-    }
-    return task.then(QtFuture::Launch::Sync, [this, signature, token](Image result) {
-        std::lock_guard lock(m_inFlightLock);
-        // A purge or a later load may have replaced the entry; only this load's goes.
-        if (const auto running = m_inFlight.constFind(signature);
-            running != m_inFlight.constEnd() && running->token == token)
-            m_inFlight.erase(running);
-        return result;
-    });
+    const quint64 token = ++m_nextToken;
+    // The load forgets itself: no continuation to run on whichever thread finishes it.
+    QFuture<Image> task
+        = QtConcurrent::run(m_pool, handedOver([this, signature, token, load = std::move(load)]() -> Image {
+              Image result = load ? load() : std::nullopt;
+              if (result && !result->isNull())
+                  store(signature, *result);
+              std::lock_guard forget(m_inFlightLock);
+              // A purge or a later load may have replaced the entry; only this load's goes.
+              if (const auto running = m_inFlight.constFind(signature);
+                  running != m_inFlight.constEnd() && running->token == token)
+                  m_inFlight.erase(running);
+              return result;
+          }));
+    m_inFlight.insert(signature, { task, token });
+    return task;
 }
 
 QFuture<BackgroundImageCache::Image> BackgroundImageCache::panoramaSlice(
