@@ -6,7 +6,7 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "agent/MCPDocumentRegistry.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/writes/SelectionWrites.h"
+#include "canvas/reads/SelectionReads.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCollator>
@@ -38,7 +38,7 @@ QString sortName(const MCPDocumentRegistry::OpenDocument &record)
 nlohmann::json documentDescription(const MCPDocumentRegistry::OpenDocument &record, bool frontmost)
 {
     VXCanvasViewModel &viewModel = *record.document->viewModel();
-    const auto selected = SelectionWrites(viewModel).selectedArtboardIDs();
+    const auto selected = SelectionReads(viewModel).selectedArtboardIDs();
     nlohmann::json ids = nlohmann::json::array();
     for (const auto &artboard : viewModel.artboards())
         if (selected.contains(artboard->id()))

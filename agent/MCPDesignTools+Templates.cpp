@@ -6,7 +6,6 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/WholeArtboardSnapshots.h"
-#include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/VXArtboardPreset.h"
@@ -257,7 +256,7 @@ QCoro::Task<MCPToolResult> designApplyTemplate(MCPToolCall call)
 
     if (const auto found = std::ranges::find(library.templates, id, &VXTemplate::id);
         found != library.templates.end()) {
-        if (!TemplateWrites::templateFits(*found, *artboard))
+        if (!found->fits(*artboard))
             co_return failure(QStringLiteral("This template is for a different output or size. Choose a compatible "
                                              "template; the artboard was not changed."));
         // A file an agent names must lie in the agent folders; one a template brings must lie in its package.

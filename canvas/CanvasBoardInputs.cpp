@@ -1,9 +1,9 @@
 #include "canvas/CanvasBoardInputs.h"
 
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/view/CanvasPanoramaPrefetch.h"
 #include "canvas/view/CanvasSpanPlan.h"
 #include "canvas/view/CanvasVisibleArtboards.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ObservationEachTracking.h"
@@ -66,7 +66,7 @@ bool CanvasBoardInputs::read(const Artboards &artboards, size_t from, const QSet
             const VXArtboard &artboard = *artboards[i];
             m_layoutHash = CanvasSpanPlan::hashLayoutInputs(artboard, m_layoutHash);
             m_renderHash = CanvasPanoramaPrefetch::hashRenderInputs(artboard, m_renderHash);
-            if (m_group && SelectionWrites::groupKey(artboard) == *m_group && belongsToLayer(artboard))
+            if (m_group && SelectionReads::groupKey(artboard) == *m_group && belongsToLayer(artboard))
                 joined.insert(artboard.id());
             m_known.push_back(artboards[i]);
         }

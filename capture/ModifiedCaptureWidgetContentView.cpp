@@ -216,6 +216,8 @@ void ModifiedCaptureWidgetContentView::placeCapture(
     isCapturing = false;
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<QUuid> targetID;
+    // A capture is no undo step, so it writes below the undo layer directly; the screenshot
+    // file stays in its folder whatever happens to the artboard next.
     if (targetChoice.isNew()) {
         targetID = createArtboardForCapture(url, templates, *viewModel);
     } else {

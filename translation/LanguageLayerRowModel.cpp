@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -71,7 +72,7 @@ std::vector<LanguageLayerRowModel::ProviderEntry> LanguageLayerRowModel::provide
 {
     std::vector<ProviderEntry> snapshot;
     for (const QString &code : codes) {
-        const auto stored = TranslationSettingsWrites(*m_services.viewModel).storedTranslationSettings(code);
+        const auto stored = TranslationSettingsReads(*m_services.viewModel).storedTranslationSettings(code);
         snapshot.push_back(
             { code, stored.engine, stored.cloudConfigID, TranslationEdits(*m_services.viewModel).capture(code), {} });
     }
@@ -323,7 +324,7 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants(
             continue;
         for (const auto &variant : VariantWrites(*viewModel).languageVariants(artboard->id())) {
             const QString language = variant->variation()->code;
-            if (TranslationSettingsWrites(*viewModel).translationEngine(language) == TranslationEngine::manual)
+            if (TranslationSettingsReads(*viewModel).translationEngine(language) == TranslationEngine::manual)
                 continue;
             // A translation the user wrote by hand stays: it is theirs, whichever source
             // language the text is said to be in.

@@ -4,6 +4,7 @@
 #include "canvas/alerts/AnyUserAlert.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/translation/TranslationJobFailed.h"
@@ -11,7 +12,6 @@
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/LanguageLayerManager.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 #include "translation/TranslationFailureAlerts.h"
@@ -94,7 +94,7 @@ std::optional<TranslationEngine> TranslationQueue::engineToQueue(
     if (engineOverride)
         engine = *engineOverride;
     else if (const auto model = m_viewModel.peek().lock())
-        engine = TranslationSettingsWrites(*model).translationEngine(languageCode);
+        engine = TranslationSettingsReads(*model).translationEngine(languageCode);
     else
         engine = TranslationSettingsProviding::shared()->engine(languageCode);
     switch (engine) {

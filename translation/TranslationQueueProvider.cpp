@@ -1,7 +1,7 @@
 #include "translation/TranslationQueueProvider.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 
@@ -109,7 +109,7 @@ std::shared_ptr<TranslationWorker> TranslationQueueProvider::makeWorker(
     const ScheduledItem &item, bool &finishNow) const
 {
     finishNow = false;
-    TranslationSettingsWrites settings(*m_viewModel);
+    const TranslationSettingsReads settings(*m_viewModel);
     if (const auto *job = std::get_if<TranslationQueue::BatchJobPtr>(&item.kind)) {
         const TranslationEngine engine
             = (*job)->engineOverride ? *(*job)->engineOverride : settings.translationEngine((*job)->languageCode);

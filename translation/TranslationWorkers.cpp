@@ -3,11 +3,11 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/writes/LanguageLayerManager.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CallbackAwaiter.h"
@@ -494,7 +494,7 @@ QCoro::Task<> StableTranslationWorker::runCloud(CancellationToken token)
     }
     markProgress();
 
-    const auto config = TranslationSettingsWrites(*m_viewModel).cloudModelConfig(target);
+    const auto config = TranslationSettingsReads(*m_viewModel).cloudModelConfig(target);
     if (!config) {
         m_queue->failArtboard(m_workItem, QStringLiteral("No cloud model configured."));
         completeWorkItem();
@@ -678,12 +678,12 @@ QCoro::Task<> StableBatchWorker::runCloud(CancellationToken token)
     }
     const TranslationEngine engine = m_job->engineOverride
         ? *m_job->engineOverride
-        : TranslationSettingsWrites(*m_viewModel).translationEngine(m_job->languageCode);
+        : TranslationSettingsReads(*m_viewModel).translationEngine(m_job->languageCode);
     if (engine == TranslationEngine::apple) {
         complete(std::nullopt);
         co_return;
     }
-    const auto config = TranslationSettingsWrites(*m_viewModel).cloudModelConfig(m_job->languageCode);
+    const auto config = TranslationSettingsReads(*m_viewModel).cloudModelConfig(m_job->languageCode);
     if (!config) {
         failAndFinish(QStringLiteral("No cloud model configured."), false);
         co_return;

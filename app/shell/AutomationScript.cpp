@@ -7,9 +7,9 @@
 #include "app/welcome/WelcomeWindowContent.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/writes/DeviceWrites.h"
 #include "model/catalogs/DefaultArtboardSize.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/engine/RenderEngineAPI.h"
 
@@ -74,7 +74,7 @@ void addArtboards(VXCanvasViewModel &viewModel, int count, Float2 size, bool wit
         init.position = { float(2 * (first + i)), 0, 0 };
         init.size = size;
         if (withDevices)
-            init.models = DeviceWrites::defaultDeviceList();
+            init.models = VXModelInstance::defaultDeviceList();
         artboards.push_back(VXArtboard::make(std::move(init)));
     }
     viewModel.appendArtboards(artboards);

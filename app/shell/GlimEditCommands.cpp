@@ -2,8 +2,8 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/DeviceOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SelectionWrites.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -106,7 +106,7 @@ void GlimEditCommands::cut()
     if (const auto &copy = canvasActions().copySelectedArtboards)
         copy(*coordinator, *m_viewModel);
     coordinator->deleteArtboards(
-        SelectionWrites(*m_viewModel).selectedArtboardIDs(), QStringLiteral("Delete Screenshot"));
+        SelectionReads(*m_viewModel).selectedArtboardIDs(), QStringLiteral("Delete Screenshot"));
 }
 
 void GlimEditCommands::selectAll()
@@ -118,7 +118,7 @@ void GlimEditCommands::duplicate()
 {
     if (!m_viewModel || performOnDevice(DeviceCommand::duplicate))
         return;
-    m_viewModel->undoCoordinator()->duplicateArtboards(SelectionWrites(*m_viewModel).selectedArtboardIDs());
+    m_viewModel->undoCoordinator()->duplicateArtboards(SelectionReads(*m_viewModel).selectedArtboardIDs());
 }
 
 bool GlimEditCommands::isDuplicateEnabled() const

@@ -2,6 +2,7 @@
 
 #include "app/shell/GlimEditCommands.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/view/CanvasZoomRequest.h"
 #include "canvas/writes/SelectionWrites.h"
@@ -132,7 +133,7 @@ void StudioCommands::performDelete(const Focus &focus, QWidget *firstResponder)
     // An active device on the selected artboard takes the Delete key first.
     if (GlimEditCommands::performOnClipboard(*focus.viewModel, DeviceCommand::deleteDevice))
         return;
-    const QList<QUuid> selected = SelectionWrites(*focus.viewModel).selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionReads(*focus.viewModel).selectedArtboardIDs();
     if (!selected.isEmpty())
         focus.undo->deleteArtboards(selected, studioTr("Delete Screenshot"));
 }

@@ -11,9 +11,9 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/LanguageLayerManager.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "ui/AccessibleHeading.h"
 #include "ui/Divider.h"
@@ -156,7 +156,7 @@ bool VXMetadataPane::isManual(const QString &code) const
 {
     if (!m_environment.viewModel)
         return false;
-    return TranslationSettingsWrites(*m_environment.viewModel).translationEngine(code) == TranslationEngine::manual;
+    return TranslationSettingsReads(*m_environment.viewModel).translationEngine(code) == TranslationEngine::manual;
 }
 
 QString VXMetadataPane::languageLabel() const

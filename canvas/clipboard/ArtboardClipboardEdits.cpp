@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/clipboard/PastedImageStore.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
@@ -41,7 +42,7 @@ void ArtboardClipboardEdits::copySelectedArtboards(QMimeData &pasteboard)
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return;
-    const QList<QUuid> selected = SelectionWrites(*viewModel).selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionReads(*viewModel).selectedArtboardIDs();
     if (selected.isEmpty())
         return;
     std::vector<std::shared_ptr<VXArtboard>> copied;

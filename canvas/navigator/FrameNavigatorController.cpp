@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/LanguageLayerManager.h"
@@ -139,7 +140,7 @@ void FrameNavigatorController::revealSelection()
 
 void FrameNavigatorController::revealSelection(const std::vector<NavNode> *nodesNow)
 {
-    const QList<QUuid> selectedList = SelectionWrites(*m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> selectedList = SelectionReads(*m_viewModel).selectedArtboardIDs();
     const QSet<QUuid> selected(selectedList.begin(), selectedList.end());
     if (selected.isEmpty())
         return;
@@ -174,7 +175,7 @@ void FrameNavigatorController::openSection(const NavigatorSection &section)
             m_inputs.onAddCreative(section.family);
         return;
     }
-    if (SelectionWrites(*m_viewModel).currentScreenshotGroupID() == section.group) {
+    if (SelectionReads(*m_viewModel).currentScreenshotGroupID() == section.group) {
         m_inputs.onOpenScreenshots();
         return;
     }
@@ -396,7 +397,7 @@ void FrameNavigatorController::deleteSelectedArtboards()
 {
     if (m_viewModel->selection().isEmpty())
         return;
-    const QList<QUuid> ids = SelectionWrites(*m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionReads(*m_viewModel).selectedArtboardIDs();
     coordinator()->deleteArtboards(ids, navigatorCommandText("Delete Screenshot"));
 }
 

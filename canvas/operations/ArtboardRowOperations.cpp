@@ -1,8 +1,8 @@
 #include "canvas/operations/ArtboardRowOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 
 void ArtboardRowOperations::moveArtboards(
@@ -17,7 +17,7 @@ void ArtboardRowOperations::moveArtboards(
     const auto &all = m_viewModel.artboards();
     const auto first = std::find_if(all.begin(), all.end(),
         [&](const auto &artboard) { return !artboard->variation() && artboard->id() == ids.front(); });
-    if (first == all.end() || SelectionWrites::groupKey(**first) != inGroup)
+    if (first == all.end() || SelectionReads::groupKey(**first) != inGroup)
         return;
 
     // The moved elements, in their order, go before the one that stood at the destination.

@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/StudioToastRequest.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardStyleWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -104,7 +104,7 @@ std::optional<CanvasContextAction> ArtboardStyleOperations::copyStyleMenu(const 
     };
 
     std::vector<CanvasContextAction> items;
-    const QList<QUuid> selected = SelectionWrites(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionReads(m_viewModel).selectedArtboardIDs();
     QList<QUuid> others;
     for (const QUuid &id : selected) {
         if (id != artboardID && ArtboardStyleWrites::baseArtboard(m_viewModel, id))

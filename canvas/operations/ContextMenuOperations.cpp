@@ -5,9 +5,9 @@
 #include "canvas/operations/ArtboardStyleOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/LanguageLayerManager.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelTransforms.h"
 
@@ -27,7 +27,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
             }) };
     }
 
-    const QList<QUuid> selected = SelectionWrites(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionReads(m_viewModel).selectedArtboardIDs();
     const qsizetype count = selected.size();
     const bool inSelection = selected.contains(artboardID);
     const bool deviceCommands = DeviceOperations(m_viewModel).canPerformDeviceCommand();

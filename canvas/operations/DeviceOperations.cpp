@@ -3,9 +3,9 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/CanvasDeviceEditWillBegin.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -144,7 +144,7 @@ bool DeviceOperations::canPerformDeviceCommand() const
 {
     return !m_viewModel.canvasDeviceControlsDismissed()
         && m_viewModel.inspectorActiveSection() == VXDetailSection::transform
-        && SelectionWrites(m_viewModel).selectedArtboard() && !m_viewModel.activeTextBlockID()
+        && SelectionReads(m_viewModel).selectedArtboard() && !m_viewModel.activeTextBlockID()
         && !m_viewModel.activeImageBlockID();
 }
 
@@ -170,7 +170,7 @@ std::optional<DeviceSelection> DeviceOperations::canvasDeviceSelection() const
     if (m_viewModel.canvasDeviceControlsDismissed()
         || m_viewModel.inspectorActiveSection() != VXDetailSection::transform)
         return std::nullopt;
-    const auto selected = SelectionWrites(m_viewModel).selectedArtboard();
+    const auto selected = SelectionReads(m_viewModel).selectedArtboard();
     if (!selected || selected->variation())
         return std::nullopt;
     const auto modelID = activeDeviceModelID(selected->id());
@@ -188,7 +188,7 @@ bool DeviceOperations::performDeviceCommand(DeviceCommand command, QMimeData &pa
         return false;
     }
     CanvasDeviceEditWillBegin::post(m_viewModel);
-    const auto selected = SelectionWrites(m_viewModel).selectedArtboard();
+    const auto selected = SelectionReads(m_viewModel).selectedArtboard();
     const auto coordinator = m_viewModel.undoCoordinator();
     if (!selected)
         return true;

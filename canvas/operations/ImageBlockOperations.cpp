@@ -5,8 +5,8 @@
 #include "canvas/blocks/ImageBlockFrame.h"
 #include "canvas/blocks/ImageBlockGeometry.h"
 #include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXShapeKind.h"
@@ -73,7 +73,7 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
     QStringList rowKeys;
     QHash<QString, std::vector<std::shared_ptr<VXArtboard>>> rows;
     for (const auto &target : imageBlockCopyTargets(artboardID)) {
-        const QString key = SelectionWrites::groupKey(*target);
+        const QString key = SelectionReads::groupKey(*target);
         if (!rows.contains(key))
             rowKeys << key;
         rows[key].push_back(target);
@@ -108,7 +108,7 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
                 ImageBlockOperations(*self).deleteImageBlock(blockID, artboardID);
         });
     remove.role = CanvasContextAction::Role::destructive;
-    if (SelectionWrites(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
+    if (SelectionReads(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
         && m_viewModel.activeImageBlockID() == blockID)
         remove.shortcut = VXShortcutCatalog::deleteSelection;
     actions.push_back(std::move(remove));

@@ -1,9 +1,9 @@
 #include "canvas/operations/LoadingOperations.h"
 
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/InitialRenderWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -125,11 +125,11 @@ void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, con
 
 void LoadingOperations::beginInitialRenderTracking(const ArtboardList &artboards, bool showOverlay)
 {
-    const auto group = SelectionWrites(m_viewModel).currentScreenshotGroupID();
+    const auto group = SelectionReads(m_viewModel).currentScreenshotGroupID();
     QSet<QUuid> pending;
     if (group) {
         for (const auto &artboard : artboards) {
-            if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == *group)
+            if (!artboard->variation() && SelectionReads::groupKey(*artboard) == *group)
                 pending.insert(artboard->id());
         }
     }

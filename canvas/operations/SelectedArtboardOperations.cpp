@@ -1,9 +1,9 @@
 #include "canvas/operations/SelectedArtboardOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardRowWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/ScreenshotStarter.h"
@@ -23,7 +23,7 @@ std::pair<qint64, qint64> pixelSizeOf(const VXArtboard &artboard)
 
 void SelectedArtboardOperations::updateSelectedArtboards(const std::function<void(VXArtboard &)> &edit)
 {
-    const QList<QUuid> ids = SelectionWrites(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionReads(m_viewModel).selectedArtboardIDs();
     if (ids.isEmpty())
         return;
     QStringList groups;
@@ -32,10 +32,10 @@ void SelectedArtboardOperations::updateSelectedArtboards(const std::function<voi
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)
             continue;
-        const QString groupBefore = SelectionWrites::groupKey(*artboard);
+        const QString groupBefore = SelectionReads::groupKey(*artboard);
         const auto sizeBefore = pixelSizeOf(*artboard);
         edit(*artboard);
-        const QString groupAfter = SelectionWrites::groupKey(*artboard);
+        const QString groupAfter = SelectionReads::groupKey(*artboard);
         if (groupBefore != groupAfter) {
             for (const QString &key : { groupBefore, groupAfter }) {
                 if (!groups.contains(key))

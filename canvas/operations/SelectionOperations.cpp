@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardGroups.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
@@ -34,7 +35,7 @@ EditingCapabilities SelectionOperations::isLocalizationVariant(const QUuid &artb
 
 EditingCapabilities SelectionOperations::selectionVariantState() const
 {
-    const auto ids = SelectionWrites(m_viewModel).selectedArtboardIDs();
+    const auto ids = SelectionReads(m_viewModel).selectedArtboardIDs();
     if (ids.isEmpty())
         return EditingCapabilities::none;
     std::optional<EditingCapabilities> common;

@@ -2,9 +2,9 @@
 
 #include "canvas/CanvasContextAction.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -90,7 +90,7 @@ std::vector<CanvasContextAction> TextBlockOperations::contextMenuActions(
     auto remove = CanvasContextAction::entry(CanvasActionType::deleteAction, QStringLiteral("Delete Text Block"),
         QStringLiteral("trash"), on([=](TextBlockOperations ops) { ops.deleteTextBlock(blockID, artboardID); }));
     remove.role = CanvasContextAction::Role::destructive;
-    if (SelectionWrites(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
+    if (SelectionReads(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
         && m_viewModel.activeTextBlockID() == blockID)
         remove.shortcut = VXShortcutCatalog::deleteSelection;
     actions.push_back(std::move(remove));
@@ -225,7 +225,7 @@ std::vector<BlockCopyGroup> TextBlockOperations::artboardRows(const std::vector<
 {
     QHash<QString, std::vector<std::shared_ptr<VXArtboard>>> groups;
     for (const auto &artboard : artboards)
-        groups[SelectionWrites::groupKey(*artboard)].push_back(artboard);
+        groups[SelectionReads::groupKey(*artboard)].push_back(artboard);
     QSet<QString> paired;
     for (const auto &[id, members] : AssetPurpose::pairedGroupMembers())
         paired.insert(id);

@@ -3,8 +3,8 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/TranslationEngine.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 
 #include <QStringList>
@@ -68,8 +68,7 @@ std::vector<StaleTranslations::Entry> StaleTranslations::find(
         const auto base = m_viewModel.artboard(*parent);
         if (!base)
             continue;
-        const bool manual
-            = TranslationSettingsWrites(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
+        const bool manual = TranslationSettingsReads(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
         const auto stale = manual ? keptOutOfDateBlockIDs(*base, *artboard) : outOfDateBlockIDs(*base, *artboard);
         Entry entry { artboard->id(), *code, artboard->displayName(), int(stale.size()),
             queue && queue->isTranslating(*parent, *code), false, manual };

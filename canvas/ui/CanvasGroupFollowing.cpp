@@ -1,6 +1,7 @@
 #include "canvas/ui/CanvasGroupFollowing.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasCameraControl.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
@@ -11,7 +12,6 @@
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/view/CanvasViewState.h"
 #include "canvas/view/CanvasVisibleArtboards.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
@@ -37,7 +37,7 @@ CanvasGroupFollowing::CanvasGroupFollowing(std::shared_ptr<VXCanvasViewModel> vi
 
 void CanvasGroupFollowing::showPreferredGroup()
 {
-    const auto group = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
+    const auto group = SelectionReads(*m_viewModel).currentScreenshotGroupID();
     if (group == m_state.camera.screenshotGroupID())
         return;
     // What belonged to the old group ends with it.

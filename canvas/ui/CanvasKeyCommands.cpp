@@ -6,6 +6,7 @@
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/operations/TextBlockOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
 #include "canvas/view/CanvasGeometry.h"
@@ -46,10 +47,10 @@ void CanvasKeyCommands::arrow(CanvasInputCallbacks::ArrowDirection direction)
     std::shared_ptr<VXArtboard> target;
     const auto &current = *at;
     if (current->sizePresetID()) {
-        const QString key = SelectionWrites::groupKey(*current);
+        const QString key = SelectionReads::groupKey(*current);
         std::vector<std::shared_ptr<VXArtboard>> group;
         std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(group),
-            [&](const auto &artboard) { return SelectionWrites::groupKey(*artboard) == key; });
+            [&](const auto &artboard) { return SelectionReads::groupKey(*artboard) == key; });
         const auto index = std::find(group.begin(), group.end(), current) - group.begin();
         if (index + step >= 0 && index + step < qsizetype(group.size()))
             target = group[size_t(index + step)];

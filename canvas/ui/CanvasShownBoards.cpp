@@ -1,12 +1,12 @@
 #include "canvas/ui/CanvasShownBoards.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/view/CanvasPanoramaPrefetch.h"
 #include "canvas/view/CanvasSpanPlan.h"
 #include "canvas/view/CanvasViewState.h"
 #include "canvas/writes/InitialRenderWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
 #include "render/board/ArtboardImageStore.h"
@@ -30,7 +30,7 @@ bool CanvasShownBoards::sync(bool watched)
     // A change other than boards appended may move boards in their rows.
     if (!watched)
         m_spanRows.invalidate();
-    const auto currentGroup = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
+    const auto currentGroup = SelectionReads(*m_viewModel).currentScreenshotGroupID();
     auto shown
         = m_inputs.update(m_viewModel->artboards(), currentGroup, m_host.activeLanguage(), m_state.visibleArtboardIDs);
     QSet<QUuid> added;
@@ -57,7 +57,7 @@ bool CanvasShownBoards::sync(bool watched)
         InitialRenderWrites(*m_viewModel).dropPendingInitialRender(id);
         m_entrances.forget(id);
         if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
-            if (!currentGroup || *currentGroup != SelectionWrites::groupKey(*artboard))
+            if (!currentGroup || *currentGroup != SelectionReads::groupKey(*artboard))
                 e->artboardImageStore().removeImage(id);
         }
     }

@@ -6,6 +6,7 @@
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/DeviceOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasAccessibleElements.h"
 #include "canvas/ui/CanvasAddTiles.h"
@@ -584,7 +585,7 @@ void VXCanvasExperimental::reactToModel()
     }
     if (count != m_state.lastKnownArtboardCount && m_state.hasPerformedInitialFrame)
         m_groupFollowing->artboardCountChanged(count);
-    const auto group = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
+    const auto group = SelectionReads(*m_viewModel).currentScreenshotGroupID();
     if (group != m_lastGroupID) {
         m_lastGroupID = group;
         m_groupFollowing->showPreferredGroup();
@@ -716,7 +717,7 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
         const int from = int(at - group.artboards.begin());
         // The moved artboard goes before the one that stood at the destination.
         const int to = offset < 0 ? int(target) : int(target) + 1;
-        ArtboardRowOperations(*m_viewModel).moveArtboards(ids, { from }, to, SelectionWrites::groupKey(**at));
+        ArtboardRowOperations(*m_viewModel).moveArtboards(ids, { from }, to, SelectionReads::groupKey(**at));
         return;
     }
 }
@@ -794,7 +795,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     ++m_modelGeneration;
     m_lookRenamesOnly = false;
     m_state.viewSize = QSizeF(size());
-    m_lastGroupID = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
+    m_lastGroupID = SelectionReads(*m_viewModel).currentScreenshotGroupID();
     m_shownBoards->sync();
     m_groupFollowing->showPreferredGroup();
     m_lastContentBounds = contentWorldBounds();

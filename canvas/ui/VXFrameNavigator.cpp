@@ -2,13 +2,13 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ContextMenuOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/NavigatorHeaderAddButton.h"
 #include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/SidebarListClickAnchor.h"
 #include "canvas/ui/SidebarRowBackground.h"
 #include "canvas/writes/LanguageLayerManager.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
@@ -615,7 +615,7 @@ void VXFrameNavigator::readModel(bool subscribe)
             }
         }
         selection = m_viewModel->selection();
-        group = SelectionWrites(*m_viewModel).currentScreenshotGroupID();
+        group = SelectionReads(*m_viewModel).currentScreenshotGroupID();
         language = m_controller->activeLanguage();
     };
     if (subscribe)
@@ -756,7 +756,7 @@ bool VXFrameNavigator::appendJoinedBoards()
         }
         added[*node].push_back(artboard.get());
     }
-    if (SelectionWrites(*m_viewModel).currentScreenshotGroupID() != m_lastGroup)
+    if (SelectionReads(*m_viewModel).currentScreenshotGroupID() != m_lastGroup)
         return false;
     // The sections whose rows grow, each with its header in the list.
     const auto &collapsed = m_controller->collapsedSections();

@@ -3,13 +3,13 @@
 #include "canvas/ArtboardOrderValue.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/StudioToastRequest.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/ScreenshotCreationWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 
@@ -63,7 +63,7 @@ bool ArtboardListEdits::reorderArtboards(const QList<QUuid> &newOrder, const std
         return false;
     if (originalOrder) {
         // Another edit reordered the group since the drag began.
-        const QList<QUuid> current = ArtboardRowWrites(*viewModel).baseArtboards(SelectionWrites::groupKey(*first));
+        const QList<QUuid> current = ArtboardRowWrites(*viewModel).baseArtboards(SelectionReads::groupKey(*first));
         if (current != *originalOrder)
             return false;
     }

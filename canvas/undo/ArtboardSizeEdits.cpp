@@ -1,11 +1,11 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/WholeArtboardSnapshots.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/core/VXArtboard.h"
@@ -124,12 +124,12 @@ void ArtboardSizeEdits::resizeArtboards(
                 const auto artboard = vm.artboard(it.key());
                 if (!artboard)
                     continue;
-                const QString group = SelectionWrites::groupKey(*artboard);
+                const QString group = SelectionReads::groupKey(*artboard);
                 // Keeps the size preset only while it has exactly these pixels.
                 artboard->setPixelSize(it.value().first, it.value().second);
                 m_coordinator.syncAndPublishAlways(*artboard);
-                if (SelectionWrites::groupKey(*artboard) != group)
-                    groups << group << SelectionWrites::groupKey(*artboard);
+                if (SelectionReads::groupKey(*artboard) != group)
+                    groups << group << SelectionReads::groupKey(*artboard);
             }
             ArtboardRowWrites rows(vm);
             for (const QString &group : std::as_const(groups))

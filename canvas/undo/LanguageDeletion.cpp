@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
@@ -80,7 +81,7 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
         }
         if (package.variantSnapshots.empty())
             continue;
-        const auto stored = TranslationSettingsWrites(*viewModel).storedTranslationSettings(code);
+        const auto stored = TranslationSettingsReads(*viewModel).storedTranslationSettings(code);
         if (stored.engine)
             package.engineOverride = translationEngineFromRawValue(*stored.engine);
         if (stored.cloudConfigID) {

@@ -1,6 +1,7 @@
 #include "canvas/undo/LocalizationEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/LanguageLayerManager.h"
@@ -12,7 +13,7 @@ void LocalizationEdits::addLanguage(
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel || !manager)
         return;
-    const bool hadSettings = TranslationSettingsWrites(*viewModel).storedTranslationSettings(code).engine.has_value();
+    const bool hadSettings = TranslationSettingsReads(*viewModel).storedTranslationSettings(code).engine.has_value();
     const bool hadLanguage = LanguageLayerManager::languageCodes(viewModel->artboards()).contains(code);
     manager->addLanguage(code, *viewModel, translate);
     if (hadLanguage || !LanguageLayerManager::languageCodes(viewModel->artboards()).contains(code))

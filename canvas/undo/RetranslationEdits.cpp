@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 
@@ -83,7 +83,7 @@ RetranslationEdits::Outcome RetranslationEdits::retranslateArtboard(const QUuid 
     const auto &queue = viewModel ? viewModel->translationQueue() : nullptr;
     if (!base || !queue)
         return { Outcome::Kind::noVariant, 0 };
-    if (TranslationSettingsWrites(*viewModel).translationEngine(languageCode) == TranslationEngine::manual)
+    if (TranslationSettingsReads(*viewModel).translationEngine(languageCode) == TranslationEngine::manual)
         return { Outcome::Kind::manual, 0 };
     const auto variants = VariantWrites(*viewModel).languageVariants(baseID);
     const auto variant = std::ranges::find_if(

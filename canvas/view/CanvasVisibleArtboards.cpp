@@ -1,7 +1,7 @@
 #include "canvas/view/CanvasVisibleArtboards.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/writes/SelectionWrites.h"
+#include "canvas/reads/SelectionReads.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@ namespace {
 
 std::optional<QString> currentGroup(VXCanvasViewModel &viewModel)
 {
-    return SelectionWrites(viewModel).currentScreenshotGroupID();
+    return SelectionReads(viewModel).currentScreenshotGroupID();
 }
 
 } // namespace
@@ -22,7 +22,7 @@ QSet<QUuid> CanvasVisibleArtboards::visibleArtboardIDs(const std::optional<QStri
     if (!group)
         return ids;
     for (const auto &artboard : m_viewModel.artboards()) {
-        if (SelectionWrites::groupKey(*artboard) == *group && belongsToLanguageLayer(*artboard, languageCode))
+        if (SelectionReads::groupKey(*artboard) == *group && belongsToLanguageLayer(*artboard, languageCode))
             ids.insert(artboard->id());
     }
     return ids;
@@ -32,7 +32,7 @@ bool CanvasVisibleArtboards::isVisibleOnCanvas(
     const VXArtboard &artboard, const std::optional<QString> &languageCode) const
 {
     const auto group = currentGroup(m_viewModel);
-    if (!group || SelectionWrites::groupKey(artboard) != *group)
+    if (!group || SelectionReads::groupKey(artboard) != *group)
         return false;
     return belongsToLanguageLayer(artboard, languageCode);
 }

@@ -1,8 +1,8 @@
 #include "canvas/writes/ArtboardRowWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardSync.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -52,7 +52,7 @@ VXCanvasViewModel::ArtboardList numberedMembers(const VXCanvasViewModel &viewMod
 {
     VXCanvasViewModel::ArtboardList members;
     for (const auto &artboard : viewModel.artboards()) {
-        if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == groupKey)
+        if (!artboard->variation() && SelectionReads::groupKey(*artboard) == groupKey)
             members.push_back(artboard);
     }
     return members;
@@ -76,7 +76,7 @@ QList<QUuid> ArtboardRowWrites::baseArtboards(const std::optional<QString> &grou
     const QString key = groupKey.value_or(QStringLiteral("custom"));
     VXCanvasViewModel::ArtboardList kept;
     for (const auto &artboard : m_viewModel.artboards()) {
-        if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == key)
+        if (!artboard->variation() && SelectionReads::groupKey(*artboard) == key)
             kept.push_back(artboard);
     }
     std::stable_sort(
@@ -111,7 +111,7 @@ bool ArtboardRowWrites::applyArtboardOrder(const QList<QUuid> &orderedIDs)
         [&](const auto &artboard) { return !artboard->variation() && artboard->id() == orderedIDs.front(); });
     if (first == all.end())
         return false;
-    const auto current = baseArtboards(SelectionWrites::groupKey(**first));
+    const auto current = baseArtboards(SelectionReads::groupKey(**first));
     if (given != QSet<QUuid>(current.begin(), current.end()) || orderedIDs == current)
         return false;
 
@@ -226,7 +226,7 @@ void ArtboardRowWrites::layoutArtboardRows()
         return;
     QHash<QString, VXCanvasViewModel::ArtboardList> rows;
     for (const auto &artboard : bases)
-        rows[SelectionWrites::groupKey(*artboard)].push_back(artboard);
+        rows[SelectionReads::groupKey(*artboard)].push_back(artboard);
 
     const ArtboardSync artboardSync(m_viewModel);
     bool firstRow = true;
@@ -282,7 +282,7 @@ void ArtboardRowWrites::normalizeArtboardLayout()
     for (const QString &groupID : pairedGroups) {
         VXCanvasViewModel::ArtboardList members;
         for (const auto &artboard : all) {
-            if (!artboard->variation() && SelectionWrites::groupKey(*artboard) == groupID)
+            if (!artboard->variation() && SelectionReads::groupKey(*artboard) == groupID)
                 members.push_back(artboard);
         }
         if (members.size() < 2)

@@ -3,10 +3,10 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/CanvasToasts.h"
 #include "canvas/alerts/StudioToastRequest.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
-#include "canvas/writes/DeviceWrites.h"
 #include "canvas/writes/InitialRenderWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantArtboardError.h"
@@ -68,7 +68,7 @@ std::shared_ptr<VXArtboard> ArtboardWrites::makeNewArtboard(
     init.position = position;
     init.size = defaultArtboardSceneSize();
     init.backgroundStyle = background;
-    init.models = DeviceWrites::defaultDeviceList();
+    init.models = VXModelInstance::defaultDeviceList();
     init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("Text1"), 0, placeholderText()) };
     auto artboard = VXArtboard::make(std::move(init));
     artboard->setImageBlocks({});
@@ -180,7 +180,7 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
             continue;
         // Listed twice, counted twice: the toast reports the request as made.
         ++count;
-        const QString key = SelectionWrites::groupKey(*artboard);
+        const QString key = SelectionReads::groupKey(*artboard);
         if (!groups.contains(key))
             groups << key;
         if (!doomed.contains(id))
@@ -223,7 +223,7 @@ void ArtboardWrites::duplicateArtboard(const QUuid &artboardID)
     const auto copy = insertArtboard(source->name() + copySuffix, source->backgroundStyle(),
         provisionalPosition(m_viewModel.artboards()), [&](VXArtboard &artboard) { copyDesign(*source, artboard); });
     ArtboardRowWrites rows(m_viewModel);
-    rows.renumberGroup(SelectionWrites::groupKey(*copy));
+    rows.renumberGroup(SelectionReads::groupKey(*copy));
     SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(copy->id()) });
     const QUuid copyID = copy->id();
     m_viewModel.runLater(duplicateFocusDelay, [copyID](VXCanvasViewModel &viewModel) {
@@ -238,7 +238,7 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard)
         return;
-    const QString groupKey = SelectionWrites::groupKey(*artboard);
+    const QString groupKey = SelectionReads::groupKey(*artboard);
     const bool isVariant = artboard->variation().has_value();
     forgetArtboard(artboardID);
 
@@ -360,12 +360,12 @@ void ArtboardWrites::clearSizePreset(const QUuid &artboardID)
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard || !artboard->sizePresetID())
         return;
-    const QString oldGroup = SelectionWrites::groupKey(*artboard);
+    const QString oldGroup = SelectionReads::groupKey(*artboard);
     artboard->setSizePresetID(std::nullopt);
     syncAndPublish(*artboard);
     ArtboardRowWrites rows(m_viewModel);
     rows.renumberGroup(oldGroup);
-    rows.renumberGroup(SelectionWrites::groupKey(*artboard));
+    rows.renumberGroup(SelectionReads::groupKey(*artboard));
     rows.layoutArtboardRows();
 }
 

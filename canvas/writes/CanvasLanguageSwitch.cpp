@@ -3,6 +3,7 @@
 #include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
@@ -72,7 +73,7 @@ void CanvasLanguageSwitch::apply(const QSet<QUuid> &shown, const std::optional<Q
 {
     SelectionWrites selection(m_viewModel);
     QSet<VXSelection> carried;
-    for (const QUuid &id : carriedSelection(selection.selectedArtboardIDs(), shown, code))
+    for (const QUuid &id : carriedSelection(SelectionReads(m_viewModel).selectedArtboardIDs(), shown, code))
         carried.insert(VXSelection::artboard(id));
     selection.setSelection(carried);
     m_viewModel.setActiveTextBlockID(std::nullopt);

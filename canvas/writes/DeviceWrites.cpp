@@ -13,16 +13,10 @@
 #include <cmath>
 
 namespace {
-const QString defaultAssetName = QStringLiteral("iPhone15ProMax");
 const QString duoAssetName = QStringLiteral("iPhoneDuo");
 // The height of a generic device's screen plane, in metres.
 constexpr float genericScreenHeight = 0.3f;
 } // namespace
-
-std::vector<std::shared_ptr<VXModelInstance>> DeviceWrites::defaultDeviceList()
-{
-    return { std::make_shared<VXModelInstance>(defaultAssetName, VXModelTransforms::displayName(defaultAssetName)) };
-}
 
 DeviceWrites::Found DeviceWrites::find(const QUuid &modelID, const QUuid &artboardID) const
 {

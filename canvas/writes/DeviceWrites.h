@@ -25,9 +25,6 @@ public:
     {
     }
 
-    // The devices every new artboard starts with: one new default phone.
-    [[nodiscard]] static std::vector<std::shared_ptr<VXModelInstance>> defaultDeviceList();
-
     // A device and the artboard it sits on; both empty when either is missing.
     struct Found {
         std::shared_ptr<VXArtboard> artboard;

@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/writes/LanguageLayerAdded.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
@@ -79,7 +80,7 @@ void LanguageLayerManager::addLanguage(const QString &code, VXCanvasViewModel &v
         clearTranslationSuppression(*base, false);
 
     TranslationSettingsWrites settings(viewModel);
-    if (!settings.storedTranslationSettings(code).engine) {
+    if (!TranslationSettingsReads(viewModel).storedTranslationSettings(code).engine) {
         const auto appSettings = TranslationSettingsProviding::shared();
         settings.setTranslationEngine(appSettings->engine(code), code);
         if (const auto configID = appSettings->cloudConfigOverrideID(code))

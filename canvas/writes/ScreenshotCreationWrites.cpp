@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
@@ -88,7 +89,7 @@ void ScreenshotCreationWrites::applyStarterContent(const std::shared_ptr<VXArtbo
         blocks.resize(1);
     artboard->setTextBlocks(std::move(blocks), std::nullopt);
 
-    const auto selected = SelectionWrites(m_viewModel).selectedArtboard();
+    const auto selected = SelectionReads(m_viewModel).selectedArtboard();
     const auto selectedPreset = selected ? catalogPreset(selected->sizePresetID().value_or(QString())) : std::nullopt;
     if (preset) {
         setPreset(*artboard, *preset);
@@ -269,7 +270,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationWrites::createArtboard(const std::
     ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
     ArtboardRowWrites rows(m_viewModel);
-    rows.renumberGroup(SelectionWrites::groupKey(*artboard));
+    rows.renumberGroup(SelectionReads::groupKey(*artboard));
     rows.layoutArtboardRows();
     SelectionWrites(m_viewModel).selectArtboards({ artboard->id() }, focus);
     return artboard;

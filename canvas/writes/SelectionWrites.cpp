@@ -1,33 +1,10 @@
 #include "canvas/writes/SelectionWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/LanguageLayerManager.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
-
-QString SelectionWrites::groupKey(const VXArtboard &artboard)
-{
-    return AssetPurpose::groupKey(artboard.sizePresetID(), artboard.assetPurpose());
-}
-
-std::optional<QString> SelectionWrites::currentScreenshotGroupID() const
-{
-    const auto &all = m_viewModel.artboards();
-    if (const auto &preferred = m_viewModel.preferredScreenshotGroupID()) {
-        for (const auto &artboard : all) {
-            if (groupKey(*artboard) == *preferred)
-                return preferred;
-        }
-    }
-    const auto &selected = m_viewModel.selection();
-    for (const auto &artboard : all) {
-        if (selected.contains(VXSelection::artboard(artboard->id())))
-            return groupKey(*artboard);
-    }
-    if (!all.empty())
-        return groupKey(*all.front());
-    return std::nullopt;
-}
 
 void SelectionWrites::syncPreferredGroupFromSelection()
 {
@@ -35,7 +12,7 @@ void SelectionWrites::syncPreferredGroupFromSelection()
     QSet<QString> keys;
     for (const auto &artboard : m_viewModel.artboards()) {
         if (selected.contains(VXSelection::artboard(artboard->id())))
-            keys.insert(groupKey(*artboard));
+            keys.insert(SelectionReads::groupKey(*artboard));
     }
     if (keys.size() == 1)
         m_viewModel.setPreferredScreenshotGroupID(*keys.begin());
@@ -47,15 +24,16 @@ void SelectionWrites::setSelection(const QSet<VXSelection> &requested)
     QSet<QString> requestedKeys;
     for (const auto &artboard : all) {
         if (requested.contains(VXSelection::artboard(artboard->id())))
-            requestedKeys.insert(groupKey(*artboard));
+            requestedKeys.insert(SelectionReads::groupKey(*artboard));
     }
-    const std::optional<QString> target
-        = requestedKeys.size() == 1 ? std::optional(*requestedKeys.begin()) : currentScreenshotGroupID();
+    const std::optional<QString> target = requestedKeys.size() == 1
+        ? std::optional(*requestedKeys.begin())
+        : SelectionReads(m_viewModel).currentScreenshotGroupID();
 
     QSet<QUuid> inGroup;
     if (target) {
         for (const auto &artboard : all) {
-            if (groupKey(*artboard) == *target)
+            if (SelectionReads::groupKey(*artboard) == *target)
                 inGroup.insert(artboard->id());
         }
     }
@@ -75,7 +53,7 @@ void SelectionWrites::syncActiveTextBlock()
     const auto active = m_viewModel.activeTextBlockID();
     if (!active)
         return;
-    const auto ids = selectedArtboardIDs();
+    const auto ids = SelectionReads(m_viewModel).selectedArtboardIDs();
     const QSet<QUuid> selected(ids.begin(), ids.end());
     for (const auto &artboard : m_viewModel.artboards()) {
         if (!selected.contains(artboard->id()))
@@ -86,22 +64,6 @@ void SelectionWrites::syncActiveTextBlock()
         }
     }
     m_viewModel.setActiveTextBlockID(std::nullopt);
-}
-
-std::shared_ptr<VXArtboard> SelectionWrites::selectedArtboard() const
-{
-    const auto &selected = m_viewModel.selection();
-    if (selected.size() != 1)
-        return nullptr;
-    return m_viewModel.artboard(selected.begin()->artboardID);
-}
-
-QList<QUuid> SelectionWrites::selectedArtboardIDs() const
-{
-    QList<QUuid> ids;
-    for (const auto &element : m_viewModel.selection())
-        ids.append(element.artboardID);
-    return ids;
 }
 
 void SelectionWrites::selectArtboards(const QList<QUuid> &ids, bool focusLast)
@@ -136,7 +98,7 @@ void SelectionWrites::selectArtboards(const QList<QUuid> &ids, bool focusLast)
         return;
     const QUuid last = resolved.last();
     m_viewModel.runLater(selectionFocusDelay, [last](VXCanvasViewModel &viewModel) {
-        if (!SelectionWrites(viewModel).selectedArtboardIDs().contains(last))
+        if (!SelectionReads(viewModel).selectedArtboardIDs().contains(last))
             return;
         if (const auto &focus = viewModel.focusCallback())
             focus(last);

@@ -13,9 +13,9 @@
 class VXArtboard;
 class VXCanvasViewModel;
 
-// The selection writes below the undo layer: selecting, what is selected and the screenshot
-// group on screen, which the selection verbs, the other writes and the undo steps that
-// re-apply them call.
+// The selection writes below the undo layer: selecting and the screenshot group on screen,
+// which the selection verbs, the other writes and the undo steps that re-apply them call.
+// What is selected is read through SelectionReads.
 class SelectionWrites
 {
 public:
@@ -35,17 +35,9 @@ public:
     static constexpr std::chrono::milliseconds selectionFocusDelay { 350 };
     // Clears the active text block when no selected artboard has it.
     void syncActiveTextBlock();
-    // The one selected artboard; none for zero or several.
-    [[nodiscard]] std::shared_ptr<VXArtboard> selectedArtboard() const;
-    // In the set's order, not canvas order.
-    [[nodiscard]] QList<QUuid> selectedArtboardIDs() const;
 
-    // The group on screen: the preferred one while it has artboards, else the first
-    // selected artboard's, else the first artboard's; none without artboards.
-    [[nodiscard]] std::optional<QString> currentScreenshotGroupID() const;
     // Stores the group of the selected artboards as the preferred one when they share one.
     void syncPreferredGroupFromSelection();
-    [[nodiscard]] static QString groupKey(const VXArtboard &artboard);
 
 private:
     VXCanvasViewModel &m_viewModel;

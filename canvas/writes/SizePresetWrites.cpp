@@ -1,6 +1,7 @@
 #include "canvas/writes/SizePresetWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
@@ -65,13 +66,13 @@ void SizePresetWrites::applySizePreset(const ArtboardSizePreset &preset, const Q
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)
             continue;
-        touch(SelectionWrites::groupKey(*artboard));
+        touch(SelectionReads::groupKey(*artboard));
         const auto previous = ArtboardSizePreset::withID(artboard->sizePresetID());
         artboard->setSizePresetID(preset.id);
         artboard->setPixelSize(preset.width, preset.height);
         const auto purpose = AssetPurpose::inferred(preset.id);
         artboard->setAssetPurpose(purpose ? std::optional(purpose->rawValue()) : std::nullopt);
-        touch(SelectionWrites::groupKey(*artboard));
+        touch(SelectionReads::groupKey(*artboard));
         ArtboardSync(m_viewModel).syncAndAnnounce(*artboard, ArtboardSync::Announce::every);
 
         const auto effective = AssetPurpose::effective(artboard->sizePresetID(), artboard->assetPurpose());
@@ -187,7 +188,7 @@ void SizePresetWrites::arrangeTemplateArtboards(const VXTemplateSet &set, const 
 
 void SizePresetWrites::applyDeviceTransforms(const VXTemplate &templ)
 {
-    const QList<QUuid> ids = SelectionWrites(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionReads(m_viewModel).selectedArtboardIDs();
     if (ids.isEmpty())
         return;
     const auto engine = m_viewModel.engine();

@@ -3,30 +3,19 @@
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/AnyUserAlert.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/VXTemplate.h"
 #include "render/engine/RenderEngineAPI.h"
 
-bool TemplateWrites::templateFits(const VXTemplate &templ, const VXArtboard &artboard)
-{
-    const QStringList presetIDs = templ.sizePresetIDs.value_or(QStringList {});
-    const std::optional<QString> firstPreset
-        = presetIDs.isEmpty() ? std::nullopt : std::optional<QString>(presetIDs.front());
-    if (AssetPurpose::effective(firstPreset, templ.assetPurpose)
-        != AssetPurpose::effective(artboard.sizePresetID(), artboard.assetPurpose()))
-        return false;
-    return presetIDs.isEmpty() || (artboard.sizePresetID() && presetIDs.contains(*artboard.sizePresetID()));
-}
-
 void TemplateWrites::applyTemplate(const VXTemplate &templ)
 {
-    const QList<QUuid> ids = SelectionWrites(m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionReads(m_viewModel).selectedArtboardIDs();
     for (const QUuid &id : ids) {
         const auto artboard = m_viewModel.artboard(id);
-        if (!artboard || !templateFits(templ, *artboard)) {
+        if (!artboard || !templ.fits(*artboard)) {
             m_viewModel.presentTemplateFormatMismatch(TemplateFormatMismatch());
             return;
         }

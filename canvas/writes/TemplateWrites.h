@@ -28,8 +28,6 @@ public:
     void applyTemplate(const VXTemplate &templ);
     // Why a template whose Assets folder is a link, or holds one, was not applied.
     [[nodiscard]] static AnyUserAlert outsideFilesAlert();
-    // Same effective purpose, and the template names the artboard's preset or none.
-    [[nodiscard]] static bool templateFits(const VXTemplate &templ, const VXArtboard &artboard);
     // The insertion's configuration step for an artboard of a template arrangement.
     static void configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,
         const QHash<QString, ArtboardSizePreset> &presets, const VXTemplate &templ, qint64 sequenceIndex);

@@ -1,9 +1,9 @@
 #include "canvas/writes/VariantContentMerge.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "canvas/writes/CalloutImageFiles.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
@@ -42,7 +42,7 @@ bool VariantContentMerge::syncVariantTextBlocks(const VXArtboard &base, VXArtboa
     const bool linked = variant.langPayload().linkTextStyles;
     const auto code = variant.languageCode();
     const bool manual
-        = code && TranslationSettingsWrites(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
+        = code && TranslationSettingsReads(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
 
     std::vector<VXTextBlock> working = variant.textBlocks();
     std::vector<VXTextBlock> result;

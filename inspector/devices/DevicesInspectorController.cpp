@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectedArtboardOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/DeviceValueSteps.h"
@@ -10,7 +11,6 @@
 #include "canvas/undo/ShadowEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/FiniteValues.h"
 #include "model/core/VXArtboard.h"
@@ -210,7 +210,7 @@ void DevicesInspectorController::setPlacement(int kind, int axis, float value)
                                                 : deviceComponent(offset, axis);
     if (std::fabs(value - before) < changeTolerance)
         return;
-    const QList<QUuid> ids = SelectionWrites(*m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionReads(*m_viewModel).selectedArtboardIDs();
     DeviceValueSteps steps(*m_undo);
     if (kind == placementScale)
         steps.changeDeviceScale(ids, device->id(), before, value);
@@ -237,7 +237,7 @@ void DevicesInspectorController::setCornerRadius(double value)
     if (std::fabs(after - before) < changeTolerance)
         return;
     DeviceValueSteps(*m_undo).changeDeviceCornerRadius(
-        SelectionWrites(*m_viewModel).selectedArtboardIDs(), device->id(), before, after);
+        SelectionReads(*m_viewModel).selectedArtboardIDs(), device->id(), before, after);
 }
 
 double DevicesInspectorController::bezelSize() const

@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/DroppedFileOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "inspector/devices/DevicesInspectorController.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/RecommendedScreenPixelSizes.h"
@@ -88,7 +88,7 @@ void ScreenImageSectionController::imageChanged(const std::optional<QUrl> &from,
     const auto device = m_watched.lock();
     if (!device)
         return;
-    QList<QUuid> artboards = SelectionWrites(*m_viewModel).selectedArtboardIDs();
+    QList<QUuid> artboards = SelectionReads(*m_viewModel).selectedArtboardIDs();
     // A step over no artboard would undo nothing: the inspected one stands in.
     if (const auto board = m_devices.artboard(); artboards.isEmpty() && board)
         artboards = { board->id() };

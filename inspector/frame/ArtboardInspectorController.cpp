@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "render/engine/RenderEngineAPI.h"
 
@@ -30,7 +30,7 @@ ArtboardInspectorController::ArtboardInspectorController(
 
 ArtboardInspectorController::PaneContent ArtboardInspectorController::paneContent() const
 {
-    if (SelectionWrites(*m_viewModel).selectedArtboardIDs().isEmpty())
+    if (SelectionReads(*m_viewModel).selectedArtboardIDs().isEmpty())
         return PaneContent::noSelection;
     switch (SelectionOperations(*m_viewModel).selectionVariantState()) {
     case EditingCapabilities::full:

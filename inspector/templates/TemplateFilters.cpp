@@ -1,8 +1,8 @@
 #include "inspector/templates/TemplateFilters.h"
 
-#include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/core/VXArtboard.h"
+#include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
 
 #include <QCollator>
@@ -136,7 +136,7 @@ bool TemplateFilters::fitsSelectionAndDevice(
     const VXTemplate &templ, const std::vector<std::shared_ptr<VXArtboard>> &selected, DeviceTypeFilter device)
 {
     for (const auto &artboard : selected) {
-        if (!TemplateWrites::templateFits(templ, *artboard))
+        if (!templ.fits(*artboard))
             return false;
     }
     if (device == DeviceTypeFilter::all || !templ.sizePresetIDs || templ.sizePresetIDs->isEmpty())

@@ -1,10 +1,10 @@
 #include "inspector/templates/TemplateLibraryController.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -46,7 +46,7 @@ void TemplateLibraryController::sharedSizePresetChanged(const std::optional<QStr
 void TemplateLibraryController::rederive()
 {
     std::vector<std::shared_ptr<VXArtboard>> selected;
-    const QList<QUuid> ids = SelectionWrites(*m_viewModel).selectedArtboardIDs();
+    const QList<QUuid> ids = SelectionReads(*m_viewModel).selectedArtboardIDs();
     for (const auto &artboard : m_viewModel->artboards()) {
         if (ids.contains(artboard->id()))
             selected.push_back(artboard);

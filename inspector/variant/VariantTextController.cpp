@@ -1,12 +1,12 @@
 #include "inspector/variant/VariantTextController.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
@@ -129,7 +129,7 @@ VariantTextController::TranslationNote VariantTextController::translationNote() 
         return { false, QStringLiteral("pencil"), {} };
     const QString rest = QStringLiteral(" is enabled. Edits here are saved and won't change unless you modify the "
                                         "source text, re-translate, or change Translation Providers.");
-    switch (TranslationSettingsWrites(*m_viewModel).translationEngine(*code)) {
+    switch (TranslationSettingsReads(*m_viewModel).translationEngine(*code)) {
     case TranslationEngine::apple:
         return { true, QStringLiteral("macbook"), QStringLiteral("On‑device translation") + rest };
     case TranslationEngine::openAI:

@@ -342,3 +342,9 @@ size_t qHash(const VXModelInstance &instance, size_t seed)
 {
     return qHash(instance.id(), seed);
 }
+
+std::vector<std::shared_ptr<VXModelInstance>> VXModelInstance::defaultDeviceList()
+{
+    const QString assetName = QStringLiteral("iPhone15ProMax");
+    return { std::make_shared<VXModelInstance>(assetName, VXModelTransforms::displayName(assetName)) };
+}

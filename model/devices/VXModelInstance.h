@@ -25,6 +25,9 @@ class VXModelInstance
 public:
     using OverlayPlaneConfig = VXModelTransforms::OverlayPlaneConfig;
 
+    // The devices every new artboard starts with: one new default phone.
+    [[nodiscard]] static std::vector<std::shared_ptr<VXModelInstance>> defaultDeviceList();
+
     // Every stored value, for the full initialiser.
     struct Properties {
         QUuid id = QUuid::createUuid();

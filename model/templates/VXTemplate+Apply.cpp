@@ -1,4 +1,5 @@
 // Applying a template to an existing artboard.
+#include "model/catalogs/AssetPurpose.h"
 #include "model/core/PresetRenderSync.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -238,4 +239,15 @@ void VXTemplate::apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRend
     applyImageBlocks(imageBlocks.value_or(std::vector<VXTemplateImageBlock> {}), *artboard);
     if (engine)
         engine->markPresetDirty(artboard, disableAnimation);
+}
+
+bool VXTemplate::fits(const VXArtboard &artboard) const
+{
+    const QStringList presetIDs = sizePresetIDs.value_or(QStringList {});
+    const std::optional<QString> firstPreset
+        = presetIDs.isEmpty() ? std::nullopt : std::optional<QString>(presetIDs.front());
+    if (AssetPurpose::effective(firstPreset, assetPurpose)
+        != AssetPurpose::effective(artboard.sizePresetID(), artboard.assetPurpose()))
+        return false;
+    return presetIDs.isEmpty() || (artboard.sizePresetID() && presetIDs.contains(*artboard.sizePresetID()));
 }

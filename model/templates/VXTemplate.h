@@ -61,6 +61,8 @@ struct VXTemplate {
 
     friend bool operator==(const VXTemplate &, const VXTemplate &) = default;
 
+    // Same effective purpose, and the template names the artboard's preset or none.
+    [[nodiscard]] bool fits(const VXArtboard &artboard) const;
     // Restyles the artboard in place: from an installed template document when
     // one is recorded for this id, else field by field. `engine` may be null.
     void apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRenderSync *engine, bool disableAnimation,

@@ -9,12 +9,12 @@
 #include "agent/MCPToolDispatch.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TranslationEdits.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "capture/SmartScreenshotFolderManager.h"
 #include "model/core/VXTextBlock.h"
@@ -393,7 +393,7 @@ const std::vector<Case> &cases()
             },
             "Add Localization", {}, {},
             [](T &t) {
-                EXPECT_FALSE(TranslationSettingsWrites(t.viewModel()).storedTranslationSettings("fr").engine)
+                EXPECT_FALSE(TranslationSettingsReads(t.viewModel()).storedTranslationSettings("fr").engine)
                     << "the engine the addition chose goes with it";
             } },
         { "localization_add_language", "a language, translated",

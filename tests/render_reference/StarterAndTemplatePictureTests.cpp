@@ -87,7 +87,7 @@ std::shared_ptr<VXArtboard> appliedTemplate(GlimmetDocument &document, const VXT
     const auto artboard = newScreenshot(document, *preset);
     if (!artboard)
         return nullptr;
-    EXPECT_TRUE(TemplateWrites::templateFits(templ, *artboard)) << "claims a size it does not fit";
+    EXPECT_TRUE(templ.fits(*artboard)) << "claims a size it does not fit";
     SelectionWrites(*document.viewModel()).setSelection({ VXSelection::artboard(artboard->id()) });
     TemplateWrites(*document.viewModel()).applyTemplate(templ);
     return artboard;

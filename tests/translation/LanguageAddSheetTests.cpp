@@ -1,7 +1,7 @@
 #include "FakeOnDeviceTranslation.h"
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "translation/LanguageAddSheetModel.h"
 
 namespace {
@@ -153,7 +153,7 @@ TEST_F(LanguageAddSheetTest, AddingInSortedOrderWithEnginesEntriesAndTheLastActi
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), (QStringList { "de-de", "fr-fr", "ja" }));
     EXPECT_EQ(languages->activeLanguage(), "ja");
     for (const char *code : { "de-de", "fr-fr", "ja" }) {
-        const auto stored = TranslationSettingsWrites(*viewModel).storedTranslationSettings(code);
+        const auto stored = TranslationSettingsReads(*viewModel).storedTranslationSettings(code);
         EXPECT_EQ(stored.engine, "openAI") << code;
         EXPECT_EQ(QUuid::fromString(stored.cloudConfigID.value_or(QString())), modelB.id) << code;
         ASSERT_TRUE(metadata->entries().count(code)) << code;
@@ -170,7 +170,7 @@ TEST_F(LanguageAddSheetTest, ManualAddsLayersWithoutTranslating)
     model.setSelectedModel(Selection::manual());
     model.toggleSelection("it");
     model.addSelectedLanguages();
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("it").engine, "manual");
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).storedTranslationSettings("it").engine, "manual");
     EXPECT_TRUE(queue->workQueue().isEmpty());
     EXPECT_TRUE(batches().empty());
     EXPECT_EQ(metadata->entries().at("it"), AppStoreMetadataEntry {});

@@ -1,4 +1,5 @@
 #include "TranslationTestSupport.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/writes/LanguageLayerAdded.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/AppAnalytics.h"
@@ -39,7 +40,7 @@ TEST_F(LanguageLayerTest, AddingALanguageMakesVariantsQueuesThemAndTellsOnce)
     EXPECT_NE(itemFor(home->id(), "fr"), nullptr);
     EXPECT_NE(itemFor(settingsBoard->id(), "fr"), nullptr);
     EXPECT_EQ(queue->workQueue().size(), 2);
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("fr").engine, "openAI");
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).storedTranslationSettings("fr").engine, "openAI");
     ASSERT_EQ(added.posts.size(), 1u);
     EXPECT_EQ(added.posts[0].value("code"), "fr");
     EXPECT_EQ(eventNames(), (std::vector<QString> { "Translations.Language.added", "first_language_added" }));
@@ -64,7 +65,7 @@ TEST_F(LanguageLayerTest, WithoutTranslateNothingIsQueued)
     languages->addLanguage("fr", *viewModel, false);
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList { "fr" });
     EXPECT_TRUE(queue->workQueue().isEmpty());
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("fr").engine, "openAI");
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).storedTranslationSettings("fr").engine, "openAI");
 }
 
 TEST_F(LanguageLayerTest, AStoredChoiceIsKeptAndADocumentWithoutSourcesIsLeftAlone)
@@ -75,10 +76,10 @@ TEST_F(LanguageLayerTest, AStoredChoiceIsKeptAndADocumentWithoutSourcesIsLeftAlo
     TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
     languages->addLanguage("fr", *viewModel, true);
     languages->addLanguage("it", *viewModel, true);
-    const auto stored = TranslationSettingsWrites(*viewModel).storedTranslationSettings("fr");
+    const auto stored = TranslationSettingsReads(*viewModel).storedTranslationSettings("fr");
     EXPECT_EQ(stored.engine, "manual");
     EXPECT_EQ(stored.cloudConfigID, std::nullopt);
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("it").cloudConfigID,
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).storedTranslationSettings("it").cloudConfigID,
         model.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(itemFor(home->id(), "fr"), nullptr);
 

@@ -2,6 +2,7 @@
 #include "MemoryKeychain.h"
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/UndoManager.h"
@@ -118,7 +119,7 @@ TEST_F(LanguagePanelViewTest, TheSheetTicksSearchesAndAddsWhatTheEngineReaches)
     EXPECT_EQ(child<QLabel>(*sheet, "languageAddSheet.empty")->text(), "No matching languages");
     add->click();
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "it", "ja" }));
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).translationEngine("it"), TranslationEngine::manual);
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).translationEngine("it"), TranslationEngine::manual);
     EXPECT_EQ(languages->activeLanguage(), "it");
     EXPECT_EQ(closed, 1);
 }
@@ -308,7 +309,7 @@ TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
     EXPECT_TRUE(actions[0]->isChecked());
     EXPECT_FALSE(actions[2]->isEnabled()) << actions[2]->text().toStdString();
     actions[1]->trigger();
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).translationEngine("fr"), TranslationEngine::apple);
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).translationEngine("fr"), TranslationEngine::apple);
     EXPECT_EQ(undo->undoActionName(), "Change Translation Provider");
     scheduler->runPending();
     QApplication::processEvents();

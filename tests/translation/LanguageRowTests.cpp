@@ -1,5 +1,6 @@
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
@@ -21,9 +22,9 @@ protected:
         viewModel->setUndoCoordinator(coordinator);
     }
     LanguageLayerRowModel row() { return LanguageLayerRowModel({ viewModel, languages, queue, metadata }); }
-    TranslationSettingsWrites::StoredTranslationSettings stored(const QString &code)
+    TranslationSettingsReads::StoredTranslationSettings stored(const QString &code)
     {
-        return TranslationSettingsWrites(*viewModel).storedTranslationSettings(code);
+        return TranslationSettingsReads(*viewModel).storedTranslationSettings(code);
     }
 };
 

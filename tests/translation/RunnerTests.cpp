@@ -1,5 +1,6 @@
 #include "FakeOnDeviceTranslation.h"
 #include "TranslationTestSupport.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
 #include "canvas/translation/TranslationJobFailed.h"
@@ -281,11 +282,11 @@ TEST_F(RunnerTest, UndoingAProviderChangePutsTheTranslationsBack)
 
     manager->undo();
     EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "-" }));
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).translationEngine("de"), TranslationEngine::manual);
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).translationEngine("de"), TranslationEngine::manual);
     pump();
     EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "-" }));
     manager->redo();
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).translationEngine("de"), TranslationEngine::apple);
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).translationEngine("de"), TranslationEngine::apple);
     EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two" }));
     EXPECT_FALSE(queue->hasAnyWork());
 }

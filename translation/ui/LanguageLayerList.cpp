@@ -3,9 +3,9 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/ui/SidebarRowBackground.h"
 #include "canvas/writes/LanguageLayerManager.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
@@ -256,8 +256,8 @@ public:
             }
             if (const auto &settings = m_list->m_inputs.settings)
                 (void)settings->observationToken();
-            const TranslationSettingsWrites operations(*services.viewModel);
-            const auto engine = operations.translationEngine(*m_entry);
+            const TranslationSettingsReads translation(*services.viewModel);
+            const auto engine = translation.translationEngine(*m_entry);
             m_manualTag->setVisible(engine == TranslationEngine::manual);
             m_provider->setVisible(engine != TranslationEngine::manual);
             if (engine != TranslationEngine::manual) {
@@ -275,7 +275,7 @@ public:
                 tip.title = cloud ? LanguageLayerList::tr("Cloud Translation")
                                   : LanguageLayerList::tr("On-device Translation");
                 tip.message = LanguageLayerRowModel::providerDescription(
-                    engine, cloud ? operations.cloudModelConfig(*m_entry) : std::nullopt);
+                    engine, cloud ? translation.cloudModelConfig(*m_entry) : std::nullopt);
                 tip.icon = symbol;
                 tip.preferredEdge = Qt::RightEdge;
                 tip.maxWidth = 360;
@@ -478,9 +478,9 @@ QMenu *LanguageLayerList::buildProviderMenu(const QString &code, QWidget *parent
     if (!viewModel)
         return menu;
     const QSet<QString> targets = LanguageLayerRowModel::targetLanguageCodes(m_model.selection(), code);
-    const TranslationSettingsWrites operations(*viewModel);
-    const TranslationEngine engine = operations.translationEngine(code);
-    std::optional<QUuid> selectedCloud = operations.translationCloudConfigID(code);
+    const TranslationSettingsReads settings(*viewModel);
+    const TranslationEngine engine = settings.translationEngine(code);
+    std::optional<QUuid> selectedCloud = settings.translationCloudConfigID(code);
     if (!selectedCloud && engine == TranslationEngine::openAI && m_inputs.settings)
         selectedCloud = m_inputs.settings->defaultCloudConfigID();
     const QPointer<LanguageLayerList> self(this);

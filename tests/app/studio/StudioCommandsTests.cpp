@@ -1,7 +1,6 @@
 #include "StudioFixture.h"
 #include "app/studio/StudioCommands.h"
 #include "canvas/VXDetailSection.h"
-#include "canvas/writes/DeviceWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/NotificationCenter.h"
@@ -148,7 +147,7 @@ TEST_F(StudioCommandsTest, DeleteRemovesTheActiveDeviceBeforeTheArtboard)
 {
     addArtboards(1);
     const auto artboard = viewModel->artboards().front();
-    artboard->setModels(DeviceWrites::defaultDeviceList());
+    artboard->setModels(VXModelInstance::defaultDeviceList());
     ASSERT_FALSE(artboard->models().empty());
     const QUuid removed = artboard->models().front()->id();
     select(0);

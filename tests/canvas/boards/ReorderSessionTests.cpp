@@ -1,9 +1,9 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/ArtboardReorderCompletion.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardRowWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
@@ -272,7 +272,7 @@ protected:
     [[nodiscard]] QList<QUuid> order() const
     {
         const auto first = viewModel->artboard(row.ids[0]);
-        return ArtboardRowWrites(*viewModel).baseArtboards(SelectionWrites::groupKey(*first));
+        return ArtboardRowWrites(*viewModel).baseArtboards(SelectionReads::groupKey(*first));
     }
 
     std::shared_ptr<Session> drop(int dragged, double toX, bool escape = false)

@@ -1,7 +1,7 @@
 #include "ClipboardTestSupport.h"
 #include "canvas/clipboard/ArtboardClipboard.h"
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
-#include "canvas/writes/SelectionWrites.h"
+#include "canvas/reads/SelectionReads.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"
@@ -110,7 +110,7 @@ TEST_F(ArtboardClipboardTest, ABaseWithItsVariantRoundTrips)
     EXPECT_NE(*url, screenURL);
     EXPECT_EQ(bytes(*url), bytes(screenURL));
     // Placed right of every artboard, then laid out with its group.
-    EXPECT_EQ(SelectionWrites(*viewModel).selectedArtboardIDs(), QList<QUuid> { base->id() });
+    EXPECT_EQ(SelectionReads(*viewModel).selectedArtboardIDs(), QList<QUuid> { base->id() });
 
     const DocumentState after = DocumentState::of(*viewModel);
     manager->undo();

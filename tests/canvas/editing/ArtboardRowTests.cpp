@@ -1,8 +1,8 @@
 #include "EditingSupport.h"
 #include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardRowWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "platform/UndoManager.h"
 
@@ -253,7 +253,7 @@ TEST_F(MoveArtboardsTest, AMoveIsOneStepThatUndoTakesBack)
     const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
     coordinator->bindUndoManager(manager);
     vm->setUndoCoordinator(coordinator);
-    const auto order = [&] { return ArtboardRowWrites(*vm).baseArtboards(SelectionWrites::groupKey(*a)); };
+    const auto order = [&] { return ArtboardRowWrites(*vm).baseArtboards(SelectionReads::groupKey(*a)); };
     ASSERT_EQ(order(), ids);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

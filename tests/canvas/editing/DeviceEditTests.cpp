@@ -5,6 +5,7 @@
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
+#include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
@@ -83,8 +84,8 @@ TEST_F(DeviceEditTest, HingeAndScaleOfAddedDevices)
 
 TEST_F(DeviceEditTest, DefaultDeviceListsAreNewEachTime)
 {
-    const auto first = DeviceWrites::defaultDeviceList();
-    const auto second = DeviceWrites::defaultDeviceList();
+    const auto first = VXModelInstance::defaultDeviceList();
+    const auto second = VXModelInstance::defaultDeviceList();
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(first[0]->id(), second[0]->id());

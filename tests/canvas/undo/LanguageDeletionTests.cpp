@@ -1,5 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/writes/LanguageLayerManager.h"
@@ -100,7 +101,7 @@ TEST_F(LanguageDeletionTest, TheShownLanguageAndItsSettingsComeBack)
     TranslationSettingsWrites(*viewModel).removeTranslationSettings("de");
     manager->undo();
     EXPECT_EQ(languages->activeLanguage(), "de");
-    EXPECT_EQ(TranslationSettingsWrites(*viewModel).storedTranslationSettings("de").engine, "manual");
+    EXPECT_EQ(TranslationSettingsReads(*viewModel).storedTranslationSettings("de").engine, "manual");
 }
 
 TEST_F(LanguageDeletionTest, AVariantComesBackOnItsOwnBaseWhereverItIsNow)

@@ -7,6 +7,7 @@
 #include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/ArtboardStyleEdits.h"
@@ -32,7 +33,6 @@
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/ScreenImageWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
@@ -266,7 +266,7 @@ private:
                 { base->id(), pickBase()->id() }, QStringLiteral("Both %1").arg(m_serial));
             break;
         case 2: {
-            const QString group = SelectionWrites::groupKey(*base);
+            const QString group = SelectionReads::groupKey(*base);
             const QList<QUuid> order = ArtboardRowWrites(m_vm).baseArtboards(group);
             QList<QUuid> shuffled = order;
             std::shuffle(shuffled.begin(), shuffled.end(), m_random);

@@ -1,6 +1,6 @@
 #include "VariantTestSupport.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/view/CanvasVisibleArtboards.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantWrites.h"
 
 namespace {
@@ -30,7 +30,7 @@ protected:
 TEST_F(ScreenshotGroupTest, AnEmptyDocumentShowsNothing)
 {
     open({});
-    EXPECT_FALSE(SelectionWrites(*vm).currentScreenshotGroupID());
+    EXPECT_FALSE(SelectionReads(*vm).currentScreenshotGroupID());
     EXPECT_TRUE(visible(std::nullopt).isEmpty());
     EXPECT_FALSE(CanvasVisibleArtboards(*vm).isVisibleOnCanvas(*base(), std::nullopt));
 }
@@ -65,16 +65,16 @@ TEST_F(ScreenshotGroupTest, ASelectionWithinOneGroupMakesItPreferred)
     // A preferred group no artboard has gives way to the selection, then to the first group.
     vm->assignSelection({ VXSelection::artboard(tablet->id()) });
     vm->setPreferredScreenshotGroupID(QStringLiteral("custom"));
-    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), ipad);
+    EXPECT_EQ(SelectionReads(*vm).currentScreenshotGroupID(), ipad);
     vm->assignSelection({});
-    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), iphone);
+    EXPECT_EQ(SelectionReads(*vm).currentScreenshotGroupID(), iphone);
 
     vm->setPreferredScreenshotGroupID(iphone);
     vm->assignSelection({ VXSelection::artboard(phone->id()), VXSelection::artboard(tablet->id()) });
     EXPECT_EQ(vm->preferredScreenshotGroupID(), iphone);
     vm->assignSelection({ VXSelection::artboard(tablet->id()) });
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
-    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), ipad);
+    EXPECT_EQ(SelectionReads(*vm).currentScreenshotGroupID(), ipad);
     vm->assignSelection({});
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
 }

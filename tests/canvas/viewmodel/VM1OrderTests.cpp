@@ -1,6 +1,6 @@
 #include "VM1Support.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 
 namespace {
@@ -135,7 +135,7 @@ TEST_F(VM1Test, PairedGroupMembersAreSpacedByTheirDisplayedWidths)
     const QString open = QStringLiteral("app_store_iphone_duo"), closed = QStringLiteral("app_store_iphone_duo_closed");
     const float openScale = AssetPurpose::pairedGroupScale(open, std::nullopt);
     const float closedScale = AssetPurpose::pairedGroupScale(closed, std::nullopt);
-    ASSERT_EQ(SelectionWrites::groupKey(*VM1Board::base(open)), SelectionWrites::groupKey(*VM1Board::base(closed)));
+    ASSERT_EQ(SelectionReads::groupKey(*VM1Board::base(open)), SelectionReads::groupKey(*VM1Board::base(closed)));
     ASSERT_NE(openScale, closedScale);
 
     auto a = VM1Board::base(open, 0, 1, 2.0f), b = VM1Board::base(closed, 5, 2, 1.0f);

@@ -1,5 +1,6 @@
 #include "VM1Support.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/SelectionWrites.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(VM1SelectionTest, ChangingGroupUpdatesThePreferredGroup)
 {
     SelectionWrites(*vm).setSelection(selectionOf({ c, d }));
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
-    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), ipad);
+    EXPECT_EQ(SelectionReads(*vm).currentScreenshotGroupID(), ipad);
     SelectionWrites(*vm).setSelection(selectionOf({ a, c }));
     EXPECT_EQ(vm->selection(), selectionOf({ c })) << "a mixed request keeps what lies in the current group";
 }
@@ -125,12 +126,12 @@ TEST_F(VM1SelectionTest, TheActiveTextBlockStaysOnlyWhileASelectedArtboardHasIt)
 
 TEST_F(VM1SelectionTest, SelectedArtboardAndIdentifiers)
 {
-    EXPECT_EQ(SelectionWrites(*vm).selectedArtboard(), nullptr);
+    EXPECT_EQ(SelectionReads(*vm).selectedArtboard(), nullptr);
     SelectionWrites(*vm).setSelection(selectionOf({ b }));
-    EXPECT_EQ(SelectionWrites(*vm).selectedArtboard(), b);
+    EXPECT_EQ(SelectionReads(*vm).selectedArtboard(), b);
     SelectionWrites(*vm).setSelection(selectionOf({ a, b }));
-    EXPECT_EQ(SelectionWrites(*vm).selectedArtboard(), nullptr);
-    const auto ids = SelectionWrites(*vm).selectedArtboardIDs();
+    EXPECT_EQ(SelectionReads(*vm).selectedArtboard(), nullptr);
+    const auto ids = SelectionReads(*vm).selectedArtboardIDs();
     EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()), (QSet<QUuid> { a->id(), b->id() }));
     EXPECT_EQ(ids.size(), 2);
 }
@@ -168,20 +169,20 @@ TEST_F(VM1Test, ADocumentWithoutArtboardsIgnoresEveryRequest)
     SelectionWrites(*vm).setSelection({ VXSelection::artboard(QUuid::createUuid()) });
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_TRUE(seen.keys.empty());
-    EXPECT_FALSE(SelectionWrites(*vm).currentScreenshotGroupID());
+    EXPECT_FALSE(SelectionReads(*vm).currentScreenshotGroupID());
 }
 
 TEST_F(VM1Test, TheCurrentGroupFallsBackFromPreferredToSelectedToFirst)
 {
     auto phone = VM1Board::base(iphone), tablet = VM1Board::base(ipad);
     auto vm = open({ phone, tablet });
-    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), iphone);
+    EXPECT_EQ(SelectionReads(*vm).currentScreenshotGroupID(), iphone);
     vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
     vm->assignSelection(selectionOf({ tablet }));
     vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
-    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), ipad) << "no artboard is left in the preferred group";
+    EXPECT_EQ(SelectionReads(*vm).currentScreenshotGroupID(), ipad) << "no artboard is left in the preferred group";
     vm->assignSelection({});
-    EXPECT_EQ(SelectionWrites(*vm).currentScreenshotGroupID(), iphone);
+    EXPECT_EQ(SelectionReads(*vm).currentScreenshotGroupID(), iphone);
 }
 
 TEST_F(VM1SelectionTest, SelectedArtboardsInArtboardOrderFollowSequenceThenName)

@@ -1,6 +1,7 @@
 #include "VM2Support.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "tests/support/ScopedServices.h"
 
@@ -69,8 +70,8 @@ TEST_F(VM2TranslationTest, CodesInAnyCaseShareOneLowerCaseEntry)
     TranslationSettingsWrites(*vm).setTranslationCloudConfigID(frenchModel, "Pt-BR");
     EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString> { { "pt-br", "openAI" } }));
     EXPECT_EQ(vm->translationCloudConfigIDByLanguage(), (QHash<QString, QString> { { "pt-br", text(frenchModel) } }));
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("pt-br"), TranslationEngine::openAI);
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("PT-BR"), frenchModel);
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationEngine("pt-br"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationCloudConfigID("PT-BR"), frenchModel);
 
     TranslationSettingsWrites(*vm).setTranslationCloudConfigID(std::nullopt, "pt-BR");
     EXPECT_TRUE(vm->translationCloudConfigIDByLanguage().isEmpty());
@@ -87,20 +88,20 @@ TEST_F(VM2TranslationTest, LookUpsFallBackToTheApplicationSettings)
     settings->cloudOverrides = { { "fr", frenchModel } };
 
     // Empty maps: the application's per-language choices, else its defaults.
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("FR"), TranslationEngine::manual);
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("de"), TranslationEngine::openAI);
-    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
-    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("de"), CloudModelConfig { defaultModel });
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("fr"), frenchModel);
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationEngine("FR"), TranslationEngine::manual);
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationEngine("de"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsReads(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
+    EXPECT_EQ(TranslationSettingsReads(*vm).cloudModelConfig("de"), CloudModelConfig { defaultModel });
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationCloudConfigID("fr"), frenchModel);
 
     // An engine chosen without a cloud model: the default model, and no identifier shown.
     TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::manual, "fr");
-    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("fr"), CloudModelConfig { defaultModel });
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("fr"), std::nullopt);
+    EXPECT_EQ(TranslationSettingsReads(*vm).cloudModelConfig("fr"), CloudModelConfig { defaultModel });
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationCloudConfigID("fr"), std::nullopt);
 
     // An unknown engine name counts as no choice.
     TranslationSettingsWrites(*vm).restoreTranslationSettings(QStringLiteral("deepl"), std::nullopt, "de");
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("de"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationEngine("de"), TranslationEngine::openAI);
 }
 
 TEST_F(VM2TranslationTest, StaleAndMalformedCloudEntries)
@@ -112,27 +113,26 @@ TEST_F(VM2TranslationTest, StaleAndMalformedCloudEntries)
 
     // A model that no longer exists resolves like a missing entry but is still shown.
     TranslationSettingsWrites(*vm).restoreTranslationSettings(std::nullopt, text(deleted), "fr");
-    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("fr"), deleted);
+    EXPECT_EQ(TranslationSettingsReads(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationCloudConfigID("fr"), deleted);
 
     // Text that is no identifier shows nothing and does not fall through.
     TranslationSettingsWrites(*vm).restoreTranslationSettings(std::nullopt, QStringLiteral("not-an-id"), "fr");
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationCloudConfigID("fr"), std::nullopt);
-    EXPECT_EQ(TranslationSettingsWrites(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
-    EXPECT_EQ(
-        TranslationSettingsWrites(*vm).storedTranslationSettings("fr").cloudConfigID, QStringLiteral("not-an-id"));
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationCloudConfigID("fr"), std::nullopt);
+    EXPECT_EQ(TranslationSettingsReads(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
+    EXPECT_EQ(TranslationSettingsReads(*vm).storedTranslationSettings("fr").cloudConfigID, QStringLiteral("not-an-id"));
 }
 
 TEST_F(VM2TranslationTest, RestoringAnEarlierPairBringsBackAbsentEntries)
 {
     TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::apple, "es");
-    const auto before = TranslationSettingsWrites(*vm).storedTranslationSettings("ES");
-    EXPECT_EQ(before, (TranslationSettingsWrites::StoredTranslationSettings { QStringLiteral("apple"), std::nullopt }));
+    const auto before = TranslationSettingsReads(*vm).storedTranslationSettings("ES");
+    EXPECT_EQ(before, (TranslationSettingsReads::StoredTranslationSettings { QStringLiteral("apple"), std::nullopt }));
 
     TranslationSettingsWrites(*vm).setTranslationEngine(TranslationEngine::openAI, "es");
     TranslationSettingsWrites(*vm).setTranslationCloudConfigID(frenchModel, "es");
     TranslationSettingsWrites(*vm).restoreTranslationSettings(before.engine, before.cloudConfigID, "es");
-    EXPECT_EQ(TranslationSettingsWrites(*vm).storedTranslationSettings("es"), before);
+    EXPECT_EQ(TranslationSettingsReads(*vm).storedTranslationSettings("es"), before);
     EXPECT_FALSE(vm->translationCloudConfigIDByLanguage().contains("es"));
 }
 
@@ -173,5 +173,5 @@ TEST_F(VM2TranslationTest, LoadingPinsTheApplicationChoiceForLanguagesWithoutOne
 
     // A later change of the application default leaves the pinned languages alone.
     settings->defaultEngineValue = TranslationEngine::apple;
-    EXPECT_EQ(TranslationSettingsWrites(*vm).translationEngine("ko"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsReads(*vm).translationEngine("ko"), TranslationEngine::openAI);
 }
