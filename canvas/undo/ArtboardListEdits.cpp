@@ -1,11 +1,11 @@
 #include "canvas/undo/ArtboardListEdits.h"
 
-#include "canvas/ArtboardOrderValue.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardOrderValue.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/ScreenshotCreationWrites.h"

@@ -1,10 +1,10 @@
 #include "canvas/writes/CanvasLanguageSwitch.h"
 
-#include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/TextBlocksDiffer.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 
