@@ -83,7 +83,8 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
 
 // Inside canvas/ the folder order is the call order: the verb families (canvas/operations/)
 // record their edits through undo/, the undo steps re-apply them through writes/, and no
-// include runs back up.
+// include runs back up. The clipboard's records (canvas/clipboard/) sit below the undo steps
+// that copy and paste them.
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
     std::string violations;
@@ -98,6 +99,10 @@ TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
                 + "\": the undo steps and the writes call the writes in canvas/writes/, not a verb family\n";
         if (include.file.starts_with("canvas/writes/") && header.starts_with("canvas/undo/"))
             violations += location(include) + "#include \"" + header + "\": the writes sit below the undo steps\n";
+        const bool clipboardRecords = include.file.starts_with("canvas/clipboard/");
+        if (clipboardRecords && (header.starts_with("canvas/undo/") || header.starts_with("canvas/operations/")))
+            violations += location(include) + "#include \"" + header
+                + "\": the clipboard records sit below the undo steps that copy and paste them\n";
     }
     EXPECT_TRUE(violations.empty()) << violations;
 }

@@ -1,6 +1,6 @@
 #include "ClipboardTestSupport.h"
 #include "canvas/clipboard/ArtboardClipboard.h"
-#include "canvas/clipboard/ArtboardClipboardEdits.h"
+#include "canvas/undo/ArtboardClipboardEdits.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
