@@ -1,9 +1,9 @@
 #pragma once
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasGroupAddTarget.h"
 #include "canvas/cache/BoundsCache.h"
 #include "canvas/cache/GroupCache.h"
+#include "canvas/context/CanvasGroupAddTarget.h"
 #include "model/catalogs/AssetPurpose.h"
 
 #include <QRectF>

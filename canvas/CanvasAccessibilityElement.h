@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasArtboardTitleTarget.h"
+#include "canvas/context/CanvasArtboardTitleTarget.h"
 
 #include <QFont>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #include "canvas/VXCanvasViewModel.h"
 
-#include "canvas/TemplateFormatMismatch.h"
 #include "canvas/alerts/LinkedScreenshotsAlert.h"
+#include "canvas/alerts/TemplateFormatMismatch.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/undo/EditingCoordinator.h"

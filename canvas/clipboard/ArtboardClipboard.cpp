@@ -517,6 +517,12 @@ const QString &ArtboardClipboard::pasteboardType()
     return type;
 }
 
+const QString &ArtboardClipboard::devicePasteboardType()
+{
+    static const QString type = QStringLiteral("app.glimmet.device.v1");
+    return type;
+}
+
 ArtboardClipboard::RGBA::RGBA(const Color &color)
     : r(color.r)
     , g(color.g)

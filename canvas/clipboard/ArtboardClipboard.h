@@ -21,6 +21,8 @@
 struct ArtboardClipboard {
     // The private MIME type of copied artboards.
     [[nodiscard]] static const QString &pasteboardType();
+    // The private MIME type of a copied device (an artboard payload carrying it).
+    [[nodiscard]] static const QString &devicePasteboardType();
     // The version copies write; version 1 is still pasted.
     static constexpr int currentSchemaVersion = 2;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasArtboardTitleTarget.h"
+#include "canvas/context/CanvasArtboardTitleTarget.h"
 #include "canvas/input/CanvasDeviceMoveTarget.h"
 #include "canvas/input/CanvasDeviceRotationTarget.h"
 #include "canvas/input/CanvasInputCallbacks.h"

@@ -1,7 +1,7 @@
 #include "canvas/operations/ContextMenuOperations.h"
 
-#include "canvas/CanvasContextAction.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/context/CanvasContextAction.h"
 #include "canvas/operations/ArtboardStyleOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"

@@ -3,6 +3,7 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/CanvasDeviceEditWillBegin.h"
+#include "canvas/clipboard/ArtboardClipboard.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/DeviceWrites.h"
@@ -26,8 +27,7 @@ bool isFinite(Float3 v)
 
 const QString &DeviceOperations::devicePasteboardType()
 {
-    static const QString type = QStringLiteral("app.glimmet.device.v1");
-    return type;
+    return ArtboardClipboard::devicePasteboardType();
 }
 
 QString DeviceOperations::uniqueInstanceLabel(const QString &label, const QStringList &among)

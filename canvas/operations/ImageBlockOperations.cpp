@@ -1,9 +1,9 @@
 #include "canvas/operations/ImageBlockOperations.h"
 
-#include "canvas/CanvasContextAction.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/blocks/ImageBlockFrame.h"
 #include "canvas/blocks/ImageBlockGeometry.h"
+#include "canvas/context/CanvasContextAction.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"

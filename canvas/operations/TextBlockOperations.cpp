@@ -1,7 +1,7 @@
 #include "canvas/operations/TextBlockOperations.h"
 
-#include "canvas/CanvasContextAction.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/context/CanvasContextAction.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 #include "canvas/undo/UndoCoordinator.h"

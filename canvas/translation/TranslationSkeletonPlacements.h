@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/SkeletonBarPlacement.h"
+#include "canvas/translation/SkeletonBarPlacement.h"
 #include "canvas/translation/TranslationWorkItem.h"
 
 #include <QSet>

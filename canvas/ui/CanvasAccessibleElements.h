@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/CanvasAccessibilityElement.h"
-#include "canvas/CanvasArtboardTitleTarget.h"
+#include "canvas/context/CanvasArtboardTitleTarget.h"
 
 #include <QAccessible>
 #include <QHash>

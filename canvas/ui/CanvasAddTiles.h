@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasGroupAddTarget.h"
+#include "canvas/context/CanvasGroupAddTarget.h"
 
 #include <QHash>
 #include <QList>

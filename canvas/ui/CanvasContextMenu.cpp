@@ -1,6 +1,6 @@
 #include "canvas/ui/CanvasContextMenu.h"
 
-#include "canvas/ContextMenuEntry.h"
+#include "canvas/context/ContextMenuEntry.h"
 #include "ui/SymbolIcon.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasContextAction.h"
+#include "canvas/context/CanvasContextAction.h"
 #include "render/devices/DeviceSelection.h"
 
 #include <QString>

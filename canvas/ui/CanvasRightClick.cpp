@@ -1,7 +1,7 @@
 #include "canvas/ui/CanvasRightClick.h"
 
-#include "canvas/CanvasContextAction.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/context/CanvasContextAction.h"
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/operations/ContextMenuOperations.h"
 #include "canvas/operations/DeviceOperations.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasArtboardTitleTarget.h"
+#include "canvas/context/CanvasArtboardTitleTarget.h"
 #include "platform/Cancellable.h"
 
 #include <QPointF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/SkeletonBarPlacement.h"
 #include "canvas/cache/SkeletonRectCache.h"
+#include "canvas/translation/SkeletonBarPlacement.h"
 #include "canvas/translation/TranslationWorkItem.h"
 #include "platform/Cancellable.h"
 

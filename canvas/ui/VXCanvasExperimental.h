@@ -1,10 +1,10 @@
 #pragma once
 
 #include "canvas/ArtboardGroup.h"
-#include "canvas/CanvasArtboardTitleTarget.h"
-#include "canvas/CanvasGroupAddTarget.h"
-#include "canvas/SkeletonBarPlacement.h"
+#include "canvas/context/CanvasArtboardTitleTarget.h"
+#include "canvas/context/CanvasGroupAddTarget.h"
 #include "canvas/input/CanvasInputRouter.h"
+#include "canvas/translation/SkeletonBarPlacement.h"
 #include "canvas/translation/TranslationWorkItem.h"
 #include "canvas/ui/CanvasAccessibleElements.h"
 #include "canvas/ui/CanvasCameraControl.h"

@@ -1,12 +1,12 @@
 #include "canvas/undo/ArtboardListEdits.h"
 
-#include "canvas/ArtboardOrderValue.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "canvas/writes/ArtboardOrderValue.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/ScreenshotCreationWrites.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/ArtboardOrderValue.h"
+#include "canvas/writes/ArtboardOrderValue.h"
 #include "model/templates/ArtboardUndoSnapshot.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/ArtboardStyleState.h"
+#include "canvas/writes/ArtboardStyleState.h"
 
 #include <QUuid>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "canvas/writes/CanvasLanguageSwitch.h"
 
-#include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/TextBlocksDiffer.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 

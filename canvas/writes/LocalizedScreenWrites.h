@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/LocalizedScreenTarget.h"
+#include "canvas/writes/LocalizedScreenTarget.h"
 #include "model/devices/VXScreenRole.h"
 
 #include <QUrl>

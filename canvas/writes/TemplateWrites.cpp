@@ -1,8 +1,8 @@
 #include "canvas/writes/TemplateWrites.h"
 
-#include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/AnyUserAlert.h"
+#include "canvas/alerts/TemplateFormatMismatch.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "model/catalogs/AssetPurpose.h"

@@ -2,10 +2,10 @@
 
 #include "platform/Cancellable.h"
 #include "platform/MainThread.h"
+#include "render/board/LiveExportBaseline.h"
+#include "render/board/LiveExportFrameCheck.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/engine/EngineLifeline.h"
-#include "render/export/LiveExportBaseline.h"
-#include "render/export/LiveExportFrameCheck.h"
 
 namespace {
 

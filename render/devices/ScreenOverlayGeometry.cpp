@@ -2,8 +2,8 @@
 
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTransform.h"
+#include "render/board/DeviceSceneGeometry.h"
 #include "render/devices/DeviceModelLibraryKit.h"
-#include "render/devices/DeviceSceneGeometry.h"
 #include "render/devices/DeviceTessellation.h"
 #include "render/engine/RenderEngineCore.h"
 

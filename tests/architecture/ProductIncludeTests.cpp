@@ -5,6 +5,10 @@
 #include "QtWidgetsHeaders.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
 
 // Defined per test program by the build.
 extern const char *const glimmetSourceDir;
@@ -29,6 +33,73 @@ std::string location(const ProductSources::Include &include)
 {
     return include.file + ':' + std::to_string(include.line) + ": ";
 }
+
+constexpr std::string_view canvasFolder = "canvas/";
+constexpr std::string_view writesFolder = "canvas/writes/";
+
+// A header directly in canvas/, outside its folders.
+bool atCanvasTop(const std::string &path)
+{
+    return path.starts_with(canvasFolder) && path.find('/', canvasFolder.size()) == std::string::npos;
+}
+
+// What the writes may include from canvas/'s top: plain types only, so a write depends on
+// no verb, step or view of the view model's surface.
+const std::set<std::string> plainTypesAtCanvasTop { "canvas/VXSelection.h" };
+// And, until they move, what is no plain type: the writes are written against the view
+// model's state, which VXCanvasViewModel.h declares (20 files of writes/ include it), and
+// ScreenshotCreationWrites counts created screenshots through the services the areas
+// above install (CanvasServices.h, 1 file).
+const std::set<std::string> notYetPlainAtCanvasTop { "canvas/VXCanvasViewModel.h", "canvas/CanvasServices.h" };
+
+// The files outside canvas/ that include canvas/writes/ today, and which of its headers:
+// 59 includes in 36 files, most of them for reads (the selection, the language layers, the
+// translation settings) that are to move onto the view model or small query handles. Take
+// an entry out when its file stops including the header; add none.
+const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
+    { "agent/MCPDesignTools+Artboards.cpp", { "ArtboardRowWrites.h", "ArtboardWrites.h", "VariantWrites.h" } },
+    { "agent/MCPDesignTools+Context.cpp", { "SelectionWrites.h" } },
+    { "agent/MCPDesignTools+Localization.cpp", { "LanguageLayerManager.h" } },
+    { "agent/MCPDesignTools+Templates.cpp", { "TemplateWrites.h" } },
+    { "app/shell/AutomationScript.cpp", { "DeviceWrites.h" } },
+    { "app/shell/DocumentRoot.cpp", { "LanguageLayerManager.h" } },
+    { "app/shell/GlimEditCommands.cpp", { "SelectionWrites.h" } },
+    { "app/studio/StudioCommands.cpp", { "SelectionWrites.h" } },
+    { "app/studio/VXStudioView.cpp", { "LanguageLayerManager.h", "SelectionWrites.h" } },
+    { "appstore/ASCPublishRun+Outcome.cpp", { "LanguageLayerManager.h" } },
+    { "appstore/ASCPublishRun.cpp", { "LanguageLayerManager.h" } },
+    { "appstore/VXExporterASC+Artboards.cpp", { "LanguageLayerManager.h" } },
+    { "appstore/VXExporterASC+Form.cpp", { "LanguageLayerManager.h" } },
+    { "appstore/VXExporterASC+Publish.cpp", { "LanguageLayerManager.h" } },
+    { "appstore/ui/VXMetadataPane.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
+    { "capture/CaptureWidgetTargetPolicy.cpp", { "LanguageLayerManager.h" } },
+    { "capture/ModifiedCaptureWidgetContentView.cpp",
+        { "ArtboardWrites.h", "DeviceWrites.h", "LanguageLayerManager.h", "SelectionWrites.h", "SizePresetWrites.h",
+            "TemplateWrites.h", "VariantWrites.h" } },
+    { "capture/SmartScreenshotFolderManager.cpp", { "LanguageLayerManager.h" } },
+    { "capture/TargetArtboardGroups.cpp", { "LanguageLayerManager.h" } },
+    { "inspector/devices/DevicesInspectorController.cpp", { "DeviceWrites.h", "SelectionWrites.h" } },
+    { "inspector/devices/ScreenImageSectionController.cpp", { "SelectionWrites.h" } },
+    { "inspector/frame/ArtboardInspectorController.cpp", { "SelectionWrites.h" } },
+    { "inspector/frame/ui/VXInspectorArtboard.cpp", { "DeviceWrites.h" } },
+    { "inspector/templates/TemplateFilters.cpp", { "TemplateWrites.h" } },
+    { "inspector/templates/TemplateLibraryController.cpp",
+        { "SelectionWrites.h", "SizePresetWrites.h", "TemplateWrites.h" } },
+    { "inspector/variant/VariantTextController.cpp", { "TranslationSettingsWrites.h" } },
+    { "templates/TemplateCreationOperations.cpp",
+        { "ArtboardPositionWrites.h", "ArtboardRowWrites.h", "ScreenshotCreationWrites.h", "SelectionWrites.h",
+            "SizePresetWrites.h" } },
+    { "translation/LanguageAddSheetModel.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
+    { "translation/LanguageLayerListModel.cpp", { "LanguageLayerManager.h" } },
+    { "translation/LanguageLayerRowModel.cpp",
+        { "LanguageLayerManager.h", "TranslationSettingsWrites.h", "VariantWrites.h" } },
+    { "translation/TranslationQueue.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
+    { "translation/TranslationQueueProvider.cpp", { "TranslationSettingsWrites.h" } },
+    { "translation/TranslationWorkers.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
+    { "translation/ui/LanguageAddSheet.cpp", { "LanguageLayerManager.h" } },
+    { "translation/ui/LanguageLayerEntries.cpp", { "LanguageLayerManager.h" } },
+    { "translation/ui/LanguageLayerList.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
+};
 
 } // namespace
 
@@ -83,7 +154,9 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
 
 // Inside canvas/ the folder order is the call order: the verb families (canvas/operations/)
 // record their edits through undo/, the undo steps re-apply them through writes/, and no
-// include runs back up.
+// include runs back up. The clipboard's records (canvas/clipboard/) sit below the undo steps
+// that copy and paste them. The writes take only plain types from canvas/'s top, and no
+// area but canvas/ includes them.
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
     std::string violations;
@@ -98,6 +171,21 @@ TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
                 + "\": the undo steps and the writes call the writes in canvas/writes/, not a verb family\n";
         if (include.file.starts_with("canvas/writes/") && header.starts_with("canvas/undo/"))
             violations += location(include) + "#include \"" + header + "\": the writes sit below the undo steps\n";
+        const bool clipboardRecords = include.file.starts_with("canvas/clipboard/");
+        if (clipboardRecords && (header.starts_with("canvas/undo/") || header.starts_with("canvas/operations/")))
+            violations += location(include) + "#include \"" + header
+                + "\": the clipboard records sit below the undo steps that copy and paste them\n";
+        if (include.file.starts_with(writesFolder) && atCanvasTop(header) && !plainTypesAtCanvasTop.count(header)
+            && !notYetPlainAtCanvasTop.count(header))
+            violations += location(include) + "#include \"" + header
+                + "\": the writes include only plain types from canvas/'s top\n";
+        if (!include.file.starts_with(canvasFolder) && header.starts_with(writesFolder)) {
+            const auto allowed = writesIncludedOutsideCanvas.find(include.file);
+            if (allowed == writesIncludedOutsideCanvas.end()
+                || !allowed->second.count(header.substr(writesFolder.size())))
+                violations += location(include) + "#include \"" + header
+                    + "\": only canvas/ calls its writes; outside it, call a verb or read the view model\n";
+        }
     }
     EXPECT_TRUE(violations.empty()) << violations;
 }

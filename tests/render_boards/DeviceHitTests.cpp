@@ -3,10 +3,10 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/board/BoardSpans.h"
+#include "render/board/DeviceSceneGeometry.h"
 #include "render/devices/CanvasDeviceGeometry.h"
 #include "render/devices/CanvasDeviceHit.h"
 #include "render/devices/CanvasDeviceMeshPicker.h"
-#include "render/devices/DeviceSceneGeometry.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 #include "platform/Cancellable.h"
 #include "render/board/BoardCompositor.h"
 #include "render/board/FrameSettling.h"
-#include "render/export/LiveExportBaseline.h"
-#include "render/export/LiveExportFrameCheck.h"
+#include "render/board/LiveExportBaseline.h"
+#include "render/board/LiveExportFrameCheck.h"
 #include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
 

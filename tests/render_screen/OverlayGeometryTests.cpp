@@ -2,7 +2,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/devices/DeviceSceneGeometry.h"
+#include "render/board/DeviceSceneGeometry.h"
 #include "render/devices/ScreenOverlayGeometry.h"
 #include "render/devices/ScreenOverlaySignature.h"
 #include "render/engine/RenderEngineCore.h"

@@ -1,9 +1,9 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DTransform.h"
+#include "render/board/DeviceSceneGeometry.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/devices/CanvasDeviceProjection.h"
-#include "render/devices/DeviceSceneGeometry.h"
 #include "render/engine/RenderEngineCore.h"
 
 #include <cmath>

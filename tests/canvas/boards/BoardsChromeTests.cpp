@@ -1,4 +1,4 @@
-#include "canvas/ContextMenuEntry.h"
+#include "canvas/context/ContextMenuEntry.h"
 #include "canvas/input/ArtboardLabelEdit.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/view/CanvasPanHint.h"

@@ -1,6 +1,6 @@
 #include "CanvasTestBoards.h"
-#include "canvas/CanvasContextAction.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/context/CanvasContextAction.h"
 #include "canvas/operations/ContextMenuOperations.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/VXCanvasExperimental.h"

@@ -1,7 +1,7 @@
 #include "ClipboardTestSupport.h"
 #include "canvas/clipboard/ArtboardClipboard.h"
-#include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/undo/ArtboardClipboardEdits.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"

@@ -1,5 +1,5 @@
 #include "ClipboardTestSupport.h"
-#include "canvas/clipboard/ArtboardClipboardEdits.h"
+#include "canvas/undo/ArtboardClipboardEdits.h"
 
 #include <QFileInfo>
 

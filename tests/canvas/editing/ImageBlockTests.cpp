@@ -1,6 +1,6 @@
 #include "../../model/catalogs/ImageFixtures.h"
 #include "EditingSupport.h"
-#include "canvas/CanvasContextAction.h"
+#include "canvas/context/CanvasContextAction.h"
 #include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"

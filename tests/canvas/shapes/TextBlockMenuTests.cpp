@@ -1,4 +1,4 @@
-#include "canvas/CanvasContextAction.h"
+#include "canvas/context/CanvasContextAction.h"
 #include "canvas/operations/TextBlockOperations.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "tests/canvas/undo/UndoTestSupport.h"

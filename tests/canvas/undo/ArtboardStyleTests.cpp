@@ -1,7 +1,7 @@
 #include "UndoTestSupport.h"
-#include "canvas/ArtboardStyleState.h"
 #include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/operations/ArtboardStyleOperations.h"
+#include "canvas/writes/ArtboardStyleState.h"
 
 namespace {
 

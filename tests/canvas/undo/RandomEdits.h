@@ -1,6 +1,5 @@
 #pragma once
 
-#include "canvas/LocalizedScreenTarget.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/DevicePoseOperations.h"
@@ -32,6 +31,7 @@
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LocalizedScreenTarget.h"
 #include "canvas/writes/ScreenImageWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"

@@ -1,5 +1,5 @@
 #include "VariantTestSupport.h"
-#include "canvas/TextBlocksDiffer.h"
+#include "canvas/writes/TextBlocksDiffer.h"
 #include "canvas/writes/VariantWrites.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "FakeTranslationQueue.h"
 #include "VM1Support.h"
-#include "canvas/TemplateFormatMismatch.h"
 #include "canvas/alerts/LinkedScreenshotsAlert.h"
+#include "canvas/alerts/TemplateFormatMismatch.h"
 #include "canvas/writes/VariantArtboardError.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/devices/VXModelInstance.h"

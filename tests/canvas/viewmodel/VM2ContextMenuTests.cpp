@@ -1,6 +1,6 @@
 #include "VM2Support.h"
-#include "canvas/CanvasContextAction.h"
-#include "canvas/CanvasContextTarget.h"
+#include "canvas/context/CanvasContextAction.h"
+#include "canvas/context/CanvasContextTarget.h"
 #include "canvas/operations/ContextMenuOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/CanvasActionType.h"
 #include "canvas/VXShortcutCatalog.h"
+#include "canvas/context/CanvasActionType.h"
 
 #include <QString>
 #include <QUuid>

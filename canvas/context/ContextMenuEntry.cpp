@@ -1,4 +1,4 @@
-#include "canvas/ContextMenuEntry.h"
+#include "canvas/context/ContextMenuEntry.h"
 
 std::vector<ContextMenuEntry> ContextMenuEntry::entries(const std::vector<CanvasContextAction> &actions)
 {

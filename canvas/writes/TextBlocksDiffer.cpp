@@ -1,4 +1,4 @@
-#include "canvas/TextBlocksDiffer.h"
+#include "canvas/writes/TextBlocksDiffer.h"
 
 #include "model/core/VXArtboard.h"
 

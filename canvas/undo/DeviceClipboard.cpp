@@ -1,9 +1,8 @@
-#include "canvas/clipboard/DeviceClipboard.h"
+#include "canvas/undo/DeviceClipboard.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "canvas/clipboard/ClipboardConversion.h"
-#include "canvas/operations/DeviceOperations.h"
+#include "canvas/undo/ArtboardClipboardEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "model/core/JsonDecodingError.h"
@@ -71,7 +70,7 @@ bool DeviceClipboard::copyDevice(const VXModelInstance &device, QMimeData &paste
         return false;
     }
     pasteboard.clear();
-    pasteboard.setData(DeviceOperations::devicePasteboardType(), data);
+    pasteboard.setData(AC::devicePasteboardType(), data);
     return true;
 }
 
@@ -84,11 +83,11 @@ std::optional<QString> DeviceClipboard::pasteDevice(const QMimeData &pasteboard,
         [&](const auto &artboard) { return artboard->id() == artboardID && !artboard->variation(); });
     if (!hasTarget)
         return QStringLiteral("Devices are pasted into a base artboard.");
-    if (!pasteboard.hasFormat(DeviceOperations::devicePasteboardType()))
+    if (!pasteboard.hasFormat(AC::devicePasteboardType()))
         return QStringLiteral("The clipboard holds no device.");
     AC::Payload payload;
     try {
-        payload = AC::Payload::decode(pasteboard.data(DeviceOperations::devicePasteboardType()));
+        payload = AC::Payload::decode(pasteboard.data(AC::devicePasteboardType()));
     } catch (const JsonDecodingError &error) {
         qWarning("Device paste: the clipboard data is not a device copy (%s).", error.what());
         return QStringLiteral("The clipboard data is not a device copy.");

@@ -1,4 +1,4 @@
-#include "canvas/clipboard/ArtboardClipboardEdits.h"
+#include "canvas/undo/ArtboardClipboardEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/clipboard/PastedImageStore.h"

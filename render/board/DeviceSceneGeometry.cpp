@@ -1,4 +1,4 @@
-#include "render/devices/DeviceSceneGeometry.h"
+#include "render/board/DeviceSceneGeometry.h"
 
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"

@@ -1,4 +1,4 @@
-#include "canvas/ArtboardStyleState.h"
+#include "canvas/writes/ArtboardStyleState.h"
 
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"

@@ -1,4 +1,4 @@
-#include "render/devices/DeviceScreenPlanes.h"
+#include "render/board/DeviceScreenPlanes.h"
 
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
@@ -8,8 +8,8 @@
 #include "platform/scene3d/Scene3DTexture.h"
 #include "platform/scene3d/UnlitMaterial.h"
 #include "render/board/BoardSceneReply.h"
+#include "render/board/DeviceSceneGeometry.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/devices/DeviceSceneGeometry.h"
 #include "render/devices/ScreenOverlayGeometry.h"
 #include "render/devices/ScreenOverlaySignature.h"
 #include "render/devices/ScreenTextureLoader.h"
