@@ -53,17 +53,13 @@ const std::set<std::string> plainTypesAtCanvasTop { "canvas/VXSelection.h" };
 const std::set<std::string> notYetPlainAtCanvasTop { "canvas/VXCanvasViewModel.h", "canvas/CanvasServices.h" };
 
 // The files outside canvas/ that include canvas/writes/ today, and which of its headers:
-// 59 includes in 36 files, most of them for reads (the selection, the language layers, the
-// translation settings) that are to move onto the view model or small query handles. Take
-// an entry out when its file stops including the header; add none.
+// 44 includes in 27 files, most of them for the language layers, which are to move onto
+// the view model or small query handles as the selection and the translation settings did
+// (canvas/reads/). Take an entry out when its file stops including the header; add none.
 const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
     { "agent/MCPDesignTools+Artboards.cpp", { "ArtboardRowWrites.h", "ArtboardWrites.h", "VariantWrites.h" } },
-    { "agent/MCPDesignTools+Context.cpp", { "SelectionWrites.h" } },
     { "agent/MCPDesignTools+Localization.cpp", { "LanguageLayerManager.h" } },
-    { "agent/MCPDesignTools+Templates.cpp", { "TemplateWrites.h" } },
-    { "app/shell/AutomationScript.cpp", { "DeviceWrites.h" } },
     { "app/shell/DocumentRoot.cpp", { "LanguageLayerManager.h" } },
-    { "app/shell/GlimEditCommands.cpp", { "SelectionWrites.h" } },
     { "app/studio/StudioCommands.cpp", { "SelectionWrites.h" } },
     { "app/studio/VXStudioView.cpp", { "LanguageLayerManager.h", "SelectionWrites.h" } },
     { "appstore/ASCPublishRun+Outcome.cpp", { "LanguageLayerManager.h" } },
@@ -71,21 +67,16 @@ const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
     { "appstore/VXExporterASC+Artboards.cpp", { "LanguageLayerManager.h" } },
     { "appstore/VXExporterASC+Form.cpp", { "LanguageLayerManager.h" } },
     { "appstore/VXExporterASC+Publish.cpp", { "LanguageLayerManager.h" } },
-    { "appstore/ui/VXMetadataPane.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
+    { "appstore/ui/VXMetadataPane.cpp", { "LanguageLayerManager.h" } },
     { "capture/CaptureWidgetTargetPolicy.cpp", { "LanguageLayerManager.h" } },
     { "capture/ModifiedCaptureWidgetContentView.cpp",
         { "ArtboardWrites.h", "DeviceWrites.h", "LanguageLayerManager.h", "SelectionWrites.h", "SizePresetWrites.h",
             "TemplateWrites.h", "VariantWrites.h" } },
     { "capture/SmartScreenshotFolderManager.cpp", { "LanguageLayerManager.h" } },
     { "capture/TargetArtboardGroups.cpp", { "LanguageLayerManager.h" } },
-    { "inspector/devices/DevicesInspectorController.cpp", { "DeviceWrites.h", "SelectionWrites.h" } },
-    { "inspector/devices/ScreenImageSectionController.cpp", { "SelectionWrites.h" } },
-    { "inspector/frame/ArtboardInspectorController.cpp", { "SelectionWrites.h" } },
+    { "inspector/devices/DevicesInspectorController.cpp", { "DeviceWrites.h" } },
     { "inspector/frame/ui/VXInspectorArtboard.cpp", { "DeviceWrites.h" } },
-    { "inspector/templates/TemplateFilters.cpp", { "TemplateWrites.h" } },
-    { "inspector/templates/TemplateLibraryController.cpp",
-        { "SelectionWrites.h", "SizePresetWrites.h", "TemplateWrites.h" } },
-    { "inspector/variant/VariantTextController.cpp", { "TranslationSettingsWrites.h" } },
+    { "inspector/templates/TemplateLibraryController.cpp", { "SizePresetWrites.h", "TemplateWrites.h" } },
     { "templates/TemplateCreationOperations.cpp",
         { "ArtboardPositionWrites.h", "ArtboardRowWrites.h", "ScreenshotCreationWrites.h", "SelectionWrites.h",
             "SizePresetWrites.h" } },
@@ -93,12 +84,11 @@ const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
     { "translation/LanguageLayerListModel.cpp", { "LanguageLayerManager.h" } },
     { "translation/LanguageLayerRowModel.cpp",
         { "LanguageLayerManager.h", "TranslationSettingsWrites.h", "VariantWrites.h" } },
-    { "translation/TranslationQueue.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
-    { "translation/TranslationQueueProvider.cpp", { "TranslationSettingsWrites.h" } },
-    { "translation/TranslationWorkers.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
+    { "translation/TranslationQueue.cpp", { "LanguageLayerManager.h" } },
+    { "translation/TranslationWorkers.cpp", { "LanguageLayerManager.h" } },
     { "translation/ui/LanguageAddSheet.cpp", { "LanguageLayerManager.h" } },
     { "translation/ui/LanguageLayerEntries.cpp", { "LanguageLayerManager.h" } },
-    { "translation/ui/LanguageLayerList.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
+    { "translation/ui/LanguageLayerList.cpp", { "LanguageLayerManager.h" } },
 };
 
 } // namespace
@@ -160,6 +150,7 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
     std::string violations;
+    std::map<std::string, std::set<std::string>> stillIncluded;
     for (const auto &include : sources->includes()) {
         const auto &header = include.directive.header;
         if (include.directive.angled)
@@ -181,10 +172,19 @@ TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
                 + "\": the writes include only plain types from canvas/'s top\n";
         if (!include.file.starts_with(canvasFolder) && header.starts_with(writesFolder)) {
             const auto allowed = writesIncludedOutsideCanvas.find(include.file);
-            if (allowed == writesIncludedOutsideCanvas.end()
-                || !allowed->second.count(header.substr(writesFolder.size())))
+            const std::string written = header.substr(writesFolder.size());
+            if (allowed == writesIncludedOutsideCanvas.end() || !allowed->second.count(written))
                 violations += location(include) + "#include \"" + header
                     + "\": only canvas/ calls its writes; outside it, call a verb or read the view model\n";
+            else
+                stillIncluded[include.file].insert(written);
+        }
+    }
+    // The list only shrinks: an entry whose include is gone must leave it.
+    for (const auto &[file, headers] : writesIncludedOutsideCanvas) {
+        for (const auto &header : headers) {
+            if (!stillIncluded[file].count(header))
+                violations += file + " no longer includes canvas/writes/" + header + ": take it off the list\n";
         }
     }
     EXPECT_TRUE(violations.empty()) << violations;
