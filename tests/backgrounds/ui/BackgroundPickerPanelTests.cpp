@@ -249,7 +249,8 @@ TEST_F(PickerPanelTest, AVariantsImagesStandUnderTheColoursWithoutADivider)
                 || (line->frameShape() == QFrame::HLine && line->isVisibleTo(&shown) && line->y() >= colours
                     && line->y() < image->y());
         EXPECT_EQ(divided, !variant);
-        if (variant)
+        if (variant) {
             EXPECT_EQ(image->y() - colours, 24);
+        }
     }
 }
