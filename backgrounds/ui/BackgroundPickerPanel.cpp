@@ -69,34 +69,43 @@ BackgroundPickerPanel::BackgroundPickerPanel(std::shared_ptr<VXCanvasViewModel> 
 
     m_palette = new VXBackgroundPaletteSections({});
     layout->addWidget(m_palette);
-    layout->addWidget(divider());
+    // A variant's editor sets its images 24 under the colours, without a divider, and
+    // stacks them 12 apart.
+    if (m_services.variantTitles)
+        layout->addSpacing(24 - layout->spacing());
+    else
+        layout->addWidget(divider());
+    auto *images = new QVBoxLayout;
+    images->setContentsMargins(0, 0, 0, 0);
+    images->setSpacing(m_services.variantTitles ? 12 : layout->spacing());
+    layout->addLayout(images);
 
     // The base inspector heads the image area with "Image", its project row below it.
     if (!m_services.variantTitles)
-        layout->addWidget(PickerStyle::label(QStringLiteral("Image"), PickerStyle::TextStyle::subheadline, true));
+        images->addWidget(PickerStyle::label(QStringLiteral("Image"), PickerStyle::TextStyle::subheadline, true));
     auto *projectHeader = new QHBoxLayout;
     projectHeader->addWidget(
         PickerStyle::label(m_services.variantTitles ? QStringLiteral("Image") : QStringLiteral("My Project Images"),
             PickerStyle::TextStyle::subheadline, m_services.variantTitles));
     projectHeader->addStretch(1);
-    layout->addLayout(projectHeader);
+    images->addLayout(projectHeader);
     m_projectHeader = projectHeader;
     m_projectGrid = new ProjectBackgroundImageGrid({}, m_services.thumbCache);
-    layout->addWidget(m_projectGrid);
+    images->addWidget(m_projectGrid);
     m_noProjectImages = PickerStyle::label(QStringLiteral("No images added yet."), PickerStyle::TextStyle::caption);
     QFont italic = m_noProjectImages->font();
     italic.setItalic(true);
     m_noProjectImages->setFont(italic);
-    layout->addWidget(m_noProjectImages);
+    images->addWidget(m_noProjectImages);
     m_projectDivider = divider();
-    layout->addWidget(m_projectDivider);
+    images->addWidget(m_projectDivider);
 
     m_panoramas = new PanoramicBackgroundGrid({});
-    layout->addWidget(m_panoramas);
+    images->addWidget(m_panoramas);
     m_legacyDivider = divider();
-    layout->addWidget(m_legacyDivider);
+    images->addWidget(m_legacyDivider);
     m_legacy = new BackgroundImageGrid({});
-    layout->addWidget(m_legacy);
+    images->addWidget(m_legacy);
     layout->addStretch(1);
 
     // Changes arrive in bursts (one per artboard); the pickers follow once per turn.

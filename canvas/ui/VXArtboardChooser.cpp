@@ -5,6 +5,7 @@
 #include "canvas/ui/ArtboardHero.h"
 #include "canvas/ui/VXArtboardFormatDetail.h"
 #include "canvas/ui/VXCustomArtboardSizeForm.h"
+#include "ui/TextStyles.h"
 #include "ui/ThemedSymbolIcon.h"
 #include "ui/UiServices.h"
 
@@ -160,8 +161,8 @@ QWidget *VXArtboardChooser::makeDeviceList()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     auto *heading = new QLabel(tr("Add Artboard"), page);
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    heading->setObjectName(QStringLiteral("studio.artboardChooser.heading"));
+    QFont headingFont = TextStyles::font(TextStyles::Style::title3, heading->font());
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     layout->addWidget(heading);

@@ -7,6 +7,7 @@
 #include "ui/InkToggleStyle.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -32,8 +33,7 @@ VXArtboardFormatDetail::VXArtboardFormatDetail(Inputs inputs, QWidget *parent)
 
     auto *name = new QLabel(family.title, this);
     name->setObjectName(QStringLiteral("studio.artboardChooser.deviceName"));
-    QFont nameFont = name->font();
-    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.3);
+    QFont nameFont = TextStyles::font(TextStyles::Style::title3, name->font());
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
     layout->addWidget(name);

@@ -56,6 +56,8 @@ CreativeAssetEmptyState::CreativeAssetEmptyState(
     createBlank->setObjectName(QStringLiteral("studio.creativeEmptyState.createBlank"));
     InkButtonStyle::apply(createBlank, InkButtonStyle::ControlSize::Large);
     createBlank->setDefault(true);
+    // Both buttons are of the large size: the bordered one as tall as the ink one.
+    cancel->setMinimumHeight(createBlank->sizeHint().height());
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(createBlank);

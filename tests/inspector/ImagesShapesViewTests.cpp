@@ -408,3 +408,38 @@ TEST(ImageChooserFilter, OffersOnlyWhatTheImportTakes)
         extensions.insert(pattern.mid(2));
     EXPECT_EQ(extensions, supportedImageExtensions());
 }
+
+// A click on a switch's label flips the switch, as a click on the switch does.
+TEST_F(ImagesShapesViewTest, TheShapeSwitchesTurnFromTheirLabels)
+{
+    VXInspectorShapes view(viewModel, coordinator, { at(0)->id() });
+    view.resize(320, 900);
+    view.show();
+    QCoreApplication::processEvents();
+    const auto clickLabel = [&](const char *name) {
+        auto *label = find<QLabel>(view, QStringLiteral("inspector.shapes.") + QString::fromLatin1(name));
+        ASSERT_TRUE(label) << name;
+        const QPoint at = label->rect().center();
+        QMouseEvent press(
+            QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &press);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &release);
+        turn();
+        view.refresh();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(block(shapeID)->shape->fill);
+    clickLabel("fillLabel");
+    EXPECT_FALSE(block(shapeID)->shape->fill);
+    EXPECT_FALSE(find<QCheckBox>(view, QStringLiteral("inspector.shapes.fill"))->isChecked());
+    clickLabel("fillLabel");
+    EXPECT_TRUE(block(shapeID)->shape->fill);
+
+    scheduler->advance(std::chrono::seconds(2));
+    EXPECT_EQ(block(shapeID)->shape->strokeWidthPx, 0);
+    clickLabel("borderLabel");
+    EXPECT_EQ(block(shapeID)->shape->strokeWidthPx, 8);
+    EXPECT_EQ(coordinator->undoActionName(), "Change Border");
+}

@@ -16,11 +16,14 @@
 #include "inspector/variant/ui/VXInspectorTextVariant.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
 #include "inspector/variant/ui/VariantCard.h"
+#include "inspector/variant/ui/VariantNumericField.h"
+#include "inspector/variant/ui/VariantScreenCard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/GMUndoManagedMultilineTextEditor.h"
+#include "ui/InkToggleStyle.h"
 #include "ui/RichTipInfoGlyph.h"
 #include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
@@ -34,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -566,4 +570,195 @@ TEST_F(VariantInspectorTest, EditSourceHasItsAccentFillAndOutline)
     EXPECT_GT(distance(fill, window), 10);
     EXPECT_LT(distance(fill, window), distance(accent, window) / 3);
     EXPECT_LT(distance(fill, accent), distance(window, accent));
+}
+
+namespace {
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+} // namespace
+
+// The screen card: 120 high across its box, the hint in the smallest caption, an outline
+// that turns to the accent under the pointer, the panel from a press anywhere, and with a
+// picture "Remove" inside the card. The callouts: 28-point rounded thumbnails, subheadline
+// titles, editor rows 8 apart. No devices: the hint in the caption style.
+TEST_F(VariantInspectorTest, TheDevicesTabsCardsAndRowsAreDrawnAsDesigned)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("callout.png"));
+    QImage red(40, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture, "PNG"));
+    const auto device = [&] { return at(1)->models().front(); };
+    auto callouts = device()->callouts();
+    ASSERT_FALSE(callouts.empty());
+    callouts.front().imageURL = QUrl::fromLocalFile(picture);
+    device()->setCallouts(callouts);
+    turn();
+    select({ 1 });
+    int picks = 0;
+    VariantInspectorController links(viewModel, coordinator, { at(1)->id() });
+    VXInspectorDevicesVariant view(viewModel, coordinator, links, [&](QWidget *) {
+        ++picks;
+        return std::optional<QUrl>();
+    });
+    view.resize(360, 1600);
+    view.show();
+    QApplication::processEvents();
+
+    auto *card = view.findChild<VariantScreenCard *>(QStringLiteral("variant.devices.screenCard"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->height(), 120);
+    EXPECT_GT(card->width(), card->parentWidget()->width() - 30) << "as wide as its box";
+    EXPECT_EQ(card->titleLabel()->text(), "Click to select an image");
+    ASSERT_TRUE(card->hintLabel());
+    EXPECT_EQ(card->hintLabel()->text(), VariantDevicesController::recommendationText(device()->assetName()));
+    EXPECT_LT(card->hintLabel()->font().pointSizeF(), card->titleLabel()->font().pointSizeF());
+    EXPECT_FALSE(card->removeButton());
+
+    const auto outline = [&] {
+        const QImage drawn = card->grab().toImage();
+        return drawn.pixelColor(drawn.width() / 2, 0);
+    };
+    const QColor resting = outline();
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(card, &enter);
+    ASSERT_TRUE(card->isHovering());
+    const QColor accent = card->palette().color(QPalette::Highlight);
+    EXPECT_LT(colourDistance(outline(), accent), colourDistance(resting, accent));
+
+    const QPoint inside(20, 100);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, inside, card->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, inside, card->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &release);
+    EXPECT_EQ(picks, 1);
+
+    auto *list = view.findChild<QListWidget *>(QStringLiteral("variant.callouts.list"));
+    ASSERT_TRUE(list && list->count() > 0);
+    EXPECT_EQ(list->iconSize(), QSize(28, 28));
+    EXPECT_LT(list->item(0)->font().pointSizeF(), list->font().pointSizeF()) << "subheadline";
+    const QImage thumb = list->item(0)->icon().pixmap(QSize(28, 28), 1.0).toImage();
+    ASSERT_EQ(thumb.size(), QSize(28, 28));
+    EXPECT_EQ(thumb.pixelColor(0, 0).alpha(), 0) << "rounded corners";
+    EXPECT_EQ(thumb.pixelColor(14, 14), QColor(Qt::red));
+    auto *altitude = view.findChild<QWidget *>(QStringLiteral("variant.callouts.altitude"));
+    auto *cornerRadius = view.findChild<QWidget *>(QStringLiteral("variant.callouts.cornerRadius"));
+    ASSERT_TRUE(altitude && cornerRadius);
+    EXPECT_EQ(cornerRadius->y() - (altitude->y() + altitude->height()), 8);
+
+    device()->setScreenImageURL(QUrl::fromLocalFile(picture));
+    turn();
+    view.refresh();
+    QApplication::processEvents();
+    card = view.findChild<VariantScreenCard *>(QStringLiteral("variant.devices.screenCard"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleLabel()->text(), "Image selected");
+    EXPECT_FALSE(card->hintLabel());
+    ASSERT_TRUE(card->removeButton());
+    EXPECT_TRUE(card->isAncestorOf(card->removeButton()));
+
+    at(1)->setModels({});
+    turn();
+    view.refresh();
+    QApplication::processEvents();
+    auto *none = view.findChild<QLabel *>(QStringLiteral("variant.devices.none"));
+    auto *hint = view.findChild<QLabel *>(QStringLiteral("variant.devices.noneHint"));
+    ASSERT_TRUE(none && hint);
+    EXPECT_LT(hint->font().pointSizeF(), none->font().pointSizeF());
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("variant.devices.screenCard")));
+}
+
+// "Edit Source" reads from the leading edge with its arrow at the trailing one; the text
+// tab's slider sits under its number, the decorations are ink toggles 12 apart, the side
+// mode row has its "Type" title, and the arrow keys step the stroke width.
+TEST_F(VariantInspectorTest, TheTextTabsRowsAreLaidOutAsDesigned)
+{
+    auto blocks = at(1)->textBlocks();
+    ASSERT_FALSE(blocks.empty());
+    blocks.front().textStrokes.clear();
+    at(1)->setTextBlocks(blocks);
+    turn();
+    select({ 1 });
+    viewModel->setInspectorActiveSection(VXDetailSection::text);
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
+    view.resize(420, 2400);
+    view.show();
+    QApplication::processEvents();
+
+    auto *editSource = view.findChild<QPushButton *>(QStringLiteral("variant.editSource"));
+    ASSERT_TRUE(editSource);
+    auto *label = editSource->findChild<QLabel *>(QStringLiteral("variant.editSource.text"));
+    auto *arrow = editSource->findChild<QLabel *>(QStringLiteral("variant.editSource.arrow"));
+    ASSERT_TRUE(label && arrow);
+    EXPECT_EQ(label->text(), "Edit Source");
+    EXPECT_LE(label->x(), 17);
+    EXPECT_GE(arrow->x() + arrow->width(), editSource->width() - 18);
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("variant.card.title"))->font().weight(), QFont::DemiBold);
+
+    auto *text = view.findChild<VXInspectorTextVariant *>();
+    ASSERT_TRUE(text && text->controller().selectedBlock());
+    auto *counter = view.findChild<QLabel *>(QStringLiteral("variant.text.counter"));
+    ASSERT_TRUE(counter);
+    EXPECT_LT(counter->font().pointSizeF(), view.font().pointSizeF());
+
+    auto *size = view.findChild<VariantNumericField *>(QStringLiteral("variant.text.size"));
+    ASSERT_TRUE(size);
+    const VXArtboardInteractionSlider *under = nullptr;
+    for (auto *slider : size->parentWidget()->findChildren<VXArtboardInteractionSlider *>())
+        if (slider->y() > size->y() && (!under || slider->y() < under->y()))
+            under = slider;
+    ASSERT_TRUE(under);
+    EXPECT_LE(under->y() - (size->y() + size->height()), 8) << "4 under its line";
+
+    auto *italic = view.findChild<QPushButton *>(QStringLiteral("variant.text.italic"));
+    auto *underline = view.findChild<QPushButton *>(QStringLiteral("variant.text.underline"));
+    ASSERT_TRUE(italic && underline);
+    EXPECT_EQ(italic->style(), InkToggleStyle::shared());
+    EXPECT_TRUE(italic->isCheckable());
+    EXPECT_EQ(underline->x() - (italic->x() + italic->width()), 12);
+    auto *centered = view.findChild<QPushButton *>(QStringLiteral("variant.text.sideMode.centered"));
+    ASSERT_TRUE(centered);
+    bool typeTitle = false;
+    for (auto *title : centered->parentWidget()->findChildren<QLabel *>())
+        typeTitle = typeTitle || (title->text() == "Type" && std::abs(title->y() - centered->y()) < centered->height());
+    EXPECT_TRUE(typeTitle) << "the mode row is titled";
+
+    auto *width = view.findChild<QLineEdit *>(QStringLiteral("variant.text.strokeWidth"));
+    ASSERT_TRUE(width && width->isEnabled());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int shown;
+    } steps[] = {
+        { Qt::Key_Up, Qt::NoModifier, 1 },
+        { Qt::Key_Right, Qt::ShiftModifier, 11 },
+        { Qt::Key_Up, Qt::ShiftModifier, 21 },
+        { Qt::Key_Up, Qt::ShiftModifier, 24 },
+        { Qt::Key_Left, Qt::NoModifier, 23 },
+        { Qt::Key_Down, Qt::ShiftModifier, 13 },
+        { Qt::Key_Down, Qt::ShiftModifier, 3 },
+        { Qt::Key_Down, Qt::ShiftModifier, 0 },
+    };
+    for (const auto &step : steps) {
+        QKeyEvent key(QEvent::KeyPress, step.key, step.modifiers);
+        QApplication::sendEvent(width, &key);
+        turn();
+        EXPECT_EQ(width->text(), QString::number(step.shown));
+        EXPECT_EQ(text->controller().displayedStrokeWidth(), step.shown);
+    }
+    EXPECT_TRUE(at(1)->textBlocks().front().textStrokes.empty()) << "0 takes the stroke away";
+
+    at(1)->setTextBlocks({});
+    turn();
+    text->refresh();
+    QApplication::processEvents();
+    auto *noBlocks = view.findChild<QLabel *>(QStringLiteral("variant.text.noBlocks"));
+    ASSERT_TRUE(noBlocks);
+    EXPECT_LT(noBlocks->font().pointSizeF(), view.font().pointSizeF()) << "the caption style";
 }

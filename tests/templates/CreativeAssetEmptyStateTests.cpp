@@ -93,6 +93,7 @@ TEST_F(CreativeAssetEmptyStateTest, ANarrowWindowWrapsTheExplanationAndKeepsTheB
     const auto *cancel = find<QPushButton>("studio.creativeEmptyState.cancel");
     const auto *create = find<QPushButton>("studio.creativeEmptyState.createBlank");
     EXPECT_EQ(cancel->geometry().center().y(), create->geometry().center().y());
+    EXPECT_EQ(cancel->height(), create->height()) << "both of the large size";
     EXPECT_LT(cancel->geometry().right(), create->geometry().left());
     EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()));
     // A wide window keeps the line within its limit, with all of its lines in view.

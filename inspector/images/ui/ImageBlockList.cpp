@@ -81,6 +81,7 @@ ImageBlockList::ImageBlockList(
     setContextMenuPolicy(Qt::CustomContextMenu);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
+    setIconSize(QSize(imageBlockGlyphSize, imageBlockGlyphSize));
     setItemDelegate(new ImageBlockRowDelegate(
         this, [this](const QUuid &id, const QString &text) { m_controller.rename(id, text); }));
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {

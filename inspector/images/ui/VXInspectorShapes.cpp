@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -28,6 +29,29 @@ Color shapeColorAsColor(const VXShapeColor &c)
 {
     return Color::rgba(c.r, c.g, c.b, c.a);
 }
+
+// The switch's label: a click on it flips the switch, as on the switch itself.
+class ShapeToggleLabel final : public QLabel
+{
+public:
+    ShapeToggleLabel(const QString &text, QCheckBox *toggle)
+        : QLabel(text)
+        , m_toggle(toggle)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_toggle->isEnabled())
+            m_toggle->click();
+        event->accept();
+    }
+
+private:
+    QCheckBox *m_toggle;
+};
 
 } // namespace
 
@@ -148,7 +172,8 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
               auto *toggle = new QCheckBox;
               toggle->setObjectName(QStringLiteral("inspector.shapes.") + name);
               toggle->setAccessibleName(label);
-              auto *text = new QLabel(label);
+              auto *text = new ShapeToggleLabel(label, toggle);
+              text->setObjectName(QStringLiteral("inspector.shapes.") + name + QStringLiteral("Label"));
               text->setMinimumWidth(50);
               auto *color = new ColorSelectorWithHex(false, std::move(read), std::move(write));
               auto *dim = new QGraphicsOpacityEffect(color);

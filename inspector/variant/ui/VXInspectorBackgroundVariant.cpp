@@ -10,6 +10,7 @@
 #include "ui/RichTipContent.h"
 #include "ui/RichTipInfoGlyph.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -37,7 +38,13 @@ VXInspectorBackgroundVariant::VXInspectorBackgroundVariant(const InspectorContex
     m_editor = makeEditor ? makeEditor(context) : nullptr;
     if (!m_editor)
         m_editor = new QWidget;
-    m_lock = new LinkedToSourceLock(m_editor, tr("Disable “Link background to source” to customize these controls."));
+    // The editor in the group box of the title above it: 8 around, 4 more on top.
+    auto *box = new QGroupBox;
+    box->setObjectName(QStringLiteral("variant.background.box"));
+    auto *inset = new QVBoxLayout(box);
+    inset->setContentsMargins(8, 12, 8, 8);
+    inset->addWidget(m_editor);
+    m_lock = new LinkedToSourceLock(box, tr("Disable “Link background to source” to customize these controls."));
     column->addWidget(m_lock);
     refresh();
 }

@@ -12,6 +12,7 @@
 #include "inspector/rows/ui/VariantColorSelectorWithHex.h"
 #include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/ui/VariantGroup.h"
+#include "inspector/variant/ui/VariantScreenCard.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
@@ -20,6 +21,7 @@
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,9 +29,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,6 +41,33 @@ std::optional<QUrl> pickScreenImageWithPanel(QWidget *parent)
 {
     return ChooserFolders::chooseImage(
         parent, QObject::tr("Screen Image"), QObject::tr("Images (*.png *.jpg *.jpeg *.heic *.gif *.tiff)"));
+}
+
+constexpr int variantCalloutThumbnailSize = 28;
+
+// The callout's picture fitted into its square, its corners rounded; none when the file
+// is not an image.
+QPixmap variantCalloutThumbnail(const std::optional<QUrl> &url, qreal ratio)
+{
+    if (!url || !url->isLocalFile())
+        return {};
+    const QImage image(url->toLocalFile());
+    if (image.isNull())
+        return {};
+    const int side = qRound(variantCalloutThumbnailSize * ratio);
+    QPixmap thumb(side, side);
+    thumb.fill(Qt::transparent);
+    QPainter painter(&thumb);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QSizeF fitted = QSizeF(image.size()).scaled(side, side, Qt::KeepAspectRatio);
+    const QRectF frame((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted.width(), fitted.height());
+    QPainterPath clip;
+    clip.addRoundedRect(frame, 4 * ratio, 4 * ratio);
+    painter.setClipPath(clip);
+    painter.drawImage(frame, image);
+    painter.end();
+    thumb.setDevicePixelRatio(ratio);
+    return thumb;
 }
 
 } // namespace
@@ -92,9 +122,11 @@ void VXInspectorDevicesVariant::rebuild()
         auto *none = new QLabel(tr("No devices on this artboard."));
         none->setObjectName(QStringLiteral("variant.devices.none"));
         none->setAlignment(Qt::AlignCenter);
-        auto *hint = new QLabel(tr("Add one in the source localization."));
+        auto *hint = asInspectorCaption(new QLabel(tr("Add one in the source localization.")));
+        hint->setObjectName(QStringLiteral("variant.devices.noneHint"));
         hint->setAlignment(Qt::AlignCenter);
-        hint->setForegroundRole(QPalette::PlaceholderText);
+        devices->setSpacing(8);
+        devices->setContentsMargins(8, 16, 8, 16);
         devices->addWidget(none);
         devices->addWidget(hint);
         return;
@@ -102,6 +134,7 @@ void VXInspectorDevicesVariant::rebuild()
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("variant.devices.list"));
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setAutoFillBackground(false);
     m_list->setFixedHeight(std::max(66, std::min(120, 33 * int(board->models().size()))));
     for (const auto &model : board->models()) {
         auto *item = new QListWidgetItem(SymbolIcon::icon(VXModelTransforms::symbolName(model->assetName())),
@@ -138,29 +171,15 @@ void VXInspectorDevicesVariant::buildScreen(QVBoxLayout *column, const VXModelIn
 {
     const VXModelInstance *device = &shownDevice;
     auto *screen = variantGroup(column, tr("Screen Image"), 12);
-    const bool hasImage = device->screenImageURL().has_value();
-    auto *card = new QToolButton;
+    auto *card = new VariantScreenCard(
+        device->screenImageURL().has_value(), VariantDevicesController::recommendationText(device->assetName()),
+        [this] {
+            if (const auto file = m_pickFile(this))
+                m_controller.importScreenImage(*file);
+        },
+        [this] { m_controller.removeScreenImage(); });
     card->setObjectName(QStringLiteral("variant.devices.screenCard"));
-    card->setAutoRaise(true);
-    card->setFixedHeight(120);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    card->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    card->setIcon(SymbolIcon::icon(hasImage ? QStringLiteral("photo.badge.checkmark") : QStringLiteral("photo")));
-    card->setIconSize(QSize(28, 28));
-    card->setText(hasImage ? tr("Image selected")
-                           : tr("Click to select an image") + QLatin1Char('\n')
-                + VariantDevicesController::recommendationText(device->assetName()));
-    connect(card, &QToolButton::clicked, this, [this] {
-        if (const auto file = m_pickFile(this))
-            m_controller.importScreenImage(*file);
-    });
     screen->addWidget(card);
-    if (hasImage) {
-        auto *remove = new QPushButton(tr("Remove"));
-        remove->setObjectName(QStringLiteral("variant.devices.remove"));
-        connect(remove, &QPushButton::clicked, this, [this] { m_controller.removeScreenImage(); });
-        screen->addWidget(remove, 0, Qt::AlignHCenter);
-    }
     auto *inherit = new QPushButton(tr("Inherit from source"));
     inherit->setObjectName(QStringLiteral("variant.devices.inherit"));
     const bool canInherit = m_controller.sourceScreenImage().has_value();
@@ -215,15 +234,17 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
     auto *list = new QListWidget;
     list->setObjectName(QStringLiteral("variant.callouts.list"));
     list->setFrameShape(QFrame::NoFrame);
+    list->viewport()->setAutoFillBackground(false);
+    list->setIconSize(QSize(variantCalloutThumbnailSize, variantCalloutThumbnailSize));
+    const QFont rowFont = TextStyles::font(TextStyles::Style::subheadline, list->font());
     const auto callouts = m_controller.callouts();
     list->setFixedHeight(VariantDevicesController::calloutListHeight(int(callouts.size())));
     for (size_t i = 0; i < callouts.size(); ++i) {
         auto *item = new QListWidgetItem(tr("Callout %1").arg(i + 1), list);
-        if (callouts[i].imageURL) {
-            const QPixmap thumb(callouts[i].imageURL->toLocalFile());
-            if (!thumb.isNull())
-                item->setIcon(QIcon(thumb.scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        }
+        item->setFont(rowFont);
+        if (const QPixmap thumb = variantCalloutThumbnail(callouts[i].imageURL, list->devicePixelRatioF());
+            !thumb.isNull())
+            item->setIcon(QIcon(thumb));
         item->setData(Qt::UserRole, callouts[i].id);
         item->setSelected(callouts[i].id == m_controller.selectedCalloutID());
     }
@@ -237,8 +258,13 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
         QMetaObject::invokeMethod(
             this, [this] { refresh(); }, Qt::QueuedConnection);
     });
-    if (const auto selected = m_controller.selectedCalloutID(); selected && m_controller.callout(*selected))
-        buildCalloutEditor(inner, *selected);
+    if (const auto selected = m_controller.selectedCalloutID(); selected && m_controller.callout(*selected)) {
+        inner->addWidget(inspectorDivider());
+        auto *editor = new QVBoxLayout;
+        editor->setSpacing(8);
+        inner->addLayout(editor);
+        buildCalloutEditor(editor, *selected);
+    }
     auto *lock = new LinkedToSourceLock(box, tr("Disable “Link callouts to source” to customize these controls."));
     lock->setObjectName(QStringLiteral("variant.callouts.lock"));
     lock->setLocked(locked);
@@ -248,7 +274,6 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
 void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QUuid &calloutID)
 {
     const auto divider = [column] { column->addWidget(inspectorDivider()); };
-    divider();
     const struct {
         const char *name, *title, *placeholder;
         float VXCallout::*field;
@@ -294,6 +319,7 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
     m_tab.addUpdater([position] { position->refresh(); });
     divider();
     auto *styleRow = new QHBoxLayout;
+    styleRow->setSpacing(8);
     auto *styleLabel = new QLabel(tr("Border Style"));
     styleLabel->setFixedWidth(110);
     styleRow->addWidget(styleLabel);
@@ -317,6 +343,7 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
     });
     divider();
     auto *colorRow = new QHBoxLayout;
+    colorRow->setSpacing(8);
     auto *colorLabel = new QLabel(tr("Border Color"));
     colorLabel->setFixedWidth(110);
     colorRow->addWidget(colorLabel);

@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorPlaceholder.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
@@ -15,8 +16,10 @@
 #include "model/core/VXArtboard.h"
 #include "model/fonts/FontCatalogLoader.h"
 #include "ui/GMUndoManagedMultilineTextEditor.h"
+#include "ui/InkToggleStyle.h"
 #include "ui/RichTipContent.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/UiServices.h"
 #include "ui/VXArtboardInteractionSlider.h"
 
@@ -31,13 +34,50 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 const QString variantTextLockMessage
     = QStringLiteral("Disable “Link text styles to source” to customize these controls.");
+
+// A unit after a number field, in the secondary style.
+QLabel *variantUnitLabel(const QString &unit)
+{
+    auto *label = new QLabel(unit);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+// The stroke width field: the arrow keys step the width, by ten with Shift.
+class VariantStrokeWidthField final : public QLineEdit
+{
+public:
+    using Step = std::function<QString(const QString &text, int direction, bool shift)>;
+
+    explicit VariantStrokeWidthField(Step step)
+        : m_step(std::move(step))
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int direction = InspectorSliderRowRules::arrowDirection(event->key());
+        if (direction == 0) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+        setText(m_step(text(), direction, event->modifiers().testFlag(Qt::ShiftModifier)));
+        setModified(false);
+        event->accept();
+    }
+
+private:
+    Step m_step;
+};
 
 } // namespace
 
@@ -153,13 +193,15 @@ void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
         none->setMinimumHeight(120);
-        none->setForegroundRole(QPalette::PlaceholderText);
+        asInspectorCaption(none);
         group->addWidget(none);
         return;
     }
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("variant.text.blockList"));
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setIconSize(QSize(14, 14));
     m_list->setFixedHeight(std::max(66, std::min(120, 33 * int(blocks.size()))));
     const QColor symbol = palette().color(QPalette::PlaceholderText);
     for (const VXTextBlock &block : blocks) {
@@ -233,6 +275,7 @@ void VXInspectorTextVariant::buildContent(QVBoxLayout *column)
     counterRow->addStretch(1);
     auto *counter = new QLabel;
     counter->setObjectName(QStringLiteral("variant.text.counter"));
+    TextStyles::apply(counter, TextStyles::Style::caption);
     counterRow->addWidget(counter);
     group->addLayout(counterRow);
     const auto showCount = [this, counter] {
@@ -289,14 +332,21 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
         field->setObjectName(name);
         line->addWidget(field);
         if (!unit.isEmpty())
-            line->addWidget(new QLabel(unit));
+            line->addWidget(variantUnitLabel(unit));
+        // The slider sits 4 under its line, closer than the rows are to each other.
+        column->removeItem(line);
+        line->setParent(nullptr);
+        auto *stack = new QVBoxLayout;
+        stack->setSpacing(4);
+        stack->addLayout(line);
+        column->addLayout(stack);
         InteractionSliderCore::Configuration config;
         config.lower = range.lower;
         config.upper = range.upper;
         config.arrowStep = step;
         auto *slider = new VXArtboardInteractionSlider(config, read, write, UiServices::currentScheduler());
         slider->setOrientation(Qt::Horizontal);
-        column->addWidget(slider);
+        stack->addWidget(slider);
         m_tab.addUpdater([field, slider] {
             field->refresh();
             slider->boundValueChanged();
@@ -341,6 +391,9 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
         { 0.5, 2 }, [this] { return m_controller.lineHeight(); }, [this](double v) { m_controller.setLineHeight(v); });
 
     auto *decoLine = row(QStringLiteral("textformat.alt"), tr("Decoration"));
+    auto *decorations = new QHBoxLayout;
+    decorations->setSpacing(12);
+    decoLine->addLayout(decorations);
     const struct {
         const char *name;
         QString symbol, text;
@@ -355,17 +408,17 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
             &VXTextBlock::areLigaturesEnabled },
     };
     for (const auto &t : toggles) {
-        auto *button = new QToolButton;
+        auto *button = new QPushButton;
         button->setObjectName(QString::fromLatin1(t.name));
-        button->setCheckable(true);
+        InkToggleStyle::apply(button);
         if (!t.symbol.isEmpty())
             button->setIcon(SymbolIcon::icon(t.symbol));
         else
             button->setText(t.text);
-        decoLine->addWidget(button);
+        decorations->addWidget(button);
         const auto set = t.set;
         const auto field = t.field;
-        connect(button, &QToolButton::clicked, this, [this, set](bool on) { (m_controller.*set)(on); });
+        connect(button, &QPushButton::clicked, this, [this, set](bool on) { (m_controller.*set)(on); });
         m_tab.addUpdater([this, button, field] {
             if (const auto block = m_controller.selectedBlock())
                 button->setChecked((*block).*field);
@@ -380,9 +433,9 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
         { VXHorizontalAlignment::trailing, QStringLiteral("text.alignright") },
     };
     for (const auto &[alignment, symbol] : segments) {
-        auto *segment = new QToolButton;
+        auto *segment = new QPushButton;
         segment->setObjectName(QStringLiteral("variant.text.align.") + symbol);
-        segment->setCheckable(true);
+        InkToggleStyle::apply(segment);
         segment->setIcon(SymbolIcon::icon(symbol));
         aligns->addButton(segment, int(alignment));
         alignLine->addWidget(segment);
@@ -415,13 +468,20 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     m_tab.addUpdater([stroke] { stroke->refresh(); });
 
     auto *widthLine = row(QStringLiteral("pencil.tip"), tr("Stroke Width"));
-    auto *width = new QLineEdit;
+    auto *width = new VariantStrokeWidthField([this](const QString &text, int direction, bool shift) {
+        bool ok = false;
+        const int typed = text.trimmed().toInt(&ok, 10);
+        const int current = std::clamp(ok ? typed : m_controller.displayedStrokeWidth(), -100, 100);
+        const int step = shift ? 10 : 1;
+        return m_controller.commitStrokeWidth(
+            QString::number(std::clamp(current + (direction > 0 ? step : -step), 0, 24)), true);
+    });
     width->setObjectName(QStringLiteral("variant.text.strokeWidth"));
     width->setPlaceholderText(QStringLiteral("0"));
     width->setFixedWidth(50);
     width->setText(QString::number(m_controller.displayedStrokeWidth()));
     widthLine->addWidget(width);
-    widthLine->addWidget(new QLabel(QStringLiteral("pt")));
+    widthLine->addWidget(variantUnitLabel(QStringLiteral("pt")));
     const auto commitWidth
         = [this, width] { width->setText(m_controller.commitStrokeWidth(width->text(), width->hasFocus())); };
     connect(width, &QLineEdit::returnPressed, this, commitWidth);
@@ -469,7 +529,7 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
               field->setObjectName(name);
               line->addWidget(field);
               line->addSpacing(6);
-              line->addWidget(new QLabel(QStringLiteral("%")));
+              line->addWidget(variantUnitLabel(QStringLiteral("%")));
               stack->addLayout(line);
               InteractionSliderCore::Configuration config;
               config.lower = range.lower;
@@ -494,18 +554,22 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
     const auto block = m_controller.selectedBlock();
     column->addWidget(inspectorDivider());
     auto *modeRow = new QHBoxLayout;
+    modeRow->setSpacing(8);
+    addInspectorRowHeading(modeRow, QStringLiteral("rectangle.lefthalf.inset.filled"), tr("Type"));
+    modeRow->addStretch(1);
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(0);
     auto *modes = new QButtonGroup(box);
     for (const auto &[mode, text] : { std::pair { VXSidePaddingMode::uniform, tr("Centered") },
              std::pair { VXSidePaddingMode::individual, tr("Custom") } }) {
-        auto *segment = new QToolButton;
+        auto *segment = new QPushButton(text);
         segment->setObjectName(QStringLiteral("variant.text.sideMode.") + text.toLower());
-        segment->setText(text);
-        segment->setCheckable(true);
+        InkToggleStyle::apply(segment);
         segment->setChecked(block && block->sidePaddingMode == mode);
         modes->addButton(segment, int(mode));
-        modeRow->addWidget(segment);
+        segments->addWidget(segment);
     }
-    modeRow->addStretch(1);
+    modeRow->addLayout(segments);
     column->addLayout(modeRow);
     connect(modes, &QButtonGroup::idClicked, this,
         [this](int id) { m_controller.setSidePaddingMode(VXSidePaddingMode(id)); });

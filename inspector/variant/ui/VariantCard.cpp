@@ -8,6 +8,7 @@
 #include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -61,9 +62,7 @@ VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std
     title->setObjectName(QStringLiteral("variant.card.title"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
-    QFont headline = title->font();
-    headline.setBold(true);
-    title->setFont(headline);
+    TextStyles::apply(title, TextStyles::Style::headline);
     auto *message = new QLabel(texts.message);
     message->setObjectName(QStringLiteral("variant.card.message"));
     message->setAlignment(Qt::AlignCenter);
@@ -77,9 +76,30 @@ VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std
     column->addLayout(header);
 
     m_editSource->setObjectName(QStringLiteral("variant.editSource"));
-    m_editSource->setIcon(SymbolIcon::icon(QStringLiteral("arrow.right.circle")));
-    m_editSource->setLayoutDirection(Qt::RightToLeft);
+    m_editSource->setAccessibleName(tr("Edit Source"));
     m_editSource->setStyleSheet(editSourceStyle(palette().color(QPalette::Highlight), StudioChrome::brandTextColor()));
+    // The label at the leading edge and the arrow at the trailing one, the width between them.
+    auto *editSourceRow = new QHBoxLayout(m_editSource);
+    editSourceRow->setContentsMargins(16, 12, 16, 12);
+    auto *editSourceText = new QLabel(m_editSource->text());
+    editSourceText->setObjectName(QStringLiteral("variant.editSource.text"));
+    QFont medium = editSourceText->font();
+    medium.setWeight(QFont::Medium);
+    editSourceText->setFont(medium);
+    auto *editSourceArrow = new QLabel;
+    editSourceArrow->setObjectName(QStringLiteral("variant.editSource.arrow"));
+    editSourceArrow->setPixmap(SymbolIcon::icon(QStringLiteral("arrow.right.circle"), StudioChrome::brandTextColor())
+                                   .pixmap(QSize(16, 16), devicePixelRatioF()));
+    for (QLabel *shown : { editSourceText, editSourceArrow }) {
+        shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+        shown->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0; color: %1;")
+                                 .arg(StudioChrome::brandTextColor().name(QColor::HexRgb)));
+    }
+    editSourceRow->addWidget(editSourceText);
+    editSourceRow->addStretch(1);
+    editSourceRow->addWidget(editSourceArrow);
+    m_editSource->setText(QString());
+    m_editSource->setMinimumHeight(editSourceRow->sizeHint().height());
     RichTipContent tip;
     tip.title = tr("Switch to base language and select the source artboard for editing");
     RichTipModifier::attach(m_editSource, tip);

@@ -224,3 +224,33 @@ TEST(VXBackgroundPaletteSections, CustomSelectorsTakeSixDigitCodesAndNoKeyMarksN
     sections.swapButton()->click();
     EXPECT_EQ(swaps, 1);
 }
+
+// A variant's images stand 24 under the colours with no divider between them; the base
+// inspector's keep the divider.
+TEST_F(PickerPanelTest, AVariantsImagesStandUnderTheColoursWithoutADivider)
+{
+    for (const bool variant : { false, true }) {
+        SCOPED_TRACE(variant ? "variant" : "base");
+        BackgroundPickerPanel::Services services { provider, library, baker, scheduler, &thumbs, {},
+            [](const QString &, const QString &) { return true; }, false, variant };
+        BackgroundPickerPanel shown(viewModel, coordinator, { at(0)->id() }, services);
+        shown.resize(360, 1600);
+        shown.show();
+        settle();
+        const int colours = shown.paletteSections()->y() + shown.paletteSections()->height();
+        const QLabel *image = nullptr;
+        for (const QLabel *label : shown.findChildren<QLabel *>())
+            if (label->text() == "Image" && label->parentWidget() == &shown)
+                image = label;
+        ASSERT_TRUE(image);
+        bool divided = false;
+        for (const QFrame *line : shown.findChildren<QFrame *>())
+            divided = divided
+                || (line->frameShape() == QFrame::HLine && line->isVisibleTo(&shown) && line->y() >= colours
+                    && line->y() < image->y());
+        EXPECT_EQ(divided, !variant);
+        if (variant) {
+            EXPECT_EQ(image->y() - colours, 24);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "tests/support/ScopedServices.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/RichTipModifier.h"
+#include "ui/TextStyles.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
@@ -323,3 +324,29 @@ TEST(AddArtboardButton, ShowsTheOwnersThreeFlags)
 }
 
 } // namespace
+
+// Both page headings are in the title-3 size, semibold.
+TEST_F(ChooserViewTest, ThePageHeadingsAreTitleThreeSemibold)
+{
+    open();
+    const QFont body = chooser->font();
+    const struct {
+        const char *family;
+        const char *name;
+        const char *text;
+    } headings[] = {
+        { nullptr, "studio.artboardChooser.heading", "Add Artboard" },
+        { "watch", "studio.artboardChooser.deviceName", "Apple Watch" },
+    };
+    for (const auto &heading : headings) {
+        if (heading.family) {
+            chooser->openFamily(QString::fromLatin1(heading.family));
+            settle();
+        }
+        auto *label = find<QLabel>(QString::fromLatin1(heading.name));
+        ASSERT_TRUE(label) << heading.name;
+        EXPECT_EQ(label->text(), QString::fromLatin1(heading.text));
+        EXPECT_NEAR(label->font().pointSizeF(), body.pointSizeF() * TextStyles::scale(TextStyles::Style::title3), 0.01);
+        EXPECT_EQ(label->font().weight(), QFont::DemiBold);
+    }
+}
