@@ -350,8 +350,13 @@ TEST(MetadataIssuesBadge, FlagsHiddenAndRememberedCharactersAndRemovesThem)
     QCoreApplication::processEvents();
     badge.setText(withNul + "™");
     EXPECT_EQ(badge.title(), "Contains rejected characters");
-    // The hover tip names what App Store Connect will do and why.
-    const RichTipModifier *tip = RichTipModifier::find(badge.findChild<QLabel *>("metadata.issues.title"));
+    // The hover tip names what App Store Connect will do and why, over the triangle as over
+    // the words: the one label that holds both carries it.
+    const auto *symbol = badge.findChild<QLabel *>("metadata.issues.symbol");
+    const auto *title = badge.findChild<QLabel *>("metadata.issues.title");
+    ASSERT_TRUE(symbol && title);
+    ASSERT_TRUE(symbol->parentWidget() == title->parentWidget());
+    const RichTipModifier *tip = RichTipModifier::find(symbol->parentWidget());
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->tip().title, "App Store Connect Will Reject This");
     EXPECT_EQ(tip->tip().message, AppStoreMetadataTextIssuesBadge::issueMessage({ 0 }, { "™" }));
