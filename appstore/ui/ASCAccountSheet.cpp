@@ -51,8 +51,8 @@ ASCAccountSheet::ASCAccountSheet(
     header->setSpacing(6);
     column->addLayout(header);
     auto *title = new QLabel(editing ? tr("Edit Account") : tr("Add Account"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title->setObjectName(QStringLiteral("ascAccount.title"));
+    QFont titleFont = TextStyles::font(TextStyles::Style::title2, title->font());
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     header->addWidget(title);

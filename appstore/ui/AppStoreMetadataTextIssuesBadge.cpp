@@ -22,19 +22,28 @@ AppStoreMetadataTextIssuesBadge::AppStoreMetadataTextIssuesBadge(
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *icon = new QLabel(this);
+    // The symbol and the title are one label: the tip answers over either.
+    auto *warning = new QWidget(this);
+    warning->setObjectName(QStringLiteral("metadata.issues.label"));
+    auto *warningRow = new QHBoxLayout(warning);
+    warningRow->setContentsMargins(0, 0, 0, 0);
+    warningRow->setSpacing(8);
+    auto *icon = new QLabel(warning);
+    icon->setObjectName(QStringLiteral("metadata.issues.symbol"));
     icon->setPixmap(
         SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(255, 149, 0)).pixmap(12, 12));
-    row->addWidget(icon);
+    warningRow->addWidget(icon);
+    m_label->setParent(warning);
     m_label->setObjectName(QStringLiteral("metadata.issues.title"));
     m_label->setStyleSheet(QStringLiteral("color: rgb(255,149,0);"));
     const QFont caption = TextStyles::font(TextStyles::Style::caption, m_label->font());
     m_label->setFont(caption);
-    row->addWidget(m_label);
+    warningRow->addWidget(m_label);
+    row->addWidget(warning);
     GMTooltip::Config tip;
     tip.title = tr("App Store Connect Will Reject This");
     tip.icon = QStringLiteral("exclamationmark.triangle.fill");
-    m_tip = GMTooltip::attach(m_label, tip);
+    m_tip = GMTooltip::attach(warning, tip);
     m_remove->setObjectName(QStringLiteral("metadata.issues.remove"));
     // The link style: the link colour, no bezel.
     m_remove->setFlat(true);

@@ -51,7 +51,8 @@ QLabel *caption(const QString &text, QWidget *parent, const QString &objectName 
     return label;
 }
 
-// A row's symbol in its 20-point frame; the version row's is secondary, the others primary.
+// A row's symbol in its 20-point frame; the version row's and the iPhone-size warning's are
+// secondary, the others primary.
 QLabel *symbol(const QString &name, QWidget *parent, bool secondary = false)
 {
     auto *label = new QLabel(parent);
@@ -359,7 +360,8 @@ QWidget *VXExporterASCForm::buildFormColumn()
     m_iPhoneSizeWarning->setObjectName(QStringLiteral("publishSheet.iPhoneSizeWarning"));
     auto *warning = new QHBoxLayout(m_iPhoneSizeWarning);
     warning->setContentsMargins(28, 0, 0, 0);
-    warning->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), m_iPhoneSizeWarning));
+    // One secondary label: the triangle in the caption's colour too.
+    warning->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), m_iPhoneSizeWarning, true));
     auto *warningText = caption(QStringLiteral("Some selected languages are missing the required iPhone size, 1206 × "
                                                "2622 or 1179 × 2556."),
         m_iPhoneSizeWarning);

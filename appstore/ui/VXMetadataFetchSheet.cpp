@@ -110,8 +110,7 @@ void VXMetadataFetchSheet::build()
     header->setSpacing(16);
     auto *title = new QLabel(tr("Import %1").arg(fieldTitle), this);
     title->setObjectName(QStringLiteral("metadata.fetch.title"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(17);
+    QFont titleFont = TextStyles::font(TextStyles::Style::title2, title->font());
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     header->addWidget(title, 0, Qt::AlignTop);

@@ -219,8 +219,7 @@ void VXMetadataPane::build()
     // Before anything asks for its accessible form, which is then kept.
     AccessibleHeading::mark(title);
     title->setText(tr("App Store Connect"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(17);
+    QFont titleFont = TextStyles::font(TextStyles::Style::title2, title->font());
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     title->setObjectName(QStringLiteral("metadata.title"));

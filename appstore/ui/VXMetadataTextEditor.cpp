@@ -2,6 +2,7 @@
 
 #include "appstore/metadata/MetadataEditorUndoManager.h"
 #include "appstore/metadata/MetadataMarkdown.h"
+#include "ui/TextStyles.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -10,16 +11,11 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
-
-namespace {
-
-// The title-3 text style's size.
-constexpr double metadataEditorBasePointSize = 15;
-
-} // namespace
+#include <memory>
 
 VXMetadataTextEditor::VXMetadataTextEditor(QWidget *parent)
     : QTextEdit(parent)
@@ -68,8 +64,13 @@ void VXMetadataTextEditor::setDocumentUndoManager(const std::shared_ptr<UndoMana
 void VXMetadataTextEditor::setTextScale(double scale)
 {
     m_textScale = scale;
+    // The title-3 style of the body text, scaled.
+    const QFont title3 = TextStyles::font(TextStyles::Style::title3, QApplication::font(this));
     QFont scaled = font();
-    scaled.setPointSizeF(metadataEditorBasePointSize * scale);
+    if (title3.pointSizeF() > 0)
+        scaled.setPointSizeF(title3.pointSizeF() * scale);
+    else
+        scaled.setPixelSize(std::max(1, int(std::lround(title3.pixelSize() * scale))));
     if (scaled == font())
         return;
     setFont(scaled);
@@ -343,23 +344,11 @@ int VXMetadataTextEditor::measuredHeight(int width) const
 {
     if (const auto found = m_measuredHeights.find(width); found != m_measuredHeights.end())
         return found->second;
-    const qreal lineWidth = std::max(1, width);
-    const QFontMetricsF metrics(font());
-    const double extra = lineSpacing();
-    qreal bottom = 0;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-        QTextLayout layout(block.text(), font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(lineWidth);
-            bottom += metrics.lineSpacing() + extra;
-        }
-        layout.endLayout();
-    }
-    const int height = int(std::ceil(bottom + 2 * verticalInset));
+    // A copy of the text laid out as the view lays it out, rounding and all, so the lines
+    // measured are the lines drawn and the visible layout is never disturbed.
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->setTextWidth(std::max(1, width));
+    const int height = int(std::ceil(copy->size().height() + 2 * verticalInset));
     if (m_measuredHeights.size() >= 8)
         m_measuredHeights.clear();
     m_measuredHeights.emplace(width, height);

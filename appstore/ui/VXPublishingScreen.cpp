@@ -12,6 +12,7 @@
 #include "ui/UiServices.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGroupBox>
@@ -263,6 +264,9 @@ VXPublishingScreen::VXPublishingScreen(
     m_openConnect = borderedButton(
         QStringLiteral("publishing.openAppStoreConnect"), tr("Open App Store Connect"), m_outcomePanel);
     m_openConnect->setIcon(SymbolIcon::icon(QStringLiteral("arrow.up.right")));
+    // The arrow is a caption-sized symbol, smaller than the words it follows.
+    const int arrow = QFontInfo(TextStyles::font(TextStyles::Style::caption, font())).pixelSize();
+    m_openConnect->setIconSize(QSize(arrow, arrow));
     // The arrow follows the words.
     m_openConnect->setLayoutDirection(Qt::RightToLeft);
     connect(m_openConnect, &QPushButton::clicked, this, [this] {

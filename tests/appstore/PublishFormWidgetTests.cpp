@@ -201,13 +201,26 @@ TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !view->showsPublishingScreen(); }));
 }
 
-// Every row of the form shows its symbol; the version row's alone is in the secondary colour.
+// Every row of the form shows its symbol; the version row's alone is in the secondary
+// colour, as is the iPhone-size warning's triangle, which is a secondary caption label.
 TEST_F(PublishFormWidgetTest, EveryRowShowsItsSymbol)
 {
     open();
-    for (const char *symbol : { "app.badge", "macbook.and.iphone", "number.square", "globe", "cloud" }) {
-        SCOPED_TRACE(symbol);
-        const auto *label = find<QLabel>(QStringLiteral("publishSheet.symbol.") + QString::fromLatin1(symbol));
+    struct Symbol {
+        const char *within;
+        const char *name;
+        QPalette::ColorRole ink;
+    };
+    for (const Symbol &symbol : { Symbol { nullptr, "app.badge", QPalette::WindowText },
+             Symbol { nullptr, "macbook.and.iphone", QPalette::WindowText },
+             Symbol { nullptr, "number.square", QPalette::PlaceholderText },
+             Symbol { nullptr, "globe", QPalette::WindowText }, Symbol { nullptr, "cloud", QPalette::WindowText },
+             Symbol { "publishSheet.iPhoneSizeWarning", "exclamationmark.triangle", QPalette::PlaceholderText } }) {
+        SCOPED_TRACE(symbol.name);
+        const QWidget *within = symbol.within ? find<QWidget>(QString::fromLatin1(symbol.within)) : view.get();
+        ASSERT_TRUE(within);
+        const auto *label
+            = within->findChild<QLabel *>(QStringLiteral("publishSheet.symbol.") + QString::fromLatin1(symbol.name));
         ASSERT_TRUE(label);
         const QImage drawn = label->pixmap().toImage();
         ASSERT_FALSE(drawn.isNull());
@@ -220,10 +233,7 @@ TEST_F(PublishFormWidgetTest, EveryRowShowsItsSymbol)
             }
         }
         ASSERT_GT(ink.alpha(), 100);
-        const QPalette palette = QApplication::palette();
-        const QColor expected = palette.color(
-            QLatin1String(symbol) == QLatin1String("number.square") ? QPalette::PlaceholderText : QPalette::WindowText);
-        EXPECT_EQ(ink.rgb(), expected.rgb());
+        EXPECT_EQ(ink.rgb(), QApplication::palette().color(symbol.ink).rgb());
     }
 }
 

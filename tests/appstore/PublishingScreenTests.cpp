@@ -9,6 +9,7 @@
 #include "ui/UiServices.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGraphicsEffect>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -228,6 +229,9 @@ TEST_F(PublishingScreenTest, ItsTextsWearTheirStyles)
         { "publishing.copyLog", "publishing.cancel", "publishing.outcomeCopyLog", "publishing.openAppStoreConnect" })
         EXPECT_EQ(find(name)->minimumHeight(), done) << name;
     EXPECT_LT(find("publishing.recoveryRecords")->minimumHeight(), done);
+    // Open App Store Connect's arrow is of the caption's size, not a full-sized icon.
+    EXPECT_EQ(find<QPushButton>("publishing.openAppStoreConnect")->iconSize().height(),
+        QFontInfo(TextStyles::font(TextStyles::Style::caption, body)).pixelSize());
 }
 
 TEST_F(PublishingScreenTest, AFailedRunShowsTheWarningAndOffersTheRecoveryRecords)

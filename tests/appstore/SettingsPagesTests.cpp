@@ -231,6 +231,11 @@ TEST_F(SettingsPagesTest, ThePageAndTheSheetShowTheirStatesAsDesigned)
     ASCAccountSheet addSheet(sheet(), {});
     addSheet.show();
     QCoreApplication::processEvents();
+    const auto *title = addSheet.findChild<QLabel *>("ascAccount.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Add Account");
+    EXPECT_NEAR(title->font().pointSizeF(), TextStyles::scale(TextStyles::Style::title2) * body, 0.01);
+    EXPECT_EQ(title->font().weight(), QFont::DemiBold);
     auto *note = addSheet.findChild<SymbolLabel *>("ascAccount.note");
     EXPECT_EQ(note->symbol(), "lock.fill");
     EXPECT_NEAR(note->font().pointSizeF(), TextStyles::scale(TextStyles::Style::subheadline) * body, 0.01);

@@ -3,6 +3,7 @@
 #include "MemoryKeychain.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/SpinUntil.h"
 #include "translation/AppTranslationSettings.h"
 #include "translation/CloudTranslationSession.h"
 #include "translation/ui/TranslationsTab.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -154,3 +156,85 @@ TEST(TranslationsTabView, TheOnDeviceEntrySaysItIsNotAvailableOnThisSystem)
     }
     EXPECT_EQ(fixture.settings.defaultEngine(), TranslationEngine::manual);
 }
+
+namespace {
+
+// A model's fields, each with its prompt and the room it may take; the log's lines keep
+// their time 8 apart; a running test shows the accent's dot.
+TEST(TranslationsTabView, TheModelFieldsWearTheirPromptsAndWidthsAndTheLogItsSpacing)
+{
+    PageFixture fixture;
+    fixture.page->model().addPresetConfig(TranslationsTabModel::Preset::custom);
+    QCoreApplication::processEvents();
+    struct Field {
+        const char *name;
+        const char *prompt;
+        int minimumWidth;
+        int maximumWidth;
+    };
+    for (const Field &field : { Field { "translations.description", "Description", 0, 280 },
+             Field { "translations.url", "https://...", 0, 360 }, Field { "translations.apiKey", "", 0, 300 },
+             Field { "translations.keyHeader", "optional", 120, 200 },
+             Field { "translations.temperature", "0.0 - 2.0", 0, 140 } }) {
+        SCOPED_TRACE(field.name);
+        const auto *edit = fixture.find<QLineEdit>(field.name);
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->placeholderText(), QString::fromUtf8(field.prompt));
+        EXPECT_EQ(edit->maximumWidth(), field.maximumWidth);
+        EXPECT_GE(edit->width(), field.minimumWidth);
+        EXPECT_LE(edit->width(), field.maximumWidth);
+    }
+
+    fixture.page->model().appendStatus("Custom: Enter API key");
+    QCoreApplication::processEvents();
+    const auto *log = fixture.find<QWidget>("translations.statusLog");
+    ASSERT_TRUE(log);
+    const QString shownTime = TranslationsTabModel::formatStatusTime(fixture.page->model().statusLog().front().date);
+    const QLabel *line = nullptr;
+    const QLabel *time = nullptr;
+    for (const QLabel *label : log->findChildren<QLabel *>()) {
+        if (label->text() == "Custom: Enter API key")
+            line = label;
+        else if (label->text() == shownTime)
+            time = label;
+    }
+    ASSERT_TRUE(line && time);
+    EXPECT_EQ(time->geometry().left() - line->geometry().right() - 1, 8);
+
+    // A test under way: the dot takes the accent until the refused connection ends it.
+    auto *url = fixture.find<QLineEdit>("translations.url");
+    url->setFocus();
+    url->selectAll();
+    typeInto(url, "http://127.0.0.1:1");
+    auto *key = fixture.find<QLineEdit>("translations.apiKey");
+    key->setFocus();
+    typeInto(key, "sk-test");
+    auto *dot = fixture.find<QWidget>("translations.statusDot");
+    fixture.find<QPushButton>("translations.testConnection")->click();
+    EXPECT_EQ(fixture.find<QLabel>("translations.statusWord")->text(), QString::fromUtf8("Testing\u2026"));
+    EXPECT_EQ(dot->grab().toImage().pixelColor(4, 4).rgb(), dot->palette().color(QPalette::Highlight).rgb());
+    const QUuid id = fixture.settings.cloudConfigs().front().id;
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return !fixture.page->model().isTesting(id); }));
+}
+
+} // namespace
+
+namespace {
+
+// Closing the window right after a key was pasted saves the key at once; the page makes
+// no widget while its window goes away.
+TEST(TranslationsTabView, ClosingTheWindowWithAKeySavePendingStoresItAndDoesNotCrash)
+{
+    auto fixture = std::make_unique<PageFixture>();
+    fixture->page->model().addPresetConfig(TranslationsTabModel::Preset::custom);
+    QCoreApplication::processEvents();
+    const QUuid id = fixture->settings.cloudConfigs().front().id;
+    auto *key = fixture->find<QLineEdit>("translations.apiKey");
+    ASSERT_TRUE(key);
+    key->insert("sk-pasted"); // one edit, as a paste is
+    EXPECT_EQ(fixture->settings.apiKey(id), std::nullopt) << "the save waits for the typing to pause";
+    fixture->holder.reset();
+    EXPECT_EQ(fixture->settings.apiKey(id), std::optional<QString>("sk-pasted"));
+}
+
+} // namespace

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -270,19 +271,28 @@ TranslationsTab::TranslationsTab(std::unique_ptr<TranslationsTabModel> model, Se
     page->addLayout(m_detailsColumn);
     page->addStretch(1);
 
-    connect(m_model.get(), &TranslationsTabModel::changed, this, [this] {
-        if (m_listToken != m_model->listRefreshToken() || listRows().size() != m_model->configRows().size())
-            rebuildList();
-        else
-            for (QWidget *row : listRows())
-                row->update();
-        if (m_detailsFor != m_model->selectedConfigID() || !m_details)
-            rebuildDetails();
-        else
-            refreshDetails();
-    });
+    connect(m_model.get(), &TranslationsTabModel::changed, this, &TranslationsTab::modelChanged);
     rebuildList();
     rebuildDetails();
+}
+
+void TranslationsTab::modelChanged()
+{
+    // Hiding saves a pending key, which changes the model while the window may be going
+    // away: no widget is made then, the page catches up when it is shown again.
+    if (m_hiding) {
+        m_changedWhileHidden = true;
+        return;
+    }
+    if (m_listToken != m_model->listRefreshToken() || listRows().size() != m_model->configRows().size())
+        rebuildList();
+    else
+        for (QWidget *row : listRows())
+            row->update();
+    if (m_detailsFor != m_model->selectedConfigID() || !m_details)
+        rebuildDetails();
+    else
+        refreshDetails();
 }
 
 TranslationsTab::~TranslationsTab() = default;
@@ -300,13 +310,17 @@ QList<QWidget *> TranslationsTab::listRows() const
 void TranslationsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (std::exchange(m_changedWhileHidden, false))
+        modelChanged();
     m_model->appear();
 }
 
 void TranslationsTab::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    m_hiding = true;
     m_model->disappear();
+    m_hiding = false;
 }
 
 void TranslationsTab::mousePressEvent(QMouseEvent *event)
@@ -516,8 +530,9 @@ QWidget *TranslationsTab::cloudDetails(const CloudModelConfig &initial)
         modelField, 260);
     column->addWidget(divider(details));
     auto *keyHeaderField
-        = textField(QStringLiteral("keyHeader"), QString(), initial.apiKeyHeaderName.value_or(QString()),
+        = textField(QStringLiteral("keyHeader"), tr("optional"), initial.apiKeyHeaderName.value_or(QString()),
             [this](const CloudModelConfig &c, const QString &t) { m_model->setAPIKeyHeaderName(c, t); });
+    keyHeaderField->setMinimumWidth(120);
     fieldRow(column,
         rowLabel(QStringLiteral("key.viewfinder"), tr("API Key Header (optional)"),
             tipOf(tr("API Key Header (Optional)"),
@@ -525,7 +540,7 @@ QWidget *TranslationsTab::cloudDetails(const CloudModelConfig &initial)
                    "\"x-goog-api-key\"."),
                 QStringLiteral("key")),
             details),
-        keyHeaderField, 220);
+        keyHeaderField, 200);
 
     auto *temperature = new QLineEdit(m_model->temperatureText(initial), details);
     temperature->setObjectName(QStringLiteral("translations.temperature"));
@@ -593,7 +608,7 @@ QWidget *TranslationsTab::cloudDetails(const CloudModelConfig &initial)
         const S now = m_model->status(id);
         dot->setColor(now == S::success ? QColor(52, 199, 89)
                 : now == S::failure     ? QColor(255, 59, 48)
-                : now == S::testing     ? QColor(10, 132, 255)
+                : now == S::testing     ? dot->palette().color(QPalette::Highlight)
                                         : QColor(142, 142, 147));
         word->setText(TranslationsTabModel::word(now));
         status->setAccessibleName(tr("Status ") + TranslationsTabModel::word(now));
@@ -640,6 +655,7 @@ QWidget *TranslationsTab::statusLogBox()
         clear(lines);
         const auto addLine = [&](const QString &text, const QString &time, bool secondary) {
             auto *row = new QHBoxLayout;
+            row->setSpacing(8);
             auto *label = new QLabel(text, holder);
             // A log line may quote the server's reply.
             label->setTextFormat(Qt::PlainText);

@@ -35,6 +35,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void modelChanged();
     void rebuildList();
     void rebuildDetails();
     void refreshDetails();
@@ -51,6 +52,9 @@ private:
     QPointer<QWidget> m_details;
     std::optional<QUuid> m_detailsFor;
     QUuid m_listToken;
+    // A change made by hiding the page, shown when it is shown again.
+    bool m_hiding = false;
+    bool m_changedWhileHidden = false;
     // The details that follow the model without being rebuilt.
     std::vector<std::function<void()>> m_refreshers;
 };

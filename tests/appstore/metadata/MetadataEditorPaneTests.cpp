@@ -174,13 +174,17 @@ TEST_F(MetadataPaneTest, ItsTextsWearTheirStylesAndTheCountTurnsRedOnlyPastTheLi
         { Case { "studio.metadataLanguage", TextStyles::scale(TextStyles::Style::subheadline) * body, true },
             Case { "metadata.inlineError", TextStyles::scale(TextStyles::Style::caption) * body, false },
             Case { "metadata.count.description", TextStyles::scale(TextStyles::Style::caption) * body, true },
-            Case { "metadata.placeholder.whatsNew", promotional.font().pointSizeF(), false } }) {
+            Case { "metadata.placeholder.whatsNew", promotional.font().pointSizeF(), false },
+            Case { "metadata.title", TextStyles::scale(TextStyles::Style::title2) * body, false } }) {
         SCOPED_TRACE(c.name);
         auto *label = pane->findChild<QLabel *>(c.name);
         ASSERT_TRUE(label);
         EXPECT_NEAR(label->font().pointSizeF(), c.size, 0.01);
         EXPECT_EQ(label->foregroundRole() == QPalette::PlaceholderText, c.secondary);
     }
+    // The heading at semibold; the fields' text in the title-3 style of the same body.
+    EXPECT_EQ(pane->findChild<QLabel *>("metadata.title")->font().weight(), QFont::DemiBold);
+    EXPECT_NEAR(promotional.font().pointSizeF(), TextStyles::scale(TextStyles::Style::title3) * body, 0.01);
     // The placeholder is the tertiary colour, over the text's top-leading corner.
     auto *placeholder = pane->findChild<ShimmerLabel *>("metadata.placeholder.whatsNew");
     EXPECT_LT(placeholder->palette().color(QPalette::WindowText).alphaF(), 0.3);
@@ -346,8 +350,13 @@ TEST(MetadataIssuesBadge, FlagsHiddenAndRememberedCharactersAndRemovesThem)
     QCoreApplication::processEvents();
     badge.setText(withNul + "™");
     EXPECT_EQ(badge.title(), "Contains rejected characters");
-    // The hover tip names what App Store Connect will do and why.
-    const RichTipModifier *tip = RichTipModifier::find(badge.findChild<QLabel *>("metadata.issues.title"));
+    // The hover tip names what App Store Connect will do and why, over the triangle as over
+    // the words: the one label that holds both carries it.
+    const auto *symbol = badge.findChild<QLabel *>("metadata.issues.symbol");
+    const auto *title = badge.findChild<QLabel *>("metadata.issues.title");
+    ASSERT_TRUE(symbol && title);
+    ASSERT_TRUE(symbol->parentWidget() == title->parentWidget());
+    const RichTipModifier *tip = RichTipModifier::find(symbol->parentWidget());
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->tip().title, "App Store Connect Will Reject This");
     EXPECT_EQ(tip->tip().message, AppStoreMetadataTextIssuesBadge::issueMessage({ 0 }, { "™" }));

@@ -176,6 +176,10 @@ TEST_F(MetadataImportSheetTest, ItsPartsStandAndReadAsDesigned)
     const int rowBottom = std::max(title->geometry().bottom(), close->geometry().bottom());
     EXPECT_EQ(subtitle->geometry().top() - rowBottom - 1, 5);
     EXPECT_EQ(close->size(), QSize(28, 28));
+    // The title in the title-2 style of the sheet's body text, at semibold.
+    EXPECT_NEAR(
+        title->font().pointSizeF(), TextStyles::scale(TextStyles::Style::title2) * shown->font().pointSizeF(), 0.01);
+    EXPECT_EQ(title->font().weight(), QFont::DemiBold);
 
     const double callout = TextStyles::scale(TextStyles::Style::callout) * shown->font().pointSizeF();
     for (const char *name : { "metadata.fetch.busyNote", "metadata.fetch.undoNote", "metadata.fetch.error" }) {
