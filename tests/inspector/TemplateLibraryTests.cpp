@@ -7,6 +7,7 @@
 #include "templates/ThumbnailCache.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/TextStyleExpectations.h"
 #include "ui/UiServices.h"
 
 #include <QDir>
@@ -167,6 +168,12 @@ TEST_F(TemplateLibraryTest, TheSectionListsTilesAndOpensTheTemplatesFolder)
     EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.calm")));
     EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.mine")));
     EXPECT_TRUE(section.stateLabel()->isHidden());
+    // The groups are headed in the subheadline size, in the secondary colour.
+    const auto titles = section.findChildren<QLabel *>(QStringLiteral("inspector.templateSetTitle"));
+    ASSERT_FALSE(titles.isEmpty());
+    for (const QLabel *title : titles)
+        EXPECT_TRUE(hasTextStyle(title, { "inspector.templateSetTitle", TextStyles::Style::subheadline, true }))
+            << title->text().toStdString();
     auto *folder = section.findChild<QPushButton *>(QStringLiteral("inspector.templatesFolder"));
     ASSERT_TRUE(folder);
     folder->click();

@@ -11,6 +11,7 @@
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/UiServices.h"
 
 #include <QActionGroup>
@@ -166,6 +167,7 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
     m_stateFolder->setFlat(true);
     m_stateFolder->setCursor(Qt::PointingHandCursor);
     m_stateFolder->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(m_stateFolder, TextStyles::Style::subheadline);
     connect(m_stateFolder, &QPushButton::clicked, this, &TemplateLibrarySection::openTemplatesFolder);
     state->addWidget(m_stateFolder);
     m_column->addWidget(m_stateArea);
@@ -311,9 +313,11 @@ void TemplateLibrarySection::showTemplates()
     const double aspect = m_controller.tileAspectRatio(m_aspect);
     const auto addGrid = [&](const QString &title, const std::vector<VXTemplate> &templates, bool divided) {
         auto *label = new QLabel(title);
+        label->setObjectName(QStringLiteral("inspector.templateSetTitle"));
         // A set's label comes from its package's name.
         label->setTextFormat(Qt::PlainText);
         label->setForegroundRole(QPalette::PlaceholderText);
+        TextStyles::apply(label, TextStyles::Style::subheadline);
         list->addWidget(label);
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(12);
