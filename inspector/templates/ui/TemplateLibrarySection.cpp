@@ -149,12 +149,18 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
     m_stateSpinner->setRange(0, 0);
     m_stateSpinner->setTextVisible(false);
     m_stateSpinner->setFixedSize(28, 6);
-    state->addWidget(m_stateSpinner, 0, Qt::AlignHCenter);
     m_stateLabel->setObjectName(QStringLiteral("inspector.templateState"));
     m_stateLabel->setAlignment(Qt::AlignCenter);
     m_stateLabel->setWordWrap(true);
     m_stateLabel->setForegroundRole(QPalette::PlaceholderText);
-    state->addWidget(m_stateLabel);
+    // While the templates load, the spinner stands before the message on its line.
+    auto *message = new QHBoxLayout;
+    message->setSpacing(6);
+    message->addStretch(1);
+    message->addWidget(m_stateSpinner, 0, Qt::AlignVCenter);
+    message->addWidget(m_stateLabel);
+    message->addStretch(1);
+    state->addLayout(message);
     m_stateDetail = new QLabel;
     m_stateDetail->setObjectName(QStringLiteral("inspector.templateStateDetail"));
     m_stateDetail->setAlignment(Qt::AlignCenter);
