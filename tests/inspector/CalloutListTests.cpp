@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/TextStyleExpectations.h"
 #include "ui/UiServices.h"
 
 #include <QAbstractButton>
@@ -137,6 +138,35 @@ TEST_F(CalloutListTest, TheSelectionFollowsRemovalsAndTheLastRemovalShowsTheEmpt
     turn();
     area->refresh();
     EXPECT_EQ(controller.selectedCalloutID(), first) << "a callout coming back is selected again";
+}
+
+// The group's caption, its rows' titles and notes, the copy button, the empty state's add
+// button and the crop sheet's display name read in their own sizes and colours.
+TEST_F(CalloutListTest, TheCalloutTextsStandInTheirStyles)
+{
+    using Style = TextStyles::Style;
+    VXCallout cover;
+    cover.screenRole = VXScreenRole::cover;
+    device()->setCallouts({ styledCallout(1.0f, VXCalloutBorderStyle::glow, { 0.1, 0.1, 0.2, 0.2 }), cover });
+    auto area = makeArea();
+    const ExpectedTextStyle listTexts[] = {
+        { "inspector.calloutsCaption", Style::caption, true },
+        { "inspector.calloutTitle", Style::subheadline, false },
+        { "inspector.calloutDisplay", Style::caption, true },
+        { "inspector.calloutHidden", Style::caption, true },
+        { "inspector.copyCalloutStyle", Style::subheadline, false },
+    };
+    for (const auto &expected : listTexts)
+        EXPECT_TRUE(hasTextStyle(child<QWidget>(*area, expected.objectName), expected));
+
+    device()->setCallouts({});
+    auto empty = makeArea();
+    ASSERT_TRUE(child<QWidget>(*empty, "inspector.calloutsEmpty"));
+    EXPECT_TRUE(hasTextStyle(empty->addButton(), { "inspector.addCallout", Style::subheadline, false, QFont::Medium }));
+
+    VXCalloutCropSheet sheet(
+        QUrl::fromLocalFile(screenPath), std::nullopt, QStringLiteral("Inner"), 0, [](const VXCallout &) {});
+    EXPECT_TRUE(hasTextStyle(child<QWidget>(sheet, "callout.sourceScreen"), { "source", Style::subheadline, false }));
 }
 
 TEST_F(CalloutListTest, ANewCalloutTakesTheSavedDefaultStyleButNotItsPlaceAndIsSelected)

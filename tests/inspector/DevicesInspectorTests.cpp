@@ -447,6 +447,11 @@ TEST_F(DevicesInspectorTest, APosePresetButtonTurnsTheDeviceAsOneStepAndShowsAsS
     auto *again = window.findChild<QPushButton *>(QStringLiteral("inspector.devicePose.") + id);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->isChecked());
+    // The box is the one element that names the pose in use.
+    auto *box = window.findChild<QWidget *>(QStringLiteral("inspector.devicePose.current"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->accessibleName(), "Device Pose");
+    EXPECT_EQ(box->accessibleDescription(), again->text());
     coordinator->undo();
     turn();
     EXPECT_DOCUMENT(*viewModel, before);

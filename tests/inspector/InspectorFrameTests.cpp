@@ -1,12 +1,15 @@
 #include "canvas/VXDetailSection.h"
 #include "canvas/VXShortcutCatalog.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "inspector/basics/ui/VXInspectorBasics.h"
 #include "inspector/frame/ArtboardInspectorController.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"
+#include "inspector/text/ui/VXInspectorText.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/TextStyleExpectations.h"
 #include "ui/UiServices.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -292,4 +296,33 @@ TEST_F(InspectorFrameTest, TheClassicWorkspacesDividerIsSolidAndFull)
         ASSERT_TRUE(divider);
         EXPECT_EQ(divider->contentsMargins().bottom(), framed ? 16 : 0);
     }
+}
+
+// The small texts of the Basics and Text tabs read in their own sizes and colours, and the
+// Background header's menu is drawn in the secondary colour.
+TEST_F(InspectorFrameTest, HintsAndAxisLettersStandInTheirStyles)
+{
+    using Style = TextStyles::Style;
+    select({ 2 });
+    at(2)->setTextBlocks({});
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *basics = new VXInspectorBasics(viewModel, coordinator, { at(2)->id() }, {});
+    auto *text = new VXInspectorText(viewModel, coordinator, { at(2)->id() });
+    layout->addWidget(basics);
+    layout->addWidget(text);
+    window.show();
+    QApplication::processEvents();
+    const std::pair<QWidget *, ExpectedTextStyle> texts[] = {
+        { basics, { "inspector.basics.width.axis", Style::callout, true } },
+        { basics, { "inspector.basics.height.axis", Style::callout, true } },
+        { text, { "inspector.text.addHint", Style::caption, true } },
+    };
+    for (const auto &[root, expected] : texts)
+        EXPECT_TRUE(hasTextStyle(root->findChild<QWidget *>(QLatin1String(expected.objectName)), expected));
+
+    viewModel->setInspectorActiveSection(VXDetailSection::appearance);
+    VXInspectorArtboard inspector(viewModel, coordinator, {});
+    turn();
+    EXPECT_TRUE(isSecondaryInk(inspector.copyToAllMenu()->icon()));
 }

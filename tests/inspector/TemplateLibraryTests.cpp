@@ -7,8 +7,10 @@
 #include "templates/ThumbnailCache.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/TextStyleExpectations.h"
 #include "ui/UiServices.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -159,6 +161,16 @@ TEST_F(TemplateLibraryTest, TheSectionListsTilesAndOpensTheTemplatesFolder)
     services.thumbnails = TemplateThumbnailLookup::Services {};
     TemplateLibrarySection section(viewModel, coordinator, std::nullopt, 0.5, services);
     EXPECT_EQ(section.stateLabel()->text(), "Loading templates...") << "the templates load on a later turn";
+    section.resize(300, 400);
+    section.show();
+    QApplication::processEvents();
+    // The spinner stands before the message, on its line.
+    auto *spinner = section.findChild<QWidget *>(QStringLiteral("inspector.templateSpinner"));
+    ASSERT_TRUE(spinner && spinner->isVisible());
+    const QRect spun(spinner->mapTo(&section, QPoint(0, 0)), spinner->size());
+    const QRect said(section.stateLabel()->mapTo(&section, QPoint(0, 0)), section.stateLabel()->size());
+    EXPECT_LE(spun.right(), said.left());
+    EXPECT_LE(std::abs(spun.center().y() - said.center().y()), 1);
     turn();
     ASSERT_TRUE(deliver);
     EXPECT_EQ(section.stateLabel()->text(), "Loading templates...");
@@ -167,6 +179,12 @@ TEST_F(TemplateLibraryTest, TheSectionListsTilesAndOpensTheTemplatesFolder)
     EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.calm")));
     EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.mine")));
     EXPECT_TRUE(section.stateLabel()->isHidden());
+    // The groups are headed in the subheadline size, in the secondary colour.
+    const auto titles = section.findChildren<QLabel *>(QStringLiteral("inspector.templateSetTitle"));
+    ASSERT_FALSE(titles.isEmpty());
+    for (const QLabel *title : titles)
+        EXPECT_TRUE(hasTextStyle(title, { "inspector.templateSetTitle", TextStyles::Style::subheadline, true }))
+            << title->text().toStdString();
     auto *folder = section.findChild<QPushButton *>(QStringLiteral("inspector.templatesFolder"));
     ASSERT_TRUE(folder);
     folder->click();

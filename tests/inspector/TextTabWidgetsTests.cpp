@@ -1,6 +1,7 @@
 #include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
 #include "inspector/text/ui/ShadowEditorPopover.h"
 #include "inspector/text/ui/TextBlockRow.h"
+#include "tests/support/TextStyleExpectations.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -45,6 +46,21 @@ TEST(ShadowEditorRules, TheColourReadsAsBlackOrWhiteAndKeepsItsOpacity)
         ShadowEditorPopover::withChoice(Color::rgba(0.3, 0.2, 1, 0.25), Choice::black), Color::rgba(0, 0, 0, 0.25));
     EXPECT_EQ(ShadowEditorPopover::opacityPercent(Color::rgba(0, 0, 0, 0.5)), 50);
     EXPECT_EQ(ShadowEditorPopover::opacityPercent(Color::rgba(0, std::nan(""), 0, 0.5)), 100);
+}
+
+// The editor's row labels read as subheadlines in the secondary colour.
+TEST(ShadowEditorRules, TheRowLabelsAreSecondarySubheadlines)
+{
+    VXTextShadow shadow { Color::rgba(0, 0, 0, 0.5), 6, 1, 2 };
+    ShadowEditorPopover editor(0, { [&] { return shadow; }, [&](const VXTextShadow &written) { shadow = written; } });
+    const auto labels = editor.findChildren<QLabel *>(QStringLiteral("inspector.text.shadowEditor.label"));
+    QStringList texts;
+    for (const QLabel *label : labels) {
+        texts << label->text();
+        EXPECT_TRUE(hasTextStyle(label, { "inspector.text.shadowEditor.label", TextStyles::Style::subheadline, true }))
+            << label->text().toStdString();
+    }
+    EXPECT_EQ(texts, QStringList({ "Color", "Opacity", "Blur", "Position X", "Position Y" }));
 }
 
 TEST(ShadowEditorRules, TypedValuesAreHeldToTheirRanges)

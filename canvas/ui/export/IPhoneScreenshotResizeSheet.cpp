@@ -3,6 +3,7 @@
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,14 +30,13 @@ IPhoneScreenshotResizeSheet::IPhoneScreenshotResizeSheet(ResizePromptContent con
     auto *title = new QLabel(ResizePromptContent::title(), this);
     title->setObjectName(QStringLiteral("resizePrompt.title"));
     title->setWordWrap(true);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    QFont titleFont = TextStyles::font(TextStyles::Style::title2, title->font());
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     header->addWidget(title, 1, Qt::AlignTop);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("resizePrompt.close"));
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+    close->setIcon(SymbolIcon::secondaryIcon(QStringLiteral("xmark.circle.fill")));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(28, 28);
     close->setAutoRaise(true);
@@ -78,14 +78,13 @@ IPhoneScreenshotResizeSheet::IPhoneScreenshotResizeSheet(ResizePromptContent con
     texts->setSpacing(5);
     auto *cardTitle = new QLabel(m_content.cardTitle(), card);
     cardTitle->setObjectName(QStringLiteral("resizePrompt.cardTitle"));
-    QFont headline = cardTitle->font();
-    headline.setWeight(QFont::DemiBold);
-    cardTitle->setFont(headline);
+    TextStyles::apply(cardTitle, TextStyles::Style::headline);
     texts->addWidget(cardTitle);
     auto *subtitle = new QLabel(m_content.cardSubtitle(), card);
     subtitle->setObjectName(QStringLiteral("resizePrompt.cardSubtitle"));
     subtitle->setWordWrap(true);
     subtitle->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(subtitle, TextStyles::Style::subheadline);
     texts->addWidget(subtitle);
     cardLayout->addLayout(texts, 1);
     body->addWidget(card);
@@ -98,6 +97,7 @@ IPhoneScreenshotResizeSheet::IPhoneScreenshotResizeSheet(ResizePromptContent con
     auto *note = new QLabel(ResizePromptContent::note(), this);
     note->setObjectName(QStringLiteral("resizePrompt.note"));
     note->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(note, TextStyles::Style::subheadline);
     noteRow->addWidget(note, 1);
     body->addLayout(noteRow);
     layout->addLayout(body);
@@ -110,6 +110,7 @@ IPhoneScreenshotResizeSheet::IPhoneScreenshotResizeSheet(ResizePromptContent con
     m_notNow->setObjectName(QStringLiteral("resizePrompt.notNow"));
     m_notNow->setMinimumHeight(32);
     m_notNow->setAutoDefault(false);
+    TextStyles::apply(m_notNow, TextStyles::Style::headline);
     connect(m_notNow, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_notNow, 1);
     m_yes = new QPushButton(ResizePromptContent::acceptTitle(), this);

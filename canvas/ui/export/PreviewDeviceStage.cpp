@@ -2,6 +2,7 @@
 
 #include "canvas/ui/export/PreviewStrip.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -79,9 +80,8 @@ PreviewDeviceStage::PreviewDeviceStage(QWidget *parent)
     emptyLayout->setContentsMargins(14, 10, 14, 10);
     emptyLayout->setSpacing(8);
     auto *ready = new QLabel(QStringLiteral("Ready when you are"), m_empty);
-    QFont headline = ready->font();
-    headline.setWeight(QFont::DemiBold);
-    ready->setFont(headline);
+    ready->setObjectName(QStringLiteral("previewSheet.emptyTitle"));
+    TextStyles::apply(ready, TextStyles::Style::headline);
     ready->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(ready);
     m_emptyDetail = new QLabel(m_empty);
@@ -89,6 +89,7 @@ PreviewDeviceStage::PreviewDeviceStage(QWidget *parent)
     m_emptyDetail->setWordWrap(true);
     m_emptyDetail->setAlignment(Qt::AlignCenter);
     m_emptyDetail->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(m_emptyDetail, TextStyles::Style::subheadline);
     emptyLayout->addWidget(m_emptyDetail);
     relayout();
 }

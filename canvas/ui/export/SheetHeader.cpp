@@ -1,6 +1,7 @@
 #include "canvas/ui/export/SheetHeader.h"
 
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -13,15 +14,14 @@ SheetHeader SheetHeader::make(
     SheetHeader header;
     header.layout = new QHBoxLayout;
     header.title = new QLabel(title, sheet);
-    QFont titleFont = header.title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    QFont titleFont = TextStyles::font(TextStyles::Style::title2, header.title->font());
     titleFont.setWeight(QFont::DemiBold);
     header.title->setFont(titleFont);
     header.layout->addWidget(header.title);
     header.layout->addStretch();
     auto *close = new QToolButton(sheet);
     close->setObjectName(closeObjectName);
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+    close->setIcon(SymbolIcon::secondaryIcon(QStringLiteral("xmark.circle.fill")));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(28, 28);
     close->setAutoRaise(true);

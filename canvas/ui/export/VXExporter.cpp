@@ -10,6 +10,7 @@
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -243,6 +244,8 @@ QWidget *VXExporter::buildImagesContent()
     headline->addStretch();
     m_counts = new QLabel(m_progress);
     m_counts->setObjectName(QStringLiteral("exportSheet.counts"));
+    TextStyles::apply(m_counts, TextStyles::Style::subheadline);
+    m_counts->setForegroundRole(QPalette::PlaceholderText);
     headline->addWidget(m_counts);
     progress->addLayout(headline);
     m_bar = new QProgressBar(m_progress);
@@ -297,6 +300,10 @@ void VXExporter::refresh()
     m_bar->setValue(int(std::lround(m_model->progressValue() * 1000)));
     const bool completed = m_model->isCompleted();
     m_doneMark->setVisible(completed);
+    // The finished headline reads as a heading; while the run goes it is a quiet status line.
+    m_headline->setFont(
+        TextStyles::font(completed ? TextStyles::Style::headline : TextStyles::Style::subheadline, m_progress->font()));
+    m_headline->setForegroundRole(completed ? QPalette::WindowText : QPalette::PlaceholderText);
     QPalette barPalette = m_bar->palette();
     barPalette.setColor(QPalette::Highlight, completed ? completionGreen : palette().color(QPalette::Highlight));
     m_bar->setPalette(barPalette);

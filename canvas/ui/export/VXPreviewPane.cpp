@@ -4,6 +4,7 @@
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QCollator>
 #include <QLabel>
@@ -58,7 +59,8 @@ VXPreviewPane::VXPreviewPane(std::shared_ptr<VXPreviewPaneViewModel> model, Artb
     symbol->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(symbol);
     auto *text = new QLabel(QStringLiteral("Select artboards to export"), m_empty);
-    QFont medium = text->font();
+    text->setObjectName(QStringLiteral("exportPreviewPane.emptyText"));
+    QFont medium = TextStyles::font(TextStyles::Style::subheadline, text->font());
     medium.setWeight(QFont::Medium);
     text->setFont(medium);
     text->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "canvas/ui/export/PreviewStrip.h"
 #include "canvas/ui/export/SheetHeader.h"
 #include "canvas/writes/LanguageLayerManager.h"
+#include "ui/InkToggleStyle.h"
 #include "ui/SymbolIcon.h"
 
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,10 +64,13 @@ VXPreviewSheet::VXPreviewSheet(
     const std::pair<VXPreviewDeviceKind, const char *> symbols[] = { { VXPreviewDeviceKind::iphone, "iphone" },
         { VXPreviewDeviceKind::ipad, "ipad" }, { VXPreviewDeviceKind::mac, "laptopcomputer" } };
     for (const auto &[segmentKind, symbol] : symbols) {
-        auto *segment = new QToolButton(this);
+        // Segments of symbols; the chosen device is filled with the ink.
+        auto *segment = new QPushButton(SymbolIcon::icon(QString::fromLatin1(symbol)), QString(), this);
         segment->setObjectName(QStringLiteral("previewSheet.device.") + rawValue(segmentKind));
-        segment->setCheckable(true);
-        segment->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol)));
+        InkToggleStyle::apply(segment);
+        // Like the tool buttons they stand for: Return stays with the sheet, the arrows with the strip.
+        segment->setAutoDefault(false);
+        segment->setFocusPolicy(Qt::TabFocus);
         segment->setAccessibleName(VXPreviewDeviceProfile::profile(segmentKind).displayName);
         segment->setChecked(segmentKind == kind);
         m_devices->addButton(segment, int(segmentKind));

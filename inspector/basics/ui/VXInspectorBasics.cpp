@@ -6,6 +6,7 @@
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "ui/RichTipContent.h"
+#include "ui/TextStyles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,8 +45,10 @@ QHBoxLayout *addBasicsRow(QVBoxLayout *column, const QString &symbol, const QStr
 QLineEdit *sizeField(QHBoxLayout *row, const QString &axis, const QString &name)
 {
     auto *letter = new QLabel(axis);
+    letter->setObjectName(name + QStringLiteral(".axis"));
     letter->setFixedWidth(12);
     letter->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(letter, TextStyles::Style::callout);
     auto *field = new QLineEdit;
     field->setObjectName(name);
     field->setFixedWidth(55);

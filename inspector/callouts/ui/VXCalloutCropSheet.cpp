@@ -5,6 +5,7 @@
 #include "model/catalogs/ImageDecoder.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -52,6 +53,7 @@ VXCalloutCropSheet::VXCalloutCropSheet(QUrl screenshotURL, std::optional<VXCallo
     if (!screenLabel.isEmpty()) {
         auto *screen = new QLabel(screenLabel + tr(" screen"));
         screen->setObjectName(QStringLiteral("callout.sourceScreen"));
+        TextStyles::apply(screen, TextStyles::Style::subheadline);
         header->addWidget(screen);
     }
     auto *hint = asInspectorCaption(new QLabel(tr("Drag to highlight a region you want to emphasize")));

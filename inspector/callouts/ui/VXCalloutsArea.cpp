@@ -5,6 +5,7 @@
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -14,6 +15,7 @@
 #include "ui/MeasuredLabel.h"
 #include "ui/RichTip.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/TipInline.h"
 #include "ui/illustrations/CalloutIllustration.h"
 #include "ui/illustrations/IllustrationView.h"
@@ -190,11 +192,15 @@ void VXCalloutsArea::buildEmptyState(QVBoxLayout *column)
         explanation->setTextFormat(Qt::PlainText);
         explanation->setText(message);
         explanation->setForegroundRole(QPalette::PlaceholderText);
+        TextStyles::apply(explanation, TextStyles::Style::subheadline);
     }
     texts->addWidget(explanation);
     line->addLayout(texts, 1);
     inner->addLayout(line);
     m_add = makeAddControl(new QPushButton(tr("Add Callout")));
+    QFont addFont = TextStyles::font(TextStyles::Style::subheadline, m_add->font());
+    addFont.setWeight(QFont::Medium);
+    m_add->setFont(addFont);
     inner->addWidget(m_add);
     column->addWidget(box);
 }
@@ -205,8 +211,8 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
     auto *inner = new QVBoxLayout(box);
     inner->setSpacing(12);
     auto *header = new QHBoxLayout;
-    auto *caption = new MeasuredLabel(tr("Callouts"));
-    caption->setForegroundRole(QPalette::PlaceholderText);
+    auto *caption = asInspectorCaption(new MeasuredLabel(tr("Callouts")));
+    caption->setObjectName(QStringLiteral("inspector.calloutsCaption"));
     header->addWidget(caption);
     header->addStretch(1);
     auto *plus = new QToolButton;
@@ -245,11 +251,11 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
         texts->setSpacing(2);
         auto *title = new MeasuredLabel(tr("Callout %1").arg(++number));
         title->setObjectName(QStringLiteral("inspector.calloutTitle"));
+        TextStyles::apply(title, TextStyles::Style::subheadline);
         texts->addWidget(title);
         const auto addCaption = [&](const QString &text, const char *name) {
-            auto *label = new MeasuredLabel(text);
+            auto *label = asInspectorCaption(new MeasuredLabel(text));
             label->setObjectName(QLatin1String(name));
-            label->setForegroundRole(QPalette::PlaceholderText);
             texts->addWidget(label);
         };
         if (foldable || callout.screenRole == VXScreenRole::cover)
@@ -400,6 +406,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     rows->addWidget(inspectorDivider());
     auto *copy = new QPushButton(SymbolIcon::icon(QStringLiteral("paintbrush")), tr("Copy Style to All Callouts"));
     copy->setObjectName(QStringLiteral("inspector.copyCalloutStyle"));
+    TextStyles::apply(copy, TextStyles::Style::subheadline);
     RichTip::attach(copy,
         tr("Apply this callout's Altitude, Corner Radius, Scale, and Border settings to every callout in the "
            "document"));

@@ -850,6 +850,7 @@ QWidget *VXInspectorDevices::makePosePresets()
     asInspectorCaption(help);
     column->addWidget(help);
     // The box reads out the pose in use, "Custom" when none matches.
+    box->setObjectName(QStringLiteral("inspector.devicePose.current"));
     box->setAccessibleName(tr("Device Pose"));
     const auto show = [this, buttons, box] {
         const auto model = m_controller.selectedModel();

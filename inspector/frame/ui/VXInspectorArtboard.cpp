@@ -70,7 +70,7 @@ VXInspectorArtboard::VXInspectorArtboard(std::shared_ptr<VXCanvasViewModel> view
     header->addWidget(m_headerTitle);
     header->addStretch(1);
     m_copyMenu->setObjectName(QStringLiteral("inspector.copyBackgroundMenu"));
-    m_copyMenu->setIcon(SymbolIcon::icon(QStringLiteral("ellipsis.circle")));
+    m_copyMenu->setIcon(SymbolIcon::secondaryIcon(QStringLiteral("ellipsis.circle")));
     m_copyMenu->setAutoRaise(true);
     m_copyMenu->setPopupMode(QToolButton::InstantPopup);
     m_copyMenu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));

@@ -11,6 +11,7 @@
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TextStyles.h"
 #include "ui/UiServices.h"
 
 #include <QActionGroup>
@@ -148,12 +149,18 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
     m_stateSpinner->setRange(0, 0);
     m_stateSpinner->setTextVisible(false);
     m_stateSpinner->setFixedSize(28, 6);
-    state->addWidget(m_stateSpinner, 0, Qt::AlignHCenter);
     m_stateLabel->setObjectName(QStringLiteral("inspector.templateState"));
     m_stateLabel->setAlignment(Qt::AlignCenter);
     m_stateLabel->setWordWrap(true);
     m_stateLabel->setForegroundRole(QPalette::PlaceholderText);
-    state->addWidget(m_stateLabel);
+    // While the templates load, the spinner stands before the message on its line.
+    auto *message = new QHBoxLayout;
+    message->setSpacing(6);
+    message->addStretch(1);
+    message->addWidget(m_stateSpinner, 0, Qt::AlignVCenter);
+    message->addWidget(m_stateLabel);
+    message->addStretch(1);
+    state->addLayout(message);
     m_stateDetail = new QLabel;
     m_stateDetail->setObjectName(QStringLiteral("inspector.templateStateDetail"));
     m_stateDetail->setAlignment(Qt::AlignCenter);
@@ -166,6 +173,7 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
     m_stateFolder->setFlat(true);
     m_stateFolder->setCursor(Qt::PointingHandCursor);
     m_stateFolder->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(m_stateFolder, TextStyles::Style::subheadline);
     connect(m_stateFolder, &QPushButton::clicked, this, &TemplateLibrarySection::openTemplatesFolder);
     state->addWidget(m_stateFolder);
     m_column->addWidget(m_stateArea);
@@ -311,9 +319,11 @@ void TemplateLibrarySection::showTemplates()
     const double aspect = m_controller.tileAspectRatio(m_aspect);
     const auto addGrid = [&](const QString &title, const std::vector<VXTemplate> &templates, bool divided) {
         auto *label = new QLabel(title);
+        label->setObjectName(QStringLiteral("inspector.templateSetTitle"));
         // A set's label comes from its package's name.
         label->setTextFormat(Qt::PlainText);
         label->setForegroundRole(QPalette::PlaceholderText);
+        TextStyles::apply(label, TextStyles::Style::subheadline);
         list->addWidget(label);
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(12);

@@ -3,6 +3,7 @@
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "ui/GMPopover.h"
 #include "ui/StudioChrome.h"
+#include "ui/TextStyles.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -26,7 +27,9 @@ bool shadowColorReadable(const Color &color)
 QLabel *shadowEditorLabel(const QString &text)
 {
     auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("inspector.text.shadowEditor.label"));
     label->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::apply(label, TextStyles::Style::subheadline);
     return label;
 }
 

@@ -274,6 +274,10 @@ void VXInspectorText::buildBlockList(QVBoxLayout *column)
         auto *hint = new QPushButton(QStringLiteral("Add a Text Block"));
         hint->setObjectName(QStringLiteral("inspector.text.addHint"));
         hint->setFlat(true);
+        QFont caption = hint->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        hint->setFont(caption);
+        hint->setForegroundRole(QPalette::PlaceholderText);
         hint->setIcon(
             SymbolIcon::icon(QStringLiteral("arrow.turn.right.up"), palette().color(QPalette::PlaceholderText)));
         hint->setLayoutDirection(Qt::RightToLeft); // the symbol after the words

@@ -3,6 +3,7 @@
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
 #include "canvas/ui/export/PreviewCard.h"
+#include "canvas/ui/export/PreviewDeviceStage.h"
 #include "canvas/ui/export/VXExporter.h"
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "render/engine/RenderEngine.h"
@@ -12,6 +13,7 @@
 #include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
+#include "tests/support/TextStyleExpectations.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -22,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -252,6 +255,55 @@ TEST_F(ExportSheetViewTest, TheResizePromptRunsTheResizeOnlyThroughAnEnabledYes)
         EXPECT_EQ(prompt.result() == QDialog::Accepted, c.accepted);
         EXPECT_FALSE(prompt.isVisible() && c.key == Qt::Key_Escape);
     }
+}
+
+// The sheets' titles, status lines and hints read in their own sizes and colours, and
+// their close buttons are drawn in the secondary colour.
+TEST_F(ExportSheetViewTest, TheSheetsTextsStandInTheirStyles)
+{
+    using Style = TextStyles::Style;
+    vm->setArtboards({ makeBoard("A", { 100, 200 }, std::nullopt, 1), makeBoard("B", { 100, 200 }, std::nullopt, 2) });
+    QTemporaryDir folder;
+    panels->answer = folder.path();
+    const auto sheet = open(pipeline.port());
+    EXPECT_TRUE(
+        hasTextStyle(child(sheet.get(), "exportSheet.title"), { "title", Style::title2, false, QFont::DemiBold }));
+    auto *close = child<QToolButton>(sheet.get(), "exportSheet.close");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(isSecondaryInk(close->icon()));
+    click(sheet->exportButton());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(child<QLabel>(sheet.get(), "exportSheet.headline")->text(), "Preparing…");
+    for (const ExpectedTextStyle &expected : { ExpectedTextStyle { "exportSheet.headline", Style::subheadline, true },
+             ExpectedTextStyle { "exportSheet.counts", Style::subheadline, true } })
+        EXPECT_TRUE(hasTextStyle(child(sheet.get(), expected.objectName), expected));
+    for (int i = 0; i < 60; ++i)
+        scheduler->advance(10ms);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sheet->exportButton()->text(), "Done");
+    EXPECT_TRUE(
+        hasTextStyle(child(sheet.get(), "exportSheet.headline"), { "exportSheet.headline", Style::headline, false }));
+
+    IPhoneScreenshotResizeSheet prompt(ResizePromptContent({ 1, 1, { 1290, 2796 }, {} }, true, [] {}));
+    const ExpectedTextStyle promptTexts[] = {
+        { "resizePrompt.title", Style::title2, false, QFont::DemiBold },
+        { "resizePrompt.cardTitle", Style::headline, false },
+        { "resizePrompt.cardSubtitle", Style::subheadline, true },
+        { "resizePrompt.note", Style::subheadline, true },
+        { "resizePrompt.notNow", Style::headline, false },
+    };
+    for (const auto &expected : promptTexts)
+        EXPECT_TRUE(hasTextStyle(child(&prompt, expected.objectName), expected));
+    EXPECT_TRUE(isSecondaryInk(child<QToolButton>(&prompt, "resizePrompt.close")->icon()));
+
+    PreviewDeviceStage stage;
+    EXPECT_TRUE(hasTextStyle(child(&stage, "previewSheet.emptyTitle"), { "emptyTitle", Style::headline, false }));
+    EXPECT_TRUE(hasTextStyle(child(&stage, "previewSheet.emptyDetail"), { "emptyDetail", Style::subheadline, true }));
+
+    vm->setArtboards({});
+    const auto empty = open(pipeline.port());
+    EXPECT_TRUE(hasTextStyle(
+        child(empty.get(), "exportPreviewPane.emptyText"), { "emptyText", Style::subheadline, true, QFont::Medium }));
 }
 
 // The whole road from the Export button to the files, through the real engine.

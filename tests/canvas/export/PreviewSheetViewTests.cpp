@@ -7,6 +7,7 @@
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "canvas/ui/export/VXPreviewSheet.h"
 #include "canvas/writes/LanguageLayerManager.h"
+#include "ui/InkButtonStyle.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -130,6 +131,28 @@ TEST_F(PreviewSheetViewTest, ADeviceChangeRendersAgainAndAnEmptyDeviceShowsTheEm
     EXPECT_EQ(sheet->previewModel()->plannedCount(), 0);
     EXPECT_TRUE(sheet->stage()->emptyState()->isVisible());
     EXPECT_EQ(pipeline.previewCalls, 2);
+}
+
+// The chosen device's segment is filled with the ink; the others are not.
+TEST_F(PreviewSheetViewTest, TheChosenDeviceSegmentIsFilledWithTheInk)
+{
+    phones(1);
+    open();
+    for (const VXPreviewDeviceKind chosen : { VXPreviewDeviceKind::iphone, VXPreviewDeviceKind::mac }) {
+        sheet->devicePicker()->button(int(chosen))->click();
+        QCoreApplication::processEvents();
+        for (const VXPreviewDeviceKind kind :
+            { VXPreviewDeviceKind::iphone, VXPreviewDeviceKind::ipad, VXPreviewDeviceKind::mac }) {
+            QAbstractButton *segment = sheet->devicePicker()->button(int(kind));
+            ASSERT_TRUE(segment);
+            const QImage picture = segment->grab().toImage();
+            const QColor fill = picture.pixelColor(picture.width() / 2, int(3 * picture.devicePixelRatio()));
+            const QColor ink = InkButtonStyle::inkColor(InkButtonStyle::isDark(segment->palette()));
+            const bool inked = std::abs(fill.red() - ink.red()) <= 2 && std::abs(fill.green() - ink.green()) <= 2
+                && std::abs(fill.blue() - ink.blue()) <= 2;
+            EXPECT_EQ(inked, kind == chosen) << int(chosen) << " " << int(kind) << " " << fill.name().toStdString();
+        }
+    }
 }
 
 // The "Ready when you are" card floats: its shadow falls 4 points below it, so the plate
