@@ -4,11 +4,11 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
-#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -254,7 +254,7 @@ MCPToolResult designRenameArtboard(const MCPToolCall &call)
         ArtboardListEdits(*viewModel.undoCoordinator()).renameArtboards({ renamed->id() }, *name);
     }
 
-    const auto count = VariantWrites(viewModel).variants(renamed->id()).size();
+    const auto count = VariantReads(viewModel).variants(renamed->id()).size();
     QString reply = QStringLiteral("Renamed %1 to %2.").arg(quotedName(oldName), quotedName(*name));
     if (given.variation())
         reply += QStringLiteral(" artboardId is %1, so its source artboard (%2) was renamed, along with its %3.")

@@ -6,6 +6,7 @@
 #include "canvas/operations/DroppedFileOperations.h"
 #include "canvas/operations/SelectedArtboardOperations.h"
 #include "canvas/ports/ActiveViewModelProviding.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
@@ -393,7 +394,7 @@ std::shared_ptr<VXArtboard> ModifiedCaptureWidgetContentView::captureTarget(cons
 {
     if (!languageCode)
         return base;
-    for (const auto &v : VariantWrites(viewModel).variants(base->id())) {
+    for (const auto &v : VariantReads(viewModel).variants(base->id())) {
         if (v->variation() && v->variation()->kind == VXVariationKind::language
             && v->variation()->code == *languageCode)
             return v;

@@ -4,6 +4,7 @@
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/TranslationSettingsReads.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -87,7 +88,7 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslate(const QStri
     for (const auto &artboard : m_services.viewModel->artboards()) {
         if (artboard->variation())
             continue;
-        const auto variants = VariantWrites(*m_services.viewModel).languageVariants(artboard->id());
+        const auto variants = VariantReads(*m_services.viewModel).languageVariants(artboard->id());
         const auto variant = std::find_if(variants.begin(), variants.end(),
             [&](const auto &candidate) { return candidate->variation()->code == code; });
         if (variant == variants.end())
@@ -322,7 +323,7 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants(
     for (const auto &artboard : viewModel->artboards()) {
         if (artboard->variation())
             continue;
-        for (const auto &variant : VariantWrites(*viewModel).languageVariants(artboard->id())) {
+        for (const auto &variant : VariantReads(*viewModel).languageVariants(artboard->id())) {
             const QString language = variant->variation()->code;
             if (TranslationSettingsReads(*viewModel).translationEngine(language) == TranslationEngine::manual)
                 continue;

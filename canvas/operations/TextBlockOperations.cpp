@@ -3,9 +3,9 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/context/CanvasContextAction.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -179,7 +179,7 @@ void TextBlockOperations::copyTextBlock(
 TextBlockOperations::Translations TextBlockOperations::variantTranslations(
     const QUuid &blockID, const VXArtboard &source, const VXArtboard &target) const
 {
-    const VariantWrites variants(m_viewModel);
+    const VariantReads variants(m_viewModel);
     const auto sourceVariants = variants.variants(source.id());
     Translations translations;
     for (const auto &variant : variants.variants(target.id())) {

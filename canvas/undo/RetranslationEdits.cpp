@@ -3,10 +3,10 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/TranslationSettingsReads.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ RetranslationEdits::Outcome RetranslationEdits::retranslateArtboard(const QUuid 
         return { Outcome::Kind::noVariant, 0 };
     if (TranslationSettingsReads(*viewModel).translationEngine(languageCode) == TranslationEngine::manual)
         return { Outcome::Kind::manual, 0 };
-    const auto variants = VariantWrites(*viewModel).languageVariants(baseID);
+    const auto variants = VariantReads(*viewModel).languageVariants(baseID);
     const auto variant = std::ranges::find_if(
         variants, [&](const auto &candidate) { return candidate->languageCode() == languageCode; });
     if (variant == variants.end())

@@ -2,10 +2,10 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/ArtboardUndoSnapshot.h"
 
@@ -286,7 +286,7 @@ QueuedWork queueTranslations(
     for (const QUuid &baseID : bases) {
         const auto base = viewModel.artboard(baseID);
         QStringList codes;
-        for (const auto &variant : VariantWrites(viewModel).languageVariants(baseID)) {
+        for (const auto &variant : VariantReads(viewModel).languageVariants(baseID)) {
             const auto code = variant->languageCode();
             if (!code || codes.contains(*code))
                 continue;

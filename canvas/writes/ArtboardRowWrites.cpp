@@ -2,8 +2,8 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/writes/ArtboardSync.h"
-#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -337,7 +337,7 @@ void ArtboardRowWrites::syncLinkedPositions(const QUuid &artboardID, Float3 posi
     const auto source = m_viewModel.artboard(artboardID);
     if (!source)
         return;
-    VariantWrites variants(m_viewModel);
+    const VariantReads variants(m_viewModel);
     VXCanvasViewModel::ArtboardList linked;
     if (source->variation()) {
         const auto &parent = source->parentID();

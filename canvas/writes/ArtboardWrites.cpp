@@ -4,6 +4,7 @@
 #include "canvas/alerts/CanvasToasts.h"
 #include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/CalloutImageFiles.h"
@@ -173,7 +174,7 @@ void ArtboardWrites::deleteArtboards(const QList<QUuid> &artboardIDs)
     QStringList groups;
     int count = 0;
     QList<QUuid> doomed;
-    VariantWrites variants(m_viewModel);
+    const VariantReads variants(m_viewModel);
     for (const QUuid &id : artboardIDs) {
         const auto artboard = m_viewModel.artboard(id);
         if (!artboard)
@@ -244,7 +245,7 @@ void ArtboardWrites::removeArtboard(const QUuid &artboardID)
 
     QSet<QUuid> removed { artboardID };
     if (!isVariant) {
-        for (const auto &variant : VariantWrites(m_viewModel).variants(artboardID)) {
+        for (const auto &variant : VariantReads(m_viewModel).variants(artboardID)) {
             removed.insert(variant->id());
             forgetArtboard(variant->id());
         }
@@ -341,7 +342,7 @@ std::shared_ptr<VXModelInstance> ArtboardWrites::copyDevice(const VXModelInstanc
 
 void ArtboardWrites::propagateName(const QString &name, const QUuid &baseID)
 {
-    for (const auto &variant : VariantWrites(m_viewModel).variants(baseID)) {
+    for (const auto &variant : VariantReads(m_viewModel).variants(baseID)) {
         variant->setName(name);
         publishName(*variant);
     }

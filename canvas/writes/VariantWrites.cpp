@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/view/CanvasVisibleArtboards.h"
 #include "canvas/writes/ArtboardRowWrites.h"
@@ -28,25 +29,6 @@ bool isLanguageVariant(const VXArtboard &artboard, const QUuid &baseID, const QS
 } // namespace
 
 // --- Bookkeeping ---
-
-std::vector<std::shared_ptr<VXArtboard>> VariantWrites::variants(const QUuid &baseID) const
-{
-    std::vector<std::shared_ptr<VXArtboard>> found;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (artboard->parentID() == baseID)
-            found.push_back(artboard);
-    }
-    return found;
-}
-
-std::vector<std::shared_ptr<VXArtboard>> VariantWrites::languageVariants(const QUuid &baseID) const
-{
-    auto found = variants(baseID);
-    std::erase_if(found, [](const std::shared_ptr<VXArtboard> &artboard) {
-        return artboard->variation()->kind != VXVariationKind::language;
-    });
-    return found;
-}
 
 bool VariantWrites::belongsToLanguageLayer(const VXArtboard &artboard, const std::optional<QString> &languageCode) const
 {
@@ -255,7 +237,7 @@ void VariantWrites::propagateToVariants(const QUuid &baseID, const std::optional
     const auto base = m_viewModel.artboard(baseID);
     if (!base || base->variation())
         return;
-    const auto targets = variants(baseID);
+    const auto targets = VariantReads(m_viewModel).variants(baseID);
     if (targets.empty())
         return;
     for (const auto &target : targets)
@@ -331,7 +313,7 @@ void VariantWrites::enqueueOutOfDateTranslations(const QUuid &baseID, const std:
     const auto &queue = m_viewModel.translationQueue();
     if (!base || !queue)
         return;
-    for (const auto &variant : languageVariants(baseID)) {
+    for (const auto &variant : VariantReads(m_viewModel).languageVariants(baseID)) {
         // Only what is out of date goes: a translation the user typed for another block
         // of the artboard stays.
         QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);

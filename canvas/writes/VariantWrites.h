@@ -36,9 +36,6 @@ public:
 
     // --- Bookkeeping ---
 
-    // The artboards whose parent is this one, in canvas order (language and tone).
-    [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> variants(const QUuid &baseID) const;
-    [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> languageVariants(const QUuid &baseID) const;
     // The source layer holds the bases; a language layer its variants, with bases
     // standing in for a missing translation.
     [[nodiscard]] bool belongsToLanguageLayer(

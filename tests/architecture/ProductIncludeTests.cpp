@@ -53,11 +53,12 @@ const std::set<std::string> plainTypesAtCanvasTop { "canvas/VXSelection.h" };
 const std::set<std::string> notYetPlainAtCanvasTop { "canvas/VXCanvasViewModel.h", "canvas/CanvasServices.h" };
 
 // The files outside canvas/ that include canvas/writes/ today, and which of its headers:
-// 44 includes in 27 files, most of them for the language layers, which are to move onto
-// the view model or small query handles as the selection and the translation settings did
-// (canvas/reads/). Take an entry out when its file stops including the header; add none.
+// 43 includes in 27 files, most of them for the language layers, which are to move onto
+// the view model or small query handles as the selection, the translation settings and
+// the variants did (canvas/reads/). Take an entry out when its file stops including the
+// header; add none.
 const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
-    { "agent/MCPDesignTools+Artboards.cpp", { "ArtboardRowWrites.h", "ArtboardWrites.h", "VariantWrites.h" } },
+    { "agent/MCPDesignTools+Artboards.cpp", { "ArtboardRowWrites.h", "ArtboardWrites.h" } },
     { "agent/MCPDesignTools+Localization.cpp", { "LanguageLayerManager.h" } },
     { "app/shell/DocumentRoot.cpp", { "LanguageLayerManager.h" } },
     { "app/studio/StudioCommands.cpp", { "SelectionWrites.h" } },

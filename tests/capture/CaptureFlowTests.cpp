@@ -1,7 +1,7 @@
 #include "../canvas/editing/EditingSupport.h"
 #include "FakeSimulator.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/writes/ArtboardWrites.h"
-#include "canvas/writes/VariantWrites.h"
 #include "capture/CaptureServices.h"
 #include "capture/DidTakeScreenshot.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
@@ -127,7 +127,7 @@ TEST_F(CaptureFlowTest, ALanguageGoesIntoItsVariant)
     capture();
     ASSERT_EQ(vm->artboards().size(), 2u);
     const auto base = vm->artboards()[0];
-    const auto variants = VariantWrites(*vm).languageVariants(base->id());
+    const auto variants = VariantReads(*vm).languageVariants(base->id());
     ASSERT_EQ(variants.size(), 1u);
     EXPECT_TRUE(imagePlaced(variants[0]->id()));
     EXPECT_TRUE(QFileInfo(saved.value(0)).fileName().endsWith("_de.png"));

@@ -1,4 +1,5 @@
 #include "VariantTestSupport.h"
+#include "canvas/reads/VariantReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
@@ -168,7 +169,7 @@ TEST_F(VariantPropagationTest, OnlyABaseWithVariantsPropagates)
     VariantWrites(*vm).propagateToVariants(german->id());
     VariantWrites(*vm).propagateToVariants(QUuid::createUuid());
     EXPECT_EQ(german->size(), (Float2 { 5, 5 }));
-    EXPECT_TRUE(VariantWrites(*vm).variants(german->id()).empty());
+    EXPECT_TRUE(VariantReads(*vm).variants(german->id()).empty());
     EXPECT_TRUE(written.isEmpty());
 }
 
