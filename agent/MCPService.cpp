@@ -410,15 +410,29 @@ void MCPService::scheduleEditSummary()
 
 void MCPService::releaseRenderEngines(std::vector<std::shared_ptr<RenderEngineAPI>> engines)
 {
-    for (auto &engine : engines) {
-        const quint64 key = m_nextRelease++;
-        // The scheduled work keeps the engine alive, also when its document closed meanwhile.
-        m_pendingReleases.emplace(
-            key, m_environment.scheduler->schedule(engineReleaseDelay, [this, key, engine = std::move(engine)] {
-                engine->endTemporaryResume();
-                m_environment.scheduler->runSoon([this, key] { m_pendingReleases.erase(key); });
-            }));
-    }
+    if (engines.empty())
+        return;
+    // The held engines live on, also when their documents closed meanwhile.
+    const auto due = m_environment.scheduler->now() + engineReleaseDelay;
+    for (auto &engine : engines)
+        m_pendingReleases.push_back({ due, std::move(engine) });
+    if (!m_releaseTimer.isActive())
+        scheduleFirstRelease();
+}
+
+void MCPService::scheduleFirstRelease()
+{
+    m_releaseTimer = m_environment.scheduler->scheduleAt(m_pendingReleases.front().due, [this] {
+        m_releaseTimer = Cancellable();
+        const auto now = m_environment.scheduler->now();
+        while (!m_pendingReleases.empty() && m_pendingReleases.front().due <= now) {
+            const auto engine = std::move(m_pendingReleases.front().engine);
+            m_pendingReleases.pop_front();
+            engine->endTemporaryResume();
+        }
+        if (!m_pendingReleases.empty() && !m_releaseTimer.isActive())
+            scheduleFirstRelease();
+    });
 }
 
 void MCPService::logInfo(const QString &message, const std::optional<QUuid> &session)

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -140,6 +141,14 @@ private:
     MCPDocumentRegistry m_documentRegistry;
     qint64 m_pendingEditCount = 0;
     Cancellable m_editSummaryTimer;
-    std::map<quint64, Cancellable> m_pendingReleases;
-    quint64 m_nextRelease = 0;
+    // The engines held for calls that ended, in the order their holds end, and one timer
+    // for the first: a timer each kept hundreds polled on every turn while an agent called
+    // a thousand times a second.
+    struct PendingRelease {
+        Scheduler::TimePoint due;
+        std::shared_ptr<RenderEngineAPI> engine;
+    };
+    std::deque<PendingRelease> m_pendingReleases;
+    Cancellable m_releaseTimer;
+    void scheduleFirstRelease();
 };

@@ -222,8 +222,8 @@ bool ArtboardGroups::updateGroups(const std::vector<std::uint64_t> &hashes)
     return true;
 }
 
-bool ArtboardGroups::applyRenames(
-    GroupCache &groupCache, BoundsCache &boundsCache, const std::vector<const ObservationRegistrar *> &renamed)
+bool ArtboardGroups::applyRenames(GroupCache &groupCache, BoundsCache &boundsCache,
+    const std::vector<const ObservationRegistrar *> &renamed, std::size_t tiesPlaced)
 {
     if (!groupCache.isValid)
         return false;
@@ -259,14 +259,21 @@ bool ArtboardGroups::applyRenames(
         const VXArtboard *back = members.back().get();
         std::shared_ptr<VXArtboard> artboard = *at;
         members.erase(at);
-        // Its new place among the others, which kept their order; a tie takes the order of
-        // the list, which only a full grouping reads.
-        const auto [low, high] = std::equal_range(members.begin(), members.end(), artboard,
+        // Its new place among the others, which kept their order; boards that tie stand in
+        // the order of the list, as the full grouping's stable sort leaves them.
+        auto [low, high] = std::equal_range(members.begin(), members.end(), artboard,
             [](const auto &a, const auto &b) { return artboardOrder(*a, *b); });
-        if (low != high) {
+        if (size_t(high - low) > tiesPlaced) {
             // The cache was changed on the way: it is filled anew.
             groupCache.isValid = false;
             return false;
+        }
+        const auto listed = [&](const VXArtboard *member) {
+            return std::find_if(held.begin(), held.end(), [&](const auto &entry) { return entry.first == member; });
+        };
+        for (; low != high; ++low) {
+            if (listed(low->get()) > board)
+                break;
         }
         members.insert(low, std::move(artboard));
         board->second = hash;

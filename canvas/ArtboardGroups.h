@@ -8,6 +8,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,11 +43,12 @@ public:
     // Takes into the cached groups the boards whose registrars are `renamed`, where a name
     // is all that changed of any board since the cache was filled and the boards held are
     // the shown ones still: the other boards are not read. Renamed objects that are no
-    // board held change nothing. False where that cannot give what a full grouping gives
-    // (a board that ties with another in its group), with the cache left invalid, to group
-    // them all.
-    [[nodiscard]] static bool applyRenames(
-        GroupCache &groupCache, BoundsCache &boundsCache, const std::vector<const ObservationRegistrar *> &renamed);
+    // board held change nothing. A board that ties with up to `tiesPlaced` others of its
+    // group takes its place among them by the order of the list, which is searched for
+    // each. False where that cannot give what a full grouping gives (a board that ties
+    // with more), with the cache left invalid, to group them all.
+    [[nodiscard]] static bool applyRenames(GroupCache &groupCache, BoundsCache &boundsCache,
+        const std::vector<const ObservationRegistrar *> &renamed, std::size_t tiesPlaced = 0);
     [[nodiscard]] static std::uint64_t groupInputsHash(const ArtboardList &shown);
     // The inputs of one board's place in its group.
     [[nodiscard]] static std::uint64_t boardInputsHash(const VXArtboard &artboard);

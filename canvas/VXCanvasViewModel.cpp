@@ -16,13 +16,18 @@
 #include "platform/SteppedTask.h"
 #include "render/engine/RenderEngineAPI.h"
 
+#include <QHash>
 #include <map>
+#include <optional>
 #include <utility>
 
 struct VXCanvasViewModel::Private {
     Services services;
     mutable ObservationRegistrar registrar;
     Observed<ArtboardList> artboards { registrar, "artboards" };
+    // Where each id stands in `artboards`, made on the first look-up after the list changed:
+    // every edit looks its board up, and a large document's list was scanned for it.
+    mutable std::optional<QHash<QUuid, size_t>> artboardIndex;
     Observed<std::optional<QString>> preferredScreenshotGroupID { registrar, "preferredScreenshotGroupID" };
     Observed<QSet<VXSelection>> selection { registrar, "selection" };
     Observed<bool> isLoading { registrar, "isLoading", false };
@@ -156,12 +161,19 @@ const VXCanvasViewModel::ArtboardList &VXCanvasViewModel::artboards() const
 
 void VXCanvasViewModel::setArtboards(ArtboardList artboards)
 {
-    d->artboards.replace(std::move(artboards));
+    // Within the mutation: an observer told of the change looks boards up in the new list.
+    d->artboards.mutate([&](ArtboardList &list) {
+        list = std::move(artboards);
+        d->artboardIndex.reset();
+    });
 }
 
 void VXCanvasViewModel::appendArtboards(const ArtboardList &artboards)
 {
-    d->artboards.mutate([&](ArtboardList &list) { list.insert(list.end(), artboards.begin(), artboards.end()); });
+    d->artboards.mutate([&](ArtboardList &list) {
+        list.insert(list.end(), artboards.begin(), artboards.end());
+        d->artboardIndex.reset();
+    });
 }
 
 const std::optional<QString> &VXCanvasViewModel::preferredScreenshotGroupID() const
@@ -742,11 +754,19 @@ void VXCanvasViewModel::releaseThumbnailQueue()
 
 std::shared_ptr<VXArtboard> VXCanvasViewModel::artboard(const QUuid &id) const
 {
-    for (const auto &artboard : artboards()) {
-        if (artboard->id() == id)
-            return artboard;
+    const auto &list = artboards();
+    if (!d->artboardIndex) {
+        QHash<QUuid, size_t> index;
+        index.reserve(qsizetype(list.size()));
+        // The first board of an id, as a scan of the list finds it.
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!index.contains(list[i]->id()))
+                index.insert(list[i]->id(), i);
+        }
+        d->artboardIndex = std::move(index);
     }
-    return nullptr;
+    const auto found = d->artboardIndex->constFind(id);
+    return found == d->artboardIndex->cend() ? nullptr : list[*found];
 }
 
 void VXCanvasViewModel::presentReadOnlyVariantAlert(const VariantArtboardError &error)
@@ -790,5 +810,8 @@ void VXCanvasViewModel::tearDown()
         SelectionWrites(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
-    d->artboards.mutate([](ArtboardList &list) { list.clear(); });
+    d->artboards.mutate([&](ArtboardList &list) {
+        list.clear();
+        d->artboardIndex.reset();
+    });
 }

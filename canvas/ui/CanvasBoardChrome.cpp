@@ -50,19 +50,22 @@ void CanvasBoardChrome::drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPai
     const double scale = state.camera.scale();
     p.save();
     p.setBrush(Qt::NoBrush);
-    for (const auto &artboard : scene.artboards) {
+    // Only boards on the canvas have an outline drawn, and those are among the nearby ones,
+    // as for the titles.
+    const auto *nearby = size.width() > 40 && size.height() > 40 && !geometry.followsReorder() ? scene.nearby : nullptr;
+    forEachBoard(scene.artboards, nearby, [&](const std::shared_ptr<VXArtboard> &artboard) {
         const QUuid &id = artboard->id();
         // A tile gliding in a reorder has no outline.
         if (!state.visibleArtboardIDs.contains(id) || state.entrance.pending.contains(id)
             || state.entrance.animating.contains(id) || geometry.isReordering(id))
-            continue;
+            return;
         const bool selected = scene.selection.contains(VXSelection::artboard(id));
         const bool hovered = state.hoveredArtboardID == id;
         if (!selected && !hovered)
-            continue;
+            return;
         QRectF tile = geometry.tileScreenRect(*artboard);
         if (!CanvasBoardPainter::isOnCanvas(tile, size))
-            continue;
+            return;
         tile = CanvasBoardPainter::pixelAligned(tile, scene.displayScale);
         QPen pen(withOpacity(secondaryInk(scene.dark), 0.3), 1);
         if (selected) {
@@ -73,7 +76,7 @@ void CanvasBoardChrome::drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPai
         }
         drawOutline(p, tile.adjusted(-1, -1, 1, 1), CanvasBoardPainter::tileCornerRadius(tile, scene.roundCorners) + 1,
             pen, scene.displayScale);
-    }
+    });
     p.restore();
 }
 

@@ -383,7 +383,9 @@ bool VXCanvasExperimental::takeRenamesSinceLook()
     if (!m_lookRenamesOnly || !m_groupsLook || !m_state.groupCache.isValid
         || m_groupsLook->boards != m_viewModel->artboards().size() || m_groupsLook->shown != m_state.visibleArtboardIDs)
         return false;
-    if (!ArtboardGroups::applyRenames(m_state.groupCache, m_state.boundsCache, m_renamedSinceLook)) {
+    // An agent renaming boards to names the document holds already ("Screen 5") ties on
+    // every call; a tie with many boards is cheaper sorted again than placed by searching.
+    if (!ArtboardGroups::applyRenames(m_state.groupCache, m_state.boundsCache, m_renamedSinceLook, 16)) {
         m_lookRenamesOnly = false;
         return false;
     }

@@ -9,6 +9,18 @@
 
 namespace {
 std::atomic<std::uint64_t> nextEntityID { 1 };
+// Moves begun and not ended, in every scene of the process: with none an update has nothing
+// to advance, and each draw walked every node of a scene that holds every board's devices.
+// An entity dropped while it moves leaves its move counted, which only costs that walk.
+std::atomic<std::int64_t> runningMoves { 0 };
+
+void endMove(std::optional<Scene3DTransformAnimation> &animation)
+{
+    if (!animation)
+        return;
+    animation.reset();
+    runningMoves.fetch_sub(1, std::memory_order_relaxed);
+}
 
 Float3 normalized(Float3 v)
 {
@@ -40,7 +52,7 @@ bool Scene3DEntity::isEnabledInHierarchy() const
 
 void Scene3DEntity::look(Float3 target, Float3 from, Float3 up)
 {
-    m_transformAnimation.reset();
+    endMove(m_transformAnimation);
     const Float3 back = normalized(from - target);
     if (back.length() == 0) {
         m_transform.translation = from;
@@ -57,25 +69,25 @@ void Scene3DEntity::look(Float3 target, Float3 from, Float3 up)
 
 void Scene3DEntity::setTransform(const Scene3DTransform &transform)
 {
-    m_transformAnimation.reset();
+    endMove(m_transformAnimation);
     m_transform = transform;
 }
 
 void Scene3DEntity::setPosition(Float3 translation)
 {
-    m_transformAnimation.reset();
+    endMove(m_transformAnimation);
     m_transform.translation = translation;
 }
 
 void Scene3DEntity::setOrientation(Quatf rotation)
 {
-    m_transformAnimation.reset();
+    endMove(m_transformAnimation);
     m_transform.rotation = rotation;
 }
 
 void Scene3DEntity::setScale(Float3 scale)
 {
-    m_transformAnimation.reset();
+    endMove(m_transformAnimation);
     m_transform.scale = scale;
 }
 
@@ -92,6 +104,8 @@ void Scene3DEntity::move(const Scene3DTransform &target, const Scene3DEntity *re
         if (!(change == Float4x4::identity()))
             local = Scene3DTransform::fromMatrix(change * target.matrix());
     }
+    if (!m_transformAnimation)
+        runningMoves.fetch_add(1, std::memory_order_relaxed);
     m_transformAnimation = Scene3DTransformAnimation { m_transform, local, duration, timing, std::nullopt };
 }
 
@@ -107,6 +121,8 @@ void Scene3DEntity::animateTransform(const Scene3DTransform &target, const Scene
 
 void Scene3DEntity::updateAnimations(double now)
 {
+    if (runningMoves.load(std::memory_order_relaxed) <= 0)
+        return;
     if (m_transformAnimation) {
         auto &animation = *m_transformAnimation;
         if (!animation.startTime)
@@ -114,7 +130,7 @@ void Scene3DEntity::updateAnimations(double now)
         const double elapsed = now - *animation.startTime;
         m_transform = animation.valueAt(elapsed);
         if (animation.isFinished(elapsed))
-            m_transformAnimation.reset();
+            endMove(m_transformAnimation);
     }
     for (const Pointer &child : m_children)
         child->updateAnimations(now);
@@ -122,7 +138,7 @@ void Scene3DEntity::updateAnimations(double now)
 
 void Scene3DEntity::stopAllAnimations()
 {
-    m_transformAnimation.reset();
+    endMove(m_transformAnimation);
     for (const Pointer &child : m_children)
         child->stopAllAnimations();
 }

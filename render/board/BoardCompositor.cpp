@@ -18,6 +18,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -287,10 +288,16 @@ void BoardCompositor::releaseIdleReadbacks()
         // Overlays drawn for boards no longer kept (an export's, or one that ended after
         // its board was let go) go too.
         const auto shownLast = m_overlayKeepers.empty() ? nullptr : m_overlayKeepers.front().lock();
-        const auto boards = m_core.withState([](RenderEngineState &state) { return state.registered.values(); });
+        // Only the boards that hold one: a large document has few.
+        const auto boards = m_core.withState([&](RenderEngineState &state) {
+            std::vector<std::shared_ptr<RegisteredBoard>> holding;
+            for (const auto &board : std::as_const(state.registered))
+                if (board->cachedOverlay && board != shownLast)
+                    holding.push_back(board);
+            return holding;
+        });
         for (const auto &board : boards)
-            if (board != shownLast)
-                board->cachedOverlay.reset();
+            board->cachedOverlay.reset();
     }
     QSet<const RegisteredBoard *> kept;
     for (const auto &keeper : m_overlayKeepers)
@@ -305,10 +312,14 @@ void BoardCompositor::releaseIdleReadbacks()
             // neighbours' composites, and a neighbour is composited again whenever its
             // source is drawn. A board that only owes settle passes lets go: a pass that
             // draws the list it showed owes no new picture.
+            // The board's own fields first, the set of kept boards last: most boards of a
+            // large document let go long ago.
+            if (!board->readbackComposited || board->exportHolds > 0 || !board->readbackTexture
+                || !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
+                continue;
             const bool spans = board->spanLeftPx > 0 || board->spanRightPx > 0 || board->spanLeftSourceID
                 || board->spanRightSourceID;
-            if (!board->readbackComposited || kept.contains(board.get()) || board->exportHolds > 0 || spans
-                || !board->readbackTexture || !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
+            if (spans || kept.contains(board.get()))
                 continue;
             if (!letsGo(*board)) {
                 moving = true;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -178,21 +180,29 @@ bool FrameDispatcher::renderFrame()
 
 int FrameDispatcher::prioritizeDirtyQueue(RenderEngineState &state, double now)
 {
-    QSet<QUuid> animating;
-    QSet<QUuid> baseLanguage;
-    for (auto it = state.registered.cbegin(); it != state.registered.cend(); ++it) {
-        if (it.value()->animatingUntil > now)
-            animating.insert(it.key());
-        if (it.value()->isBaseLanguage)
-            baseLanguage.insert(it.key());
+    // Ranked from the queued boards alone: an edit queues one board of a large document,
+    // and each frame looked at every board it holds.
+    auto &queue = state.dirtyQueue;
+    std::vector<std::pair<int, QUuid>> ranked;
+    ranked.reserve(size_t(queue.size()));
+    int animating = 0;
+    bool inOrder = true;
+    for (const QUuid &id : std::as_const(queue)) {
+        const auto found = state.registered.constFind(id);
+        const RegisteredBoard *board = found == state.registered.cend() ? nullptr : found.value().get();
+        const bool animates = board && board->animatingUntil > now;
+        animating += animates ? 1 : 0;
+        const int rank = (state.deviceManipulationBoards.contains(id) ? 0 : 4) + (animates ? 0 : 2)
+            + (board && board->isBaseLanguage ? 0 : 1);
+        inOrder = inOrder && (ranked.empty() || ranked.back().first <= rank);
+        ranked.emplace_back(rank, id);
     }
-    const auto rank = [&](const QUuid &id) {
-        return (state.deviceManipulationBoards.contains(id) ? 0 : 4) + (animating.contains(id) ? 0 : 2)
-            + (baseLanguage.contains(id) ? 0 : 1);
-    };
-    std::stable_sort(state.dirtyQueue.begin(), state.dirtyQueue.end(),
-        [&](const QUuid &a, const QUuid &b) { return rank(a) < rank(b); });
-    return int(animating.size());
+    if (inOrder)
+        return animating;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < queue.size(); ++i)
+        queue[i] = ranked[size_t(i)].second;
+    return animating;
 }
 
 void FrameDispatcher::proactiveCleanup()

@@ -598,7 +598,8 @@ QImage OffscreenRenderPass::takeShownPixels(RegisteredBoard &board)
 
 bool OffscreenRenderPass::holdsPixels(const ReadbackTexture &texture)
 {
-    const auto image = std::static_pointer_cast<QImage>(texture.handle);
+    // No copy of the handle: every board is asked after each composite.
+    const auto *image = static_cast<const QImage *>(texture.handle.get());
     return image && !image->isNull();
 }
 

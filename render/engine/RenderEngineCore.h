@@ -179,7 +179,7 @@ public:
     void runOneIteration();
     bool renderFrame();
     // With the state lock held: manipulated, then animating, then base-language boards
-    // first (stable); returns how many registered boards animate at `now`.
+    // first (stable); returns how many of the queued boards animate at `now`.
     int prioritizeDirtyQueue(RenderEngineState &state, double now);
     [[nodiscard]] std::optional<double> deepIdleStart() const;
 

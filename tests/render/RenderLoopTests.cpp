@@ -1,6 +1,8 @@
 #include "RenderCoreSupport.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -195,6 +197,69 @@ TEST_F(RenderCoreTest, PriorityIsManipulatedThenAnimatingThenBaseLanguageThenQue
     EXPECT_EQ(animatingCount, 1);
     EXPECT_EQ(dirtyQueue(), (QList<QUuid> { manipulated, animating, base, otherA, otherB }));
 }
+
+namespace {
+
+// Each queued board by its letters: m manipulated, a animating, b base language, x never
+// registered; none for a plain board.
+struct PriorityCase {
+    const char *name;
+    std::vector<std::string> queued;
+    std::vector<int> expectedOrder;
+    int expectedAnimating;
+    friend void PrintTo(const PriorityCase &c, std::ostream *os) { *os << c.name; }
+};
+
+} // namespace
+
+class QueuePriority : public RenderCoreTest, public ::testing::WithParamInterface<PriorityCase>
+{
+};
+
+TEST_P(QueuePriority, RanksTheQueuedBoardsAndKeepsTheQueueOrderWithinARank)
+{
+    const PriorityCase c = GetParam();
+    QList<QUuid> ids;
+    for (const std::string &kind : c.queued) {
+        const bool registered = kind.find('x') == std::string::npos;
+        const QUuid id = registered ? addBoard(10, 10) : QUuid::createUuid();
+        if (registered) {
+            board(id)->isBaseLanguage = kind.find('b') != std::string::npos;
+            if (kind.find('a') != std::string::npos)
+                board(id)->animatingUntil = engine->mediaTime() + 5;
+        }
+        if (kind.find('m') != std::string::npos)
+            engine->withState([&](RenderEngineState &state) { state.deviceManipulationBoards.insert(id); });
+        ids.append(id);
+    }
+    // Boards that wait for nothing take no place and are not counted, whatever they are.
+    const QUuid idle = addBoard(10, 10);
+    board(idle)->animatingUntil = engine->mediaTime() + 5;
+    board(idle)->isBaseLanguage = true;
+    engine->withState([&](RenderEngineState &state) {
+        state.deviceManipulationBoards.insert(idle);
+        state.dirtyQueue = ids;
+    });
+
+    const int animating = engine->withState(
+        [&](RenderEngineState &state) { return engine->prioritizeDirtyQueue(state, engine->mediaTime()); });
+
+    QList<QUuid> expected;
+    for (const int i : c.expectedOrder)
+        expected.append(ids[i]);
+    EXPECT_EQ(dirtyQueue(), expected);
+    EXPECT_EQ(animating, c.expectedAnimating);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, QueuePriority,
+    ::testing::Values(PriorityCase { "empty", {}, {}, 0 },
+        PriorityCase { "alreadyInOrderStays", { "m", "a", "b", "" }, { 0, 1, 2, 3 }, 1 },
+        PriorityCase { "reversedIsTurned", { "", "b", "a", "m" }, { 3, 2, 1, 0 }, 1 },
+        PriorityCase { "tiesKeepTheirOrder", { "", "b", "", "b", "" }, { 1, 3, 0, 2, 4 }, 0 },
+        PriorityCase { "anEditQueuedLastGoesAheadOfPlainBoards", { "", "", "", "b" }, { 3, 0, 1, 2 }, 0 },
+        PriorityCase { "flagsAddUp", { "m", "mb", "ma", "mab", "ab" }, { 3, 2, 1, 0, 4 }, 3 },
+        PriorityCase { "unregisteredRanksAsPlain", { "x", "", "b", "xm" }, { 3, 2, 0, 1 }, 0 }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RenderCoreTest, RenderTargetSizeAppliesScaleOverrideAndSpans)
 {

@@ -253,6 +253,37 @@ TEST_F(MCPServiceTest, toolCallsHoldEveryOpenEngineUntilHalfASecondAfter)
     EXPECT_TRUE(summaries.empty());
 }
 
+TEST_F(MCPServiceTest, eachCallsHoldEndsHalfASecondAfterThatCallWithOneTimerForAll)
+{
+    FakeEngines engines;
+    MCPService service(environment());
+    const auto document = GlimmetDocument::makeNew();
+    service.documentRegistry().registerDocument(document);
+    auto &engine = *engines.made.at(0);
+    engine.calls.clear();
+    const auto call = [&] {
+        auto task = service.runToolCall("design_set_background", json { { "documentId", "nope" } });
+        (void)finishedValue(task);
+    };
+    const auto ends = [&] { return engine.calls.count(QStringLiteral("endTemporaryResume")); };
+    call();
+    scheduler->advance(std::chrono::milliseconds(200));
+    call();
+    call();
+    // However many calls wait, one timer waits for the first of them.
+    EXPECT_EQ(scheduler->pendingCount(), 1u);
+    EXPECT_EQ(engine.calls.count(QStringLiteral("beginTemporaryResume")), 3);
+    scheduler->advance(std::chrono::milliseconds(299));
+    EXPECT_EQ(ends(), 0);
+    scheduler->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(ends(), 1);
+    scheduler->advance(std::chrono::milliseconds(199));
+    EXPECT_EQ(ends(), 1);
+    scheduler->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(ends(), 3);
+    EXPECT_EQ(scheduler->pendingCount(), 0u);
+}
+
 TEST_F(MCPServiceTest, aToolThatThrowsAnswersWithAnErrorAndStillReleasesTheEngines)
 {
     using MCPDesignTools::Services;

@@ -420,12 +420,17 @@ TEST_F(BoardsWidgetTest, EditsLeaveTheGroupsOfAFreshCanvas)
     canvas->camera().setScale(0.3);
     QApplication::processEvents();
     QApplication::processEvents();
-    const auto describeGroups = [](const std::vector<ArtboardGroup> &groups, const QRectF &c) {
+    // Each board by its name and its place in the document's list, which tells boards of
+    // one name apart.
+    const auto describeGroups = [&](const std::vector<ArtboardGroup> &groups, const QRectF &c) {
         QStringList lines;
         for (const auto &group : groups) {
             QStringList names;
-            for (const auto &artboard : group.artboards)
-                names << artboard->name();
+            for (const auto &artboard : group.artboards) {
+                const auto &listed = vm->artboards();
+                const auto at = std::find(listed.begin(), listed.end(), artboard) - listed.begin();
+                names << QStringLiteral("%1#%2").arg(artboard->name()).arg(at);
+            }
             const QRectF b = group.worldBounds;
             const QRectF t = group.addTileWorldRect;
             lines << QStringLiteral("%1 | %2 | %3 %4 %5 %6 | %7 %8")
@@ -473,6 +478,15 @@ TEST_F(BoardsWidgetTest, EditsLeaveTheGroupsOfAFreshCanvas)
                 boards[0]->setSize({ 2.0f, 4.0f });
             } },
         { "a new number", [&] { boards[0]->setSequenceIndex(1); } },
+        // Boards of one name stand in the order of the list.
+        { "a rename that ties with a board later in the list",
+            [&] { ArtboardListEdits(*coordinator).renameArtboard(boards[1]->id(), "A first"); } },
+        { "a rename that ties with a board earlier in the list",
+            [&] {
+                ArtboardListEdits(*coordinator).renameArtboard(boards[1]->id(), "Same");
+                QApplication::processEvents();
+                ArtboardListEdits(*coordinator).renameArtboard(boards[2]->id(), "Same");
+            } },
         { "a board to another group", [&] { boards[0]->setSizePresetID(QStringLiteral("app_store_ipad")); } },
         { "a board deleted", [&] { ArtboardListEdits(*coordinator).deleteArtboards({ boards[1]->id() }, "Delete"); } },
     };

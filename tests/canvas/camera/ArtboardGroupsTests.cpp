@@ -336,3 +336,35 @@ TEST_F(ArtboardGroupsTest, RenamesTakenBoardByBoardAreGroupedAsAFreshGroupingGro
     EXPECT_FALSE(groupCache.isValid);
     expectFresh("a tie");
 }
+
+// Where ties are placed, a renamed board that takes the name of others stands among them
+// by the order of the list, as a fresh grouping's stable sort leaves it, with no board
+// but the renamed one read.
+TEST_F(ArtboardGroupsTest, RenamesThatTieAreTakenByTheOrderOfTheList)
+{
+    std::vector<std::shared_ptr<VXArtboard>> all;
+    for (int i = 0; i < 8; ++i) {
+        all.push_back(CanvasTestBoards::board(i == 7 ? ipad : iphone, { float(2 * i), 0, 0 }, { 1, 2 },
+            i % 3 ? std::nullopt : std::optional<qint64>(i), QStringLiteral("S%1").arg(i)));
+        shown.push_back(all.back());
+    }
+    expectFresh("first");
+    const auto rename = [&](size_t index, const QString &name, size_t tiesPlaced) {
+        all[index]->setName(name);
+        return ArtboardGroups::applyRenames(groupCache, boundsCache, { &all[index]->registrar() }, tiesPlaced);
+    };
+    EXPECT_TRUE(rename(4, QStringLiteral("S1"), 16));
+    expectFresh("after a board earlier in the list");
+    EXPECT_TRUE(rename(1, QStringLiteral("S5"), 16));
+    expectFresh("before a board later in the list");
+    EXPECT_TRUE(rename(2, QStringLiteral("S5"), 16));
+    expectFresh("between boards on either side");
+    EXPECT_TRUE(rename(4, QStringLiteral("S5"), 16));
+    expectFresh("among three");
+    EXPECT_TRUE(rename(5, QStringLiteral("T"), 16));
+    expectFresh("out of the tie, to the back");
+    // Among more boards than it may search, the groups are made afresh.
+    EXPECT_FALSE(rename(5, QStringLiteral("S5"), 2));
+    EXPECT_FALSE(groupCache.isValid);
+    expectFresh("a tie beyond the limit");
+}
