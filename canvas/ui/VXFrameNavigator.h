@@ -2,6 +2,7 @@
 
 #include "canvas/navigator/FrameNavigatorController.h"
 #include "canvas/navigator/NavigatorGroupHoverState.h"
+#include "canvas/navigator/NavigatorRowPlan.h"
 #include "platform/Cancellable.h"
 
 #include <QHash>
@@ -38,12 +39,12 @@ class VXFrameNavigator : public QWidget
     Q_OBJECT
 public:
     enum Role {
-        KindRole = Qt::UserRole + 1,
-        SectionIDRole,
-        ArtboardIDRole,
-        IdentifierRole,
+        KindRole = NavigatorRowPlan::KindRole,
+        SectionIDRole = NavigatorRowPlan::SectionIDRole,
+        ArtboardIDRole = NavigatorRowPlan::ArtboardIDRole,
+        IdentifierRole = NavigatorRowPlan::IdentifierRole,
     };
-    enum class RowKind { header, metadata, add, missing, artboard };
+    using RowKind = NavigatorRowPlan::RowKind;
 
     VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
         std::shared_ptr<LanguageLayerManager> languageManager, FrameNavigatorController::Inputs inputs,
@@ -57,7 +58,7 @@ public:
     [[nodiscard]] QModelIndex indexWithIdentifier(const QString &identifier) const;
     [[nodiscard]] static QString artboardRowIdentifier(const QUuid &artboardID);
     // How many artboards' row names are kept: those of the document's artboards at most.
-    [[nodiscard]] qsizetype rowNameCount() const { return m_rowNames.size(); }
+    [[nodiscard]] qsizetype rowNameCount() const { return m_rows->rowNameCount(); }
     // The studio's inputs changed (canvas shown, metadata shown, adding possible).
     void studioStateChanged();
     // Drops the selected rows before (or below) the target row; false when refused.
@@ -67,7 +68,7 @@ public:
     [[nodiscard]] bool isShowingEmptyState() const;
     // Draws the header's "+" for the section now.
     [[nodiscard]] bool showsAddButton(const QString &sectionID) const;
-    [[nodiscard]] const std::vector<NavigatorSection> &sections() const { return m_sections; }
+    [[nodiscard]] const std::vector<NavigatorSection> &sections() const { return m_rows->sections(); }
     // The header's "+" of a section on screen that has an artboard to add after.
     [[nodiscard]] NavigatorHeaderAddButton *addButton(const QString &sectionID) const;
     // The header's chevron in degrees: 0 collapsed (pointing right), 90 expanded.
@@ -96,45 +97,24 @@ private:
     // alone, anything else observes the list again.
     void noteChange(std::string_view key, const ObservationRegistrar &object);
     // Lists the boards that joined the end of the document since the last read (a loading
-    // document's batch) without reading the others again; false, changing nothing, where
-    // the list owes more than their rows in groups it lists already.
+    // document's batch) and follows them; false, changing nothing, where the plan refuses.
     [[nodiscard]] bool appendJoinedBoards();
-    // Retitles the rows of the boards renamed since the last observation; false, changing
-    // nothing, where a rename owes more (a row that moves, an object that is no listed board).
+    // Follows the boards renamed since the last observation in place; false, changing
+    // nothing, where the plan refuses.
     [[nodiscard]] bool retitleRenamedRows();
-    // Moves the one renamed row, at `at` in its node and `title` among the rows' titles, to
-    // its new place in its group; false, changing nothing, where its group is listed other
-    // than in one section.
-    [[nodiscard]] bool moveRenamedRow(size_t node, qsizetype at, qsizetype title);
-    // Shows the board of the row at `from` of the section, titled `text`, at `to`, the rows
-    // between one place nearer `from`; repaints and reports the places on screen alone.
-    void moveRow(QStandardItem &section, int from, int to, const QString &text);
+    // The places between the ends of a moved row show other boards: selects them as their
+    // boards are, repaints and reports the places on screen alone.
+    void showMovedRow(const NavigatorRowPlan::MovedRow &moved);
     // Each row on screen with its frame, top to bottom.
     void forEachRowOnScreen(const std::function<void(const QModelIndex &, const QRect &)> &visit) const;
     // `titlesOnly`: only row titles may have changed since the last rebuild.
     void rebuild(bool titlesOnly = false);
     // Plans every row and brings the list to the plan.
     void planRows(bool titlesOnly, bool languageActive);
+    // The list built afresh from `plan`: expanded, with the missing translations' buttons.
+    void rowsRebuilt(const NavigatorRowPlan::Rows &plan);
     // The headers' states, the empty state, the selection and the frames of the rows.
     void showRows();
-    // A planned row of a section.
-    struct Row {
-        RowKind kind;
-        QString text;
-        QString identifier;
-        QString artboardID;
-        bool base = true;
-    };
-    // The sections to show, in order, each with its rows.
-    using RowPlan = std::vector<std::pair<const NavigatorSection *, std::vector<Row>>>;
-    static QStandardItem *rowItem(const QString &sectionID, const Row &row);
-    static QStandardItem *headerItem(const QString &id, const QString &title, const std::optional<QString> &detail);
-    // Inserts the sections and rows of `plan` the list lacks; false, changing nothing, when
-    // the list holds one that `plan` does not, in another order or of another kind.
-    bool insertNewRows(const RowPlan &plan);
-    // Moves the rows of `plan` into its order when the list holds its sections and rows in
-    // another order; false, changing nothing, when it holds others.
-    bool moveRows(const RowPlan &plan);
     void applySelectionToList();
     void listSelectionChanged();
     void updateRowFrames();
@@ -165,33 +145,13 @@ private:
     bool m_appendQueued = false;
     // The watches on the boards listed without reading the list again.
     std::vector<Cancellable> m_joinedWatches;
-    // The boards as last read, each by its identifier.
-    std::vector<std::shared_ptr<VXArtboard>> m_readBoards;
-    QHash<QUuid, const VXArtboard *> m_boardByID;
-    // Each listed section's size while all its boards have it; none once they differ.
-    QHash<QString, std::optional<std::pair<float, float>>> m_sectionSizes;
-    // Counts the reads that change sections, nodes or titles: the last plan stands while
-    // the count, the collapsed sections and the language layer do.
-    quint64 m_readGeneration = 0;
-    struct PlanCache {
-        quint64 generation = 0;
-        QSet<QString> collapsed;
-        bool languageActive = false;
-        QString signature;
-    };
-    std::optional<PlanCache> m_planCache;
-    RowPlan m_plan;
-    std::vector<NavigatorSection> m_sections;
-    std::vector<NavNode> m_nodes;
+    // The rows as planned from the last read, and the model brought to them.
+    std::unique_ptr<NavigatorRowPlan> m_rows;
     QSet<VXSelection> m_lastSelection;
     std::optional<QString> m_lastLanguage;
     std::optional<QString> m_lastGroup;
-    QStringList m_titles;
-    // Each artboard's row identifier and artboard identifier, as the rows carry them.
-    QHash<QUuid, std::pair<QString, QString>> m_rowNames;
     // The studio's inputs at its last change: canvas visible, metadata shown, adding possible.
     std::optional<std::array<bool, 3>> m_studioInputs;
-    int m_builtToken = -1;
     bool m_applyingSelection = false;
     bool m_shown = false;
     QModelIndex m_hoveredIndex;
