@@ -6,6 +6,7 @@
 // board painter alone show where a frame's time goes. And the canvas's reaction to a
 // loading batch of 5 boards joining 300 and 1,200.
 #include "canvas/ArtboardGroups.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -86,7 +87,7 @@ struct CanvasWindowFrame {
             pictures.push_back(boardImage(i, imageWidth));
         for (size_t i = 0; !pictures.empty() && i < artboards.size(); ++i)
             engine->artboardImageStore().setImage(artboards[i]->id(), pictures[i % pictures.size()]);
-        viewModel = VXCanvasViewModel::make(engine, artboards, false, { scheduler, nullptr });
+        viewModel = GlimmetDocument::startViewModel(engine, artboards, false, { scheduler, nullptr });
         // Loading a larger document is spread over a few turns of the scheduler.
         for (int turn = 0; turn < 1000 && viewModel->artboards().size() < artboards.size(); ++turn)
             scheduler->advance(std::chrono::milliseconds(50));
@@ -293,7 +294,7 @@ void BM_CanvasAfterAppendingFiveBoards(benchmark::State &bench)
     services.scheduler = scheduler;
     services.reduceMotion = [] { return true; };
     UiServices previous = UiServices::install(std::move(services));
-    const auto viewModel = VXCanvasViewModel::make(std::make_shared<StillRenderEngine>(),
+    const auto viewModel = GlimmetDocument::startViewModel(std::make_shared<StillRenderEngine>(),
         iPhoneArtboards(shown + 5 * int(bench.max_iterations) + 5), false, { scheduler, nullptr });
     auto canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);
     canvas->resize(viewSize);

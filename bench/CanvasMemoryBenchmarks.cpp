@@ -10,6 +10,7 @@
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen;
 // 300 boards take minutes on software OpenGL.
 #include "bench/ProcessMemory.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "model/core/VXArtboard.h"
@@ -102,7 +103,7 @@ struct DrawnCanvas {
         engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
         engine->setApplicationActivity([] { return true; });
         const size_t count = artboards.size();
-        viewModel = VXCanvasViewModel::make(engine, std::move(artboards), false, { scheduler, nullptr });
+        viewModel = GlimmetDocument::startViewModel(engine, std::move(artboards), false, { scheduler, nullptr });
         for (int turn = 0; turn < 10000 && viewModel->artboards().size() < count; ++turn)
             scheduler->advance(std::chrono::milliseconds(50));
         canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);

@@ -1,6 +1,7 @@
 // One capture from the panel's request to the new artboard's composite being current:
 // the screenshot through the simctl ladder (a scripted simctl that answers at once),
 // the new artboard, the image on its device and the engine's first composite of it.
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "model/core/VXArtboard.h"
@@ -72,7 +73,7 @@ void BM_CaptureIntoNewArtboard(benchmark::State &state)
     auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
     engine->setApplicationActivity([] { return true; });
     const auto scheduler = Scheduler::mainThread();
-    auto viewModel = VXCanvasViewModel::make(engine, { scheduler, nullptr });
+    auto viewModel = GlimmetDocument::startViewModel(engine, { scheduler, nullptr });
     auto commands = std::make_shared<SimulatorCommands>(SimulatorCommands::Environment {
         SimctlInvoker(scratch.filePath(QStringLiteral("no-xcrun"))), scratch.filePath(QStringLiteral("Screenshots")) });
     auto panel

@@ -3,6 +3,7 @@
 // and what confirming a callout crop on a 1320 × 2868 screenshot costs (cut, encode, write).
 
 #include "app/studio/StudioSelectionPane.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/SelectionWrites.h"
@@ -71,7 +72,7 @@ struct DevicesTabFixture {
         const QString path = files.filePath(QStringLiteral("screen.png"));
         image.save(path, "PNG");
         screen = QUrl::fromLocalFile(path);
-        viewModel = VXCanvasViewModel::make(engine,
+        viewModel = GlimmetDocument::startViewModel(engine,
             { devicesBoard(QStringLiteral("One"), 1, screen), devicesBoard(QStringLiteral("Two"), 2, screen) }, false,
             { scheduler, nullptr });
         coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });

@@ -4,6 +4,7 @@
 // pipeline's start: the pause, the size check and the queuing) as "sheet_overhead_s".
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/ExportPanelPresenting.h"
 #include "canvas/export/ExportSheetModel.h"
@@ -56,7 +57,7 @@ void BM_ExportSheetButtonToFirstFile(benchmark::State &state)
     auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
     engine->setApplicationActivity([] { return true; });
     const auto scheduler = Scheduler::mainThread();
-    auto viewModel = VXCanvasViewModel::make(nullptr, { scheduler, nullptr });
+    auto viewModel = GlimmetDocument::startViewModel(nullptr, { scheduler, nullptr });
     viewModel->setArtboards(document(int(state.range(0))));
     auto panels = std::make_shared<FolderAnswer>();
 

@@ -1,6 +1,7 @@
 // The frame navigator brought up to date after one rename in a document of 200 artboards,
 // each with variants in 5 languages: the sidebar widget follows the change through its
 // observation and refreshes its list; the model's derivations alone show their share.
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/navigator/FrameNavigatorModel.h"
 #include "canvas/ui/VXFrameNavigator.h"
@@ -57,7 +58,7 @@ struct NavigatorBenchWindow {
 
     NavigatorBenchWindow()
     {
-        viewModel = VXCanvasViewModel::make(engine, navigatorBenchDocument(), false, { scheduler, nullptr });
+        viewModel = GlimmetDocument::startViewModel(engine, navigatorBenchDocument(), false, { scheduler, nullptr });
         viewModel->setLanguageManager(languages);
         // A document of this size loads in steps.
         for (int i = 0; i < 1000 && viewModel->artboards().size() < size_t(navigatorBenchArtboards * 6); ++i) {
@@ -123,7 +124,7 @@ void BM_NavigatorAfterAppendingFiveBoards(benchmark::State &state)
     VXCanvasViewModel::ArtboardList listed;
     for (int i = 0; i < int(state.range(0)); ++i)
         listed.push_back(plain(i + 1));
-    const auto viewModel = VXCanvasViewModel::make(
+    const auto viewModel = GlimmetDocument::startViewModel(
         std::make_shared<StillRenderEngine>(), std::move(listed), false, { scheduler, nullptr });
     viewModel->setLanguageManager(languages);
     for (int i = 0; i < 1000 && viewModel->isLoading(); ++i) {

@@ -2,6 +2,7 @@
 // artboards and 10 languages: the off-thread scan and matching alone, and the whole
 // refresh from the request to the written summary, imports included.
 #include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ScreenImageOperations.h"
@@ -75,7 +76,7 @@ VXCanvasViewModel::ArtboardList benchDocument()
 
 std::shared_ptr<VXCanvasViewModel> benchViewModel(const std::shared_ptr<ManualScheduler> &scheduler)
 {
-    return VXCanvasViewModel::make(std::make_shared<FakeRenderEngine>(), benchDocument(), false,
+    return GlimmetDocument::startViewModel(std::make_shared<FakeRenderEngine>(), benchDocument(), false,
         { scheduler, std::make_shared<FakeThumbnailQueue>() });
 }
 

@@ -3,6 +3,7 @@
 // a size typed into the tab takes until the board's composite shows it.
 // Run the second under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -61,7 +62,7 @@ void BM_TextTabAfterChoosingAnotherBlock(benchmark::State &state)
         VXCanvasViewModel::ArtboardList artboards;
         for (qint64 i = 1; i <= 30; ++i)
             artboards.push_back(textBoard(i));
-        auto viewModel = VXCanvasViewModel::make(
+        auto viewModel = GlimmetDocument::startViewModel(
             std::make_shared<StillRenderEngine>(), std::move(artboards), false, { scheduler, nullptr });
         // More than ten artboards arrive over a few turns.
         for (int turn = 0; turn < 1000 && viewModel->artboards().size() < 30; ++turn)
@@ -118,7 +119,8 @@ void BM_TextTabTypedSizeUntilComposited(benchmark::State &state)
         VXCanvasViewModel::ArtboardList artboards;
         for (qint64 i = 1; i <= 30; ++i)
             artboards.push_back(textBoard(i));
-        auto viewModel = VXCanvasViewModel::make(realEngine, std::move(artboards), false, { scheduler, nullptr });
+        auto viewModel
+            = GlimmetDocument::startViewModel(realEngine, std::move(artboards), false, { scheduler, nullptr });
         for (int turn = 0; turn < 1000 && viewModel->artboards().size() < 30; ++turn)
             scheduler->advance(std::chrono::milliseconds(50));
         auto manager = std::make_shared<UndoManager>(scheduler);

@@ -1,4 +1,5 @@
 #include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/writes/LanguageLayerManager.h"
@@ -82,7 +83,7 @@ void BM_ThirtyArtboardsIntoThreeLanguages(benchmark::State &state)
         VXCanvasViewModel::ArtboardList bases;
         for (int i = 0; i < 30; ++i)
             bases.push_back(screen(i));
-        const auto viewModel = VXCanvasViewModel::make(nullptr, bases, false, { scheduler, nullptr });
+        const auto viewModel = GlimmetDocument::startViewModel(nullptr, bases, false, { scheduler, nullptr });
         while (viewModel->isLoading())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (const QString &code : languages) {

@@ -5,6 +5,7 @@
 // only holds the board's image, and over the real engine drawing a board with a device,
 // where the wait until the board shows the change and the render passes it ran count too.
 
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -125,7 +126,7 @@ struct TypingCanvas {
             composite.fill(QColor(40, 90, 200));
             engine->artboardImageStore().setImage(board->id(), composite);
         }
-        viewModel = VXCanvasViewModel::make(engine, { board }, false, { scheduler, nullptr });
+        viewModel = GlimmetDocument::startViewModel(engine, { board }, false, { scheduler, nullptr });
         coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);
         viewModel->setUndoCoordinator(coordinator);

@@ -16,7 +16,8 @@ namespace {
 
 struct Window {
     explicit Window(int artboards)
-        : viewModel(VXCanvasViewModel::make(nullptr, RandomEdits::document(artboards), false, { scheduler, nullptr }))
+        : viewModel(
+            GlimmetDocument::startViewModel(nullptr, RandomEdits::document(artboards), false, { scheduler, nullptr }))
         , coordinator(UndoCoordinator::make(viewModel, { scheduler, {}, {} }))
     {
         coordinator->bindUndoManager(manager);

@@ -1,5 +1,6 @@
 #include "canvas/GlimmetDocument.h"
 
+#include "canvas/operations/LoadingOperations.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
@@ -81,6 +82,23 @@ QByteArray encodedOrEmpty(const VXArtboardSnapshot &record)
 
 GlimmetDocument::GlimmetDocument() = default;
 
+std::shared_ptr<VXCanvasViewModel> GlimmetDocument::startViewModel(
+    std::shared_ptr<RenderEngineAPI> engine, VXCanvasViewModel::Services services)
+{
+    auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
+    VariantWrites(*viewModel).startVariantPropagation();
+    return viewModel;
+}
+
+std::shared_ptr<VXCanvasViewModel> GlimmetDocument::startViewModel(std::shared_ptr<RenderEngineAPI> engine,
+    VXCanvasViewModel::ArtboardList artboards, bool layoutOnOpen, VXCanvasViewModel::Services services)
+{
+    auto viewModel = std::make_shared<VXCanvasViewModel>(
+        std::move(engine), std::move(services), VXCanvasViewModel::Opening { layoutOnOpen });
+    LoadingOperations(*viewModel).installOpenedArtboards(std::move(artboards));
+    return viewModel;
+}
+
 GlimmetDocument::~GlimmetDocument() = default;
 
 std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Services services)
@@ -89,7 +107,7 @@ std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Ser
     document->m_appStoreMetadata = AppStoreMetadataStoring::make();
     // A new document never adopts the parked engine.
     document->m_engine = RenderEngineService::makeEngine();
-    document->m_viewModel = VXCanvasViewModel::make(document->m_engine, std::move(services));
+    document->m_viewModel = startViewModel(document->m_engine, std::move(services));
     document->m_previewService
         = DocumentPreviewServicing::make(document->m_engine ? &document->m_engine->artboardImageStore() : nullptr);
     document->m_needsTemplateChooser = true;
@@ -139,7 +157,7 @@ void GlimmetDocument::adopt(
     m_changeWatch.cancel();
     m_artboardStates.clear();
     m_loadingArtboards = artboards;
-    m_viewModel = VXCanvasViewModel::make(m_engine, artboards, !repaired.empty(), std::move(services));
+    m_viewModel = startViewModel(m_engine, artboards, !repaired.empty(), std::move(services));
     if (!m_previewService)
         m_previewService = DocumentPreviewServicing::make(m_engine ? &m_engine->artboardImageStore() : nullptr);
 

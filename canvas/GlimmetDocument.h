@@ -40,6 +40,15 @@ public:
         QStringList details;
     };
 
+    // The view model a document works with: a new, empty one whose variants follow their
+    // bases, or one of a document read from disk with its artboards installed (11 or more
+    // load progressively).
+    [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> startViewModel(std::shared_ptr<RenderEngineAPI> engine,
+        VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());
+    [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> startViewModel(std::shared_ptr<RenderEngineAPI> engine,
+        VXCanvasViewModel::ArtboardList artboards, bool layoutOnOpen,
+        VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());
+
     // A new untitled document, waiting for the template chooser.
     [[nodiscard]] static std::shared_ptr<GlimmetDocument> makeNew(
         VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());

@@ -2,13 +2,11 @@
 
 #include "canvas/alerts/LinkedScreenshotsAlert.h"
 #include "canvas/alerts/TemplateFormatMismatch.h"
-#include "canvas/operations/LoadingOperations.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/VariantArtboardError.h"
-#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
@@ -107,7 +105,8 @@ VXCanvasViewModel::Services VXCanvasViewModel::Services::standard()
     return Services { Scheduler::mainThread(), ThumbnailQueuePausing::shared() };
 }
 
-VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Services services)
+VXCanvasViewModel::VXCanvasViewModel(
+    std::shared_ptr<RenderEngineAPI> engine, Services services, std::optional<Opening> opening)
     : d(std::make_unique<Private>())
 {
     GM_ASSERT_MAIN_THREAD();
@@ -115,23 +114,10 @@ VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Se
     d->engine.setInitial(std::move(engine));
     if (!d->services.scheduler)
         d->services.scheduler = Scheduler::mainThread();
-}
-
-std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine, Services services)
-{
-    auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
-    VariantWrites(*viewModel).startVariantPropagation();
-    return viewModel;
-}
-
-std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(
-    std::shared_ptr<RenderEngineAPI> engine, ArtboardList artboards, bool layoutOnOpen, Services services)
-{
-    auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
-    viewModel->d->wasOpenedFromDocument.setInitial(true);
-    viewModel->d->layoutOnOpen = layoutOnOpen;
-    LoadingOperations(*viewModel).installOpenedArtboards(std::move(artboards));
-    return viewModel;
+    if (opening) {
+        d->wasOpenedFromDocument.setInitial(true);
+        d->layoutOnOpen = opening->layoutOnOpen;
+    }
 }
 
 VXCanvasViewModel::~VXCanvasViewModel()

@@ -40,7 +40,8 @@ class VXArtboard;
 
 // The per-document hub of the editor: the artboards, the selection, loading and
 // first-render progress, the editing focus, the pending alert and the link to the render
-// engine. One per open document, made by the document with make(); main thread only.
+// engine. One per open document, made by the document (GlimmetDocument::startViewModel);
+// main thread only.
 //
 // It holds the document's state and little else. The verbs over that state live in one
 // class per family, a handle made over the view model and thrown away after the call:
@@ -78,14 +79,16 @@ public:
         [[nodiscard]] static Services standard();
     };
 
-    // A new, empty document.
-    [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> make(
-        std::shared_ptr<RenderEngineAPI> engine, Services services = Services::standard());
-    // A document read from disk; 11 or more artboards load progressively.
-    [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> make(std::shared_ptr<RenderEngineAPI> engine,
-        ArtboardList artboards, bool layoutOnOpen, Services services = Services::standard());
+    // Made for a document read from disk, before its artboards are installed.
+    struct Opening {
+        // The reader repaired the artboards' scale, so they are laid out again.
+        bool layoutOnOpen = false;
+    };
 
-    explicit VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Services services);
+    // Only the state: GlimmetDocument::startViewModel makes the view model a document
+    // works with, its variants following their bases and its artboards installed.
+    explicit VXCanvasViewModel(
+        std::shared_ptr<RenderEngineAPI> engine, Services services, std::optional<Opening> opening = std::nullopt);
     ~VXCanvasViewModel();
     VXCanvasViewModel(const VXCanvasViewModel &) = delete;
     VXCanvasViewModel &operator=(const VXCanvasViewModel &) = delete;

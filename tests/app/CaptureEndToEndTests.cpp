@@ -7,6 +7,7 @@
 #include "app/studio/VXStudioView.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/CaptureAutoAttachment.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/CaptureServices.h"
@@ -183,7 +184,7 @@ TEST_F(CaptureEndToEnd, SpaceInThePanelPutsTheSimulatorsScreenIntoCaptureOneAndT
     hosts->windows = std::vector { FakeHostApplications::window(42) };
 
     // A document window: it makes its document the active one and asks the start-up to scan.
-    auto viewModel = VXCanvasViewModel::make(std::make_shared<FakeRenderEngine>(), { scheduler, nullptr });
+    auto viewModel = GlimmetDocument::startViewModel(std::make_shared<FakeRenderEngine>(), { scheduler, nullptr });
     VXStudioView::Environment environment;
     environment.scheduler = scheduler;
     studio = std::make_unique<VXStudioView>(viewModel, nullptr, environment);

@@ -1,6 +1,7 @@
 #include "backgrounds/ShapeBakeActivity.h"
 #include "backgrounds/ShapeBakeService.h"
 #include "backgrounds/VXShapeRecipe+Bake.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "platform/FileLocations.h"
@@ -22,7 +23,7 @@ protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
     std::shared_ptr<VXCanvasViewModel> viewModel
-        = VXCanvasViewModel::make(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+        = GlimmetDocument::startViewModel(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     QThreadPool pool;
     std::shared_ptr<ShapeBakeService> service = std::make_shared<ShapeBakeService>(viewModel, scheduler, &pool);
     std::shared_ptr<VXArtboard> artboard;

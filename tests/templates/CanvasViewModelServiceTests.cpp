@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "platform/CaptureHost.h"
 #include "platform/ManualScheduler.h"
@@ -61,8 +62,8 @@ protected:
         logged.clear();
         for (int i = 0; i < 3; ++i) {
             auto engine = std::make_shared<FakeRenderEngine>();
-            windows.push_back(
-                { engine, VXCanvasViewModel::make(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() }) });
+            windows.push_back({ engine,
+                GlimmetDocument::startViewModel(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() }) });
         }
     }
     void TearDown() override { qInstallMessageHandler(previous); }

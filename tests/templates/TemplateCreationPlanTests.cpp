@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/writes/CreativeAssetWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -53,7 +54,7 @@ protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
-    std::shared_ptr<VXCanvasViewModel> vm = VXCanvasViewModel::make(engine, { scheduler, queue });
+    std::shared_ptr<VXCanvasViewModel> vm = GlimmetDocument::startViewModel(engine, { scheduler, queue });
     QList<QUuid> focused;
 
     void SetUp() override
@@ -171,7 +172,7 @@ TEST_F(TemplatePlanApply, ArtworkOnlyPlansFocusTheHeaderElseTheFirstNewArtboard)
     ASSERT_TRUE(selected());
     EXPECT_EQ(selected()->sizePresetID(), "app_store_header");
 
-    const auto other = VXCanvasViewModel::make(engine, { scheduler, queue });
+    const auto other = GlimmetDocument::startViewModel(engine, { scheduler, queue });
     TemplateCreationOperations(*other).apply(
         TemplateCreationPlan::make(std::nullopt, {}, { QStringLiteral("app_store_creative_universal") }), {});
     ASSERT_EQ(other->artboards().size(), 1u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/writes/LanguageLayerManager.h"
@@ -103,7 +104,7 @@ protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
     std::shared_ptr<VXCanvasViewModel> viewModel
-        = VXCanvasViewModel::make(engine, {}, false, VXCanvasViewModel::Services { scheduler, nullptr });
+        = GlimmetDocument::startViewModel(engine, {}, false, VXCanvasViewModel::Services { scheduler, nullptr });
     std::shared_ptr<LanguageLayerManager> languages = std::make_shared<LanguageLayerManager>();
     std::shared_ptr<TranslationQueue> queue = std::make_shared<TranslationQueue>(scheduler);
 

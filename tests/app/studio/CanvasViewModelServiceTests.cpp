@@ -1,4 +1,5 @@
 #include "StudioFixture.h"
+#include "canvas/GlimmetDocument.h"
 #include "templates/CanvasViewModelService.h"
 
 namespace {
@@ -24,7 +25,7 @@ protected:
     CanvasViewModelService service { activation };
     std::shared_ptr<FakeRenderEngine> otherEngine = std::make_shared<FakeRenderEngine>();
     std::shared_ptr<VXCanvasViewModel> other
-        = VXCanvasViewModel::make(otherEngine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+        = GlimmetDocument::startViewModel(otherEngine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
 
     void clearCalls()
     {

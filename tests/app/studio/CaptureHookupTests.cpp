@@ -1,6 +1,7 @@
 #include "StudioFixture.h"
 #include "app/studio/VXStudioView.h"
 #include "canvas/CaptureAutoAttachment.h"
+#include "canvas/GlimmetDocument.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
@@ -46,7 +47,7 @@ protected:
     }
     std::unique_ptr<VXStudioView> openWindow()
     {
-        auto model = VXCanvasViewModel::make(
+        auto model = GlimmetDocument::startViewModel(
             std::make_shared<FakeRenderEngine>(), { scheduler, std::make_shared<FakeThumbnailQueue>() });
         VXStudioView::Environment environment;
         environment.scheduler = scheduler;

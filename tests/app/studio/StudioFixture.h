@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/AutomationScript.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -20,7 +21,7 @@ protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
     std::shared_ptr<VXCanvasViewModel> viewModel
-        = VXCanvasViewModel::make(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+        = GlimmetDocument::startViewModel(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
     std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
 

@@ -3,6 +3,7 @@
 #include "app/studio/VXStudioView.h"
 #include "app/welcome/OnboardingController.h"
 #include "app/welcome/OnboardingWindow.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
 #include "canvas/ui/export/VXPreviewSheet.h"
 #include "canvas/undo/ResizeForAppStoreEdits.h"
@@ -149,7 +150,7 @@ TEST_F(StudioResizeTest, NothingIsOfferedWhileSomethingIsInTheWay)
     for (const auto &[name, prepare] : cases) {
         SCOPED_TRACE(name);
         TearDown();
-        viewModel = VXCanvasViewModel::make(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+        viewModel = GlimmetDocument::startViewModel(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
         coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
         bindsManager = true;
         openedFromFile = true;
@@ -173,7 +174,8 @@ TEST_F(StudioResizeTest, TheCommandWaitsForALoadingDocumentsLastBatch)
     }
     const VXCanvasViewModel::ArtboardList boards = viewModel->artboards();
     viewModel->setArtboards({});
-    viewModel = VXCanvasViewModel::make(engine, boards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    viewModel
+        = GlimmetDocument::startViewModel(engine, boards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
     open();
     auto *command = studio->findChild<QAction *>("studio.resizePromptMenuItem");

@@ -9,6 +9,7 @@
 #include "app/studio/VXStudioView.h"
 #include "app/studio/WhatsNewBounce.h"
 #include "app/welcome/WhatsNewPopover.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
@@ -679,7 +680,7 @@ TEST_F(VXStudioViewTest, WhatsNewBouncesOnceWhenItFirstShowsInAWindow)
     EXPECT_EQ(bounce.offset(), 0);
 
     // Another window bounces on its own; a dismissal anywhere hides the button everywhere.
-    auto otherModel = VXCanvasViewModel::make(
+    auto otherModel = GlimmetDocument::startViewModel(
         std::make_shared<FakeRenderEngine>(), { scheduler, std::make_shared<FakeThumbnailQueue>() });
     VXStudioView::Environment environment;
     environment.scheduler = scheduler;
@@ -918,7 +919,7 @@ TEST_F(VXStudioViewTest, APanelTakesFocusAndGivesItBackAndItsBackdropClosesIt)
 
 TEST_F(VXStudioViewTest, EveryOpenStudioShowsEveryToast)
 {
-    auto other = VXCanvasViewModel::make(
+    auto other = GlimmetDocument::startViewModel(
         std::make_shared<FakeRenderEngine>(), { scheduler, std::make_shared<FakeThumbnailQueue>() });
     VXStudioView::Environment environment;
     environment.scheduler = scheduler;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/Scheduler.h"
@@ -17,8 +18,8 @@ struct DocumentUndo {
         viewModel->setUndoCoordinator(coordinator);
     }
 
-    std::shared_ptr<VXCanvasViewModel> viewModel = VXCanvasViewModel::make(std::make_shared<FakeRenderEngine>(), {},
-        false, VXCanvasViewModel::Services { Scheduler::mainThread(), nullptr });
+    std::shared_ptr<VXCanvasViewModel> viewModel = GlimmetDocument::startViewModel(std::make_shared<FakeRenderEngine>(),
+        {}, false, VXCanvasViewModel::Services { Scheduler::mainThread(), nullptr });
     std::shared_ptr<UndoCoordinator> coordinator
         = UndoCoordinator::make(viewModel, { Scheduler::mainThread(), {}, {} });
 };

@@ -1,5 +1,6 @@
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "appstore/metadata/MetadataTranslation.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -25,7 +26,7 @@ protected:
     QStringList localizations { "de", "fr" };
     QSet<QString> manual;
     int syncs = 0;
-    std::shared_ptr<VXCanvasViewModel> viewModel = VXCanvasViewModel::make(
+    std::shared_ptr<VXCanvasViewModel> viewModel = GlimmetDocument::startViewModel(
         std::make_shared<FakeRenderEngine>(), {}, false, VXCanvasViewModel::Services { scheduler, nullptr });
     std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(scheduler);
     std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });

@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -25,7 +26,7 @@ protected:
         init.size = { 1, 2 };
         init.imageBlocks = { image, shape };
         artboard = VXArtboard::make(std::move(init));
-        viewModel = VXCanvasViewModel::make(engine, { artboard }, false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, { artboard }, false, { scheduler, queue });
         announced = viewModel->artboardChangeSubject().subscribe([this](const QUuid &id) { changes << id; });
     }
     void TearDown() override { scheduler->runPending(); }

@@ -1,4 +1,5 @@
 #include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/blocks/CanvasTextGhost.h"
 #include "canvas/input/CanvasPaddingRails.h"
@@ -85,7 +86,7 @@ protected:
         init.textBlocks = { text };
         init.imageBlocks = { image };
         board = VXArtboard::make(std::move(init));
-        vm = VXCanvasViewModel::make(engine, { board }, false, { scheduler, queue });
+        vm = GlimmetDocument::startViewModel(engine, { board }, false, { scheduler, queue });
         coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);
         vm->setUndoCoordinator(coordinator);

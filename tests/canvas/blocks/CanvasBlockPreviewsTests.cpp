@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/CanvasFileDragHold.h"
 #include "canvas/blocks/CanvasBlockPreviews.h"
@@ -38,7 +39,7 @@ protected:
         init.imageBlocks = { other, image };
         init.textBlocks = { text };
         artboard = VXArtboard::make(std::move(init));
-        viewModel = VXCanvasViewModel::make(engine, { artboard }, false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, { artboard }, false, { scheduler, queue });
     }
     void TearDown() override
     {

@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -50,7 +51,7 @@ protected:
         init.sequenceIndex = 1;
         init.imageBlocks = { image, shape };
         artboard = VXArtboard::make(std::move(init));
-        viewModel = VXCanvasViewModel::make(engine, { artboard }, false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, { artboard }, false, { scheduler, queue });
         coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);
         canvas = std::make_unique<VXCanvasExperimental>(viewModel, coordinator, false, nullptr, scheduler);

@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/AnyUserAlert.h"
 #include "canvas/blocks/CanvasInlineTextCommit.h"
@@ -34,7 +35,7 @@ protected:
         german.textBlocks = { block };
         german.textBlocks.front().translatedString = QStringLiteral("Hallo");
         variant = VXArtboard::make(std::move(german));
-        viewModel = VXCanvasViewModel::make(engine, { base, variant }, false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, { base, variant }, false, { scheduler, queue });
         published = viewModel->artboardChangeSubject().subscribe([this](const QUuid &id) { announced << id; });
     }
     void TearDown() override { scheduler->runPending(); }

@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/blocks/CanvasBlockPreviews.h"
 #include "canvas/blocks/CanvasInlineTextCommit.h"
@@ -55,7 +56,7 @@ protected:
         init.models = { std::make_shared<VXModelInstance>(QStringLiteral("iPhone15ProMax")) };
         artboard = VXArtboard::make(std::move(init));
         blockID = artboard->textBlocks().front().id;
-        viewModel = VXCanvasViewModel::make(engine, { artboard }, false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, { artboard }, false, { scheduler, queue });
         // As the canvas does for the boards it shows.
         engine->registerBoard(artboard, std::nullopt);
         coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });

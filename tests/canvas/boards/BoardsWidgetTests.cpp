@@ -1,5 +1,6 @@
 #include "../camera/CanvasTestBoards.h"
 #include "canvas/ArtboardGroups.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/operations/DeviceOperations.h"
@@ -66,7 +67,7 @@ protected:
             boards.push_back(board);
             list.push_back(board);
         }
-        vm = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
+        vm = GlimmetDocument::startViewModel(engine, std::move(list), false, { scheduler, queue });
         coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);
         vm->setUndoCoordinator(coordinator);

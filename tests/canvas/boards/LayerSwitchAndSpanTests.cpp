@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/view/CanvasSpanPlan.h"
 #include "canvas/writes/CanvasLanguageSwitch.h"
@@ -97,7 +98,7 @@ protected:
         = CanvasTestBoards::board(layerSwitchAndSpanIphone, { 1.8f, 0, 0 }, { 1.6f, 3.2f }, 2, "Feed");
     std::shared_ptr<VXArtboard> german = variant(home, VXVariationKind::language, "de");
     std::shared_ptr<VXArtboard> casual = variant(home, VXVariationKind::tone, "casual");
-    std::shared_ptr<VXCanvasViewModel> viewModel = VXCanvasViewModel::make(
+    std::shared_ptr<VXCanvasViewModel> viewModel = GlimmetDocument::startViewModel(
         nullptr, { home, feed, casual, german }, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
 
     static std::shared_ptr<VXArtboard> variant(

@@ -1,5 +1,6 @@
 #include "../camera/CanvasTestBoards.h"
 #include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/view/PanoramaSliceRequest.h"
@@ -75,7 +76,7 @@ protected:
             boards.push_back(board);
             list.push_back(board);
         }
-        vm = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
+        vm = GlimmetDocument::startViewModel(engine, std::move(list), false, { scheduler, queue });
         canvas = std::make_unique<VXCanvasExperimental>(vm, nullptr, false, nullptr, scheduler);
         canvas->resize(1200, 800);
         canvas->show();

@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/ArtboardReorderCompletion.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
@@ -263,7 +264,7 @@ protected:
             init.position = { float(i) * 2, 0, 0 };
             artboards.push_back(VXArtboard::make(std::move(init)));
         }
-        viewModel = VXCanvasViewModel::make(std::make_shared<FakeRenderEngine>(), std::move(artboards), false,
+        viewModel = GlimmetDocument::startViewModel(std::make_shared<FakeRenderEngine>(), std::move(artboards), false,
             { scheduler, std::make_shared<FakeThumbnailQueue>() });
         coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);

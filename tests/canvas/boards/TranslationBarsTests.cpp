@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/view/CanvasViewState.h"
@@ -31,7 +32,7 @@ protected:
         .variation = VXVariation { VXVariationKind::language, QStringLiteral("de") },
         .size = { 1.65f, 3.585f },
         .textBlocks = { VXTextBlock::makeDefault("title", 0, "Hello there") } });
-    std::shared_ptr<VXCanvasViewModel> viewModel = VXCanvasViewModel::make(std::make_shared<FakeRenderEngine>(),
+    std::shared_ptr<VXCanvasViewModel> viewModel = GlimmetDocument::startViewModel(std::make_shared<FakeRenderEngine>(),
         { base, german }, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     CanvasViewState state { scheduler->clock() };
     QList<QRect> repaints;

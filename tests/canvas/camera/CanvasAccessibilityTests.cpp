@@ -1,5 +1,6 @@
 #include "CanvasTestBoards.h"
 #include "canvas/CanvasAccessibilityElement.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/SelectionOperations.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -67,8 +68,8 @@ TEST(CanvasAccessibilityWidget, TitleElementsFollowTheCameraAndSelectOnPress)
         artboards.push_back(CanvasTestBoards::board(
             QStringLiteral("app_store_iphone"), { float(i) * 1.8f, 0, 0 }, { 1.65f, 3.585f }, i + 1, "Screen"));
     }
-    auto viewModel
-        = VXCanvasViewModel::make(engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    auto viewModel = GlimmetDocument::startViewModel(
+        engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     VXCanvasExperimental canvas(viewModel, nullptr, false, {}, scheduler);
     canvas.resize(1200, 800);
     canvas.show();

@@ -5,6 +5,7 @@
 #include "CanvasTestBoards.h"
 #include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasBoardInputs.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/view/CanvasPanoramaPrefetch.h"
@@ -62,7 +63,7 @@ protected:
 
     void open(std::optional<QString> language = std::nullopt, VXCanvasViewModel::ArtboardList list = loadingDocument())
     {
-        viewModel = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, std::move(list), false, { scheduler, queue });
         viewModel->setLanguageManager(languages);
         languages->setActiveLanguage(std::move(language));
         canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);

@@ -1,4 +1,5 @@
 #include "CanvasTestBoards.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -93,8 +94,8 @@ protected:
 TEST_F(CanvasRowsAndLayersTest, EachGroupShowsItsRowsAndTheGrabIsKeptForReview)
 {
     const auto artboards = document();
-    auto viewModel
-        = VXCanvasViewModel::make(engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    auto viewModel = GlimmetDocument::startViewModel(
+        engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     auto canvas = show(viewModel);
     for (size_t i = 0; i < artboards.size(); ++i) {
         QImage image(330, 717, QImage::Format_ARGB32_Premultiplied);
@@ -165,8 +166,8 @@ TEST_F(CanvasRowsAndLayersTest, ALanguageSwitchCarriesTheSelectionAndSpanningRow
         .position = home->position(),
         .size = home->size() });
     artboards.push_back(german);
-    auto viewModel
-        = VXCanvasViewModel::make(engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    auto viewModel = GlimmetDocument::startViewModel(
+        engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     auto languages = std::make_shared<LanguageLayerManager>();
     engine->artboardImageStore().setImage(home->id(), QImage(33, 72, QImage::Format_ARGB32_Premultiplied));
     auto canvas = show(viewModel);
@@ -201,8 +202,8 @@ TEST_F(CanvasRowsAndLayersTest, ALanguageSwitchCarriesTheSelectionAndSpanningRow
 TEST_F(CanvasRowsAndLayersTest, AZoomDuringATitleDragDropsTheDragAndTheRestOfItsPress)
 {
     const auto artboards = document();
-    auto viewModel
-        = VXCanvasViewModel::make(engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    auto viewModel = GlimmetDocument::startViewModel(
+        engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     auto canvas = show(viewModel);
     canvas->camera().setScale(0.4);
     canvas->evaluateNow();

@@ -1,4 +1,5 @@
 #include "CanvasTestBoards.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/context/CanvasContextAction.h"
 #include "canvas/operations/ContextMenuOperations.h"
@@ -77,7 +78,7 @@ protected:
 
     std::shared_ptr<VXCanvasViewModel> open(VXCanvasViewModel::ArtboardList artboards)
     {
-        return VXCanvasViewModel::make(engine, std::move(artboards), false, { scheduler, queue });
+        return GlimmetDocument::startViewModel(engine, std::move(artboards), false, { scheduler, queue });
     }
 
     std::unique_ptr<VXCanvasExperimental> show(const std::shared_ptr<VXCanvasViewModel> &viewModel,

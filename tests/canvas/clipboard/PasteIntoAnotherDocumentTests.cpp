@@ -1,4 +1,5 @@
 #include "ClipboardTestSupport.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/undo/ArtboardClipboardEdits.h"
 
 #include <QFileInfo>
@@ -68,7 +69,7 @@ public:
     }
 
     QTemporaryDir otherFiles;
-    std::shared_ptr<VXCanvasViewModel> otherViewModel = VXCanvasViewModel::make(engine, { scheduler, queue });
+    std::shared_ptr<VXCanvasViewModel> otherViewModel = GlimmetDocument::startViewModel(engine, { scheduler, queue });
     std::shared_ptr<UndoManager> otherManager = std::make_shared<UndoManager>(scheduler);
     std::shared_ptr<UndoCoordinator> other = UndoCoordinator::make(otherViewModel, { scheduler, {}, {} });
 };

@@ -1,4 +1,5 @@
 #include "../camera/CanvasTestBoards.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/CanvasDeviceEditWillBegin.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
@@ -56,7 +57,7 @@ protected:
             boards.push_back(board);
             list.push_back(board);
         }
-        vm = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
+        vm = GlimmetDocument::startViewModel(engine, std::move(list), false, { scheduler, queue });
         coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);
         vm->setUndoCoordinator(coordinator);

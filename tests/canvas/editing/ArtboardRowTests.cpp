@@ -1,4 +1,5 @@
 #include "EditingSupport.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -218,7 +219,7 @@ TEST_F(NormalizeTest, AScaleRepairedDocumentOpensWithItsOldSpacingUnlessAskedToL
         SCOPED_TRACE(layoutOnOpen);
         auto first = base({ std::nullopt, 1, { 1, 2 }, {}, { 0, 0, 0 } });
         auto second = base({ std::nullopt, 2, { 1, 2 }, {}, { 5, 0, 0 } });
-        auto opened = VXCanvasViewModel::make(
+        auto opened = GlimmetDocument::startViewModel(
             engine, { first, second }, layoutOnOpen, { scheduler, std::make_shared<FakeThumbnailQueue>() });
         EXPECT_EQ(second->position().x, layoutOnOpen ? 1.58f : 5.0f);
     }

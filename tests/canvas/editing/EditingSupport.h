@@ -3,6 +3,7 @@
 #include "../viewmodel/FakeRenderEngine.h"
 #include "../viewmodel/FakeThumbnailQueue.h"
 #include "../viewmodel/VM1Support.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
@@ -33,7 +34,7 @@ protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
     std::shared_ptr<VXCanvasViewModel> vm
-        = VXCanvasViewModel::make(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+        = GlimmetDocument::startViewModel(engine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     QList<QUuid> published;
     Cancellable publishedToken = vm->artboardChangeSubject().subscribe([this](const QUuid &id) { published << id; });
 

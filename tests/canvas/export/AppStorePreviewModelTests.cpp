@@ -1,4 +1,5 @@
 #include "ExportTestSupport.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/export/AppStorePreviewViewModel.h"
 #include "canvas/export/PreviewSheetState.h"
 
@@ -8,7 +9,7 @@ class AppStorePreviewTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<VXCanvasViewModel> vm = VXCanvasViewModel::make(nullptr, { scheduler, nullptr });
+    std::shared_ptr<VXCanvasViewModel> vm = GlimmetDocument::startViewModel(nullptr, { scheduler, nullptr });
     FakePipeline pipeline { scheduler };
     std::shared_ptr<AppStorePreviewViewModel> model = std::make_shared<AppStorePreviewViewModel>(
         pipeline.port(), vm, VXPreviewDeviceProfile::profile(VXPreviewDeviceKind::iphone));

@@ -1,4 +1,5 @@
 #include "ExportTestSupport.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/export/ExportSheetModel.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
@@ -37,7 +38,7 @@ class ExportSheetViewTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<VXCanvasViewModel> vm = VXCanvasViewModel::make(nullptr, { scheduler, nullptr });
+    std::shared_ptr<VXCanvasViewModel> vm = GlimmetDocument::startViewModel(nullptr, { scheduler, nullptr });
     FakePipeline pipeline { scheduler };
     std::shared_ptr<FakePanels> panels = std::make_shared<FakePanels>();
     std::shared_ptr<FakeFileManager> files = std::make_shared<FakeFileManager>();

@@ -1,4 +1,5 @@
 #include "ExportTestSupport.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/ui/export/PreviewCard.h"
 #include "canvas/ui/export/PreviewDeviceStage.h"
@@ -37,7 +38,7 @@ class PreviewSheetViewTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<VXCanvasViewModel> vm = VXCanvasViewModel::make(nullptr, { scheduler, nullptr });
+    std::shared_ptr<VXCanvasViewModel> vm = GlimmetDocument::startViewModel(nullptr, { scheduler, nullptr });
     FakePipeline pipeline { scheduler };
     std::shared_ptr<LanguageLayerManager> languages = std::make_shared<LanguageLayerManager>();
     std::shared_ptr<CountingQueue> queue = std::make_shared<CountingQueue>();

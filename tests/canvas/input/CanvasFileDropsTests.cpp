@@ -1,3 +1,4 @@
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/view/CanvasGeometry.h"
@@ -21,7 +22,7 @@ protected:
         VXArtboard::Init init;
         init.size = { 1, 2 };
         artboard = VXArtboard::make(std::move(init));
-        viewModel = VXCanvasViewModel::make(engine, { artboard }, false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, { artboard }, false, { scheduler, queue });
         state.visibleArtboardIDs = { artboard->id() };
         drops = std::make_unique<CanvasFileDrops>(viewModel, state, scheduler,
             CanvasFileDrops::Host { [this] { return engine.get(); }, [this] { ++updates; } });

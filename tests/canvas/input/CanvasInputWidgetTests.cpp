@@ -1,5 +1,6 @@
 #include "../../model/catalogs/ImageFixtures.h"
 #include "../camera/CanvasTestBoards.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/InlineTextEditorLayout.h"
@@ -72,7 +73,7 @@ protected:
             boards.push_back(board);
             list.push_back(board);
         }
-        vm = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
+        vm = GlimmetDocument::startViewModel(engine, std::move(list), false, { scheduler, queue });
         coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);
         vm->setUndoCoordinator(coordinator);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/navigator/FrameNavigatorController.h"
@@ -50,7 +51,7 @@ protected:
 
     void open(VXCanvasViewModel::ArtboardList artboards)
     {
-        vm = VXCanvasViewModel::make(engine, std::move(artboards), false, { scheduler, queue });
+        vm = GlimmetDocument::startViewModel(engine, std::move(artboards), false, { scheduler, queue });
         vm->setLanguageManager(languages);
         coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);

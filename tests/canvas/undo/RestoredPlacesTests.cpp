@@ -3,6 +3,7 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/ScreenImageWrites.h"
@@ -164,7 +165,7 @@ TEST_F(RestoredPlaces, UndoPutsBackArtboardsThatHadNoNumberAndNoLayout)
             init.size = { 1.5075f, 3.2775f };
             plain.push_back(VXArtboard::make(std::move(init)));
         }
-        viewModel = VXCanvasViewModel::make(engine, std::move(plain), false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, std::move(plain), false, { scheduler, queue });
         bind();
         const DocumentState before = DocumentState::of(*viewModel);
         c.edit(*this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardRowWrites.h"
@@ -117,7 +118,7 @@ public:
 
     void open(VXCanvasViewModel::ArtboardList artboards)
     {
-        viewModel = VXCanvasViewModel::make(engine, std::move(artboards), false, { scheduler, queue });
+        viewModel = GlimmetDocument::startViewModel(engine, std::move(artboards), false, { scheduler, queue });
         // Laid out as the view model lays rows out, so that a relayout moves nothing.
         ArtboardRowWrites(*viewModel).layoutArtboardRows();
         bind();
@@ -238,7 +239,7 @@ public:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
-    std::shared_ptr<VXCanvasViewModel> viewModel = VXCanvasViewModel::make(engine, { scheduler, queue });
+    std::shared_ptr<VXCanvasViewModel> viewModel = GlimmetDocument::startViewModel(engine, { scheduler, queue });
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
     std::shared_ptr<UndoCoordinator> coordinator;
     int beeps = 0;

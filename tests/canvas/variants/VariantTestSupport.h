@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
@@ -38,7 +39,7 @@ protected:
 
     void open(VXCanvasViewModel::ArtboardList artboards)
     {
-        vm = VXCanvasViewModel::make(engine, std::move(artboards), false, { scheduler, thumbnails });
+        vm = GlimmetDocument::startViewModel(engine, std::move(artboards), false, { scheduler, thumbnails });
         vm->setTranslationQueue(translations);
         vm->setLanguageManager(languages);
     }

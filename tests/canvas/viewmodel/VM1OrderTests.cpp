@@ -1,4 +1,5 @@
 #include "VM1Support.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -139,7 +140,7 @@ TEST_F(VM1Test, PairedGroupMembersAreSpacedByTheirDisplayedWidths)
     ASSERT_NE(openScale, closedScale);
 
     auto a = VM1Board::base(open, 0, 1, 2.0f), b = VM1Board::base(closed, 5, 2, 1.0f);
-    auto vm = VXCanvasViewModel::make(engine, { a, b }, false, services());
+    auto vm = GlimmetDocument::startViewModel(engine, { a, b }, false, services());
     const float start = std::min(0 - 2.0f * openScale / 2, 5 - 1.0f * closedScale / 2);
     ASSERT_TRUE(ArtboardRowWrites(*vm).applyArtboardOrder({ b->id(), a->id() }));
     EXPECT_NEAR(b->position().x, start + closedScale / 2, 1e-5);

@@ -2,6 +2,7 @@
 
 #include "FakeRenderEngine.h"
 #include "FakeThumbnailQueue.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
@@ -58,10 +59,10 @@ protected:
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
 
     VXCanvasViewModel::Services services() const { return { scheduler, queue }; }
-    std::shared_ptr<VXCanvasViewModel> makeNew() { return VXCanvasViewModel::make(engine, services()); }
+    std::shared_ptr<VXCanvasViewModel> makeNew() { return GlimmetDocument::startViewModel(engine, services()); }
     std::shared_ptr<VXCanvasViewModel> open(VXCanvasViewModel::ArtboardList artboards, bool layout = false)
     {
-        return VXCanvasViewModel::make(engine, std::move(artboards), layout, services());
+        return GlimmetDocument::startViewModel(engine, std::move(artboards), layout, services());
     }
 };
 

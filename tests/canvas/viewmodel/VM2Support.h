@@ -2,6 +2,7 @@
 
 #include "FakeRenderEngine.h"
 #include "FakeThumbnailQueue.h"
+#include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -29,7 +30,7 @@ protected:
     VXCanvasViewModel::Services services() const { return { scheduler, queue }; }
     std::shared_ptr<VXCanvasViewModel> open(VXCanvasViewModel::ArtboardList artboards)
     {
-        return VXCanvasViewModel::make(engine, std::move(artboards), false, services());
+        return GlimmetDocument::startViewModel(engine, std::move(artboards), false, services());
     }
     // Gives the view model a coordinator bound to `manager`, as its window does.
     void coordinate(const std::shared_ptr<VXCanvasViewModel> &vm)
