@@ -1,22 +1,12 @@
 #include "ui/GMCharacterCountIndicator.h"
 
 #include "ui/GMTooltip.h"
+#include "ui/StudioChrome.h"
 #include "ui/UiServices.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
 #include <algorithm>
-
-namespace {
-
-QColor mixed(const QColor &from, const QColor &to, double t)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-        float(from.greenF() + (to.greenF() - from.greenF()) * t),
-        float(from.blueF() + (to.blueF() - from.blueF()) * t));
-}
-
-} // namespace
 
 GMCharacterCountIndicator::GMCharacterCountIndicator(
     const QString &tooltipTitle, const QString &tooltipMessage, QWidget *parent)
@@ -34,7 +24,7 @@ GMCharacterCountIndicator::GMCharacterCountIndicator(
         const double t = value.toDouble();
         const Gauge target = gauge(m_currentCount, m_maxCount);
         m_shownProgress = m_fromProgress + (target.progress - m_fromProgress) * t;
-        m_shownColor = mixed(m_fromColor, color(target.level), t);
+        m_shownColor = StudioChrome::mixedColor(m_fromColor, color(target.level), t);
         update();
     });
     GMTooltip::attach(this,

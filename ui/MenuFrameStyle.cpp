@@ -1,5 +1,7 @@
 #include "ui/MenuFrameStyle.h"
 
+#include "ui/StudioChrome.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QIcon>
@@ -22,12 +24,6 @@ bool isDark(const QPalette &palette)
 bool isFusion(const QStyle &style)
 {
     return style.name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0;
-}
-
-QColor mixed(const QColor &a, const QColor &b, double amount)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * amount),
-        float(a.greenF() + (b.greenF() - a.greenF()) * amount), float(a.blueF() + (b.blueF() - a.blueF()) * amount));
 }
 
 // Fusion's own arrows for a tool bar too narrow for its items, the same pictures at the
@@ -99,10 +95,12 @@ MenuFrameStyle::Colors MenuFrameStyle::colors(const QPalette &palette)
     const QColor window = palette.color(QPalette::Window);
     if (isDark(palette)) {
         // A dark desktop lifts its menus above the window: lighter, with a light rim.
-        const QColor surface = mixed(window, Qt::white, 0.08);
-        return { surface, mixed(window, Qt::white, 0.28), mixed(window, Qt::black, 0.6) };
+        const QColor surface = StudioChrome::mixedColor(window, Qt::white, 0.08);
+        return { surface, StudioChrome::mixedColor(window, Qt::white, 0.28),
+            StudioChrome::mixedColor(window, Qt::black, 0.6) };
     }
-    return { palette.color(QPalette::Base), mixed(window, Qt::black, 0.3), mixed(window, Qt::black, 0.18) };
+    return { palette.color(QPalette::Base), StudioChrome::mixedColor(window, Qt::black, 0.3),
+        StudioChrome::mixedColor(window, Qt::black, 0.18) };
 }
 
 int MenuFrameStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const

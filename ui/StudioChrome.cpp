@@ -10,6 +10,13 @@ QColor rgb(int r, int g, int b)
 } // namespace
 
 // The application's own brand colours; these names resolve to one colour each.
+QColor mixedColor(const QColor &from, const QColor &to, double amount)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * amount),
+        float(from.greenF() + (to.greenF() - from.greenF()) * amount),
+        float(from.blueF() + (to.blueF() - from.blueF()) * amount));
+}
+
 QColor brandColor()
 {
     return rgb(255, 105, 72);

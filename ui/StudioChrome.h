@@ -16,6 +16,9 @@ struct HandleColors {
     friend bool operator==(const HandleColors &, const HandleColors &) = default;
 };
 
+// `from` moved toward `to` by `amount` (0 to 1), opaque.
+[[nodiscard]] QColor mixedColor(const QColor &from, const QColor &to, double amount);
+
 [[nodiscard]] QColor brandColor();
 [[nodiscard]] QColor brandTextColor();
 [[nodiscard]] QColor warmInkColor();
