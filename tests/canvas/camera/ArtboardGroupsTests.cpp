@@ -50,6 +50,20 @@ protected:
         EXPECT_EQ(groups.contentWorldBounds(), fresh.contentWorldBounds()) << step;
     }
 
+    // Seven phones "S0" to "S6" in a row, every third numbered, and one iPad "S7", all shown
+    // and grouped once.
+    std::vector<std::shared_ptr<VXArtboard>> showEightBoards()
+    {
+        std::vector<std::shared_ptr<VXArtboard>> all;
+        for (int i = 0; i < 8; ++i) {
+            all.push_back(CanvasTestBoards::board(i == 7 ? ipad : iphone, { float(2 * i), 0, 0 }, { 1, 2 },
+                i % 3 ? std::nullopt : std::optional<qint64>(i), QStringLiteral("S%1").arg(i)));
+            shown.push_back(all.back());
+        }
+        expectFresh("first");
+        return all;
+    }
+
     ArtboardGroups::ArtboardList shown;
     GroupCache groupCache;
     BoundsCache boundsCache;
@@ -299,13 +313,7 @@ TEST_F(ArtboardGroupsTest, RenamesThatTieOrCrossAreGroupedAsAFreshGroupingGroups
 // to be filled anew.
 TEST_F(ArtboardGroupsTest, RenamesTakenBoardByBoardAreGroupedAsAFreshGroupingGroupsThem)
 {
-    std::vector<std::shared_ptr<VXArtboard>> all;
-    for (int i = 0; i < 8; ++i) {
-        all.push_back(CanvasTestBoards::board(i == 7 ? ipad : iphone, { float(2 * i), 0, 0 }, { 1, 2 },
-            i % 3 ? std::nullopt : std::optional<qint64>(i), QStringLiteral("S%1").arg(i)));
-        shown.push_back(all.back());
-    }
-    expectFresh("first");
+    const auto all = showEightBoards();
     const auto rename = [&](const std::vector<std::pair<size_t, QString>> &names) {
         std::vector<const ObservationRegistrar *> renamed;
         for (const auto &[index, name] : names) {
@@ -342,13 +350,7 @@ TEST_F(ArtboardGroupsTest, RenamesTakenBoardByBoardAreGroupedAsAFreshGroupingGro
 // but the renamed one read.
 TEST_F(ArtboardGroupsTest, RenamesThatTieAreTakenByTheOrderOfTheList)
 {
-    std::vector<std::shared_ptr<VXArtboard>> all;
-    for (int i = 0; i < 8; ++i) {
-        all.push_back(CanvasTestBoards::board(i == 7 ? ipad : iphone, { float(2 * i), 0, 0 }, { 1, 2 },
-            i % 3 ? std::nullopt : std::optional<qint64>(i), QStringLiteral("S%1").arg(i)));
-        shown.push_back(all.back());
-    }
-    expectFresh("first");
+    const auto all = showEightBoards();
     const auto rename = [&](size_t index, const QString &name, size_t tiesPlaced) {
         all[index]->setName(name);
         return ArtboardGroups::applyRenames(groupCache, boundsCache, { &all[index]->registrar() }, tiesPlaced);
