@@ -11,7 +11,6 @@ namespace {
 std::atomic<std::uint64_t> nextEntityID { 1 };
 // Moves begun and not ended, in every scene of the process: with none an update has nothing
 // to advance, and each draw walked every node of a scene that holds every board's devices.
-// An entity dropped while it moves leaves its move counted, which only costs that walk.
 std::atomic<std::int64_t> runningMoves { 0 };
 
 void endMove(std::optional<Scene3DTransformAnimation> &animation)
@@ -33,6 +32,11 @@ Float3 normalized(Float3 v)
 Scene3DEntity::Scene3DEntity()
     : m_id(nextEntityID++)
 {
+}
+
+Scene3DEntity::~Scene3DEntity()
+{
+    endMove(m_transformAnimation);
 }
 
 Scene3DEntity::Pointer Scene3DEntity::make(QString name)

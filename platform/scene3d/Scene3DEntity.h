@@ -28,6 +28,11 @@ public:
     using Pointer = std::shared_ptr<Scene3DEntity>;
 
     Scene3DEntity();
+    ~Scene3DEntity();
+    // A copy would carry a running move the process-wide count does not know; clone() makes
+    // a copy without it.
+    Scene3DEntity(const Scene3DEntity &) = delete;
+    Scene3DEntity &operator=(const Scene3DEntity &) = delete;
     static Pointer make(QString name = {});
 
     // Unique within the process; a clone gets new identifiers.
