@@ -5,12 +5,12 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/LocalizationEdits.h"
 #include "canvas/undo/RetranslationEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 
 namespace MCPDesignTools {

@@ -2,7 +2,7 @@
 #include "appstore/VXExporterASC.h"
 #include "appstore/VXExporterASCPrivate.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/VXArtboard.h"
 

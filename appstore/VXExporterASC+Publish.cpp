@@ -13,7 +13,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"

@@ -8,11 +8,12 @@
 #include "canvas/ArtboardGroups.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/view/CanvasCameraCommands.h"
 #include "canvas/view/CanvasViewState.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"
@@ -165,20 +166,20 @@ void BM_CanvasLanguageUntilPainted(benchmark::State &bench)
     LanguageLayerManager &languages = *viewModel.languageManager();
     QStringList codes = LanguageLayerManager::suggestedLanguages(viewModel.artboards());
     if (switching)
-        languages.addLanguage(codes.front(), viewModel, false);
+        LanguageLayerWrites(languages).addLanguage(codes.front(), viewModel, false);
     frame.canvas->evaluateNow();
     frame.paint();
     int turn = 0;
     for (auto _ : bench) {
         if (switching) {
-            languages.setActiveLanguage(turn % 2 ? std::nullopt : std::optional(codes.front()));
+            LanguageLayerWrites(languages).setActiveLanguage(turn % 2 ? std::nullopt : std::optional(codes.front()));
         } else {
             if (turn >= codes.size()) {
                 bench.SkipWithError("no more languages to add");
                 break;
             }
-            languages.addLanguage(codes.at(turn), viewModel, false);
-            languages.setActiveLanguage(codes.at(turn));
+            LanguageLayerWrites(languages).addLanguage(codes.at(turn), viewModel, false);
+            LanguageLayerWrites(languages).setActiveLanguage(codes.at(turn));
         }
         ++turn;
         frame.canvas->evaluateNow();

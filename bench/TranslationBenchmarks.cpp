@@ -2,7 +2,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"

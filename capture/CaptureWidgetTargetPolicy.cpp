@@ -1,7 +1,7 @@
 #include "capture/CaptureWidgetTargetPolicy.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>

@@ -6,11 +6,12 @@
 #include "canvas/operations/DroppedFileOperations.h"
 #include "canvas/operations/SelectedArtboardOperations.h"
 #include "canvas/ports/ActiveViewModelProviding.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/VariantReads.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/DeviceWrites.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/SizePresetWrites.h"
 #include "canvas/writes/TemplateWrites.h"
@@ -65,9 +66,9 @@ void captureShowLanguageOf(VXCanvasViewModel &viewModel, const VXArtboard &artbo
     const std::optional<QString> active = manager->activeLanguage();
     const std::optional<QString> own = artboard.languageCode();
     if (own && own != active)
-        manager->setActiveLanguage(own);
+        LanguageLayerWrites(*manager).setActiveLanguage(own);
     else if (!own && active)
-        manager->setActiveLanguage(std::nullopt);
+        LanguageLayerWrites(*manager).setActiveLanguage(std::nullopt);
 }
 
 } // namespace

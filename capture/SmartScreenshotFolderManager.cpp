@@ -3,7 +3,7 @@
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ScreenImageOperations.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "capture/ScreenshotFolderEntries.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/SupportedImageExtensions.h"

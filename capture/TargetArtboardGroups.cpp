@@ -1,7 +1,7 @@
 #include "capture/TargetArtboardGroups.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "capture/CaptureNaturalOrder.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"

@@ -5,7 +5,8 @@
 #include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
@@ -367,7 +368,7 @@ void LanguageAddSheetModel::addSelectedLanguages()
             TranslationSettingsWrites(*viewModel).setTranslationEngine(m_selectedModel.translationEngine(), code);
             TranslationSettingsWrites(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
             if (m_services.languageManager)
-                m_services.languageManager->addLanguage(code, *viewModel, translate);
+                LanguageLayerWrites(*m_services.languageManager).addLanguage(code, *viewModel, translate);
         }
         // Texts already kept for the code (a language removed and added again) stay.
         if (m_services.metadata && !m_services.metadata->entries().contains(code))
@@ -376,7 +377,7 @@ void LanguageAddSheetModel::addSelectedLanguages()
             translateMetadata(code);
     }
     if (!codes.isEmpty() && m_services.languageManager)
-        m_services.languageManager->setActiveLanguage(codes.back());
+        LanguageLayerWrites(*m_services.languageManager).setActiveLanguage(codes.back());
     if (viewModel && viewModel->screenshotFolderBinding())
         ScreenImageOperations(*viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
     if (m_services.onClose)

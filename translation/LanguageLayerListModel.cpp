@@ -4,9 +4,10 @@
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "model/core/LanguageRegistry.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void LanguageLayerListModel::setSelection(Selection selection)
         return;
     const auto chosen = *m_selection.cbegin();
     if (chosen != m_services.languageManager->activeLanguage())
-        m_services.languageManager->setActiveLanguage(chosen);
+        LanguageLayerWrites(*m_services.languageManager).setActiveLanguage(chosen);
 }
 
 void LanguageLayerListModel::activeLanguageChanged()

@@ -3,12 +3,13 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/reads/VariantReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/LanguageRegistry.h"
@@ -286,7 +287,7 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
                     VariantWrites(*viewModel).removeVariants(*stored);
             }
             if (m_services.languageManager)
-                m_services.languageManager->deactivateLanguage(language);
+                LanguageLayerWrites(*m_services.languageManager).deactivateLanguage(language);
             if (m_services.metadata) {
                 auto entries = m_services.metadata->entries();
                 if (entries.erase(language) > 0)
@@ -294,12 +295,12 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
             }
         }
         TranslationSettingsWrites(*viewModel).removeTranslationSettings(language);
-        LanguageLayerManager::clearTranslationSuppression(language, true);
+        LanguageLayerWrites::clearTranslationSuppression(language, true);
     }
     if (m_services.languageManager) {
         const auto &active = m_services.languageManager->activeLanguage();
         if (active && LanguageRegistry::familyCode(*active) == family)
-            m_services.languageManager->setActiveLanguage(std::nullopt);
+            LanguageLayerWrites(*m_services.languageManager).setActiveLanguage(std::nullopt);
     }
     applySource(m_services, LanguageRegistry::normalize(source));
     auto queued = retranslateAllVariants();
@@ -311,7 +312,7 @@ void LanguageLayerRowModel::applySource(const Services &services, const std::opt
 {
     services.viewModel->setBaseLanguageCode(code);
     if (services.languageManager)
-        services.languageManager->setBaseLanguage(code);
+        LanguageLayerWrites(*services.languageManager).setBaseLanguage(code);
 }
 
 LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants()

@@ -3,11 +3,12 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
 #include "canvas/undo/TranslationEdits.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CallbackAwaiter.h"
@@ -338,9 +339,9 @@ bool StableTranslationWorker::applyResult(const QUuid &blockID, const SentText &
 
 void StableTranslationWorker::clearSuppression()
 {
-    LanguageLayerManager::clearTranslationSuppression(languageCode(), false);
+    LanguageLayerWrites::clearTranslationSuppression(languageCode(), false);
     if (const auto &base = m_languageManager->baseLanguageCode())
-        LanguageLayerManager::clearTranslationSuppression(*base, false);
+        LanguageLayerWrites::clearTranslationSuppression(*base, false);
 }
 
 QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
@@ -762,6 +763,6 @@ QCoro::Task<> StableBatchWorker::runCloud(CancellationToken token)
     if (wasCompleted)
         co_return;
     if (source)
-        LanguageLayerManager::clearTranslationSuppression(*source, false);
-    LanguageLayerManager::clearTranslationSuppression(m_job->languageCode, false);
+        LanguageLayerWrites::clearTranslationSuppression(*source, false);
+    LanguageLayerWrites::clearTranslationSuppression(m_job->languageCode, false);
 }

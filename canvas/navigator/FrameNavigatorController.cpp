@@ -2,10 +2,11 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -450,7 +451,7 @@ void FrameNavigatorController::viewSource(const NavigatorSection &section)
         return;
     if (m_languageManager && m_languageManager->activeLanguage()) {
         m_switchedBySourceView = true;
-        m_languageManager->setActiveLanguage(std::nullopt);
+        LanguageLayerWrites(*m_languageManager).setActiveLanguage(std::nullopt);
     }
     m_inputs.onOpenScreenshots();
     SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(source->id()) });

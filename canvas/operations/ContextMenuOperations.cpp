@@ -5,9 +5,9 @@
 #include "canvas/operations/ArtboardStyleOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelTransforms.h"
 

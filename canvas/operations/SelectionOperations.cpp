@@ -2,8 +2,9 @@
 
 #include "canvas/ArtboardGroups.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/SelectionReads.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
 
@@ -54,7 +55,7 @@ void SelectionOperations::editSource(const QUuid &variantID)
     if (!variant || !variant->variation())
         return;
     if (const auto &languages = m_viewModel.languageManager())
-        languages->setActiveLanguage(std::nullopt);
+        LanguageLayerWrites(*languages).setActiveLanguage(std::nullopt);
     if (!variant->parentID() || !m_viewModel.artboard(*variant->parentID()))
         return;
     const QUuid baseID = *variant->parentID();

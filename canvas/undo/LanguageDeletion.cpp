@@ -3,11 +3,12 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/VXArtboard.h"
 
@@ -42,7 +43,7 @@ void setEntry(AppStoreMetadataStoring &store, const AppStoreMetadataEntry &entry
 void deactivate(LanguageLayerManager *manager, const QString &code)
 {
     if (manager && manager->activeLanguage() == code)
-        manager->setActiveLanguage(std::nullopt);
+        LanguageLayerWrites(*manager).setActiveLanguage(std::nullopt);
 }
 
 } // namespace
@@ -156,7 +157,7 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
     if (previous && context->languageManager
         && std::ranges::any_of(context->packages, [&](const Package &p) { return p.languageCode == *previous; })
         && context->languageManager->activeLanguage() != previous)
-        context->languageManager->setActiveLanguage(previous);
+        LanguageLayerWrites(*context->languageManager).setActiveLanguage(previous);
     m_coordinator.registerStep(
         actionName(context->packages.size()),
         [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).redeleteLocalizations(context); },

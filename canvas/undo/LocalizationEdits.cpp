@@ -1,10 +1,11 @@
 #include "canvas/undo/LocalizationEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 
 void LocalizationEdits::addLanguage(
@@ -15,7 +16,7 @@ void LocalizationEdits::addLanguage(
         return;
     const bool hadSettings = TranslationSettingsReads(*viewModel).storedTranslationSettings(code).engine.has_value();
     const bool hadLanguage = LanguageLayerManager::languageCodes(viewModel->artboards()).contains(code);
-    manager->addLanguage(code, *viewModel, translate);
+    LanguageLayerWrites(*manager).addLanguage(code, *viewModel, translate);
     if (hadLanguage || !LanguageLayerManager::languageCodes(viewModel->artboards()).contains(code))
         return;
     const std::weak_ptr<LanguageLayerManager> weakManager = manager;

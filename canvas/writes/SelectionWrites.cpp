@@ -1,8 +1,8 @@
 #include "canvas/writes/SelectionWrites.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/SelectionReads.h"
-#include "canvas/writes/LanguageLayerManager.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 

@@ -5,8 +5,6 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SizePresetWrites.h"
-#include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/InstalledTemplateRegistry.h"

@@ -12,7 +12,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ScreenshotFolderBinding.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "capture/SmartScreenshotFolderManager.h"
 #include "capture/ui/VXMetadataInfoView.h"
 #include "model/core/VXArtboard.h"

@@ -1,5 +1,6 @@
 #include "TranslationWindowTest.h"
 #include "canvas/translation/StaleTranslations.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "translation/LanguageLayerRowModel.h"
 
 #include <set>
@@ -131,10 +132,10 @@ void editAndOpenEveryLayer(TranslationRecovery &t)
     t.runTimers();
     ASSERT_TRUE(t.runUntil([&] { return t.server.heldCount() == 3; }));
     for (const QString &code : languages) {
-        t.window->languageManager().setActiveLanguage(code);
+        LanguageLayerWrites(t.window->languageManager()).setActiveLanguage(code);
         t.runTimers(500);
     }
-    t.window->languageManager().setActiveLanguage(std::nullopt);
+    LanguageLayerWrites(t.window->languageManager()).setActiveLanguage(std::nullopt);
     t.runTimers();
     t.slow = false;
     t.server.releaseHeld();

@@ -11,7 +11,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"

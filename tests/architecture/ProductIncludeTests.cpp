@@ -53,43 +53,27 @@ const std::set<std::string> plainTypesAtCanvasTop { "canvas/VXSelection.h" };
 const std::set<std::string> notYetPlainAtCanvasTop { "canvas/VXCanvasViewModel.h", "canvas/CanvasServices.h" };
 
 // The files outside canvas/ that include canvas/writes/ today, and which of its headers:
-// 43 includes in 27 files, most of them for the language layers, which are to move onto
-// the view model or small query handles as the selection, the translation settings and
-// the variants did (canvas/reads/). Take an entry out when its file stops including the
-// header; add none.
+// 26 includes in 12 files, each for a write no verb offers yet; what they only read, the
+// language layers among it, comes from canvas/reads/. Take an entry out when its file
+// stops including the header; add none.
 const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
     { "agent/MCPDesignTools+Artboards.cpp", { "ArtboardRowWrites.h", "ArtboardWrites.h" } },
-    { "agent/MCPDesignTools+Localization.cpp", { "LanguageLayerManager.h" } },
-    { "app/shell/DocumentRoot.cpp", { "LanguageLayerManager.h" } },
+    { "app/shell/DocumentRoot.cpp", { "LanguageLayerWrites.h" } },
     { "app/studio/StudioCommands.cpp", { "SelectionWrites.h" } },
-    { "app/studio/VXStudioView.cpp", { "LanguageLayerManager.h", "SelectionWrites.h" } },
-    { "appstore/ASCPublishRun+Outcome.cpp", { "LanguageLayerManager.h" } },
-    { "appstore/ASCPublishRun.cpp", { "LanguageLayerManager.h" } },
-    { "appstore/VXExporterASC+Artboards.cpp", { "LanguageLayerManager.h" } },
-    { "appstore/VXExporterASC+Form.cpp", { "LanguageLayerManager.h" } },
-    { "appstore/VXExporterASC+Publish.cpp", { "LanguageLayerManager.h" } },
-    { "appstore/ui/VXMetadataPane.cpp", { "LanguageLayerManager.h" } },
-    { "capture/CaptureWidgetTargetPolicy.cpp", { "LanguageLayerManager.h" } },
+    { "app/studio/VXStudioView.cpp", { "SelectionWrites.h" } },
     { "capture/ModifiedCaptureWidgetContentView.cpp",
-        { "ArtboardWrites.h", "DeviceWrites.h", "LanguageLayerManager.h", "SelectionWrites.h", "SizePresetWrites.h",
+        { "ArtboardWrites.h", "DeviceWrites.h", "LanguageLayerWrites.h", "SelectionWrites.h", "SizePresetWrites.h",
             "TemplateWrites.h", "VariantWrites.h" } },
-    { "capture/SmartScreenshotFolderManager.cpp", { "LanguageLayerManager.h" } },
-    { "capture/TargetArtboardGroups.cpp", { "LanguageLayerManager.h" } },
     { "inspector/devices/DevicesInspectorController.cpp", { "DeviceWrites.h" } },
     { "inspector/frame/ui/VXInspectorArtboard.cpp", { "DeviceWrites.h" } },
-    { "inspector/templates/TemplateLibraryController.cpp", { "SizePresetWrites.h", "TemplateWrites.h" } },
     { "templates/TemplateCreationOperations.cpp",
         { "ArtboardPositionWrites.h", "ArtboardRowWrites.h", "ScreenshotCreationWrites.h", "SelectionWrites.h",
             "SizePresetWrites.h" } },
-    { "translation/LanguageAddSheetModel.cpp", { "LanguageLayerManager.h", "TranslationSettingsWrites.h" } },
-    { "translation/LanguageLayerListModel.cpp", { "LanguageLayerManager.h" } },
+    { "translation/LanguageAddSheetModel.cpp", { "LanguageLayerWrites.h", "TranslationSettingsWrites.h" } },
+    { "translation/LanguageLayerListModel.cpp", { "LanguageLayerWrites.h" } },
     { "translation/LanguageLayerRowModel.cpp",
-        { "LanguageLayerManager.h", "TranslationSettingsWrites.h", "VariantWrites.h" } },
-    { "translation/TranslationQueue.cpp", { "LanguageLayerManager.h" } },
-    { "translation/TranslationWorkers.cpp", { "LanguageLayerManager.h" } },
-    { "translation/ui/LanguageAddSheet.cpp", { "LanguageLayerManager.h" } },
-    { "translation/ui/LanguageLayerEntries.cpp", { "LanguageLayerManager.h" } },
-    { "translation/ui/LanguageLayerList.cpp", { "LanguageLayerManager.h" } },
+        { "LanguageLayerWrites.h", "TranslationSettingsWrites.h", "VariantWrites.h" } },
+    { "translation/TranslationWorkers.cpp", { "LanguageLayerWrites.h" } },
 };
 
 } // namespace

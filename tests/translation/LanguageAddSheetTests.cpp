@@ -2,6 +2,7 @@
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/reads/TranslationSettingsReads.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "translation/LanguageAddSheetModel.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(LanguageAddSheetTest, CandidatesAreTheStoreLanguagesButTheSourceAndTheSearchNarrowsThem)
 {
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     auto model = sheet();
     const QStringList candidates = model.candidateCodes();
     EXPECT_EQ(candidates.size(), 49);
@@ -261,7 +262,7 @@ TEST_F(LanguageAvailabilityTest, RowStatesFollowTheEngineThePacksAndTheDocument)
 {
     using Status = LanguageAddSheetModel::RowStatus;
     using Kind = Selection::Kind;
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     addVariant(addBase(), QStringLiteral("ja"));
     onDevice->languages = { { "en", {} }, { "de", {} }, { "fr", {} }, { "ja", {} } };
     onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
@@ -302,7 +303,7 @@ TEST_F(LanguageAvailabilityTest, RowStatesFollowTheEngineThePacksAndTheDocument)
 TEST_F(LanguageAvailabilityTest, ADownloadWaitsForTheInstalledPackEveryTwoSecondsAndGivesUpAfter600)
 {
     using Status = LanguageAddSheetModel::RowStatus;
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     onDevice->languages = { { "en", {} }, { "fr", {} } };
     onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
     auto model = availabilitySheet();
@@ -335,7 +336,7 @@ TEST_F(LanguageAvailabilityTest, ADownloadWaitsForTheInstalledPackEveryTwoSecond
 
 TEST_F(LanguageAvailabilityTest, ARefusedDownloadIsOfferedAgainWithoutAnyQuery)
 {
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     onDevice->languages = { { "en", {} }, { "fr", {} } };
     onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
     onDevice->prepareOutcome = { OnDeviceTranslation::Outcome::Kind::failed, QStringLiteral("refused") };

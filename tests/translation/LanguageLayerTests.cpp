@@ -1,6 +1,7 @@
 #include "TranslationTestSupport.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/writes/LanguageLayerAdded.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
@@ -34,7 +35,7 @@ TEST_F(LanguageLayerTest, AddingALanguageMakesVariantsQueuesThemAndTellsOnce)
     const auto home = addBase();
     const auto settingsBoard = addBase();
     addVariant(home, "de");
-    languages->addLanguage("fr", *viewModel, true);
+    LanguageLayerWrites(*languages).addLanguage("fr", *viewModel, true);
 
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), (QStringList { "de", "fr" }));
     EXPECT_NE(itemFor(home->id(), "fr"), nullptr);
@@ -48,8 +49,8 @@ TEST_F(LanguageLayerTest, AddingALanguageMakesVariantsQueuesThemAndTellsOnce)
     EXPECT_EQ(languages->activeLanguage(), std::nullopt);
 
     // Once per settings domain, and nothing at all for a language already there.
-    languages->addLanguage("FR", *viewModel, true);
-    languages->addLanguage("fr", *viewModel, true);
+    LanguageLayerWrites(*languages).addLanguage("FR", *viewModel, true);
+    LanguageLayerWrites(*languages).addLanguage("fr", *viewModel, true);
     EXPECT_EQ(eventNames(),
         (std::vector<QString> {
             "Translations.Language.added", "first_language_added", "Translations.Language.added" }));
@@ -62,7 +63,7 @@ TEST_F(LanguageLayerTest, AddingALanguageMakesVariantsQueuesThemAndTellsOnce)
 TEST_F(LanguageLayerTest, WithoutTranslateNothingIsQueued)
 {
     const auto home = addBase();
-    languages->addLanguage("fr", *viewModel, false);
+    LanguageLayerWrites(*languages).addLanguage("fr", *viewModel, false);
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList { "fr" });
     EXPECT_TRUE(queue->workQueue().isEmpty());
     EXPECT_EQ(TranslationSettingsReads(*viewModel).storedTranslationSettings("fr").engine, "openAI");
@@ -74,8 +75,8 @@ TEST_F(LanguageLayerTest, AStoredChoiceIsKeptAndADocumentWithoutSourcesIsLeftAlo
     const QUuid model = QUuid::createUuid();
     settings->cloudOverrides.insert("it", model);
     TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
-    languages->addLanguage("fr", *viewModel, true);
-    languages->addLanguage("it", *viewModel, true);
+    LanguageLayerWrites(*languages).addLanguage("fr", *viewModel, true);
+    LanguageLayerWrites(*languages).addLanguage("it", *viewModel, true);
     const auto stored = TranslationSettingsReads(*viewModel).storedTranslationSettings("fr");
     EXPECT_EQ(stored.engine, "manual");
     EXPECT_EQ(stored.cloudConfigID, std::nullopt);
@@ -88,7 +89,7 @@ TEST_F(LanguageLayerTest, AStoredChoiceIsKeptAndADocumentWithoutSourcesIsLeftAlo
         { .parentID = QUuid::createUuid(), .variation = VXVariation { VXVariationKind::language, "de" } });
     viewModel->appendArtboards({ orphan });
     events.clear();
-    languages->addLanguage("ja", *viewModel, true);
+    LanguageLayerWrites(*languages).addLanguage("ja", *viewModel, true);
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(LanguageLayerManager::languageCodes(viewModel->artboards()).contains("ja"));
 }
@@ -115,29 +116,29 @@ TEST_F(LanguageLayerTest, ListsLayersAndSuggestions)
 
 TEST_F(LanguageLayerTest, TheShownLayerAndTheBaseLanguage)
 {
-    languages->setActiveLanguage("de");
-    languages->deactivateLanguage("fr");
+    LanguageLayerWrites(*languages).setActiveLanguage("de");
+    LanguageLayerWrites(*languages).deactivateLanguage("fr");
     EXPECT_EQ(languages->activeLanguage(), "de");
-    languages->deactivateLanguage("de");
+    LanguageLayerWrites(*languages).deactivateLanguage("de");
     EXPECT_EQ(languages->activeLanguage(), std::nullopt);
-    languages->setBaseLanguage(QString("en_us"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QString("en_us"));
     EXPECT_EQ(languages->baseLanguageCode(), "en-US");
-    languages->setBaseLanguage(std::nullopt);
+    LanguageLayerWrites(*languages).setBaseLanguage(std::nullopt);
     EXPECT_EQ(languages->baseLanguageCode(), std::nullopt);
 }
 
 TEST(TranslationSuppression, AnExpiredEntryIsRemovedByTheFirstCheck)
 {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'000'000, Qt::UTC);
-    LanguageLayerManager::suppressTranslation("pt-BR", false, now.addSecs(10));
+    LanguageLayerWrites::suppressTranslation("pt-BR", false, now.addSecs(10));
     EXPECT_TRUE(LanguageLayerManager::isTranslationSuppressed("pt-PT", false, now));
     EXPECT_FALSE(LanguageLayerManager::isTranslationSuppressed("pt-BR", true, now));
     // Expired at its own moment, and removed by that check: an earlier moment no longer finds it.
     EXPECT_FALSE(LanguageLayerManager::isTranslationSuppressed("pt", false, now.addSecs(10)));
     EXPECT_FALSE(LanguageLayerManager::isTranslationSuppressed("pt", false, now));
-    LanguageLayerManager::suppressTranslation("pt", false, now.addSecs(10));
+    LanguageLayerWrites::suppressTranslation("pt", false, now.addSecs(10));
     EXPECT_TRUE(LanguageLayerManager::isTranslationSuppressed("pt", false, now));
-    LanguageLayerManager::clearTranslationSuppression("pt-BR", false);
+    LanguageLayerWrites::clearTranslationSuppression("pt-BR", false);
     EXPECT_FALSE(LanguageLayerManager::isTranslationSuppressed("pt", false, now));
 }
 

@@ -1,6 +1,7 @@
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "platform/UndoManager.h"
 #include "translation/LanguageLayerListModel.h"
 
@@ -41,7 +42,7 @@ TEST_F(LanguageListTest, DeletingTwoLanguagesIsOneUndoStep)
     addVariant(home, "fr");
     addVariant(home, "ja");
     metadata->setEntry("de", { "Hallo", "", "" });
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
 
     LanguageLayerListModel({ viewModel, languages, queue, metadata, {} })
         .deleteLanguages({ std::nullopt, QStringLiteral("de"), QStringLiteral("fr") });

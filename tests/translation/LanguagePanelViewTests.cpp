@@ -4,6 +4,7 @@
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(LanguagePanelViewTest, TheSheetTicksSearchesAndAddsWhatTheEngineReaches)
 {
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     const auto home = addBase();
     addVariant(home, QStringLiteral("ja"));
     onDevice->languages = { { "en", {} }, { "de", {} }, { "fr", {} } };
@@ -126,7 +127,7 @@ TEST_F(LanguagePanelViewTest, TheSheetTicksSearchesAndAddsWhatTheEngineReaches)
 
 TEST_F(LanguagePanelViewTest, TheSheetAsksForItsIdealHeightAndItsListShowsEightLanguagesOrMore)
 {
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     addBase();
     auto sheet = makeSheet();
     sheet->resize(sheet->sizeHint());
@@ -148,7 +149,7 @@ TEST_F(LanguagePanelViewTest, TheSheetAsksForItsIdealHeightAndItsListShowsEightL
 TEST_F(LanguagePanelViewTest, TheSheetsDownloadButtonStartsThePackAndTheRowTurnsReady)
 {
     ScopedServices<UiServices> motion { [](UiServices &s) { s.reduceMotion = [] { return false; }; } };
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     addBase();
     onDevice->languages = { { "en", {} }, { "fr", {} } };
     onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
@@ -215,7 +216,7 @@ protected:
 
 TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionInOneStep)
 {
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     const auto home = addBase();
     addVariant(home, "fr");
     addVariant(home, "de");
@@ -257,7 +258,7 @@ TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionIn
     EXPECT_EQ(rowNames(*list), QStringList({ "English", "English (gb)" }));
 
     // The active layer changed elsewhere moves the selection.
-    languages->setActiveLanguage(QStringLiteral("en-GB"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("en-GB"));
     scheduler->runPending();
     EXPECT_EQ(list->model().selection(), (LanguageLayerListModel::Selection { "en-GB" }));
 }
@@ -436,7 +437,7 @@ TEST_F(LanguageListViewTest, TheRingEasesToTheNewFractionAndTheTitleShimmersAsAM
 // afresh lists.
 TEST_F(LanguageListViewTest, AfterEveryBatchTheListIsTheOneMadeAfresh)
 {
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     auto list = makeList();
     // Top to bottom, as the list lays its rows out.
     const auto shownRows = [](QWidget &shown) {

@@ -3,6 +3,7 @@
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "platform/UndoManager.h"
 #include "translation/LanguageLayerRowModel.h"
@@ -104,7 +105,7 @@ TEST_F(LanguageRowTest, ChangingTheSourceAsksFirstAndCancelChangesNothing)
     addVariant(home, "en-US");
     addVariant(home, "fr");
     viewModel->setBaseLanguageCode(QStringLiteral("de-DE"));
-    languages->setBaseLanguage(QStringLiteral("de-DE"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("de-DE"));
     metadata->setEntry("en-AU", { "Hi", "", "" });
 
     std::optional<LanguageLayerRowModel::SourceChangeQuestion> asked;
@@ -177,7 +178,7 @@ TEST_F(LanguageRowTest, ChoosingTheSourceAlreadySetChangesNothing)
     addVariant(home, "en-GB");
     addVariant(home, "fr");
     viewModel->setBaseLanguageCode(QStringLiteral("en-US"));
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
 
     bool asked = false;
     const auto ask
@@ -211,7 +212,7 @@ TEST_F(LanguageRowTest, ChangingTheSourceIsOneStepWhoseUndoRestoresEverything)
     translate(french, QStringLiteral("Un, corrigé à la main"));
     translate(australian, QStringLiteral("G'day"));
     viewModel->setBaseLanguageCode(QStringLiteral("de-DE"));
-    languages->setBaseLanguage(QStringLiteral("de-DE"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("de-DE"));
     metadata->setEntry("en-AU", { "Hi", "", "" });
     TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::apple, "en-AU");
     // Work that waited before the change, for a block of List, and the App Store texts.

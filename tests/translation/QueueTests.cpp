@@ -4,6 +4,7 @@
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/translation/TranslationServiceErrorAlert.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "platform/UndoManager.h"
 #include "tests/support/ChangeRecorder.h"
 
@@ -195,7 +196,7 @@ TEST_F(QueueTest, EnginesDecideWhatIsQueued)
 {
     const auto base = addBase();
     settings->overrides = { { "ja", TranslationEngine::manual }, { "fr", TranslationEngine::apple } };
-    LanguageLayerManager::suppressTranslation("fr", false, scheduler->clock()->wallNow().addSecs(60));
+    LanguageLayerWrites::suppressTranslation("fr", false, scheduler->clock()->wallNow().addSecs(60));
     struct Row {
         const char *code;
         std::optional<TranslationEngine> batchOverride;
@@ -217,7 +218,7 @@ TEST_F(QueueTest, EnginesDecideWhatIsQueued)
         const auto batch = queue->enqueueBatch(row.code, std::nullopt, { "Hi" }, row.batchOverride, "Metadata", {});
         EXPECT_EQ(batch.has_value(), row.queued) << row.code;
     }
-    LanguageLayerManager::clearTranslationSuppression("fr", false);
+    LanguageLayerWrites::clearTranslationSuppression("fr", false);
     queue->enqueueArtboard(base->id(), VXVariation { VXVariationKind::tone, "friendly" }, std::nullopt);
     EXPECT_EQ(itemFor(base->id(), "friendly"), nullptr);
 }
@@ -380,7 +381,7 @@ TEST_F(QueueTest, AnArtboardFailureAlertsAndOffersTryAgainAndRemoval)
     blocks[1].translatedString = QStringLiteral("Zwei, von Hand");
     blocks[2].translatedString = QStringLiteral("Drei");
     german->setTextBlocks(blocks);
-    languages->setActiveLanguage("de");
+    LanguageLayerWrites(*languages).setActiveLanguage("de");
     queue->enqueueArtboard(base->id(), "de", QSet<QUuid> { base->textBlocks()[0].id });
     const WorkItem item = onlyItem();
     (void)queue->scope(item);

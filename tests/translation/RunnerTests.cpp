@@ -6,6 +6,7 @@
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "platform/UndoManager.h"
@@ -244,7 +245,7 @@ TEST_P(AnswerAfterUndo, OfASourceChangeLeavesTheCorrectionsTheUndoPutBack)
     corrected[1].translatedString = "Zwei";
     variant->setTextBlocks(corrected);
     viewModel->setBaseLanguageCode(QStringLiteral("en-US"));
-    languages->setBaseLanguage(QStringLiteral("en-US"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("en-US"));
     bool undone = false;
     const auto manager = undoAtTheFirstAnswer(undone);
     startRunner();
@@ -347,7 +348,7 @@ TEST_F(RunnerTest, AStreamFailingMidwayAlertsAndTryAgainFinishesTheRest)
 TEST_F(RunnerTest, AnUnsupportedPairSaysWhichSideIsMissing)
 {
     settings->defaultEngineValue = TranslationEngine::apple;
-    languages->setBaseLanguage(QString("en"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QString("en"));
     const auto base = addBase();
     addVariant(base, "zh-Hant");
     onDevice->statuses.insert("en->zh-Hant", OnDeviceTranslation::Status::unsupported);
@@ -544,7 +545,7 @@ TEST_F(RunnerTest, AProviderFailureAlertsOncePerLanguageAndTryAgainRetriesEveryA
 
 TEST_F(RunnerTest, CloudArtboardsAreTranslatedInOneRequest)
 {
-    languages->setBaseLanguage(QString("en"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QString("en"));
     viewModel->setCustomTranslationInstructions(QString("Keep it short."));
     const auto base = addBase({ "One", "Two\r\n\r\nlines " });
     const auto variant = addVariant(base, "fr");
@@ -635,7 +636,7 @@ class SourceEdit : public RunnerTest, public ::testing::WithParamInterface<std::
 
 TEST_P(SourceEdit, RetranslatesOnlyTheEditedBlockInEveryCloudLanguage)
 {
-    languages->setActiveLanguage(GetParam());
+    LanguageLayerWrites(*languages).setActiveLanguage(GetParam());
     settings->overrides.insert("ja", TranslationEngine::manual);
     const auto base = addBase({ "One", "Two" });
     const auto german = addVariant(base, "de");

@@ -1,6 +1,6 @@
 #include "translation/ui/LanguageAddSheet.h"
 
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "platform/Observation.h"
 #include "platform/OnDeviceTranslation.h"
 #include "translation/ui/FlagImageView.h"

@@ -1,6 +1,6 @@
 #include "translation/ui/LanguageLayerEntries.h"
 
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "model/core/KnownBoards.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Observation.h"

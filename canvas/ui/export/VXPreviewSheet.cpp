@@ -2,12 +2,12 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/PreviewDeviceStage.h"
 #include "canvas/ui/export/PreviewSlotCard.h"
 #include "canvas/ui/export/PreviewStrip.h"
 #include "canvas/ui/export/SheetHeader.h"
-#include "canvas/writes/LanguageLayerManager.h"
 #include "ui/InkToggleStyle.h"
 #include "ui/SymbolIcon.h"
 

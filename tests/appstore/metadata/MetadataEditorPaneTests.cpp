@@ -6,7 +6,8 @@
 #include "appstore/ui/VXMetadataActionButton.h"
 #include "appstore/ui/VXMetadataPane.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "platform/ManualScheduler.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
@@ -139,7 +140,7 @@ TEST_F(MetadataPaneTest, TypingAfterAnUndoneImportDropsTheDocumentsRedo)
 TEST_F(MetadataPaneTest, ThePaneFollowsTheCanvasLanguageAndCountsCharacters)
 {
     EXPECT_EQ(pane->findChild<QLabel *>("studio.metadataLanguage")->text(), "Base · Source");
-    languages->setActiveLanguage(QString("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QString("de"));
     settle();
     EXPECT_EQ(description().toPlainText(), "Hallo");
     typeAtEnd(" Welt");
@@ -510,7 +511,7 @@ TEST(MetadataPaneTranslationWork, ImportWaitsForALocalizationsTranslation)
     QCoreApplication::processEvents();
     // The source language is never held back by translation work.
     EXPECT_TRUE(import->isEnabled());
-    languages->setActiveLanguage(QString("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QString("de"));
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(import->isEnabled());

@@ -7,12 +7,13 @@
 #include "canvas/CanvasBoardInputs.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/view/CanvasPanoramaPrefetch.h"
 #include "canvas/view/CanvasSpanPlan.h"
 #include "canvas/view/CanvasVisibleArtboards.h"
 #include "canvas/writes/ArtboardWrites.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "tests/canvas/camera/CanvasWidgetServices.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ protected:
     {
         viewModel = GlimmetDocument::startViewModel(engine, std::move(list), false, { scheduler, queue });
         viewModel->setLanguageManager(languages);
-        languages->setActiveLanguage(std::move(language));
+        LanguageLayerWrites(*languages).setActiveLanguage(std::move(language));
         canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);
         canvas->resize(1200, 800);
         canvas->show();
@@ -255,7 +256,7 @@ TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheCanvasIsTheOneMadeAfresh)
                 } },
             { "language",
                 [](VXCanvasViewModel &, LanguageLayerManager &languages) {
-                    languages.setActiveLanguage(QStringLiteral("de"));
+                    LanguageLayerWrites(languages).setActiveLanguage(QStringLiteral("de"));
                 } },
             { "added",
                 [](VXCanvasViewModel &vm, LanguageLayerManager &) {
@@ -285,7 +286,7 @@ TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheCanvasIsTheOneMadeAfresh)
         canvas.reset();
         viewModel->tearDown();
         scheduler->runPending();
-        languages->setActiveLanguage(std::nullopt);
+        LanguageLayerWrites(*languages).setActiveLanguage(std::nullopt);
     }
 }
 

@@ -2,8 +2,9 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/ui/VXCanvasExperimental.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "platform/ManualScheduler.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
@@ -179,7 +180,7 @@ TEST_F(CanvasRowsAndLayersTest, ALanguageSwitchCarriesTheSelectionAndSpanningRow
     EXPECT_TRUE(engine->spanAspects.value(artboards[1]->id()).first);
 
     SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(home->id()) });
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     canvas->evaluateNow();
     EXPECT_TRUE(canvas->visibleArtboardIDs().contains(german->id()));
     EXPECT_FALSE(canvas->visibleArtboardIDs().contains(home->id()));
@@ -194,7 +195,7 @@ TEST_F(CanvasRowsAndLayersTest, ALanguageSwitchCarriesTheSelectionAndSpanningRow
     ASSERT_TRUE(home->sequenceIndex() && artboards[1]->sequenceIndex());
     EXPECT_GT(*home->sequenceIndex(), *artboards[1]->sequenceIndex());
 
-    languages->setActiveLanguage(std::nullopt);
+    LanguageLayerWrites(*languages).setActiveLanguage(std::nullopt);
     canvas->evaluateNow();
     EXPECT_EQ(viewModel->selection(), QSet<VXSelection> { VXSelection::artboard(home->id()) });
 }

@@ -1,8 +1,9 @@
 #include "EditingSupport.h"
 #include "canvas/alerts/StudioToastRequest.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/DefaultArtboardSize.h"
@@ -332,7 +333,7 @@ TEST_F(SelectArtboardsTest, ShowsEachInTheActiveLanguageAndFocusesTheLastIfStill
     auto fr = variant(a, "fr");
     install({ a, b, fr });
     auto languages = std::make_shared<LanguageLayerManager>();
-    languages->setActiveLanguage(QStringLiteral("fr"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("fr"));
     vm->setLanguageManager(languages);
     QList<QUuid> focused;
     vm->setFocusCallback([&](const QUuid &id) { focused << id; });
@@ -357,7 +358,7 @@ TEST_F(SelectArtboardsTest, WithoutFocusTheRequestedIDsKeepTheCamera)
     auto fr = variant(a, "fr");
     install({ a, fr });
     auto languages = std::make_shared<LanguageLayerManager>();
-    languages->setActiveLanguage(QStringLiteral("fr"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("fr"));
     vm->setLanguageManager(languages);
     SelectionWrites(*vm).selectArtboards({ a->id() }, false);
     EXPECT_EQ(vm->selection(), selecting({ fr->id() }));

@@ -1,13 +1,13 @@
 #include "ExportTestSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/ui/export/PreviewCard.h"
 #include "canvas/ui/export/PreviewDeviceStage.h"
 #include "canvas/ui/export/PreviewSlotCard.h"
 #include "canvas/ui/export/PreviewStrip.h"
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "canvas/ui/export/VXPreviewSheet.h"
-#include "canvas/writes/LanguageLayerManager.h"
 #include "ui/InkButtonStyle.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,6 @@
 #include "NavigatorTestSupport.h"
 #include "canvas/navigator/NavigatorGroupHoverState.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(NavigatorSectionsTest, NodesSortByIndexThenTrimmedNameAndTheLanguageLayer
     EXPECT_EQ(nodes[0].id(), QStringLiteral("preset-") + group(*b2));
     EXPECT_EQ(nodes[1].displayName, ArtboardSizePreset::withID(QStringLiteral("app_store_mac"))->label);
 
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     const auto german = navigator->model().presetNodes();
     // The German layer: the variant stands for its base; the other bases stand in.
     EXPECT_EQ(german[0].artboardIDs.size(), 4);
@@ -127,7 +128,7 @@ TEST_F(NavigatorSectionsTest, NodesSortByIndexThenTrimmedNameAndTheLanguageLayer
     EXPECT_FALSE(navigator->model().sourceArtboard(sections.back()));
 
     open({ iphone(QStringLiteral("Only"), 1) });
-    languages->setActiveLanguage(QStringLiteral("fr"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("fr"));
     // A base without a French variant stands in, so the group keeps its node.
     EXPECT_EQ(navigator->model().presetNodes().size(), 1u);
 }

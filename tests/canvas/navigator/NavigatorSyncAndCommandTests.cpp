@@ -1,4 +1,5 @@
 #include "NavigatorTestSupport.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST_F(NavigatorCommandTest, DeleteGroupTakesTheBasesWithTheirVariantsAsOneStep)
     EXPECT_EQ(vm->artboards().size(), 4u);
     EXPECT_FALSE(manager->canUndo());
 
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     EXPECT_FALSE(navigator->groupMenu(navigator->model().sections()[2])[3].enabled);
     navigator->deleteGroup(group(*home));
     EXPECT_EQ(vm->artboards().size(), 4u);
@@ -181,7 +182,7 @@ TEST_F(NavigatorCommandTest, ViewSourceSelectsTheGroupsFirstBaseInTheSourceLangu
     const auto germanFirst = variant(first, QStringLiteral("de"));
     germanFirst->setSizePresetID(QStringLiteral("app_store_ipad"));
     open({ second, german, first, germanFirst });
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     const NavigatorSection section = navigator->model().sections()[2];
     EXPECT_FALSE(navigator->model().presetNode(section));
     EXPECT_EQ(navigator->model().sourceArtboard(section), second);
@@ -207,10 +208,10 @@ TEST_F(NavigatorCommandTest, AReorderOutsideTheSourceLanguageChangesNothing)
     const auto b = iphone(QStringLiteral("B"), 2);
     open({ a, b });
     const QList<QUuid> ids { a->id(), b->id() };
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     navigator->moveRows({ 0 }, 2, ids, group(*a));
     EXPECT_EQ(a->sequenceIndex(), 1);
-    languages->setActiveLanguage(std::nullopt);
+    LanguageLayerWrites(*languages).setActiveLanguage(std::nullopt);
     navigator->moveRows({ 0 }, 2, ids, group(*a));
     scheduler->runPending();
     EXPECT_EQ(navigator->model().presetNodes()[0].artboardIDs, (QList<QUuid> { b->id(), a->id() }));

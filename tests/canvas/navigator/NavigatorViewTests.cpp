@@ -3,6 +3,7 @@
 #include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/VXFrameNavigator.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "tests/support/PaintedRegion.h"
 #include "tests/support/ScopedServices.h"
@@ -408,7 +409,8 @@ TEST_F(NavigatorViewTest, AChangeBetweenBatchesStillShowsAsAFreshList)
         { "a deleted board",
             [&](auto &boards) { edits->deleteArtboards({ boards[2]->id() }, QStringLiteral("Delete")); } },
         { "a board renumbered", [&](auto &boards) { boards[1]->setSequenceIndex(500); } },
-        { "a language layer", [&](auto &) { languages->setActiveLanguage(QStringLiteral("de")); } },
+        { "a language layer",
+            [&](auto &) { LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de")); } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -721,7 +723,7 @@ TEST_F(NavigatorViewTest, TheHoveredRowsPencilAndGripCarryTheirTips)
     EXPECT_TRUE(tipsAcross(row(list)).isEmpty());
 
     // On a language layer rows are not reordered, and a variant is not renamed here.
-    languages->setActiveLanguage(QStringLiteral("de-DE"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de-DE"));
     settle();
     pointerAt(view->list()->visualRect(row(german)).center());
     EXPECT_TRUE(tipsAcross(row(german)).isEmpty());
@@ -732,7 +734,7 @@ TEST_F(NavigatorViewTest, AVariantRowNamesItsLanguage)
     const auto home = iphone(QStringLiteral("Launch"), 1);
     const auto german = variant(home, QStringLiteral("de-DE"));
     show({ home, german });
-    languages->setActiveLanguage(QStringLiteral("de-DE"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de-DE"));
     settle();
     EXPECT_EQ(row(german).data().toString(), QStringLiteral("1. Launch (German)"));
 }
@@ -743,7 +745,7 @@ TEST_F(NavigatorViewTest, AMissingTranslationOffersTheSource)
     const auto german = variant(home, QStringLiteral("de"));
     german->setSizePresetID(QStringLiteral("app_store_ipad"));
     show({ home, german });
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     settle();
     const QString sectionID = NavigatorSection::sectionIDs(*home).front();
     auto *source = view->findChild<QPushButton *>(QStringLiteral("studio.viewSource.") + sectionID);

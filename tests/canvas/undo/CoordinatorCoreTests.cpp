@@ -1,5 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/alerts/StudioToastRequest.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/DeviceEdits.h"
@@ -8,7 +9,6 @@
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/WholeArtboardSnapshots.h"
 #include "canvas/writes/ArtboardRowWrites.h"
-#include "canvas/writes/LanguageLayerManager.h"
 
 namespace {
 

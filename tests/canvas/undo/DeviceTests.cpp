@@ -2,13 +2,13 @@
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/blocks/CalloutCropTracker.h"
 #include "canvas/operations/DevicePoseOperations.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/writes/CalloutImageFiles.h"
-#include "canvas/writes/LanguageLayerManager.h"
 #include "canvas/writes/VariantWrites.h"
 
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
@@ -18,7 +19,6 @@
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/VariantLinkToggles.h"
 #include "canvas/undo/WholeArtboardSnapshots.h"
-#include "canvas/writes/LanguageLayerManager.h"
 #include "model/core/VXCameraProjection.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
 

@@ -1,9 +1,10 @@
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "tests/canvas/viewmodel/FakeTranslationQueue.h"
 
@@ -94,7 +95,7 @@ TEST_F(LanguageDeletionTest, SeveralLanguagesAreOneStepNamedByTheirCount)
 
 TEST_F(LanguageDeletionTest, TheShownLanguageAndItsSettingsComeBack)
 {
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     TranslationSettingsWrites(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
     remove({ "de" });
     EXPECT_EQ(languages->activeLanguage(), std::nullopt);

@@ -1,5 +1,6 @@
 #include "VariantTestSupport.h"
 #include "canvas/operations/SelectionOperations.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/VariantWrites.h"
 
 namespace {
@@ -167,7 +168,7 @@ TEST_F(VariantCreationTest, EditSourceShowsTheSourceLayerThenSelectsTheBase)
     vm->setFocusCallback([&](const QUuid &id) { focused << id; });
 
     const auto before = vm->selection();
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     SelectionOperations(*vm).editSource(home->id());
     EXPECT_EQ(languages->activeLanguage(), QStringLiteral("de"));
 
@@ -177,7 +178,7 @@ TEST_F(VariantCreationTest, EditSourceShowsTheSourceLayerThenSelectsTheBase)
     EXPECT_EQ(vm->selection(), before);
     EXPECT_TRUE(focused.isEmpty());
 
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     SelectionOperations(*vm).editSource(german->id());
     EXPECT_FALSE(languages->activeLanguage());
     scheduler->advance(SelectionOperations::editSourceDelay - std::chrono::milliseconds(1));

@@ -2,6 +2,7 @@
 #include "canvas/reads/VariantReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 
@@ -293,7 +294,7 @@ TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTransla
         variant->setTextBlocks(blocks);
     }
     VariantWrites(*vm).startVariantPropagation();
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
 
     const QUuid first = home->textBlocks()[0].id;
     const QUuid second = home->textBlocks()[1].id;
@@ -337,7 +338,7 @@ TEST_F(VariantPropagationTest, ARefreshQueuesTheOutOfDateBlocksWhicheverLayerIsS
     // Absent means every block that is out of date.
     for (const std::optional<QString> &layer : { std::optional<QString>(), std::optional<QString>("de") }) {
         translations->calls.clear();
-        languages->setActiveLanguage(layer);
+        LanguageLayerWrites(*languages).setActiveLanguage(layer);
         variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
         scheduler->advance(VariantWrites::translationRefreshDelay);
         EXPECT_EQ(translations->calls, QStringList({ queued("de", "1") })) << layer.value_or("source").toStdString();
@@ -414,7 +415,7 @@ TEST_F(VariantPropagationTest, ClosingTheDocumentWhileAPropagationOrARefreshWait
     openHome();
     addVariant("de");
     VariantWrites(*vm).startVariantPropagation();
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     VariantWrites(*vm).scheduleVariantTranslationRefresh(home->id(), std::nullopt);
     // A debounced change and an open typing window are pending too.
     home->setString(QStringLiteral("Hi"), home->textBlocks()[0].id);

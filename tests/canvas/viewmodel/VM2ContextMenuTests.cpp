@@ -4,7 +4,8 @@
 #include "canvas/operations/ContextMenuOperations.h"
 #include "canvas/operations/DeviceOperations.h"
 #include "canvas/operations/SelectionOperations.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "model/devices/VXModelTransforms.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
@@ -33,7 +34,7 @@ TEST_F(VM2Test, UnknownArtboardHasNoMenuAndVariantOffersOnlyEditSource)
     EXPECT_TRUE(ContextMenuOperations(*vm).contextMenuActions(QUuid::createUuid()).empty());
 
     auto layers = std::make_shared<LanguageLayerManager>();
-    layers->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*layers).setActiveLanguage(QStringLiteral("de"));
     vm->setLanguageManager(layers);
     QUuid focused;
     vm->setFocusCallback([&](const QUuid &id) { focused = id; });
@@ -198,7 +199,7 @@ TEST_F(VM2Test, CanvasMenuOnlyWhileTheSourceLanguageIsShown)
     manager->undo();
     EXPECT_DOCUMENT(*vm, before);
 
-    layers->setActiveLanguage(QStringLiteral("fr"));
+    LanguageLayerWrites(*layers).setActiveLanguage(QStringLiteral("fr"));
     EXPECT_TRUE(ContextMenuOperations(*vm).canvasContextMenuActions().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "../../canvas/editing/EditingSupport.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "capture/TargetArtboardGroups.h"
 #include "capture/ui/CaptureWidgetBlocks.h"
@@ -343,7 +344,7 @@ TEST_F(TargetArtboardGroupsTest, ArtboardsGoByLanguageThenBySizeInCatalogOrder)
 
     // With a language manager and a base language: capitalized names, unknown codes upper-cased.
     auto languages = std::make_shared<LanguageLayerManager>();
-    languages->setBaseLanguage(QString("en"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QString("en"));
     vm->setLanguageManager(languages);
     groups = TargetArtboardGroups::languageGroups(vm.get());
     ASSERT_EQ(groups.size(), 3u);

@@ -2,7 +2,8 @@
 #include "../FakeHostApplications.h"
 #include "../FakeSimulator.h"
 #include "canvas/CaptureAutoAttachment.h"
-#include "canvas/writes/LanguageLayerManager.h"
+#include "canvas/reads/LanguageLayerManager.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "capture/CaptureServices.h"
 #include "capture/CaptureWidgetNavigationPerformed.h"
 #include "capture/CaptureWidgetTargetPolicy.h"
@@ -134,9 +135,9 @@ TEST_F(CaptureWidgetPanelTest, ACaptureTargetIsWhatTheActiveLanguageLayerShows)
     vm->setLanguageManager(languages);
     EXPECT_EQ(targets(), (QList<QUuid> { a->id(), b->id() }));
     // French: a shows through its variant; b has none and stays.
-    languages->setActiveLanguage(QStringLiteral("fr"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("fr"));
     EXPECT_EQ(targets(), (QList<QUuid> { b->id(), aFrench->id() }));
-    languages->setActiveLanguage(QStringLiteral("ja"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("ja"));
     EXPECT_EQ(targets(), (QList<QUuid> { a->id(), b->id() }));
 }
 
@@ -182,7 +183,7 @@ TEST_F(CaptureWidgetPanelTest, ArrowKeysMoveTheSelectionAmongTheLayersArtboards)
 
     // In the German layer the variant takes its base's place.
     auto languages = std::make_shared<LanguageLayerManager>();
-    languages->setActiveLanguage(QStringLiteral("de"));
+    LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));
     vm->setLanguageManager(languages);
     press(Qt::Key_Left);
     EXPECT_EQ(vm->selection(), selecting({ middleGerman->id() }));

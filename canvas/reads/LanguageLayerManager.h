@@ -1,8 +1,10 @@
 #pragma once
 
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "platform/Observed.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -11,10 +13,10 @@
 #include <vector>
 
 class VXArtboard;
-class VXCanvasViewModel;
 
-// A window's language layers: which layer the canvas shows, the document's source
-// language, and adding a language (its variants, its engine, its translation). Main thread.
+// A window's language layers: which layer the canvas shows and the document's source
+// language, for anyone who only asks; LanguageLayerWrites changes them and adds languages.
+// Main thread.
 class LanguageLayerManager
 {
 public:
@@ -26,18 +28,8 @@ public:
 
     // The language shown; absent while the source language is shown.
     [[nodiscard]] const std::optional<QString> &activeLanguage() const;
-    void setActiveLanguage(std::optional<QString> language);
-    // Back to the source layer when `code` is the one shown.
-    void deactivateLanguage(const QString &code);
-
     // The document's source language, always stored normalised.
     [[nodiscard]] const std::optional<QString> &baseLanguageCode() const;
-    void setBaseLanguage(const std::optional<QString> &code);
-
-    // Gives every source artboard a variant in the language, settles its engine and
-    // queues the translations when `translate` is on. A language the document already
-    // has, or a document without source artboards, changes nothing.
-    void addLanguage(const QString &code, VXCanvasViewModel &viewModel, bool translate);
 
     // The document's languages: the distinct codes of its language variants, ascending.
     [[nodiscard]] static QStringList languageCodes(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
@@ -58,11 +50,13 @@ public:
     // found expired is removed.
     [[nodiscard]] static bool isTranslationSuppressed(
         const QString &code, bool normalized, const QDateTime &now = QDateTime::currentDateTimeUtc());
-    static void clearTranslationSuppression(const QString &code, bool normalized);
-    // What a holding-back rule would call; nothing in the application holds a language back yet.
-    static void suppressTranslation(const QString &code, bool normalized, const QDateTime &until);
 
 private:
+    friend class LanguageLayerWrites;
+
+    [[nodiscard]] static QHash<QString, QDateTime> &translationSuppressionUntil();
+    [[nodiscard]] static QString suppressionKey(const QString &code, bool normalized);
+
     mutable ObservationRegistrar m_registrar;
     Observed<std::optional<QString>> m_activeLanguage { m_registrar, "activeLanguage" };
     Observed<std::optional<QString>> m_baseLanguageCode { m_registrar, "baseLanguageCode" };
