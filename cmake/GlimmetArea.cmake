@@ -4,6 +4,22 @@
 set(GLIMMET_PCH_HEADERS
   <algorithm> <cmath> <functional> <memory> <optional> <string> <string_view> <vector> <variant>
   <QString> <QList> <QHash> <QVariant> <QUuid> <QObject> <QDir> <QFile> <QFileInfo>)
+# The test programs share the support library's set (tests/CMakeLists.txt).
+set(GLIMMET_TEST_PCH_HEADERS <gtest/gtest.h> <nlohmann/json.hpp> ${GLIMMET_PCH_HEADERS})
+
+# Precompiles headers for target. A check tree (GLIMMET_COMPILE_CHECK) includes them in
+# each unit instead: under -fsyntax-only gcc writes no precompiled header, so making one
+# would parse the headers once for nothing.
+function(glimmet_precompile_headers target)
+  if(NOT GLIMMET_COMPILE_CHECK)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    return()
+  endif()
+  foreach(header IN LISTS ARGN)
+    string(REGEX REPLACE "^<(.*)>$" "\\1" header "${header}")
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-include${header}>")
+  endforeach()
+endfunction()
 
 # The sources below folder, less every ui/ subfolder and the EXCLUDE patterns. The
 # patterns see the path relative to folder with a leading slash ("/gui/x.cpp"), so a
@@ -69,7 +85,7 @@ function(glimmet_library_from name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
-  target_precompile_headers(${name} PRIVATE ${GLIMMET_PCH_HEADERS})
+  glimmet_precompile_headers(${name} ${GLIMMET_PCH_HEADERS})
   glimmet_unity_build(${name})
 endfunction()
 
@@ -146,7 +162,11 @@ function(glimmet_test_folder name folder)
   target_link_libraries(${name} PRIVATE glimmet_test_support ${ARG_LIBS})
   target_compile_options(${name} PRIVATE ${GLIMMET_TEST_CODE_OPTIONS})
   # One precompiled header for every test program: one per program filled the disk.
-  target_precompile_headers(${name} REUSE_FROM glimmet_test_support)
+  if(GLIMMET_COMPILE_CHECK)
+    glimmet_precompile_headers(${name} ${GLIMMET_TEST_PCH_HEADERS})
+  else()
+    target_precompile_headers(${name} REUSE_FROM glimmet_test_support)
+  endif()
   glimmet_unity_build(${name} BATCH_SIZE ${GLIMMET_TEST_UNITY_BATCH_SIZE})
   set(properties)
   if(ARG_LABELS)
