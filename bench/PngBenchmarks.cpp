@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
@@ -82,15 +83,40 @@ const QByteArray &encodedBoard()
     return data;
 }
 
-void encodeWithPngWriter(benchmark::State &state, const QImage &image)
+qint64 qtWriterBytes(const QImage &image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    writer.write(image);
+    return data.size();
+}
+
+// Qt's size for the same picture as RGB, as its own benchmarks write it, and whether ours
+// is no larger, which the writer promises; measured after the timed loop, once a picture
+// rather than once a repetition.
+void reportAgainstQt(benchmark::State &state, const QImage &image, qint64 bytes)
+{
+    static std::map<qint64, qint64> sizes;
+    auto known = sizes.find(image.cacheKey());
+    if (known == sizes.end())
+        known = sizes.emplace(image.cacheKey(), qtWriterBytes(image.convertToFormat(QImage::Format_RGB888))).first;
+    const qint64 qtBytes = known->second;
+    state.counters["bytes"] = double(bytes);
+    state.counters["qtBytes"] = double(qtBytes);
+    state.counters["noLarger"] = bytes <= qtBytes ? 1 : 0;
+}
+
+void encodeWithPngWriter(benchmark::State &state, const QImage &image, PngWriter::Options options = {})
 {
     qint64 bytes = 0;
     for (auto _ : state) {
-        auto encoded = PngWriter::encode(image);
+        auto encoded = PngWriter::encode(image, options);
         bytes = std::get<QByteArray>(encoded).size();
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["bytes"] = double(bytes);
+    reportAgainstQt(state, image, bytes);
 }
 
 void BM_EncodeBoardWithPngWriter(benchmark::State &state)
@@ -137,13 +163,7 @@ void BM_EncodeGlowBoardWithPngWriterAtLevel(benchmark::State &state)
 {
     PngWriter::Options options;
     options.compressionLevel = int(state.range(0));
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        auto encoded = PngWriter::encode(glowBoard(), options);
-        bytes = std::get<QByteArray>(encoded).size();
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["bytes"] = double(bytes);
+    encodeWithPngWriter(state, glowBoard(), options);
 }
 BENCHMARK(BM_EncodeGlowBoardWithPngWriterAtLevel)->Arg(3)->Arg(5)->Arg(6)->Apply(timed);
 
@@ -151,12 +171,7 @@ void encodeWithQImageWriter(benchmark::State &state, const QImage &image)
 {
     qint64 bytes = 0;
     for (auto _ : state) {
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "PNG");
-        writer.write(image);
-        bytes = data.size();
+        bytes = qtWriterBytes(image);
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = double(bytes);
