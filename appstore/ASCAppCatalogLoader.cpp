@@ -97,17 +97,17 @@ QCoro::Task<> ASCAppCatalogLoader::loadPlatforms()
     const std::optional<QString> app = m_sheet.selectedAppID();
     const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
     if (!app || !asc || !asc->hasCompleteCredentials(accountID)) {
-        m_sheet.setSupportedPlatforms({});
+        m_sheet.state().supportedPlatforms.set({});
         co_return;
     }
     const VXExporterASC::Platform platform = m_sheet.publishPlatform();
     // Loading while any detection is under way, a dropped one included.
     ++m_platformLoads;
-    m_sheet.setIsLoadingPlatforms(true);
+    m_sheet.state().isLoadingPlatforms.set(true);
     const std::weak_ptr<bool> alive = m_sheet.d->alive;
     const auto current
         = [this, app, platform] { return m_sheet.selectedAppID() == app && m_sheet.publishPlatform() == platform; };
-    const auto finish = [this] { m_sheet.setIsLoadingPlatforms(--m_platformLoads > 0); };
+    const auto finish = [this] { m_sheet.state().isLoadingPlatforms.set(--m_platformLoads > 0); };
 
     std::vector<ASCAPIClient::VersionItem> iosVersions;
     QSet<QString> found;
@@ -201,7 +201,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadVersions(bool force)
         co_return;
     const VXExporterASC::Platform platform = m_sheet.publishPlatform();
     ++m_versionLoads;
-    m_sheet.setIsLoadingVersions(true);
+    m_sheet.state().isLoadingVersions.set(true);
     const std::weak_ptr<bool> alive = m_sheet.d->alive;
     std::vector<ASCAPIClient::VersionItem> versions;
     ASCAPIClient client;
@@ -227,7 +227,7 @@ QCoro::Task<> ASCAppCatalogLoader::loadVersions(bool force)
             }
         }
     }
-    m_sheet.setIsLoadingVersions(--m_versionLoads > 0);
+    m_sheet.state().isLoadingVersions.set(--m_versionLoads > 0);
 }
 
 QCoro::Task<> ASCAppCatalogLoader::createVersion()
@@ -243,8 +243,8 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
         m_sheet.appendStatus(QStringLiteral("Create cancelled."));
         m_sheet.d->isCreatingVersion.set(false);
     };
-    const std::optional<QString> entered = m_sheet.d->formServices.promptForNewVersion
-        ? m_sheet.d->formServices.promptForNewVersion(suggestion, baseline)
+    const std::optional<QString> entered = m_sheet.d->services.form.promptForNewVersion
+        ? m_sheet.d->services.form.promptForNewVersion(suggestion, baseline)
         : std::nullopt;
     if (!entered) {
         cancelled();
@@ -252,8 +252,8 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
     }
     QString version = entered->trimmed();
     if (baseline && compareVersionStrings(version, *baseline) <= 0) {
-        const bool useSuggestion = m_sheet.d->formServices.confirmSuggestedVersion
-            && m_sheet.d->formServices.confirmSuggestedVersion(*baseline, suggestion);
+        const bool useSuggestion = m_sheet.d->services.form.confirmSuggestedVersion
+            && m_sheet.d->services.form.confirmSuggestedVersion(*baseline, suggestion);
         if (!useSuggestion) {
             cancelled();
             co_return;
@@ -283,9 +283,9 @@ QCoro::Task<> ASCAppCatalogLoader::createVersion()
     }
     QList<ASCAPIClient::VersionItem> versions = m_sheet.ascVersions();
     versions.prepend(created);
-    m_sheet.setAscVersions(std::move(versions));
-    m_sheet.setPublishVersionString(created.versionString);
-    m_sheet.setSelectedVersionID(created.id);
+    m_sheet.state().ascVersions.set(std::move(versions));
+    m_sheet.state().publishVersionString.set(created.versionString);
+    m_sheet.state().selectedVersionID.set(created.id);
     m_sheet.appendStatus(
         QStringLiteral("Created version %1 (%2).").arg(created.versionString, VXExporterASC::deviceName(platform)));
     m_sheet.d->isCreatingVersion.set(false);

@@ -68,7 +68,8 @@ void ASCPublishRun::recordOutcome()
     };
     if (m_sheet.includesImages()) {
         if (m_tally.totalConfirmed > 0) {
-            m_sheet.setAnimatedTally(double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
+            m_sheet.state().animatedTally.set(
+                double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
             if (services.addUploadedDesigns)
                 services.addUploadedDesigns(m_tally.totalConfirmed);
         }
@@ -95,7 +96,7 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_tally.expectedCount)
                     .arg(affected),
                 m_tally.totalConfirmed };
-            m_sheet.setPublishOutcome(outcome);
+            m_sheet.state().publishOutcome.set(outcome);
             postFailed(QStringLiteral("Placed %1 of %2 screenshots. Some replacements did not finish.")
                            .arg(m_tally.totalUploaded)
                            .arg(m_tally.expectedCount));
@@ -110,7 +111,7 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_sheet.durationText(elapsed), outcomePlural(languages, QStringLiteral("localization")),
                         device),
                 m_tally.totalConfirmed };
-            m_sheet.setPublishOutcome(outcome);
+            m_sheet.state().publishOutcome.set(outcome);
             if (services.postUploadComplete)
                 services.postUploadComplete(m_tally.totalUploaded, version, device);
             AppAnalytics::capture(QStringLiteral("asc_publish_completed"),
@@ -122,7 +123,7 @@ void ASCPublishRun::recordOutcome()
                     { QStringLiteral("includeBackground"), QStringLiteral("true") },
                     { QStringLiteral("destination"), QStringLiteral("asc") } });
         }
-        m_sheet.setPublishOutcome(outcome);
+        m_sheet.state().publishOutcome.set(outcome);
         if (m_sheet.includesMetadata() && !m_tally.metadataFailures.isEmpty()) {
             if (succeeded) {
                 outcome.title = QStringLiteral("Uploaded, but metadata was rejected");
@@ -134,7 +135,7 @@ void ASCPublishRun::recordOutcome()
                 outcome.message += QLatin1Char('\n') + failures;
             }
             outcome.success = false;
-            m_sheet.setPublishOutcome(outcome);
+            m_sheet.state().publishOutcome.set(outcome);
             postFailed(QStringLiteral("App Store Connect rejected metadata for %1.")
                            .arg(failedNames.join(QStringLiteral(", "))));
         }
@@ -142,12 +143,12 @@ void ASCPublishRun::recordOutcome()
     }
     if (!m_tally.metadataFailures.isEmpty()) {
         if (!m_tally.metadataUpdated.isEmpty()) {
-            m_sheet.setPublishOutcome(PublishOutcome { false, QStringLiteral("Some metadata was rejected"),
+            m_sheet.state().publishOutcome.set(PublishOutcome { false, QStringLiteral("Some metadata was rejected"),
                 QStringLiteral("Updated metadata for %1.\n%2\nSee the Status Log for details.")
                     .arg(outcomeNameList(m_tally.metadataUpdated), failures),
                 0 });
         } else {
-            m_sheet.setPublishOutcome(PublishOutcome { false, QStringLiteral("Metadata rejected"),
+            m_sheet.state().publishOutcome.set(PublishOutcome { false, QStringLiteral("Metadata rejected"),
                 failures + QStringLiteral("\nSee the Status Log for details."), 0 });
         }
         postFailed(
@@ -155,7 +156,7 @@ void ASCPublishRun::recordOutcome()
         return;
     }
     if (!m_tally.metadataUpdated.isEmpty()) {
-        m_sheet.setPublishOutcome(PublishOutcome { true, successTitle,
+        m_sheet.state().publishOutcome.set(PublishOutcome { true, successTitle,
             QStringLiteral("Updated metadata for %1.").arg(outcomeNameList(m_tally.metadataUpdated)), 0 });
         if (services.postMetadataPublished)
             services.postMetadataPublished(m_tally.metadataUpdated.size(), version);
@@ -165,7 +166,7 @@ void ASCPublishRun::recordOutcome()
                 { QStringLiteral("includes_metadata"), QStringLiteral("true") } });
         return;
     }
-    m_sheet.setPublishOutcome(PublishOutcome { false, QStringLiteral("Nothing updated"),
+    m_sheet.state().publishOutcome.set(PublishOutcome { false, QStringLiteral("Nothing updated"),
         QStringLiteral("No metadata was updated for %1. Provide metadata in the sidebar under App Information \u203a "
                        "App Store Connect and try again.")
             .arg(m_sheet.publishScopeText()),

@@ -130,8 +130,8 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
 
         for (const WatchLanguageTarget &target : targets)
             total += int(std::min(target.artboards.size(), watchScreenshotsPerLanguage));
-        m_sheet.setRenderProgress(Progress { 0, total });
-        m_sheet.setUploadProgress(Progress { 0, total });
+        m_sheet.state().renderProgress.set(Progress { 0, total });
+        m_sheet.state().uploadProgress.set(Progress { 0, total });
 
         std::vector<std::pair<QString, std::vector<Watch::File>>> batches;
         for (const WatchLanguageTarget &target : targets) {
@@ -145,7 +145,7 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                 || !FileLocations::ensurePrivateDirectory(folder))
                 throw std::runtime_error("The private folder for the rendered screenshots could not be made.");
 
-            m_sheet.setPublishPhase(PublishPhase::Rendering { target.locale, 0, batchSize });
+            m_sheet.state().publishPhase.set(PublishPhase::Rendering { target.locale, 0, batchSize });
             VXLiveExportPipeline::Artboards list(batch.begin(), batch.end());
             VXLiveExportPipeline::ExportOptions options;
             options.includeBackground = true;
@@ -172,13 +172,13 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
             }
             batches.emplace_back(target.locale, std::move(files));
             if (const auto rendered = m_sheet.renderProgress())
-                m_sheet.setRenderProgress(Progress { rendered->current + batchSize, rendered->total });
+                m_sheet.state().renderProgress.set(Progress { rendered->current + batchSize, rendered->total });
             m_sheet.refreshPublishFraction(0, 0);
             m_sheet.appendStatus(target.locale + QStringLiteral(": Staged and validated ") + QString::number(batchSize)
                 + QStringLiteral(" Watch screenshots."));
         }
 
-        m_sheet.setPublishPhase(PublishPhase::Preparing {});
+        m_sheet.state().publishPhase.set(PublishPhase::Preparing {});
         const ASCAPIClient client = m_sheet.makeClientTellingOutages();
         const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(makeToken);
         library->onWait = [sheet = &m_sheet](const QString &line) { sheet->appendStatus(line); };
@@ -193,7 +193,7 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
         if (!result.error && !result.cancelled && m_sheet.includesMetadata()) {
             for (const WatchLanguageTarget &target : targets) {
                 m_token.throwIfCancelled();
-                m_sheet.setPublishPhase(PublishPhase::Metadata { target.locale });
+                m_sheet.state().publishPhase.set(PublishPhase::Metadata { target.locale });
                 AppStoreMetadataEntry entry;
                 if (const AppStoreMetadataStoring *store = m_sheet.environment().appStoreMetadata)
                     entry = store->entry(target.languageKey);
@@ -242,7 +242,7 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
     const AppStoreServices &services = AppStoreServices::current();
     const int replaced = result.replacedScreenshotCount();
     if (replaced >= 1) {
-        m_sheet.setAnimatedTally(double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
+        m_sheet.state().animatedTally.set(double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
         if (services.addUploadedDesigns)
             services.addUploadedDesigns(replaced);
     }
@@ -264,11 +264,11 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
                               "Publish success title. Short and celebratory; 'golden' is a light bakery "
                               "pun, adapt for warmth rather than literally")
                                   : watchText("Apple Watch publish incomplete");
-    m_sheet.setPublishOutcome(PublishOutcome { success, title, shown, replaced });
+    m_sheet.state().publishOutcome.set(PublishOutcome { success, title, shown, replaced });
     for (const QString &line : lines)
         m_sheet.appendStatus(line);
     if (success) {
-        m_sheet.setPublishFraction(1.0);
+        m_sheet.state().publishFraction.set(1.0);
         if (services.postUploadComplete)
             services.postUploadComplete(replaced, m_sheet.publishVersionString(), QStringLiteral("Apple Watch"));
         AppAnalytics::capture(QStringLiteral("asc_publish_completed"),

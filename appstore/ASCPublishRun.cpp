@@ -159,13 +159,13 @@ QCoro::Task<> ASCPublishRun::publish()
 
     if (const auto &cancelPreview = m_sheet.cancelPreviewRender())
         cancelPreview();
-    m_sheet.setIsPublishing(true);
+    m_sheet.switchPublishing(true);
     m_started = true;
-    m_sheet.setUploadProgress(std::nullopt);
-    m_sheet.setPublishPhase(PublishPhase {});
-    m_sheet.setPublishFraction(std::nullopt);
-    m_sheet.setCancelRequested(false);
-    m_sheet.setPublishOutcome(std::nullopt);
+    m_sheet.state().uploadProgress.set(std::nullopt);
+    m_sheet.state().publishPhase.set(PublishPhase {});
+    m_sheet.state().publishFraction.set(std::nullopt);
+    m_sheet.state().cancelRequested.set(false);
+    m_sheet.state().publishOutcome.set(std::nullopt);
     const Platform platform = m_sheet.publishPlatform();
     const bool images = m_sheet.includesImages();
     const bool metadata = m_sheet.includesMetadata();
@@ -179,11 +179,11 @@ QCoro::Task<> ASCPublishRun::publish()
         planned += int(
             m_sheet.eligibleArtboards(key, platform).size() + m_sheet.creativeAssetTargets(key, platform).size());
     if (images) {
-        m_sheet.setUploadProgress(Progress { 0, planned });
-        m_sheet.setRenderProgress(Progress { 0, planned });
+        m_sheet.state().uploadProgress.set(Progress { 0, planned });
+        m_sheet.state().renderProgress.set(Progress { 0, planned });
     } else {
-        m_sheet.setUploadProgress(std::nullopt);
-        m_sheet.setRenderProgress(std::nullopt);
+        m_sheet.state().uploadProgress.set(std::nullopt);
+        m_sheet.state().renderProgress.set(std::nullopt);
     }
     m_sheet.refreshPublishFraction(0, 0);
 
@@ -215,7 +215,7 @@ QCoro::Task<> ASCPublishRun::publish()
             co_return;
         }
         if (metadata) {
-            m_sheet.setPublishPhase(PublishPhase::Metadata { language.code });
+            m_sheet.state().publishPhase.set(PublishPhase::Metadata { language.code });
             auto stage = runMetadataStage(language, accountID);
             const bool goOn = co_await stage;
             if (!goOn)
@@ -243,7 +243,7 @@ QCoro::Task<> ASCPublishRun::publish()
         if (!folder.isEmpty())
             QDir().mkpath(folder);
         m_sheet.appendStatus(name, QStringLiteral("Rendering %1.").arg(plural(count, QStringLiteral("artboard"))));
-        m_sheet.setPublishPhase(PublishPhase::Rendering { language.code, 1, count });
+        m_sheet.state().publishPhase.set(PublishPhase::Rendering { language.code, 1, count });
         std::vector<ASCAPIClient::ASCImage> rendered;
         auto rendering = captured([&] { return renderForUpload(list, folder, language.code); });
         std::exception_ptr renderFailure = (co_await rendering).into(rendered);
@@ -277,7 +277,7 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     const QString name = language.displayName;
     const QString locale = language.locale.value_or(QString());
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
-    m_sheet.setPublishPhase(PublishPhase::Metadata { language.code });
+    m_sheet.state().publishPhase.set(PublishPhase::Metadata { language.code });
     QString jwt;
     QString localizationID;
     std::exception_ptr failure = madeToken(*m_sheet.environment().asc, accountID, jwt);
@@ -437,7 +437,7 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
         = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code)).value_or(QString());
     if (!failure) {
         m_sheet.appendStatus(name, QStringLiteral("Uploading %1.").arg(plural(renderedCount, QStringLiteral("image"))));
-        m_sheet.setPublishPhase(PublishPhase::Uploading { language.code, 1, renderedCount });
+        m_sheet.state().publishPhase.set(PublishPhase::Uploading { language.code, 1, renderedCount });
         std::vector<ASCAPIClient::ASCImage> screenshots;
         std::vector<std::pair<ASCAPIClient::ASCImage, AssetPurpose>> artwork;
         for (ASCAPIClient::ASCImage &image : images) {
@@ -473,7 +473,7 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
         for (auto &[image, purpose] : artwork) {
             if (failure)
                 break;
-            m_sheet.setPublishPhase(PublishPhase::Uploading { language.code, 1, 1 });
+            m_sheet.state().publishPhase.set(PublishPhase::Uploading { language.code, 1, 1 });
             const ASCAPIClient client = m_sheet.makeClientTellingOutages();
             const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(asc->makeDefaultJWT(accountID));
             library->onWait = [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); };

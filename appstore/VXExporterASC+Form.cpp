@@ -33,11 +33,6 @@ QString counted(qsizetype count, const QString &singular, bool plural = true)
 
 } // namespace
 
-void VXExporterASC::setFormServices(FormServices services)
-{
-    d->formServices = std::move(services);
-}
-
 // --- Lifecycle ---
 
 void VXExporterASC::onAppear()
@@ -45,8 +40,8 @@ void VXExporterASC::onAppear()
     AppASCSettings *asc = d->environment.asc;
     d->publishBundleID.set(asc ? asc->defaultBundleID() : QString());
     if (selectedLocaleKeys().isEmpty())
-        setSelectedLocaleKeys({ baseLocaleKey });
-    setPublishPlatform(preferredPlatform(supportedPlatforms()));
+        d->selectedLocaleKeys.set({ baseLocaleKey });
+    d->publishPlatform.set(preferredPlatform(supportedPlatforms()));
     if (!d->watchingApp) {
         d->watchingApp = true;
         d->appObservation = d->registrar.observe(
@@ -144,8 +139,8 @@ QString VXExporterASC::statusLogText() const
 void VXExporterASC::copyStatusLog()
 {
     const QString text = statusLogText();
-    if (d->formServices.copyText) {
-        d->formServices.copyText(text);
+    if (d->services.form.copyText) {
+        d->services.form.copyText(text);
         return;
     }
     // Only a GUI application has a clipboard.
@@ -164,7 +159,7 @@ void VXExporterASC::clearStatusLog()
 void VXExporterASC::syncAnimatedTally()
 {
     const auto &count = AppStoreServices::current().uploadedDesignsCount;
-    setAnimatedTally(count ? double(count()) : 0.0);
+    d->animatedTally.set(count ? double(count()) : 0.0);
 }
 
 void VXExporterASC::openRecoveryRecords()
@@ -173,8 +168,8 @@ void VXExporterASC::openRecoveryRecords()
     // Opened even when it cannot be made: the file manager says why.
     QDir().mkpath(folder);
     const QUrl url = QUrl::fromLocalFile(folder);
-    if (d->formServices.openURL)
-        d->formServices.openURL(url);
+    if (d->services.form.openURL)
+        d->services.form.openURL(url);
     else
         QDesktopServices::openUrl(url);
 }
@@ -196,8 +191,8 @@ void VXExporterASC::openAppStoreConnect()
     const auto url = appStoreConnectURL();
     if (!url)
         return;
-    if (d->formServices.openURL)
-        d->formServices.openURL(*url);
+    if (d->services.form.openURL)
+        d->services.form.openURL(*url);
     else
         QDesktopServices::openUrl(*url);
 }
@@ -305,9 +300,9 @@ void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
     }
     if (!chosen) {
         d->publishBundleID.set(QString());
-        setAscVersions({});
-        setSelectedVersionID(std::nullopt);
-        setSupportedPlatforms({});
+        d->ascVersions.set({});
+        d->selectedVersionID.set(std::nullopt);
+        d->supportedPlatforms.set({});
         if (const auto &task = d->appIconTask.peek())
             task->cancel();
         d->appIcon.set(QImage());
@@ -360,7 +355,7 @@ bool VXExporterASC::isPlatformSelectable(Platform platform) const
 
 void VXExporterASC::onSelectPlatform(Platform platform)
 {
-    setPublishPlatform(platform);
+    d->publishPlatform.set(platform);
     auto reload = d->catalog.loadVersions(true);
     (void)reload;
 }
@@ -413,8 +408,8 @@ QString VXExporterASC::eligibleSummaryDetail() const
 
 void VXExporterASC::selectVersion(const ASCAPIClient::VersionItem &version)
 {
-    setPublishVersionString(version.versionString);
-    setSelectedVersionID(version.id);
+    d->publishVersionString.set(version.versionString);
+    d->selectedVersionID.set(version.id);
 }
 
 bool VXExporterASC::canCreateVersion() const
@@ -475,12 +470,12 @@ void VXExporterASC::selectAllLocales()
     QSet<QString> keys;
     for (const auto &key : documentLanguageKeys())
         keys.insert(key.value_or(baseLocaleKey));
-    setSelectedLocaleKeys(std::move(keys));
+    d->selectedLocaleKeys.set(std::move(keys));
 }
 
 void VXExporterASC::clearLocaleSelection()
 {
-    setSelectedLocaleKeys({});
+    d->selectedLocaleKeys.set({});
 }
 
 bool VXExporterASC::showsLocalizationHint() const

@@ -112,7 +112,7 @@ void VXExporterASC::logAppsLoaded(const std::optional<QString> &accountID, QList
     if (accountID != active)
         return;
     const auto count = apps.size();
-    setAscApps(std::move(apps));
+    d->ascApps.set(std::move(apps));
     restoreAppSelection();
     appendStatus(QStringLiteral("Loaded %1 apps.").arg(count));
 }
@@ -130,16 +130,16 @@ void VXExporterASC::restoreAppSelection()
             const auto found
                 = std::find_if(apps.begin(), apps.end(), [&](const auto &app) { return app.bundleId == bundleID; });
             if (found != apps.end()) {
-                setSelectedAppID(found->id);
+                d->selectedAppID.set(found->id);
                 return;
             }
         }
     }
-    setSelectedAppID(std::nullopt);
-    setAscVersions({});
-    setSupportedPlatforms({});
-    setPublishVersionString(QString());
-    setSelectedVersionID(std::nullopt);
+    d->selectedAppID.set(std::nullopt);
+    d->ascVersions.set({});
+    d->supportedPlatforms.set({});
+    d->publishVersionString.set(QString());
+    d->selectedVersionID.set(std::nullopt);
 }
 
 void VXExporterASC::logAppLoadFailure(const std::exception_ptr &error)
@@ -150,25 +150,25 @@ void VXExporterASC::logAppLoadFailure(const std::exception_ptr &error)
 void VXExporterASC::resetForNewCredentials()
 {
     d->publishBundleID.set(d->environment.asc ? d->environment.asc->defaultBundleID() : QString());
-    setAscApps({});
-    setAscVersions({});
-    setSelectedAppID(std::nullopt);
-    setSelectedVersionID(std::nullopt);
-    setSupportedPlatforms({});
+    d->ascApps.set({});
+    d->ascVersions.set({});
+    d->selectedAppID.set(std::nullopt);
+    d->selectedVersionID.set(std::nullopt);
+    d->supportedPlatforms.set({});
 }
 
 void VXExporterASC::clearAppSelection()
 {
     resetForNewCredentials();
     d->publishBundleID.set(QString());
-    setPublishVersionString(QString());
+    d->publishVersionString.set(QString());
 }
 
 void VXExporterASC::logSupportedDevices(const QSet<Platform> &platforms)
 {
-    setSupportedPlatforms(platforms);
+    d->supportedPlatforms.set(platforms);
     if (!platforms.contains(publishPlatform()))
-        setPublishPlatform(platformOptions(platforms));
+        d->publishPlatform.set(platformOptions(platforms));
     if (platforms.isEmpty()) {
         appendStatus(QStringLiteral("Couldn\u2019t determine supported devices for this app. Showing all."));
         return;
@@ -182,24 +182,24 @@ void VXExporterASC::logSupportedDevices(const QSet<Platform> &platforms)
 
 void VXExporterASC::logPlatformLoadFailure(const std::exception_ptr &error)
 {
-    setSupportedPlatforms({});
+    d->supportedPlatforms.set({});
     appendStatus(QStringLiteral("Failed to load platforms: ") + ascErrorDescription(error));
 }
 
 void VXExporterASC::logVersionsLoaded(QList<ASCAPIClient::VersionItem> versions)
 {
-    setAscVersions(std::move(versions));
+    d->ascVersions.set(std::move(versions));
     const auto editable = editableVersions();
     const QString device = deviceName(publishPlatform());
     if (editable.isEmpty()) {
         appendStatus(QStringLiteral("No editable versions for this app (device: %1).").arg(device));
-        setPublishVersionString(QString());
-        setSelectedVersionID(std::nullopt);
+        d->publishVersionString.set(QString());
+        d->selectedVersionID.set(std::nullopt);
         return;
     }
     appendStatus(QStringLiteral("Loaded %1 editable versions (device: %2).").arg(editable.size()).arg(device));
-    setPublishVersionString(editable.front().versionString);
-    setSelectedVersionID(editable.front().id);
+    d->publishVersionString.set(editable.front().versionString);
+    d->selectedVersionID.set(editable.front().id);
 }
 
 void VXExporterASC::logVersionLoadFailure(const ASCAPIError &error)

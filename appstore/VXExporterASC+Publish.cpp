@@ -48,11 +48,6 @@ bool ascIsPublishCancellation(const std::exception_ptr &error)
     return false;
 }
 
-void VXExporterASC::setPublishConnection(PublishConnection connection)
-{
-    d->connection = std::move(connection);
-}
-
 bool VXExporterASC::includesImages() const
 {
     return uploadMode() != UploadMode::metadata;
@@ -86,7 +81,7 @@ void VXExporterASC::setLocaleSelected(bool selected, const QString &key)
         keys.insert(key);
     else
         keys.remove(key);
-    setSelectedLocaleKeys(std::move(keys));
+    d->selectedLocaleKeys.set(std::move(keys));
 }
 
 std::vector<std::optional<QString>> VXExporterASC::targetLocaleKeys() const
@@ -133,7 +128,8 @@ std::optional<QString> VXExporterASC::baseLanguageCode() const
 
 ASCAPIClient VXExporterASC::makeClient() const
 {
-    return d->connection.makeClient ? d->connection.makeClient() : ASCAPIClient::makeDefault(Scheduler::mainThread());
+    return d->services.connection.makeClient ? d->services.connection.makeClient()
+                                             : ASCAPIClient::makeDefault(Scheduler::mainThread());
 }
 
 ASCAPIClient VXExporterASC::makeClientTellingOutages()
@@ -143,7 +139,7 @@ ASCAPIClient VXExporterASC::makeClientTellingOutages()
     client.libraryClient = [this, plain](ASCAPIClient::TokenProvider jwt) {
         std::shared_ptr<ASCLibraryClient> library = plain.makeLibraryClient(std::move(jwt));
         library->onConnection = [this](const std::optional<QString> &notice) {
-            runOnMainActor([notice](VXExporterASC &sheet) { sheet.setConnectionNotice(notice); });
+            runOnMainActor([notice](VXExporterASC &sheet) { sheet.state().connectionNotice.set(notice); });
         };
         return library;
     };
@@ -152,7 +148,8 @@ ASCAPIClient VXExporterASC::makeClientTellingOutages()
 
 ExportPipelinePort VXExporterASC::pipeline() const
 {
-    return d->connection.pipeline.exportArtboards ? d->connection.pipeline : ExportPipelinePort::forEngine(d->engine);
+    return d->services.connection.pipeline.exportArtboards ? d->services.connection.pipeline
+                                                           : ExportPipelinePort::forEngine(d->engine);
 }
 
 void VXExporterASC::appendStatus(const QString &prefix, const QString &message)
@@ -182,7 +179,7 @@ void VXExporterASC::runOnMainActor(std::function<void(VXExporterASC &)> update)
 void VXExporterASC::refreshPublishFraction(int extraRendered, int extraUploaded)
 {
     if (!includesImages()) {
-        setPublishFraction(std::nullopt);
+        d->publishFraction.set(std::nullopt);
         if (d->dockProgress)
             d->dockProgress(0);
         return;
@@ -203,7 +200,7 @@ void VXExporterASC::advanceUploadProgress(int count)
     const auto progress = uploadProgress();
     if (count <= 0 || !progress)
         return;
-    setUploadProgress(Progress { std::min(progress->current + count, progress->total), progress->total });
+    d->uploadProgress.set(Progress { std::min(progress->current + count, progress->total), progress->total });
     refreshPublishFraction(0, 0);
 }
 
@@ -212,7 +209,7 @@ void VXExporterASC::advanceRenderProgress(int renderedCount)
     const auto progress = renderProgress();
     if (!progress)
         return;
-    setRenderProgress(Progress { std::min(progress->current + renderedCount, progress->total), progress->total });
+    d->renderProgress.set(Progress { std::min(progress->current + renderedCount, progress->total), progress->total });
     refreshPublishFraction(0, 0);
 }
 
@@ -221,7 +218,7 @@ void VXExporterASC::setPhaseOnMainActor(const ExportProgress &report, const QStr
     const int completed = report.completedArtboards;
     const int total = report.totalArtboards;
     runOnMainActor([completed, total, label](VXExporterASC &sheet) {
-        sheet.setPublishPhase(PublishPhase::Rendering { label, std::min(completed + 1, total), total });
+        sheet.state().publishPhase.set(PublishPhase::Rendering { label, std::min(completed + 1, total), total });
         sheet.refreshPublishFraction(completed, 0);
     });
 }
@@ -230,7 +227,7 @@ void VXExporterASC::setRenderingPhase(const ExportProgress &report, const QStrin
 {
     const int completed = report.completedArtboards;
     runOnMainActor([completed, label, listLength](VXExporterASC &sheet) {
-        sheet.setPublishPhase(PublishPhase::Rendering { label, completed, listLength });
+        sheet.state().publishPhase.set(PublishPhase::Rendering { label, completed, listLength });
         sheet.refreshPublishFraction(completed, 0);
     });
 }
@@ -241,28 +238,28 @@ QCoro::Task<> VXExporterASC::applyWatchEvent(
     using Kind = ASCWatchScreenshotReplacement::Event::Kind;
     switch (event.kind) {
     case Kind::clearing:
-        setPublishPhase(PublishPhase::Clearing { event.locale });
+        d->publishPhase.set(PublishPhase::Clearing { event.locale });
         break;
     case Kind::uploading: {
         uploaded->insert(event.locale, event.current);
-        setPublishPhase(PublishPhase::Uploading { event.locale, event.current, event.total });
+        d->publishPhase.set(PublishPhase::Uploading { event.locale, event.current, event.total });
         if (const auto progress = uploadProgress()) {
             int sum = 0;
             for (const int count : std::as_const(*uploaded))
                 sum += count;
-            setUploadProgress(Progress { sum, progress->total });
+            d->uploadProgress.set(Progress { sum, progress->total });
         }
         refreshPublishFraction(0, 0);
-        setPublishFraction(std::min(publishFraction().value_or(0), 0.99));
+        d->publishFraction.set(std::min(publishFraction().value_or(0), 0.99));
         if (d->dockProgress)
             d->dockProgress(*publishFraction());
         break;
     }
     case Kind::verifying:
-        setPublishPhase(PublishPhase::Verifying { event.locale });
+        d->publishPhase.set(PublishPhase::Verifying { event.locale });
         break;
     case Kind::checking:
-        setPublishPhase(PublishPhase::Preparing {});
+        d->publishPhase.set(PublishPhase::Preparing {});
         break;
     }
     co_return;
@@ -283,9 +280,9 @@ ASCAPIClient::UploadProgress VXExporterASC::uploadProgressCallback(
             *done = current;
             *total = all;
             if (current < all)
-                sheet.setPublishPhase(PublishPhase::Uploading { label, std::max(current, 1), all });
+                sheet.state().publishPhase.set(PublishPhase::Uploading { label, std::max(current, 1), all });
             else
-                sheet.setPublishPhase(PublishPhase::Processing { label, 0, 0 });
+                sheet.state().publishPhase.set(PublishPhase::Processing { label, 0, 0 });
             sheet.refreshPublishFraction(0, current);
         });
     };
@@ -299,16 +296,16 @@ ASCAPIClient::UploadEvents VXExporterASC::uploadStageCallback(
             using Kind = ASCAPIClient::ReplacePhaseEvent::Kind;
             switch (event.kind) {
             case Kind::deletingExisting:
-                sheet.setPublishPhase(PublishPhase::Clearing { label });
+                sheet.state().publishPhase.set(PublishPhase::Clearing { label });
                 break;
             case Kind::uploadingImages:
-                sheet.setPublishPhase(PublishPhase::Uploading { label, std::max(*done, 1), *total });
+                sheet.state().publishPhase.set(PublishPhase::Uploading { label, std::max(*done, 1), *total });
                 break;
             case Kind::processingImages:
-                sheet.setPublishPhase(PublishPhase::Processing { label, event.ready, event.total });
+                sheet.state().publishPhase.set(PublishPhase::Processing { label, event.ready, event.total });
                 break;
             case Kind::verifyingPlacements:
-                sheet.setPublishPhase(PublishPhase::Verifying { label });
+                sheet.state().publishPhase.set(PublishPhase::Verifying { label });
                 break;
             }
         });
@@ -322,7 +319,7 @@ void VXExporterASC::startPublish()
     if (isPublishing())
         return;
     CancellationToken token;
-    setPublishTask(token);
+    d->publishTask.replace(token);
     // The run keeps going on its own; the sheet keeps only its cancellation.
     auto run = publishAction(token);
     (void)run;
@@ -330,7 +327,7 @@ void VXExporterASC::startPublish()
 
 void VXExporterASC::cancelPublish()
 {
-    setCancelRequested(true);
+    d->cancelRequested.set(true);
     appendStatus(QStringLiteral("Cancelling\u2026"));
     if (const auto &task = publishTask())
         task->cancel();

@@ -127,9 +127,37 @@ ObservationRegistrar &VXExporterASC::registrar() const
     return d->registrar;
 }
 
-const VXExporterASC::PublishConnection &VXExporterASC::publishConnection() const
+VXExporterASC::State &VXExporterASC::state()
 {
-    return d->connection;
+    return *d;
+}
+
+const VXExporterASC::State &VXExporterASC::state() const
+{
+    return *d;
+}
+
+std::optional<QList<ASCAPIClient::AppItem>> VXExporterASC::State::inAppOrder(QList<ASCAPIClient::AppItem> apps)
+{
+    std::stable_sort(apps.begin(), apps.end(), appOrder);
+    return apps;
+}
+
+std::optional<QList<ASCAPIClient::VersionItem>> VXExporterASC::State::inVersionOrder(
+    QList<ASCAPIClient::VersionItem> versions)
+{
+    std::stable_sort(versions.begin(), versions.end(), versionOrder);
+    return versions;
+}
+
+const VXExporterASC::Services &VXExporterASC::services() const
+{
+    return d->services;
+}
+
+void VXExporterASC::setServices(Services services)
+{
+    d->services = std::move(services);
 }
 
 ASCAppCatalogLoader &VXExporterASC::catalog()
@@ -147,7 +175,7 @@ bool VXExporterASC::isPublishing() const
     return d->isPublishing.get && d->isPublishing.get();
 }
 
-void VXExporterASC::setIsPublishing(bool publishing)
+void VXExporterASC::switchPublishing(bool publishing)
 {
     const bool changed = isPublishing() != publishing;
     if (d->isPublishing.set)
@@ -167,19 +195,9 @@ const QString &VXExporterASC::publishVersionString() const
     return d->publishVersionString.get();
 }
 
-void VXExporterASC::setPublishVersionString(QString value)
-{
-    d->publishVersionString.set(std::move(value));
-}
-
 VXExporterASC::Platform VXExporterASC::publishPlatform() const
 {
     return d->publishPlatform.get();
-}
-
-void VXExporterASC::setPublishPlatform(Platform value)
-{
-    d->publishPlatform.set(std::move(value));
 }
 
 const QSet<QString> &VXExporterASC::selectedLocaleKeys() const
@@ -187,19 +205,9 @@ const QSet<QString> &VXExporterASC::selectedLocaleKeys() const
     return d->selectedLocaleKeys.get();
 }
 
-void VXExporterASC::setSelectedLocaleKeys(QSet<QString> value)
-{
-    d->selectedLocaleKeys.set(std::move(value));
-}
-
 const std::optional<VXExporterASC::Progress> &VXExporterASC::uploadProgress() const
 {
     return d->uploadProgress.get();
-}
-
-void VXExporterASC::setUploadProgress(std::optional<Progress> value)
-{
-    d->uploadProgress.set(std::move(value));
 }
 
 VXExporterASC::UploadMode VXExporterASC::uploadMode() const
@@ -207,19 +215,9 @@ VXExporterASC::UploadMode VXExporterASC::uploadMode() const
     return d->uploadMode.get();
 }
 
-void VXExporterASC::setUploadMode(UploadMode value)
-{
-    d->uploadMode.set(std::move(value));
-}
-
 const std::optional<VXExporterASC::Progress> &VXExporterASC::renderProgress() const
 {
     return d->renderProgress.get();
-}
-
-void VXExporterASC::setRenderProgress(std::optional<Progress> value)
-{
-    d->renderProgress.set(std::move(value));
 }
 
 const PublishPhase &VXExporterASC::publishPhase() const
@@ -227,19 +225,9 @@ const PublishPhase &VXExporterASC::publishPhase() const
     return d->publishPhase.get();
 }
 
-void VXExporterASC::setPublishPhase(PublishPhase value)
-{
-    d->publishPhase.set(std::move(value));
-}
-
 const std::optional<double> &VXExporterASC::publishFraction() const
 {
     return d->publishFraction.get();
-}
-
-void VXExporterASC::setPublishFraction(std::optional<double> value)
-{
-    d->publishFraction.set(std::move(value));
 }
 
 bool VXExporterASC::cancelRequested() const
@@ -247,19 +235,9 @@ bool VXExporterASC::cancelRequested() const
     return d->cancelRequested.get();
 }
 
-void VXExporterASC::setCancelRequested(bool value)
-{
-    d->cancelRequested.set(std::move(value));
-}
-
 const std::optional<QString> &VXExporterASC::connectionNotice() const
 {
     return d->connectionNotice.get();
-}
-
-void VXExporterASC::setConnectionNotice(std::optional<QString> value)
-{
-    d->connectionNotice.set(std::move(value));
 }
 
 const std::optional<VXExporterASC::PublishOutcome> &VXExporterASC::publishOutcome() const
@@ -267,29 +245,14 @@ const std::optional<VXExporterASC::PublishOutcome> &VXExporterASC::publishOutcom
     return d->publishOutcome.get();
 }
 
-void VXExporterASC::setPublishOutcome(std::optional<PublishOutcome> value)
-{
-    d->publishOutcome.set(std::move(value));
-}
-
 double VXExporterASC::animatedTally() const
 {
     return d->animatedTally.get();
 }
 
-void VXExporterASC::setAnimatedTally(double value)
-{
-    d->animatedTally.set(std::move(value));
-}
-
 const std::optional<QString> &VXExporterASC::selectedAppID() const
 {
     return d->selectedAppID.get();
-}
-
-void VXExporterASC::setSelectedAppID(std::optional<QString> value)
-{
-    d->selectedAppID.set(std::move(value));
 }
 
 bool VXExporterASC::isLoadingApps() const
@@ -302,19 +265,9 @@ bool VXExporterASC::isLoadingPlatforms() const
     return d->isLoadingPlatforms.get();
 }
 
-void VXExporterASC::setIsLoadingPlatforms(bool value)
-{
-    d->isLoadingPlatforms.set(std::move(value));
-}
-
 bool VXExporterASC::isLoadingVersions() const
 {
     return d->isLoadingVersions.get();
-}
-
-void VXExporterASC::setIsLoadingVersions(bool value)
-{
-    d->isLoadingVersions.set(std::move(value));
 }
 
 bool VXExporterASC::isCreatingVersion() const
@@ -327,19 +280,9 @@ const std::optional<QString> &VXExporterASC::selectedVersionID() const
     return d->selectedVersionID.get();
 }
 
-void VXExporterASC::setSelectedVersionID(std::optional<QString> value)
-{
-    d->selectedVersionID.set(std::move(value));
-}
-
 const QSet<VXExporterASC::Platform> &VXExporterASC::supportedPlatforms() const
 {
     return d->supportedPlatforms.get();
-}
-
-void VXExporterASC::setSupportedPlatforms(QSet<Platform> value)
-{
-    d->supportedPlatforms.set(std::move(value));
 }
 
 bool VXExporterASC::pendingCredentialsRefresh() const
@@ -362,19 +305,9 @@ const QList<ASCAPIClient::AppItem> &VXExporterASC::ascApps() const
     return d->ascApps.get();
 }
 
-void VXExporterASC::setAscApps(QList<ASCAPIClient::AppItem> apps)
-{
-    d->ascApps.set(std::move(apps));
-}
-
 const QList<ASCAPIClient::VersionItem> &VXExporterASC::ascVersions() const
 {
     return d->ascVersions.get();
-}
-
-void VXExporterASC::setAscVersions(QList<ASCAPIClient::VersionItem> versions)
-{
-    d->ascVersions.set(std::move(versions));
 }
 
 const std::optional<CancellationToken> &VXExporterASC::publishTask() const
@@ -382,19 +315,9 @@ const std::optional<CancellationToken> &VXExporterASC::publishTask() const
     return d->publishTask.get();
 }
 
-void VXExporterASC::setPublishTask(std::optional<CancellationToken> task)
-{
-    d->publishTask.replace(std::move(task));
-}
-
 const std::function<void()> &VXExporterASC::cancelPreviewRender() const
 {
     return d->cancelPreviewRender.get();
-}
-
-void VXExporterASC::setCancelPreviewRender(std::function<void()> cancel)
-{
-    d->cancelPreviewRender.replace(std::move(cancel));
 }
 
 const std::optional<CancellationToken> &VXExporterASC::appIconTask() const
@@ -430,27 +353,27 @@ void VXExporterASC::appendStatus(StatusEntry entry)
 void VXExporterASC::advancePublishFraction(double estimate)
 {
     const double next = std::min(std::max(d->publishFraction.peek().value_or(0.0), estimate), 0.99);
-    setPublishFraction(next);
+    d->publishFraction.set(next);
 }
 
 void VXExporterASC::resetAfterPublish()
 {
     if (!d->publishOutcome.peek())
-        setIsPublishing(false);
-    setUploadProgress(std::nullopt);
-    setRenderProgress(std::nullopt);
-    setPublishTask(std::nullopt);
-    setPublishPhase(PublishPhase {});
-    setPublishFraction(std::nullopt);
-    setCancelRequested(false);
-    setConnectionNotice(std::nullopt);
+        switchPublishing(false);
+    d->uploadProgress.set(std::nullopt);
+    d->renderProgress.set(std::nullopt);
+    d->publishTask.replace(std::nullopt);
+    d->publishPhase.set(PublishPhase {});
+    d->publishFraction.set(std::nullopt);
+    d->cancelRequested.set(false);
+    d->connectionNotice.set(std::nullopt);
     if (d->dockProgress)
         d->dockProgress(0);
 }
 
 void VXExporterASC::dismissOutcome()
 {
-    setIsPublishing(false);
+    switchPublishing(false);
 }
 
 std::map<QString, std::vector<std::shared_ptr<VXArtboard>>> VXExporterASC::artboardsByPixelSize(

@@ -8,7 +8,7 @@
 #include "model/package/AppStoreMetadataEntry.h"
 #include "platform/Cancellable.h"
 #include "platform/CancellationToken.h"
-#include "platform/Observation.h"
+#include "platform/Observed.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -87,6 +87,53 @@ public:
     [[nodiscard]] static QString deviceName(Platform platform);
     [[nodiscard]] static const QList<Platform> &allPlatforms();
 
+    // What the sheet shows and keeps, each property announced through `registrar`. The
+    // getters below read it; the sheet's operations write it, and so may a test or a
+    // benchmark that stages a screen. Comes with the sheet, neither copied nor moved.
+    struct State {
+        mutable ObservationRegistrar registrar;
+        Observed<QString> publishBundleID { registrar, "publishBundleID" };
+        Observed<QString> publishVersionString { registrar, "publishVersionString" };
+        Observed<Platform> publishPlatform { registrar, "publishPlatform", Platform::iOS };
+        Observed<QSet<QString>> selectedLocaleKeys { registrar, "selectedLocaleKeys", { baseLocaleKey } };
+        Observed<std::optional<Progress>> uploadProgress { registrar, "uploadProgress" };
+        Observed<UploadMode> uploadMode { registrar, "uploadMode", UploadMode::images };
+        Observed<std::optional<Progress>> renderProgress { registrar, "renderProgress" };
+        // The running run's cancellation, from its start until the publish-end reset.
+        Observed<std::optional<CancellationToken>> publishTask { registrar, "publishTask" };
+        Observed<PublishPhase> publishPhase { registrar, "publishPhase" };
+        Observed<std::optional<double>> publishFraction { registrar, "publishFraction" };
+        Observed<bool> cancelRequested { registrar, "cancelRequested", false };
+        // Handed over by the preview pane; stops its running render.
+        Observed<std::function<void()>> cancelPreviewRender { registrar, "cancelPreviewRender" };
+        Observed<std::optional<PublishOutcome>> publishOutcome { registrar, "publishOutcome" };
+        // What the progress says while App Store Connect does not answer a run; none otherwise.
+        Observed<std::optional<QString>> connectionNotice { registrar, "connectionNotice" };
+        Observed<double> animatedTally { registrar, "animatedTally", 0 };
+        // Kept in app order: bundle ID lower-cased, plain string order.
+        Observed<QList<ASCAPIClient::AppItem>> ascApps { registrar, "ascApps", {}, inAppOrder };
+        // Kept in version order: version string descending, digit runs by value.
+        Observed<QList<ASCAPIClient::VersionItem>> ascVersions { registrar, "ascVersions", {}, inVersionOrder };
+        Observed<std::optional<QString>> selectedAppID { registrar, "selectedAppID" };
+        Observed<bool> isLoadingApps { registrar, "isLoadingApps", false };
+        Observed<bool> isLoadingPlatforms { registrar, "isLoadingPlatforms", false };
+        Observed<bool> isLoadingVersions { registrar, "isLoadingVersions", false };
+        Observed<bool> isCreatingVersion { registrar, "isCreatingVersion", false };
+        Observed<std::optional<QString>> selectedVersionID { registrar, "selectedVersionID" };
+        Observed<QSet<Platform>> supportedPlatforms { registrar, "supportedPlatforms" };
+        Observed<bool> pendingCredentialsRefresh { registrar, "pendingCredentialsRefresh", false };
+        Observed<QImage> appIcon { registrar, "appIcon" };
+        Observed<std::optional<CancellationToken>> appIconTask { registrar, "appIconTask" };
+        Observed<QHash<QString, QImage>> appIconCache { registrar, "appIconCache" };
+        // Oldest first, at most 500: appendStatus() drops the oldest lines once there are more.
+        Observed<QList<StatusEntry>> statusLog { registrar, "statusLog" };
+
+    private:
+        static std::optional<QList<ASCAPIClient::AppItem>> inAppOrder(QList<ASCAPIClient::AppItem> apps);
+        static std::optional<QList<ASCAPIClient::VersionItem>> inVersionOrder(
+            QList<ASCAPIClient::VersionItem> versions);
+    };
+
     // `clock` dates the status lines; `dockProgress` shows the run's progress on the
     // application icon where the desktop has one (a no-op otherwise).
     VXExporterASC(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
@@ -101,66 +148,43 @@ public:
     [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
     [[nodiscard]] const Environment &environment() const;
     [[nodiscard]] bool isPublishing() const;
-    void setIsPublishing(bool publishing);
+    // Writes the host's flag, which shows the publishing screen or the form; leaving a run
+    // handles the credentials change that came during it.
+    void switchPublishing(bool publishing);
     [[nodiscard]] ObservationRegistrar &registrar() const;
+    [[nodiscard]] State &state();
+    [[nodiscard]] const State &state() const;
 
     [[nodiscard]] const QString &publishBundleID() const;
     [[nodiscard]] const QString &publishVersionString() const;
-    void setPublishVersionString(QString value);
     [[nodiscard]] Platform publishPlatform() const;
-    void setPublishPlatform(Platform value);
     [[nodiscard]] const QSet<QString> &selectedLocaleKeys() const;
-    void setSelectedLocaleKeys(QSet<QString> value);
     [[nodiscard]] const std::optional<Progress> &uploadProgress() const;
-    void setUploadProgress(std::optional<Progress> value);
     [[nodiscard]] UploadMode uploadMode() const;
-    void setUploadMode(UploadMode value);
     [[nodiscard]] const std::optional<Progress> &renderProgress() const;
-    void setRenderProgress(std::optional<Progress> value);
     [[nodiscard]] const PublishPhase &publishPhase() const;
-    void setPublishPhase(PublishPhase value);
     [[nodiscard]] const std::optional<double> &publishFraction() const;
-    void setPublishFraction(std::optional<double> value);
     [[nodiscard]] bool cancelRequested() const;
-    void setCancelRequested(bool value);
     [[nodiscard]] const std::optional<PublishOutcome> &publishOutcome() const;
-    void setPublishOutcome(std::optional<PublishOutcome> value);
-    // What the progress says while App Store Connect does not answer a run; none otherwise.
     [[nodiscard]] const std::optional<QString> &connectionNotice() const;
-    void setConnectionNotice(std::optional<QString> value);
     [[nodiscard]] double animatedTally() const;
-    void setAnimatedTally(double value);
     [[nodiscard]] const std::optional<QString> &selectedAppID() const;
-    void setSelectedAppID(std::optional<QString> value);
     [[nodiscard]] bool isLoadingApps() const;
     [[nodiscard]] bool isLoadingPlatforms() const;
-    void setIsLoadingPlatforms(bool value);
     [[nodiscard]] bool isLoadingVersions() const;
-    void setIsLoadingVersions(bool value);
     [[nodiscard]] bool isCreatingVersion() const;
     [[nodiscard]] const std::optional<QString> &selectedVersionID() const;
-    void setSelectedVersionID(std::optional<QString> value);
     [[nodiscard]] const QSet<Platform> &supportedPlatforms() const;
-    void setSupportedPlatforms(QSet<Platform> value);
     [[nodiscard]] bool pendingCredentialsRefresh() const;
     [[nodiscard]] const QImage &appIcon() const;
     [[nodiscard]] const QHash<QString, QImage> &appIconCache() const;
 
-    // Kept in app order: bundle ID lower-cased, plain string order.
     [[nodiscard]] const QList<ASCAPIClient::AppItem> &ascApps() const;
-    void setAscApps(QList<ASCAPIClient::AppItem> apps);
-    // Kept in version order: version string descending, digit runs by value.
     [[nodiscard]] const QList<ASCAPIClient::VersionItem> &ascVersions() const;
-    void setAscVersions(QList<ASCAPIClient::VersionItem> versions);
-
-    // The running run's cancellation, from its start until the publish-end reset.
     [[nodiscard]] const std::optional<CancellationToken> &publishTask() const;
-    void setPublishTask(std::optional<CancellationToken> task);
     [[nodiscard]] const std::function<void()> &cancelPreviewRender() const;
-    void setCancelPreviewRender(std::function<void()> cancel);
     [[nodiscard]] const std::optional<CancellationToken> &appIconTask() const;
 
-    // Oldest first, at most 500: the oldest lines go once there are more.
     [[nodiscard]] const QList<StatusEntry> &statusLog() const;
     void appendStatus(const QString &text);
     void appendStatus(StatusEntry entry);
@@ -214,9 +238,6 @@ public:
     };
     // Where App Store artwork goes, in this order.
     enum class CreativePlacement { header, searchResults, universal };
-
-    void setPublishConnection(PublishConnection connection);
-    [[nodiscard]] const PublishConnection &publishConnection() const;
 
     [[nodiscard]] bool includesImages() const;
     [[nodiscard]] bool includesMetadata() const;
@@ -331,7 +352,14 @@ public:
     };
     static inline const QString appStoreConnectSite = QStringLiteral("https://appstoreconnect.apple.com");
 
-    void setFormServices(FormServices services);
+    // What the sheet reaches outside itself, handed over as one: the window's sheet gives
+    // the form's, a test or a benchmark the run's.
+    struct Services {
+        PublishConnection connection;
+        FormServices form;
+    };
+    void setServices(Services services);
+    [[nodiscard]] const Services &services() const;
     // The app, platform and version lists and the icon, as App Store Connect answers them.
     [[nodiscard]] ASCAppCatalogLoader &catalog();
     [[nodiscard]] const std::shared_ptr<Clock> &clock() const;

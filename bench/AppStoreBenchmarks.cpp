@@ -323,12 +323,12 @@ void BM_PublishRunTwoLanguagesOfTenScreenshots(benchmark::State &state)
         };
         return client;
     };
-    sheet.setPublishConnection(std::move(connection));
-    sheet.setSelectedAppID(text("app"));
-    sheet.setSelectedVersionID(text("ver"));
-    sheet.setPublishVersionString(text("1.0"));
-    sheet.setUploadMode(VXExporterASC::UploadMode::both);
-    sheet.setSelectedLocaleKeys({ VXExporterASC::baseLocaleKey, text("de-DE") });
+    sheet.setServices({ std::move(connection), {} });
+    sheet.state().selectedAppID.set(text("app"));
+    sheet.state().selectedVersionID.set(text("ver"));
+    sheet.state().publishVersionString.set(text("1.0"));
+    sheet.state().uploadMode.set(VXExporterASC::UploadMode::both);
+    sheet.state().selectedLocaleKeys.set({ VXExporterASC::baseLocaleKey, text("de-DE") });
 
     for (auto _ : state) {
         state.PauseTiming();

@@ -127,7 +127,7 @@ VXExporterASCForm::VXExporterASCForm(
             [previewed] { return previewed(true); }, false,
             [weak](std::function<void()> cancel) {
                 if (const auto sheet = weak.lock())
-                    sheet->setCancelPreviewRender(std::move(cancel));
+                    sheet->state().cancelPreviewRender.replace(std::move(cancel));
             },
             this);
         main->addWidget(m_pane);
@@ -425,7 +425,7 @@ QWidget *VXExporterASCForm::buildFormColumn()
                                            "QToolButton:checked { background: %2; color: %3; }")
                                 .arg(edge.name(QColor::HexArgb), ink.name(), InkButtonStyle::labelColor(dark).name()));
     connect(m_uploadMode, &QButtonGroup::idClicked, this,
-        [this](int id) { m_sheet->setUploadMode(VXExporterASC::UploadMode(id)); });
+        [this](int id) { m_sheet->state().uploadMode.set(VXExporterASC::UploadMode(id)); });
     layout->addWidget(formRow(QStringLiteral("cloud"), QStringLiteral("Upload"), QStringLiteral("What to Upload"),
         QStringLiteral("Choose to upload Images, Metadata (Descriptions, What's New, Promotional Text), or Both to App "
                        "Store Connect for the selected localizations."),

@@ -27,14 +27,14 @@ VXExporterASCSheet::VXExporterASCSheet(std::shared_ptr<VXExporterASC> sheet,
 {
     setObjectName(QStringLiteral("publishSheet"));
     const QPointer<VXExporterASCSheet> self(this);
-    VXExporterASC::FormServices services;
-    services.promptForNewVersion = [self](const QString &suggested, const std::optional<QString> &latestLive) {
+    VXExporterASC::Services services = m_sheet->services();
+    services.form.promptForNewVersion = [self](const QString &suggested, const std::optional<QString> &latestLive) {
         return askForNewVersion(self, suggested, latestLive);
     };
-    services.confirmSuggestedVersion = [self](const QString &baseline, const QString &suggestion) {
+    services.form.confirmSuggestedVersion = [self](const QString &baseline, const QString &suggestion) {
         return askToUseSuggestion(self, baseline, suggestion);
     };
-    m_sheet->setFormServices(std::move(services));
+    m_sheet->setServices(std::move(services));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +66,9 @@ VXExporterASCSheet::~VXExporterASCSheet()
     // The screens read the state to the end, so they go first; a task that outlives the
     // widgets asks nothing of them.
     delete m_stack;
-    m_sheet->setFormServices({});
+    VXExporterASC::Services services = m_sheet->services();
+    services.form = {};
+    m_sheet->setServices(std::move(services));
 }
 
 bool VXExporterASCSheet::showsPublishingScreen() const

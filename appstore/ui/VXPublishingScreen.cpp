@@ -377,7 +377,7 @@ void VXPublishingScreen::startTally()
     const auto &stored = m_actions.uploadedDesignsCount ? m_actions.uploadedDesignsCount
                                                         : AppStoreServices::current().uploadedDesignsCount;
     const double total = stored ? double(stored()) : 0.0;
-    m_sheet.setAnimatedTally(total);
+    m_sheet.state().animatedTally.set(total);
     QEasingCurve easeOut(QEasingCurve::BezierSpline);
     easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     m_allTime->animateTo(total, 1.4, 0.6, easeOut);

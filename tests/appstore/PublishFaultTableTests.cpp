@@ -51,7 +51,7 @@ protected:
             { "pe2", "loc-en", QString("E2"), "APP_SCREENSHOT", "IPHONE_69" } };
         QDir(ASCLibraryRecoveryJournal::folder()).removeRecursively();
         sheet->clearStatusLog();
-        sheet->setPublishOutcome(std::nullopt);
+        sheet->state().publishOutcome.set(std::nullopt);
         publishing = false;
     }
     // Placements in the English iPhone group that hold an image of this run.
@@ -110,8 +110,8 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
     // Images processed before they are placed, so that each step comes once, in turn.
     UserDefaults::standard().setValue("ASCPlaceWhileProcessing", false);
     addScreens(2, false);
-    sheet->setUploadMode(Sheet::UploadMode::images);
-    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     const QString en = Sheet::languageDisplayName("en-US");
     const QString closed = "The connection was closed or reset before App Store Connect answered.";
     const QString refused = "The connection to 127.0.0.1 was refused.";
@@ -171,7 +171,7 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             }
 
             // Once it answers again, the next publish ends whole and leaves nothing behind.
-            sheet->setPublishOutcome(std::nullopt);
+            sheet->state().publishOutcome.set(std::nullopt);
             publishing = false;
             publish();
             ASSERT_TRUE(sheet->publishOutcome()) << name;
@@ -211,8 +211,8 @@ TEST_F(PublishFaultTableTest, TheStartUpPromptNamesAnInterruptedPublishByLanguag
     italian.variation = VXVariation { VXVariationKind::language, "it" };
     italian.parentID = base->id();
     document->viewModel()->setArtboards({ base, VXArtboard::make(italian) });
-    sheet->setUploadMode(Sheet::UploadMode::images);
-    sheet->setSelectedLocaleKeys({ "it" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "it" });
 
     // The journal as it stood on disk when the first earlier screenshot was removed.
     std::optional<std::pair<QString, QByteArray>> atTheKill;
@@ -254,8 +254,8 @@ TEST_F(PublishFaultTableTest, TheStartUpPromptNamesAnInterruptedPublishByLanguag
 TEST_F(PublishFaultTableTest, ARepublishReusesTheEarlierUploadsAndCountsWhatWasConfirmed)
 {
     addScreens(2, false);
-    sheet->setUploadMode(Sheet::UploadMode::images);
-    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     const auto transfers = [this] {
         int puts = 0;
         for (const auto &request : fake.log())
@@ -264,7 +264,7 @@ TEST_F(PublishFaultTableTest, ARepublishReusesTheEarlierUploadsAndCountsWhatWasC
     };
     const auto publishAgain = [&] {
         fake.server().clearLog();
-        sheet->setPublishOutcome(std::nullopt);
+        sheet->state().publishOutcome.set(std::nullopt);
         publishing = false;
         publish();
         ASSERT_TRUE(sheet->publishOutcome());
@@ -314,8 +314,8 @@ TEST_F(PublishFaultTableTest, ATextRefusedForNowNamesTheWaitAndTheStep)
 {
     addScreens(1, false);
     setTexts("__BASE__", { "An app.", "", "" });
-    sheet->setUploadMode(Sheet::UploadMode::metadata);
-    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en",
         { Fake::error(429, "RATE_LIMIT", "Too many requests", {}, { { "Retry-After", "90" } }) });
     publish();

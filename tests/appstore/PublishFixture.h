@@ -168,10 +168,10 @@ protected:
         VXExporterASC::PublishConnection connection;
         connection.pipeline = render.port();
         connection.makeClient = [this] { return fakeClient(); };
-        sheet->setPublishConnection(std::move(connection));
-        sheet->setSelectedAppID(QString("app"));
-        sheet->setSelectedVersionID(QString("ver"));
-        sheet->setPublishVersionString("1.0");
+        sheet->setServices({ std::move(connection), {} });
+        sheet->state().selectedAppID.set(QString("app"));
+        sheet->state().selectedVersionID.set(QString("ver"));
+        sheet->state().publishVersionString.set("1.0");
     }
     void TearDown() override
     {

@@ -75,7 +75,7 @@ TEST_F(PublishFormTest, TheButtonCountsTheDesignsOneRunUploads)
     };
     for (const Case &c : cases) {
         build(c.screens, {}, c.creative);
-        sheet->setUploadMode(c.mode);
+        sheet->state().uploadMode.set(c.mode);
         EXPECT_EQ(sheet->publishButtonTitle(), c.title) << c.screens;
     }
 }
@@ -91,9 +91,9 @@ TEST_F(PublishFormTest, TheFirstUnmetRequirementBlocksPublishing)
     const Case cases[] = {
         { "ready", [] {}, std::nullopt },
         { "no localizations", [this] { sheet->clearLocaleSelection(); }, Kind::missingLocalizations },
-        { "empty version string", [this] { sheet->setPublishVersionString(""); }, Kind::missingVersion },
-        { "no version", [this] { sheet->setSelectedVersionID(std::nullopt); }, Kind::missingVersion },
-        { "no app", [this] { sheet->setSelectedAppID(std::nullopt); }, Kind::missingApp },
+        { "empty version string", [this] { sheet->state().publishVersionString.set(""); }, Kind::missingVersion },
+        { "no version", [this] { sheet->state().selectedVersionID.set(std::nullopt); }, Kind::missingVersion },
+        { "no app", [this] { sheet->state().selectedAppID.set(std::nullopt); }, Kind::missingApp },
         { "no account", [this] { settings->removeAccount(settings->activeAccountID().value_or("")); },
             Kind::missingCredentials },
     };
@@ -124,15 +124,16 @@ TEST_F(PublishFormTest, MissingArtworkNamesTheLanguagesInOrder)
             // In the order of the languages' names: French before German.
             "Artwork is missing for French, German. Add its translation or deselect that language before "
             "uploading." },
-        { "metadata needs no artwork", [this] { sheet->setUploadMode(Sheet::UploadMode::metadata); }, std::nullopt },
+        { "metadata needs no artwork", [this] { sheet->state().uploadMode.set(Sheet::UploadMode::metadata); },
+            std::nullopt },
         { "a header covers a language on iPhone",
             [this] {
-                sheet->setUploadMode(Sheet::UploadMode::images);
+                sheet->state().uploadMode.set(Sheet::UploadMode::images);
                 build(0, { "de" }, QString("app_store_header"));
                 selectAll();
             },
             std::nullopt },
-        { "but not on iPad", [this] { sheet->setPublishPlatform(Sheet::Platform::iPadOS); },
+        { "but not on iPad", [this] { sheet->state().publishPlatform.set(Sheet::Platform::iPadOS); },
             "Artwork is missing for Base, German. Add its translation or deselect that language before uploading." },
     };
     document->viewModel()->setBaseLanguageCode(std::nullopt);
@@ -208,7 +209,7 @@ TEST_F(PublishFormTest, TranslationsThatAreNotCurrentBlockPublishing)
             [&] {
                 translate(*german, *progress, std::nullopt);
                 TranslationSettingsWrites(*document->viewModel()).setTranslationEngine(TranslationEngine::apple, "de");
-                sheet->setUploadMode(Sheet::UploadMode::metadata);
+                sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
             },
             std::nullopt },
     };
@@ -217,7 +218,7 @@ TEST_F(PublishFormTest, TranslationsThatAreNotCurrentBlockPublishing)
         const auto blocker = sheet->publishBlocker();
         EXPECT_EQ(blocker ? std::optional(blocker->message) : std::nullopt, c.message) << c.name.toStdString();
     }
-    sheet->setUploadMode(Sheet::UploadMode::images);
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
     ASSERT_EQ(sheet->publishBlocker()->kind, Kind::translationsNotCurrent);
     publish();
     // Cancelled: nothing is on its way to mend it.
@@ -247,14 +248,14 @@ TEST_F(PublishFormTest, TheEligibleSummaryCountsScreenshotsAndArtwork)
     for (const Case &c : cases) {
         build(5, c.languages, c.creative, c.creativeSize);
         selectAll();
-        sheet->setPublishPlatform(c.platform);
+        sheet->state().publishPlatform.set(c.platform);
         EXPECT_EQ(sheet->eligibleSummary(), c.summary);
     }
     // The Mac's tip ends with the note that artwork goes only to iPhone.
     EXPECT_TRUE(sheet->eligibleSummaryDetail().endsWith(
         "Header and Search Results upload only when the target device is iPhone."));
     EXPECT_FALSE(sheet->eligibleSummaryDetail().contains("replace their current images"));
-    sheet->setPublishPlatform(Sheet::Platform::iOS);
+    sheet->state().publishPlatform.set(Sheet::Platform::iOS);
     const QString detail = sheet->eligibleSummaryDetail();
     EXPECT_TRUE(detail.contains("\n\n1320 × 2868: 10 artboards\n4320 × 1080: 2 artboards")) << detail.toStdString();
     EXPECT_TRUE(detail.endsWith("where review and publication still happen."));
@@ -280,7 +281,7 @@ TEST_F(PublishFormTest, LanguageRowsAndTheLocalizationLabel)
         { [] {}, "Source Only" },
         { [this] { selectAll(); }, "All Localizations" },
         { [this] { sheet->setLocaleSelected(false, "fr"); }, "2 Selected" },
-        { [this] { sheet->setSelectedLocaleKeys({ "fr" }); }, "French" },
+        { [this] { sheet->state().selectedLocaleKeys.set({ "fr" }); }, "French" },
         { [this] { sheet->clearLocaleSelection(); }, "None" },
     };
     for (const Step &step : steps) {
@@ -293,7 +294,7 @@ TEST_F(PublishFormTest, LanguageRowsAndTheLocalizationLabel)
     EXPECT_EQ(sheet->targetLocaleKeys(), (std::vector<std::optional<QString>> { std::nullopt, "fr", "de" }));
     // "*BASE*" targets nothing without base artboards.
     document->viewModel()->setArtboards({ board("de", QString("app_store_iphone"), iPhone, "de") });
-    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     EXPECT_TRUE(sheet->targetLocaleKeys().empty());
 }
 
@@ -357,19 +358,19 @@ TEST_F(PublishFormTest, VersionsAreSuggestedAndCheckedAgainstTheLatestLiveOne)
     };
     for (const Case &c : cases) {
         fake.versions.clear();
-        sheet->setAscVersions(c.versions);
+        sheet->state().ascVersions.set(c.versions);
         std::optional<QString> shownLive;
         std::optional<std::pair<QString, QString>> shownCheck;
-        Sheet::FormServices services;
-        services.promptForNewVersion = [&](const QString &, const std::optional<QString> &latest) {
+        Sheet::Services services = sheet->services();
+        services.form.promptForNewVersion = [&](const QString &, const std::optional<QString> &latest) {
             shownLive = latest;
             return std::optional(c.entered);
         };
-        services.confirmSuggestedVersion = [&](const QString &baseline, const QString &suggestion) {
+        services.form.confirmSuggestedVersion = [&](const QString &baseline, const QString &suggestion) {
             shownCheck = std::pair { baseline, suggestion };
             return c.useSuggestion;
         };
-        sheet->setFormServices(services);
+        sheet->setServices(services);
         EXPECT_TRUE(sheet->canCreateVersion());
         finished(sheet->catalog().createVersion());
         EXPECT_EQ(shownLive, c.latestLive);
@@ -384,7 +385,7 @@ TEST_F(PublishFormTest, VersionsAreSuggestedAndCheckedAgainstTheLatestLiveOne)
         }
     }
     // An editable version listed: the menu offers it and no creation.
-    sheet->setAscVersions({ live, { "v22", "2.2", "IOS", QString("PREPARE_FOR_SUBMISSION") } });
+    sheet->state().ascVersions.set({ live, { "v22", "2.2", "IOS", QString("PREPARE_FOR_SUBMISSION") } });
     EXPECT_EQ(sheet->editableVersions().size(), 1);
     EXPECT_FALSE(sheet->canCreateVersion());
 }
@@ -451,15 +452,15 @@ TEST_F(PublishFormTest, ALateLoadForAnEarlierAppIsDropped)
     auto reply = TestSupport::LoopbackHttpServer::json(late);
     reply.delayMilliseconds = 1500;
     fake.fault("GET", "/v1/apps/app1/appStoreVersions", { reply });
-    sheet->setSelectedAppID(std::nullopt);
-    sheet->setAscApps({ { "app1", "com.example.one", "One" }, { "app2", "com.example.two", "Two" } });
+    sheet->state().selectedAppID.set(std::nullopt);
+    sheet->state().ascApps.set({ { "app1", "com.example.one", "One" }, { "app2", "com.example.two", "Two" } });
     sheet->onAppear();
     fake.server().clearLog();
 
-    sheet->setSelectedAppID(QString("app1"));
+    sheet->state().selectedAppID.set(QString("app1"));
     ASSERT_TRUE(
         TestSupport::spinUntil([&] { return !fake.requests("GET", "/v1/apps/app1/appStoreVersions").empty(); }));
-    sheet->setSelectedAppID(QString("app2"));
+    sheet->state().selectedAppID.set(QString("app2"));
     ASSERT_TRUE(TestSupport::spinUntil([&] { return sheet->selectedVersionID() == QString("v2"); }));
     EXPECT_TRUE(sheet->isLoadingPlatforms());
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !sheet->isLoadingPlatforms() && !sheet->isLoadingVersions(); }));
@@ -474,8 +475,8 @@ TEST_F(PublishFormTest, ALateLoadForAnEarlierAppIsDropped)
 
 TEST_F(PublishFormTest, OpeningTheSheetLoadsAppsAndRestoresTheRememberedOne)
 {
-    sheet->setSelectedAppID(std::nullopt);
-    sheet->setSelectedVersionID(std::nullopt);
+    sheet->state().selectedAppID.set(std::nullopt);
+    sheet->state().selectedVersionID.set(std::nullopt);
     settings->setDefaultBundleID("com.example.app");
     defaults.setValue(AppASCSettings::rememberTargetAppKey, true);
     sheet->onAppear();
@@ -499,7 +500,7 @@ TEST_F(PublishFormTest, OpeningTheSheetLoadsAppsAndRestoresTheRememberedOne)
     }
     EXPECT_TRUE(sheet->pendingCredentialsRefresh());
     EXPECT_FALSE(log().contains("Refreshing App Store Connect apps\u2026"));
-    sheet->setIsPublishing(false);
+    sheet->switchPublishing(false);
     EXPECT_FALSE(sheet->pendingCredentialsRefresh());
     EXPECT_TRUE(log().contains("Refreshing App Store Connect apps\u2026"));
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !sheet->isLoadingApps() && !sheet->ascApps().isEmpty(); }));
@@ -552,9 +553,9 @@ TEST_F(PublishFormTest, OldStagingFoldersAreCleanedUpByAge)
 TEST_F(PublishFormTest, TheLogKeepsFiveHundredLinesAndCopiesWithTheirTimes)
 {
     QString copied;
-    Sheet::FormServices services;
-    services.copyText = [&](const QString &text) { copied = text; };
-    sheet->setFormServices(services);
+    Sheet::Services services = sheet->services();
+    services.form.copyText = [&](const QString &text) { copied = text; };
+    sheet->setServices(services);
     sheet->clearStatusLog();
     sheet->copyStatusLog();
     EXPECT_EQ(copied, "\u2014");
@@ -578,14 +579,14 @@ TEST_F(PublishFormTest, TheLogKeepsFiveHundredLinesAndCopiesWithTheirTimes)
 TEST_F(PublishFormTest, AppStoreConnectAndRecoveryRecordsOpenAtTheirPlaces)
 {
     QList<QUrl> opened;
-    Sheet::FormServices services;
-    services.openURL = [&](const QUrl &url) { opened << url; };
-    sheet->setFormServices(services);
+    Sheet::Services services = sheet->services();
+    services.form.openURL = [&](const QUrl &url) { opened << url; };
+    sheet->setServices(services);
     sheet->openAppStoreConnect();
-    sheet->setSelectedAppID(std::nullopt);
+    sheet->state().selectedAppID.set(std::nullopt);
     sheet->openAppStoreConnect();
     // An identifier that would change the address opens nothing.
-    sheet->setSelectedAppID(QString("../x"));
+    sheet->state().selectedAppID.set(QString("../x"));
     sheet->openAppStoreConnect();
     sheet->openRecoveryRecords();
     ASSERT_EQ(opened.size(), 3);
@@ -621,8 +622,8 @@ TEST_F(PublishFormTest, TheIPhoneSizeWarningShowsOnceForAnyLanguageWithoutTheReq
         auto base = board("base", QString("app_store_iphone"), baseHasSize ? QSize(1206, 2622) : iPhone);
         document->viewModel()->setArtboards({ base, board("de", std::nullopt, c.german, "de", base->id()) });
         selectAll();
-        sheet->setPublishPlatform(c.platform);
-        sheet->setUploadMode(c.mode);
+        sheet->state().publishPlatform.set(c.platform);
+        sheet->state().uploadMode.set(c.mode);
         EXPECT_EQ(sheet->showsIPhoneSizeWarning(), c.warns) << c.name.toStdString();
     }
 }
@@ -630,8 +631,8 @@ TEST_F(PublishFormTest, TheIPhoneSizeWarningShowsOnceForAnyLanguageWithoutTheReq
 TEST_F(PublishFormTest, ChoosingAnAppRemembersItAndReusesItsIcon)
 {
     fake.apps.push_back({ "other", "com.example.other", "Other" });
-    sheet->setSelectedAppID(std::nullopt);
-    sheet->setAscApps({ { "app", "com.example.app", "Example" }, { "other", "com.example.other", "Other" } });
+    sheet->state().selectedAppID.set(std::nullopt);
+    sheet->state().ascApps.set({ { "app", "com.example.app", "Example" }, { "other", "com.example.other", "Other" } });
     QImage icon(8, 8, QImage::Format_RGB32);
     icon.fill(Qt::red);
     // An icon loaded earlier, while no app was chosen.
@@ -704,11 +705,11 @@ TEST_F(PublishFormTest, RowsWaitWhileTheirDataLoads)
         { true, false, "Loading\u2026", false, "Loading\u2026", false },
         { false, true, "Loading\u2026", false, "iPhone", true },
     };
-    sheet->setSelectedVersionID(std::nullopt);
-    sheet->setPublishVersionString("");
+    sheet->state().selectedVersionID.set(std::nullopt);
+    sheet->state().publishVersionString.set("");
     for (const Case &c : cases) {
-        sheet->setIsLoadingPlatforms(c.platforms);
-        sheet->setIsLoadingVersions(c.versions);
+        sheet->state().isLoadingPlatforms.set(c.platforms);
+        sheet->state().isLoadingVersions.set(c.versions);
         EXPECT_EQ(sheet->versionMenuTitle(), c.versionLabel);
         EXPECT_EQ(sheet->isVersionMenuEnabled(), c.versionMenu);
         // The hint waits for the list.
@@ -716,14 +717,14 @@ TEST_F(PublishFormTest, RowsWaitWhileTheirDataLoads)
         EXPECT_EQ(sheet->platformMenuLabel(), c.platformLabel);
         EXPECT_EQ(sheet->isPlatformMenuEnabled(), c.platformMenu);
     }
-    sheet->setIsLoadingPlatforms(false);
-    sheet->setIsLoadingVersions(false);
+    sheet->state().isLoadingPlatforms.set(false);
+    sheet->state().isLoadingVersions.set(false);
     // A version without a state counts as editable.
-    sheet->setAscVersions({ { "v1", "1.0", "IOS" }, { "v2", "0.9", "IOS", QString("READY_FOR_SALE") } });
+    sheet->state().ascVersions.set({ { "v1", "1.0", "IOS" }, { "v2", "0.9", "IOS", QString("READY_FOR_SALE") } });
     ASSERT_EQ(sheet->editableVersions().size(), 1);
     EXPECT_EQ(sheet->editableVersions().front().id, "v1");
 
-    sheet->setSupportedPlatforms({ Sheet::Platform::iOS, Sheet::Platform::watchOS });
+    sheet->state().supportedPlatforms.set({ Sheet::Platform::iOS, Sheet::Platform::watchOS });
     QList<Sheet::Platform> selectable;
     for (const auto platform : Sheet::allPlatforms()) {
         if (sheet->isPlatformSelectable(platform))
@@ -748,7 +749,7 @@ TEST_F(PublishFormTest, TextsOfAChineseLanguageAreFoundAndPublished)
     setTexts(AppStoreMetadataStoring::baseKey, { "English description", "Promo", "New" });
     sheet->selectAllLocales();
     EXPECT_EQ(sheet->selectedLocaleKeys(), (QSet<QString> { "*BASE*", "zh-hans" }));
-    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
     publish();
     const auto *chinese = localizationFor("zh-Hans");
     ASSERT_TRUE(chinese) << log().join("\n").toStdString();

@@ -65,11 +65,11 @@ protected:
             for (const auto &board : { base, german })
                 board->setName(*name);
         }
-        state->setSelectedAppID(QString("app"));
-        state->setSelectedVersionID(QString("ver"));
-        state->setPublishVersionString("1.0");
+        state->state().selectedAppID.set(QString("app"));
+        state->state().selectedVersionID.set(QString("ver"));
+        state->state().publishVersionString.set("1.0");
         state->selectAllLocales();
-        state->setUploadMode(Sheet::UploadMode::images);
+        state->state().uploadMode.set(Sheet::UploadMode::images);
         open();
         return { base, german };
     }
@@ -87,7 +87,7 @@ protected:
         Sheet::PublishConnection connection;
         connection.pipeline = render.port();
         connection.makeClient = [this] { return fakeClient(); };
-        made->setPublishConnection(std::move(connection));
+        made->setServices({ std::move(connection), {} });
         return made;
     }
     void open()
@@ -139,9 +139,9 @@ protected:
 TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
 {
     setTexts(AppStoreMetadataStoring::baseKey, { "A description", "Promo", "News" });
-    state->setSelectedAppID(std::nullopt);
-    state->setSelectedVersionID(std::nullopt);
-    state->setPublishVersionString("");
+    state->state().selectedAppID.set(std::nullopt);
+    state->state().selectedVersionID.set(std::nullopt);
+    state->state().publishVersionString.set("");
     open();
     ASSERT_TRUE(shows("publishSheet.appMenu", "Select App"));
     EXPECT_EQ(text("publishSheet.accountStatus"), "Connected to App Store Connect");
@@ -241,14 +241,14 @@ TEST_F(PublishFormWidgetTest, TextsOverTheLimitAreNamedBeforePublish)
 {
     addScreens(1, false);
     setTexts(AppStoreMetadataStoring::baseKey, { "A description", QString(186, QLatin1Char('p')), "News" });
-    state->setUploadMode(Sheet::UploadMode::both);
+    state->state().uploadMode.set(Sheet::UploadMode::both);
     open();
     const QString sentence
         = "Promotional Text (" + Sheet::languageDisplayName("en-US") + ") will be cut to 170 characters.";
     ASSERT_TRUE(shows("publishSheet.cutTextWarningText", sentence));
     EXPECT_TRUE(shown("publishSheet.cutTextWarning"));
     // Screenshots only: no text is sent, nothing to say.
-    state->setUploadMode(Sheet::UploadMode::images);
+    state->state().uploadMode.set(Sheet::UploadMode::images);
     EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.cutTextWarning"); }));
 }
 
@@ -257,7 +257,7 @@ TEST_F(PublishFormWidgetTest, TextsOverTheLimitAreNamedBeforePublish)
 TEST_F(PublishFormWidgetTest, TheCutTextsAreOneFoldedNoteUnderThePublishButton)
 {
     addScreens(1, false);
-    state->setUploadMode(Sheet::UploadMode::both);
+    state->state().uploadMode.set(Sheet::UploadMode::both);
     open();
     // Tall enough that the whole form shows when no text is long.
     view->resize(740, 720);
@@ -293,7 +293,7 @@ TEST_F(PublishFormWidgetTest, TheCutTextsAreOneFoldedNoteUnderThePublishButton)
 TEST_F(PublishFormWidgetTest, TheNoteSaysHiddenCharactersAreRemoved)
 {
     addScreens(1, false);
-    state->setUploadMode(Sheet::UploadMode::both);
+    state->state().uploadMode.set(Sheet::UploadMode::both);
     open();
     const QString en = Sheet::languageDisplayName("en-US");
     struct Case {
@@ -446,8 +446,8 @@ TEST_F(PublishFormWidgetTest, ClosingTheSheetWhileItLoadsLeavesTheLoadsNothingTo
     auto late = FakeAppStoreConnect::error(500, "LATE", "Too late");
     late.delayMilliseconds = 200;
     fake.fault("GET", "/v1/apps", { late });
-    state->setSelectedAppID(std::nullopt);
-    state->setAscApps({ { "app", "com.example.app", "Example" } });
+    state->state().selectedAppID.set(std::nullopt);
+    state->state().ascApps.set({ { "app", "com.example.app", "Example" } });
     open();
     // The icon and the platforms of the chosen app, and a new app list, are under way.
     state->selectApp(QString("app"));

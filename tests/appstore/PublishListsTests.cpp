@@ -47,9 +47,9 @@ TEST_F(PublishListsTest, EligibleArtboardsAreTheLanguagesScreenshotsOfThePlatfor
     EXPECT_EQ(names(sheet->eligibleArtboards(QString("de-DE"), Sheet::Platform::iOS)), QStringList { "de" });
     EXPECT_TRUE(sheet->eligibleArtboards(QString("fr-FR"), Sheet::Platform::iOS).empty());
     EXPECT_EQ(names(sheet->eligibleArtboards(std::nullopt, Sheet::Platform::iPadOS)), QStringList { "iPad" });
-    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "de-DE" });
     EXPECT_EQ(sheet->eligibleArtboardCount(Sheet::Platform::iOS).second, 8);
-    sheet->setSelectedLocaleKeys({});
+    sheet->state().selectedLocaleKeys.set({});
     EXPECT_EQ(sheet->eligibleArtboardCount(Sheet::Platform::iOS).second, 0);
     EXPECT_TRUE(sheet->uploadSizeGroups().isEmpty());
 }
@@ -94,14 +94,14 @@ TEST_F(PublishListsTest, ArtworkGoesToOnePlacementPerDesignAndOnlyForIPhone)
     EXPECT_EQ(names(sheet->creativeAssetTargets(QString("de-DE"), Sheet::Platform::iOS)), QStringList { "Kopf" });
     EXPECT_TRUE(sheet->creativeAssetTargets(QString("fr-FR"), Sheet::Platform::iOS).empty());
     EXPECT_TRUE(sheet->creativeAssetTargets(std::nullopt, Sheet::Platform::iPadOS).empty());
-    sheet->setPublishPlatform(Sheet::Platform::iPadOS);
+    sheet->state().publishPlatform.set(Sheet::Platform::iPadOS);
     EXPECT_EQ(sheet->creativeUploadSummary().back(),
         "Header and Search Results upload only when the target device is iPhone.");
 
     // Two header designs compete; the shared design takes over.
     document->viewModel()->setArtboards(
         { header, universal, board("Header 2", QString("app_store_header"), { 4320, 1080 }) });
-    sheet->setPublishPlatform(Sheet::Platform::iOS);
+    sheet->state().publishPlatform.set(Sheet::Platform::iOS);
     EXPECT_EQ(sheet->resolveCreativePlacements().count(Placement::universal), 1u);
     EXPECT_EQ(sheet->creativeUploadSummary(),
         QStringList { "Header skipped. 2 designs compete for one placement, so keep only one." });
@@ -129,23 +129,24 @@ TEST_F(PublishListsTest, RenderedImagesCarryTheArtboardsSizePurposeAndDisplayTyp
             QFile::remove(QDir(folder).filePath("0-Screen.png"));
     };
     const auto port = render.port();
-    Sheet::PublishConnection connection = sheet->publishConnection();
-    connection.pipeline.exportArtboards = [port, folder](VXLiveExportPipeline::Artboards artboards, QString into,
-                                              VXLiveExportPipeline::ExportOptions options) -> QCoro::Task<QStringList> {
+    Sheet::Services services = sheet->services();
+    services.connection.pipeline.exportArtboards
+        = [port, folder](VXLiveExportPipeline::Artboards artboards, QString into,
+              VXLiveExportPipeline::ExportOptions options) -> QCoro::Task<QStringList> {
         auto running = port.exportArtboards(artboards, into, options);
         QStringList paths = co_await running;
         QFile::remove(paths.front());
         co_return paths;
     };
-    sheet->setPublishConnection(connection);
+    sheet->setServices(services);
     EXPECT_FALSE(failure(ASCPublishRun(*sheet, token).renderForUpload({ screen }, folder, "en-US")).isEmpty());
     removeUploadStagingFolder(QFileInfo(folder).path());
 }
 
 TEST_F(PublishListsTest, ProgressMovesForwardByTheRenderedAndUploadedParts)
 {
-    sheet->setUploadProgress(Sheet::Progress { 0, 4 });
-    sheet->setRenderProgress(Sheet::Progress { 0, 4 });
+    sheet->state().uploadProgress.set(Sheet::Progress { 0, 4 });
+    sheet->state().renderProgress.set(Sheet::Progress { 0, 4 });
     sheet->advanceRenderProgress(2);
     EXPECT_DOUBLE_EQ(*sheet->publishFraction(), 0.15);
     sheet->advanceRenderProgress(2);
@@ -158,7 +159,7 @@ TEST_F(PublishListsTest, ProgressMovesForwardByTheRenderedAndUploadedParts)
     sheet->advanceUploadProgress(9);
     EXPECT_DOUBLE_EQ(*sheet->publishFraction(), 0.99);
     EXPECT_EQ(sheet->uploadProgress(), (Sheet::Progress { 4, 4 }));
-    sheet->setRenderProgress(Sheet::Progress { 0, 4 });
+    sheet->state().renderProgress.set(Sheet::Progress { 0, 4 });
     sheet->refreshPublishFraction(0, 0);
     EXPECT_DOUBLE_EQ(*sheet->publishFraction(), 0.99);
 
@@ -182,7 +183,7 @@ TEST_F(PublishListsTest, ProgressMovesForwardByTheRenderedAndUploadedParts)
     stage({ ASCAPIClient::ReplacePhaseEvent::Kind::deletingExisting });
     EXPECT_EQ(sheet->publishPhase(), PublishPhase(PublishPhase::Clearing { "de" }));
 
-    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
     sheet->refreshPublishFraction(0, 0);
     EXPECT_EQ(sheet->publishFraction(), std::nullopt);
     EXPECT_EQ(dock.back(), 0);
@@ -217,7 +218,7 @@ TEST_F(PublishListsTest, VersionStringsCompareByTheirNumbers)
 TEST_F(PublishListsTest, LoadedAppsAndPlatformsUpdateTheForm)
 {
     const QList<ASCAPIClient::AppItem> apps { { "2", "com.b.app", "B" }, { "1", "Com.A.app", "A" } };
-    sheet->setSelectedAppID(std::nullopt);
+    sheet->state().selectedAppID.set(std::nullopt);
     const auto before = sheet->statusLog().size();
     sheet->logAppsLoaded(QString("someone else"), apps);
     EXPECT_TRUE(sheet->ascApps().isEmpty());
@@ -241,7 +242,7 @@ TEST_F(PublishListsTest, LoadedAppsAndPlatformsUpdateTheForm)
 TEST_F(PublishListsTest, AppleWatchEventsSumTheUploadsOfAllLanguages)
 {
     using Event = ASCWatchScreenshotReplacement::Event;
-    sheet->setUploadProgress(Sheet::Progress { 0, 6 });
+    sheet->state().uploadProgress.set(Sheet::Progress { 0, 6 });
     const auto uploaded = std::make_shared<QHash<QString, int>>();
     finished(sheet->applyWatchEvent({ Event::Kind::clearing, "de-DE" }, uploaded));
     EXPECT_EQ(sheet->publishPhase(), PublishPhase(PublishPhase::Clearing { "de-DE" }));

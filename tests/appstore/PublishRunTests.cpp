@@ -50,8 +50,8 @@ TEST_F(PublishRunTest, AHeadlessPublishOfTwoLanguagesLandsScreenshotsAndTextsInT
     const QString decomposed = QString::fromUtf8("Caf\x65\xCC\x81 ");
     setTexts("__BASE__", { "An app for coffee.", decomposed + QString(200, 'p'), "" });
     setTexts("de-DE", { "", "Kaffee.", "Neu." });
-    sheet->setUploadMode(Sheet::UploadMode::both);
-    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "de-DE" });
     clock->advanceSeconds(1);
 
     publish();
@@ -134,7 +134,7 @@ TEST_F(PublishRunTest, EachUploadModeSendsOnlyWhatItIncludes)
     addScreens(2);
     setTexts("__BASE__", { "Base text.", "", "" });
     setTexts("de-DE", { "Deutscher Text.", "", "" });
-    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "de-DE" });
     for (const Case &c : cases) {
         SCOPED_TRACE(Sheet::rawValue(c.mode).toStdString());
         fake.server().clearLog();
@@ -142,7 +142,7 @@ TEST_F(PublishRunTest, EachUploadModeSendsOnlyWhatItIncludes)
         fake.localizations = { { "loc-en", "ver", "en-US" } };
         publishing = false;
         dock.clear();
-        sheet->setUploadMode(c.mode);
+        sheet->state().uploadMode.set(c.mode);
         publish();
         EXPECT_EQ(requestPaths("PATCH").filter("appStoreVersionLocalizations").size(), c.texts ? 2 : 0);
         EXPECT_EQ(placed("loc-en").size(), c.images ? 2 : 0);
@@ -165,7 +165,7 @@ TEST_F(PublishRunTest, EachUploadModeSendsOnlyWhatItIncludes)
 TEST_F(PublishRunTest, TheFractionNeverFallsAndStopsShortOfDone)
 {
     addScreens(4);
-    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "de-DE" });
     publish();
     ASSERT_GT(dock.size(), 3u);
     double previous = 0;
@@ -190,8 +190,8 @@ TEST_F(PublishRunTest, ALocaleThatAppInformationDoesNotListGetsItByThePreflight)
     boards.push_back(VXArtboard::make(french));
     document->viewModel()->setArtboards(boards);
     setTexts("fr-FR", { "Bonjour.", "", "" });
-    sheet->setUploadMode(Sheet::UploadMode::metadata);
-    sheet->setSelectedLocaleKeys({ "fr-FR" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
+    sheet->state().selectedLocaleKeys.set({ "fr-FR" });
 
     publish();
 
@@ -233,7 +233,7 @@ TEST_F(PublishRunTest, EachCancellationPointWritesItsOneLineAndNothingAfter)
     addScreens(2);
     setTexts("__BASE__", { "Base.", "", "" });
     setTexts("de-DE", { "Deutsch.", "", "" });
-    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "de-DE" });
     const QString en = Sheet::languageDisplayName("en-US");
     const QString es = Sheet::languageDisplayName("es-419");
     Cancellable phaseWatch;
@@ -271,12 +271,12 @@ TEST_F(PublishRunTest, EachCancellationPointWritesItsOneLineAndNothingAfter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         publishing = false;
-        sheet->setPublishOutcome(std::nullopt);
+        sheet->state().publishOutcome.set(std::nullopt);
         render.beforeBoard = {};
         logWatch = {};
         phaseWatch = {};
         document->viewModel()->setBaseLanguageCode(c.baseLanguage);
-        sheet->setUploadMode(c.mode);
+        sheet->state().uploadMode.set(c.mode);
         const auto before = sheet->statusLog().size();
         CancellationToken runToken;
         c.arm(runToken);
@@ -318,7 +318,7 @@ TEST_F(PublishRunTest, OnlyPlacedScreenshotsCount)
 TEST_F(PublishRunTest, AFailedLanguageIsCountedAndTheRunGoesOn)
 {
     addScreens(2);
-    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "de-DE" });
     // The German upload's version check is refused once its render has begun.
     render.beforeBoard = [this](int index) {
         const auto *rendering = std::get_if<PublishPhase::Rendering>(&sheet->publishPhase().value);
@@ -344,7 +344,7 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
 {
     addScreens(1);
     const QString en = Sheet::languageDisplayName("en-US");
-    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     struct Case {
         const char *name;
         Sheet::UploadMode mode;
@@ -397,7 +397,7 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         notifications.clear();
-        sheet->setUploadMode(c.mode);
+        sheet->state().uploadMode.set(c.mode);
         ASCPublishRun run(*sheet, {});
         run.tally() = c.tally;
         run.recordOutcome();
@@ -440,7 +440,7 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
     };
     for (const Case &c : cases) {
         const auto before = sheet->statusLog().size();
-        sheet->setUploadMode(c.mode);
+        sheet->state().uploadMode.set(c.mode);
         ASCPublishRun run(*sheet, {});
         run.tally() = c.tally;
         run.writeSummary();
@@ -466,11 +466,11 @@ TEST_F(PublishRunTest, DurationsAndScopesReadAsTheSheetShowsThem)
         { { "de-DE", "fr-FR" }, "all localizations (2)" }, { { "*BASE*", "de-DE", "fr-FR" }, "3 localizations" },
         { { "*BASE*", "de-DE" }, "all localizations (2)" } };
     for (const auto &[keys, text] : scopes) {
-        sheet->setSelectedLocaleKeys(keys);
+        sheet->state().selectedLocaleKeys.set(keys);
         EXPECT_EQ(sheet->publishScopeText(), text);
     }
     // The base language first, then the languages by name: French before German.
-    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE", "fr-FR" });
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "de-DE", "fr-FR" });
     const std::vector<std::optional<QString>> expected { std::nullopt, QString("de-DE"), QString("fr-FR") };
     const auto keys = sheet->targetLocaleKeys();
     EXPECT_EQ(keys.size(), 3u);
@@ -484,9 +484,9 @@ TEST_F(PublishRunTest, StartChecksStopARunBeforeItChangesAnything)
         QString line;
     };
     const Case cases[] = {
-        { [this] { sheet->setSelectedLocaleKeys({}); }, "Select at least one localization to publish." },
-        { [this] { sheet->setPublishVersionString(""); }, "Select a version." },
-        { [this] { sheet->setSelectedAppID(std::nullopt); }, "Select an app (Bundle ID)." },
+        { [this] { sheet->state().selectedLocaleKeys.set({}); }, "Select at least one localization to publish." },
+        { [this] { sheet->state().publishVersionString.set(""); }, "Select a version." },
+        { [this] { sheet->state().selectedAppID.set(std::nullopt); }, "Select an app (Bundle ID)." },
         { [this] { settings->removeAccount(""); },
             "Missing credentials. Add or finish an App Store Connect account in Settings \u203a Integrations." },
     };
@@ -551,7 +551,7 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
 {
     addScreens(1, false);
     setTexts("__BASE__", { "Text\u200B", "", "" });
-    sheet->setUploadMode(Sheet::UploadMode::both);
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
     const QString en = Sheet::languageDisplayName("en-US");
     const auto remembered = [] { return AppStoreMetadataRejectionMemory::shared().characters(); };
     struct Case {
@@ -604,14 +604,14 @@ TEST_F(PublishRunTest, TextsOverTheLimitAreAnnouncedBeforePublishAndInTheLogThen
     addScreens(1, false);
     const QString en = Sheet::languageDisplayName("en-US");
     setTexts("__BASE__", { "Fits.", QString(186, QLatin1Char('p')), "" });
-    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
     const QString sentence = "Promotional Text (" + en + ") will be cut to 170 characters.";
     EXPECT_EQ(sheet->cutTexts(), QStringList { sentence });
     // Images only: no texts are sent, nothing is cut.
-    sheet->setUploadMode(Sheet::UploadMode::images);
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
     EXPECT_TRUE(sheet->cutTexts().isEmpty());
 
-    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
     publish();
     EXPECT_TRUE(log().contains(en + ": " + sentence)) << log().join("\n").toStdString();
     const auto *sent = fake.localization("loc-en");
@@ -628,7 +628,7 @@ TEST_F(PublishRunTest, HiddenCharactersAreAnnouncedBeforePublishAndNeverSent)
     const QString en = Sheet::languageDisplayName("en-US");
     // A NUL ends a C string: the text is put together around it.
     setTexts("__BASE__", { "Ring\u0007 the bell.", QStringLiteral("Tabs\tstay,") + QChar(0) + " NUL goes", "" });
-    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
     const QStringList sentences { "Hidden characters (NUL) will be removed from Promotional Text (" + en + ").",
         "Hidden characters (U+0007) will be removed from Description (" + en + ")." };
     EXPECT_EQ(sheet->cutTexts(), sentences);
@@ -779,7 +779,7 @@ TEST_F(PublishRunTest, AScreenshotFailureNamesItsStepLanguageAndDisplayType)
         bool struck = false;
         failOnce({ row.method, row.path, row.prefix, row.malformed, row.skip }, struck);
         publishing = false;
-        sheet->setPublishOutcome(std::nullopt);
+        sheet->state().publishOutcome.set(std::nullopt);
         const auto before = log().size();
         publish();
         fake.intercept = {};

@@ -39,13 +39,13 @@ TEST_F(PublishStateTest, TheEndOfARunResetsProgressAndKeepsAnOutcomeOnScreen)
     for (const bool withOutcome : { false, true }) {
         publishing = true;
         dock.clear();
-        sheet.setPublishTask(CancellationToken());
-        sheet.setPublishPhase(PublishPhase::Uploading { "en-GB", 3, 9 });
+        sheet.state().publishTask.replace(CancellationToken());
+        sheet.state().publishPhase.set(PublishPhase::Uploading { "en-GB", 3, 9 });
         sheet.advancePublishFraction(0.5);
-        sheet.setUploadProgress(Sheet::Progress { 3, 9 });
-        sheet.setRenderProgress(Sheet::Progress { 9, 9 });
-        sheet.setCancelRequested(true);
-        sheet.setPublishOutcome(
+        sheet.state().uploadProgress.set(Sheet::Progress { 3, 9 });
+        sheet.state().renderProgress.set(Sheet::Progress { 9, 9 });
+        sheet.state().cancelRequested.set(true);
+        sheet.state().publishOutcome.set(
             withOutcome ? std::optional(Sheet::PublishOutcome { true, "Done", "All there.", 9 }) : std::nullopt);
         sheet.resetAfterPublish();
         EXPECT_EQ(publishing, withOutcome);
@@ -85,9 +85,9 @@ TEST_F(PublishStateTest, TheLogKeepsTheNewest500Lines)
 
 TEST_F(PublishStateTest, AppsVersionsAndSizeGroupsKeepTheirOrders)
 {
-    sheet.setAscApps({ { "1", "com.b.app", "B" }, { "2", "COM.a.app", "A" } });
+    sheet.state().ascApps.set({ { "1", "com.b.app", "B" }, { "2", "COM.a.app", "A" } });
     EXPECT_EQ(sheet.ascApps().front().bundleId, "COM.a.app");
-    sheet.setAscVersions({ { "a", "1.9", "IOS" }, { "b", "1.10", "IOS" }, { "c", "2.0", "IOS" } });
+    sheet.state().ascVersions.set({ { "a", "1.9", "IOS" }, { "b", "1.10", "IOS" }, { "c", "2.0", "IOS" } });
     QStringList order;
     for (const auto &version : sheet.ascVersions())
         order.append(version.versionString);

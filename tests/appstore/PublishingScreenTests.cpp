@@ -96,9 +96,9 @@ TEST(PublishingScreenText, PercentRoundsHalvesUpAndTheHeadlineClampsOrHidesIt)
 TEST_F(PublishingScreenTest, ARunShowsItsPhaseAndCancelsOnce)
 {
     CancellationToken token;
-    sheet.setPublishTask(token);
-    sheet.setPublishPhase(PublishPhase::Rendering { "en-GB", 3, 24 });
-    sheet.setPublishFraction(0.375);
+    sheet.state().publishTask.replace(token);
+    sheet.state().publishPhase.set(PublishPhase::Rendering { "en-GB", 3, 24 });
+    sheet.state().publishFraction.set(0.375);
     open();
 
     EXPECT_EQ(text("publishing.headline"), "38% Complete: Rendering 3 of 24 (en-GB)");
@@ -109,7 +109,7 @@ TEST_F(PublishingScreenTest, ARunShowsItsPhaseAndCancelsOnce)
     EXPECT_EQ(screen->loader()->mode(), Loader::Mode::loading);
     EXPECT_TRUE(screen->loader()->isAnimating());
 
-    sheet.setPublishPhase(PublishPhase::Processing { "en-GB", 0, 0 });
+    sheet.state().publishPhase.set(PublishPhase::Processing { "en-GB", 0, 0 });
     settle();
     EXPECT_EQ(text("publishing.headline"), "Waiting for App Store Connect (en-GB)");
     EXPECT_EQ(text("publishing.subtitle"), "Your images are uploaded. Waiting for Apple to finish processing.");
@@ -137,20 +137,20 @@ TEST_F(PublishingScreenTest, ARunShowsItsPhaseAndCancelsOnce)
 // why and for how long the run keeps trying; it goes once an answer comes, and with the run.
 TEST_F(PublishingScreenTest, AStoreThatDoesNotAnswerIsSaidUnderThePhase)
 {
-    sheet.setPublishPhase(PublishPhase::Verifying { "it" });
+    sheet.state().publishPhase.set(PublishPhase::Verifying { "it" });
     open();
     EXPECT_FALSE(shown("publishing.connection"));
     const QString notice = "App Store Connect is not answering. The connection to 127.0.0.1 was refused. Glimmet "
                            "keeps trying for up to 2 minutes.";
-    sheet.setConnectionNotice(notice);
+    sheet.state().connectionNotice.set(notice);
     settle();
     EXPECT_TRUE(shown("publishing.connection"));
     EXPECT_EQ(text("publishing.connection"), notice);
     EXPECT_EQ(text("publishing.headline"), "Verifying screenshots (it)");
-    sheet.setConnectionNotice(std::nullopt);
+    sheet.state().connectionNotice.set(std::nullopt);
     settle();
     EXPECT_FALSE(shown("publishing.connection"));
-    sheet.setConnectionNotice(notice);
+    sheet.state().connectionNotice.set(notice);
     sheet.resetAfterPublish();
     EXPECT_FALSE(sheet.connectionNotice());
 }
@@ -158,7 +158,7 @@ TEST_F(PublishingScreenTest, AStoreThatDoesNotAnswerIsSaidUnderThePhase)
 TEST_F(PublishingScreenTest, AFinishedRunShowsItsOutcomeAndCountsUpToTheStoredTotal)
 {
     open();
-    sheet.setPublishOutcome(Sheet::PublishOutcome { true, "Done. We're golden.", "3/3 successful", 3 });
+    sheet.state().publishOutcome.set(Sheet::PublishOutcome { true, "Done. We're golden.", "3/3 successful", 3 });
     settle();
 
     EXPECT_FALSE(shown("publishing.progress"));
@@ -208,7 +208,7 @@ TEST_F(PublishingScreenTest, ItsTextsWearTheirStyles)
     EXPECT_NEAR(find("publishing.headline")->font().pointSizeF(), title3, 0.01);
     EXPECT_EQ(find("publishing.headline")->font().weight(), QFont::Medium);
     EXPECT_NEAR(find("publishing.subtitle")->font().pointSizeF(), size(TextStyles::Style::caption), 0.01);
-    sheet.setPublishOutcome(Sheet::PublishOutcome { true, "Done.", "3/3 successful", 3 });
+    sheet.state().publishOutcome.set(Sheet::PublishOutcome { true, "Done.", "3/3 successful", 3 });
     settle();
     struct Case {
         const char *name;
@@ -236,7 +236,7 @@ TEST_F(PublishingScreenTest, ItsTextsWearTheirStyles)
 
 TEST_F(PublishingScreenTest, AFailedRunShowsTheWarningAndOffersTheRecoveryRecords)
 {
-    sheet.setPublishOutcome(Sheet::PublishOutcome {
+    sheet.state().publishOutcome.set(Sheet::PublishOutcome {
         false, "Apple Watch publish incomplete", "Verified 2 of 4 Apple Watch screenshots. 2 newly uploaded.", 2 });
     open();
 
@@ -254,7 +254,7 @@ TEST_F(PublishingScreenTest, AFailedRunShowsTheWarningAndOffersTheRecoveryRecord
     EXPECT_EQ(sheet.animatedTally(), 0);
 
     // A success that uploaded nothing: no note, no counters, but the App Store Connect button.
-    sheet.setPublishOutcome(Sheet::PublishOutcome { true, "Done. We're golden.", "Nothing new.", 0 });
+    sheet.state().publishOutcome.set(Sheet::PublishOutcome { true, "Done. We're golden.", "Nothing new.", 0 });
     settle();
     EXPECT_FALSE(shown("publishing.note"));
     EXPECT_FALSE(shown("publishing.counters"));
@@ -270,7 +270,7 @@ TEST_F(PublishingScreenTest, ALongOutcomeMessageIsShownWhole)
         = "Placed 3 of 17 screenshots in App Store Connect. Affected locales: German, French, "
           "Japanese, Spanish (Mexico), Portuguese (Brazil) \u2026. Transferred images may still be in "
           "Asset Library. Review the Status Log for processing details and retry.";
-    sheet.setPublishOutcome(Sheet::PublishOutcome { false, "Upload not finished", message, 3 });
+    sheet.state().publishOutcome.set(Sheet::PublishOutcome { false, "Upload not finished", message, 3 });
     open();
     auto *label = find<QLabel>("publishing.outcomeMessage");
     ASSERT_TRUE(label->isVisible());
@@ -284,7 +284,7 @@ TEST_F(PublishingScreenTest, ALongOutcomeMessageIsShownWhole)
 TEST_F(PublishingScreenTest, AnOutcomeQuotingTheServerShowsItsMarkupAsWritten)
 {
     const QString quoted = "Apple says: <h1 style=\"color:red\">Sign in</h1><a href=\"https://example.com\">again</a>";
-    sheet.setPublishOutcome(Sheet::PublishOutcome { false, "<b>Upload</b> not finished", quoted, 0 });
+    sheet.state().publishOutcome.set(Sheet::PublishOutcome { false, "<b>Upload</b> not finished", quoted, 0 });
     open();
     for (const char *name : { "publishing.outcomeTitle", "publishing.outcomeMessage" }) {
         auto *label = find<QLabel>(name);
@@ -297,7 +297,7 @@ TEST_F(PublishingScreenTest, WithReducedMotionTheEmblemIsStillAndTheCounterJumps
 {
     reduceMotion = true;
     open();
-    sheet.setPublishOutcome(Sheet::PublishOutcome { true, "Done. We're golden.", "1/1 successful", 1 });
+    sheet.state().publishOutcome.set(Sheet::PublishOutcome { true, "Done. We're golden.", "1/1 successful", 1 });
     settle();
     EXPECT_EQ(find("publishing.outcome")->graphicsEffect(), nullptr);
     EXPECT_TRUE(screen->loader()->isVisible());

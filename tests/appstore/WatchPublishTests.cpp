@@ -16,7 +16,7 @@ protected:
         PublishTest::SetUp();
         acceptWatchUltraScreenshots();
         fake.localizations = { { "loc-en", "ver", "en-US" }, { "loc-mx", "ver", "es-MX" } };
-        sheet->setPublishPlatform(Sheet::Platform::watchOS);
+        sheet->state().publishPlatform.set(Sheet::Platform::watchOS);
     }
     struct Boards {
         std::optional<QString> language;
@@ -95,8 +95,8 @@ TEST_F(WatchSheetPublishTest, ASelectionThatCannotBePublishedStopsTheRunBeforeAn
         SCOPED_TRACE(c.name);
         document->viewModel()->setBaseLanguageCode(c.baseCode ? std::optional<QString>("en-US") : std::nullopt);
         addWatchBoards(c.boards);
-        sheet->setUploadMode(Sheet::UploadMode::both);
-        sheet->setSelectedLocaleKeys(c.selected);
+        sheet->state().uploadMode.set(Sheet::UploadMode::both);
+        sheet->state().selectedLocaleKeys.set(c.selected);
         publishing = false;
         render.calls = 0;
         notifications.clear();
@@ -139,8 +139,8 @@ TEST_F(WatchSheetPublishTest, TwoLanguagesAreReplacedAndTheirTextsSentWithTheFir
     addWatchBoards({ { std::nullopt, 2 }, { QString("es-MX"), 12 } });
     setTexts("__BASE__", { "A watch app.", QString(200, 'p'), "" });
     setTexts("es-MX", { "", "", "Nuevo." });
-    sheet->setUploadMode(Sheet::UploadMode::both);
-    sheet->setSelectedLocaleKeys({ "*BASE*", "es-MX" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "es-MX" });
 
     publish();
 
@@ -184,14 +184,15 @@ TEST_F(WatchSheetPublishTest, TwoLanguagesAreReplacedAndTheirTextsSentWithTheFir
 TEST_F(WatchSheetPublishTest, AStagedFileThatIsALinkStopsTheRunBeforeAnyUpload)
 {
     addWatchBoards({ { std::nullopt, 1 } });
-    sheet->setUploadMode(Sheet::UploadMode::images);
-    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     // The render writes elsewhere and leaves a link in the staging folder.
     QTemporaryDir outside;
     const ExportPipelinePort real = render.port();
-    Sheet::PublishConnection connection = sheet->publishConnection();
-    connection.pipeline.exportArtboards = [real, &outside](VXLiveExportPipeline::Artboards artboards, QString folder,
-                                              VXLiveExportPipeline::ExportOptions options) -> QCoro::Task<QStringList> {
+    Sheet::Services services = sheet->services();
+    services.connection.pipeline.exportArtboards
+        = [real, &outside](VXLiveExportPipeline::Artboards artboards, QString folder,
+              VXLiveExportPipeline::ExportOptions options) -> QCoro::Task<QStringList> {
         auto exporting = real.exportArtboards(artboards, outside.path(), options);
         const QStringList written = co_await exporting;
         QStringList links;
@@ -202,7 +203,7 @@ TEST_F(WatchSheetPublishTest, AStagedFileThatIsALinkStopsTheRunBeforeAnyUpload)
         }
         co_return links;
     };
-    sheet->setPublishConnection(std::move(connection));
+    sheet->setServices(std::move(services));
 
     publish();
 
@@ -221,8 +222,8 @@ TEST_F(WatchSheetPublishTest, ACancelledRunShowsItsOutcomeAndPostsNoNotification
 {
     addWatchBoards({ { std::nullopt, 2 }, { QString("es-MX"), 1 } });
     setTexts("__BASE__", { "A watch app.", "", "" });
-    sheet->setUploadMode(Sheet::UploadMode::both);
-    sheet->setSelectedLocaleKeys({ "*BASE*", "es-MX" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "es-MX" });
     CancellationToken runToken;
     // Cancelled once the second language is staged, before anything is sent.
     render.beforeBoard = [this, runToken](int) {
@@ -247,8 +248,8 @@ TEST_F(WatchSheetPublishTest, AFailedReplacementSendsNoTexts)
 {
     addWatchBoards({ { std::nullopt, 1 } });
     setTexts("__BASE__", { "A watch app.", "", "" });
-    sheet->setUploadMode(Sheet::UploadMode::both);
-    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     fake.fault("GET", "/v1/appAssetLibraryRefData", { FakeAppStoreConnect::error(404, "MISSING", "Missing") });
 
     publish();
@@ -298,13 +299,13 @@ TEST_F(WatchSheetPublishTest, AFailureNamesItsStepLanguageAndDisplayType)
     fake.libraryImages = { { "old1", "lib", "o1.png", 1, "C", "r1", "COMPLETE", QString("watch-ultra") } };
     fake.libraryPlacements = { { "w1", "loc-en", "old1", "APP_SCREENSHOT", "WATCH_ULTRA" } };
     addWatchBoards({ { std::nullopt, 2 } });
-    sheet->setUploadMode(Sheet::UploadMode::images);
-    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     for (const Row &row : rows) {
         bool struck = false;
         failOnce({ row.method, row.path, row.prefix, row.malformed, row.skip }, struck);
         publishing = false;
-        sheet->setPublishOutcome(std::nullopt);
+        sheet->state().publishOutcome.set(std::nullopt);
         publish();
         fake.intercept = {};
         ASSERT_TRUE(struck) << row.step;
