@@ -10,7 +10,7 @@
 #include "platform/ExclusiveFile.h"
 #include "platform/FileLocations.h"
 #include "platform/TaskOutcome.h"
-#include "render/engine/RenderServices.h"
+#include "render/RenderServices.h"
 #include "render/export/LiveExportError.h"
 #include "render/export/VXRenderExporter.h"
 

@@ -7,6 +7,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "platform/scene3d/UnlitMaterial.h"
+#include "render/RenderLogging.h"
 #include "render/board/BoardSceneReply.h"
 #include "render/board/DeviceSceneGeometry.h"
 #include "render/board/RegisteredBoard.h"
@@ -15,7 +16,6 @@
 #include "render/devices/ScreenTextureLoader.h"
 #include "render/engine/EngineLifeline.h"
 #include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderLogging.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,12 +1,12 @@
 #include "render/engine/EngineLifecycle.h"
 
 #include "platform/MainThread.h"
+#include "render/RenderLogging.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/BoardRegistry.h"
 #include "render/devices/DeviceModelCache.h"
 #include "render/engine/EngineLifeline.h"
 #include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderLogging.h"
 #include "render/engine/RenderLoop.h"
 #include "render/engine/TextureShelf.h"
 #include "render/lighting/LightingAndMaterials.h"

@@ -1,7 +1,7 @@
 #include "render/engine/FrameDispatcher.h"
 
+#include "render/RenderLogging.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/RenderLogging.h"
 
 #include <algorithm>
 #include <cmath>

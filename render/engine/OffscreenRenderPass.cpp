@@ -4,11 +4,11 @@
 #include "platform/ThreadHandOff.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/RenderLogging.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/engine/ArtboardDidRender.h"
 #include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderLogging.h"
 #include "render/engine/RenderingUnavailable.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "render/engine/RenderLogging.h"
+#include "render/RenderLogging.h"
 
 Q_LOGGING_CATEGORY(lcRenderEngine, "glimmet.render.engine", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcRenderFrames, "glimmet.render.frames", QtInfoMsg)

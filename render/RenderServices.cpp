@@ -1,4 +1,4 @@
-#include "render/engine/RenderServices.h"
+#include "render/RenderServices.h"
 
 #include "platform/MainThread.h"
 
