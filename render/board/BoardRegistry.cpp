@@ -6,11 +6,11 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/board/BoardHitTester.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/board/TextureShelf.h"
 #include "render/devices/CanvasDeviceMeshPicker.h"
 #include "render/devices/ScreenTextureLoader.h"
 #include "render/devices/VXDuoRuntime.h"
 #include "render/engine/OffscreenRenderPass.h"
-#include "render/engine/TextureShelf.h"
 #include "render/overlay/OverlayRenderer.h"
 
 #include <algorithm>

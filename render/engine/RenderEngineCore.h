@@ -4,9 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/SimdTypes.h"
 #include "render/board/LiveCompositor.h"
+#include "render/board/TextureShelf.h"
 #include "render/devices/DeviceModelLibrary.h"
 #include "render/engine/RenderEngineState.h"
-#include "render/engine/TextureShelf.h"
 #include "render/export/LiveExportError.h"
 
 #include <QHash>
