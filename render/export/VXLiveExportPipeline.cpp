@@ -10,9 +10,9 @@
 #include "render/RenderServices.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderSessionGate.h"
 #include "render/export/ExportFileWriter.h"
 #include "render/export/LiveExportError.h"
+#include "render/export/RenderSessionGate.h"
 #include "render/export/VXLiveExportPipelineAwait.h"
 #include "render/export/VXRenderExporter.h"
 

@@ -8,7 +8,7 @@
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
 #include "render/RenderLogging.h"
-#include "render/engine/RenderSessionGate.h"
+#include "render/export/RenderSessionGate.h"
 
 #include <QDir>
 #include <QFileInfo>
