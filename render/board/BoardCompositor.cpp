@@ -10,8 +10,8 @@
 #include "render/board/LiveCompositorFilters.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/SpanCompositeLayout.h"
-#include "render/engine/EngineLifeline.h"
-#include "render/engine/OffscreenRenderPass.h"
+#include "render/core/EngineLifeline.h"
+#include "render/core/OffscreenRenderPass.h"
 
 #include <QCoreApplication>
 #include <QSet>

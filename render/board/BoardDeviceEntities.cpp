@@ -6,7 +6,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/board/BoardSceneDeviceCapture.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/RenderEngineCore.h"
 
 #include <cmath>
 

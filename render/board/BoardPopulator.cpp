@@ -11,11 +11,11 @@
 #include "render/board/DeviceSceneGeometry.h"
 #include "render/board/DeviceScreenPlanes.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/core/EngineLifeline.h"
 #include "render/devices/GenericDeviceBuilder.h"
 #include "render/devices/VXCalloutRenderer.h"
 #include "render/devices/VXDeviceFinishRenderer.h"
 #include "render/devices/VXDuoRuntime.h"
-#include "render/engine/EngineLifeline.h"
 #include "render/lighting/LightingAndMaterials.h"
 #include "render/lighting/RenderLightingRig.h"
 

@@ -7,10 +7,10 @@
 #include "render/board/BoardHitTester.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/TextureShelf.h"
+#include "render/core/OffscreenRenderPass.h"
 #include "render/devices/CanvasDeviceMeshPicker.h"
 #include "render/devices/ScreenTextureLoader.h"
 #include "render/devices/VXDuoRuntime.h"
-#include "render/engine/OffscreenRenderPass.h"
 #include "render/overlay/OverlayRenderer.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "render/board/RegisteredBoard.h"
 #include "render/board/SpanCompositeLayout.h"
 #include "render/board/SpanCoordinator.h"
-#include "render/engine/EngineLifeline.h"
-#include "render/engine/OffscreenRenderPass.h"
+#include "render/core/EngineLifeline.h"
+#include "render/core/OffscreenRenderPass.h"
 
 #include <QSet>
 #include <algorithm>

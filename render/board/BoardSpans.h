@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/RenderEngineCore.h"
 
 #include <QHash>
 #include <QList>

@@ -11,11 +11,11 @@
 #include "render/board/BoardSceneReply.h"
 #include "render/board/DeviceSceneGeometry.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/core/EngineLifeline.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/devices/ScreenOverlayGeometry.h"
 #include "render/devices/ScreenOverlaySignature.h"
 #include "render/devices/ScreenTextureLoader.h"
-#include "render/engine/EngineLifeline.h"
-#include "render/engine/RenderEngineCore.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -5,7 +5,7 @@
 #include "render/board/LiveExportBaseline.h"
 #include "render/board/LiveExportFrameCheck.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/EngineLifeline.h"
+#include "render/core/EngineLifeline.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/ThreadHandOff.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/SpanCoordinator.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/RenderEngineCore.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

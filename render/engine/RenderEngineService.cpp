@@ -2,9 +2,9 @@
 
 #include "platform/MainThread.h"
 #include "render/RenderLogging.h"
-#include "render/engine/OffscreenRenderPass.h"
+#include "render/core/OffscreenRenderPass.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
-#include "render/engine/RenderEngineCore.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "platform/ThreadHandOff.h"
 #include "render/RenderLogging.h"
 #include "render/board/BoardSpans.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/export/LiveExportError.h"
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/export/VXLiveExportPipelineAwait.h"

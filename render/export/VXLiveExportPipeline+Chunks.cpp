@@ -7,8 +7,8 @@
 #include "render/board/LiveCompositor.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/SpanCoordinator.h"
-#include "render/engine/OffscreenRenderPass.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/OffscreenRenderPass.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/export/VXLiveExportPipeline.h"
 
 #include <QCoreApplication>

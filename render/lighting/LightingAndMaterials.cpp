@@ -3,9 +3,9 @@
 #include "model/devices/VXDeviceStyle.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/devices/VXDeviceFinishRenderer.h"
 #include "render/devices/VXDuoRuntime.h"
-#include "render/engine/RenderEngineCore.h"
 #include "render/lighting/RenderLightingRig.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "platform/scene3d/ModelComponent.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/board/BoardRegistry.h"
-#include "render/engine/OffscreenRenderPass.h"
+#include "render/core/OffscreenRenderPass.h"
 
 namespace {
 

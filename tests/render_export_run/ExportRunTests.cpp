@@ -4,7 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "render/RenderServices.h"
 #include "render/board/CompositeRequest.h"
-#include "render/engine/RenderingUnavailable.h"
+#include "render/core/RenderingUnavailable.h"
 #include "render/export/ExportFileWriter.h"
 #include "render/export/LiveExportError.h"
 #include "tests/support/ScopedServices.h"

@@ -1,7 +1,7 @@
 #include "model/core/VXArtboard.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
-#include "render/engine/RenderEngineCore.h"
 #include "render/engine/RenderEngineService.h"
 #include "render/export/VXLiveExportPipeline.h"
 #include "tests/support/ScopedServices.h"

@@ -1,4 +1,4 @@
-#include "render/engine/OffscreenRenderPass.h"
+#include "render/core/OffscreenRenderPass.h"
 
 #include "platform/MainThread.h"
 #include "platform/ThreadHandOff.h"
@@ -7,9 +7,9 @@
 #include "render/RenderLogging.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/ArtboardDidRender.h"
-#include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderingUnavailable.h"
+#include "render/core/ArtboardDidRender.h"
+#include "render/core/RenderEngineCore.h"
+#include "render/core/RenderingUnavailable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

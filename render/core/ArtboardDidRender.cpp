@@ -1,4 +1,4 @@
-#include "render/engine/ArtboardDidRender.h"
+#include "render/core/ArtboardDidRender.h"
 
 #include "platform/NotificationCenter.h"
 

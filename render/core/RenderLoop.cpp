@@ -1,7 +1,7 @@
-#include "render/engine/RenderLoop.h"
+#include "render/core/RenderLoop.h"
 
 #include "platform/ThreadPriority.h"
-#include "render/engine/FrameDispatcher.h"
+#include "render/core/FrameDispatcher.h"
 
 #include <algorithm>
 

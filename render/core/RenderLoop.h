@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/RenderEngineCore.h"
 
 #include <QUuid>
 #include <atomic>

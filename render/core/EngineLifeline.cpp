@@ -1,4 +1,4 @@
-#include "render/engine/EngineLifeline.h"
+#include "render/core/EngineLifeline.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -5,8 +5,8 @@
 #include "platform/SimdTypes.h"
 #include "render/board/LiveCompositor.h"
 #include "render/board/TextureShelf.h"
+#include "render/core/RenderEngineState.h"
 #include "render/devices/DeviceModelLibrary.h"
-#include "render/engine/RenderEngineState.h"
 #include "render/export/LiveExportError.h"
 
 #include <QHash>

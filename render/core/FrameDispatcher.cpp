@@ -1,4 +1,4 @@
-#include "render/engine/FrameDispatcher.h"
+#include "render/core/FrameDispatcher.h"
 
 #include "render/RenderLogging.h"
 #include "render/board/RegisteredBoard.h"

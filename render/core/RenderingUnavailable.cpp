@@ -1,4 +1,4 @@
-#include "render/engine/RenderingUnavailable.h"
+#include "render/core/RenderingUnavailable.h"
 
 #include "platform/NotificationCenter.h"
 
