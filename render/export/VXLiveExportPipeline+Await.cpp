@@ -3,7 +3,7 @@
 #include "platform/Cancellable.h"
 #include "platform/ThreadHandOff.h"
 #include "render/RenderLogging.h"
-#include "render/board/BoardSpans.h"
+#include "render/core/BoardSpans.h"
 #include "render/core/RenderEngineCore.h"
 #include "render/export/LiveExportError.h"
 #include "render/export/VXLiveExportPipeline.h"

@@ -1,7 +1,7 @@
 #include "ExportRunSupport.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
-#include "render/board/BoardCompositor.h"
+#include "render/core/BoardCompositor.h"
 #include "render/core/OffscreenRenderPass.h"
 #include "render/core/RenderEngineCore.h"
 #include "render/core/RenderEngineState.h"

@@ -1,4 +1,4 @@
-#include "render/board/FrameSettling.h"
+#include "render/core/FrameSettling.h"
 
 #include "platform/Cancellable.h"
 #include "platform/MainThread.h"

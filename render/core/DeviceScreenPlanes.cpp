@@ -1,4 +1,4 @@
-#include "render/board/DeviceScreenPlanes.h"
+#include "render/core/DeviceScreenPlanes.h"
 
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"

@@ -1,4 +1,4 @@
-#include "render/board/BoardSpans.h"
+#include "render/core/BoardSpans.h"
 
 #include "render/board/InboundSpanSource.h"
 #include "render/board/RegisteredBoard.h"

@@ -1,4 +1,4 @@
-#include "render/lighting/LightingAndMaterials.h"
+#include "render/core/LightingAndMaterials.h"
 
 #include "model/devices/VXDeviceStyle.h"
 #include "platform/scene3d/Scene3DEntity.h"

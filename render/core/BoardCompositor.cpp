@@ -1,4 +1,4 @@
-#include "render/board/BoardCompositor.h"
+#include "render/core/BoardCompositor.h"
 
 #include "platform/MainThread.h"
 #include "platform/ThreadHandOff.h"

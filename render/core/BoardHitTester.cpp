@@ -1,4 +1,4 @@
-#include "render/board/BoardHitTester.h"
+#include "render/core/BoardHitTester.h"
 
 #include "model/devices/VXModelInstance.h"
 #include "platform/MainThread.h"

@@ -1,4 +1,4 @@
-#include "render/board/BoardDeviceEntities.h"
+#include "render/core/BoardDeviceEntities.h"
 
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
