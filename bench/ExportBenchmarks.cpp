@@ -18,6 +18,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/board/LiveCompositor.h"
 #include "render/board/LiveCompositorFilters.h"
+#include "render/board/OverlayRenderer.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/devices/DeviceModelLibrary.h"
 #include "render/engine/RenderEngine.h"
@@ -26,7 +27,6 @@
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/export/VXRenderExporter.h"
 #include "render/overlay/MultiOverlayKey.h"
-#include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
 #include "tests/support/OpenGLProbe.h"
 

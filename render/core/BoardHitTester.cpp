@@ -4,12 +4,12 @@
 #include "platform/MainThread.h"
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/board/DeviceHitTesting.h"
 #include "render/board/DeviceSceneGeometry.h"
 #include "render/board/InboundSpanSource.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/SpanCompositeLayout.h"
 #include "render/devices/CanvasDeviceMeshPicker.h"
-#include "render/devices/DeviceHitTesting.h"
 
 #include <algorithm>
 #include <limits>

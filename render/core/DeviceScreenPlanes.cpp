@@ -11,9 +11,9 @@
 #include "render/board/BoardSceneReply.h"
 #include "render/board/DeviceSceneGeometry.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/board/ScreenOverlayGeometry.h"
 #include "render/core/EngineLifeline.h"
 #include "render/core/RenderEngineCore.h"
-#include "render/devices/ScreenOverlayGeometry.h"
 #include "render/devices/ScreenOverlaySignature.h"
 #include "render/devices/ScreenTextureLoader.h"
 

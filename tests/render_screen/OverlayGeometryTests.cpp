@@ -3,8 +3,8 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/board/DeviceSceneGeometry.h"
+#include "render/board/ScreenOverlayGeometry.h"
 #include "render/core/RenderEngineCore.h"
-#include "render/devices/ScreenOverlayGeometry.h"
 #include "render/devices/ScreenOverlaySignature.h"
 
 #include <QImage>

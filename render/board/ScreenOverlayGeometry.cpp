@@ -1,4 +1,4 @@
-#include "render/devices/ScreenOverlayGeometry.h"
+#include "render/board/ScreenOverlayGeometry.h"
 
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTransform.h"

@@ -1,4 +1,4 @@
-#include "render/devices/DeviceHitTesting.h"
+#include "render/board/DeviceHitTesting.h"
 
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"

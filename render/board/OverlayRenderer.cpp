@@ -1,4 +1,4 @@
-#include "render/overlay/OverlayRenderer.h"
+#include "render/board/OverlayRenderer.h"
 
 #include "model/core/SceneUnits.h"
 #include "platform/ThreadHandOff.h"
