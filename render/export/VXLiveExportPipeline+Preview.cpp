@@ -1,7 +1,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/TaskOutcome.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/RenderLogging.h"
-#include "render/board/LiveCompositorFilters.h"
 #include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/export/LiveExportError.h"

@@ -1,4 +1,4 @@
-#include "render/board/LiveCompositorFilters.h"
+#include "render/LiveCompositorFilters.h"
 
 #include "platform/ParallelParts.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
