@@ -11,7 +11,7 @@
 #include "platform/FileLocations.h"
 #include "platform/TaskOutcome.h"
 #include "render/RenderServices.h"
-#include "render/export/LiveExportError.h"
+#include "render/core/LiveExportError.h"
 #include "render/export/VXRenderExporter.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "platform/SimdTypes.h"
 #include "render/board/LiveCompositor.h"
 #include "render/board/TextureShelf.h"
+#include "render/core/LiveExportError.h"
 #include "render/core/RenderEngineState.h"
 #include "render/devices/DeviceModelLibrary.h"
-#include "render/export/LiveExportError.h"
 
 #include <QHash>
 #include <QImage>

@@ -4,8 +4,8 @@
 #include "platform/ThreadHandOff.h"
 #include "render/RenderLogging.h"
 #include "render/core/BoardSpans.h"
+#include "render/core/LiveExportError.h"
 #include "render/core/RenderEngineCore.h"
-#include "render/export/LiveExportError.h"
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/export/VXLiveExportPipelineAwait.h"
 

@@ -4,9 +4,9 @@
 #include "platform/UserDefaults.h"
 #include "render/RenderServices.h"
 #include "render/board/CompositeRequest.h"
+#include "render/core/LiveExportError.h"
 #include "render/core/RenderingUnavailable.h"
 #include "render/export/ExportFileWriter.h"
-#include "render/export/LiveExportError.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
 

@@ -1,4 +1,4 @@
-#include "render/export/LiveExportError.h"
+#include "render/core/LiveExportError.h"
 
 QString LiveExportError::description() const
 {
