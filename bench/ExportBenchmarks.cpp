@@ -18,7 +18,6 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/LiveCompositorFilters.h"
 #include "render/board/LiveCompositor.h"
-#include "render/board/OverlayRenderer.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/core/LiveExportError.h"
 #include "render/devices/DeviceModelLibrary.h"
@@ -27,6 +26,7 @@
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/export/VXRenderExporter.h"
 #include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
 #include "tests/support/OpenGLProbe.h"
 

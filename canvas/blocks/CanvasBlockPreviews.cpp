@@ -5,12 +5,12 @@
 #include "model/core/VXArtboard.h"
 #include "model/core/VXImageBlock.h"
 #include "model/core/VXTextBlock.h"
-#include "render/board/OverlayRenderer.h"
 #include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/engine/RenderQuality.h"
 #include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTransform.h"
 #include "render/board/DeviceSceneGeometry.h"
-#include "render/core/RenderEngineCore.h"
 #include "render/devices/DeviceModelLibraryKit.h"
 #include "render/devices/DeviceTessellation.h"
 

@@ -4,7 +4,6 @@
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "platform/scene3d/Scene3DEntity.h"
-#include "render/board/OverlayRenderer.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/TextureShelf.h"
 #include "render/core/BoardHitTester.h"
@@ -12,6 +11,7 @@
 #include "render/devices/CanvasDeviceMeshPicker.h"
 #include "render/devices/ScreenTextureLoader.h"
 #include "render/devices/VXDuoRuntime.h"
+#include "render/overlay/OverlayRenderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,6 @@
 #include "render/board/InboundSpanSource.h"
 #include "render/board/LiveExportBaseline.h"
 #include "render/board/LiveExportFrameCheck.h"
-#include "render/board/OverlayRenderer.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/SpanCompositeLayout.h"
 #include "render/board/TextureShelf.h"
@@ -32,6 +31,7 @@
 #include "render/devices/CanvasDeviceProjection.h"
 #include "render/devices/DeviceModelCache.h"
 #include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
 
 #include <QThread>
 #include <algorithm>

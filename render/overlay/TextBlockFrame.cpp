@@ -1,8 +1,8 @@
 #include "render/overlay/TextBlockFrame.h"
 
 #include "model/core/VXArtboard.h"
-#include "render/board/OverlayRenderer.h"
 #include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/TextTextureFactory.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "render/board/OverlayRenderer.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/core/RenderEngineCore.h"
 #include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>

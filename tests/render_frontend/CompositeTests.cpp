@@ -2,9 +2,9 @@
 #include "platform/Cancellable.h"
 #include "render/board/LiveExportBaseline.h"
 #include "render/board/LiveExportFrameCheck.h"
-#include "render/board/OverlayRenderer.h"
 #include "render/core/BoardCompositor.h"
 #include "render/core/FrameSettling.h"
+#include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "model/devices/VXModelTransforms.h"
 #include "model/templates/ScreenshotStarter.h"
 #include "model/templates/VXTemplate.h"
-#include "render/board/OverlayRenderer.h"
 #include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
 namespace {
