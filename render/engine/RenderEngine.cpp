@@ -43,14 +43,14 @@ RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
             },
             Qt::QueuedConnection);
     });
-    m_liveExport.peek()->engineAPI = this;
+    m_liveExport.peek()->frontEnd = this;
     m_core->setOwnerToken(this);
 }
 
 RenderEngine::~RenderEngine()
 {
     // The identity is only compared by the pool, never followed.
-    m_liveExport.peek()->engineAPI = nullptr;
+    m_liveExport.peek()->frontEnd = nullptr;
     const void *owner = this;
     std::shared_ptr<RenderEngineCore> core = m_core;
     if (RenderEngineService::isQuitting())

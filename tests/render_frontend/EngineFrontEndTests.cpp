@@ -62,7 +62,7 @@ TEST_F(EngineFrontEnd, OwnsItsStoreAndExportPipelineAndTheEngine)
     EXPECT_EQ(core->artboardImageStore().get(), &engine->artboardImageStore());
     EXPECT_EQ(core->ownerToken(), engine.get());
     ASSERT_TRUE(engine->liveExport());
-    EXPECT_EQ(engine->liveExport()->engineAPI, engine.get());
+    EXPECT_EQ(engine->liveExport()->frontEnd, engine.get());
     EXPECT_EQ(engine->liveExport()->core.lock(), core);
 }
 
