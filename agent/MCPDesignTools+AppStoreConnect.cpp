@@ -16,8 +16,8 @@
 #include "platform/FileLocations.h"
 #include "platform/PathSegment.h"
 #include "platform/TaskOutcome.h"
+#include "render/core/LiveExportError.h"
 #include "render/engine/RenderEngine.h"
-#include "render/export/LiveExportError.h"
 #include "render/export/VXLiveExportPipeline.h"
 
 #include <QFile>

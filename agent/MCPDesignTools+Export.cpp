@@ -9,8 +9,8 @@
 #include "platform/CancellationToken.h"
 #include "platform/TaskOutcome.h"
 #include "platform/gui/PngWriter.h"
+#include "render/core/LiveExportError.h"
 #include "render/engine/RenderEngine.h"
-#include "render/export/LiveExportError.h"
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/export/VXRenderExporter.h"
 

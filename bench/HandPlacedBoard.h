@@ -6,8 +6,8 @@
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/CompositeRequest.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/OffscreenRenderPass.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/OffscreenRenderPass.h"
+#include "render/core/RenderEngineCore.h"
 
 #include <QColor>
 #include <QImage>

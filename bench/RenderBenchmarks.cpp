@@ -17,10 +17,10 @@
 #include "platform/scene3d/Scene3DEnvironmentResource.h"
 #include "platform/scene3d/Scene3DRenderThread.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/devices/CanvasDeviceMeshPicker.h"
 #include "render/devices/DeviceModelLibrary.h"
 #include "render/devices/DuoDeviceModel.h"
-#include "render/engine/RenderEngineCore.h"
 
 #include <QTemporaryDir>
 #include <QThread>

@@ -1,9 +1,9 @@
 #include "templates/ThumbnailGenerationQueue.h"
 
 #include "canvas/export/ExportPipelinePort.h"
+#include "render/core/RenderEngineCore.h"
+#include "render/core/RenderEngineState.h"
 #include "render/engine/RenderEngine.h"
-#include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderEngineState.h"
 #include "templates/TemplateThumbnailRenderer.h"
 #include "templates/ThumbnailCache.h"
 

@@ -4,7 +4,7 @@
 #include "canvas/CanvasServices.h"
 #include "capture/CaptureServices.h"
 #include "platform/PlatformServices.h"
-#include "render/engine/RenderServices.h"
+#include "render/RenderServices.h"
 
 #include <functional>
 #include <memory>

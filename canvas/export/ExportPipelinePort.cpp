@@ -1,7 +1,7 @@
 #include "canvas/export/ExportPipelinePort.h"
 
+#include "render/core/LiveExportError.h"
 #include "render/engine/RenderEngine.h"
-#include "render/export/LiveExportError.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/ExclusiveFile.h"
 #include "platform/FileLocations.h"
 #include "platform/TaskOutcome.h"
-#include "render/engine/RenderServices.h"
-#include "render/export/LiveExportError.h"
+#include "render/RenderServices.h"
+#include "render/core/LiveExportError.h"
 #include "render/export/VXRenderExporter.h"
 
 #include <QDir>

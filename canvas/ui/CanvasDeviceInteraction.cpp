@@ -10,8 +10,8 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "render/board/ArtboardImageStore.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
-#include "render/engine/RenderEngineCore.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
 

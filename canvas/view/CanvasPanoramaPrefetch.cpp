@@ -9,8 +9,8 @@
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 #include "render/board/LiveCompositor.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
-#include "render/engine/RenderEngineCore.h"
 #include "render/export/VXLiveExportPipeline.h"
 
 #include <QCoro/QCoroFuture>

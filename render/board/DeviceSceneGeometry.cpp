@@ -4,9 +4,9 @@
 #include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/board/DeviceHitTesting.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/devices/CanvasDeviceProjection.h"
-#include "render/devices/DeviceHitTesting.h"
 #include "render/devices/VXDuoRuntime.h"
 
 #include <algorithm>

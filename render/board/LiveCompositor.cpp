@@ -2,7 +2,7 @@
 
 #include "model/catalogs/BundledImages.h"
 #include "model/catalogs/ImageDecoder.h"
-#include "render/board/LiveCompositorFilters.h"
+#include "render/LiveCompositorFilters.h"
 
 #include <QLinearGradient>
 #include <QPainter>

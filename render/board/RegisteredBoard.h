@@ -9,8 +9,8 @@
 #include "model/devices/VXModelTransforms.h"
 #include "platform/SimdTypes.h"
 #include "platform/scene3d/Scene3DTransform.h"
+#include "render/board/TextureShelf.h"
 #include "render/devices/VXCalloutRenderer.h"
-#include "render/engine/TextureShelf.h"
 #include "render/overlay/MultiOverlayKey.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "platform/FileLocations.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/engine/BackgroundDecode.h"
+#include "render/BackgroundDecode.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -4,10 +4,10 @@
 #include "platform/MainThread.h"
 #include "platform/ThreadHandOff.h"
 #include "render/board/ArtboardImageStore.h"
-#include "render/board/BoardRegistry.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/OffscreenRenderPass.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/BoardRegistry.h"
+#include "render/core/OffscreenRenderPass.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngineService.h"
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/export/VXRenderExporter.h"
@@ -43,14 +43,14 @@ RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
             },
             Qt::QueuedConnection);
     });
-    m_liveExport.peek()->engineAPI = this;
+    m_liveExport.peek()->frontEnd = this;
     m_core->setOwnerToken(this);
 }
 
 RenderEngine::~RenderEngine()
 {
     // The identity is only compared by the pool, never followed.
-    m_liveExport.peek()->engineAPI = nullptr;
+    m_liveExport.peek()->frontEnd = nullptr;
     const void *owner = this;
     std::shared_ptr<RenderEngineCore> core = m_core;
     if (RenderEngineService::isQuitting())

@@ -2,6 +2,7 @@
 
 #include "platform/Observed.h"
 #include "render/engine/RenderEngineAPI.h"
+#include "render/export/LiveExportFrontEnd.h"
 
 #include <QHash>
 #include <QUuid>
@@ -15,7 +16,9 @@ class VXLiveExportPipeline;
 // The document's front end of the render engine: owns the image store and the live
 // export pipeline, holds one engine for its whole life, and pauses, resumes, briefly
 // wakes and batches size-preset changes for it. Observable; main thread only.
-class RenderEngine final : public RenderEngineAPI, public std::enable_shared_from_this<RenderEngine>
+class RenderEngine final : public RenderEngineAPI,
+                           public LiveExportFrontEnd,
+                           public std::enable_shared_from_this<RenderEngine>
 {
 public:
     // Whether the application is the active one; replaceable in tests.

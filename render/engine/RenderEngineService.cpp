@@ -1,10 +1,10 @@
 #include "render/engine/RenderEngineService.h"
 
 #include "platform/MainThread.h"
-#include "render/engine/OffscreenRenderPass.h"
+#include "render/RenderLogging.h"
+#include "render/core/OffscreenRenderPass.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
-#include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderLogging.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/engine/RenderServices.h"
+#include "render/RenderServices.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "render/engine/RenderQuality.h"
 
 #include "model/core/SceneUnits.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/RenderEngineCore.h"
 
 const QList<RenderQuality> &RenderQuality::allCases()
 {

@@ -2,13 +2,13 @@
 #include "model/core/VXArtboard.h"
 #include "platform/ThreadHandOff.h"
 #include "render/board/ArtboardImageStore.h"
-#include "render/board/BoardRegistry.h"
-#include "render/board/BoardSpans.h"
 #include "render/board/LiveCompositor.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/SpanCoordinator.h"
-#include "render/engine/OffscreenRenderPass.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/BoardRegistry.h"
+#include "render/core/BoardSpans.h"
+#include "render/core/OffscreenRenderPass.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/export/VXLiveExportPipeline.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "model/core/VXArtboard.h"
 #include "platform/TaskOutcome.h"
-#include "render/board/LiveCompositorFilters.h"
-#include "render/engine/RenderEngineAPI.h"
-#include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderLogging.h"
-#include "render/engine/RenderSessionGate.h"
-#include "render/export/LiveExportError.h"
+#include "render/LiveCompositorFilters.h"
+#include "render/RenderLogging.h"
+#include "render/core/LiveExportError.h"
+#include "render/core/RenderEngineCore.h"
+#include "render/export/LiveExportFrontEnd.h"
+#include "render/export/RenderSessionGate.h"
 #include "render/export/VXLiveExportPipeline.h"
 #include "render/export/VXLiveExportPipelineAwait.h"
 #include "render/export/VXRenderExporter.h"
@@ -85,8 +85,8 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
                                               .arg(i)
                                               .arg(n)
                                               .arg(chunk.boards.size());
-        if (engineAPI)
-            engineAPI->beginTemporaryResume();
+        if (frontEnd)
+            frontEnd->beginTemporaryResume();
 
         QSet<QUuid> deliveredIDs;
         std::optional<PreparedChunk> prepared;

@@ -6,13 +6,13 @@
 #include "platform/TaskOutcome.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/UserDefaults.h"
-#include "render/engine/RenderEngineAPI.h"
-#include "render/engine/RenderEngineCore.h"
-#include "render/engine/RenderLogging.h"
-#include "render/engine/RenderServices.h"
-#include "render/engine/RenderSessionGate.h"
+#include "render/RenderLogging.h"
+#include "render/RenderServices.h"
+#include "render/core/LiveExportError.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/export/ExportFileWriter.h"
-#include "render/export/LiveExportError.h"
+#include "render/export/LiveExportFrontEnd.h"
+#include "render/export/RenderSessionGate.h"
 #include "render/export/VXLiveExportPipelineAwait.h"
 #include "render/export/VXRenderExporter.h"
 
@@ -68,8 +68,8 @@ void VXLiveExportPipeline::endRenderSession(std::weak_ptr<VXLiveExportPipeline> 
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([pipeline = std::move(pipeline)] {
         VXRenderExporter::sessionGate().release();
-        if (const auto strong = pipeline.lock(); strong && strong->engineAPI)
-            strong->engineAPI->endTemporaryResume();
+        if (const auto strong = pipeline.lock(); strong && strong->frontEnd)
+            strong->frontEnd->endTemporaryResume();
     }),
         Qt::QueuedConnection);
 }
@@ -86,8 +86,8 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
     auto bakes = shapeBakesIdle(shapeBakeWait);
     co_await bakes;
     co_await VXRenderExporter::sessionGate().acquire(token);
-    if (engineAPI)
-        engineAPI->beginTemporaryResume();
+    if (frontEnd)
+        frontEnd->beginTemporaryResume();
 
     const double scale = clampedScale(options.scale);
     const Artboards context = options.context.value_or(artboards);

@@ -20,7 +20,7 @@
 #include <qcoro/qcorofwd.h>
 #include <utility>
 
-class RenderEngineAPI;
+class LiveExportFrontEnd;
 class RenderEngineCore;
 class VXArtboard;
 class VXRenderExporter;
@@ -28,7 +28,7 @@ struct ImageRef;
 struct VXArtboardBackgroundStyle;
 
 // Chunked export and live preview through one document's engine. Holds the engine
-// weakly; the front end that owns it sets and clears `engineAPI`. Main thread only.
+// weakly; the front end that owns it sets and clears `frontEnd`. Main thread only.
 class VXLiveExportPipeline : public std::enable_shared_from_this<VXLiveExportPipeline>
 {
 public:
@@ -148,7 +148,7 @@ public:
     std::shared_ptr<VXRenderExporter> exporter;
     // Writes one export file, on a worker thread; the exporter's writer when not set.
     std::function<void(const QImage &image, const QString &path, bool flattenAlpha)> writeImage;
-    RenderEngineAPI *engineAPI = nullptr;
+    LiveExportFrontEnd *frontEnd = nullptr;
     // Every run awaits it before it draws, so a shape edited a moment ago is drawn as
     // edited; the document's window installs the wait its canvas uses. None: no wait.
     ShapeBakeWait shapeBakeWait;

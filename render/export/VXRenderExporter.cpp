@@ -7,8 +7,8 @@
 #include "platform/ExclusiveFile.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
-#include "render/engine/RenderLogging.h"
-#include "render/engine/RenderSessionGate.h"
+#include "render/RenderLogging.h"
+#include "render/export/RenderSessionGate.h"
 
 #include <QDir>
 #include <QFileInfo>

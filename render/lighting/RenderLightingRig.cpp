@@ -3,7 +3,7 @@
 #include "platform/ThreadHandOff.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DEnvironmentResource.h"
-#include "render/engine/RenderLogging.h"
+#include "render/RenderLogging.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

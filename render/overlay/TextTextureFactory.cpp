@@ -1,7 +1,7 @@
 #include "render/overlay/TextTextureFactory.h"
 
 #include "platform/gui/FontSystem.h"
-#include "render/board/LiveCompositorFilters.h"
+#include "render/LiveCompositorFilters.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

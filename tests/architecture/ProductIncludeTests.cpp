@@ -1,14 +1,18 @@
 // The product code keeps to the area graph of ARCHITECTURE.md, its headless libraries
-// stay free of Qt Widgets, and canvas/ keeps its undo steps between verbs and writes.
+// stay free of Qt Widgets, canvas/ keeps its undo steps between verbs and writes, and
+// render/'s folders are its layers.
 #include "AreaGraph.h"
 #include "ProductSources.h"
 #include "QtWidgetsHeaders.h"
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Defined per test program by the build.
 extern const char *const glimmetSourceDir;
@@ -75,6 +79,39 @@ const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
         { "LanguageLayerWrites.h", "TranslationSettingsWrites.h", "VariantWrites.h" } },
     { "translation/TranslationWorkers.cpp", { "LanguageLayerWrites.h" } },
 };
+
+constexpr std::string_view renderFolder = "render/";
+
+// render/'s layers, lowest first; "" is render/'s top (logging, background decode, the
+// installed services, shared image filters). A folder includes its own layer and those
+// below, never one above.
+const std::vector<std::set<std::string>> renderLayers {
+    { "" },
+    // What a board is drawn from: device scenes, lighting rigs, overlay pictures.
+    { "devices", "lighting", "overlay" },
+    // Board records, their scenes and compositing, and the texture shelf.
+    { "board" },
+    // The engine core, its loop and per-board pass, and the parts that share its state.
+    { "core" },
+    { "export" },
+    // The engine's front and the pool, over the core and the export pipeline.
+    { "engine" },
+};
+
+// The layer of a path in render/: none outside render/ or in a folder of no layer.
+std::optional<std::size_t> renderLayer(const std::string &path)
+{
+    if (!path.starts_with(renderFolder))
+        return std::nullopt;
+    const auto slash = path.find('/', renderFolder.size());
+    const std::string folder
+        = slash == std::string::npos ? std::string() : path.substr(renderFolder.size(), slash - renderFolder.size());
+    for (std::size_t layer = 0; layer < renderLayers.size(); ++layer) {
+        if (renderLayers[layer].count(folder))
+            return layer;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -171,6 +208,33 @@ TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
             if (!stillIncluded[file].count(header))
                 violations += file + " no longer includes canvas/writes/" + header + ": take it off the list\n";
         }
+    }
+    EXPECT_TRUE(violations.empty()) << violations;
+}
+
+// render/'s folders are layers: what a board is drawn from, the boards, the engine core,
+// export, and the engine's front at the top. A lower folder that needs something higher
+// takes it as a value or a narrow interface it declares itself (LiveExportFrontEnd).
+TEST_F(ProductIncludes, RenderFoldersIncludeOnlyTheirLayerAndBelow)
+{
+    std::string violations;
+    std::set<std::size_t> layersSeen;
+    for (const auto &file : sources->files()) {
+        const auto layer = renderLayer(file);
+        if (file.starts_with(renderFolder) && !layer)
+            violations += file + ": lies in no layer of render/\n";
+        if (layer)
+            layersSeen.insert(*layer);
+    }
+    EXPECT_EQ(layersSeen.size(), renderLayers.size()) << "a layer of render/ holds no file";
+    for (const auto &include : sources->includes()) {
+        if (include.directive.angled)
+            continue;
+        const auto from = renderLayer(include.file);
+        const auto to = renderLayer(include.directive.header);
+        if (from && to && *to > *from)
+            violations += location(include) + "#include \"" + include.directive.header
+                + "\": a lower layer of render/ includes a higher one\n";
     }
     EXPECT_TRUE(violations.empty()) << violations;
 }

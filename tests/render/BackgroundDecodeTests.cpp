@@ -1,5 +1,5 @@
 #include "platform/MainThread.h"
-#include "render/engine/BackgroundDecode.h"
+#include "render/BackgroundDecode.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>

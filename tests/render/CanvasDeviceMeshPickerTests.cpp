@@ -1,7 +1,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/board/DeviceHitTesting.h"
 #include "render/devices/CanvasDeviceMeshPicker.h"
-#include "render/devices/DeviceHitTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "RenderCoreSupport.h"
-#include "render/engine/EngineLifeline.h"
+#include "render/core/EngineLifeline.h"
 
 #include <functional>
 #include <vector>

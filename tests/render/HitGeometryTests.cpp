@@ -1,8 +1,8 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/board/DeviceHitTesting.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/devices/CanvasDeviceMeshPicker.h"
-#include "render/devices/DeviceHitTesting.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/FrameDispatcher.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/FrameDispatcher.h"
+#include "render/core/RenderEngineCore.h"
 
 #include <gtest/gtest.h>
 #include <memory>

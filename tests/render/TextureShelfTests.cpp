@@ -1,4 +1,4 @@
-#include "render/engine/TextureShelf.h"
+#include "render/board/TextureShelf.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/ModelComponent.h"
 #include "platform/scene3d/Scene3DEntity.h"
-#include "render/board/BoardRegistry.h"
-#include "render/engine/OffscreenRenderPass.h"
+#include "render/core/BoardRegistry.h"
+#include "render/core/OffscreenRenderPass.h"
 
 namespace {
 

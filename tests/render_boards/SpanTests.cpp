@@ -1,8 +1,8 @@
 #include "BoardsTestSupport.h"
-#include "render/board/BoardRegistry.h"
-#include "render/board/BoardSpans.h"
 #include "render/board/InboundSpanSource.h"
 #include "render/board/SpanCompositeLayout.h"
+#include "render/core/BoardRegistry.h"
+#include "render/core/BoardSpans.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/overlay/MultiOverlayKey.h"
 #include "render/overlay/OverlayRenderer.h"
 #include "tests/support/SpinUntil.h"

@@ -1,4 +1,4 @@
-#include "render/board/LiveCompositorFilters.h"
+#include "render/LiveCompositorFilters.h"
 
 #include <gtest/gtest.h>
 

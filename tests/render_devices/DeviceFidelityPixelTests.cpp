@@ -2,8 +2,8 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "platform/scene3d/UnlitMaterial.h"
+#include "render/board/ScreenOverlayGeometry.h"
 #include "render/devices/DeviceModelLibrary.h"
-#include "render/devices/ScreenOverlayGeometry.h"
 #include "render/lighting/RenderLightingRig.h"
 #include "tests/support/Scene3DFrames.h"
 

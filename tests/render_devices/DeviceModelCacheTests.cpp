@@ -1,7 +1,7 @@
 #include "DeviceTreeSupport.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/devices/DeviceModelCache.h"
-#include "render/engine/RenderEngineCore.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

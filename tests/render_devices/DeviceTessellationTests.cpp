@@ -1,8 +1,8 @@
 #include "DeviceTreeSupport.h"
+#include "render/board/ScreenOverlayGeometry.h"
 #include "render/devices/DeviceModelLibrary.h"
 #include "render/devices/DeviceTessellation.h"
 #include "render/devices/GenericDeviceBuilder.h"
-#include "render/devices/ScreenOverlayGeometry.h"
 
 #include <algorithm>
 #include <cmath>

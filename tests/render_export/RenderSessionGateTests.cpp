@@ -1,4 +1,4 @@
-#include "render/engine/RenderSessionGate.h"
+#include "render/export/RenderSessionGate.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "ExportRunSupport.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "render/board/BackgroundImageCache.h"
-#include "render/board/BoardSpans.h"
+#include "render/core/BoardSpans.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "FrontendSupport.h"
 #include "platform/Cancellable.h"
-#include "render/board/BoardCompositor.h"
-#include "render/board/FrameSettling.h"
 #include "render/board/LiveExportBaseline.h"
 #include "render/board/LiveExportFrameCheck.h"
+#include "render/core/BoardCompositor.h"
+#include "render/core/FrameSettling.h"
 #include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
 

@@ -1,7 +1,7 @@
 #include "model/core/VXArtboard.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
-#include "render/engine/RenderEngineCore.h"
 #include "render/engine/RenderEngineService.h"
 #include "render/export/VXLiveExportPipeline.h"
 #include "tests/support/ScopedServices.h"
@@ -62,7 +62,7 @@ TEST_F(EngineFrontEnd, OwnsItsStoreAndExportPipelineAndTheEngine)
     EXPECT_EQ(core->artboardImageStore().get(), &engine->artboardImageStore());
     EXPECT_EQ(core->ownerToken(), engine.get());
     ASSERT_TRUE(engine->liveExport());
-    EXPECT_EQ(engine->liveExport()->engineAPI, engine.get());
+    EXPECT_EQ(engine->liveExport()->frontEnd, engine.get());
     EXPECT_EQ(engine->liveExport()->core.lock(), core);
 }
 

@@ -5,8 +5,8 @@
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/CompositeRequest.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/OffscreenRenderPass.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/OffscreenRenderPass.h"
+#include "render/core/RenderEngineCore.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

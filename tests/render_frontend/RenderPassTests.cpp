@@ -1,7 +1,7 @@
 #include "FrontendSupport.h"
 #include "platform/scene3d/Mesh3D.h"
-#include "render/engine/ArtboardDidRender.h"
-#include "render/engine/RenderingUnavailable.h"
+#include "render/core/ArtboardDidRender.h"
+#include "render/core/RenderingUnavailable.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
 #include <QSemaphore>

@@ -3,8 +3,8 @@
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/engine/OffscreenRenderPass.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/OffscreenRenderPass.h"
+#include "render/core/RenderEngineCore.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/SpinUntil.h"
 

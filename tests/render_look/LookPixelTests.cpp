@@ -2,8 +2,8 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
-#include "render/engine/RenderEngineCore.h"
-#include "render/lighting/LightingAndMaterials.h"
+#include "render/core/LightingAndMaterials.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/lighting/RenderLightingRig.h"
 #include "tests/support/Scene3DFrames.h"
 

@@ -7,8 +7,8 @@
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/board/DeviceSceneGeometry.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/devices/VXDuoRuntime.h"
-#include "render/engine/RenderEngineCore.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QColor>

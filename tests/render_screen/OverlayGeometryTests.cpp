@@ -3,9 +3,9 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/board/DeviceSceneGeometry.h"
-#include "render/devices/ScreenOverlayGeometry.h"
+#include "render/board/ScreenOverlayGeometry.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/devices/ScreenOverlaySignature.h"
-#include "render/engine/RenderEngineCore.h"
 
 #include <QImage>
 #include <cmath>

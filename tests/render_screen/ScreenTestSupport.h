@@ -4,8 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/board/RegisteredBoard.h"
-#include "render/devices/ScreenOverlayGeometry.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/board/ScreenOverlayGeometry.h"
+#include "render/core/RenderEngineCore.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/UnlitMaterial.h"
-#include "render/board/DeviceScreenPlanes.h"
+#include "render/core/DeviceScreenPlanes.h"
+#include "render/core/LightingAndMaterials.h"
 #include "render/devices/ScreenTextureLoader.h"
 #include "render/devices/VXCalloutRenderer.h"
-#include "render/lighting/LightingAndMaterials.h"
 
 #include <QFile>
 

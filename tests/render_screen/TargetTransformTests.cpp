@@ -3,8 +3,8 @@
 #include "platform/scene3d/Scene3DTransform.h"
 #include "render/board/DeviceSceneGeometry.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/devices/CanvasDeviceProjection.h"
-#include "render/engine/RenderEngineCore.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTimingFunction.h"
-#include "render/engine/RenderEngineCore.h"
+#include "render/core/RenderEngineCore.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "agent/MCPBackingDocument.h"
 #include "agent/MCPDocumentController.h"
 #include "canvas/GlimmetDocument.h"
-#include "render/engine/RenderServices.h"
+#include "render/RenderServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/support/ScopedServices.h"
 

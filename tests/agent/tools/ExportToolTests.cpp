@@ -1,7 +1,7 @@
 #include "ToolTestSupport.h"
 #include "agent/MCPAgentFiles.h"
 #include "agent/MCPDesignTools+Export.h"
-#include "render/export/LiveExportError.h"
+#include "render/core/LiveExportError.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "agent/MCPToolCall.h"
 #include "canvas/GlimmetDocument.h"
 #include "platform/ManualScheduler.h"
-#include "render/engine/RenderServices.h"
+#include "render/RenderServices.h"
 #include "tests/render_export_run/ExportRunSupport.h"
 #include "tests/support/ScopedServices.h"
 

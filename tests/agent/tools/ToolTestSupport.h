@@ -8,7 +8,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
 #include "platform/mcp/MCPToolResult.h"
-#include "render/engine/RenderServices.h"
+#include "render/RenderServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/support/ScopedServices.h"
 

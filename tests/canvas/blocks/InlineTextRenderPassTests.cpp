@@ -15,8 +15,8 @@
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/CompositeRequest.h"
 #include "render/board/RegisteredBoard.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
-#include "render/engine/RenderEngineCore.h"
 #include "render/overlay/OverlayTextureFactory.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 

@@ -3,8 +3,8 @@
 #include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/board/ArtboardImageStore.h"
-#include "render/board/LiveCompositorFilters.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

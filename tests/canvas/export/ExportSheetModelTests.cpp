@@ -4,7 +4,7 @@
 #include "model/core/VXTextBlock.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
-#include "render/engine/RenderServices.h"
+#include "render/RenderServices.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QDirIterator>

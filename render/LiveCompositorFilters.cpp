@@ -1,0 +1,187 @@
+#include "render/LiveCompositorFilters.h"
+
+#include "platform/ParallelParts.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
+
+#include <QColorSpace>
+#include <QPainter>
+#include <QThread>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Widths of three box blurs whose sequence approximates a Gaussian of sigma.
+std::array<int, 3> boxWidths(double sigma)
+{
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double m
+        = std::round((12 * sigma * sigma - 3.0 * lower * lower - 4.0 * 3 * lower - 3 * 3) / (-4.0 * lower - 4));
+    std::array<int, 3> widths {};
+    for (int i = 0; i < 3; ++i)
+        widths[i] = i < m ? lower : upper;
+    return widths;
+}
+
+// One box pass of radius r over a line of `count` samples; edges read as 0.
+void boxLine(const uchar *src, uchar *dst, int count, int r)
+{
+    const int width = 2 * r + 1;
+    int sum = 0;
+    for (int i = 0; i <= std::min(r, count - 1); ++i)
+        sum += src[i];
+    for (int i = 0; i < count; ++i) {
+        dst[i] = uchar((sum + width / 2) / width);
+        const int add = i + r + 1;
+        const int drop = i - r;
+        if (add < count)
+            sum += src[add];
+        if (drop >= 0)
+            sum -= src[drop];
+    }
+}
+
+// The same box pass down columns [x0, x1) at once, row by row, so memory is read in
+// order. `source` holds the rows before the pass, `bits` receives them; both have rows
+// of `bytesPerLine`.
+void boxColumns(const uchar *source, uchar *bits, qsizetype bytesPerLine, int h, int x0, int x1, int r)
+{
+    const int width = 2 * r + 1;
+    const int n = x1 - x0;
+    std::vector<int> sums(static_cast<size_t>(n), 0);
+    const auto sourceRow = [&](int y) { return source + qsizetype(y) * bytesPerLine + x0; };
+    for (int y = 0; y <= std::min(r, h - 1); ++y) {
+        const uchar *row = sourceRow(y);
+        for (int x = 0; x < n; ++x)
+            sums[size_t(x)] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar *dst = bits + qsizetype(y) * bytesPerLine + x0;
+        for (int x = 0; x < n; ++x)
+            dst[x] = uchar((sums[size_t(x)] + width / 2) / width);
+        if (const int add = y + r + 1; add < h) {
+            const uchar *row = sourceRow(add);
+            for (int x = 0; x < n; ++x)
+                sums[size_t(x)] += row[x];
+        }
+        if (const int drop = y - r; drop >= 0) {
+            const uchar *row = sourceRow(drop);
+            for (int x = 0; x < n; ++x)
+                sums[size_t(x)] -= row[x];
+        }
+    }
+}
+
+// Runs work(begin, end) over [0, count) in ranges on several threads when `pixels` is
+// large enough to pay for them; each range gives the same bytes it would alone.
+template <typename Work> void splitAcrossThreads(int count, qint64 pixels, const Work &work)
+{
+    const qint64 byWork = pixels / (512 * 1024);
+    const int parts
+        = int(std::clamp<qint64>(std::min<qint64>(byWork, QThread::idealThreadCount()), 1, std::max(1, count)));
+    const auto bound = [&](int i) { return int(qint64(count) * i / parts); };
+    runParts(parts, [&](int i) { work(bound(i), bound(i + 1)); });
+}
+
+} // namespace
+
+QImage recycledPicture(QSize size, QImage::Format format)
+{
+    QImage picture = Scene3DPictureBuffers::shared().take(size, format);
+    return picture.isNull() ? QImage(size, format) : picture;
+}
+
+QImage alphaCoverage(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_Alpha8);
+}
+
+void gaussianBlurCoverage(QImage &coverage, double sigma)
+{
+    if (coverage.isNull() || !(sigma > 0))
+        return;
+    if (coverage.format() != QImage::Format_Alpha8)
+        coverage = coverage.convertToFormat(QImage::Format_Alpha8);
+    const int w = coverage.width();
+    const int h = coverage.height();
+    uchar *bits = coverage.bits();
+    const qsizetype bytesPerLine = coverage.bytesPerLine();
+    const qint64 pixels = qint64(w) * h;
+    QImage source = recycledPicture(coverage.size(), QImage::Format_Alpha8);
+    if (source.bytesPerLine() != bytesPerLine)
+        source = QImage(coverage.size(), QImage::Format_Alpha8);
+    if (source.isNull())
+        return;
+    for (const int boxWidth : boxWidths(sigma)) {
+        const int r = std::max(0, (boxWidth - 1) / 2);
+        if (r == 0)
+            continue;
+        splitAcrossThreads(h, pixels, [&](int y0, int y1) {
+            std::vector<uchar> line(static_cast<size_t>(w));
+            for (int y = y0; y < y1; ++y) {
+                uchar *row = bits + qsizetype(y) * bytesPerLine;
+                std::copy(row, row + w, line.begin());
+                boxLine(line.data(), row, w, r);
+            }
+        });
+        std::copy_n(bits, bytesPerLine * h, source.bits());
+        splitAcrossThreads(
+            w, pixels, [&](int x0, int x1) { boxColumns(source.constBits(), bits, bytesPerLine, h, x0, x1, r); });
+    }
+}
+
+QImage colorizeCoverage(const QImage &coverage, const Color &color, double opacity)
+{
+    const QImage alpha = coverage.format() == QImage::Format_Alpha8 ? coverage : alphaCoverage(coverage);
+    QImage result = recycledPicture(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return result;
+    const double k = std::clamp(opacity, 0.0, 1.0);
+    const auto channel = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    const double r = channel(color.r), g = channel(color.g), b = channel(color.b);
+    std::array<QRgb, 256> tinted {};
+    for (int level = 0; level < 256; ++level) {
+        const double a = level / 255.0 * k;
+        tinted[size_t(level)] = qRgba(int(std::lround(r * a * 255)), int(std::lround(g * a * 255)),
+            int(std::lround(b * a * 255)), int(std::lround(a * 255)));
+    }
+    // Read once: the stores through dst could alias the image's own fields, so the
+    // compiler would otherwise call width() again for every pixel.
+    const int width = alpha.width();
+    const int height = alpha.height();
+    for (int y = 0; y < height; ++y) {
+        const uchar *src = alpha.constScanLine(y);
+        auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            dst[x] = tinted[src[x]];
+    }
+    return result;
+}
+
+QImage redrawnAtSize(const QImage &image, QSize size, QImage::Format format)
+{
+    QImage result(size, format);
+    if (result.isNull())
+        return result;
+    result.setColorSpace(image.colorSpace().isValid() ? image.colorSpace() : QColorSpace(QColorSpace::SRgb));
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
+    return result;
+}
+
+QImage reducedPicture(const QImage &image, int width)
+{
+    if (image.isNull() || width <= 0 || width >= image.width())
+        return image;
+    const int height = std::max(1, int(std::lround(double(width) * image.height() / std::max(1, image.width()))));
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}

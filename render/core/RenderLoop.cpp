@@ -1,0 +1,164 @@
+#include "render/core/RenderLoop.h"
+
+#include "platform/ThreadPriority.h"
+#include "render/core/FrameDispatcher.h"
+
+#include <algorithm>
+
+RenderLoop::RenderLoop(RenderEngineCore &core, RenderEngineCore::Environment environment)
+    : m_core(core)
+    , m_environment(std::move(environment))
+{
+    if (!m_environment.clock)
+        m_environment.clock = Clock::system();
+    if (!m_environment.sleep)
+        m_environment.sleep = [this](Clock::Duration d) { sleepFor(d); };
+    const double now = mediaTime();
+    m_lastActiveTime.store(now);
+}
+
+RenderLoop::~RenderLoop()
+{
+    cancel();
+}
+
+double RenderLoop::mediaTime() const
+{
+    return Clock::seconds(m_environment.clock->now().time_since_epoch());
+}
+
+bool RenderLoop::isWindowActive() const
+{
+    const std::lock_guard guard(m_activityLock);
+    return m_isWindowActive;
+}
+
+void RenderLoop::setWindowActive(bool active)
+{
+    const std::lock_guard guard(m_activityLock);
+    m_isWindowActive = active;
+}
+
+void RenderLoop::requestWake()
+{
+    const std::lock_guard guard(m_wakeLock);
+    m_wakeRequested = true;
+}
+
+bool RenderLoop::isWakeRequested() const
+{
+    const std::lock_guard guard(m_wakeLock);
+    return m_wakeRequested;
+}
+
+void RenderLoop::markDirty(const QUuid &artboardID)
+{
+    m_core.withState([&](RenderEngineState &state) { FrameDispatcher::enqueueDirty(state, artboardID); });
+    m_lastActiveTime.store(mediaTime());
+    requestWake();
+}
+
+void RenderLoop::start()
+{
+    if (m_loopThread.joinable())
+        return;
+    {
+        const std::lock_guard guard(m_cancelLock);
+        m_isCancelled = false;
+    }
+    m_renderLoopExited.store(false);
+    m_loopThread = std::thread([this] {
+        lowerCurrentThreadPriority();
+        runRenderLoop();
+        m_renderLoopExited.store(true);
+    });
+}
+
+void RenderLoop::cancel()
+{
+    requestCancel();
+    join();
+}
+
+void RenderLoop::requestCancel()
+{
+    {
+        const std::lock_guard guard(m_cancelLock);
+        m_isCancelled = true;
+    }
+    m_cancelled.notify_all();
+}
+
+bool RenderLoop::isCancelled()
+{
+    const std::lock_guard guard(m_cancelLock);
+    return m_isCancelled;
+}
+
+void RenderLoop::join()
+{
+    if (m_loopThread.joinable())
+        m_loopThread.join();
+}
+
+void RenderLoop::runRenderLoop()
+{
+    for (;;) {
+        {
+            const std::lock_guard guard(m_cancelLock);
+            if (m_isCancelled)
+                return;
+        }
+        runOneIteration();
+    }
+}
+
+void RenderLoop::sleepFor(Clock::Duration duration)
+{
+    // A cancelled loop stops sleeping at once; its next check ends it.
+    std::unique_lock lock(m_cancelLock);
+    m_cancelled.wait_for(lock, duration, [this] { return m_isCancelled; });
+}
+
+void RenderLoop::runOneIteration()
+{
+    using Core = RenderEngineCore;
+    if (!isWindowActive()) {
+        m_environment.sleep(Clock::fromSeconds(Core::inactivePoll));
+        return;
+    }
+
+    const double frameStart = mediaTime();
+    if (m_core.renderFrame())
+        setLastActiveTime(mediaTime());
+
+    const double now = mediaTime();
+    const bool interactive = now - lastActiveTime() < Core::interactiveGrace;
+    const double budget = m_core.withState([&](RenderEngineState &state) {
+        if (!state.dirtyQueue.isEmpty() || interactive || !state.pendingCommandBuffers.empty())
+            m_deepIdleStart.reset();
+        else if (!m_deepIdleStart)
+            m_deepIdleStart = now;
+        if (!state.deviceManipulationBoards.isEmpty())
+            return Core::manipulationFrameDuration;
+        return interactive ? Core::interactiveFrameDuration : Core::idleFrameDuration;
+    });
+
+    double remaining = std::max(0.0, budget - (now - frameStart));
+    if (m_deepIdleStart && now - *m_deepIdleStart >= Core::deepIdleThreshold && remaining <= Core::deepIdleSleep)
+        remaining = Core::deepIdleSleep;
+
+    auto left = Clock::fromSeconds(remaining);
+    while (left > Clock::Duration::zero()) {
+        {
+            const std::lock_guard guard(m_wakeLock);
+            if (m_wakeRequested) {
+                m_wakeRequested = false;
+                break;
+            }
+        }
+        const auto slice = std::min(left, Core::sleepSlice);
+        m_environment.sleep(slice);
+        left -= slice;
+    }
+}
