@@ -78,8 +78,12 @@ QPainterPath StudioWorkspaceSurface::cardShape(QSizeF size)
 
 void StudioWorkspaceSurface::setColumns(bool navigatorVisible, bool inspectorVisible)
 {
-    m_layout->setContentsMargins(
-        StudioColumnLayout::workspaceSurfaceInsets(m_framed, navigatorVisible, inspectorVisible));
+    // The window refreshes on every change of the document, as each loading batch; the card
+    // and everything over it repaint only when its place moves.
+    const QMargins insets = StudioColumnLayout::workspaceSurfaceInsets(m_framed, navigatorVisible, inspectorVisible);
+    if (insets == m_layout->contentsMargins())
+        return;
+    m_layout->setContentsMargins(insets);
     update();
 }
 

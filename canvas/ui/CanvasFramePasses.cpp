@@ -78,9 +78,12 @@ void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
             m_drags.paintDragPreviews(p);
             m_blocks.paintGhost(p);
         },
-        [this](ObservationKey key) {
-            // A changed title is repainted by the model's reaction, which reads every title.
-            if (key != "name")
+        [this](ObservationKey key, const ObservationRegistrar &object) {
+            // A changed title, and a changed list of boards, are repainted by the model's
+            // reaction, which reads every title and tells what the list's change owes.
+            if (key == "artboards" && &object == &m_viewModel->registrar() && m_host.listChanged)
+                m_host.listChanged(key, object);
+            else if (key != "name")
                 m_view.update();
         },
         ObservationRegistrar::Phase::DidSet);

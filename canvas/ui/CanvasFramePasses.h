@@ -2,6 +2,7 @@
 
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "platform/Cancellable.h"
+#include "platform/Observation.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ public:
         // The shown boards whose tiles meet the painter's nearby region of a view of this
         // size; none where that is not known.
         std::function<const std::vector<size_t> *(QSizeF size)> nearbyBoards;
+        // The list of boards changed: the view's reaction to the model tells what it owes.
+        std::function<void(ObservationKey key, const ObservationRegistrar &object)> listChanged;
     };
 
     CanvasFramePasses(std::shared_ptr<VXCanvasViewModel> viewModel, CanvasViewState &state, QWidget &view,

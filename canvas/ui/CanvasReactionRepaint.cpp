@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardGroups.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/view/CanvasCamera.h"
 #include "canvas/view/CanvasGeometry.h"
 #include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
@@ -78,9 +79,14 @@ void CanvasReactionRepaint::repaint(bool namesOnly, bool appended)
     if (appended && !namesOnly && m_reactedBoards <= artboards.size()) {
         for (size_t i = m_reactedBoards; i < artboards.size(); ++i)
             m_reactedTitles.insert(artboards[i]->id(), CanvasGeometry::titleLabelText(*artboards[i]));
+        auto groups = drawnGroups();
+        if (const auto damage = appendedDamage(m_reactedBoards, groups))
+            m_view.update(*damage);
+        else
+            m_view.update();
         m_reactedBoards = artboards.size();
-        m_view.update();
-        m_reactedGroups = drawnGroups();
+        m_reactedGroups = std::move(groups);
+        noteLook();
         return;
     }
     QHash<QUuid, QString> titles;
@@ -105,6 +111,64 @@ void CanvasReactionRepaint::repaint(bool namesOnly, bool appended)
     m_reactedTitles = std::move(titles);
     m_reactedGroups = std::move(groups);
     m_reactedBoards = artboards.size();
+    noteLook();
+}
+
+void CanvasReactionRepaint::noteLook()
+{
+    m_reactedScale = m_state.camera.scale();
+    m_reactedOffset = m_state.camera.offset();
+    m_reactedViewSize = m_state.viewSize;
+    m_reactedShown = m_state.visibleArtboardIDs;
+}
+
+std::optional<QRegion> CanvasReactionRepaint::appendedDamage(size_t from, const std::vector<DrawnGroup> &groups) const
+{
+    // Anything that moves every board, or draws over them all, owes the whole canvas.
+    const CanvasCamera &camera = m_state.camera;
+    if (!m_state.groupCache.isValid || m_state.isEntranceActive || camera.scale() != m_reactedScale
+        || camera.offset() != m_reactedOffset || m_state.viewSize != m_reactedViewSize
+        || groups.size() != m_reactedGroups.size())
+        return std::nullopt;
+    // Boards shown before stay shown, and only new ones join them.
+    const QSet<QUuid> &shown = m_state.visibleArtboardIDs;
+    if (shown.size() < m_reactedShown.size()
+        || !std::all_of(
+            m_reactedShown.cbegin(), m_reactedShown.cend(), [&](const QUuid &id) { return shown.contains(id); }))
+        return std::nullopt;
+    const QRectF canvas(QPointF(0, 0), m_state.viewSize);
+    // Room for a tile's shadow, outline and antialiasing.
+    constexpr double margin = 16;
+    const auto toScreen = [&](const QRectF &world) {
+        return QRectF(camera.screenPoint(world.topLeft()), world.size() * camera.scale());
+    };
+    QRegion damage;
+    const auto add = [&](const QRectF &rect) {
+        const QRectF area = rect.adjusted(-margin, -margin, margin, margin).intersected(canvas);
+        if (!area.isEmpty())
+            damage += area.toAlignedRect();
+    };
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const auto &[bounds, addTile, title, label, count] = groups[g];
+        const auto &[oldBounds, oldAddTile, oldTitle, oldLabel, oldCount] = m_reactedGroups[g];
+        if (addTile != oldAddTile) {
+            add(toScreen(oldAddTile));
+            add(toScreen(addTile));
+        }
+        // The header of the group on screen sits at the top left, over the fade.
+        if (title != oldTitle || label != oldLabel)
+            return std::nullopt;
+    }
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
+    const auto &artboards = m_viewModel->artboards();
+    for (size_t i = from; i < artboards.size(); ++i) {
+        const VXArtboard &artboard = *artboards[i];
+        if (!m_state.visibleArtboardIDs.contains(artboard.id()))
+            continue;
+        add(geometry.tileScreenRect(artboard));
+        damage += titleDamage(artboard, QString(), CanvasGeometry::titleLabelText(artboard));
+    }
+    return damage;
 }
 
 std::vector<CanvasReactionRepaint::DrawnGroup> CanvasReactionRepaint::drawnGroups()

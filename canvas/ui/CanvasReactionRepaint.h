@@ -3,10 +3,13 @@
 #include <QHash>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -18,7 +21,8 @@ struct ArtboardGroup;
 struct CanvasViewState;
 
 // What a reaction to the view model repaints: the changed titles alone when only artboard
-// names changed and the groups are drawn as before, else the whole canvas. It keeps each
+// names changed and the groups are drawn as before, where appended boards and their add
+// tiles land when boards were only appended, else the whole canvas. It keeps each
 // artboard's title and what each group drew beside its boards at the last reaction. The
 // canvas view owns one and repaints itself through it. Main thread only.
 class CanvasReactionRepaint
@@ -39,7 +43,8 @@ public:
     [[nodiscard]] bool repaintRenames(std::vector<const ObservationRegistrar *> &renamed);
     // Repaints what the change since the last reaction owes: the changed titles when only
     // artboard names changed, else everything. `appended`: boards appended alone changed,
-    // so the titles kept for the others stand and only the new boards' are read.
+    // so the titles kept for the others stand and only the new boards' are read, and
+    // only where they and what their groups draw beside them land is repainted.
     void repaint(bool namesOnly, bool appended = false);
 
 private:
@@ -48,6 +53,10 @@ private:
     [[nodiscard]] QRect titleDamage(const VXArtboard &artboard, const QString &before, const QString &after) const;
     // What each group draws beside its boards, as the reaction compares it.
     [[nodiscard]] std::vector<DrawnGroup> drawnGroups();
+    // Where boards appended from `from` on and their groups' changes since the last
+    // reaction draw; none where the whole canvas is owed.
+    [[nodiscard]] std::optional<QRegion> appendedDamage(size_t from, const std::vector<DrawnGroup> &groups) const;
+    void noteLook();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     QWidget &m_view;
@@ -59,4 +68,9 @@ private:
     // The boards in the list at the last reaction.
     size_t m_reactedBoards = 0;
     std::vector<DrawnGroup> m_reactedGroups;
+    // Where the canvas looked, and the boards it showed, at the last reaction.
+    double m_reactedScale = 0;
+    QPointF m_reactedOffset;
+    QSizeF m_reactedViewSize;
+    QSet<QUuid> m_reactedShown;
 };

@@ -203,7 +203,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         CanvasFramePasses::Host { [this] { return imageStore(); },
             [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
             [this] { return m_roundCorners; }, [this] { return isDark(); },
-            [this](QSizeF size) { return nearbyBoards(size); } });
+            [this](QSizeF size) { return nearbyBoards(size); },
+            [this](ObservationKey key, const ObservationRegistrar &object) { noteModelChange(key, object); } });
     m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
     m_keyboardFocus = std::make_unique<CanvasKeyboardFocus>(m_input, *this);
     bindInput();

@@ -1,7 +1,8 @@
 // A document that loads in batches: after each batch the canvas's shown boards, its span
 // plan and its input hashes equal what a fresh read of the whole list gives, and its groups,
 // add tiles, titles and picture those of a canvas made afresh, whether the batch only
-// appended boards or something else changed meanwhile.
+// appended boards or something else changed meanwhile; and the window shows after each
+// batch what a whole paint of the canvas draws.
 #include "CanvasTestBoards.h"
 #include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasBoardInputs.h"
@@ -18,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -114,6 +117,22 @@ protected:
             EXPECT_EQ(engine->spanSources.value(id), planned.spanSources.value(id)) << when;
             EXPECT_TRUE(registered.contains(FakeRenderEngine::key(id))) << when;
         }
+    }
+
+    // What the window holds, as the paints since it was exposed left it.
+    QImage onScreen() const
+    {
+        return canvas->screen()->grabWindow(canvas->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The window against a whole paint of the canvas now; what it holds.
+    QImage expectShownAsPainted(const std::string &when) const
+    {
+        const QImage shown = onScreen();
+        const QImage painted = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(shown.isNull()) << when;
+        EXPECT_EQ(shown, painted) << when;
+        return shown;
     }
 
     // What the canvas shows and tells the engine against a canvas made now over the same
@@ -287,6 +306,41 @@ TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheCanvasIsTheOneMadeAfresh)
         viewModel->tearDown();
         scheduler->runPending();
         LanguageLayerWrites(*languages).setActiveLanguage(std::nullopt);
+    }
+}
+
+// A batch repaints only where its boards and their groups' add tiles land: the window,
+// read back after each batch, is what a whole paint draws, with boards on screen, beyond
+// its edge and far off, in either layer.
+TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheWindowShowsWhatAWholePaintDraws)
+{
+    for (const std::optional<QString> &language : { std::optional<QString>(), std::optional(QStringLiteral("de")) }) {
+        open(language);
+        // The window is exposed, so that each batch's paint reaches it.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        const std::string layer = language ? "de" : "source";
+        QImage before = expectShownAsPainted(layer + " opened");
+        int changed = 0;
+        int batch = 1;
+        for (; viewModel->isLoading() && batch < 100; ++batch) {
+            step();
+            // The paint the canvas's reaction asked for, as the event loop's next turn.
+            QCoreApplication::sendPostedEvents();
+            const QImage shown = expectShownAsPainted(layer + " batch " + std::to_string(batch));
+            changed += shown != before ? 1 : 0;
+            before = shown;
+        }
+        EXPECT_GE(batch, 5) << layer;
+        // Some batches land on screen, so the comparison reads boards drawn by a batch.
+        EXPECT_GE(changed, 2) << layer;
+        scheduler->runPending();
+        QCoreApplication::sendPostedEvents();
+        expectShownAsPainted(layer + " loaded");
+        canvas.reset();
+        viewModel->tearDown();
+        scheduler->runPending();
+        languages->setActiveLanguage(std::nullopt);
     }
 }
 
