@@ -340,7 +340,7 @@ TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheWindowShowsWhatAWholePaintDra
         canvas.reset();
         viewModel->tearDown();
         scheduler->runPending();
-        languages->setActiveLanguage(std::nullopt);
+        LanguageLayerWrites(*languages).setActiveLanguage(std::nullopt);
     }
 }
 
