@@ -178,6 +178,15 @@ NavigatorRowPlan::Joined NavigatorRowPlan::appendJoinedBoards(
     for (const auto &[p, n] : growing) {
         auto &[section, rows] = m_plan[p];
         QStandardItem *header = m_model.item(int(p) + 1);
+        // Rows that land next to each other join the list together: the list hears of each
+        // run once, not of each row.
+        QList<QStandardItem *> run;
+        int runStart = 0;
+        const auto insertRun = [&] {
+            if (!run.isEmpty())
+                header->insertRows(runStart, run);
+            run.clear();
+        };
         for (size_t i = 0; i < added[n].size(); ++i) {
             const QUuid id = added[n][i]->id();
             const qsizetype place = places[n][i];
@@ -192,8 +201,14 @@ NavigatorRowPlan::Joined NavigatorRowPlan::appendJoinedBoards(
                 signature.insert(line, QLatin1Char('\n') + names->first);
             rows.insert(rows.begin() + place,
                 { RowKind::artboard, added[n][i]->displayTitle(), names->first, names->second, true });
-            header->insertRow(int(place), rowItem(section->id, rows[size_t(place)]));
+            // A later place counts the run's rows; one outside the run ends it.
+            if (!run.isEmpty() && (int(place) < runStart || int(place) > runStart + int(run.size())))
+                insertRun();
+            if (run.isEmpty())
+                runStart = int(place);
+            run.insert(int(place) - runStart, rowItem(section->id, rows[size_t(place)]));
         }
+        insertRun();
     }
     m_model.setProperty("signature", signature);
     m_planCache->signature = std::move(signature);

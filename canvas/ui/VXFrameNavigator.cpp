@@ -872,15 +872,16 @@ void VXFrameNavigator::applySelectionToList()
         if (entry.kind == NavigatorSelection::Kind::metadata) {
             index = indexWithIdentifier(QStringLiteral("studio.metadataButton"));
         } else if (showing) {
-            const QModelIndex row = indexWithIdentifier(artboardRowIdentifier(entry.selection.artboardID));
-            // The same artboard may be listed in two sections: match the section too.
+            const QString row = artboardRowIdentifier(entry.selection.artboardID);
+            // The same artboard may be listed in two sections: the row is looked for in its
+            // section alone, as a loading document's every batch shows the selection again.
             for (int s = 0; s < m_model->rowCount() && !index.isValid(); ++s) {
                 const QModelIndex section = m_model->index(s, 0);
                 if (section.data(SectionIDRole).toString() != entry.sectionID)
                     continue;
-                for (int r = 0; r < m_model->rowCount(section); ++r) {
+                for (int r = m_model->rowCount(section) - 1; r >= 0 && !index.isValid(); --r) {
                     const QModelIndex candidate = m_model->index(r, 0, section);
-                    if (candidate.data(IdentifierRole) == row.data(IdentifierRole) && row.isValid())
+                    if (candidate.data(IdentifierRole).toString() == row)
                         index = candidate;
                 }
             }

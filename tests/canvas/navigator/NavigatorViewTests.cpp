@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QVariantAnimation>
@@ -378,6 +379,51 @@ TEST_F(NavigatorViewTest, WhileADocumentLoadsEveryBatchShowsAsAFreshListShowsIt)
     }
     EXPECT_GT(batches, 10);
     ASSERT_EQ(vm->artboards().size(), boards.size());
+}
+
+// A loading document's batches join the sidebar in place: after each, the window shows what
+// a sidebar built anew over the same document paints, whether the batch's rows land on
+// screen (inside a group, a new group) or below it.
+TEST_F(NavigatorViewTest, AfterEveryBatchTheSidebarShowsWhatAFreshSidebarPaints)
+{
+    VXCanvasViewModel::ArtboardList boards;
+    for (int i = 1; i <= 30; ++i)
+        boards.push_back(iphone(QStringLiteral("Screen %1").arg(i), i));
+    boards.push_back(iphone(QStringLiteral("Late"), 3));
+    for (int i = 31; i <= 60; ++i)
+        boards.push_back(iphone(QStringLiteral("Screen %1").arg(i), i));
+    boards.push_back(board(QStringLiteral("Tablet"), QStringLiteral("app_store_ipad"), 2064, 2752, 1));
+    for (int i = 61; i <= 90; ++i)
+        boards.push_back(iphone(QStringLiteral("Screen %1").arg(i), i));
+    boards.push_back(iphone(QStringLiteral("Early"), 0));
+    show(boards);
+    ASSERT_TRUE(vm->isLoading());
+    const auto onScreen = [&] {
+        return window->screen()
+            ->grabWindow(window->winId(), 0, 0, view->width(), view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QImage before = onScreen();
+    int batches = 0;
+    int changed = 0;
+    for (int i = 0; i < 100 && vm->isLoading(); ++i) {
+        if (!installNextBatch())
+            continue;
+        ++batches;
+        SCOPED_TRACE(int(vm->artboards().size()));
+        const QImage shown = onScreen();
+        const QImage fresh = freshNavigator()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_EQ(shown.size(), fresh.size());
+        EXPECT_EQ(shown, fresh);
+        changed += shown != before ? 1 : 0;
+        before = shown;
+    }
+    ASSERT_EQ(vm->artboards().size(), boards.size());
+    EXPECT_GT(batches, 5);
+    // Some batches land on screen, so the pictures compared hold their rows.
+    EXPECT_GE(changed, 2);
 }
 
 // Changes made between a loading document's batches: the batches after them still show as
