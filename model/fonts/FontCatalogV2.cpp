@@ -5,6 +5,7 @@
 #include "platform/gui/FontSystem.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,12 @@ QString computeBundleSignature()
 
 std::shared_ptr<FontCatalogV2> FontCatalogV2::shared()
 {
-    static const std::shared_ptr<FontCatalogV2> instance = std::make_shared<FontCatalogV2>();
+    static const std::shared_ptr<FontCatalogV2> instance = [] {
+        // A scan ends while the application object still stands: its result is handed to
+        // that object, and a scan ending after main() had returned crashed the exit.
+        qAddPostRoutine([] { FontCatalogV2::shared()->m_executor->waitForDone(); });
+        return std::make_shared<FontCatalogV2>();
+    }();
     return instance;
 }
 
