@@ -4,11 +4,11 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/operations/ArtboardOperations.h"
+#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/reads/VariantReads.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/ArtboardRowWrites.h"
-#include "canvas/writes/ArtboardWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -198,16 +198,16 @@ MCPToolResult designCreateArtboard(const MCPToolCall &call)
     const auto background = MCPDefaultArtboardStyle::defaultBackground(preset);
     const UndoCoordinator::SeparateStep step(*viewModel.undoCoordinator(), QStringLiteral("Add Screenshot"));
     const auto artboard = ArtboardListEdits(*viewModel.undoCoordinator()).addArtboard([&](VXCanvasViewModel &vm) {
-        const auto created = ArtboardWrites(vm).insertArtboard(
+        const auto created = ArtboardOperations(vm).insertArtboard(
             *name, background, provisionalPosition(vm.artboards()), [&](VXArtboard &made) {
-                ArtboardWrites::configureAgentArtboard(made, presetID, width, height);
+                ArtboardOperations::configureAgentArtboard(made, presetID, width, height);
                 if (preset
                     && AssetPurpose::effective(made.sizePresetID(), made.assetPurpose()) == AssetPurpose::screenshot)
                     MCPDefaultArtboardStyle::makeDefaultDevice(made, *preset);
             });
         if (!created)
             return created;
-        ArtboardRowWrites rows(vm);
+        ArtboardRowOperations rows(vm);
         rows.renumberGroup(AssetPurpose::groupKey(created->sizePresetID(), created->assetPurpose()));
         rows.layoutArtboardRows();
         if (const auto &engine = target.document->engine())

@@ -1,12 +1,11 @@
 #include "templates/TemplateCreationOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/ArtboardOperations.h"
+#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/operations/LoadingOperations.h"
-#include "canvas/writes/ArtboardPositionWrites.h"
-#include "canvas/writes/ArtboardRowWrites.h"
-#include "canvas/writes/ScreenshotCreationWrites.h"
-#include "canvas/writes/SelectionWrites.h"
-#include "canvas/writes/SizePresetWrites.h"
+#include "canvas/operations/ScreenshotCreationOperations.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -26,8 +25,8 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
         existing.insert(artboard->id());
     }
     if (plan.templateSet)
-        SizePresetWrites(m_viewModel).arrangeTemplateArtboards(*plan.templateSet, catalog.templates);
-    ScreenshotCreationWrites creation(m_viewModel);
+        ScreenshotCreationOperations(m_viewModel).arrangeTemplateArtboards(*plan.templateSet, catalog.templates);
+    ScreenshotCreationOperations creation(m_viewModel);
     for (const QString &id : plan.blankPresetIDs) {
         if (id == QLatin1String("custom")) {
             creation.createArtboard(std::nullopt, customPixels, std::nullopt, false, false);
@@ -39,7 +38,7 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
         if (preset != presets.end())
             creation.createArtboard(*preset, std::nullopt, std::nullopt, false, false);
     }
-    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
+    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
 
     VXCanvasViewModel::ArtboardList created;
     for (const auto &artboard : m_viewModel.artboards()) {
@@ -61,10 +60,10 @@ void TemplateCreationOperations::apply(const TemplateCreationPlan &plan, const V
         }
         if (!picked)
             picked = created.front();
-        SelectionWrites(m_viewModel).selectArtboards({ picked->id() }, true);
+        SelectionOperations(m_viewModel).selectArtboards({ picked->id() }, true);
     }
     (void)m_viewModel.takeRecentlyCreatedArtboardIDs();
     if (m_viewModel.engine())
         LoadingOperations(m_viewModel).beginInitialRenderTracking(created, false);
-    ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
+    ArtboardOperations(m_viewModel).setArtboardPositions(positions);
 }

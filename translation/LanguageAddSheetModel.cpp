@@ -2,12 +2,12 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/operations/LanguageLayerOperations.h"
 #include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/LanguageLayerManager.h"
-#include "canvas/writes/LanguageLayerWrites.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/OnDeviceTranslation.h"
@@ -365,10 +365,10 @@ void LanguageAddSheetModel::addSelectedLanguages()
     const bool translate = m_selectedModel.kind != ModelSelection::Kind::manual;
     for (const QString &code : codes) {
         if (viewModel) {
-            TranslationSettingsWrites(*viewModel).setTranslationEngine(m_selectedModel.translationEngine(), code);
-            TranslationSettingsWrites(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
+            TranslationSettingsOperations(*viewModel).setTranslationEngine(m_selectedModel.translationEngine(), code);
+            TranslationSettingsOperations(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
             if (m_services.languageManager)
-                LanguageLayerWrites(*m_services.languageManager).addLanguage(code, *viewModel, translate);
+                LanguageLayerOperations(*m_services.languageManager).addLanguage(code, *viewModel, translate);
         }
         // Texts already kept for the code (a language removed and added again) stay.
         if (m_services.metadata && !m_services.metadata->entries().contains(code))
@@ -377,7 +377,7 @@ void LanguageAddSheetModel::addSelectedLanguages()
             translateMetadata(code);
     }
     if (!codes.isEmpty() && m_services.languageManager)
-        LanguageLayerWrites(*m_services.languageManager).setActiveLanguage(codes.back());
+        LanguageLayerOperations(*m_services.languageManager).setActiveLanguage(codes.back());
     if (viewModel && viewModel->screenshotFolderBinding())
         ScreenImageOperations(*viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
     if (m_services.onClose)

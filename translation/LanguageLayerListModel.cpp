@@ -2,12 +2,12 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/operations/LanguageLayerOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerWrites.h"
 #include "model/core/LanguageRegistry.h"
 
 #include <algorithm>
@@ -89,7 +89,7 @@ void LanguageLayerListModel::setSelection(Selection selection)
         return;
     const auto chosen = *m_selection.cbegin();
     if (chosen != m_services.languageManager->activeLanguage())
-        LanguageLayerWrites(*m_services.languageManager).setActiveLanguage(chosen);
+        LanguageLayerOperations(*m_services.languageManager).setActiveLanguage(chosen);
 }
 
 void LanguageLayerListModel::activeLanguageChanged()

@@ -1,6 +1,9 @@
 #include "translation/LanguageLayerRowModel.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/LanguageLayerOperations.h"
+#include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/LanguageLayerManager.h"
@@ -9,9 +12,6 @@
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerWrites.h"
-#include "canvas/writes/TranslationSettingsWrites.h"
-#include "canvas/writes/VariantWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "translation/LanguageAddSheetModel.h"
@@ -122,8 +122,8 @@ void LanguageLayerRowModel::changeProvider(
     for (const QString &code : codes) {
         if (m_services.translationQueue)
             m_services.translationQueue->cancel(code);
-        TranslationSettingsWrites(*m_services.viewModel).setTranslationEngine(engine, code);
-        TranslationSettingsWrites(*m_services.viewModel).setTranslationCloudConfigID(configID, code);
+        TranslationSettingsOperations(*m_services.viewModel).setTranslationEngine(engine, code);
+        TranslationSettingsOperations(*m_services.viewModel).setTranslationCloudConfigID(configID, code);
         if (engine != TranslationEngine::manual) {
             auto work = retranslate(code);
             queued.insert(queued.end(), work.begin(), work.end());
@@ -162,7 +162,7 @@ void LanguageLayerRowModel::restoreProviders(const Services &services, const std
             services.translationQueue->withdraw(work);
     }
     for (const auto &entry : snapshot) {
-        TranslationSettingsWrites(*services.viewModel)
+        TranslationSettingsOperations(*services.viewModel)
             .restoreTranslationSettings(entry.engine, entry.cloudConfigID, entry.code);
         TranslationEdits(*services.viewModel).restore(entry.translations);
         if (services.translationQueue) {
@@ -284,23 +284,23 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
                 m_services.translationQueue->cancel(language);
             for (const auto &stored : codesBefore) {
                 if (stored && LanguageRegistry::normalize(*stored) == language)
-                    VariantWrites(*viewModel).removeVariants(*stored);
+                    VariantOperations(*viewModel).removeVariants(*stored);
             }
             if (m_services.languageManager)
-                LanguageLayerWrites(*m_services.languageManager).deactivateLanguage(language);
+                LanguageLayerOperations(*m_services.languageManager).deactivateLanguage(language);
             if (m_services.metadata) {
                 auto entries = m_services.metadata->entries();
                 if (entries.erase(language) > 0)
                     m_services.metadata->replaceAll(entries);
             }
         }
-        TranslationSettingsWrites(*viewModel).removeTranslationSettings(language);
-        LanguageLayerWrites::clearTranslationSuppression(language, true);
+        TranslationSettingsOperations(*viewModel).removeTranslationSettings(language);
+        LanguageLayerOperations::clearTranslationSuppression(language, true);
     }
     if (m_services.languageManager) {
         const auto &active = m_services.languageManager->activeLanguage();
         if (active && LanguageRegistry::familyCode(*active) == family)
-            LanguageLayerWrites(*m_services.languageManager).setActiveLanguage(std::nullopt);
+            LanguageLayerOperations(*m_services.languageManager).setActiveLanguage(std::nullopt);
     }
     applySource(m_services, LanguageRegistry::normalize(source));
     auto queued = retranslateAllVariants();
@@ -312,7 +312,7 @@ void LanguageLayerRowModel::applySource(const Services &services, const std::opt
 {
     services.viewModel->setBaseLanguageCode(code);
     if (services.languageManager)
-        LanguageLayerWrites(*services.languageManager).setBaseLanguage(code);
+        LanguageLayerOperations(*services.languageManager).setBaseLanguage(code);
 }
 
 LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants()

@@ -2,13 +2,13 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/operations/LanguageLayerOperations.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
 #include "canvas/undo/TranslationEdits.h"
-#include "canvas/writes/LanguageLayerWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CallbackAwaiter.h"
@@ -339,9 +339,9 @@ bool StableTranslationWorker::applyResult(const QUuid &blockID, const SentText &
 
 void StableTranslationWorker::clearSuppression()
 {
-    LanguageLayerWrites::clearTranslationSuppression(languageCode(), false);
+    LanguageLayerOperations::clearTranslationSuppression(languageCode(), false);
     if (const auto &base = m_languageManager->baseLanguageCode())
-        LanguageLayerWrites::clearTranslationSuppression(*base, false);
+        LanguageLayerOperations::clearTranslationSuppression(*base, false);
 }
 
 QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
@@ -763,6 +763,6 @@ QCoro::Task<> StableBatchWorker::runCloud(CancellationToken token)
     if (wasCompleted)
         co_return;
     if (source)
-        LanguageLayerWrites::clearTranslationSuppression(*source, false);
-    LanguageLayerWrites::clearTranslationSuppression(m_job->languageCode, false);
+        LanguageLayerOperations::clearTranslationSuppression(*source, false);
+    LanguageLayerOperations::clearTranslationSuppression(m_job->languageCode, false);
 }

@@ -11,13 +11,13 @@
 #include "backgrounds/ShapeBakeService.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/LanguageLayerOperations.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/LanguageLayerWrites.h"
 #include "platform/AppAnalytics.h"
 #include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
@@ -158,14 +158,14 @@ void DocumentRoot::installTranslation()
     viewModel->setTranslationQueue(m_translationQueue);
     m_translationQueue->setAppStoreMetadata(m_document->appStoreMetadata());
     // The window's layers start from the document's source language and follow it.
-    LanguageLayerWrites(*m_languageManager).setBaseLanguage(viewModel->baseLanguageCode());
+    LanguageLayerOperations(*m_languageManager).setBaseLanguage(viewModel->baseLanguageCode());
     m_translationObservations.push_back(viewModel->registrar().observe({ "baseLanguageCode" },
         [manager = std::weak_ptr(m_languageManager), model = std::weak_ptr(viewModel)](
             ObservationKey, ObservationRegistrar::Phase phase) {
             const auto languages = manager.lock();
             const auto document = model.lock();
             if (phase == ObservationRegistrar::Phase::DidSet && languages && document)
-                LanguageLayerWrites(*languages).setBaseLanguage(document->baseLanguageCode());
+                LanguageLayerOperations(*languages).setBaseLanguage(document->baseLanguageCode());
         }));
     // Text blocks waiting for their translation show placeholder bars.
     VXCanvasExperimental *canvas = m_studio->canvas();

@@ -2,10 +2,10 @@
 
 #include "app/shell/GlimEditCommands.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/SelectionOperations.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/view/CanvasZoomRequest.h"
-#include "canvas/writes/SelectionWrites.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -100,7 +100,7 @@ void StudioCommands::perform(Command command, const Focus &focus, QWidget *first
         return performDelete(focus, firstResponder);
     case Command::deselect:
         if (focus.viewModel)
-            SelectionWrites(*focus.viewModel).setSelection({});
+            SelectionOperations(*focus.viewModel).clearSelection();
         return;
     case Command::zoomIn:
         return zoom(CanvasZoomRequest::Kind::zoomIn);

@@ -38,7 +38,6 @@
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
 #include "canvas/undo/ResizeForAppStoreEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/SelectionWrites.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
@@ -744,7 +743,7 @@ void VXStudioView::showMetadataEditor()
     QWidget *focused = window()->focusWidget();
     if (focused && !qobject_cast<QAbstractItemView *>(focused))
         focused->clearFocus();
-    SelectionWrites(*m_viewModel).setSelection({});
+    SelectionOperations(*m_viewModel).clearSelection();
     m_pendingCreative.reset();
     m_showingMetadata = true;
     refresh();

@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/ArtboardRowWrites.h"
 #include "model/core/VXArtboard.h"
 
 void ArtboardRowOperations::moveArtboards(
@@ -34,4 +35,14 @@ void ArtboardRowOperations::moveArtboards(
     }
     const QList<QUuid> order = before + moved + after;
     m_viewModel.undoCoordinator()->reorderArtboards(order, ids);
+}
+
+void ArtboardRowOperations::renumberGroup(const QString &groupKey)
+{
+    ArtboardRowWrites(m_viewModel).renumberGroup(groupKey);
+}
+
+void ArtboardRowOperations::layoutArtboardRows()
+{
+    ArtboardRowWrites(m_viewModel).layoutArtboardRows();
 }

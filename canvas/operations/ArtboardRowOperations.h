@@ -22,6 +22,12 @@ public:
     // Requests that do not fit the list change nothing.
     void moveArtboards(const QList<QUuid> &ids, const std::set<int> &fromOffsets, int toOffset, const QString &inGroup);
 
+    // No undo step of their own, for callers that record one or none.
+    // Numbers the group's base artboards 1...n (their variants follow), then lays out all rows.
+    void renumberGroup(const QString &groupKey);
+    // One row per screenshot group, top to bottom, each left-aligned at x = 0.
+    void layoutArtboardRows();
+
 private:
     VXCanvasViewModel &m_viewModel;
 };

@@ -260,3 +260,8 @@ void DeviceOperations::setGuardedVector(Float3 value, const DeviceSelection &dev
         model->setPositionOffset(value);
     DeviceWrites(m_viewModel).syncAndPublish(*artboard);
 }
+
+void DeviceOperations::activateDevice(const std::optional<QUuid> &modelID, const QUuid &artboardID)
+{
+    DeviceWrites(m_viewModel).activateDevice(modelID, artboardID);
+}

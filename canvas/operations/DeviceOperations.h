@@ -66,6 +66,9 @@ public:
     void setDevicePositionOffset(Float3 offset, const DeviceSelection &device);
     void setDeviceRotationEuler(Float3 rotation, const DeviceSelection &device);
 
+    // No undo step: which device takes the canvas controls is no edit.
+    void activateDevice(const std::optional<QUuid> &modelID, const QUuid &artboardID);
+
     // The pasteboard format of a copied device.
     static const QString &devicePasteboardType();
 

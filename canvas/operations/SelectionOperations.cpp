@@ -66,3 +66,13 @@ void SelectionOperations::editSource(const QUuid &variantID)
             focus(baseID);
     });
 }
+
+void SelectionOperations::clearSelection()
+{
+    SelectionWrites(m_viewModel).setSelection({});
+}
+
+void SelectionOperations::selectArtboards(const QList<QUuid> &ids, bool focusLast)
+{
+    SelectionWrites(m_viewModel).selectArtboards(ids, focusLast);
+}

@@ -9,8 +9,9 @@
 
 class VXCanvasViewModel;
 
-// What the selection may edit, and bringing an artboard into view. Selecting, what is
-// selected and the group on screen are writes below the undo layer (SelectionWrites).
+// What the selection may edit, bringing an artboard into view, and selecting for callers
+// outside canvas/. Selecting and the group on screen are writes below the undo layer
+// (SelectionWrites); what is selected is read through SelectionReads.
 class SelectionOperations
 {
 public:
@@ -28,6 +29,10 @@ public:
 
     // Shows the source language and selects and focuses the variant's base artboard.
     void editSource(const QUuid &variantID);
+    // No undo step: selecting is no edit.
+    void clearSelection();
+    // Each shown in the active language layer; with focusLast the canvas flies to the last.
+    void selectArtboards(const QList<QUuid> &ids, bool focusLast);
 
 private:
     VXCanvasViewModel &m_viewModel;

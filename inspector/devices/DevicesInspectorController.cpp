@@ -10,7 +10,6 @@
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ShadowEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/DeviceWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/FiniteValues.h"
 #include "model/core/VXArtboard.h"
@@ -416,7 +415,7 @@ void DevicesInspectorController::deleteDevice(const QUuid &modelID)
     const auto inspected = artboard();
     if (inspected && DeviceOperations(*m_viewModel).activeDeviceModelID(inspected->id()) == modelID) {
         const auto &models = inspected->models();
-        DeviceWrites(*m_viewModel)
+        DeviceOperations(*m_viewModel)
             .activateDevice(
                 models.empty() ? std::nullopt : std::optional<QUuid>(models.front()->id()), inspected->id());
     }
@@ -467,7 +466,7 @@ void DevicesInspectorController::copyDevice(const QUuid &modelID, const QUuid &d
 void DevicesInspectorController::activateDevice(const QUuid &modelID)
 {
     if (const auto board = artboard())
-        DeviceWrites(*m_viewModel).activateDevice(modelID, board->id());
+        DeviceOperations(*m_viewModel).activateDevice(modelID, board->id());
 }
 
 std::vector<DevicesInspectorController::DestinationGroup> DevicesInspectorController::destinationGroups() const

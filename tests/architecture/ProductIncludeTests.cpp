@@ -57,27 +57,13 @@ const std::set<std::string> plainTypesAtCanvasTop { "canvas/VXSelection.h" };
 const std::set<std::string> notYetPlainAtCanvasTop { "canvas/VXCanvasViewModel.h", "canvas/CanvasServices.h" };
 
 // The files outside canvas/ that include canvas/writes/ today, and which of its headers:
-// 26 includes in 12 files, each for a write no verb offers yet; what they only read, the
-// language layers among it, comes from canvas/reads/. Take an entry out when its file
-// stops including the header; add none.
+// 7 includes in 1 file, the capture widget's, whose capture is no undo step and so writes
+// below the undo layer directly; what it only reads comes from canvas/reads/. Take an
+// entry out when its file stops including the header; add none.
 const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
-    { "agent/MCPDesignTools+Artboards.cpp", { "ArtboardRowWrites.h", "ArtboardWrites.h" } },
-    { "app/shell/DocumentRoot.cpp", { "LanguageLayerWrites.h" } },
-    { "app/studio/StudioCommands.cpp", { "SelectionWrites.h" } },
-    { "app/studio/VXStudioView.cpp", { "SelectionWrites.h" } },
     { "capture/ModifiedCaptureWidgetContentView.cpp",
         { "ArtboardWrites.h", "DeviceWrites.h", "LanguageLayerWrites.h", "SelectionWrites.h", "SizePresetWrites.h",
             "TemplateWrites.h", "VariantWrites.h" } },
-    { "inspector/devices/DevicesInspectorController.cpp", { "DeviceWrites.h" } },
-    { "inspector/frame/ui/VXInspectorArtboard.cpp", { "DeviceWrites.h" } },
-    { "templates/TemplateCreationOperations.cpp",
-        { "ArtboardPositionWrites.h", "ArtboardRowWrites.h", "ScreenshotCreationWrites.h", "SelectionWrites.h",
-            "SizePresetWrites.h" } },
-    { "translation/LanguageAddSheetModel.cpp", { "LanguageLayerWrites.h", "TranslationSettingsWrites.h" } },
-    { "translation/LanguageLayerListModel.cpp", { "LanguageLayerWrites.h" } },
-    { "translation/LanguageLayerRowModel.cpp",
-        { "LanguageLayerWrites.h", "TranslationSettingsWrites.h", "VariantWrites.h" } },
-    { "translation/TranslationWorkers.cpp", { "LanguageLayerWrites.h" } },
 };
 
 constexpr std::string_view renderFolder = "render/";

@@ -1,7 +1,7 @@
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/writes/DeviceWrites.h"
+#include "canvas/operations/DeviceOperations.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/frame/ui/InspectorScrollArea.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"
@@ -161,6 +161,6 @@ void VXInspectorArtboard::activateDevicesOfNewArtboard(VXDetailSection section, 
         return;
     // Another artboard in the Devices tab: its first device takes the canvas controls.
     const auto &models = artboard->models();
-    DeviceWrites(*m_viewModel)
+    DeviceOperations(*m_viewModel)
         .activateDevice(models.empty() ? std::nullopt : std::optional<QUuid>(models.front()->id()), *inspected);
 }

@@ -1,0 +1,8 @@
+#include "canvas/operations/VariantOperations.h"
+
+#include "canvas/writes/VariantWrites.h"
+
+void VariantOperations::removeVariants(const QString &languageCode)
+{
+    VariantWrites(m_viewModel).removeVariants(languageCode);
+}
