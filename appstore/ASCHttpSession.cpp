@@ -6,14 +6,18 @@
 #include "platform/TcpNoDelay.h"
 #include "platform/gui/ReplySizeLimit.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -138,6 +142,30 @@ bool ascIsIdempotent(const QByteArray &method)
     return upper != "POST" && upper != "PATCH";
 }
 
+// A request under way at quit keeps its session, and so Qt's network thread, alive past
+// main() into the exit's clean-ups, where that thread may still be at work. The managers
+// of the main thread's sessions end, with their threads, while the application stands.
+std::vector<QPointer<QNetworkAccessManager>> mainThreadNetworks;
+
+void endMainThreadNetworks()
+{
+    for (const QPointer<QNetworkAccessManager> &network : std::exchange(mainThreadNetworks, {}))
+        delete network.data();
+}
+
+QNetworkAccessManager *makeNetwork()
+{
+    auto *network = new QNetworkAccessManager;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && application->thread() == QThread::currentThread()) {
+        static const bool armed = (qAddPostRoutine(endMainThreadNetworks), true);
+        (void)armed;
+        std::erase_if(mainThreadNetworks, [](const QPointer<QNetworkAccessManager> &gone) { return !gone; });
+        mainThreadNetworks.emplace_back(network);
+    }
+    return network;
+}
+
 } // namespace
 
 void ASCHttpRequest::addHeader(const QByteArray &name, const QByteArray &value)
@@ -176,11 +204,14 @@ ASCTransportError::ASCTransportError(Kind kind, QString description)
 
 ASCHttpSession::ASCHttpSession(QList<QSslCertificate> extraAuthorities)
     : m_authorities(std::move(extraAuthorities))
-    , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_network(makeNetwork())
 {
 }
 
-ASCHttpSession::~ASCHttpSession() = default;
+ASCHttpSession::~ASCHttpSession()
+{
+    delete m_network.data();
+}
 
 std::shared_ptr<ASCHttpSession> ASCHttpSession::shared()
 {
@@ -192,7 +223,7 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
 {
     if (request.url.scheme() != QLatin1String("https") || request.url.host().isEmpty())
         throw ASCAPIError::invalidResponse();
-    if (token.isCancelled())
+    if (token.isCancelled() || !m_network)
         throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
 
     QNetworkRequest network(request.url);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
 #include <exception>
@@ -84,5 +85,5 @@ public:
 
 private:
     QList<QSslCertificate> m_authorities;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkAccessManager> m_network;
 };

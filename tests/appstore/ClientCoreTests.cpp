@@ -2,11 +2,19 @@
 #include "appstore/ASCEndpoint.h"
 #include "platform/TcpNoDelay.h"
 #include "platform/gui/ReplySizeLimit.h"
+#include "tests/support/SpinUntil.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTcpServer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -377,6 +385,67 @@ TEST_F(FakeConnectTest, TheClientAndTheFakeSendWithoutWaitingForAcknowledgements
     }
     EXPECT_GE(clientEnds, 1);
     EXPECT_GE(serverEnds, 1);
+}
+
+// Holds its session until the answer comes, as a sheet's load does.
+QCoro::Task<> sendHolding(std::shared_ptr<ASCHttpSession> session, ASCHttpRequest request)
+{
+    (void)co_await session->send(std::move(request), CancellationToken());
+}
+
+// The program the quit case starts: a request it leaves waiting keeps its session alive,
+// as a sheet's load does, and the program returns from main() meanwhile. It fails its exit
+// when Qt's network thread is still there once the application object has gone.
+TEST(SessionQuitChild, QuitsWithARequestUnderWay)
+{
+    const QByteArray base = qgetenv("GLIMMET_QUIT_CHILD_BASE");
+    if (base.isEmpty())
+        GTEST_SKIP() << "started only by the quit case";
+    const QString marker = qEnvironmentVariable("GLIMMET_QUIT_CHILD_MARKER");
+    ASCHttpRequest request;
+    request.url = QUrl(QString::fromUtf8(base) + QStringLiteral("/v1/apps"));
+    const auto session
+        = std::make_shared<ASCHttpSession>(QSslCertificate::fromPath(qEnvironmentVariable("GLIMMET_QUIT_CHILD_CA")));
+    auto waiting = sendHolding(session, request);
+    (void)waiting;
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return QFile::exists(marker); }));
+    std::atexit([] {
+        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            if (name.starts_with("QNetworkAccessM"))
+                _exit(3);
+        }
+    });
+}
+
+// A request still under way when the program quits: Qt's network thread ends with the
+// application object, before the exit's clean-ups that it could otherwise race.
+TEST_F(FakeConnectTest, ARequestUnderWayAtQuitEndsWithTheApplication)
+{
+    const QString marker = QDir(qEnvironmentVariable("GLIMMET_TEST_HOME")).filePath(QStringLiteral("quit-waits"));
+    fake.intercept = [&](const Fake::Request &request) -> std::optional<Fake::Reply> {
+        if (request.path != QLatin1String("/v1/apps"))
+            return std::nullopt;
+        QFile file(marker);
+        (void)file.open(QIODevice::WriteOnly);
+        Fake::Reply held = Fake::error(500, "LATE", "Too late");
+        held.delayMilliseconds = 600'000;
+        return held;
+    };
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("GLIMMET_QUIT_CHILD_BASE", fake.baseURL().toString());
+    environment.insert("GLIMMET_QUIT_CHILD_CA", fake.authorityFile());
+    environment.insert("GLIMMET_QUIT_CHILD_MARKER", marker);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=SessionQuitChild.*" });
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return child.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(fake.requests("GET", "/v1/apps").size(), 1u);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 } // namespace
