@@ -477,6 +477,10 @@ struct BandWork {
     // Off for small pictures, which deflate at a deeper level in a few milliseconds and
     // which a run coded apart made a few percent larger than the plain writer does.
     bool copyCoding = true;
+    // On for small pictures only: at the plain writer's level their soft gradients came
+    // out a few percent larger than it writes them unless filtered row by row. On a
+    // full-size board of soft glows that choice saved 1.6 % for half again the time.
+    bool sampleSmoothBands = false;
     std::vector<CopyCoder::Token> tokens;
     std::vector<unsigned char> chunk;
     std::vector<unsigned char> oneFilterStream;
@@ -834,12 +838,13 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
         work.adaptiveSize = band.length;
     }
-    // libpng's choice won only on bands of gentle steps (glows, shading) and on bands that
-    // code to a few bytes a row, where the fast filters' few hundred bytes count; bands
-    // that nearly repeat the row above under Up code alike either way. Sampling every band
-    // cost a gradient board a third of its time for nothing.
+    // libpng's choice won only on bands of gentle steps (glows, shading), sampled in small
+    // pictures only, and on flat bands that code to a few bytes a row, where the fast
+    // filters' few hundred bytes count; bands that nearly repeat the row above under Up
+    // code alike either way. Sampling every band cost a gradient board a third of its
+    // time for nothing.
     const bool sample = !costs.sampled
-        || (!(up && costs.up * 64 < costs.sampledBytes)
+        || ((flat || work.sampleSmoothBands) && !(up && costs.up * 64 < costs.sampledBytes)
             && (costs.gentleMisses * 300 >= costs.sampledBytes
                 || std::min(costs.none, costs.up) * 100 < costs.sampledBytes * 3));
     const BandFiltering filtering = sample
@@ -883,7 +888,7 @@ enum class DeflateResult { ok, translucent, failed };
 // The image's bands deflated on several threads at once, each taking the next band
 // not yet taken, since flat and smooth bands take unequal times.
 DeflateResult deflateImage(
-    const Scanlines &lines, int flatLevel, int smoothLevel, bool copyCoding, std::vector<Band> &bands, uint32_t &adler)
+    const Scanlines &lines, int flatLevel, int smoothLevel, bool small, std::vector<Band> &bands, uint32_t &adler)
 {
     const int height = lines.source->height();
     const size_t lineBytes = lines.rowBytes() + 1;
@@ -911,7 +916,8 @@ DeflateResult deflateImage(
         if (!work.flatCompressor || !work.smoothCompressor)
             return;
         work.previous.resize(lines.rowBytes());
-        work.copyCoding = copyCoding;
+        work.copyCoding = !small;
+        work.sampleSmoothBands = small;
         for (int i = next.fetch_add(1); i < count && !translucent.load(std::memory_order_relaxed);
              i = next.fetch_add(1))
             deflateBand(lines, bands[size_t(i)], work, translucent);
@@ -1060,12 +1066,12 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::encodingFailed;
     std::vector<Band> bands;
     uint32_t adler = 1;
-    DeflateResult result = deflateImage(lines, flatLevel, smoothLevel, !small, bands, adler);
+    DeflateResult result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
     if (result == DeflateResult::translucent) {
         lines = rgbaScanlines(source, source);
         if (source.isNull())
             return PngWriteError::encodingFailed;
-        result = deflateImage(lines, flatLevel, smoothLevel, !small, bands, adler);
+        result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;

@@ -25,7 +25,7 @@ public:
     struct Options {
         // libdeflate level 0–12 for bands of gradients and smooth tones. At 4 a board of
         // soft glows comes out 3 % smaller than Qt's writer makes it; 5 and 6 save 3 and
-        // 5 % more, at a fifth and two fifths more time.
+        // 5 % more, at a sixth and a third more time.
         int compressionLevel = 4;
         // The level for bands of flat artwork, whose exact repeats the fastest level
         // already finds: higher ones took longer for a few percent.
