@@ -2,22 +2,20 @@
 
 #include <QString>
 
-// How many nice steps the program's helper threads run below the main thread.
-inline constexpr int backgroundNiceSteps = 5;
+// Helper threads become batch threads, whose wake-ups do not preempt the main thread,
+// and keep its nice value: a nice value weighs a thread against every program on the
+// machine, so helpers niced below the main thread drew an export's boards at a third of
+// the speed the load explains whenever other programs kept the cores busy.
 
-// Lowers the scheduling priority (raises the nice value to the main thread's plus
-// `steps`, and makes it a batch thread) of this process's threads whose name starts with
-// `prefix`, and answers how many it changed. An unprivileged process may lower a
-// priority but never raise it again, so helper threads are made to yield to the main
-// thread rather than the reverse. Threads named by libraries (Mesa's "llvmpipe-N") are
-// reached this way.
-int lowerPriorityOfThreadsNamed(const QString &prefix, int steps);
+// Makes this process's threads whose name starts with `prefix` batch threads, and answers
+// how many it changed. Threads named by libraries (Mesa's "llvmpipe-N") are reached
+// this way.
+int lowerPriorityOfThreadsNamed(const QString &prefix);
 
 // How many of this process's threads have a name starting with `prefix`.
 int countThreadsNamed(const QString &prefix);
 
-// Makes the calling thread a background one, once: below the main thread by
-// `backgroundNiceSteps` and a batch thread, whose wake-ups do not preempt the main
-// thread. Threads it starts afterwards (Mesa's rasterisers, band helpers) inherit both.
-// Answers whether the thread now runs lowered; the main thread is never lowered.
+// Makes the calling thread a batch thread, once. Threads it starts afterwards (Mesa's
+// rasterisers, band helpers) inherit that. Answers whether the thread now runs as one;
+// the main thread is never changed.
 bool lowerCurrentThreadPriority();

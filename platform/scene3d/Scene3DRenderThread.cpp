@@ -201,7 +201,7 @@ void Scene3DRenderThread::Private::makeSurface()
 
 void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
 {
-    // Before the context: Mesa's rasterisers, started with it, inherit the lower priority.
+    // Before the context: Mesa's rasterisers, started with it, inherit its batch policy.
     lowerCurrentThreadPriority();
     if (!makeContext(self)) {
         renderer.releaseGpu();

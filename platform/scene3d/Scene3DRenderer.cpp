@@ -355,8 +355,8 @@ bool Scene3DRenderer::Private::createContext()
     if (!context || !context->isValid())
         return fail();
     // Mesa's software rasteriser starts its threads with each context; while an export
-    // keeps them busy they would take the cores the main thread needs for its frames.
-    lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"), backgroundNiceSteps);
+    // keeps them busy their wake-ups would otherwise push the main thread off its core.
+    lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"));
     const QSurfaceFormat format = context->format();
     if (std::pair(format.majorVersion(), format.minorVersion()) < std::pair(3, 3))
         return fail();
@@ -1040,7 +1040,7 @@ Scene3DFrameState Scene3DRenderer::poll(Scene3DRenderTicket ticket, std::uint64_
         // after the context was made: the first finished frame has certainly run them.
         if (!d->rasterisersLowered) {
             d->rasterisersLowered = true;
-            lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"), backgroundNiceSteps);
+            lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"));
         }
         d->gl->glDeleteSync(frame.fence);
         frame.fence = nullptr;

@@ -1,6 +1,5 @@
 #include "platform/ThreadPriority.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -32,10 +31,12 @@ int mainNice()
 
 } // namespace
 
-TEST(ThreadPriority, AHelperThreadRunsBelowTheMainThreadAndItsOwnThreadsInheritThat)
+// A helper niced below the main thread got a third of its share against every busy
+// program on the machine: an export on a loaded machine timed out waiting for a board.
+TEST(ThreadPriority, AHelperThreadYieldsOnWakingButKeepsTheMainThreadsShareAndItsOwnThreadsInheritThat)
 {
     const Priority mainBefore = currentPriority();
-    const Priority lowered { std::min(mainNice() + backgroundNiceSteps, 19), SCHED_BATCH };
+    const Priority lowered { mainNice(), SCHED_BATCH };
     bool answered = false;
     bool answeredAgain = false;
     Priority helper;
@@ -58,7 +59,7 @@ TEST(ThreadPriority, AHelperThreadRunsBelowTheMainThreadAndItsOwnThreadsInheritT
 TEST(ThreadPriority, ThreadsAreLoweredByNameAndOthersAreLeftAlone)
 {
     const Priority mainBefore = currentPriority();
-    const Priority lowered { std::min(mainNice() + backgroundNiceSteps, 19), SCHED_BATCH };
+    const Priority lowered { mainNice(), SCHED_BATCH };
     Priority named;
     Priority other;
     int changed = -1;
@@ -77,7 +78,7 @@ TEST(ThreadPriority, ThreadsAreLoweredByNameAndOthersAreLeftAlone)
     std::thread bystander = park("bystander", other);
     while (ready.load() < 2)
         std::this_thread::yield();
-    changed = lowerPriorityOfThreadsNamed(QStringLiteral("rasteriser"), backgroundNiceSteps);
+    changed = lowerPriorityOfThreadsNamed(QStringLiteral("rasteriser"));
     done = true;
     raster.join();
     bystander.join();

@@ -78,7 +78,7 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull()) << "without their export image";
 }
 
-TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAndBelowItsPriorityWhileTheNextBoardIsComposed)
+TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAsABatchThreadWhileTheNextBoardIsComposed)
 {
     const auto a = artboard(QStringLiteral("A"), exportRunPhone);
     const auto b = artboard(QStringLiteral("B"), tablet);
@@ -87,7 +87,7 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAndBelowItsPriorityWhileT
     QStringList log;
     QString lastProgress;
     bool writtenOnMain = false;
-    bool writtenAtMainPriority = false;
+    bool writtenUnlikeABatchThread = false;
     const int mainNice = getpriority(PRIO_PROCESS, id_t(getpid()));
     const auto record = [&](const QString &entry) {
         const std::lock_guard guard(lock);
@@ -103,10 +103,10 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAndBelowItsPriorityWhileT
         {
             const std::lock_guard guard(lock);
             writtenOnMain = writtenOnMain || isMainThread();
-            // Encoding a board must leave the cores to the window's thread when it wakes.
-            writtenAtMainPriority = writtenAtMainPriority
-                || (mainNice < 19 && getpriority(PRIO_PROCESS, id_t(gettid())) <= mainNice)
-                || sched_getscheduler(0) != SCHED_BATCH;
+            // Encoding a board must leave the core to the window's thread when it wakes, and
+            // keep its share of a machine that other programs also keep busy.
+            writtenUnlikeABatchThread = writtenUnlikeABatchThread
+                || getpriority(PRIO_PROCESS, id_t(gettid())) != mainNice || sched_getscheduler(0) != SCHED_BATCH;
         }
         for (int i = 0; i < 20'000 && !until.isEmpty(); ++i) {
             {
@@ -129,7 +129,7 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAndBelowItsPriorityWhileT
 
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     EXPECT_FALSE(writtenOnMain);
-    EXPECT_FALSE(writtenAtMainPriority);
+    EXPECT_FALSE(writtenUnlikeABatchThread);
     EXPECT_EQ(log, (QStringList { "A", "C", "wrote en-1-A.png", "wrote en-1-C.png", "B", "wrote en-1-B.png", "Done" }));
     ASSERT_EQ(outcome.value->size(), 3);
     EXPECT_EQ(QFileInfo(outcome.value->at(1)).fileName(), QStringLiteral("en-1-B.png"));

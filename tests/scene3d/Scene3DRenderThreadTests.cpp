@@ -368,19 +368,21 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesAndTargetsKeptForLaterFramesBackOn
     EXPECT_EQ(pool.keptBytes(), 0) << "a thread that ends gives back what is kept";
 }
 
-TEST(Scene3DRenderThreadTest, TheRendererAndTheRasterisersItStartsYieldToTheMainThread)
+// Niced below the main thread, they drew a third as fast as the load explains
+// whenever other programs kept the cores busy.
+TEST(Scene3DRenderThreadTest, TheRendererAndTheRasterisersItStartsYieldToTheMainThreadOnlyOnWaking)
 {
     Scene3DRenderThread renderer;
     SUBMIT_OR_SKIP(frame, renderer, planeList(Color::rgba(1, 0, 0), QSize(64, 64)));
     ASSERT_TRUE(finishes(renderer, frame));
-    const int lowered = std::min(getpriority(PRIO_PROCESS, id_t(getpid())) + 5, 19);
+    const int mainNice = getpriority(PRIO_PROCESS, id_t(getpid()));
     int drawing = 0;
     for (const NamedThread &thread : threadsOtherThanMain()) {
         if (!thread.name.startsWith(QLatin1String("Scene3DRender"))
             && !thread.name.startsWith(QLatin1String("llvmpipe")))
             continue;
         ++drawing;
-        EXPECT_GE(thread.nice, lowered) << qPrintable(thread.name);
+        EXPECT_EQ(thread.nice, mainNice) << qPrintable(thread.name);
         EXPECT_EQ(thread.policy, SCHED_BATCH) << qPrintable(thread.name);
     }
     EXPECT_GE(drawing, 1);

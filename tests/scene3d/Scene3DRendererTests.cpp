@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <string_view>
 #include <sys/resource.h>
 #include <thread>
@@ -92,9 +93,10 @@ UnlitMaterial unlit(Color color)
 
 } // namespace
 
-// During an export the software rasteriser's threads keep every core busy; they yield
-// to the main thread, whose frames would otherwise wait for a core.
-TEST_F(Scene3DRendererTest, TheSoftwareRasterisersThreadsYieldToTheMainThread)
+// During an export the software rasteriser's threads keep every core busy; their
+// wake-ups yield to the main thread, but they keep its share of a machine other programs
+// also keep busy.
+TEST_F(Scene3DRendererTest, TheSoftwareRasterisersThreadsYieldToTheMainThreadOnlyOnWaking)
 {
     // Something to draw: a frame with nothing in it never reaches the rasterisers. Once a
     // frame has been drawn and read, every rasteriser has run and carries its name.
@@ -109,7 +111,8 @@ TEST_F(Scene3DRendererTest, TheSoftwareRasterisersThreadsYieldToTheMainThread)
         if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("llvmpipe"))
             continue;
         ++rasterisers;
-        EXPECT_GE(getpriority(PRIO_PROCESS, id_t(tid.toInt())), mainNice + 5) << "thread " << tid.toStdString();
+        EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(tid.toInt())), mainNice) << "thread " << tid.toStdString();
+        EXPECT_EQ(sched_getscheduler(tid.toInt()), SCHED_BATCH) << "thread " << tid.toStdString();
     }
     if (rasterisers == 0)
         GTEST_SKIP() << "OpenGL is not Mesa's llvmpipe here";
