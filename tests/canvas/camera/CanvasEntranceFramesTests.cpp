@@ -117,8 +117,7 @@ protected:
     QPoint inTile(const VXArtboard &artboard) const
     {
         const QRectF tile = canvas->tileScreenRect(artboard);
-        return (QPointF(tile.center().x(), tile.top() + tile.height() * 0.15) * canvas->devicePixelRatioF())
-            .toPoint();
+        return (QPointF(tile.center().x(), tile.top() + tile.height() * 0.15) * canvas->devicePixelRatioF()).toPoint();
     }
 
     VXCanvasViewModel::ArtboardList boards;
