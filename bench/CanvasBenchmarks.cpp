@@ -4,7 +4,8 @@
 // picture; adding or switching a language until the next frame is painted; and the
 // frames of scrolling through 300 boards at 100 %. The passes of the
 // board painter alone show where a frame's time goes. And the canvas's reaction to a
-// loading batch of 5 boards joining 300 and 1,200.
+// loading batch of 5 boards joining 300 and 1,200. And the main thread's work through a
+// new board's entrance, frame by frame as the frame timer runs it, until its first image.
 #include "canvas/ArtboardGroups.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -320,8 +322,95 @@ void BM_CanvasAfterAppendingFiveBoards(benchmark::State &bench)
     UiServices::install(std::move(previous));
 }
 
+// Adds up what a widget is asked to paint.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    double pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                pixels += double(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
+// 30 fitted boards in a shown window; each iteration a new board with a coloured
+// background enters in the middle of them, the camera kept: its card plays, the board is
+// handed to the engine, and its first image arrives 1.5 s after it was added. The frames
+// run every 16 ms while the frame timer would run, each painted by the window as the
+// event loop's next turn.
+void BM_CanvasEntranceUntilFirstImage(benchmark::State &bench)
+{
+    CanvasWindowFrame frame(true, 30, 660);
+    VXCanvasViewModel &viewModel = *frame.viewModel;
+    VXCanvasExperimental &canvas = *frame.canvas;
+    const int slot = 15;
+    const auto base = viewModel.artboards();
+    viewModel.setArtboards([&] {
+        auto without = base;
+        without.erase(without.begin() + slot);
+        return without;
+    }());
+    canvas.evaluateNow();
+    canvas.zoomToFit();
+    frame.settle();
+    // Exposed, so that the frames' paints reach the window.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    PaintedArea painted(&canvas);
+    const QImage picture = boardImage(slot);
+    double frames = 0;
+    for (auto _ : bench) {
+        VXArtboard::Init init;
+        init.name = QStringLiteral("Screen %1").arg(slot + 1);
+        init.sizePresetID = QStringLiteral("app_store_iphone");
+        init.position = base[slot]->position();
+        init.size = base[slot]->size();
+        init.sequenceIndex = slot + 1;
+        init.backgroundStyle = VXArtboardBackgroundStyle::color(Color::rgba(0.2, 0.6, 0.9, 1));
+        const auto added = VXArtboard::make(std::move(init));
+        viewModel.addRecentlyCreatedArtboardIDs({ added->id() });
+        viewModel.addCameraPreservingArtboardIDs({ added->id() });
+        viewModel.appendArtboards({ added });
+        canvas.evaluateNow();
+        QCoreApplication::sendPostedEvents();
+        for (int tick = 0; tick < 1500 / 16; ++tick) {
+            frame.scheduler->advance(std::chrono::milliseconds(16));
+            if (!canvas.isFrameTimerActive())
+                continue;
+            ++frames;
+            canvas.frameTick();
+            QCoreApplication::sendPostedEvents();
+        }
+        frame.engine->artboardImageStore().setImage(added->id(), picture);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        if (canvas.state().entrance.contains(added->id()) || canvas.isFrameTimerActive()) {
+            bench.SkipWithError("the entrance did not end");
+            break;
+        }
+        bench.PauseTiming();
+        const double counted = painted.pixels;
+        frame.engine->artboardImageStore().removeImage(added->id());
+        viewModel.setArtboards(std::vector(viewModel.artboards().begin(), viewModel.artboards().end() - 1));
+        canvas.evaluateNow();
+        QCoreApplication::sendPostedEvents();
+        painted.pixels = counted;
+        bench.ResumeTiming();
+    }
+    bench.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    bench.counters["painted_Mpx"] = benchmark::Counter(painted.pixels / 1e6, benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
+BENCHMARK(BM_CanvasEntranceUntilFirstImage)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasAfterAppendingFiveBoards)->Arg(300)->Arg(1200)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameFitted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameAtFullSize)->Unit(benchmark::kMillisecond);

@@ -75,6 +75,8 @@ class CanvasBoardPainter
 {
 public:
     static constexpr double entranceDuration = 0.3;
+    // The largest the entrance card grows, halfway through.
+    static constexpr double entranceLargestScale = 1.045;
 
     // Inside the framed workspace the surface takes the card's elevated colour.
     void setWorkspaceFramed(bool framed)

@@ -88,20 +88,34 @@ void CanvasCameraControl::focusLastVisibleArtboard()
 
 void CanvasCameraControl::frameTick()
 {
-    m_state.camera.updateContentBounds(m_host.contentWorldBounds(), m_state.viewSize, false);
-    m_state.camera.tick(m_state.camera.now());
+    CanvasCamera &camera = m_state.camera;
+    const double scale = camera.scale();
+    const QPointF offset = camera.offset();
+    // A moving camera moves every board, as do a reorder's gliding tiles.
+    const bool whole = isCameraMoving() || m_titleReorder.isLive();
+    camera.updateContentBounds(m_host.contentWorldBounds(), m_state.viewSize, false);
+    camera.tick(camera.now());
     m_textEditing.place();
     m_titleReorder.tick();
-    m_view.update();
+    if (whole || camera.scale() != scale || camera.offset() != offset)
+        m_view.update();
+    else if (m_state.entrance.needsFrames())
+        m_host.entranceFrame();
     updateFrameTimer();
+}
+
+bool CanvasCameraControl::isCameraMoving() const
+{
+    const CanvasCamera &camera = m_state.camera;
+    // Read through the tracked getters, so that a new flight wakes the timer.
+    return camera.flight() || camera.panSpringX() || camera.panSpringY();
 }
 
 void CanvasCameraControl::updateFrameTimer()
 {
-    const CanvasCamera &camera = m_state.camera;
-    // Read through the tracked getters, so that a new flight wakes the timer.
-    const bool moving = camera.flight() || camera.panSpringX() || camera.panSpringY();
-    if (moving || m_state.isEntranceActive || m_titleReorder.isLive()) {
+    // An entrance whose cards all wait, still, for their first bake needs no frames.
+    const bool entering = m_state.isEntranceActive && m_state.entrance.needsFrames();
+    if (isCameraMoving() || entering || m_titleReorder.isLive()) {
         if (!m_frameTimer.isActive())
             m_frameTimer.start();
     } else if (m_frameTimer.isActive()) {

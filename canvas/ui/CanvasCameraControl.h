@@ -18,7 +18,8 @@ struct CanvasViewState;
 // The camera's commands (zoom a step, fit, the group's default viewport, a glide to the
 // newest board) and the frame timer that animates them: it runs only while the camera
 // moves, an entrance plays or a reorder's tiles glide, so that an idle canvas costs no
-// CPU. The canvas view owns one. Main thread only.
+// CPU, and a frame of an entrance alone repaints only the entering boards. The canvas
+// view owns one. Main thread only.
 class CanvasCameraControl
 {
 public:
@@ -26,6 +27,8 @@ public:
         std::function<QRectF()> contentWorldBounds;
         std::function<const std::vector<ArtboardGroup> &()> artboardGroups;
         std::function<std::vector<std::shared_ptr<VXArtboard>>()> shownArtboards;
+        // A frame in which only entering boards change: repaints where they do.
+        std::function<void()> entranceFrame;
     };
 
     CanvasCameraControl(CanvasViewState &state, CanvasTitleReorder &titleReorder, CanvasInlineTextEditing &textEditing,
@@ -39,12 +42,14 @@ public:
     // Glides to the last shown artboard at the current zoom.
     void focusLastVisibleArtboard();
 
-    // One frame: the camera's bounds and animations, then a repaint.
+    // One frame: the camera's bounds and animations, then a repaint of what they changed.
     void frameTick();
     void updateFrameTimer();
     [[nodiscard]] bool isFrameTimerActive() const { return m_frameTimer.isActive(); }
 
 private:
+    [[nodiscard]] bool isCameraMoving() const;
+
     CanvasViewState &m_state;
     CanvasTitleReorder &m_titleReorder;
     CanvasInlineTextEditing &m_textEditing;

@@ -5,6 +5,7 @@
 #include "canvas/view/CanvasViewState.h"
 #include "canvas/view/CanvasVisibleArtboards.h"
 #include "model/core/VXArtboard.h"
+#include "render/board/ArtboardImageStore.h"
 #include "render/engine/RenderEngineAPI.h"
 
 #include <QMetaObject>
@@ -46,6 +47,9 @@ void CanvasEntrances::commit(const QUuid &id)
     e->markDirty(id);
     m_host.prefetchBackground(artboard);
     m_host.updateSpanPlan();
+    // An image at hand already replaces the card in the next frame, which no arrival asks for.
+    if (e->artboardImageStore().images().contains(id))
+        m_host.repaint();
 }
 
 void CanvasEntrances::applyFrame(const EntranceFrame &frame, double now)

@@ -25,6 +25,7 @@ public:
         std::function<void(const std::shared_ptr<VXArtboard> &)> prefetchBackground;
         std::function<void()> updateSpanPlan;
         std::function<void()> updateFrameTimer;
+        std::function<void()> repaint;
     };
 
     // `context` runs the follow-up that stops the frames once every entrance is over.

@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardGroups.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/view/CanvasCamera.h"
 #include "canvas/view/CanvasGeometry.h"
 #include "canvas/view/CanvasViewState.h"
@@ -11,6 +12,13 @@
 #include <QRegion>
 #include <QWidget>
 #include <algorithm>
+
+namespace {
+
+// Room for a tile's shadow, outline and antialiasing.
+constexpr double tileMargin = 16;
+
+} // namespace
 
 CanvasReactionRepaint::CanvasReactionRepaint(
     std::shared_ptr<VXCanvasViewModel> viewModel, const CanvasViewState &state, QWidget &view, Host host)
@@ -67,7 +75,7 @@ bool CanvasReactionRepaint::repaintRenames(std::vector<const ObservationRegistra
             damage += titleDamage(*artboard, before, after);
         before = std::move(after);
     }
-    m_view.update(damage);
+    m_view.update(damage + entranceDamage());
     if (reordered)
         m_host.syncChrome();
     return true;
@@ -104,7 +112,7 @@ void CanvasReactionRepaint::repaint(bool namesOnly, bool appended)
             if (before != after)
                 damage += titleDamage(*artboard, before, after);
         }
-        m_view.update(damage);
+        m_view.update(damage + entranceDamage());
     } else {
         m_view.update();
     }
@@ -126,9 +134,8 @@ std::optional<QRegion> CanvasReactionRepaint::appendedDamage(size_t from, const 
 {
     // Anything that moves every board, or draws over them all, owes the whole canvas.
     const CanvasCamera &camera = m_state.camera;
-    if (!m_state.groupCache.isValid || m_state.isEntranceActive || camera.scale() != m_reactedScale
-        || camera.offset() != m_reactedOffset || m_state.viewSize != m_reactedViewSize
-        || groups.size() != m_reactedGroups.size())
+    if (!m_state.groupCache.isValid || camera.scale() != m_reactedScale || camera.offset() != m_reactedOffset
+        || m_state.viewSize != m_reactedViewSize || groups.size() != m_reactedGroups.size())
         return std::nullopt;
     // Boards shown before stay shown, and only new ones join them.
     const QSet<QUuid> &shown = m_state.visibleArtboardIDs;
@@ -137,14 +144,12 @@ std::optional<QRegion> CanvasReactionRepaint::appendedDamage(size_t from, const 
             m_reactedShown.cbegin(), m_reactedShown.cend(), [&](const QUuid &id) { return shown.contains(id); }))
         return std::nullopt;
     const QRectF canvas(QPointF(0, 0), m_state.viewSize);
-    // Room for a tile's shadow, outline and antialiasing.
-    constexpr double margin = 16;
     const auto toScreen = [&](const QRectF &world) {
         return QRectF(camera.screenPoint(world.topLeft()), world.size() * camera.scale());
     };
     QRegion damage;
     const auto add = [&](const QRectF &rect) {
-        const QRectF area = rect.adjusted(-margin, -margin, margin, margin).intersected(canvas);
+        const QRectF area = rect.adjusted(-tileMargin, -tileMargin, tileMargin, tileMargin).intersected(canvas);
         if (!area.isEmpty())
             damage += area.toAlignedRect();
     };
@@ -167,6 +172,37 @@ std::optional<QRegion> CanvasReactionRepaint::appendedDamage(size_t from, const 
             continue;
         add(geometry.tileScreenRect(artboard));
         damage += titleDamage(artboard, QString(), CanvasGeometry::titleLabelText(artboard));
+    }
+    // A frame moves the cards still entering on, wherever it was asked for.
+    return damage + entranceDamage();
+}
+
+QRegion CanvasReactionRepaint::entranceDamage() const
+{
+    const EntranceAnimationState &entrance = m_state.entrance;
+    if (!entrance.needsFrames())
+        return {};
+    const QRectF canvas(m_view.rect());
+    const CanvasGeometry geometry(m_state, m_viewModel->artboards());
+    QRegion damage;
+    const auto add = [&](const QUuid &id) {
+        const auto artboard = m_viewModel->artboard(id);
+        if (!artboard || !m_state.visibleArtboardIDs.contains(id))
+            return;
+        // The card at its largest with its shadow, and the outline and title its tile gets
+        // once the card has played.
+        const QRectF tile = geometry.tileScreenRect(*artboard);
+        const QSizeF grown = tile.size() * CanvasBoardPainter::entranceLargestScale;
+        const QRectF card(tile.center() - QPointF(grown.width(), grown.height()) / 2, grown);
+        const QRectF area = card.adjusted(-tileMargin, -tileMargin, tileMargin, tileMargin).intersected(canvas);
+        if (!area.isEmpty())
+            damage += area.toAlignedRect();
+        damage
+            += titleDamage(*artboard, QString(), CanvasGeometry::titleLabelText(*artboard)).intersected(m_view.rect());
+    };
+    for (const auto *stage : { &entrance.pending, &entrance.animating, &entrance.awaitingCommit }) {
+        for (auto it = stage->cbegin(); it != stage->cend(); ++it)
+            add(it.key());
     }
     return damage;
 }

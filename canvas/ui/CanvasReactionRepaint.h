@@ -22,9 +22,10 @@ struct CanvasViewState;
 
 // What a reaction to the view model repaints: the changed titles alone when only artboard
 // names changed and the groups are drawn as before, where appended boards and their add
-// tiles land when boards were only appended, else the whole canvas. It keeps each
-// artboard's title and what each group drew beside its boards at the last reaction. The
-// canvas view owns one and repaints itself through it. Main thread only.
+// tiles land when boards were only appended, else the whole canvas; with any part, the
+// cards of entering boards, which every frame moves on. It keeps each artboard's title
+// and what each group drew beside its boards at the last reaction. The canvas view owns
+// one and repaints itself through it. Main thread only.
 class CanvasReactionRepaint
 {
 public:
@@ -46,6 +47,9 @@ public:
     // so the titles kept for the others stand and only the new boards' are read, and
     // only where they and what their groups draw beside them land is repainted.
     void repaint(bool namesOnly, bool appended = false);
+    // Where a frame draws the boards in a moving stage of their entrance: each card at its
+    // largest, and the title and outline it ends with. Empty when none is on the canvas.
+    [[nodiscard]] QRegion entranceDamage() const;
 
 private:
     using DrawnGroup = std::tuple<QRectF, QRectF, QString, QString, size_t>;

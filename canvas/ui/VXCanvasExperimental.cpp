@@ -60,6 +60,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -175,7 +176,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_placeholders = std::make_unique<CanvasTranslationPlaceholders>(m_viewModel, m_state,
         CanvasTranslationPlaceholders::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return m_textEditing->editedBlockID(); }, m_scheduler,
-            [this](const QRect &area) { update(area); } });
+            [this](const QRect &area) { update(m_reactionRepaint->entranceDamage() + area); } });
     m_panorama
         = CanvasPanoramaPrefetch::make({ [this] { return m_renderEngine ? m_renderEngine : m_viewModel->engine(); },
                                            [this] { return m_viewModel->artboards(); }, m_scheduler, {}, {} },
@@ -183,11 +184,11 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_entrances = std::make_unique<CanvasEntrances>(m_viewModel, m_state, *this,
         CanvasEntrances::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
             [this](const std::shared_ptr<VXArtboard> &artboard) { m_panorama->startPrefetchTask(artboard); },
-            [this] { m_shownBoards->updateSpanPlan(); }, [this] { updateFrameTimer(); } });
+            [this] { m_shownBoards->updateSpanPlan(); }, [this] { updateFrameTimer(); }, [this] { update(); } });
     m_cameraControl = std::make_unique<CanvasCameraControl>(m_state, *m_titleReorder, *m_textEditing, *this,
         CanvasCameraControl::Host { [this] { return contentWorldBounds(); },
             [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
-            [this] { return shownArtboards(); } });
+            [this] { return shownArtboards(); }, [this] { entranceFrame(); } });
     m_shownBoards = std::make_unique<CanvasShownBoards>(m_viewModel, m_state, *m_entrances, *m_panorama,
         CanvasShownBoards::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
             [this] { return shownArtboards(); },
@@ -750,6 +751,18 @@ void VXCanvasExperimental::handleAddArtboard(const QUuid &artboardID)
     commitLabelEditing();
     m_state.camera.stopAnimations();
     m_onAddArtboardToGroup(artboardID);
+}
+
+void VXCanvasExperimental::entranceFrame()
+{
+    if (const QRegion damage = m_reactionRepaint->entranceDamage(); !damage.isEmpty()) {
+        update(damage);
+        return;
+    }
+    // No entering board on the canvas: a pass would draw none of them, so only its
+    // bookkeeping is owed, which commits the ones kept waiting too long.
+    if (engine())
+        m_entrances->applyFrame({}, m_state.camera.now());
 }
 
 void VXCanvasExperimental::syncChrome()

@@ -219,7 +219,7 @@ public:
     // The visible boards render again at the new quality.
     void handleRenderQualityChanged() { m_shownBoards->renderQualityChanged(); }
 
-    // One frame: the camera's bounds and animations, then a repaint.
+    // One frame: the camera's bounds and animations, then a repaint of what they changed.
     void frameTick() { m_cameraControl->frameTick(); }
     // Builds the pictures of boards about to scroll in after the frame, off its path.
     void queueSpritesAhead() { m_framePasses->queueSpritesAhead(); }
@@ -279,6 +279,8 @@ private:
     void handleWindowResignKey(bool animated);
     void handleZoomChange();
     void updateFrameTimer() { m_cameraControl->updateFrameTimer(); }
+    // A frame that moves only the entering boards on.
+    void entranceFrame();
     void syncChrome();
     // The groups looked at last are those of the shown boards still: no change told since.
     [[nodiscard]] bool groupsAreCurrent() const;

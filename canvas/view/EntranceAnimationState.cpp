@@ -21,6 +21,11 @@ bool EntranceAnimationState::isEmpty() const
     return pending.isEmpty() && animating.isEmpty() && awaitingCommit.isEmpty() && awaitingFirstBake.isEmpty();
 }
 
+bool EntranceAnimationState::needsFrames() const
+{
+    return !pending.isEmpty() || !animating.isEmpty() || !awaitingCommit.isEmpty();
+}
+
 QList<QUuid> EntranceAnimationState::staleIDs(double now) const
 {
     QList<QUuid> stale;

@@ -422,7 +422,7 @@ TEST_F(CanvasWidgetTest, NewArtboardEntersThenRegistersWithTheEngine)
     EXPECT_FALSE(engine->callsNamed("registerBoard").contains(FakeRenderEngine::key(added->id())));
     settle(*canvas, 200);
     EXPECT_TRUE(engine->callsNamed("registerBoard").contains(FakeRenderEngine::key(added->id())));
-    // Until its first image arrives the card stays, and with it the frames.
+    // Until its first image arrives the card stays.
     EXPECT_TRUE(canvas->state().entrance.awaitingFirstBake.contains(added->id()));
     engine->artboardImageStore().setImage(added->id(), boardImage(Qt::red));
     canvas->grab();
