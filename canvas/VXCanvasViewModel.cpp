@@ -157,8 +157,16 @@ void VXCanvasViewModel::setArtboards(ArtboardList artboards)
 void VXCanvasViewModel::appendArtboards(const ArtboardList &artboards)
 {
     d->artboards.mutate([&](ArtboardList &list) {
+        const size_t first = list.size();
         list.insert(list.end(), artboards.begin(), artboards.end());
-        d->artboardIndex.reset();
+        // A loading document appends batch after batch: the index grows by the batch, as
+        // a rebuild over the whole list would find it.
+        if (d->artboardIndex) {
+            for (size_t i = first; i < list.size(); ++i) {
+                if (!d->artboardIndex->contains(list[i]->id()))
+                    d->artboardIndex->insert(list[i]->id(), i);
+            }
+        }
     });
 }
 

@@ -61,21 +61,23 @@ void LoadingOperations::loadArtboardsProgressively(ArtboardList artboards)
     auto task = SteppedTask::make(m_viewModel.services().scheduler);
     m_viewModel.setLoadingTask(task);
     // The load keeps the view model and itself alive until its closing steps have run.
-    task->sleep(
-        std::chrono::milliseconds::zero(), [self = m_viewModel.shared_from_this(), task, all = std::move(artboards)] {
+    task->sleep(std::chrono::milliseconds::zero(),
+        [self = m_viewModel.shared_from_this(), task,
+            all = std::make_shared<const ArtboardList>(std::move(artboards))] {
             LoadingOperations(*self).runLoadStep(task, all, 0);
         });
 }
 
-void LoadingOperations::runLoadStep(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all, qsizetype next)
+void LoadingOperations::runLoadStep(
+    const std::shared_ptr<SteppedTask> &task, const std::shared_ptr<const ArtboardList> &all, qsizetype next)
 {
-    const auto total = qsizetype(all.size());
+    const auto total = qsizetype(all->size());
     if (task->isCancelled() || next >= total) {
-        finishLoad(task, all);
+        finishLoad(task, *all);
         return;
     }
     const auto end = std::min(total, next + loadBatchSize);
-    const ArtboardList batch(all.begin() + next, all.begin() + end);
+    const ArtboardList batch(all->begin() + next, all->begin() + end);
     installBatch(batch, total);
     m_viewModel.setInstalledLoadCount(end);
     task->sleep(loadBatchPause, [self = m_viewModel.shared_from_this(), task, all, end] {

@@ -39,7 +39,9 @@ public:
     void scheduleRenderSafetyTimeout();
 
 private:
-    void runLoadStep(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all, qsizetype next);
+    // `all` is shared by the steps: a copy per step would grow with the document.
+    void runLoadStep(
+        const std::shared_ptr<SteppedTask> &task, const std::shared_ptr<const ArtboardList> &all, qsizetype next);
     void installBatch(const ArtboardList &batch, qsizetype total);
     void finishLoad(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all);
     void fixGenericDevices(const ArtboardList &artboards);

@@ -20,6 +20,8 @@
 #include <QAccessible>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -169,7 +171,7 @@ public:
             const QRect titleRect(rect.left() + 4 + navigatorChevronWidth + 2, rect.top(),
                 rect.width() - navigatorChevronWidth - 40, rect.height());
             painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, titleRect.width()));
+                elided(*painter, index.data().toString(), titleRect.width()));
             break;
         }
         case VXFrameNavigator::RowKind::metadata:
@@ -214,8 +216,8 @@ public:
                     painter->setPen(primary);
                 }
                 text.adjust(0, 0, -reserved, 0);
-                painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+                painter->drawText(
+                    text, Qt::AlignLeft | Qt::AlignVCenter, elided(*painter, index.data().toString(), text.width()));
             }
             break;
         }
@@ -284,7 +286,37 @@ protected:
     }
 
 private:
+    // A title as the painter's font elides it to `width`. The list paints every row on screen
+    // whenever its rows change, as a loading document's every batch makes them: a title is
+    // elided once for its font and width, not on every paint.
+    QString elided(const QPainter &painter, const QString &text, int width) const
+    {
+        const ElisionKey key { text, painter.font(), width, painter.device() ? painter.device()->logicalDpiY() : 0 };
+        if (const auto found = m_elided.constFind(key); found != m_elided.cend())
+            return *found;
+        if (m_elided.size() >= elisionCacheLimit)
+            m_elided.clear();
+        return *m_elided.insert(key, painter.fontMetrics().elidedText(text, Qt::ElideRight, width));
+    }
+
+    struct ElisionKey {
+        QString text;
+        QFont font;
+        int width = 0;
+        int dpi = 0;
+        bool operator==(const ElisionKey &other) const
+        {
+            return width == other.width && dpi == other.dpi && text == other.text && font == other.font;
+        }
+        friend size_t qHash(const ElisionKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.font, key.width, key.dpi);
+        }
+    };
+    static constexpr qsizetype elisionCacheLimit = 4096;
+
     VXFrameNavigator &m_navigator;
+    mutable QHash<ElisionKey, QString> m_elided;
 };
 
 VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
@@ -864,9 +896,18 @@ void VXFrameNavigator::showRows()
 
 void VXFrameNavigator::applySelectionToList()
 {
+    const bool showing = m_inputs.isCanvasVisible();
+    // A loading document's every batch shows the selection again, and finding its rows
+    // walks their sections: a list that shows it already is left as it is.
+    QSet<NavigatorSelection> wanted;
+    for (const NavigatorSelection &entry : m_controller->listSelection()) {
+        if (entry.kind == NavigatorSelection::Kind::metadata || showing)
+            wanted.insert(entry);
+    }
+    if (listShowsSelection(wanted))
+        return;
     m_applyingSelection = true;
     QItemSelection selection;
-    const bool showing = m_inputs.isCanvasVisible();
     for (const NavigatorSelection &entry : m_controller->listSelection()) {
         QModelIndex index;
         if (entry.kind == NavigatorSelection::Kind::metadata) {
@@ -891,6 +932,24 @@ void VXFrameNavigator::applySelectionToList()
     }
     m_tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_applyingSelection = false;
+}
+
+bool VXFrameNavigator::listShowsSelection(const QSet<NavigatorSelection> &wanted) const
+{
+    const QModelIndexList selected = m_tree->selectionModel()->selectedIndexes();
+    if (selected.size() != wanted.size())
+        return false;
+    QSet<NavigatorSelection> shown;
+    for (const QModelIndex &index : selected) {
+        if (rowKind(index) == RowKind::metadata)
+            shown.insert(NavigatorSelection::metadata());
+        else if (rowKind(index) == RowKind::artboard)
+            shown.insert(NavigatorSelection::canvas(
+                index.data(SectionIDRole).toString(), QUuid::fromString(index.data(ArtboardIDRole).toString())));
+        else
+            return false;
+    }
+    return shown == wanted;
 }
 
 void VXFrameNavigator::listSelectionChanged()

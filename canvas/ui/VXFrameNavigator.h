@@ -3,10 +3,12 @@
 #include "canvas/navigator/FrameNavigatorController.h"
 #include "canvas/navigator/NavigatorGroupHoverState.h"
 #include "canvas/navigator/NavigatorRowPlan.h"
+#include "canvas/navigator/NavigatorSelection.h"
 #include "platform/Cancellable.h"
 
 #include <QHash>
 #include <QModelIndex>
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 #include <array>
@@ -116,6 +118,8 @@ private:
     // The headers' states, the empty state, the selection and the frames of the rows.
     void showRows();
     void applySelectionToList();
+    // The list's selected rows are those of `wanted`, one each.
+    [[nodiscard]] bool listShowsSelection(const QSet<NavigatorSelection> &wanted) const;
     void listSelectionChanged();
     void updateRowFrames();
     // `headers`: the section headers on screen, in order, with their frames.

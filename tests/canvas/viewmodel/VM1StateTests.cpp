@@ -239,3 +239,21 @@ TEST_F(VM1Test, ArtboardLookupFindsByIdentifier)
     EXPECT_EQ(vm->artboard(list[2]->id()), list[2]);
     EXPECT_EQ(vm->artboard(QUuid::createUuid()), nullptr);
 }
+
+// Boards that join the end after a lookup are found as well, and an identifier listed twice
+// still finds its first board.
+TEST_F(VM1Test, ArtboardLookupFindsBoardsAppendedAfterIt)
+{
+    auto list = VM1Board::many(3);
+    auto vm = open(list);
+    ASSERT_EQ(vm->artboard(list[1]->id()), list[1]);
+    VXArtboard::Init init;
+    init.id = list[1]->id();
+    const auto twin = VXArtboard::make(std::move(init));
+    const auto joined = VM1Board::many(2);
+    vm->appendArtboards({ joined[0], twin, joined[1] });
+    EXPECT_EQ(vm->artboard(joined[0]->id()), joined[0]);
+    EXPECT_EQ(vm->artboard(joined[1]->id()), joined[1]);
+    EXPECT_EQ(vm->artboard(list[1]->id()), list[1]);
+    EXPECT_EQ(vm->artboard(list[2]->id()), list[2]);
+}
