@@ -3,6 +3,7 @@
 // were repainted; once the card only waits for the board's first image the frames stop,
 // and the image replaces the card without them, as does an image at hand at the commit;
 // an entrance off the canvas paints nothing and still hands its board to the engine.
+#include "CanvasPictures.h"
 #include "CanvasTestBoards.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -24,16 +25,6 @@ namespace {
 const QString entranceIphone = QStringLiteral("app_store_iphone");
 const QColor cardColour = QColor::fromRgbF(0.2f, 0.7f, 0.3f);
 
-// A composited board: its colour, with a darker band where a device would be.
-QImage compositedBoard(QColor colour)
-{
-    QImage image(330, 717, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    QPainter p(&image);
-    p.fillRect(QRect(80, 200, 170, 360), colour.darker(160));
-    return image;
-}
-
 bool isNearColour(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3
@@ -51,7 +42,7 @@ protected:
         for (const int column : { 0, 1, 2, 4, 5 }) {
             list.push_back(CanvasTestBoards::board(entranceIphone, { float(column) * 1.8f, 0, 0 }, { 1.65f, 3.585f },
                 column + 1, QStringLiteral("Screen %1").arg(column + 1)));
-            engine->artboardImageStore().setImage(list.back()->id(), compositedBoard(QColor(90, 110, 200)));
+            engine->artboardImageStore().setImage(list.back()->id(), CanvasPictures::board(QColor(90, 110, 200)));
         }
         boards = list;
         viewModel = GlimmetDocument::startViewModel(engine, std::move(list), false, { scheduler, queue });
@@ -97,22 +88,6 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    // What the window holds, as the paints since it was exposed left it.
-    QImage onScreen() const
-    {
-        return canvas->screen()->grabWindow(canvas->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
-    // The window against a whole paint of the canvas now; what it holds.
-    QImage expectShownAsPainted(const std::string &when) const
-    {
-        const QImage shown = onScreen();
-        const QImage painted = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_FALSE(shown.isNull()) << when;
-        EXPECT_EQ(shown, painted) << when;
-        return shown;
-    }
-
     // A point of the board's tile above the picture's band, in the window's pixels.
     QPoint inTile(const VXArtboard &artboard) const
     {
@@ -130,7 +105,7 @@ TEST_F(CanvasEntranceFramesTest, AfterEveryFrameOfAnEntranceTheWindowShowsWhatAW
     const auto added = add(3);
     ASSERT_TRUE(canvas->rect().contains(canvas->tileScreenRect(*added).toAlignedRect()));
     ASSERT_TRUE(canvas->isFrameTimerActive());
-    QImage before = expectShownAsPainted("added");
+    QImage before = CanvasPictures::expectShownAsPainted(*canvas, "added");
     PaintedRegion recorder(canvas.get());
     int frames = 0;
     int changed = 0;
@@ -145,7 +120,7 @@ TEST_F(CanvasEntranceFramesTest, AfterEveryFrameOfAnEntranceTheWindowShowsWhatAW
         // on; a whole paint after it, being that next frame, draws the title already.
         if (canvas->state().entrance.awaitingCommit.contains(added->id()))
             continue;
-        const QImage shown = expectShownAsPainted(when);
+        const QImage shown = CanvasPictures::expectShownAsPainted(*canvas, when);
         changed += shown != before ? 1 : 0;
         before = shown;
     }
@@ -167,15 +142,15 @@ TEST_F(CanvasEntranceFramesTest, ACardWaitingForItsFirstImageTakesNoFramesAndThe
     frame();
     EXPECT_FALSE(canvas->isFrameTimerActive());
     EXPECT_TRUE(recorder.painted.isEmpty());
-    const QImage waiting = expectShownAsPainted("waiting");
+    const QImage waiting = CanvasPictures::expectShownAsPainted(*canvas, "waiting");
     EXPECT_TRUE(isNearColour(waiting.pixel(inTile(*added)), cardColour.rgb()));
 
-    engine->artboardImageStore().setImage(added->id(), compositedBoard(Qt::red));
+    engine->artboardImageStore().setImage(added->id(), CanvasPictures::board(Qt::red));
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(canvas->state().entrance.contains(added->id()));
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(canvas->isFrameTimerActive());
-    const QImage shown = expectShownAsPainted("image arrived");
+    const QImage shown = CanvasPictures::expectShownAsPainted(*canvas, "image arrived");
     EXPECT_TRUE(isNearColour(shown.pixel(inTile(*added)), QColor(Qt::red).rgb()));
 }
 
@@ -187,14 +162,14 @@ TEST_F(CanvasEntranceFramesTest, AnImageAtHandAtTheCommitReplacesTheCardInTheNex
     frame();
     frame();
     ASSERT_TRUE(canvas->state().entrance.animating.contains(added->id()));
-    engine->artboardImageStore().setImage(added->id(), compositedBoard(Qt::red));
+    engine->artboardImageStore().setImage(added->id(), CanvasPictures::board(Qt::red));
     QCoreApplication::sendPostedEvents();
     for (int tick = 0; tick < 120 && canvas->isFrameTimerActive(); ++tick)
         frame();
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(canvas->state().entrance.contains(added->id()));
     EXPECT_FALSE(canvas->isFrameTimerActive());
-    const QImage shown = expectShownAsPainted("committed");
+    const QImage shown = CanvasPictures::expectShownAsPainted(*canvas, "committed");
     EXPECT_TRUE(isNearColour(shown.pixel(inTile(*added)), QColor(Qt::red).rgb()));
 }
 
@@ -203,7 +178,7 @@ TEST_F(CanvasEntranceFramesTest, AnEntranceOffTheCanvasPaintsNothingAndStillRegi
     const auto added = add(40);
     ASSERT_FALSE(canvas->rect().intersects(canvas->tileScreenRect(*added).toAlignedRect()));
     ASSERT_TRUE(canvas->isFrameTimerActive());
-    const QImage before = expectShownAsPainted("added");
+    const QImage before = CanvasPictures::expectShownAsPainted(*canvas, "added");
     PaintedRegion recorder(canvas.get());
     int frames = 0;
     for (; frames < 300 && canvas->isFrameTimerActive(); ++frames)
@@ -213,7 +188,7 @@ TEST_F(CanvasEntranceFramesTest, AnEntranceOffTheCanvasPaintsNothingAndStillRegi
     EXPECT_GT(frames, 2000 / 16);
     EXPECT_TRUE(engine->callsNamed("registerBoard").contains(FakeRenderEngine::key(added->id())));
     EXPECT_TRUE(canvas->state().entrance.awaitingFirstBake.contains(added->id()));
-    EXPECT_EQ(expectShownAsPainted("registered"), before);
+    EXPECT_EQ(CanvasPictures::expectShownAsPainted(*canvas, "registered"), before);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // add tiles, titles and picture those of a canvas made afresh, whether the batch only
 // appended boards or something else changed meanwhile; and the window shows after each
 // batch what a whole paint of the canvas draws.
+#include "CanvasPictures.h"
 #include "CanvasTestBoards.h"
 #include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasBoardInputs.h"
@@ -117,22 +118,6 @@ protected:
             EXPECT_EQ(engine->spanSources.value(id), planned.spanSources.value(id)) << when;
             EXPECT_TRUE(registered.contains(FakeRenderEngine::key(id))) << when;
         }
-    }
-
-    // What the window holds, as the paints since it was exposed left it.
-    QImage onScreen() const
-    {
-        return canvas->screen()->grabWindow(canvas->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
-    // The window against a whole paint of the canvas now; what it holds.
-    QImage expectShownAsPainted(const std::string &when) const
-    {
-        const QImage shown = onScreen();
-        const QImage painted = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_FALSE(shown.isNull()) << when;
-        EXPECT_EQ(shown, painted) << when;
-        return shown;
     }
 
     // What the canvas shows and tells the engine against a canvas made now over the same
@@ -320,14 +305,15 @@ TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheWindowShowsWhatAWholePaintDra
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
         const std::string layer = language ? "de" : "source";
-        QImage before = expectShownAsPainted(layer + " opened");
+        QImage before = CanvasPictures::expectShownAsPainted(*canvas, layer + " opened");
         int changed = 0;
         int batch = 1;
         for (; viewModel->isLoading() && batch < 100; ++batch) {
             step();
             // The paint the canvas's reaction asked for, as the event loop's next turn.
             QCoreApplication::sendPostedEvents();
-            const QImage shown = expectShownAsPainted(layer + " batch " + std::to_string(batch));
+            const QImage shown
+                = CanvasPictures::expectShownAsPainted(*canvas, layer + " batch " + std::to_string(batch));
             changed += shown != before ? 1 : 0;
             before = shown;
         }
@@ -336,7 +322,7 @@ TEST_F(CanvasLoadingBatchesTest, AfterEveryBatchTheWindowShowsWhatAWholePaintDra
         EXPECT_GE(changed, 2) << layer;
         scheduler->runPending();
         QCoreApplication::sendPostedEvents();
-        expectShownAsPainted(layer + " loaded");
+        CanvasPictures::expectShownAsPainted(*canvas, layer + " loaded");
         canvas.reset();
         viewModel->tearDown();
         scheduler->runPending();

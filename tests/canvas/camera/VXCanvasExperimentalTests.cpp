@@ -1,3 +1,4 @@
+#include "CanvasPictures.h"
 #include "CanvasTestBoards.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -33,16 +34,6 @@
 namespace {
 
 const QString canvasExperimentalIphone = QStringLiteral("app_store_iphone");
-
-// A composited board: its background colour, with a darker band where a device would be.
-QImage boardImage(QColor colour)
-{
-    QImage image(330, 717, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    QPainter p(&image);
-    p.fillRect(QRect(80, 200, 170, 360), colour.darker(160));
-    return image;
-}
 
 // A press and release of the left button, as the window system delivers them.
 void click(QWidget *widget, QPointF at, Qt::KeyboardModifiers modifiers = {})
@@ -122,7 +113,7 @@ TEST_F(CanvasWidgetTest, ShowsEveryArtboardOfTheGroupAsATile)
     const QColor colours[] = { QColor(255, 94, 58), QColor(88, 86, 214), QColor(52, 199, 89), QColor(255, 204, 0),
         QColor(0, 122, 255), QColor(175, 82, 222) };
     for (size_t i = 0; i < artboards.size(); ++i)
-        engine->artboardImageStore().setImage(artboards[i]->id(), boardImage(colours[i]));
+        engine->artboardImageStore().setImage(artboards[i]->id(), CanvasPictures::board(colours[i]));
     canvas->zoomToFit();
     settle(*canvas);
     SelectionWrites(*viewModel).setSelection({ VXSelection::artboard(artboards[4]->id()) });
@@ -424,7 +415,7 @@ TEST_F(CanvasWidgetTest, NewArtboardEntersThenRegistersWithTheEngine)
     EXPECT_TRUE(engine->callsNamed("registerBoard").contains(FakeRenderEngine::key(added->id())));
     // Until its first image arrives the card stays.
     EXPECT_TRUE(canvas->state().entrance.awaitingFirstBake.contains(added->id()));
-    engine->artboardImageStore().setImage(added->id(), boardImage(Qt::red));
+    engine->artboardImageStore().setImage(added->id(), CanvasPictures::board(Qt::red));
     canvas->grab();
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(canvas->state().entrance.contains(added->id()));
