@@ -6,18 +6,14 @@
 #include "platform/TcpNoDelay.h"
 #include "platform/gui/ReplySizeLimit.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
-#include <QThread>
 #include <algorithm>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -142,30 +138,6 @@ bool ascIsIdempotent(const QByteArray &method)
     return upper != "POST" && upper != "PATCH";
 }
 
-// A request under way at quit keeps its session, and so Qt's network thread, alive past
-// main() into the exit's clean-ups, where that thread may still be at work. The managers
-// of the main thread's sessions end, with their threads, while the application stands.
-std::vector<QPointer<QNetworkAccessManager>> mainThreadNetworks;
-
-void endMainThreadNetworks()
-{
-    for (const QPointer<QNetworkAccessManager> &network : std::exchange(mainThreadNetworks, {}))
-        delete network.data();
-}
-
-QNetworkAccessManager *makeNetwork()
-{
-    auto *network = new QNetworkAccessManager;
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (application && application->thread() == QThread::currentThread()) {
-        static const bool armed = (qAddPostRoutine(endMainThreadNetworks), true);
-        (void)armed;
-        std::erase_if(mainThreadNetworks, [](const QPointer<QNetworkAccessManager> &gone) { return !gone; });
-        mainThreadNetworks.emplace_back(network);
-    }
-    return network;
-}
-
 } // namespace
 
 void ASCHttpRequest::addHeader(const QByteArray &name, const QByteArray &value)
@@ -204,14 +176,10 @@ ASCTransportError::ASCTransportError(Kind kind, QString description)
 
 ASCHttpSession::ASCHttpSession(QList<QSslCertificate> extraAuthorities)
     : m_authorities(std::move(extraAuthorities))
-    , m_network(makeNetwork())
 {
 }
 
-ASCHttpSession::~ASCHttpSession()
-{
-    delete m_network.data();
-}
+ASCHttpSession::~ASCHttpSession() = default;
 
 std::shared_ptr<ASCHttpSession> ASCHttpSession::shared()
 {

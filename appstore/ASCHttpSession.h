@@ -1,19 +1,17 @@
 #pragma once
 
 #include "platform/CancellationToken.h"
+#include "platform/gui/SessionNetwork.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
-
-class QNetworkAccessManager;
 
 // One HTTP exchange of the App Store Connect client.
 struct ASCHttpRequest {
@@ -85,5 +83,5 @@ public:
 
 private:
     QList<QSslCertificate> m_authorities;
-    QPointer<QNetworkAccessManager> m_network;
+    SessionNetwork m_network;
 };

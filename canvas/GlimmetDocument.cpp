@@ -19,6 +19,7 @@
 #include "render/engine/RenderEngineAPI.h"
 #include "render/engine/RenderEngineService.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -76,6 +77,11 @@ QByteArray encodedOrEmpty(const VXArtboardSnapshot &record)
     } catch (const std::exception &) {
         return {};
     }
+}
+
+QByteArray digestOf(const QByteArray &record)
+{
+    return record.isEmpty() ? QByteArray() : QCryptographicHash::hash(record, QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -346,14 +352,19 @@ void GlimmetDocument::markClean()
     const GlimmetFilePayload rest = watchedRest(artboards);
     m_cleanRest = encodedOrEmpty(rest);
     m_cleanEncodable = !m_cleanRest.isEmpty();
+    m_rest = m_cleanRest;
     m_cleanOrder.clear();
     m_cleanArtboards.clear();
     m_artboardStates.clear();
     m_changedArtboards.clear();
+    m_order.clear();
+    m_fingerprint.reset();
     for (const auto &artboard : artboards) {
-        ArtboardState state { artboard, {}, false };
+        ArtboardState state { artboard, {}, false, {} };
         const QByteArray record = watchedArtboard(artboard, state.watch);
         state.equalsClean = !record.isEmpty();
+        state.digest = digestOf(record);
+        m_order.push_back(artboard.get());
         m_cleanEncodable = m_cleanEncodable && state.equalsClean;
         m_cleanOrder << artboard->id();
         m_cleanArtboards.insert(artboard->id(), record);
@@ -366,33 +377,39 @@ void GlimmetDocument::markClean()
     m_modifiedAtGeneration.reset();
 }
 
-bool GlimmetDocument::differsFromClean() const
+void GlimmetDocument::readChangedParts() const
 {
     // The watches are armed again as each part is read, so a change made after this
     // moves the generation on.
     if (std::exchange(m_restChanged, false)) {
+        m_fingerprint.reset();
         VXCanvasViewModel::ArtboardList artboards;
-        const QByteArray rest = encodedOrEmpty(watchedRest(artboards));
+        m_rest = encodedOrEmpty(watchedRest(artboards));
         QList<QUuid> order;
         order.reserve(qsizetype(artboards.size()));
+        m_order.clear();
+        m_order.reserve(artboards.size());
         std::unordered_map<const VXArtboard *, ArtboardState> states;
         states.reserve(artboards.size());
         for (const auto &artboard : artboards) {
             order << artboard->id();
+            m_order.push_back(artboard.get());
             auto found = m_artboardStates.find(artboard.get());
             if (found != m_artboardStates.end() && found->second.artboard.lock() == artboard) {
                 states.insert_or_assign(artboard.get(), std::move(found->second));
             } else {
                 // Joined since (or another artboard where a removed one was): read it anew.
-                states.insert_or_assign(artboard.get(), ArtboardState { artboard, {}, false });
+                states.insert_or_assign(artboard.get(), ArtboardState { artboard, {}, false, {} });
                 m_changedArtboards.insert(artboard.get());
             }
         }
         m_artboardStates = std::move(states);
         m_artboardsDiffering = int(std::count_if(m_artboardStates.cbegin(), m_artboardStates.cend(),
             [](const auto &entry) { return !entry.second.equalsClean; }));
-        m_restEqualsClean = !rest.isEmpty() && rest == m_cleanRest && order == m_cleanOrder;
+        m_restEqualsClean = !m_rest.isEmpty() && m_rest == m_cleanRest && order == m_cleanOrder;
     }
+    if (!m_changedArtboards.empty())
+        m_fingerprint.reset();
     for (const VXArtboard *key : std::exchange(m_changedArtboards, {})) {
         const auto found = m_artboardStates.find(key);
         if (found == m_artboardStates.end())
@@ -401,6 +418,7 @@ bool GlimmetDocument::differsFromClean() const
         if (!artboard)
             continue;
         const QByteArray record = watchedArtboard(artboard, found->second.watch);
+        found->second.digest = digestOf(record);
         const auto clean = m_cleanArtboards.constFind(artboard->id());
         const bool equal = !record.isEmpty() && clean != m_cleanArtboards.constEnd() && *clean == record;
         if (equal != found->second.equalsClean) {
@@ -408,7 +426,32 @@ bool GlimmetDocument::differsFromClean() const
             m_artboardsDiffering += equal ? -1 : 1;
         }
     }
+}
+
+bool GlimmetDocument::differsFromClean() const
+{
+    readChangedParts();
     return !m_restEqualsClean || m_artboardsDiffering > 0;
+}
+
+std::optional<QString> GlimmetDocument::contentFingerprint() const
+{
+    readChangedParts();
+    if (m_fingerprint)
+        return *m_fingerprint;
+    // The rest as it stands, then each artboard's record by its digest, in the list's order.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(m_rest.size()) + ':' + m_rest);
+    bool encodable = !m_rest.isEmpty();
+    for (const VXArtboard *key : m_order) {
+        const auto found = m_artboardStates.find(key);
+        encodable = encodable && found != m_artboardStates.end() && !found->second.digest.isEmpty();
+        if (!encodable)
+            break;
+        hash.addData(found->second.digest);
+    }
+    m_fingerprint = encodable ? std::optional(QString::fromLatin1(hash.result().left(8).toHex())) : std::nullopt;
+    return *m_fingerprint;
 }
 
 bool GlimmetDocument::isModified() const
@@ -489,7 +532,7 @@ void GlimmetDocument::writePackage(const QString &packagePath)
     // What is on disk now is the program's own; only a later change is another program's.
     m_packageState = GlimmetPackage::diskState(packagePath);
     markClean();
-    m_previewService->documentSaved(packagePath, saved.payload);
+    m_previewService->documentSaved(packagePath, contentFingerprint());
 }
 
 void GlimmetDocument::save()
@@ -559,6 +602,9 @@ void GlimmetDocument::close()
     m_metadataObservation.cancel();
     m_changeWatch.cancel();
     m_artboardStates.clear();
+    m_order.clear();
+    m_rest.clear();
+    m_fingerprint.reset();
     m_loadingArtboards.clear();
     m_assetsFolder.reset();
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class AppStoreMetadataStoring;
 class DocumentPreviewServicing;
@@ -89,6 +90,10 @@ public:
     [[nodiscard]] bool isModified() const;
     // Counts the changes of what would be saved (model edits and App Store texts).
     [[nodiscard]] quint64 changeGeneration() const { return m_changeGeneration; }
+    // 16 hexadecimal digits that differ whenever what a save would write differs; none when
+    // something cannot be encoded. Reads only the parts changed since the last answer, so an
+    // edit of one artboard costs the same in a document of any size.
+    [[nodiscard]] std::optional<QString> contentFingerprint() const;
 
     // Saves to the document's package; throws GlimmetDocumentError (also without a path).
     void save();
@@ -142,6 +147,8 @@ private:
     // One artboard's record as saved, read under a watch of its own that `watch` keeps;
     // empty when it cannot be encoded.
     [[nodiscard]] QByteArray watchedArtboard(const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const;
+    // Reads again the parts changed since they were last read.
+    void readChangedParts() const;
     // Compares the parts that changed since the last answer with the clean state.
     [[nodiscard]] bool differsFromClean() const;
     void noteChange() const;
@@ -171,14 +178,21 @@ private:
     QHash<QUuid, QByteArray> m_cleanArtboards;
     QByteArray m_cleanRest;
     bool m_cleanEncodable = false;
-    // The artboards as they stand, each watched on its own; `equalsClean` is worked out
-    // again only after its watch fired.
+    // The artboards as they stand, each watched on its own; `equalsClean` and the digest of
+    // its record (empty when it cannot be encoded) are worked out again only after its
+    // watch fired.
     struct ArtboardState {
         std::weak_ptr<VXArtboard> artboard;
         Cancellable watch;
         bool equalsClean = false;
+        QByteArray digest;
     };
     mutable std::unordered_map<const VXArtboard *, ArtboardState> m_artboardStates;
+    // The artboards to save in their order, and the rest of the payload as it stands.
+    mutable std::vector<const VXArtboard *> m_order;
+    mutable QByteArray m_rest;
+    // The fingerprint of the parts as last read, until one is read again.
+    mutable std::optional<std::optional<QString>> m_fingerprint;
     mutable std::unordered_set<const VXArtboard *> m_changedArtboards;
     mutable int m_artboardsDiffering = 0;
     // The list of artboards and the rest of the payload, watched together.

@@ -12,7 +12,6 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,15 +191,6 @@ GlimmetPackage::StoredPreviews DocumentPreviewService::previewsToSave(const QByt
     return { m_thumbnailPNG, m_previewPDF };
 }
 
-std::optional<QString> DocumentPreviewService::currentFingerprint(const GlimmetDocument &document)
-{
-    try {
-        return fingerprint(document.snapshot().payload.encoded());
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 void DocumentPreviewService::scheduleRender()
 {
     ++m_generation;
@@ -244,7 +234,7 @@ std::optional<DocumentPreviewService::PendingRender> DocumentPreviewService::pen
     const auto document = m_document.lock();
     if (!document)
         return std::nullopt;
-    auto printed = currentFingerprint(*document);
+    auto printed = document->contentFingerprint();
     // What is shown already comes from this content.
     if (!printed || m_renderedFingerprint == printed)
         return std::nullopt;
@@ -270,7 +260,7 @@ bool DocumentPreviewService::stillShows(const QString &printed) const
     if (m_isStopped)
         return false;
     const auto document = m_document.lock();
-    return document && currentFingerprint(*document) == printed;
+    return document && document->contentFingerprint() == printed;
 }
 
 void DocumentPreviewService::startRender(QString printed, Images images, std::optional<SavedPackage> saved)
@@ -317,15 +307,12 @@ std::optional<DocumentPreviewService::Images> DocumentPreviewService::imagesOf(
     return images;
 }
 
-void DocumentPreviewService::documentSaved(const QString &packagePath, const GlimmetFilePayload &payload)
+void DocumentPreviewService::documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint)
 {
     const quint64 save = ++m_saves;
-    QString printed;
-    try {
-        printed = fingerprint(payload.encoded());
-    } catch (const std::exception &) {
+    if (!contentFingerprint)
         return;
-    }
+    QString printed = *contentFingerprint;
     // The write carried previews drawn of this content. Previews taken over from the opened
     // package are drawn again: they may be an older save's.
     if (m_renderedFingerprint == printed || m_isStopped || !m_store)
@@ -500,11 +487,6 @@ std::optional<DocumentPreviewService::Selection> DocumentPreviewService::selectA
     for (std::size_t i = 0; i < std::min<std::size_t>(maxPages, bases.size()); ++i)
         selection.pages << bases[i]->id();
     return selection;
-}
-
-QString DocumentPreviewService::fingerprint(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).left(8).toHex());
 }
 
 DocumentPreviewService::RenderOutput DocumentPreviewService::makeOutputs(

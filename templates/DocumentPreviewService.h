@@ -74,7 +74,7 @@ public:
     void stop() override;
     void startObserving() override;
     void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload) override;
-    void documentSaved(const QString &packagePath, const GlimmetFilePayload &payload) override;
+    void documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint) override;
     void whenSavedPreviewsWritten(std::function<void()> done) override;
     // Runs `done` once no open or closed document is still making the previews of a save, at
     // once when none is; the program ends only after that.
@@ -89,8 +89,6 @@ public:
     // 2 for a device showing a screen, 1 for any device or block, 0 for an empty artboard.
     [[nodiscard]] static int previewWeight(const VXArtboard &artboard);
     [[nodiscard]] static std::optional<Selection> selectArtboards(const VXCanvasViewModel::ArtboardList &artboards);
-    // 16 lower-case hexadecimal digits of the bytes' SHA-256.
-    [[nodiscard]] static QString fingerprint(const QByteArray &bytes);
 
     // The image work, on any thread.
     [[nodiscard]] static RenderOutput makeOutputs(const QList<QImage> &fanImages, const QList<QImage> &pageImages);
@@ -127,8 +125,6 @@ private:
     [[nodiscard]] static QList<QUuid> idsOf(const Selection &selection);
     // Whether the open document still has the content with this fingerprint.
     [[nodiscard]] bool stillShows(const QString &printed) const;
-    // The fingerprint of what the document would save now; none when it cannot be encoded.
-    [[nodiscard]] static std::optional<QString> currentFingerprint(const GlimmetDocument &document);
     [[nodiscard]] std::optional<PendingRender> pendingRender();
     // Renders the previews of the content `printed` from pictures drawn of it, into the cache
     // and, for a save that is still the newest, into its package.

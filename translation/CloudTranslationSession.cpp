@@ -31,7 +31,6 @@ void CloudRequest::removeHeader(const QByteArray &name)
 CloudTranslationSession::CloudTranslationSession(
     std::shared_ptr<Scheduler> scheduler, std::optional<QNetworkProxy> proxy)
     : m_scheduler(std::move(scheduler))
-    , m_network(std::make_unique<QNetworkAccessManager>())
 {
     if (proxy)
         m_network->setProxy(*proxy);
@@ -41,7 +40,8 @@ CloudTranslationSession::~CloudTranslationSession() = default;
 
 QCoro::Task<CloudHttpReply> CloudTranslationSession::send(CloudRequest request, CancellationToken token)
 {
-    if (token.isCancelled())
+    // The application has ended the session's network: it is quitting.
+    if (token.isCancelled() || !m_network)
         throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
     // The settings field takes plain http only for this computer, but a configuration saved
     // before it did may still name a remote host, and the key would cross the network in clear.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CancellationToken.h"
+#include "platform/gui/SessionNetwork.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <utility>
 
-class QNetworkAccessManager;
 class Scheduler;
 
 // One HTTP request of a cloud translation: POST to `url` with a JSON body and headers.
@@ -65,6 +65,6 @@ public:
 
 private:
     std::shared_ptr<Scheduler> m_scheduler;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    SessionNetwork m_network;
     CloudTranslationDiagnostics m_diagnostics;
 };

@@ -50,8 +50,11 @@ NavigatorRowPlan::ReadChanges NavigatorRowPlan::takeRead(std::vector<NavigatorSe
 {
     m_readBoards = m_viewModel.artboards();
     m_boardByID = std::move(boardByID);
+    m_readPlaces.clear();
+    m_readPlaces.reserve(qsizetype(m_readBoards.size()));
     m_sectionSizes.clear();
     for (const auto &artboard : m_readBoards) {
+        m_readPlaces.insert(&artboard->registrar(), { artboard.get(), qsizetype(m_readPlaces.size()) });
         if (artboard->variation())
             continue;
         const std::pair<float, float> size { artboard->size().x, artboard->size().y };
@@ -140,6 +143,7 @@ NavigatorRowPlan::Joined NavigatorRowPlan::appendJoinedBoards(
     }
 
     for (const auto &artboard : joined) {
+        m_readPlaces.insert(&artboard->registrar(), { artboard.get(), qsizetype(m_readBoards.size()) });
         m_readBoards.push_back(artboard);
         m_boardByID.insert(artboard->id(), artboard.get());
     }
@@ -229,9 +233,11 @@ NavigatorRowPlan::Renamed NavigatorRowPlan::retitleRenamedRows(
     std::sort(renamedObjects.begin(), renamedObjects.end());
     renamedObjects.erase(std::unique(renamedObjects.begin(), renamedObjects.end()), renamedObjects.end());
     QHash<QUuid, const VXArtboard *> renamed;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (std::binary_search(renamedObjects.begin(), renamedObjects.end(), &artboard->registrar()))
-            renamed.insert(artboard->id(), artboard.get());
+    for (const ObservationRegistrar *object : renamedObjects) {
+        const auto read = m_readPlaces.constFind(object);
+        if (read == m_readPlaces.cend())
+            return {};
+        renamed.insert(read->first->id(), read->first);
     }
     if (size_t(renamed.size()) != renamedObjects.size())
         return {};
@@ -311,52 +317,52 @@ NavigatorRowPlan::Renamed NavigatorRowPlan::retitleRenamedRows(
 
 NavigatorRowPlan::Renamed NavigatorRowPlan::moveRenamedRow(size_t node, qsizetype at, qsizetype title)
 {
-    QList<QUuid> ids = m_nodes[node].artboardIDs;
-    const QUuid renamedID = ids.takeAt(at);
+    const QList<QUuid> &ids = m_nodes[node].artboardIDs;
     // The boards read last are the document's (retitleRenamedRows() made sure): the group's
     // boards are looked up by their ids.
-    const VXArtboard *renamed = m_boardByID.value(renamedID);
+    const VXArtboard *renamed = m_boardByID.value(ids[at]);
     if (!renamed)
         return {};
-    // The group's rows are in order; the renamed one goes after every row before it. A tie
-    // takes the boards' order in the document.
-    qsizetype place = 0;
-    QHash<const VXArtboard *, qsizetype> ties;
-    // As FrameNavigatorModel::artboardPrecedes orders them, with the renamed board's
-    // place in that order read once.
-    constexpr qint64 unnumbered = std::numeric_limits<qint64>::max();
-    const qint64 renamedIndex = renamed->sequenceIndex().value_or(unnumbered);
-    const QString renamedName = renamed->displayName();
-    for (const QUuid &id : std::as_const(ids)) {
-        const VXArtboard *member = m_boardByID.value(id);
-        if (!member)
-            return {};
-        const qint64 index = member->sequenceIndex().value_or(unnumbered);
-        bool precedes = index < renamedIndex;
-        bool follows = renamedIndex < index;
-        if (index == renamedIndex) {
-            const int order = member->displayName().compare(renamedName);
-            precedes = order < 0;
-            follows = order > 0;
+    // The group's other rows are in order: the renamed one goes after every row before it,
+    // and among the boards it ties with by their order in the document. Both places are
+    // found by halves, as FrameNavigatorModel::artboardPrecedes orders them.
+    bool unread = false;
+    const auto member = [&](qsizetype i) {
+        const VXArtboard *board = m_boardByID.value(ids[i < at ? i : i + 1]);
+        unread = unread || !board;
+        return board;
+    };
+    const auto firstWhere = [](qsizetype from, qsizetype to, const auto &holds) {
+        while (from < to) {
+            const qsizetype middle = from + (to - from) / 2;
+            if (holds(middle))
+                to = middle;
+            else
+                from = middle + 1;
         }
-        if (!precedes && !follows)
-            ties.insert(member, -1);
-        if (precedes)
-            ++place;
+        return from;
+    };
+    const qsizetype others = ids.size() - 1;
+    const qsizetype tiesStart = firstWhere(qsizetype(0), others, [&](qsizetype i) {
+        const VXArtboard *board = member(i);
+        return !board || !FrameNavigatorModel::artboardPrecedes(*board, *renamed);
+    });
+    const qsizetype tiesEnd = firstWhere(tiesStart, others, [&](qsizetype i) {
+        const VXArtboard *board = member(i);
+        return !board || FrameNavigatorModel::artboardPrecedes(*renamed, *board);
+    });
+    qsizetype place = tiesStart;
+    if (tiesStart < tiesEnd) {
+        const auto positionOf = [&](const VXArtboard *board) {
+            const auto read = board ? m_readPlaces.constFind(&board->registrar()) : m_readPlaces.cend();
+            unread = unread || read == m_readPlaces.cend();
+            return read == m_readPlaces.cend() ? qsizetype(-1) : read->second;
+        };
+        const qsizetype renamedPosition = positionOf(renamed);
+        place = firstWhere(tiesStart, tiesEnd, [&](qsizetype i) { return positionOf(member(i)) > renamedPosition; });
     }
-    if (!ties.isEmpty()) {
-        qsizetype position = 0;
-        qsizetype renamedPosition = -1;
-        for (const auto &artboard : m_viewModel.artboards()) {
-            if (artboard.get() == renamed)
-                renamedPosition = position;
-            else if (const auto tie = ties.find(artboard.get()); tie != ties.end())
-                *tie = position;
-            ++position;
-        }
-        for (const qsizetype tie : std::as_const(ties))
-            place += tie < renamedPosition ? 1 : 0;
-    }
+    if (unread)
+        return {};
     // The one section that lists the group holds the rows in the node's order; a group
     // listed twice is read whole.
     const auto listing = [&](const NavigatorSection &section) { return section.group == m_nodes[node].groupKey; };
@@ -367,15 +373,14 @@ NavigatorRowPlan::Renamed NavigatorRowPlan::moveRenamedRow(size_t node, qsizetyp
         ? nullptr
         : m_model.item(int(std::distance(m_sections.begin(), section)) + 1);
     if (header
-        && (header->data(SectionIDRole).toString() != section->id || header->rowCount() != ids.size() + 1
-            || header->child(int(at))->data(ArtboardIDRole).toString() != renamedID.toString(QUuid::WithoutBraces)))
+        && (header->data(SectionIDRole).toString() != section->id || header->rowCount() != ids.size()
+            || header->child(int(at))->data(ArtboardIDRole).toString() != ids[at].toString(QUuid::WithoutBraces)))
         return {};
     const QString text = renamed->displayTitle();
     ++m_readGeneration;
-    ids.insert(place, renamedID);
-    m_nodes[node].artboardIDs = std::move(ids);
-    m_titles.removeAt(title);
-    m_titles.insert(title - at + place, text);
+    m_nodes[node].artboardIDs.move(at, place);
+    m_titles.move(title, title - at + place);
+    m_titles[title - at + place] = text;
     m_controller.presetNodesReordered(m_nodes);
     if (!header)
         return { true, std::nullopt };

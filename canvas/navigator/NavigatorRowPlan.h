@@ -145,6 +145,8 @@ private:
     // The boards as last read, each by its identifier.
     std::vector<std::shared_ptr<VXArtboard>> m_readBoards;
     QHash<QUuid, const VXArtboard *> m_boardByID;
+    // Each read board by its registrar, with its place in the document's list.
+    QHash<const ObservationRegistrar *, std::pair<const VXArtboard *, qsizetype>> m_readPlaces;
     // Each listed section's size while all its boards have it; none once they differ.
     QHash<QString, std::optional<std::pair<float, float>>> m_sectionSizes;
     // Counts the reads that change sections, nodes or titles: the last plan stands while

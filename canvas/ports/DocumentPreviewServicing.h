@@ -3,6 +3,7 @@
 #include "model/package/GlimmetPackage.h"
 
 #include <QByteArray>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,14 +35,15 @@ public:
     // which the opened document encodes as `encodedPayload`.
     virtual void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload)
         = 0;
-    // The document was just written to `packagePath` with `payload`. When the previews it
-    // carried do not show that content, they are rendered now, off the main thread, and
-    // written into the package's "QuickLook" folder unless a later save came first; the save
-    // never waits for it, and the package keeps what it carried until then.
-    virtual void documentSaved(const QString &packagePath, const GlimmetFilePayload &payload)
+    // The document was just written to `packagePath`; `contentFingerprint` is its
+    // contentFingerprint() as written. When the previews it carried do not show that
+    // content, they are rendered now, off the main thread, and written into the package's
+    // "QuickLook" folder unless a later save came first; the save never waits for it, and the
+    // package keeps what it carried until then.
+    virtual void documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint)
     {
         (void)packagePath;
-        (void)payload;
+        (void)contentFingerprint;
     }
     // Runs `done` once the previews of the saves made so far are in their packages, or given
     // up; at once when none are being made. Closing the document waits for it.

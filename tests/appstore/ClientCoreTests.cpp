@@ -2,19 +2,15 @@
 #include "appstore/ASCEndpoint.h"
 #include "platform/TcpNoDelay.h"
 #include "platform/gui/ReplySizeLimit.h"
+#include "tests/support/QuitWithRequestUnderWay.h"
 #include "tests/support/SpinUntil.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -409,14 +405,7 @@ TEST(SessionQuitChild, QuitsWithARequestUnderWay)
     auto waiting = sendHolding(session, request);
     (void)waiting;
     ASSERT_TRUE(TestSupport::spinUntil([&] { return QFile::exists(marker); }));
-    std::atexit([] {
-        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::string name;
-            std::getline(std::ifstream(task.path() / "comm"), name);
-            if (name.starts_with("QNetworkAccessM"))
-                _exit(3);
-        }
-    });
+    TestSupport::failTheExitWhileANetworkThreadRuns();
 }
 
 // A request still under way when the program quits: Qt's network thread ends with the
@@ -433,16 +422,12 @@ TEST_F(FakeConnectTest, ARequestUnderWayAtQuitEndsWithTheApplication)
         held.delayMilliseconds = 600'000;
         return held;
     };
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     environment.insert("GLIMMET_QUIT_CHILD_BASE", fake.baseURL().toString());
     environment.insert("GLIMMET_QUIT_CHILD_CA", fake.authorityFile());
     environment.insert("GLIMMET_QUIT_CHILD_MARKER", marker);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=SessionQuitChild.*" });
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return child.state() == QProcess::NotRunning; }));
+    QProcess child;
+    ASSERT_TRUE(TestSupport::runChildTests(child, "SessionQuitChild.*", environment));
     EXPECT_EQ(fake.requests("GET", "/v1/apps").size(), 1u);
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);

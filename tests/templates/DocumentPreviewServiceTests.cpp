@@ -1,9 +1,12 @@
 #include "PreviewSupport.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
 #include "render/RenderServices.h"
 #include "render/board/ArtboardImageStore.h"
 #include "templates/DocumentPreviewService.h"
@@ -502,4 +505,50 @@ TEST_F(PreviewServiceTest, AnOpenedPackagesStoredPreviewsAreDrawnAgainAtItsNextS
     EXPECT_TRUE(bytesOf(thumbnail) == expectedThumbnail(Qt::red))
         << "the package keeps " << middleColour(bytesOf(thumbnail)).toStdString() << ", not the red it holds";
     EXPECT_FALSE(opened->isModified());
+}
+
+// The fingerprint keeps each artboard's part: an edit of the last of thirty artboards (the
+// one the fan shows in front), its undo and its redo each bring previews of the document as
+// it then is, from the engine's pictures of it; pictures of an unchanged document bring none.
+TEST_F(PreviewServiceTest, AnEditOfTheLastArtboardItsUndoAndItsRedoEachRenderAgain)
+{
+    VXCanvasViewModel::ArtboardList thirty;
+    for (int i = 0; i < 29; ++i)
+        thirty.push_back(artboard(QStringLiteral("Empty %1").arg(i), 0));
+    thirty.push_back(artboard("Last", 1));
+    auto document = makeDocument(thirty);
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(document->viewModel(), { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    document->viewModel()->setUndoCoordinator(coordinator);
+    composite(*document, Qt::blue);
+    scheduler->advance(2s);
+    ASSERT_EQ(renders, 1);
+    ASSERT_EQ(middleColour(service->cachedThumbnailPNG()), QColor(Qt::blue).name());
+
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        QColor drawn;
+    };
+    const Step steps[] = {
+        { "an edit of the last artboard",
+            [&] { ArtboardListEdits(*coordinator).renameArtboard(thirty.back()->id(), QStringLiteral("Renamed")); },
+            Qt::red },
+        { "its undo", [&] { manager->undo(); }, Qt::green },
+        { "its redo", [&] { manager->redo(); }, Qt::yellow },
+    };
+    int expected = 1;
+    for (const Step &step : steps) {
+        step.act();
+        scheduler->runPending();
+        composite(*document, step.drawn);
+        scheduler->advance(2s);
+        EXPECT_EQ(renders, ++expected) << step.name;
+        EXPECT_EQ(middleColour(service->cachedThumbnailPNG()), step.drawn.name()) << step.name;
+    }
+    EXPECT_EQ(thirty.back()->name(), QStringLiteral("Renamed"));
+    composite(*document, Qt::black);
+    scheduler->advance(3s);
+    EXPECT_EQ(renders, expected) << "pictures of an unchanged document";
 }

@@ -1,11 +1,16 @@
 #include "TranslationTestSupport.h"
+#include "platform/Scheduler.h"
 #include "platform/gui/ReplySizeLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QuitWithRequestUnderWay.h"
 #include "translation/CloudEndpoints.h"
 #include "translation/CloudTranslationProvider.h"
 #include "translation/TranslationProviderError.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -811,6 +816,55 @@ TEST_F(CloudCallTest, AMissingModelIsNamedWithTheSettingToChange)
     server.fallback([](const Server::Request &) { return Server::text(404, "404 page not found"); });
     EXPECT_EQ(failure({ "One" }), "HTTP 404: 404 page not found");
     EXPECT_GT(server.log().size(), 1u);
+}
+
+// Holds its session until the answer comes, as a language's translation worker does.
+QCoro::Task<> sendHolding(std::shared_ptr<CloudTranslationSession> session, CloudRequest request)
+{
+    (void)co_await session->send(std::move(request), CancellationToken());
+}
+
+// The program the quit case starts: a translation it leaves waiting keeps its session
+// alive, and the program returns from main() meanwhile. It fails its exit when Qt's network
+// thread is still there once the application object has gone.
+TEST(CloudSessionQuitChild, QuitsWithATranslationUnderWay)
+{
+    const int port = qEnvironmentVariableIntValue("GLIMMET_QUIT_CHILD_PORT");
+    if (port == 0)
+        GTEST_SKIP() << "started only by the quit case";
+    const QString marker = qEnvironmentVariable("GLIMMET_QUIT_CHILD_MARKER");
+    CloudRequest request;
+    request.url = QUrl("http://api.openai.com/v1/chat/completions");
+    request.body = R"({"model":"gpt-4o-mini"})";
+    const auto session = std::make_shared<CloudTranslationSession>(
+        Scheduler::mainThread(), QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", quint16(port)));
+    auto waiting = sendHolding(session, request);
+    (void)waiting;
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return QFile::exists(marker); }));
+    TestSupport::failTheExitWhileANetworkThreadRuns();
+}
+
+// A translation still under way when the program quits: Qt's network thread ends with the
+// application object, before the exit's clean-ups that it could otherwise race.
+TEST_F(CloudCallTest, ATranslationUnderWayAtQuitEndsWithTheApplication)
+{
+    const QString marker = QDir(qEnvironmentVariable("GLIMMET_TEST_HOME")).filePath("translation-waits");
+    server.fallback([&](const Server::Request &) {
+        QFile file(marker);
+        (void)file.open(QIODevice::WriteOnly);
+        Server::Reply reply = Server::chatReply(Server::outputsText({ "Eins" }));
+        reply.held = true;
+        return reply;
+    });
+    QProcessEnvironment environment;
+    environment.insert("GLIMMET_QUIT_CHILD_PORT", QString::number(server.port()));
+    environment.insert("GLIMMET_QUIT_CHILD_MARKER", marker);
+    QProcess child;
+    ASSERT_TRUE(TestSupport::runChildTests(child, "CloudSessionQuitChild.*", environment));
+    ASSERT_EQ(server.log().size(), 1u);
+    EXPECT_EQ(server.log().front().path, "/v1/chat/completions");
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -1003,6 +1004,79 @@ TEST_F(DocumentTest, ModifiedStateIsWorkedOutOnlyAfterAChange)
     EXPECT_TRUE(document->isModified());
     document->save();
     EXPECT_FALSE(document->isModified());
+}
+
+// The content fingerprint is worked out again only for the parts changed since it was last
+// asked: a change of any part a save writes moves it, taking the change back brings back the
+// fingerprint it had, and it is the one a reading of the whole document gives.
+TEST_F(DocumentTest, TheContentFingerprintFollowsEveryPartASaveWrites)
+{
+    auto document = richDocument();
+    document->saveAs(path("Print.glimmet"));
+    auto &vm = *document->viewModel();
+    const VXCanvasViewModel::ArtboardList boards = vm.artboards();
+    ASSERT_GE(boards.size(), 3u);
+    const auto last = boards.back();
+    const QString lastName = last->name();
+    const auto device = boards.front()->models().front();
+    const Float3 scale = device->scale();
+    const auto entries = document->appStoreMetadata()->entries();
+    const auto instructions = vm.customTranslationInstructions();
+    VXCanvasViewModel::ArtboardList reversed(boards.rbegin(), boards.rend());
+    VXCanvasViewModel::ArtboardList fewer(boards.begin(), std::prev(boards.end()));
+    const auto original = document->contentFingerprint();
+    ASSERT_TRUE(original);
+
+    struct Row {
+        const char *part;
+        std::function<void()> change;
+        std::function<void()> back;
+    };
+    const Row rows[] = {
+        { "the last artboard's name", [&] { last->setName(QStringLiteral("Renamed")); },
+            [&] { last->setName(lastName); } },
+        { "a device of the first artboard",
+            [&] {
+                device->setScale({ 2, 2, 2 });
+            },
+            [&] { device->setScale(scale); } },
+        { "the artboards' order", [&] { vm.setArtboards(reversed); }, [&] { vm.setArtboards(boards); } },
+        { "the list of artboards", [&] { vm.setArtboards(fewer); }, [&] { vm.setArtboards(boards); } },
+        { "the App Store texts",
+            [&] {
+                document->appStoreMetadata()->setEntry(QStringLiteral("fr-FR"), { QStringLiteral("Plans"), {}, {} });
+            },
+            [&] { document->appStoreMetadata()->replaceAll(entries); } },
+        { "the translation instructions", [&] { vm.setCustomTranslationInstructions(QStringLiteral("Short.")); },
+            [&] { vm.setCustomTranslationInstructions(instructions); } },
+    };
+    for (const Row &row : rows) {
+        row.change();
+        const auto changed = document->contentFingerprint();
+        EXPECT_TRUE(changed && changed != original) << row.part;
+        EXPECT_TRUE(document->isModified()) << row.part;
+        EXPECT_EQ(document->contentFingerprint(), changed) << row.part;
+        row.back();
+        EXPECT_EQ(document->contentFingerprint(), original) << row.part;
+        EXPECT_FALSE(document->isModified()) << row.part;
+    }
+
+    // A save reads the document whole.
+    last->setName(QStringLiteral("Saved"));
+    const auto edited = document->contentFingerprint();
+    document->save();
+    EXPECT_EQ(document->contentFingerprint(), edited);
+
+    // A value that cannot be encoded leaves none until it is mended.
+    VXModelInstance::Properties spoilt;
+    spoilt.assetName = QStringLiteral("iPhone16");
+    spoilt.scale = { 1, std::numeric_limits<float>::infinity(), 1 };
+    auto models = last->models();
+    models.push_back(std::make_shared<VXModelInstance>(spoilt));
+    last->setModels(models);
+    EXPECT_FALSE(document->contentFingerprint());
+    models.back()->setScale({ 1, 1, 1 });
+    EXPECT_TRUE(document->contentFingerprint());
 }
 
 TEST_F(DocumentTest, AbsurdDensitiesOpenUnscaled)

@@ -254,6 +254,13 @@ TEST_F(NavigatorViewTest, AfterARenameEveryRowReadsAsAFreshListShowsIt)
             [&] { edits.renameArtboard(boards[340]->id(), QStringLiteral("Extra 10")); }, 340, "Extra 10" },
         { "a row that moves to a name of a board later in the document",
             [&] { edits.renameArtboard(boards[305]->id(), QStringLiteral("Extra 45")); }, 305, "Extra 45" },
+        // Boards of one name stand in the document's order, the renamed one placed among them.
+        { "a name one board has", [&] { edits.renameArtboard(boards[325]->id(), QStringLiteral("Extra 30")); }, 325,
+            "Extra 30" },
+        { "a name two boards have, from a board after them",
+            [&] { edits.renameArtboard(boards[335]->id(), QStringLiteral("Extra 30")); }, 335, "Extra 30" },
+        { "a name three boards have, from a board between them",
+            [&] { edits.renameArtboard(boards[328]->id(), QStringLiteral("Extra 30")); }, 328, "Extra 30" },
         // Last: a delete numbers the boards again.
         { "a rename, then a deleted board",
             [&] {
