@@ -311,9 +311,18 @@ void VXLiveExportPipeline::restoreChunk(
                 core->refreshSpanExtents(*board, id);
         }
     }
+    // A board the run registered that a window took over meanwhile is the window's now: its
+    // picture stays, as nothing would draw it again for the window.
+    const auto takenOver = [&](const QUuid &id) {
+        return core->withState([&](RenderEngineState &state) {
+            const auto board = state.registered.value(id);
+            return board && !board->exportOnly;
+        });
+    };
     if (const auto store = core->artboardImageStore())
         for (const QUuid &id : chunk.registeredIDs)
-            store->removeImage(id);
+            if (!takenOver(id))
+                store->removeImage(id);
     // Boards no window shows keep no full-size pictures until they are drawn again.
     for (const QUuid &id : chunk.exportIDs) {
         const auto board = core->withState([&](RenderEngineState &state) {
@@ -332,6 +341,7 @@ void VXLiveExportPipeline::restoreChunk(
     });
     if (paused)
         for (const QUuid &id : chunk.registeredIDs)
-            core->unregisterBoard(id);
+            if (!takenOver(id))
+                core->unregisterBoard(id);
     core->releaseIdleReadbacks();
 }

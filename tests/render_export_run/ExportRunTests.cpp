@@ -437,6 +437,27 @@ TEST_F(ExportRunTest, OnlyBoardsAWindowShowsGetCanvasImagesDuringAnExport)
     }
 }
 
+// A board the canvas takes over while an export draws it keeps the picture the canvas
+// shows: the run's clean-up leaves it to the canvas, which draws it no more on its own.
+TEST_F(ExportRunTest, ABoardTheCanvasTakesOverDuringAnExportKeepsItsCanvasImage)
+{
+    const auto a = artboard(QStringLiteral("Taken over"), exportRunPhone);
+    bool takenOver = false;
+    bool canvasImageMade = false;
+    onTick = [&] {
+        // Once the run has registered the board, as a board that entered the canvas meanwhile.
+        if (!takenOver && core->withState([&](RenderEngineState &state) { return state.registered.contains(a->id()); }))
+            core->registerBoard(*a, std::nullopt), takenOver = true;
+        canvasImageMade = canvasImageMade || !engine->artboardImageStore().image(a->id()).isNull();
+    };
+    const auto outcome = runExport({ a }, {});
+    onTick = nullptr;
+
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+    ASSERT_TRUE(canvasImageMade);
+    EXPECT_FALSE(engine->artboardImageStore().image(a->id()).isNull());
+}
+
 namespace {
 
 // The same runs planned for two cores, where one board is composed at a time, and for
