@@ -35,6 +35,7 @@ public:
     // when the answer is cancelled is dropped.
     [[nodiscard]] Cancellable addQueuedObserver(
         const QString &name, const void *sender, std::shared_ptr<Scheduler> scheduler, Handler handler);
+    // Calls the observers there when it begins, less any cancelled before its turn.
     void post(const QString &name, const void *sender = nullptr, const QVariantMap &userInfo = {});
 
     struct State;

@@ -5,6 +5,7 @@
 #include "tests/support/ScopedServices.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 TEST(Subject, DeliversToCurrentSubscribersOnlyAndKeepsNothing)
 {
@@ -55,6 +56,59 @@ TEST(NotificationCenter, FiltersByNameAndSender)
     t1.cancel();
     center.post(QStringLiteral("Ping"));
     EXPECT_EQ(a, 2);
+}
+
+TEST(NotificationCenter, APostSkipsHandlersCancelledDuringItAndNotOnesAddedDuringIt)
+{
+    enum class Change { cancelLater, cancelItself, cancelEarlier, addOne };
+    struct Case {
+        const char *what;
+        Change secondDoes;
+        QStringList firstPost;
+        QStringList secondPost;
+    };
+    const Case cases[] = {
+        { "a later handler cancelled before its turn", Change::cancelLater, { "first", "second" },
+            { "first", "second" } },
+        { "a handler cancelling itself", Change::cancelItself, { "first", "second", "third" }, { "first", "third" } },
+        { "an earlier handler, already called", Change::cancelEarlier, { "first", "second", "third" },
+            { "second", "third" } },
+        { "a handler added waits for the next post", Change::addOne, { "first", "second", "third" },
+            { "first", "second", "third", "added" } },
+    };
+    for (const Case &c : cases) {
+        NotificationCenter center;
+        const QString ping = QStringLiteral("Ping");
+        QStringList calls;
+        bool changed = false;
+        Cancellable first, second, third, added;
+        first = center.addObserver(ping, nullptr, [&](const Notification &) { calls << "first"; });
+        second = center.addObserver(ping, nullptr, [&](const Notification &) {
+            calls << "second";
+            if (std::exchange(changed, true))
+                return;
+            switch (c.secondDoes) {
+            case Change::cancelLater:
+                third.cancel();
+                break;
+            case Change::cancelItself:
+                second.cancel();
+                break;
+            case Change::cancelEarlier:
+                first.cancel();
+                break;
+            case Change::addOne:
+                added = center.addObserver(ping, nullptr, [&](const Notification &) { calls << "added"; });
+                break;
+            }
+        });
+        third = center.addObserver(ping, nullptr, [&](const Notification &) { calls << "third"; });
+        center.post(ping);
+        EXPECT_EQ(calls, c.firstPost) << c.what;
+        calls.clear();
+        center.post(ping);
+        EXPECT_EQ(calls, c.secondPost) << c.what;
+    }
 }
 
 TEST(AppAnalytics, EventsReachTheRecorderInstalledAtTheTimeAndNoneAfterwards)
