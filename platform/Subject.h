@@ -2,6 +2,8 @@
 
 #include "platform/Cancellable.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,28 +27,36 @@ public:
     {
         std::lock_guard lock(m_state->mutex);
         const unsigned long long id = ++m_state->nextId;
-        m_state->handlers.push_back({ id, std::make_shared<Handler>(std::move(handler)) });
+        m_state->handlers.push_back({ id, std::make_shared<Subscriber>(std::move(handler)) });
         std::weak_ptr<State> weak = m_state;
         return Cancellable([weak, id] {
             if (auto state = weak.lock()) {
                 std::lock_guard lock(state->mutex);
-                std::erase_if(state->handlers, [id](const Entry &e) { return e.id == id; });
+                auto &handlers = state->handlers;
+                const auto found
+                    = std::find_if(handlers.begin(), handlers.end(), [id](const Entry &e) { return e.id == id; });
+                if (found != handlers.end()) {
+                    found->subscriber->cancelled = true;
+                    handlers.erase(found);
+                }
             }
         });
     }
 
     void send(const T &value) const
     {
-        std::vector<std::shared_ptr<Handler>> current;
+        std::vector<std::shared_ptr<Subscriber>> current;
         {
             std::lock_guard lock(m_state->mutex);
             current.reserve(m_state->handlers.size());
             for (const auto &e : m_state->handlers)
-                current.push_back(e.handler);
+                current.push_back(e.subscriber);
         }
-        // Called outside the lock so a handler may subscribe or cancel.
-        for (const auto &h : current)
-            (*h)(value);
+        // Called outside the lock so a handler may subscribe or cancel; one cancelled by an
+        // earlier handler is passed by, as its owner may be gone.
+        for (const auto &subscriber : current)
+            if (!subscriber->cancelled)
+                subscriber->handler(value);
     }
 
     [[nodiscard]] size_t subscriberCount() const
@@ -56,9 +66,17 @@ public:
     }
 
 private:
+    struct Subscriber {
+        explicit Subscriber(Handler handler)
+            : handler(std::move(handler))
+        {
+        }
+        Handler handler;
+        std::atomic<bool> cancelled = false;
+    };
     struct Entry {
         unsigned long long id;
-        std::shared_ptr<Handler> handler;
+        std::shared_ptr<Subscriber> subscriber;
     };
     struct State {
         std::mutex mutex;

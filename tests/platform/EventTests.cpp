@@ -36,6 +36,23 @@ TEST(Subject, SubscriberMayCancelItselfWhileReceiving)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(Subject, ASendPassesBySubscribersCancelledDuringIt)
+{
+    Subject<int> subject;
+    QStringList calls;
+    Cancellable first, second, third;
+    first = subject.subscribe([&](const int &) { calls << "first"; });
+    second = subject.subscribe([&](const int &value) {
+        calls << "second";
+        if (value == 1)
+            third.cancel();
+    });
+    third = subject.subscribe([&](const int &) { calls << "third"; });
+    subject.send(1);
+    subject.send(2);
+    EXPECT_EQ(calls, QStringList({ "first", "second", "first", "second" }));
+}
+
 TEST(NotificationCenter, FiltersByNameAndSender)
 {
     NotificationCenter center;
