@@ -291,6 +291,9 @@ public:
     // `completion` runs on the main thread, unless the engine has gone by then.
     void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
         std::function<void(std::optional<QImage>)> completion, bool interactive = false);
+    // The board may hold pictures to let go of once idle: a drawn overlay or composited
+    // readback pixels.
+    void noteHeldPictures(const QUuid &artboardID);
 
     // Board scene population
     // Where the population pass waits; the hook hears of each wait as it ends, before
