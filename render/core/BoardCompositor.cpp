@@ -219,7 +219,7 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                     if (auto target = weakStore.lock()) {
                         if (pictureWidth > 0 && pictureWidth < image->width())
                             image = reducedPicture(*image, pictureWidth);
-                        target->setImage(artboardID, std::move(*image), fullWidth);
+                        storePicture(*target, artboardID, std::move(*image), fullWidth);
                     }
                     keepOverlayOf(board);
                 }
@@ -380,6 +380,18 @@ void BoardCompositor::releaseIdleReadbacks()
     }));
 }
 
+void BoardCompositor::storePicture(ArtboardImageStore &store, const QUuid &artboardID, QImage image, int fullWidth)
+{
+    QImage replaced = store.image(artboardID);
+    store.setImage(artboardID, std::move(image), fullWidth);
+    // Unless the canvas still holds it, the picture replaced is freed here, off the main
+    // thread: giving a picture's memory back to the system took longer than the rest of
+    // storing it.
+    if (replaced.isNull() || !replaced.isDetached())
+        return;
+    m_compositeQueue->start(handedOver([replaced = std::move(replaced)]() mutable { replaced = QImage(); }));
+}
+
 bool BoardCompositor::redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture)
 {
     if (OffscreenRenderPass::holdsPixels(texture))
@@ -416,7 +428,7 @@ void BoardCompositor::recompositeNow(const QUuid &artboardID)
     const int width = shownPictureWidth(*store, artboardID, fullWidth, image->height());
     if (width < fullWidth)
         image = reducedPicture(*image, width);
-    store->setImage(artboardID, std::move(*image), fullWidth);
+    storePicture(*store, artboardID, std::move(*image), fullWidth);
     m_core.withState([&](RenderEngineState &state) {
         if (inputs->board->readbackTexture == inputs->texture)
             inputs->board->readbackComposited = true;
