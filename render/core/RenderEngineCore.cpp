@@ -456,6 +456,21 @@ const std::shared_ptr<Scene3DEntity> &RenderEngineCore::renderVolume()
     return d->scene.renderVolume();
 }
 
+void RenderEngineCore::hangBoardRoot(const std::shared_ptr<Scene3DEntity> &root)
+{
+    d->scene.hangBoardRoot(root);
+}
+
+void RenderEngineCore::unhangBoardRoot(const std::shared_ptr<Scene3DEntity> &root)
+{
+    d->scene.unhangBoardRoot(root);
+}
+
+void RenderEngineCore::showBoardRootGroup(const Scene3DEntity &root, bool shown)
+{
+    d->scene.showGroupOf(root, shown);
+}
+
 const std::shared_ptr<Scene3DEntity> &RenderEngineCore::camera()
 {
     return d->scene.camera();
