@@ -210,6 +210,7 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                         return false;
                     board->compositeAppliedSeq = ticket + 1;
                     board->readbackComposited = board->readbackComposited || board->readbackTexture == texture;
+                    state.holdingPictures.insert(artboardID);
                     return true;
                 });
                 // A frame held back while composites waited may go now.
@@ -218,7 +219,7 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                     if (auto target = weakStore.lock()) {
                         if (pictureWidth > 0 && pictureWidth < image->width())
                             image = reducedPicture(*image, pictureWidth);
-                        target->setImage(artboardID, std::move(*image), fullWidth);
+                        storePicture(*target, artboardID, std::move(*image), fullWidth);
                     }
                     keepOverlayOf(board);
                 }
@@ -235,6 +236,7 @@ void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &boar
         return !strong || strong == board;
     });
     m_overlayKeepers.push_front(board);
+    m_core.noteHeldPictures(board->artboardID);
     // Until the document has come to rest once, its boards are being drawn, not edited:
     // keeping their full-size pictures would only add to what the first drawing takes.
     const int keptOverlays = m_restedOnce ? maxKeptOverlays : 1;
@@ -270,14 +272,44 @@ void BoardCompositor::releaseIdleReadbacks()
         return (now >= board.animatingUntil || board.animatingUntil <= board.newUntil) && !board.isPresetAnimating
             && !board.renderPassInFlight && board.compositeIssueSeq == board.compositeAppliedSeq;
     };
+    // The boards that hold a picture; those found holding none leave the set.
+    const auto holdingPictures = [&] {
+        return m_core.withState([&](RenderEngineState &state) {
+            std::vector<std::shared_ptr<RegisteredBoard>> holding;
+            for (auto it = state.holdingPictures.begin(); it != state.holdingPictures.end();) {
+                const std::shared_ptr<RegisteredBoard> board = state.registered.value(*it);
+                if (!board
+                    || (!board->cachedOverlay
+                        && (!board->readbackTexture || !OffscreenRenderPass::holdsPixels(*board->readbackTexture)))) {
+                    it = state.holdingPictures.erase(it);
+                    continue;
+                }
+                holding.push_back(board);
+                ++it;
+            }
+            return holding;
+        });
+    };
     // Nothing left to draw or composite: only the board shown last, the one being edited,
     // keeps its full-size pictures; the others were kept for edits that have ended.
-    const bool settled = m_core.withState([&](RenderEngineState &state) {
-        return state.dirtyQueue.isEmpty()
-            && std::all_of(state.registered.cbegin(), state.registered.cend(),
-                [&](const std::shared_ptr<RegisteredBoard> &board) { return isStill(*board); });
-    });
-    if (settled) {
+    const auto documentSettled = [&] {
+        return m_core.withState([&](RenderEngineState &state) {
+            return state.dirtyQueue.isEmpty()
+                && std::all_of(state.registered.cbegin(), state.registered.cend(),
+                    [&](const std::shared_ptr<RegisteredBoard> &board) { return isStill(*board); });
+        });
+    };
+    std::vector<std::shared_ptr<RegisteredBoard>> holding = holdingPictures();
+    // Whether the document is settled is asked only when the answer changes what is kept:
+    // every board is looked at for it.
+    const auto keptAlone = m_overlayKeepers.size() == 1 ? m_overlayKeepers.front().lock() : nullptr;
+    const bool keepersAsIfSettled = m_overlayKeepers.empty() || keptAlone;
+    const bool overlaysAsIfSettled = std::none_of(holding.cbegin(), holding.cend(),
+        [&](const std::shared_ptr<RegisteredBoard> &board) { return board->cachedOverlay && board != keptAlone; });
+    std::optional<bool> settled;
+    if (!m_restedOnce || !keepersAsIfSettled || !overlaysAsIfSettled)
+        settled = documentSettled();
+    if (settled.value_or(false)) {
         m_restedOnce = true;
         std::erase_if(m_overlayKeepers, [](const std::weak_ptr<RegisteredBoard> &kept) { return kept.expired(); });
         while (m_overlayKeepers.size() > 1) {
@@ -288,16 +320,9 @@ void BoardCompositor::releaseIdleReadbacks()
         // Overlays drawn for boards no longer kept (an export's, or one that ended after
         // its board was let go) go too.
         const auto shownLast = m_overlayKeepers.empty() ? nullptr : m_overlayKeepers.front().lock();
-        // Only the boards that hold one: a large document has few.
-        const auto boards = m_core.withState([&](RenderEngineState &state) {
-            std::vector<std::shared_ptr<RegisteredBoard>> holding;
-            for (const auto &board : std::as_const(state.registered))
-                if (board->cachedOverlay && board != shownLast)
-                    holding.push_back(board);
-            return holding;
-        });
-        for (const auto &board : boards)
-            board->cachedOverlay.reset();
+        for (const auto &board : holding)
+            if (board->cachedOverlay && board != shownLast)
+                board->cachedOverlay.reset();
     }
     QSet<const RegisteredBoard *> kept;
     for (const auto &keeper : m_overlayKeepers)
@@ -307,13 +332,14 @@ void BoardCompositor::releaseIdleReadbacks()
     bool moving = false;
     std::vector<QImage> released = m_core.withState([&](RenderEngineState &state) {
         std::vector<QImage> pixels;
-        for (const auto &board : std::as_const(state.registered)) {
+        for (const auto &board : holding) {
+            // Unregistered since they were gathered.
+            if (state.registered.value(board->artboardID) != board)
+                continue;
             // Spanning boards keep their pixels: a source lends its edges to its
             // neighbours' composites, and a neighbour is composited again whenever its
             // source is drawn. A board that only owes settle passes lets go: a pass that
             // draws the list it showed owes no new picture.
-            // The board's own fields first, the set of kept boards last: most boards of a
-            // large document let go long ago.
             if (!board->readbackComposited || board->exportHolds > 0 || !board->readbackTexture
                 || !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
                 continue;
@@ -329,9 +355,11 @@ void BoardCompositor::releaseIdleReadbacks()
         }
         return pixels;
     });
+    if (!released.empty() && !settled)
+        settled = documentSettled();
     // The last composites of a document coming to rest may end before its boards do, and
     // before the rest of its boards are drawn.
-    if ((moving || (!settled && m_overlayKeepers.size() > 1)) && !m_idleReleaseScheduled) {
+    if ((moving || (!settled.value_or(true) && m_overlayKeepers.size() > 1)) && !m_idleReleaseScheduled) {
         m_idleReleaseScheduled = true;
         m_lifeline.scheduleOnMain(idleReleaseDelay, [this] {
             m_idleReleaseScheduled = false;
@@ -343,13 +371,25 @@ void BoardCompositor::releaseIdleReadbacks()
     // Let go off the main thread, where the pool also frees what it will not keep: no
     // picture may be taken for a long while after a document came to rest, so a settled
     // one keeps none.
-    m_compositeQueue->start(handedOver([released = std::move(released), settled]() mutable {
+    m_compositeQueue->start(handedOver([released = std::move(released), settled = *settled]() mutable {
         released.clear();
         if (settled)
             Scene3DPictureBuffers::shared().clear();
         else
             Scene3DPictureBuffers::shared().trim();
     }));
+}
+
+void BoardCompositor::storePicture(ArtboardImageStore &store, const QUuid &artboardID, QImage image, int fullWidth)
+{
+    QImage replaced = store.image(artboardID);
+    store.setImage(artboardID, std::move(image), fullWidth);
+    // Unless the canvas still holds it, the picture replaced is freed here, off the main
+    // thread: giving a picture's memory back to the system took longer than the rest of
+    // storing it.
+    if (replaced.isNull() || !replaced.isDetached())
+        return;
+    m_compositeQueue->start(handedOver([replaced = std::move(replaced)]() mutable { replaced = QImage(); }));
 }
 
 bool BoardCompositor::redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture)
@@ -388,10 +428,11 @@ void BoardCompositor::recompositeNow(const QUuid &artboardID)
     const int width = shownPictureWidth(*store, artboardID, fullWidth, image->height());
     if (width < fullWidth)
         image = reducedPicture(*image, width);
-    store->setImage(artboardID, std::move(*image), fullWidth);
-    m_core.withState([&](RenderEngineState &) {
+    storePicture(*store, artboardID, std::move(*image), fullWidth);
+    m_core.withState([&](RenderEngineState &state) {
         if (inputs->board->readbackTexture == inputs->texture)
             inputs->board->readbackComposited = true;
+        state.holdingPictures.insert(artboardID);
     });
 }
 

@@ -63,6 +63,8 @@ private:
     // Main thread: whether the board's readback has lost its pixels; if so the board is
     // queued to be drawn again, and its composite follows that.
     bool redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture);
+    // Main thread: the board's new picture goes into the store.
+    void storePicture(ArtboardImageStore &store, const QUuid &artboardID, QImage image, int fullWidth);
 
     RenderEngineCore &m_core;
     // Newest first.

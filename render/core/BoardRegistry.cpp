@@ -115,7 +115,7 @@ void BoardRegistry::registerBoard(const VXArtboard &artboard, const std::optiona
     board->documentID = documentID;
     board->renderRoot->setName(QStringLiteral("OffscreenRoot-") + board->name);
     board->renderRoot->setEnabled(false);
-    m_core.renderVolume()->addChild(board->renderRoot);
+    m_core.hangBoardRoot(board->renderRoot);
     // A new board draws continuously for its first second.
     board->animatingUntil = now + 1;
     board->newUntil = board->animatingUntil;
@@ -212,10 +212,13 @@ void BoardRegistry::unregisterBoard(const QUuid &artboardID)
             CanvasDeviceMeshPicker::collectEntityIDs(*entity, leaving);
     }
     m_hitTester.pruneMeshes(leaving);
-    if (board->renderRoot)
-        board->renderRoot->removeFromParent();
-    if (m_core.lastVisibleRenderRootID == artboardID)
+    if (m_core.lastVisibleRenderRootID == artboardID) {
+        if (board->renderRoot)
+            m_core.showBoardRootGroup(*board->renderRoot, false);
         m_core.lastVisibleRenderRootID.reset();
+    }
+    if (board->renderRoot)
+        m_core.unhangBoardRoot(board->renderRoot);
     m_core.withState([&](RenderEngineState &state) { removeRegisteredBoard(state, artboardID); });
 }
 

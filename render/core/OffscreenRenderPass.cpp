@@ -317,13 +317,17 @@ void OffscreenRenderPass::showOnly(RegisteredBoard &board)
         if (m_core.lastVisibleRenderRootID) {
             const std::shared_ptr<RegisteredBoard> previous = m_core.withState(
                 [&](RenderEngineState &state) { return state.registered.value(*m_core.lastVisibleRenderRootID); });
-            if (previous && previous->renderRoot)
+            if (previous && previous->renderRoot) {
                 previous->renderRoot->setEnabled(false);
+                m_core.showBoardRootGroup(*previous->renderRoot, false);
+            }
         }
         m_core.lastVisibleRenderRootID = id;
     }
-    if (board.renderRoot)
+    if (board.renderRoot) {
         board.renderRoot->setEnabled(true);
+        m_core.showBoardRootGroup(*board.renderRoot, true);
+    }
 }
 
 void OffscreenRenderPass::aimCamera(const RegisteredBoard &board, Scene3DEntity *&activeCamera)

@@ -456,6 +456,21 @@ const std::shared_ptr<Scene3DEntity> &RenderEngineCore::renderVolume()
     return d->scene.renderVolume();
 }
 
+void RenderEngineCore::hangBoardRoot(const std::shared_ptr<Scene3DEntity> &root)
+{
+    d->scene.hangBoardRoot(root);
+}
+
+void RenderEngineCore::unhangBoardRoot(const std::shared_ptr<Scene3DEntity> &root)
+{
+    d->scene.unhangBoardRoot(root);
+}
+
+void RenderEngineCore::showBoardRootGroup(const Scene3DEntity &root, bool shown)
+{
+    d->scene.showGroupOf(root, shown);
+}
+
 const std::shared_ptr<Scene3DEntity> &RenderEngineCore::camera()
 {
     return d->scene.camera();
@@ -532,14 +547,28 @@ void RenderEngineCore::drainPendingCommandBuffers(std::function<void()> done)
 
 std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
 {
-    return OverlayRenderer::makeOverlayImage(board);
+    std::optional<QImage> overlay = OverlayRenderer::makeOverlayImage(board);
+    noteHeldPictures(board.artboardID);
+    return overlay;
 }
 
 void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
     std::function<void(std::optional<QImage>)> completion, bool interactive)
 {
     // The completion comes back later from the shared factory: not after the engine went.
-    OverlayRenderer::overlayImage(board, d->lifeline.guarded(std::move(completion)), interactive);
+    // The board may keep the overlay it answers with.
+    OverlayRenderer::overlayImage(board,
+        d->lifeline.guarded(
+            [this, artboardID = board->artboardID, completion = std::move(completion)](std::optional<QImage> overlay) {
+                noteHeldPictures(artboardID);
+                completion(std::move(overlay));
+            }),
+        interactive);
+}
+
+void RenderEngineCore::noteHeldPictures(const QUuid &artboardID)
+{
+    withState([&](RenderEngineState &state) { state.holdingPictures.insert(artboardID); });
 }
 
 // Board scene population

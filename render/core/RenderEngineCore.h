@@ -240,6 +240,11 @@ public:
     // Main thread: every board's render root hangs under the render volume; a board is
     // drawn through `camera` (perspective) or `orthoCamera`.
     [[nodiscard]] const std::shared_ptr<Scene3DEntity> &renderVolume();
+    // Main thread: hangs a board's root under the volume, as registration does, takes it
+    // off, and switches the part of the volume that holds it on or off.
+    void hangBoardRoot(const std::shared_ptr<Scene3DEntity> &root);
+    void unhangBoardRoot(const std::shared_ptr<Scene3DEntity> &root);
+    void showBoardRootGroup(const Scene3DEntity &root, bool shown);
     [[nodiscard]] const std::shared_ptr<Scene3DEntity> &camera();
     [[nodiscard]] const std::shared_ptr<Scene3DEntity> &orthoCamera();
     // Main thread: the board whose render root is the enabled one.
@@ -291,6 +296,9 @@ public:
     // `completion` runs on the main thread, unless the engine has gone by then.
     void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
         std::function<void(std::optional<QImage>)> completion, bool interactive = false);
+    // The board may hold pictures to let go of once idle: a drawn overlay or composited
+    // readback pixels.
+    void noteHeldPictures(const QUuid &artboardID);
 
     // Board scene population
     // Where the population pass waits; the hook hears of each wait as it ends, before

@@ -20,6 +20,10 @@ struct RenderEngineState {
     // Identities of command buffers committed and not yet completed.
     std::set<const void *> pendingCommandBuffers;
     QSet<QUuid> pendingPreRegistrationDirty;
+    // Boards that may hold a drawn overlay or composited readback pixels: more than those
+    // that do, never fewer. Letting go of idle boards' pictures looks only at these, as a
+    // large document has few among its boards.
+    QSet<QUuid> holdingPictures;
     // The renderer could make no context; it never tries again, so nothing will be drawn.
     bool renderingUnavailable = false;
 };

@@ -7,6 +7,15 @@
 
 namespace {
 
+// The board roots under the render volume, through the groups that hold them.
+std::size_t hungRoots(RenderEngineCore &engine)
+{
+    std::size_t roots = 0;
+    for (const auto &group : engine.renderVolume()->children())
+        roots += group->children().size();
+    return roots;
+}
+
 TEST_F(BoardsTest, MarkBeforeRegistrationIsKeptUntilRegistrationQueuesTheBoardOnce)
 {
     auto artboard = makeArtboard(1290, 2796);
@@ -29,14 +38,15 @@ TEST_F(BoardsTest, MarkBeforeRegistrationIsKeptUntilRegistrationQueuesTheBoardOn
     EXPECT_EQ(b->textureSize, QSize(1290, 2796));
     EXPECT_EQ(b->renderRoot->name(), QStringLiteral("OffscreenRoot-Board"));
     EXPECT_FALSE(b->renderRoot->isEnabled());
-    EXPECT_EQ(b->renderRoot->parent(), engine->renderVolume());
+    ASSERT_TRUE(b->renderRoot->parent());
+    EXPECT_EQ(b->renderRoot->parent()->parent(), engine->renderVolume());
 
     // A second registration keeps the first board.
     artboard->setName(QStringLiteral("Renamed"));
     engine->registerBoard(*artboard, std::nullopt);
     EXPECT_EQ(board(id), b);
     EXPECT_EQ(b->documentID, documentID);
-    EXPECT_EQ(engine->renderVolume()->children().size(), 1u);
+    EXPECT_EQ(hungRoots(*engine), 1u);
     EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
 }
 
@@ -184,7 +194,7 @@ TEST_F(BoardsTest, UnregisteringShelvesTexturesDetachesTheRootAndKeepsOtherBoard
     EXPECT_FALSE(board(second->id()));
     EXPECT_EQ(dirtyQueue(), (QList<QUuid> { first->id(), third->id() }));
     EXPECT_FALSE(b->renderRoot->parent());
-    EXPECT_EQ(engine->renderVolume()->children().size(), 2u);
+    EXPECT_EQ(hungRoots(*engine), 2u);
     EXPECT_FALSE(engine->lastVisibleRenderRootID.has_value());
     EXPECT_EQ(pendingPreRegistration(), pending);
     EXPECT_TRUE(engine->textureShelf().takeRenderTarget(140, 100).has_value());

@@ -648,3 +648,57 @@ TEST_F(FrontendTest, NewBoardsAndBoardsWithFramesInFlightLetGoOnceComposited)
     // The board composited last keeps its pictures for an edit.
     EXPECT_TRUE(holdsPixels(boards[3]));
 }
+
+TEST_F(FrontendTest, AtRestOnlyTheBoardEditedLastKeepsItsPixelsHoweverOftenEachIsDrawnAgain)
+{
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
+        boards.push_back(addBoard(20, 40));
+    const auto drawAtRest = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
+        locked([&](RenderEngineState &state) {
+            board->settlePassesRemaining = 0;
+            board->drawsOnUnasked = false;
+            state.dirtyQueue.removeAll(board->artboardID);
+        });
+        finishFrame(lastTicket);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    };
+    for (const auto &board : boards)
+        drawAtRest(board);
+    engine->releaseIdleReadbacks();
+    for (size_t i = 0; i < boards.size(); ++i)
+        EXPECT_EQ(holdsPixels(boards[i]), i + 1 == boards.size()) << i;
+
+    // Each edit finds its board without pixels: the board is drawn again and keeps them,
+    // the one edited before lets go.
+    for (const size_t edited : { size_t(0), size_t(3), size_t(0), boards.size() - 1, size_t(1) }) {
+        composites.clear();
+        engine->recompositeBlocks(boards[edited]->artboardID);
+        EXPECT_TRUE(composites.empty()) << edited;
+        drawAtRest(boards[edited]);
+        engine->releaseIdleReadbacks();
+        for (size_t i = 0; i < boards.size(); ++i)
+            EXPECT_EQ(holdsPixels(boards[i]), i == edited) << "edited " << edited << ", board " << i;
+    }
+}
+
+TEST_F(FrontendTest, AnOverlayDrawnForABoardNotBeingEditedGoesOnceTheDocumentRests)
+{
+    engine->releaseIdleReadbacks();
+    const auto edited = addBoard(20, 40);
+    givePictures(*edited);
+    compositeAlone(edited);
+    // As an export draws a board's overlay ahead of composing it.
+    const auto other = addBoard(20, 40);
+    other->textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) };
+    ASSERT_TRUE(engine->makeOverlayImage(*other));
+    ASSERT_TRUE(other->cachedOverlay.has_value());
+
+    engine->releaseIdleReadbacks();
+    EXPECT_FALSE(other->cachedOverlay.has_value());
+    EXPECT_TRUE(edited->cachedOverlay.has_value());
+    EXPECT_TRUE(holdsPixels(edited));
+}

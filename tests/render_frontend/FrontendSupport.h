@@ -89,7 +89,7 @@ protected:
         board->renderRoot = Scene3DEntity::make();
         // As registration does: the root hangs under the render volume, switched off.
         board->renderRoot->setEnabled(false);
-        engine->renderVolume()->addChild(board->renderRoot);
+        engine->hangBoardRoot(board->renderRoot);
         engine->withState([&](RenderEngineState &state) { state.registered.insert(board->artboardID, board); });
         return board;
     }

@@ -2,6 +2,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/board/ArtboardImageStore.h"
+#include "render/board/BoardRenderScene.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/core/OffscreenRenderPass.h"
 #include "render/core/RenderEngineCore.h"
@@ -75,7 +76,7 @@ protected:
             board->renderRoot->addChild(device(*screen));
         // As registration does: the root hangs under the render volume, switched off.
         board->renderRoot->setEnabled(false);
-        engine->renderVolume()->addChild(board->renderRoot);
+        engine->hangBoardRoot(board->renderRoot);
         engine->withState([&](RenderEngineState &state) { state.registered.insert(board->artboardID, board); });
         return board;
     }
@@ -127,6 +128,29 @@ TEST_F(RenderPixels, TheScreenColourShowsAtTheScreenCentreAndTheBackgroundAtTheC
         EXPECT_NEAR(c.green(), background.green(), 3);
         EXPECT_NEAR(c.blue(), background.blue(), 3);
         EXPECT_EQ(c.alpha(), 255);
+    }
+}
+
+TEST_F(RenderPixels, EachOfManyBoardsShowsItsOwnDeviceWhicheverBoardWasDrawnBefore)
+{
+    // More boards than the render volume holds in one group, each with a screen of its own.
+    const int count = int(BoardRenderScene::rootsPerGroup) + 3;
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    std::vector<QColor> screens;
+    for (int i = 0; i < count; ++i) {
+        screens.push_back(QColor::fromHsv(i * 300 / count, 255, 220));
+        boards.push_back(addBoard({ 40, 80 }, Qt::white, screens.back()));
+    }
+    SKIP_WITHOUT_OPENGL(renderAndComposite(*boards.back()));
+    // From one group to the other, within one, and back.
+    for (const int drawn : { count - 1, 0, 1, count - 2 }) {
+        if (drawn != count - 1)
+            ASSERT_TRUE(renderAndComposite(*boards[size_t(drawn)]));
+        const QColor centre = store->image(boards[size_t(drawn)]->artboardID).pixelColor(20, 40);
+        const QColor screen = screens[size_t(drawn)];
+        EXPECT_NEAR(centre.red(), screen.red(), 3) << drawn;
+        EXPECT_NEAR(centre.green(), screen.green(), 3) << drawn;
+        EXPECT_NEAR(centre.blue(), screen.blue(), 3) << drawn;
     }
 }
 
