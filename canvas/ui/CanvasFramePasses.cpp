@@ -98,7 +98,7 @@ void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
 
 void CanvasFramePasses::repaintChangedPictures(const ArtboardImageStore &store)
 {
-    // A store written in a reaction's watched reads: what is looked at here is no part of them.
+    // The store may be written while a reaction's reads are watched: these reads are not its.
     ObservationTracking::untracked([&] {
         // A board's new picture, as one board after another draws, owes its tile alone;
         // the pictures of boards the frame did not draw owe nothing.
