@@ -232,6 +232,7 @@ QRegion CanvasBoardPainter::opaqueTileCover(const QPainter &p, QSizeF size, Canv
 void CanvasBoardPainter::drawArtboardTiles(
     QPainter &p, QSizeF size, CanvasPaintScene &scene, double now, EntranceFrame &entrance)
 {
+    m_picturesSeen.clear();
     if (!scene.images)
         return;
     CanvasViewState &state = scene.state;
@@ -258,17 +259,26 @@ void CanvasBoardPainter::drawArtboardTiles(
             if (const auto placed = m_tilePlacement(id))
                 tile = *placed;
         }
-        // Boards up to a view away are told too, so they are composited at the width they
-        // will show at before they scroll in.
-        if (aheadOfView(size).intersects(tile))
-            scene.images->showAtWidth(id, zoomStepWidth(tile.width() * std::max(scene.displayScale, 1.0)));
-        else if (!keptAroundView(size).intersects(tile))
-            m_boards.remove(id);
-        if (!isOnCanvas(tile, size))
-            return;
-        tile = pixelAligned(tile, scene.displayScale);
         const auto found = images.constFind(id);
         const QImage *image = found == images.cend() ? nullptr : &found.value();
+        const bool onCanvas = isOnCanvas(tile, size);
+        // Boards up to a view away are told too, so they are composited at the width they
+        // will show at before they scroll in.
+        if (aheadOfView(size).intersects(tile)) {
+            const int width = zoomStepWidth(tile.width() * std::max(scene.displayScale, 1.0));
+            scene.images->showAtWidth(id, width);
+            if (!onCanvas)
+                m_picturesSeen.push_back({ id, image ? image->cacheKey() : 0, {}, width });
+        } else if (!keptAroundView(size).intersects(tile)) {
+            m_boards.remove(id);
+        }
+        if (!onCanvas)
+            return;
+        tile = pixelAligned(tile, scene.displayScale);
+        // The sprite's and the waiting tile's shadow, with a pixel for the rounding.
+        const double pad = shadowBlur * 2 + shadowOffsetY + 2;
+        m_picturesSeen.push_back(
+            { id, image ? image->cacheKey() : 0, tile.adjusted(-pad, -pad, pad, pad).toAlignedRect(), 0 });
         if (state.entrance.contains(id)) {
             entrance.drawn.insert(id);
             if (state.entrance.awaitingFirstBake.contains(id) && image) {
@@ -412,6 +422,28 @@ bool CanvasBoardPainter::prepareSpritesAhead(QSizeF size, CanvasPaintScene &scen
         boardSprite(id, found.value(), tile, scene);
     }
     return false;
+}
+
+CanvasBoardPainter::PictureChanges CanvasBoardPainter::takePictureChanges(const ArtboardImageStore &images)
+{
+    PictureChanges changes;
+    const auto &stored = images.images();
+    for (PictureSeen &seen : m_picturesSeen) {
+        const auto found = stored.constFind(seen.id);
+        const qint64 key = found == stored.cend() ? 0 : found.value().cacheKey();
+        if (key == seen.imageKey)
+            continue;
+        seen.imageKey = key;
+        changes.changed.push_back(seen.id);
+        if (!seen.area.isEmpty()) {
+            changes.damage += seen.area;
+            continue;
+        }
+        // As the frame that would have been painted for it tells the store.
+        images.showAtWidth(seen.id, seen.aheadWidth);
+        changes.ahead = true;
+    }
+    return changes;
 }
 
 CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class ArtboardImageStore;
 class QPainter;
@@ -160,6 +161,18 @@ public:
     // that scrolls them in then only copies them.
     bool prepareSpritesAhead(QSizeF size, CanvasPaintScene &scene, std::chrono::nanoseconds budget);
 
+    // What the store's pictures changed since the last tile pass, of the boards it drew
+    // or told ahead; those others draw nothing from them.
+    struct PictureChanges {
+        // Where the changed tiles, with their shadows, were drawn.
+        QRegion damage;
+        std::vector<QUuid> changed;
+        // A changed board lies ahead of the view: its picture is drawn ahead again.
+        bool ahead = false;
+    };
+    // Takes them: asked again, the same change is not told twice.
+    [[nodiscard]] PictureChanges takePictureChanges(const ArtboardImageStore &images);
+
     // How many board images were scaled, for the checks of the caches.
     [[nodiscard]] int scaledImageCount() const { return m_scaledImageCount; }
     // How many waiting tiles were drawn afresh rather than copied.
@@ -203,6 +216,15 @@ private:
     // empty where the painter's transform would not meet them exactly.
     [[nodiscard]] QRegion opaqueTileCover(const QPainter &p, QSizeF size, CanvasPaintScene &scene) const;
     void drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr);
+    // A board the last tile pass told ahead or drew: the picture it found (0 for none),
+    // and where it drew the tile with its shadow, or, off the canvas, the width it told.
+    struct PictureSeen {
+        QUuid id;
+        qint64 imageKey = 0;
+        QRect area;
+        int aheadWidth = 0;
+    };
+    std::vector<PictureSeen> m_picturesSeen;
     QHash<QUuid, BoardSprite> m_boards;
     // The shadow pictures, shared by the boards' pictures and the waiting tiles.
     QHash<quint64, QImage> m_shadows;

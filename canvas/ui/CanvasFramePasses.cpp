@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardGroup.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/operations/DeviceOperations.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
@@ -11,10 +12,12 @@
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/view/CanvasViewState.h"
 #include "platform/ObservationEachTracking.h"
+#include "render/board/ArtboardImageStore.h"
 
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -83,11 +86,38 @@ void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
             // reaction, which reads every title and tells what the list's change owes.
             if (key == "artboards" && &object == &m_viewModel->registrar() && m_host.listChanged)
                 m_host.listChanged(key, object);
+            else if (const ArtboardImageStore *store = m_host.imageStore();
+                     key == "images" && store && &object == &store->registrar())
+                repaintChangedPictures(*store);
             else if (key != "name")
                 m_view.update();
         },
         ObservationRegistrar::Phase::DidSet);
     m_paintedOnce = true;
+}
+
+void CanvasFramePasses::repaintChangedPictures(const ArtboardImageStore &store)
+{
+    // The store may be written while a reaction's reads are watched: these reads are not its.
+    ObservationTracking::untracked([&] {
+        // A board's new picture, as one board after another draws, owes its tile alone;
+        // the pictures of boards the frame did not draw owe nothing.
+        const auto changes = m_painter.takePictureChanges(store);
+        if (changes.changed.empty())
+            return;
+        // Where cards enter or tiles move, or a device's handles reach beyond its board,
+        // the whole canvas, as any frame.
+        const auto device = DeviceOperations(*m_viewModel).canvasDeviceSelection();
+        if (!m_state.entrance.isEmpty() || m_titleReorder.isRunning()
+            || (device && std::ranges::find(changes.changed, device->artboardID) != changes.changed.end())) {
+            m_view.update();
+            return;
+        }
+        if (!changes.damage.isEmpty())
+            m_view.update(changes.damage);
+        if (changes.ahead)
+            queueSpritesAhead();
+    });
 }
 
 void CanvasFramePasses::queueSpritesAhead()

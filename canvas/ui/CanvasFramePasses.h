@@ -65,6 +65,8 @@ public:
     void prepareFirstFrame();
 
 private:
+    void repaintChangedPictures(const ArtboardImageStore &store);
+
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     CanvasViewState &m_state;
     QWidget &m_view;
