@@ -44,15 +44,22 @@ void CanvasAddTiles::sync()
         if (button->geometry() != frame)
             button->setGeometry(frame);
     }
+    // Out of the table before they are hidden: hiding the button the pointer was last on
+    // tells the canvas the pointer came or went, and its cursor update syncs the tiles again
+    // from inside the hide.
+    QList<CanvasGroupAddButton *> gone;
     for (auto it = m_buttons.begin(); it != m_buttons.end();) {
         if (shown.contains(it.key())) {
             ++it;
         } else {
-            // Gone from the canvas at once, not when the event loop gets to deleting it.
-            it.value()->hide();
-            it.value()->deleteLater();
+            gone.append(it.value());
             it = m_buttons.erase(it);
         }
+    }
+    for (CanvasGroupAddButton *button : std::as_const(gone)) {
+        // Gone from the canvas at once, not when the event loop gets to deleting it.
+        button->hide();
+        button->deleteLater();
     }
 }
 

@@ -20,7 +20,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -513,6 +515,51 @@ TEST_F(CanvasWidgetTest, TheCanvasDrawsItsAddTilesAsTheButtonsWouldPaintThemselv
     EXPECT_NE(disabled, hovered);
     EXPECT_NE(disabled, resting);
     EXPECT_EQ(disabled, tile(false));
+}
+
+// The boards move away while the pointer, last on their group's add tile, rests beside the
+// canvas, the window's columns having moved under it: hiding the tile tells the canvas the
+// pointer has left, and the canvas syncs its tiles again from inside the hide. The tile
+// goes, and comes back with its boards.
+TEST_F(CanvasWidgetTest, AnAddTileHiddenAsThePointerLeavesTheCanvasGoesAndComesBack)
+{
+    auto viewModel = open(twoRows());
+    QWidget window;
+    window.resize(1500, 800);
+    auto *canvas = new VXCanvasExperimental(viewModel, nullptr, false, {}, scheduler, &window);
+    canvas->setGeometry(0, 0, 1200, 800);
+    QWidget beside(&window);
+    beside.setGeometry(1200, 0, 300, 800);
+    window.show();
+    canvas->zoomToFit();
+    settle(*canvas);
+    canvas->evaluateNow();
+    const QString name = QStringLiteral("canvas.addArtboard.") + canvasExperimentalIphone;
+    auto *button = canvas->findChild<CanvasGroupAddButton *>(name);
+    ASSERT_NE(button, nullptr);
+    // The pointer comes to rest on the tile, as the window system tells the window...
+    const QPoint onTile = button->mapTo(&window, button->rect().center());
+    QEnterEvent enter(onTile, onTile, window.mapToGlobal(onTile));
+    QApplication::sendEvent(window.windowHandle(), &enter);
+    ASSERT_TRUE(button->underMouse());
+    // ...and is beside the canvas, without having moved, when the tile goes.
+    const QPoint pointerBefore = QCursor::pos();
+    QCursor::setPos(beside.mapToGlobal(beside.rect().center()));
+
+    const QPointF home = canvas->camera().offset();
+    canvas->camera().setOffset(home + QPointF(3 * canvas->width(), 0));
+    canvas->evaluateNow();
+    EXPECT_FALSE(canvas->underMouse());
+    EXPECT_TRUE(beside.underMouse());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(canvas->findChildren<CanvasGroupAddButton *>(name).isEmpty());
+
+    canvas->camera().setOffset(home);
+    canvas->evaluateNow();
+    const auto back = canvas->findChildren<CanvasGroupAddButton *>(name);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_TRUE(back.front()->isVisible());
+    QCursor::setPos(pointerBefore);
 }
 
 // The pointer's entry eases the tile into its hovered look (and its "Add Artboard" in) instead of
