@@ -8,10 +8,19 @@
 #include <unordered_map>
 
 struct ObservationRegistrar::State {
+    // Marked on cancelling, so an announcement under way passes it by: its owner may be gone.
+    struct Callee {
+        explicit Callee(Handler handler)
+            : handler(std::move(handler))
+        {
+        }
+        Handler handler;
+        std::atomic<bool> cancelled = false;
+    };
     struct Observer {
         unsigned long long id;
         std::vector<ObservationKey> keys; // empty: every key
-        std::shared_ptr<Handler> handler;
+        std::shared_ptr<Callee> callee;
         bool wants(ObservationKey key) const
         {
             return keys.empty() || std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -25,18 +34,19 @@ struct ObservationRegistrar::State {
 
     void announce(ObservationKey key, Phase phase)
     {
-        std::vector<std::shared_ptr<Handler>> targets;
+        std::vector<std::shared_ptr<Callee>> targets;
         {
             std::lock_guard lock(mutex);
             if (observers.empty())
                 return;
             for (const auto &o : observers)
                 if (o.wants(key))
-                    targets.push_back(o.handler);
+                    targets.push_back(o.callee);
         }
         // Outside the lock: handlers may cancel or add observers.
-        for (const auto &h : targets)
-            (*h)(key, phase);
+        for (const auto &target : targets)
+            if (!target->cancelled)
+                target->handler(key, phase);
     }
 };
 
@@ -86,13 +96,19 @@ Cancellable addObserver(const std::shared_ptr<ObservationRegistrar::State> &stat
         std::lock_guard lock(state->mutex);
         id = ++state->nextId;
         state->observers.push_back(
-            { id, std::move(keys), std::make_shared<ObservationRegistrar::Handler>(std::move(handler)) });
+            { id, std::move(keys), std::make_shared<ObservationRegistrar::State::Callee>(std::move(handler)) });
     }
     std::weak_ptr<ObservationRegistrar::State> weak = state;
     return Cancellable([weak, id] {
         if (auto s = weak.lock()) {
             std::lock_guard lock(s->mutex);
-            std::erase_if(s->observers, [id](const auto &o) { return o.id == id; });
+            auto &observers = s->observers;
+            const auto found
+                = std::find_if(observers.begin(), observers.end(), [id](const auto &o) { return o.id == id; });
+            if (found != observers.end()) {
+                found->callee->cancelled = true;
+                observers.erase(found);
+            }
         }
     });
 }

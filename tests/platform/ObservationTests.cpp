@@ -70,6 +70,30 @@ TEST(Observation, ObserverOfOneKeyIgnoresOthersAndStopsWhenCancelled)
     EXPECT_EQ(calls, 2);
 }
 
+TEST(Observation, AnAnnouncementPassesByObserversCancelledDuringIt)
+{
+    Box box;
+    std::vector<std::string> calls;
+    Cancellable first, second, third;
+    first = box.registrar().observe({ "value" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+        if (phase == ObservationRegistrar::Phase::DidSet)
+            calls.push_back("first");
+    });
+    second = box.registrar().observe({ "value" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+        if (phase != ObservationRegistrar::Phase::DidSet)
+            return;
+        calls.push_back("second");
+        third.cancel();
+    });
+    third = box.registrar().observe({ "value" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+        if (phase == ObservationRegistrar::Phase::DidSet)
+            calls.push_back("third");
+    });
+    box.setValue(1);
+    box.setValue(2);
+    EXPECT_EQ(calls, (std::vector<std::string> { "first", "second", "first", "second" }));
+}
+
 TEST(Observation, TrackingFiresOnceForPropertiesRead)
 {
     Box a, b;
