@@ -17,6 +17,7 @@
 #include "render/engine/RenderEngine.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/engine/RenderEngineService.h"
+#include "tests/app/TestArtboards.h"
 #include "tests/app/WaitUntil.h"
 #include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
@@ -73,12 +74,7 @@ protected:
         document->setNeedsTemplateChooser(false);
         auto &viewModel = *document->viewModel();
         for (int i = 0; i < boardCount; ++i) {
-            VXArtboard::Init init;
-            init.name = QStringLiteral("Screen %1").arg(i + 1);
-            init.sizePresetID = QStringLiteral("app_store_iphone");
-            init.size = { 1.6125f, 3.495f };
-            init.position = { float(i) * 2, 0, 0 };
-            init.sequenceIndex = i;
+            VXArtboard::Init init = iphoneScreenInRow(i);
             init.textBlocks
                 = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Title %1").arg(i)) };
             viewModel.appendArtboards({ VXArtboard::make(std::move(init)) });

@@ -19,6 +19,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "tests/app/TestArtboards.h"
 #include "tests/app/WaitUntil.h"
 #include "tests/support/ScopedServices.h"
 #include "translation/ui/LanguageAddSheet.h"
@@ -65,12 +66,7 @@ protected:
         document->setNeedsTemplateChooser(false);
         auto &viewModel = *document->viewModel();
         for (int i = 0; i < 2; ++i) {
-            VXArtboard::Init init;
-            init.name = QStringLiteral("Screen %1").arg(i + 1);
-            init.sizePresetID = QStringLiteral("app_store_iphone");
-            init.size = { 1.6125f, 3.495f };
-            init.position = { float(i) * 2, 0, 0 };
-            init.sequenceIndex = i;
+            VXArtboard::Init init = iphoneScreenInRow(i);
             init.models = { std::make_shared<VXModelInstance>(QStringLiteral("iPhone17ProMax")) };
             viewModel.appendArtboards({ VXArtboard::make(std::move(init)) });
         }

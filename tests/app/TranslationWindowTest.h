@@ -15,6 +15,7 @@
 #include "model/core/VXTextBlock.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "tests/app/TestArtboards.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
@@ -79,12 +80,7 @@ public:
         document->setNeedsTemplateChooser(false);
         auto &viewModel = *document->viewModel();
         for (int i = 0; i < 3; ++i) {
-            VXArtboard::Init init;
-            init.name = QStringLiteral("Screen %1").arg(i + 1);
-            init.sizePresetID = QStringLiteral("app_store_iphone");
-            init.size = { 1.6125f, 3.495f };
-            init.position = { float(i) * 2, 0, 0 };
-            init.sequenceIndex = i;
+            VXArtboard::Init init = iphoneScreenInRow(i);
             init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Title %1").arg(i)),
                 VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Subtitle %1").arg(i)) };
             viewModel.appendArtboards({ VXArtboard::make(std::move(init)) });

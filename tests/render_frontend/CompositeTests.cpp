@@ -516,21 +516,8 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
         boards.push_back(addBoard(20, 40));
     // Each board drawn once and composited, as a document comes to rest.
-    const auto drawAtRest = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        composites.clear();
-        ASSERT_TRUE(drawFrame({ board->artboardID }));
-        locked([&](RenderEngineState &state) {
-            board->settlePassesRemaining = 0;
-            board->drawsOnUnasked = false;
-            state.dirtyQueue.removeAll(board->artboardID);
-        });
-        finishFrame(lastTicket);
-        ASSERT_EQ(composites.size(), 1u);
-        EXPECT_FALSE(composites.front().request.texture.isNull());
-        resumeComposite(0);
-    };
     for (const auto &board : boards)
-        drawAtRest(board);
+        drawAndCompositeAtRest(board);
     for (size_t i = 0; i < boards.size(); ++i) {
         EXPECT_EQ(holdsPixels(boards[i]), i >= 2) << i;
         // The board still counts as drawn: its devices can be hit.
@@ -548,7 +535,7 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     EXPECT_EQ(locked([&](RenderEngineState &state) { return state.dirtyQueue; }),
         (QList<QUuid> { boards[0]->artboardID, boards[5]->artboardID }));
     locked([&](RenderEngineState &state) { state.dirtyQueue.removeAll(boards[5]->artboardID); });
-    drawAtRest(boards[0]);
+    drawAndCompositeAtRest(boards[0]);
     EXPECT_EQ(readbacks, readbacksBefore + 1);
     EXPECT_TRUE(holdsPixels(boards[0]));
     // It is among the boards shown last now; the oldest of those let go instead.
@@ -558,9 +545,9 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     // An export composing a board keeps its pixels until it lets it go.
     locked([&](RenderEngineState &) { ++boards[3]->exportHolds; });
     for (int i = 4; i < int(boards.size()); ++i)
-        drawAtRest(boards[size_t(i)]);
-    drawAtRest(boards[1]);
-    drawAtRest(boards[2]);
+        drawAndCompositeAtRest(boards[size_t(i)]);
+    drawAndCompositeAtRest(boards[1]);
+    drawAndCompositeAtRest(boards[2]);
     EXPECT_TRUE(holdsPixels(boards[3]));
     std::optional<std::variant<QImage, LiveExportError>> exported;
     engine->composeExportImage(boards[3]->artboardID, true, false, 1,
@@ -654,20 +641,8 @@ TEST_F(FrontendTest, AtRestOnlyTheBoardEditedLastKeepsItsPixelsHoweverOftenEachI
     std::vector<std::shared_ptr<RegisteredBoard>> boards;
     for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i)
         boards.push_back(addBoard(20, 40));
-    const auto drawAtRest = [&](const std::shared_ptr<RegisteredBoard> &board) {
-        composites.clear();
-        ASSERT_TRUE(drawFrame({ board->artboardID }));
-        locked([&](RenderEngineState &state) {
-            board->settlePassesRemaining = 0;
-            board->drawsOnUnasked = false;
-            state.dirtyQueue.removeAll(board->artboardID);
-        });
-        finishFrame(lastTicket);
-        ASSERT_EQ(composites.size(), 1u);
-        resumeComposite(0);
-    };
     for (const auto &board : boards)
-        drawAtRest(board);
+        drawAndCompositeAtRest(board);
     engine->releaseIdleReadbacks();
     for (size_t i = 0; i < boards.size(); ++i)
         EXPECT_EQ(holdsPixels(boards[i]), i + 1 == boards.size()) << i;
@@ -678,7 +653,7 @@ TEST_F(FrontendTest, AtRestOnlyTheBoardEditedLastKeepsItsPixelsHoweverOftenEachI
         composites.clear();
         engine->recompositeBlocks(boards[edited]->artboardID);
         EXPECT_TRUE(composites.empty()) << edited;
-        drawAtRest(boards[edited]);
+        drawAndCompositeAtRest(boards[edited]);
         engine->releaseIdleReadbacks();
         for (size_t i = 0; i < boards.size(); ++i)
             EXPECT_EQ(holdsPixels(boards[i]), i == edited) << "edited " << edited << ", board " << i;

@@ -175,6 +175,23 @@ protected:
         resumeComposite(0);
     }
 
+    // Draws the board alone as a document coming to rest draws it, owing nothing more, and
+    // runs its composite.
+    void drawAndCompositeAtRest(const std::shared_ptr<RegisteredBoard> &board)
+    {
+        composites.clear();
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
+        locked([&](RenderEngineState &state) {
+            board->settlePassesRemaining = 0;
+            board->drawsOnUnasked = false;
+            state.dirtyQueue.removeAll(board->artboardID);
+        });
+        finishFrame(lastTicket);
+        ASSERT_EQ(composites.size(), 1u);
+        EXPECT_FALSE(composites.front().request.texture.isNull());
+        resumeComposite(0);
+    }
+
     // Runs the delayed main-thread work that is due, moving the clock by its delay.
     void runScheduled()
     {

@@ -25,12 +25,6 @@ namespace {
 const QString entranceIphone = QStringLiteral("app_store_iphone");
 const QColor cardColour = QColor::fromRgbF(0.2f, 0.7f, 0.3f);
 
-bool isNearColour(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3
-        && std::abs(qBlue(a) - qBlue(b)) <= 3;
-}
-
 class CanvasEntranceFramesTest : public ::testing::Test, protected CanvasWidgetServices
 {
 protected:
@@ -126,7 +120,7 @@ TEST_F(CanvasEntranceFramesTest, AfterEveryFrameOfAnEntranceTheWindowShowsWhatAW
     }
     // The card grows over 0.3 s of frames and the title comes with its end.
     EXPECT_GE(changed, 9);
-    EXPECT_TRUE(isNearColour(before.pixel(inTile(*added)), cardColour.rgb()));
+    EXPECT_TRUE(CanvasPictures::isNearColour(before.pixel(inTile(*added)), cardColour.rgb()));
     EXPECT_TRUE(engine->callsNamed("registerBoard").contains(FakeRenderEngine::key(added->id())));
     EXPECT_TRUE(canvas->state().entrance.awaitingFirstBake.contains(added->id()));
 }
@@ -143,7 +137,7 @@ TEST_F(CanvasEntranceFramesTest, ACardWaitingForItsFirstImageTakesNoFramesAndThe
     EXPECT_FALSE(canvas->isFrameTimerActive());
     EXPECT_TRUE(recorder.painted.isEmpty());
     const QImage waiting = CanvasPictures::expectShownAsPainted(*canvas, "waiting");
-    EXPECT_TRUE(isNearColour(waiting.pixel(inTile(*added)), cardColour.rgb()));
+    EXPECT_TRUE(CanvasPictures::isNearColour(waiting.pixel(inTile(*added)), cardColour.rgb()));
 
     engine->artboardImageStore().setImage(added->id(), CanvasPictures::board(Qt::red));
     QCoreApplication::sendPostedEvents();
@@ -151,7 +145,7 @@ TEST_F(CanvasEntranceFramesTest, ACardWaitingForItsFirstImageTakesNoFramesAndThe
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(canvas->isFrameTimerActive());
     const QImage shown = CanvasPictures::expectShownAsPainted(*canvas, "image arrived");
-    EXPECT_TRUE(isNearColour(shown.pixel(inTile(*added)), QColor(Qt::red).rgb()));
+    EXPECT_TRUE(CanvasPictures::isNearColour(shown.pixel(inTile(*added)), QColor(Qt::red).rgb()));
 }
 
 // An image that came while the card played is in the store at the commit: no arrival
@@ -170,7 +164,7 @@ TEST_F(CanvasEntranceFramesTest, AnImageAtHandAtTheCommitReplacesTheCardInTheNex
     EXPECT_FALSE(canvas->state().entrance.contains(added->id()));
     EXPECT_FALSE(canvas->isFrameTimerActive());
     const QImage shown = CanvasPictures::expectShownAsPainted(*canvas, "committed");
-    EXPECT_TRUE(isNearColour(shown.pixel(inTile(*added)), QColor(Qt::red).rgb()));
+    EXPECT_TRUE(CanvasPictures::isNearColour(shown.pixel(inTile(*added)), QColor(Qt::red).rgb()));
 }
 
 TEST_F(CanvasEntranceFramesTest, AnEntranceOffTheCanvasPaintsNothingAndStillRegistersItsBoard)

@@ -27,12 +27,6 @@ const QColor newColour(200, 60, 40);
 // A tile's shadow and outline reach this far beyond it.
 constexpr int shadowReach = 16;
 
-bool isCloseTo(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3
-        && std::abs(qBlue(a) - qBlue(b)) <= 3;
-}
-
 class CanvasPictureRepaintTest : public ::testing::Test, protected CanvasWidgetServices
 {
 protected:
@@ -143,9 +137,10 @@ TEST_F(CanvasPictureRepaintTest, APictureOnTheCanvasRepaintsItsTileAloneAndShows
         EXPECT_FALSE(recorder.painted.contains(tile(*neighbour).center())) << when;
         settle();
         const QImage shown = CanvasPictures::expectShownAsPainted(*canvas, when);
-        EXPECT_EQ(isCloseTo(shown.pixel(inTile(*board)), newColour.rgb()), picture.has_value()) << when;
-        EXPECT_FALSE(isCloseTo(shown.pixel(inTile(*board)), shownColour.rgb())) << when;
-        EXPECT_TRUE(isCloseTo(shown.pixel(inTile(*neighbour)), shownColour.rgb())) << when;
+        EXPECT_EQ(CanvasPictures::isNearColour(shown.pixel(inTile(*board)), newColour.rgb()), picture.has_value())
+            << when;
+        EXPECT_FALSE(CanvasPictures::isNearColour(shown.pixel(inTile(*board)), shownColour.rgb())) << when;
+        EXPECT_TRUE(CanvasPictures::isNearColour(shown.pixel(inTile(*neighbour)), shownColour.rgb())) << when;
     }
 }
 
@@ -176,7 +171,9 @@ TEST_F(CanvasPictureRepaintTest, APictureOffTheCanvasPaintsNothingAndShowsOnceIt
         const QRectF at = canvas->tileScreenRect(*boards.front());
         scrollTo(*board);
         ASSERT_TRUE(onCanvas(*board)) << c.name;
-        EXPECT_TRUE(isCloseTo(CanvasPictures::onScreen(*canvas).pixel(inTile(*board)), newColour.rgb())) << c.name;
+        EXPECT_TRUE(
+            CanvasPictures::isNearColour(CanvasPictures::onScreen(*canvas).pixel(inTile(*board)), newColour.rgb()))
+            << c.name;
         // Back to where the row starts for the next case.
         canvas->camera().setOffset(
             canvas->camera().offset() + QPointF(at.left() - canvas->tileScreenRect(*boards.front()).left(), 0));

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -26,6 +27,13 @@ inline QImage board(QColor colour)
 inline QImage onScreen(const QWidget &canvas)
 {
     return canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether two pixels differ by no more than the rounding of a blended picture.
+inline bool isNearColour(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3
+        && std::abs(qBlue(a) - qBlue(b)) <= 3;
 }
 
 // The window against a whole paint of the canvas now; what it holds.
