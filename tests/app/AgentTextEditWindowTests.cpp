@@ -180,9 +180,9 @@ TEST_F(AgentTextEditWindowTest, TheCanvasShowsTheEditedBoardAsAWholePaintAndUndo
         ASSERT_TRUE(waitUntil([&] { return !nearlyEqual(pictures().image(board.id()), oldPicture); })) << c.name;
         settle();
         const QImage edited = expectShownAsPainted(c.name);
-        if (onCanvas(board))
+        if (onCanvas(board)) {
             EXPECT_FALSE(nearlyEqual(tileShown(edited, board), tileShown(before, board))) << c.name;
-        else
+        } else
             EXPECT_EQ(edited, before) << c.name;
 
         window->undoCoordinator()->undo();

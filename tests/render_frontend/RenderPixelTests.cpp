@@ -144,8 +144,9 @@ TEST_F(RenderPixels, EachOfManyBoardsShowsItsOwnDeviceWhicheverBoardWasDrawnBefo
     SKIP_WITHOUT_OPENGL(renderAndComposite(*boards.back()));
     // From one group to the other, within one, and back.
     for (const int drawn : { count - 1, 0, 1, count - 2 }) {
-        if (drawn != count - 1)
+        if (drawn != count - 1) {
             ASSERT_TRUE(renderAndComposite(*boards[size_t(drawn)]));
+        }
         const QColor centre = store->image(boards[size_t(drawn)]->artboardID).pixelColor(20, 40);
         const QColor screen = screens[size_t(drawn)];
         EXPECT_NEAR(centre.red(), screen.red(), 3) << drawn;

@@ -108,8 +108,9 @@ TEST_F(NavigatorRowPlanTest, BoardsJoiningTheEndTakeTheRowsAFreshPlanGivesThemOr
         const QStringList expected = c.applied ? rows(planned()->model) : before;
         EXPECT_EQ(
             rows(kept->model).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
-        if (c.grew)
+        if (c.grew) {
             EXPECT_NE(rows(kept->model), before);
+        }
         kept.reset();
         navigator.reset();
         vm->tearDown();
