@@ -26,6 +26,13 @@ struct VXCanvasViewModel::Private {
     // Where each id stands in `artboards`, made on the first look-up after the list changed:
     // every edit looks its board up, and a large document's list was scanned for it.
     mutable std::optional<QHash<QUuid, size_t>> artboardIndex;
+    // Where the boards of each parent stand in `artboards`, made on the first look-up after
+    // the list or a board's parent changed: every text edit of a base looks for its variants.
+    mutable QHash<QUuid, std::vector<size_t>> parentIndex;
+    // Held weakly by the boards' watches: an announcement already under way may reach one
+    // after this is gone.
+    std::shared_ptr<bool> parentIndexValid = std::make_shared<bool>(false);
+    mutable std::vector<Cancellable> parentWatches;
     Observed<std::optional<QString>> preferredScreenshotGroupID { registrar, "preferredScreenshotGroupID" };
     Observed<QSet<VXSelection>> selection { registrar, "selection" };
     Observed<bool> isLoading { registrar, "isLoading", false };
@@ -151,6 +158,7 @@ void VXCanvasViewModel::setArtboards(ArtboardList artboards)
     d->artboards.mutate([&](ArtboardList &list) {
         list = std::move(artboards);
         d->artboardIndex.reset();
+        *d->parentIndexValid = false;
     });
 }
 
@@ -159,6 +167,7 @@ void VXCanvasViewModel::appendArtboards(const ArtboardList &artboards)
     d->artboards.mutate([&](ArtboardList &list) {
         const size_t first = list.size();
         list.insert(list.end(), artboards.begin(), artboards.end());
+        *d->parentIndexValid = false;
         // A loading document appends batch after batch: the index grows by the batch, as
         // a rebuild over the whole list would find it.
         if (d->artboardIndex) {
@@ -763,6 +772,36 @@ std::shared_ptr<VXArtboard> VXCanvasViewModel::artboard(const QUuid &id) const
     return found == d->artboardIndex->cend() ? nullptr : list[*found];
 }
 
+VXCanvasViewModel::ArtboardList VXCanvasViewModel::artboardsWithParent(const QUuid &parentID) const
+{
+    const auto &list = artboards();
+    if (!*d->parentIndexValid) {
+        QHash<QUuid, std::vector<size_t>> index;
+        std::vector<Cancellable> watches;
+        watches.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (const auto &parent = list[i]->parentID())
+                index[*parent].push_back(i);
+            // Both phases: a look-up made between them finds the index made again.
+            watches.push_back(list[i]->registrar().observe({ "parentID" },
+                [valid = std::weak_ptr(d->parentIndexValid)](ObservationKey, ObservationRegistrar::Phase) {
+                    if (const auto flag = valid.lock())
+                        *flag = false;
+                }));
+        }
+        d->parentWatches = std::move(watches);
+        d->parentIndex = std::move(index);
+        *d->parentIndexValid = true;
+    }
+    ArtboardList found;
+    if (const auto at = d->parentIndex.constFind(parentID); at != d->parentIndex.cend()) {
+        found.reserve(at->size());
+        for (const size_t i : *at)
+            found.push_back(list[i]);
+    }
+    return found;
+}
+
 void VXCanvasViewModel::presentReadOnlyVariantAlert(const VariantArtboardError &error)
 {
     setCriticalAlert(AnyUserAlert::make(error));
@@ -807,5 +846,7 @@ void VXCanvasViewModel::tearDown()
     d->artboards.mutate([&](ArtboardList &list) {
         list.clear();
         d->artboardIndex.reset();
+        *d->parentIndexValid = false;
+        d->parentWatches.clear();
     });
 }

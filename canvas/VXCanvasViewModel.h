@@ -293,6 +293,8 @@ public:
     // --- Lookup, alerts, teardown ---
 
     [[nodiscard]] std::shared_ptr<VXArtboard> artboard(const QUuid &id) const;
+    // The artboards whose parent is `parentID` (a base's variants), in the list's order.
+    [[nodiscard]] ArtboardList artboardsWithParent(const QUuid &parentID) const;
 
     void presentReadOnlyVariantAlert(const VariantArtboardError &error);
     void presentImageProcessingError(const ImageProcessingError &error);

@@ -230,7 +230,10 @@ bool DocumentRoot::event(QEvent *event)
 void DocumentRoot::refreshTitle()
 {
     setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
-    setWindowModified(m_document->isModified());
+    // Qt sends the window's title to the display again even when the flag stays, and an
+    // agent's every edit refreshes the title.
+    if (const bool modified = m_document->isModified(); modified != isWindowModified())
+        setWindowModified(modified);
 }
 
 void DocumentRoot::showEvent(QShowEvent *event)

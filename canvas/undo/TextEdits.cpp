@@ -65,9 +65,7 @@ std::vector<TextEdits::VariantCopy> variantCopies(
     std::vector<TextEdits::VariantCopy> copies;
     if (base.variation())
         return copies;
-    for (const auto &artboard : viewModel.artboards()) {
-        if (artboard->parentID() != base.id())
-            continue;
+    for (const auto &artboard : viewModel.artboardsWithParent(base.id())) {
         if (const VXTextBlock *block = findEditedTextBlock(*artboard, blockID))
             copies.push_back({ artboard->id(), block->string, block->translationPhrase, block->translatedString });
     }

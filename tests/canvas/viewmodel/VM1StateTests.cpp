@@ -5,7 +5,10 @@
 #include "canvas/writes/VariantArtboardError.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/Cancellable.h"
 #include "platform/SteppedTask.h"
+
+#include <functional>
 
 TEST_F(VM1Test, ValuePropertiesAnnounceOnlyRealChangesListsAndAlertsAlways)
 {
@@ -256,4 +259,67 @@ TEST_F(VM1Test, ArtboardLookupFindsBoardsAppendedAfterIt)
     EXPECT_EQ(vm->artboard(joined[1]->id()), joined[1]);
     EXPECT_EQ(vm->artboard(list[1]->id()), list[1]);
     EXPECT_EQ(vm->artboard(list[2]->id()), list[2]);
+}
+
+// A base's variants are looked up from an index: after each change of the list or of a
+// board's parent it answers as a scan of the list does, in the list's order.
+TEST_F(VM1Test, ArtboardsWithParentFollowTheListAndEachBoardsParent)
+{
+    auto list = VM1Board::many(2);
+    const auto base = list[0];
+    const auto other = list[1];
+    const auto first = VM1Board::variant(base, "de");
+    const auto second = VM1Board::variant(base, "fr");
+    list.push_back(first);
+    list.push_back(second);
+    auto vm = open(list);
+    const auto scanned = [&](const QUuid &parent) {
+        VXCanvasViewModel::ArtboardList found;
+        for (const auto &artboard : vm->artboards())
+            if (artboard->parentID() == parent)
+                found.push_back(artboard);
+        return found;
+    };
+    const auto laterVariant = VM1Board::variant(base, "es");
+    const std::vector<std::pair<const char *, std::function<void()>>> steps {
+        { "as opened", [] {} },
+        { "a board made a variant", [&] { other->setParentID(base->id()); } },
+        { "a variant's parent cleared", [&] { first->setParentID(std::nullopt); } },
+        { "a variant moved to another parent", [&] { second->setParentID(other->id()); } },
+        { "a variant appended", [&] { vm->appendArtboards({ laterVariant }); } },
+        { "the list replaced in another order",
+            [&] {
+                vm->setArtboards({ laterVariant, second, base, other, first });
+            } },
+        { "a board of the old list no longer watched",
+            [&] {
+                vm->setArtboards({ base, laterVariant });
+            } },
+    };
+    for (const auto &[name, change] : steps) {
+        change();
+        for (const auto &parent : { base, other, first })
+            EXPECT_EQ(vm->artboardsWithParent(parent->id()), scanned(parent->id())) << name;
+    }
+    // A board no longer listed is not found when its parent changes.
+    other->setParentID(base->id());
+    EXPECT_EQ(vm->artboardsWithParent(base->id()), VXCanvasViewModel::ArtboardList { laterVariant });
+}
+
+// A look-up made while a parent is about to change (from another observer of the board)
+// does not leave the index with the old parent.
+TEST_F(VM1Test, ArtboardsWithParentLookedUpBeforeAParentChangesSeeTheChange)
+{
+    auto list = VM1Board::many(2);
+    const auto base = list[0];
+    const auto other = list[1];
+    auto vm = open(list);
+    ASSERT_TRUE(vm->artboardsWithParent(base->id()).empty());
+    const Cancellable watch
+        = other->registrar().observe({ "parentID" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::WillSet)
+                  (void)vm->artboardsWithParent(base->id());
+          });
+    other->setParentID(base->id());
+    EXPECT_EQ(vm->artboardsWithParent(base->id()), VXCanvasViewModel::ArtboardList { other });
 }
