@@ -367,7 +367,9 @@ void GlimmetDocument::notePictureChange(ArtboardState &state, const QByteArray &
 
 quint64 GlimmetDocument::pictureGeneration() const
 {
-    readChangedParts();
+    // A load's every batch changes the list: read once it ends, which moves the count on.
+    if (!m_viewModel->isLoading())
+        readChangedParts();
     return m_pictureGeneration;
 }
 

@@ -91,7 +91,8 @@ public:
     // Counts the changes of what would be saved (model edits and App Store texts).
     [[nodiscard]] quint64 changeGeneration() const { return m_changeGeneration; }
     // Counts the changes that may alter a picture of the artboards: those of what would be
-    // saved, but a rename that orders no panorama. Reads the parts changed since the last answer.
+    // saved, but a rename that orders no panorama. Reads the parts changed since the last answer,
+    // once the artboards have loaded.
     [[nodiscard]] quint64 pictureGeneration() const;
     // 16 hexadecimal digits that differ whenever what a save would write differs; none when
     // something cannot be encoded. Reads only the parts changed since the last answer, so an
