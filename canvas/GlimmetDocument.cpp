@@ -67,18 +67,6 @@ QByteArray encodedOrEmpty(const GlimmetFilePayload &payload)
     }
 }
 
-QByteArray encodedOrEmpty(const VXArtboardSnapshot &record)
-{
-    try {
-        // Keys in the order the record declares them, as the package writes them.
-        nlohmann::ordered_json j;
-        to_json(j, record);
-        return QByteArray::fromStdString(j.dump());
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 QByteArray digestOf(const QByteArray &record)
 {
     return record.isEmpty() ? QByteArray() : QCryptographicHash::hash(record, QCryptographicHash::Sha256);
@@ -331,7 +319,31 @@ GlimmetFilePayload GlimmetDocument::watchedRest(VXCanvasViewModel::ArtboardList 
     return payload;
 }
 
-QByteArray GlimmetDocument::watchedArtboard(const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const
+GlimmetDocument::ArtboardRead GlimmetDocument::encodedArtboard(const VXArtboardSnapshot &record)
+{
+    try {
+        // Keys in the order the record declares them, as the package writes them.
+        nlohmann::ordered_json j;
+        to_json(j, record);
+        ArtboardRead encoded;
+        encoded.record = QByteArray::fromStdString(j.dump());
+        encoded.digest = digestOf(encoded.record);
+        // No picture shows the name, but it orders a panorama's row among screenshots
+        // without a sequence index.
+        if (record.sizePresetID && !record.sequenceIndex) {
+            encoded.pictureDigest = encoded.digest;
+        } else {
+            j.erase("name");
+            encoded.pictureDigest = digestOf(QByteArray::fromStdString(j.dump()));
+        }
+        return encoded;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+GlimmetDocument::ArtboardRead GlimmetDocument::watchedArtboard(
+    const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const
 {
     VXArtboardSnapshot record;
     std::weak_ptr<const GlimmetDocument> weak = weak_from_this();
@@ -343,7 +355,22 @@ QByteArray GlimmetDocument::watchedArtboard(const std::shared_ptr<VXArtboard> &a
                 document->noteChange();
             }
         });
-    return encodedOrEmpty(record);
+    return encodedArtboard(record);
+}
+
+void GlimmetDocument::notePictureChange(ArtboardState &state, const QByteArray &pictureDigest) const
+{
+    if (pictureDigest.isEmpty() || pictureDigest != state.pictureDigest)
+        ++m_pictureGeneration;
+    state.pictureDigest = pictureDigest;
+}
+
+quint64 GlimmetDocument::pictureGeneration() const
+{
+    // A load's every batch changes the list: read once it ends, which moves the count on.
+    if (!m_viewModel->isLoading())
+        readChangedParts();
+    return m_pictureGeneration;
 }
 
 void GlimmetDocument::markClean()
@@ -355,19 +382,26 @@ void GlimmetDocument::markClean()
     m_rest = m_cleanRest;
     m_cleanOrder.clear();
     m_cleanArtboards.clear();
-    m_artboardStates.clear();
+    // Read anew without comparing, so a change not read yet counts for the pictures here.
+    const auto before = std::exchange(m_artboardStates, {});
+    if (m_restChanged || before.size() != artboards.size())
+        ++m_pictureGeneration;
     m_changedArtboards.clear();
     m_order.clear();
     m_fingerprint.reset();
     for (const auto &artboard : artboards) {
-        ArtboardState state { artboard, {}, false, {} };
-        const QByteArray record = watchedArtboard(artboard, state.watch);
-        state.equalsClean = !record.isEmpty();
-        state.digest = digestOf(record);
+        ArtboardState state { artboard, {}, false, {}, {} };
+        const auto found = before.find(artboard.get());
+        if (found != before.end() && found->second.artboard.lock() == artboard)
+            state.pictureDigest = found->second.pictureDigest;
+        const ArtboardRead read = watchedArtboard(artboard, state.watch);
+        state.equalsClean = !read.record.isEmpty();
+        state.digest = read.digest;
+        notePictureChange(state, read.pictureDigest);
         m_order.push_back(artboard.get());
         m_cleanEncodable = m_cleanEncodable && state.equalsClean;
         m_cleanOrder << artboard->id();
-        m_cleanArtboards.insert(artboard->id(), record);
+        m_cleanArtboards.insert(artboard->id(), read.record);
         m_artboardStates.insert_or_assign(artboard.get(), std::move(state));
     }
     m_artboardsDiffering = 0;
@@ -383,6 +417,8 @@ void GlimmetDocument::readChangedParts() const
     // moves the generation on.
     if (std::exchange(m_restChanged, false)) {
         m_fingerprint.reset();
+        // The list's order places spans and panorama slices: counted whatever changed.
+        ++m_pictureGeneration;
         VXCanvasViewModel::ArtboardList artboards;
         m_rest = encodedOrEmpty(watchedRest(artboards));
         QList<QUuid> order;
@@ -399,7 +435,7 @@ void GlimmetDocument::readChangedParts() const
                 states.insert_or_assign(artboard.get(), std::move(found->second));
             } else {
                 // Joined since (or another artboard where a removed one was): read it anew.
-                states.insert_or_assign(artboard.get(), ArtboardState { artboard, {}, false, {} });
+                states.insert_or_assign(artboard.get(), ArtboardState { artboard, {}, false, {}, {} });
                 m_changedArtboards.insert(artboard.get());
             }
         }
@@ -417,10 +453,11 @@ void GlimmetDocument::readChangedParts() const
         const std::shared_ptr<VXArtboard> artboard = found->second.artboard.lock();
         if (!artboard)
             continue;
-        const QByteArray record = watchedArtboard(artboard, found->second.watch);
-        found->second.digest = digestOf(record);
+        const ArtboardRead read = watchedArtboard(artboard, found->second.watch);
+        found->second.digest = read.digest;
+        notePictureChange(found->second, read.pictureDigest);
         const auto clean = m_cleanArtboards.constFind(artboard->id());
-        const bool equal = !record.isEmpty() && clean != m_cleanArtboards.constEnd() && *clean == record;
+        const bool equal = !read.record.isEmpty() && clean != m_cleanArtboards.constEnd() && *clean == read.record;
         if (equal != found->second.equalsClean) {
             found->second.equalsClean = equal;
             m_artboardsDiffering += equal ? -1 : 1;

@@ -90,6 +90,10 @@ public:
     [[nodiscard]] bool isModified() const;
     // Counts the changes of what would be saved (model edits and App Store texts).
     [[nodiscard]] quint64 changeGeneration() const { return m_changeGeneration; }
+    // Counts the changes that may alter a picture of the artboards: those of what would be
+    // saved, but a rename that orders no panorama. Reads the parts changed since the last answer,
+    // once the artboards have loaded.
+    [[nodiscard]] quint64 pictureGeneration() const;
     // 16 hexadecimal digits that differ whenever what a save would write differs; none when
     // something cannot be encoded. Reads only the parts changed since the last answer, so an
     // edit of one artboard costs the same in a document of any size.
@@ -144,9 +148,16 @@ private:
     // The payload without its artboards, read under a watch whose first change bumps the
     // generation; `artboards` gets the list to save.
     [[nodiscard]] GlimmetFilePayload watchedRest(VXCanvasViewModel::ArtboardList &artboards) const;
-    // One artboard's record as saved, read under a watch of its own that `watch` keeps;
-    // empty when it cannot be encoded.
-    [[nodiscard]] QByteArray watchedArtboard(const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const;
+    // An artboard's record as saved, its digest, and the digest of what its pictures (and its
+    // neighbours') can show; all empty when it cannot be encoded.
+    struct ArtboardRead {
+        QByteArray record;
+        QByteArray digest;
+        QByteArray pictureDigest;
+    };
+    [[nodiscard]] static ArtboardRead encodedArtboard(const VXArtboardSnapshot &record);
+    // One artboard's record, read under a watch of its own that `watch` keeps.
+    [[nodiscard]] ArtboardRead watchedArtboard(const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const;
     // Reads again the parts changed since they were last read.
     void readChangedParts() const;
     // Compares the parts that changed since the last answer with the clean state.
@@ -186,7 +197,12 @@ private:
         Cancellable watch;
         bool equalsClean = false;
         QByteArray digest;
+        // Of the record without what no picture shows.
+        QByteArray pictureDigest;
     };
+    // Moves the picture generation on when the artboard's pictures may differ from those of
+    // its last read.
+    void notePictureChange(ArtboardState &state, const QByteArray &pictureDigest) const;
     mutable std::unordered_map<const VXArtboard *, ArtboardState> m_artboardStates;
     // The artboards to save in their order, and the rest of the payload as it stands.
     mutable std::vector<const VXArtboard *> m_order;
@@ -201,6 +217,7 @@ private:
     // The modified state is worked out again only when the generation moved on.
     mutable quint64 m_changeGeneration = 0;
     mutable quint64 m_cleanGeneration = 0;
+    mutable quint64 m_pictureGeneration = 0;
     mutable std::optional<std::pair<quint64, bool>> m_modifiedAtGeneration;
     mutable Cancellable m_changeWatch;
     Subject<bool> m_objectWillChange;

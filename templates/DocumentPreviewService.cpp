@@ -164,12 +164,9 @@ void DocumentPreviewService::startObserving()
             const auto self = weak.lock();
             if (!self || self->m_isStopped)
                 return;
-            // Asking whether it is modified also watches the document again, so the next
-            // change of any kind moves its generation on.
-            if (const auto document = self->m_document.lock()) {
-                (void)document->isModified();
-                self->m_changeAtLastPicture = document->changeGeneration();
-            }
+            // Reading it also watches the document again, so the next change moves it on.
+            if (const auto document = self->m_document.lock())
+                self->m_changeAtLastPicture = document->pictureGeneration();
             // Scheduled from a task of its own: the store is in the middle of its change.
             self->m_services.scheduler->runSoon([weak] {
                 if (const auto service = weak.lock(); service && !service->m_isStopped)
@@ -206,10 +203,11 @@ void DocumentPreviewService::renderIfNeeded()
     if (!pending)
         return;
     const auto document = m_document.lock();
-    // Nothing changed since the engine's last picture: the composited pictures show the
-    // content as it is, and drawing them anew would only cost memory. After a change (an
-    // undo or redo re-renders for a while) they may show an earlier state.
-    if (!m_services.settledImages || (document && m_changeAtLastPicture == document->changeGeneration())) {
+    // Nothing a picture shows changed since the engine's last picture (a rename changes
+    // none): the composited pictures show the content as it is, and drawing them anew would
+    // only cost memory. After such a change (an undo or redo re-renders for a while) they
+    // may show an earlier state.
+    if (!m_services.settledImages || (document && m_changeAtLastPicture == document->pictureGeneration())) {
         if (auto images = imagesOf(pending->selection, m_store->images()))
             startRender(std::move(pending->fingerprint), std::move(*images), {});
         return;
@@ -325,8 +323,9 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const std
         return;
     const SavedPackage saved { packagePath, save };
     beginSavedPreviews(save);
-    // Nothing changed since the engine's last picture: its pictures are of the saved state.
-    if (!m_services.settledImages || m_changeAtLastPicture == document->changeGeneration()) {
+    // Nothing a picture shows changed since the engine's last picture: its pictures are of
+    // the saved state.
+    if (!m_services.settledImages || m_changeAtLastPicture == document->pictureGeneration()) {
         if (auto images = imagesOf(*selection, m_store->images())) {
             startRender(std::move(printed), std::move(*images), saved);
             return;

@@ -149,7 +149,7 @@ private:
     // The saves whose previews are being made, each with the timer that gives up on it.
     std::map<quint64, Cancellable> m_savesBeingDrawn;
     std::vector<std::function<void()>> m_whenSavedWritten;
-    // The document's change generation when the engine last published a picture.
+    // The document's picture generation when the engine last published a picture.
     std::optional<quint64> m_changeAtLastPicture;
     bool m_isStopped = false;
 };

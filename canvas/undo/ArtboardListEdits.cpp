@@ -239,7 +239,8 @@ void ArtboardListEdits::registerRename(const QUuid &artboardID, const QString &a
             // The variants carry their base's name, as the rename gave it to them.
             if (!artboard->variation())
                 ArtboardWrites(vm).propagateName(name, artboardID);
-            c.syncAndPublish(*artboard);
+            // No picture shows the name: the board keeps its render, as for the rename.
+            c.syncBlocksAndPublish(*artboard);
             return true;
         });
 }

@@ -19,6 +19,9 @@
 #include "platform/UserDefaults.h"
 #include "render/RenderServices.h"
 #include "render/board/ArtboardImageStore.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/core/ArtboardDidRender.h"
+#include "render/core/RenderEngineCore.h"
 #include "render/engine/RenderEngine.h"
 #include "render/engine/RenderEngineService.h"
 #include "templates/DocumentPreviewService.h"
@@ -84,6 +87,26 @@ std::optional<QColor> previewPageColour(const QString &package)
     if (page.isNull())
         return std::nullopt;
     return page.pixelColor(page.width() / 2, page.height() / 2);
+}
+
+// Nothing left for the document's engine to draw or composite, and no board drawing on
+// because it is new.
+bool engineAtRest(const GlimmetDocument &document)
+{
+    const auto *engine = dynamic_cast<const RenderEngine *>(document.engine().get());
+    const std::shared_ptr<RenderEngineCore> core = engine ? engine->core() : nullptr;
+    if (!core)
+        return false;
+    const double now = core->mediaTime();
+    return core->withState([&](RenderEngineState &state) {
+        return state.dirtyQueue.isEmpty()
+            && std::all_of(
+                state.registered.cbegin(), state.registered.cend(), [&](const std::shared_ptr<RegisteredBoard> &board) {
+                    return board->settlePassesRemaining == 0 && !board->renderPassInFlight && board->framesInFlight == 0
+                        && !board->isPresetAnimating && now >= board->animatingUntil
+                        && board->compositeIssueSeq == board->compositeAppliedSeq;
+                });
+    });
 }
 
 QByteArray read(const QString &file)
@@ -377,6 +400,48 @@ TEST_F(AgentSaveEndToEnd, EveryAgentSaveSucceedsWhileNothingElseTouchesThePackag
     ASSERT_TRUE(controller->save(*window));
     const json onceMore = renameAndSave(id, QStringLiteral("Once more"));
     EXPECT_TRUE(saved(onceMore)) << onceMore.dump();
+}
+
+// The agent renames a board with a device while the previews are still to be made of the
+// document as the engine drew it: the board keeps its picture, and the previews come from the
+// engine's pictures without a board drawn again, as nothing a picture shows has changed. A new
+// background draws the board again.
+TEST_F(AgentSaveEndToEnd, AnAgentsRenameOfADeviceBoardDrawsNothingAndKeepsItsPicture)
+{
+    DocumentRoot *window = open(packageFromElsewhere(QStringLiteral("Devices.glimmet")));
+    ASSERT_TRUE(window);
+    const GlimmetDocument &document = *window->document();
+    AutomationScript::addDeviceArtboards(*window->viewModel(), 1);
+    const auto board = window->viewModel()->artboards().back();
+    ASSERT_FALSE(board->models().empty());
+    ASSERT_TRUE(waitUntil([&] { return everyArtboardComposited(document) && engineAtRest(document); }));
+    ArtboardImageStore &store = document.engine()->artboardImageStore();
+    const QImage before = store.image(board->id());
+    const auto *engine = dynamic_cast<const RenderEngine *>(document.engine().get());
+    ASSERT_TRUE(engine);
+    int passes = 0;
+    const Cancellable counting
+        = ArtboardDidRender::observe(engine->core().get(), [&](const ArtboardDidRender &) { ++passes; });
+    const QString id = agentServer->documentRegistry().openDocuments().front().identifier;
+    const std::string boardID = board->id().toString(QUuid::WithoutBraces).toStdString();
+
+    const json renamed = call("design_rename_artboard",
+        { { "documentId", id.toStdString() }, { "artboardId", boardID }, { "name", "Renamed" } });
+    ASSERT_FALSE(renamed.value("isError", false)) << renamed.dump();
+    QApplication::processEvents();
+    previewClock->advance(DocumentPreviewService::debounce);
+    ASSERT_TRUE(waitUntil([&] { return document.previewService()->cachedThumbnailPNG() && engineAtRest(document); }));
+    EXPECT_EQ(board->name(), QStringLiteral("Renamed"));
+    EXPECT_EQ(passes, 0) << "a board was drawn again for a rename";
+    EXPECT_EQ(store.image(board->id()).cacheKey(), before.cacheKey()) << "the board's picture was replaced";
+
+    const json painted = call("design_set_background",
+        { { "documentId", id.toStdString() }, { "artboardId", boardID }, { "type", "color" },
+            { "colorHex", "#28C83C" } });
+    ASSERT_FALSE(painted.value("isError", false)) << painted.dump();
+    EXPECT_TRUE(waitUntil([&] { return store.image(board->id()).cacheKey() != before.cacheKey(); }))
+        << "a new background never reached the board's picture";
+    EXPECT_GT(passes, 0) << "a new background drew nothing";
 }
 
 // The agent edits a base artboard and saves at once, before the edit has reached its

@@ -4,6 +4,7 @@
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
+#include "model/core/VXArtboardBackgroundStyle.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
@@ -137,6 +138,13 @@ protected:
         return image.isNull() ? QStringLiteral("nothing")
                               : image.pixelColor(image.width() / 2, image.height() / 2).name();
     }
+    // An edit a picture shows, another each time: the artboard's background colour.
+    void editPicture(VXArtboard &edited)
+    {
+        ++edits;
+        edited.setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0, 0, edits / 100.0)));
+    }
+    int edits = 0;
     // The engine's pictures asked for so far come.
     void settle()
     {
@@ -347,7 +355,7 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUnti
     // The engine has not drawn the edit yet when the user saves.
     holdRenders = true;
     holdSettles = true;
-    document->viewModel()->artboards().front()->setName("Edited");
+    editPicture(*document->viewModel()->artboards().front());
     document->save();
     EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
     EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160))) << "the earlier pictures stay meanwhile";
@@ -363,9 +371,9 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUnti
     EXPECT_EQ(renders, 2) << "the debounced render finds the previews current";
 
     // Only the newest save's pictures are written.
-    document->viewModel()->artboards().front()->setName("Second");
+    editPicture(*document->viewModel()->artboards().front());
     document->save();
-    document->viewModel()->artboards().front()->setName("Third");
+    editPicture(*document->viewModel()->artboards().front());
     document->save();
     ASSERT_EQ(heldSettles.size(), 3u);
     composite(*document, Qt::blue);
@@ -379,9 +387,9 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUnti
 
     // An edit before the pictures come: they show the artboards as drawn then, rather than
     // leave the package with the pictures of an older save.
-    document->viewModel()->artboards().front()->setName("Fourth");
+    editPicture(*document->viewModel()->artboards().front());
     document->save();
-    document->viewModel()->artboards().front()->setName("Fifth");
+    editPicture(*document->viewModel()->artboards().front());
     composite(*document, Qt::green);
     ASSERT_EQ(heldSettles.size(), 4u);
     heldSettles[3]();
@@ -423,7 +431,7 @@ TEST_F(PreviewServiceTest, ClosingAndQuittingWaitForTheSavesPreviews)
     // Previews that never come are given up after a while.
     auto other = makeDocument({ artboard("B", 1) });
     composite(*other, Qt::blue);
-    other->viewModel()->artboards().front()->setName("Edited");
+    editPicture(*other->viewModel()->artboards().front());
     other->saveAs(path("Stuck.glimmet"));
     ASSERT_EQ(heldSettles.size(), 1u);
     service->whenSavedPreviewsWritten([&] { ++closed; });
@@ -449,7 +457,7 @@ TEST_F(PreviewServiceTest, PreviewsMadeWhileTheEngineLagsBehindAnEditShowTheEdit
     composite(*document, Qt::blue);
     scheduler->advance(1s);
     // Edited a second after the last picture; the engine draws it only after the 2 s are over.
-    document->viewModel()->artboards().front()->setName("Edited");
+    editPicture(*document->viewModel()->artboards().front());
     scheduler->advance(1s);
     composite(*document, Qt::red);
     settle();
@@ -479,10 +487,59 @@ TEST_F(PreviewServiceTest, PreviewsOfAnUnchangedDocumentComeFromTheCompositedPic
         << "the cache shows " << middleColour(service->cachedThumbnailPNG()).toStdString();
 
     composite(*document, Qt::green);
-    document->viewModel()->artboards().front()->setName("Edited");
+    editPicture(*document->viewModel()->artboards().front());
     scheduler->advance(3s);
     EXPECT_EQ(heldSettles.size(), 1u) << "a change after the last picture draws the artboards again";
     settle();
+}
+
+// Of the changes made after the engine's last picture, only those a picture can show draw the
+// artboards anew: a rename keeps the composited pictures, unless the name orders a panorama's
+// row (a screenshot without a sequence index).
+TEST_F(PreviewServiceTest, OnlyAChangeAPictureCanShowDrawsTheArtboardsAnew)
+{
+    const auto screenshot = [](std::optional<qint64> sequenceIndex) {
+        auto made = artboard("Screen", 1);
+        made->setSizePresetID(QStringLiteral("app_store_iphone"));
+        made->setSequenceIndex(sequenceIndex);
+        return made;
+    };
+    const auto rename = [](VXArtboard &a) { a.setName("Renamed"); };
+    struct Case {
+        const char *name;
+        std::shared_ptr<VXArtboard> artboard;
+        std::function<void(VXArtboard &)> change;
+        bool drawnAnew;
+    };
+    const Case cases[] = {
+        { "a rename", artboard("A", 1), rename, false },
+        { "a rename of a board with a device", artboard("A", 2), rename, false },
+        { "a rename of a screenshot in sequence", screenshot(0), rename, false },
+        { "a rename of a screenshot without a sequence index", screenshot(std::nullopt), rename, true },
+        { "a new background", artboard("A", 2),
+            [](VXArtboard &a) { a.setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0.9, 0.2, 0.2))); },
+            true },
+        { "a rename and a text edit", artboard("A", 1),
+            [](VXArtboard &a) {
+                a.setName("Renamed");
+                a.setTextBlocks({ VXTextBlock::makeDefault("Title", 0, "Edited") });
+            },
+            true },
+    };
+    holdSettles = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = makeDocument({ c.artboard });
+        composite(*document, Qt::blue);
+        scheduler->advance(1s);
+        c.change(*c.artboard);
+        scheduler->advance(2s);
+        EXPECT_EQ(heldSettles.size(), c.drawnAnew ? 1u : 0u);
+        settle();
+        EXPECT_TRUE(service->cachedThumbnailPNG() == expectedThumbnail(Qt::blue))
+            << "the cache shows " << middleColour(service->cachedThumbnailPNG()).toStdString();
+        document->close();
+    }
 }
 
 // The previews stored in an opened package may be of an older save (another run of the program

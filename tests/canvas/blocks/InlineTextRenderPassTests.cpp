@@ -137,6 +137,29 @@ TEST_F(InlineTextRenderPassTest, RenamingAnArtboardDrawsNothingAgain)
         QStringLiteral("Onboarding"));
 }
 
+// Nor do the rename's undo and redo: the board was synced as a whole for each.
+TEST_F(InlineTextRenderPassTest, TheUndoAndRedoOfARenameDrawNothingAgain)
+{
+    ArtboardListEdits(*coordinator).renameArtboard(artboard->id(), QStringLiteral("Onboarding"));
+    scheduler->runPending();
+    finishComposites();
+    ASSERT_TRUE(manager->canUndo());
+    for (const bool undo : { true, false }) {
+        SCOPED_TRACE(undo ? "its undo" : "its redo");
+        if (undo)
+            manager->undo();
+        else
+            manager->redo();
+        finishComposites();
+        EXPECT_TRUE(drawnFrames().isEmpty());
+        EXPECT_TRUE(overlays.empty()) << "composited again";
+        EXPECT_EQ(
+            core->withState([&](RenderEngineState &state) { return state.registered.value(artboard->id())->name; }),
+            artboard->name());
+    }
+    EXPECT_EQ(artboard->name(), QStringLiteral("Onboarding"));
+}
+
 // A typed size is drawn over the standing render: synced as a whole, the board owed a
 // render and two settle passes before its composite showed the new size.
 TEST_F(InlineTextRenderPassTest, ATextStyleEditAndItsUndoCompositeWithoutARenderPass)

@@ -1006,6 +1006,54 @@ TEST_F(DocumentTest, ModifiedStateIsWorkedOutOnlyAfterAChange)
     EXPECT_FALSE(document->isModified());
 }
 
+// The picture generation moves for what a picture of the artboards can show: not for a
+// rename, even of a board with a device, but for any other edit (one saved before it was read
+// too), and for a rename of a screenshot without a sequence index, whose name orders its
+// panorama's row.
+TEST_F(DocumentTest, ThePictureGenerationMovesOnlyForWhatAPictureCanShow)
+{
+    auto document = richDocument();
+    document->saveAs(path("Pictures.glimmet"));
+    const auto &home = document->viewModel()->artboards()[0];
+    ASSERT_FALSE(home->models().empty());
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Step steps[] = {
+        { "a rename", [&] { home->setName(QStringLiteral("Renamed")); }, false },
+        { "a rename saved before it was read",
+            [&] {
+                home->setName(QStringLiteral("Home"));
+                document->save();
+            },
+            false },
+        { "a new background", [&] { home->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0))); },
+            true },
+        { "a new background saved before it was read",
+            [&] {
+                home->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0, 1, 0)));
+                document->save();
+            },
+            true },
+        { "a screenshot without a sequence index",
+            [&] {
+                home->setSizePresetID(QStringLiteral("app_store_iphone"));
+                home->setSequenceIndex(std::nullopt);
+            },
+            true },
+        { "its rename", [&] { home->setName(QStringLiteral("Screen")); }, true },
+        { "a sequence index", [&] { home->setSequenceIndex(2); }, true },
+        { "the rename of a screenshot in sequence", [&] { home->setName(QStringLiteral("Screen 2")); }, false },
+    };
+    for (const Step &step : steps) {
+        const quint64 before = document->pictureGeneration();
+        step.act();
+        EXPECT_EQ(document->pictureGeneration() != before, step.moves) << step.name;
+    }
+}
+
 // The content fingerprint is worked out again only for the parts changed since it was last
 // asked: a change of any part a save writes moves it, taking the change back brings back the
 // fingerprint it had, and it is the one a reading of the whole document gives.
