@@ -399,7 +399,15 @@ bool CanvasBoardPainter::prepareSpritesAhead(QSizeF size, CanvasPaintScene &scen
     const CanvasGeometry geometry(state, scene.artboards);
     const auto &images = scene.images->images();
     const QRectF ahead = aheadOfView(size);
-    for (const auto &artboard : scene.artboards) {
+    // The nearby boards hold every one ahead of the view: the rest of a large document
+    // costs nothing after each frame.
+    const std::vector<size_t> *near = nearby(scene);
+    const size_t count = near ? near->size() : scene.artboards.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t at = near ? (*near)[k] : k;
+        if (at >= scene.artboards.size())
+            continue;
+        const auto &artboard = scene.artboards[at];
         const QUuid &id = artboard->id();
         if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id || state.entrance.contains(id))
             continue;

@@ -58,7 +58,7 @@ void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
             CanvasPaintScene scene { m_state, artboards, selection, m_host.imageStore(), dark,
                 m_view.devicePixelRatioF(), m_host.roundCorners(), edited };
             if (m_host.nearbyBoards)
-                scene.nearby = m_host.nearbyBoards(size);
+                scene.nearby = m_host.nearbyBoards(size, true);
             m_state.renamingArtboardID = m_titleRenaming.editedArtboardID();
             m_titleReorder.placeTiles(m_painter);
             m_painter.drawGrid(p, size, scene);
@@ -131,8 +131,12 @@ void CanvasFramePasses::queueSpritesAhead()
         const auto &selection = m_viewModel->selection();
         CanvasPaintScene scene { m_state, m_viewModel->artboards(), selection, m_host.imageStore(), m_host.isDark(),
             m_view.devicePixelRatioF(), m_host.roundCorners(), std::nullopt };
+        const QSizeF size(m_view.width(), m_view.height());
+        // Between frames the groups are left for the next frame to look at.
+        if (m_host.nearbyBoards)
+            scene.nearby = m_host.nearbyBoards(size, false);
         // A few milliseconds a turn, so input and frames come between.
-        if (m_painter.prepareSpritesAhead(QSizeF(m_view.width(), m_view.height()), scene, std::chrono::milliseconds(4)))
+        if (m_painter.prepareSpritesAhead(size, scene, std::chrono::milliseconds(4)))
             queueSpritesAhead();
     });
 }

@@ -46,8 +46,9 @@ public:
         std::function<bool()> roundCorners;
         std::function<bool()> isDark;
         // The shown boards whose tiles meet the painter's nearby region of a view of this
-        // size; none where that is not known.
-        std::function<const std::vector<size_t> *(QSizeF size)> nearbyBoards;
+        // size; none where that is not known. Only a look at the groups brings them up to
+        // date, and a look takes the renames the view's reaction has yet to see.
+        std::function<const std::vector<size_t> *(QSizeF size, bool lookAtGroups)> nearbyBoards;
         // The list of boards changed: the view's reaction to the model tells what it owes.
         std::function<void(ObservationKey key, const ObservationRegistrar &object)> listChanged;
     };

@@ -204,7 +204,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         CanvasFramePasses::Host { [this] { return imageStore(); },
             [this]() -> const std::vector<ArtboardGroup> & { return artboardGroups(); },
             [this] { return m_roundCorners; }, [this] { return isDark(); },
-            [this](QSizeF size) { return nearbyBoards(size); },
+            [this](QSizeF size, bool lookAtGroups) { return nearbyBoards(size, lookAtGroups); },
             [this](ObservationKey key, const ObservationRegistrar &object) { noteModelChange(key, object); } });
     m_deviceTips = std::make_unique<CanvasDeviceTips>(*m_devices, m_input, *this);
     m_keyboardFocus = std::make_unique<CanvasKeyboardFocus>(m_input, *this);
@@ -397,11 +397,12 @@ bool VXCanvasExperimental::takeRenamesSinceLook()
     return true;
 }
 
-const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size)
+const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size, bool lookAtGroups)
 {
     // A paint looks at the groups for its header anyway; looked at, they tell whether the
     // places kept are current.
-    (void)artboardGroups();
+    if (lookAtGroups)
+        (void)artboardGroups();
     if (!groupsAreCurrent())
         return nullptr;
     m_nearbyBoards.clear();

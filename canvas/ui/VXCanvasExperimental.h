@@ -289,7 +289,7 @@ private:
     bool takeRenamesSinceLook();
     void noteGroupsLook();
     // The shown boards near the view, while the places kept at the last look are current.
-    [[nodiscard]] const std::vector<size_t> *nearbyBoards(QSizeF size);
+    [[nodiscard]] const std::vector<size_t> *nearbyBoards(QSizeF size, bool lookAtGroups);
     void bindInput();
     // Never null: the window's coordinator or the view model's own.
     [[nodiscard]] UndoCoordinator *undoCoordinator() const;
