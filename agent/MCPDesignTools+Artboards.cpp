@@ -6,7 +6,6 @@
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/operations/ArtboardOperations.h"
 #include "canvas/operations/ArtboardRowOperations.h"
-#include "canvas/reads/VariantReads.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -254,7 +253,7 @@ MCPToolResult designRenameArtboard(const MCPToolCall &call)
         ArtboardListEdits(*viewModel.undoCoordinator()).renameArtboards({ renamed->id() }, *name);
     }
 
-    const auto count = VariantReads(viewModel).variants(renamed->id()).size();
+    const auto count = viewModel.artboardsWithParent(renamed->id()).size();
     QString reply = QStringLiteral("Renamed %1 to %2.").arg(quotedName(oldName), quotedName(*name));
     if (given.variation())
         reply += QStringLiteral(" artboardId is %1, so its source artboard (%2) was renamed, along with its %3.")

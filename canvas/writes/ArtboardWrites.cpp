@@ -342,7 +342,8 @@ std::shared_ptr<VXModelInstance> ArtboardWrites::copyDevice(const VXModelInstanc
 
 void ArtboardWrites::propagateName(const QString &name, const QUuid &baseID)
 {
-    for (const auto &variant : VariantReads(m_viewModel).variants(baseID)) {
+    // The index, not a scan: a rename of one board reads its own variants alone.
+    for (const auto &variant : m_viewModel.artboardsWithParent(baseID)) {
         variant->setName(name);
         publishName(*variant);
     }
