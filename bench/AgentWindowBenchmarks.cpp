@@ -389,12 +389,30 @@ ConnectedWindow *windowOn(benchmark::State &state, int artboards, Boards kind)
     return window->target ? window.get() : nullptr;
 }
 
+// Waits, up to two minutes, until the program spends under a twentieth of a core for
+// half a second: what an open or the calls before set going is then done.
+void waitUntilAtRest(qint64 pid)
+{
+    QElapsedTimer waited;
+    waited.start();
+    double before = processCpuMilliseconds(pid);
+    while (waited.elapsed() < 120000) {
+        QThread::msleep(500);
+        const double now = processCpuMilliseconds(pid);
+        if (now - before < 25)
+            return;
+        before = now;
+    }
+}
+
 void measureWindowCalls(
     benchmark::State &state, ConnectedWindow &window, const CallTarget &target, const CallMaker &makeCall)
 {
     auto &application = window.application;
     auto &bridge = window.bridge;
 
+    // The document's open, or the benchmark before, is not this one's to count.
+    waitUntilAtRest(application.pid());
     std::vector<double> microseconds;
     int iteration = 0;
     const double cpuBefore = processCpuMilliseconds(application.pid());
@@ -414,6 +432,7 @@ void measureWindowCalls(
     }
     // What the window went on doing after the last answer belongs to the calls too.
     QThread::msleep(500);
+    waitUntilAtRest(application.pid());
     const double cpu = processCpuMilliseconds(application.pid()) - cpuBefore;
     const double main = mainThreadCpuMilliseconds(application.pid()) - mainBefore;
     if (!microseconds.empty()) {
