@@ -249,7 +249,10 @@ void FrameNavigatorController::presetNodesChanged(const std::vector<NavNode> &no
     }
     ++m_listRefreshToken;
     m_lastPresetNodes = nodes;
-    resyncListSelection();
+    // With nothing selected in the list nor owed to it, the rows shown for the new nodes
+    // are right as they are: each batch of a loading document built and painted them twice.
+    if (m_resyncInProgress || !m_listSelection.isEmpty() || !desiredListSelection().isEmpty())
+        resyncListSelection();
 }
 
 QSet<VXSelection> FrameNavigatorController::selectedBoardsThatChangedGroup(const std::vector<NavNode> &nodes) const

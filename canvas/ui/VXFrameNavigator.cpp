@@ -395,6 +395,10 @@ VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
     m_hoverFade = new SidebarHoverFade([this] { m_tree->viewport()->update(); }, this);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &VXFrameNavigator::showContextMenu);
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRowFrames(); });
+    // The column follows the viewport once the rows need a scroll bar, and tells of it
+    // before the rows' places have its width: they are read a turn later.
+    connect(
+        m_tree->header(), &QHeaderView::sectionResized, this, [this] { updateRowFrames(); }, Qt::QueuedConnection);
     connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_controller->endRenaming(); });
     layout->addWidget(m_tree, 1);
     m_clickAnchor = new SidebarListClickAnchor(m_tree, [this] { m_controller->emptySpaceClicked(); });

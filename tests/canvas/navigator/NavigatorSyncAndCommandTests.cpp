@@ -86,6 +86,31 @@ TEST_F(NavigatorSyncTest, AResyncIgnoresTheListsEchoAndSettlesOnTheSecondTurn)
         QSet<NavigatorSelection> { NavigatorSelection::canvas(QStringLiteral("selection"), gone) });
 }
 
+// Boards joining a group (a loading document's batch) resync the list's selection only
+// where it shows or owes one: with none, the rows its view builds for them stand as they are.
+TEST_F(NavigatorSyncTest, NewNodesResyncTheListOnlyWhereItHasASelectionToShow)
+{
+    int joined = 0;
+    const auto join = [&] {
+        ++joined;
+        vm->appendArtboards({ iphone(QStringLiteral("Joined %1").arg(joined), 10 + joined) });
+        changes = 0;
+        navigator->presetNodesChanged();
+        turn();
+        return changes;
+    };
+    EXPECT_EQ(join(), 0);
+    EXPECT_FALSE(navigator->isSelectionResyncInProgress());
+    EXPECT_TRUE(navigator->listSelection().isEmpty());
+
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    navigator->canvasSelectionChanged();
+    turn();
+    EXPECT_GT(join(), 0);
+    EXPECT_FALSE(navigator->isSelectionResyncInProgress());
+    EXPECT_EQ(navigator->listSelection(), QSet<NavigatorSelection> { row(home) });
+}
+
 TEST_F(NavigatorSyncTest, ACollapsedSectionOpensForASelectionAndPlaceholdersAskForArtwork)
 {
     const QString section = NavigatorSection::sectionIDs(*list).front();

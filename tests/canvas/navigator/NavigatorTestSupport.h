@@ -34,6 +34,8 @@ protected:
     std::deque<std::function<void()>> turns;
     std::vector<Cancellable> delayed;
     QStringList calls;
+    // How often the controller asked its view to show the list again.
+    int changes = 0;
     bool showingMetadata = false;
     std::vector<StudioToastRequest> toasts;
     Cancellable toastToken = StudioToastRequest::observe([this](const auto &toast) { toasts.push_back(toast); });
@@ -64,6 +66,7 @@ protected:
         inputs.onOpenScreenshots = [this] { calls << QStringLiteral("openScreenshots"); };
         inputs.onAddCreative = [this](const QString &purpose) { calls << QStringLiteral("addCreative ") + purpose; };
         inputs.undoCoordinator = [this] { return coordinator; };
+        inputs.onChange = [this] { ++changes; };
         inputs.post = [this](std::function<void()> work) { turns.push_back(std::move(work)); };
         inputs.postAfter = [this](std::chrono::milliseconds delay, std::function<void()> work) {
             delayed.push_back(scheduler->schedule(delay, std::move(work)));
