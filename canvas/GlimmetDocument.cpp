@@ -322,20 +322,23 @@ GlimmetFilePayload GlimmetDocument::watchedRest(VXCanvasViewModel::ArtboardList 
 GlimmetDocument::ArtboardRead GlimmetDocument::encodedArtboard(const VXArtboardSnapshot &record)
 {
     try {
-        // Keys in the order the record declares them, as the package writes them.
+        // Keys in the order the record declares them, as the package writes them, but for
+        // the name, which goes last: written once, the rest is what a picture can show.
         nlohmann::ordered_json j;
         to_json(j, record);
+        std::string name;
+        if (const auto found = j.find("name"); found != j.end()) {
+            name = found->dump();
+            j.erase(found);
+        }
+        const QByteArray rest = QByteArray::fromStdString(j.dump());
         ArtboardRead encoded;
-        encoded.record = QByteArray::fromStdString(j.dump());
+        // A whole object ends where it ends: two records are equal only when both parts are.
+        encoded.record = rest + QByteArray::fromStdString(name);
         encoded.digest = digestOf(encoded.record);
         // No picture shows the name, but it orders a panorama's row among screenshots
         // without a sequence index.
-        if (record.sizePresetID && !record.sequenceIndex) {
-            encoded.pictureDigest = encoded.digest;
-        } else {
-            j.erase("name");
-            encoded.pictureDigest = digestOf(QByteArray::fromStdString(j.dump()));
-        }
+        encoded.pictureDigest = record.sizePresetID && !record.sequenceIndex ? encoded.digest : digestOf(rest);
         return encoded;
     } catch (const std::exception &) {
         return {};

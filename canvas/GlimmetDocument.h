@@ -148,8 +148,9 @@ private:
     // The payload without its artboards, read under a watch whose first change bumps the
     // generation; `artboards` gets the list to save.
     [[nodiscard]] GlimmetFilePayload watchedRest(VXCanvasViewModel::ArtboardList &artboards) const;
-    // An artboard's record as saved, its digest, and the digest of what its pictures (and its
-    // neighbours') can show; all empty when it cannot be encoded.
+    // An artboard's record (what a save writes of it, its name last), the record's digest, and
+    // the digest of what its pictures (and its neighbours') can show; all empty when it cannot
+    // be encoded.
     struct ArtboardRead {
         QByteArray record;
         QByteArray digest;
