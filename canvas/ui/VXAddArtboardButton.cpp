@@ -44,13 +44,21 @@ VXAddArtboardButton::VXAddArtboardButton(QWidget *parent)
 
 void VXAddArtboardButton::setState(bool isAddingArtboard, bool isCanvasEmpty, bool isChooserOpen)
 {
+    // The owner enables the button anew before each call.
+    setEnabled(isEnabled() && !isAddingArtboard);
+    // Every refresh of the studio calls this; laying out and painting the sidebar again
+    // for a state it already shows cost a frame's share of a loading document's batch.
+    const bool changed
+        = !m_stateSet || isAddingArtboard != m_adding || isCanvasEmpty != m_empty || isChooserOpen != m_chooserOpen;
+    if (!changed)
+        return;
+    m_stateSet = true;
     const bool turn = isChooserOpen != m_chooserOpen;
     m_adding = isAddingArtboard;
     m_empty = isCanvasEmpty;
     m_chooserOpen = isChooserOpen;
     setAccessibleName(isChooserOpen ? tr("Close") : tr("Add Artboard"));
     setText(isCanvasEmpty ? tr("Add Artboard") : QString());
-    setEnabled(isEnabled() && !isAddingArtboard);
     if (isAddingArtboard && m_spinner->state() != QAbstractAnimation::Running)
         m_spinner->start();
     else if (!isAddingArtboard)

@@ -32,6 +32,7 @@ protected:
 private:
     void refreshTip();
 
+    bool m_stateSet = false;
     bool m_adding = false;
     bool m_empty = false;
     bool m_chooserOpen = false;
