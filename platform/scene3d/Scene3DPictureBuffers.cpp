@@ -1,5 +1,6 @@
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <limits>
@@ -17,6 +18,22 @@ struct Buffer {
     void *memory = nullptr;
     qsizetype bytes = 0;
 };
+
+// A document's boards come in a few sizes; more blanks would only hold address space.
+constexpr std::size_t keptBlankSizes = 4;
+
+struct Blanks {
+    std::mutex lock;
+    // Newest first.
+    std::deque<QImage> pictures;
+};
+
+Blanks &blanks()
+{
+    // Never destroyed, as the shared pool: a blank may be let go during the program's exit.
+    static auto *shared = new Blanks;
+    return *shared;
+}
 
 } // namespace
 
@@ -130,6 +147,56 @@ QImage Scene3DPictureBuffers::take(QSize size, QImage::Format format)
     }
     loan.release();
     return picture;
+}
+
+QImage Scene3DPictureBuffers::blank(QSize size)
+{
+    if (size.width() < 1 || size.height() < 1 || size.width() > std::numeric_limits<int>::max() / 4)
+        return {};
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    if (bytesPerLine > std::numeric_limits<int>::max() / size.height())
+        return {};
+    Blanks &shared = blanks();
+    QImage evicted;
+    const std::lock_guard guard(shared.lock);
+    for (auto it = shared.pictures.begin(); it != shared.pictures.end(); ++it) {
+        if (it->size() == size) {
+            QImage found = *it;
+            shared.pictures.erase(it);
+            shared.pictures.push_front(found);
+            return found;
+        }
+    }
+    // Large blocks are mapped from the system, which hands them out zeroed unwritten.
+    void *memory = std::calloc(size_t(bytesPerLine) * size_t(size.height()), 1);
+    if (!memory)
+        return {};
+    QImage picture(
+        static_cast<uchar *>(memory), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+        [](void *pixels) { std::free(pixels); }, memory);
+    if (picture.isNull()) {
+        std::free(memory);
+        return {};
+    }
+    shared.pictures.push_front(picture);
+    if (shared.pictures.size() > keptBlankSizes) {
+        evicted = std::move(shared.pictures.back());
+        shared.pictures.pop_back();
+    }
+    return picture;
+}
+
+bool Scene3DPictureBuffers::isBlank(const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    Blanks &shared = blanks();
+    const std::lock_guard guard(shared.lock);
+    // Equal pixel memory: a copy that was written has memory of its own.
+    return std::any_of(shared.pictures.begin(), shared.pictures.end(), [&](const QImage &blank) {
+        return blank.constBits() == picture.constBits() && blank.size() == picture.size()
+            && blank.format() == picture.format();
+    });
 }
 
 void Scene3DPictureBuffers::trim()

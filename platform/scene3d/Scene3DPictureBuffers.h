@@ -33,6 +33,12 @@ public:
     // A picture of `size` in `format` whose pixels are undefined; null when the size is
     // empty or no memory was left. Frees kept memory beyond the limit.
     [[nodiscard]] QImage take(QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
+    // A transparent picture of `size`, one shared by every caller of that size: its
+    // memory comes zeroed from the system, so pixels nobody writes cost none. A painter or
+    // a write detaches a copy first, as QImage does with any shared picture.
+    [[nodiscard]] static QImage blank(QSize size);
+    // Whether `picture` is the blank of its size, untouched.
+    [[nodiscard]] static bool isBlank(const QImage &picture);
     // Frees kept memory beyond the limit, oldest first: for a caller that let go of many
     // pictures at once and takes none soon.
     void trim();

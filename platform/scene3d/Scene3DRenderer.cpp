@@ -7,6 +7,7 @@
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QOffscreenSurface>
@@ -1063,10 +1064,9 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
         return false;
     Frame &frame = d->frames[ticket.value];
     if (frame.blank) {
-        if (into.size() != frame.size || into.format() != QImage::Format_ARGB32_Premultiplied)
-            into = QImage(frame.size, QImage::Format_ARGB32_Premultiplied);
-        // Every pixel is written, as a read frame's are: `into` may hold an older picture.
-        into.fill(0);
+        // The shared transparent picture: writing a board's worth of zeros, and compositing
+        // them, cost every board without a device as much as drawing one.
+        into = Scene3DPictureBuffers::blank(frame.size);
         d->frames.erase(ticket.value);
         return !into.isNull();
     }
@@ -1077,9 +1077,9 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
     bool read = false;
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
     if (const void *data = gl.glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
-        // Only a picture of another size or format, or one shared with another owner,
-        // costs an allocation; otherwise its pixels are overwritten in place.
-        if (into.size() != frame.size || into.format() != QImage::Format_ARGB32_Premultiplied)
+        // Only a picture of another size or format, or one shared with another owner (a
+        // blank among them), costs an allocation; otherwise its pixels are overwritten in place.
+        if (into.size() != frame.size || into.format() != QImage::Format_ARGB32_Premultiplied || !into.isDetached())
             into = QImage(frame.size, QImage::Format_ARGB32_Premultiplied);
         if (!into.isNull()) {
             // OpenGL rows run bottom-up and hold R, G, B, A bytes; ARGB32 words hold B, G, R, A.

@@ -2,6 +2,7 @@
 
 #include "model/catalogs/BundledImages.h"
 #include "model/catalogs/ImageDecoder.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/LiveCompositorFilters.h"
 
 #include <QLinearGradient>
@@ -131,13 +132,16 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     const bool cropped = !centerCrop.fullFrame && centerCrop.sourceWidth > 0 && w - centerCrop.sourceWidth > 0;
     const int outWidth = outputWidth(w, centerCrop);
     const QImage source = premultiplied(texture);
+    // A board without a device drew a transparent frame: neither it nor its shadow adds a pixel.
+    const bool blank = Scene3DPictureBuffers::isBlank(texture);
 
     Placed board { source, {} };
     Placed shadowSource { source, {}, texture.cacheKey(), texture.rect() };
     if (cropped) {
         const int x0 = std::clamp(centerCrop.originX, 0, w - centerCrop.sourceWidth);
         const double k = double(outWidth) / centerCrop.sourceWidth;
-        board = { source.copy(x0, 0, centerCrop.sourceWidth, h), QTransform::fromScale(k, 1) };
+        if (!blank)
+            board = { source.copy(x0, 0, centerCrop.sourceWidth, h), QTransform::fromScale(k, 1) };
         shadowSource.toOutput = QTransform::fromTranslate(-x0, 0) * QTransform::fromScale(k, 1);
     }
 
@@ -164,7 +168,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         keepShadow({ { key, style, outputSize }, made.image, made.toOutput });
         return made;
     };
-    if (const auto alpha = shadowAlpha(shadowStyle))
+    if (const auto alpha = shadowAlpha(shadowStyle); alpha && !blank)
         shadows.push_back(shadowOf(shadowSource, *shadowStyle, *alpha));
     for (const auto &[caster, style] : stripShadows) {
         if (const auto alpha = shadowAlpha(style))
@@ -208,7 +212,8 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         drawPlaced(painter, *background);
     for (const Placed &shadow : shadows)
         drawPlaced(painter, shadow);
-    drawPlaced(painter, board);
+    if (!blank)
+        drawPlaced(painter, board);
     for (const Placed &strip : strips)
         drawPlaced(painter, strip);
     if (overlayImage && !overlayImage->isNull()) {

@@ -1,3 +1,4 @@
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/LiveCompositor.h"
 #include "tests/support/TestSupport.h"
@@ -183,6 +184,34 @@ TEST(LiveCompositor, LayerOrderDevicesOverBackgroundOverlayOnTop)
     EXPECT_EQ(at(*result, 15, 15), QColor(Qt::red));
     EXPECT_EQ(at(*result, 25, 25), QColor(Qt::blue));
     EXPECT_EQ(at(*result, 35, 35), QColor(Qt::white));
+}
+
+// The shared blank a board without a device reads skips the board's layer and shadow:
+// the picture must be the one a transparent frame of its own composites to.
+TEST(LiveCompositor, TheSharedBlankFrameCompositesAsAnyTransparentFrame)
+{
+    const LiveCompositor compositor;
+    QImage overlay = blank(30, 20);
+    QPainter(&overlay).fillRect(QRect(5, 5, 10, 4), Qt::red);
+    const LiveCompositor::CenterCrop crop { 10, 30, 40, false };
+    const struct {
+        std::optional<VXArtboardBackgroundStyle> background;
+        std::optional<VXShadowStyle> shadow;
+        LiveCompositor::CenterCrop crop;
+    } cases[] = {
+        { VXArtboardBackgroundStyle::color(Color::white()), shadowStyle(0, 0.1f, 0.2f, 0.8f), fullFrame() },
+        { VXArtboardBackgroundStyle::color(Color::rgba(0.2, 0.4, 0.6, 0.5)), shadowStyle(45, 0.05f, 0, 1), crop },
+        { std::nullopt, std::nullopt, fullFrame() },
+    };
+    const QImage shared = Scene3DPictureBuffers::blank(QSize(50, 40));
+    ASSERT_TRUE(Scene3DPictureBuffers::isBlank(shared));
+    for (const auto &c : cases) {
+        const auto fromShared = compositor.composite(shared, {}, c.background, c.shadow, overlay, {}, c.crop, false);
+        const auto fromOwn
+            = compositor.composite(blank(50, 40), {}, c.background, c.shadow, overlay, {}, c.crop, false);
+        ASSERT_TRUE(fromShared && fromOwn);
+        EXPECT_EQ(*fromShared, *fromOwn);
+    }
 }
 
 TEST(LiveCompositor, CenterCropScalesTheBoardsColumns)

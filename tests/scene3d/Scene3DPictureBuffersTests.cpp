@@ -1,5 +1,6 @@
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 
+#include <QPainter>
 #include <QThread>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,36 @@ TEST(Scene3DPictureBuffers, RefusesSizesItCannotHold)
     EXPECT_TRUE(buffers.take(QSize(10, -1)).isNull());
     EXPECT_TRUE(buffers.take(QSize(1 << 30, 1 << 30)).isNull());
     EXPECT_TRUE(buffers.take(QSize(10, 10), QImage::Format_Mono).isNull());
+}
+
+// Every board without a device reads the same blank: a write anywhere must never reach it.
+TEST(Scene3DPictureBuffers, TheBlankOfASizeIsSharedTransparentAndNeverWrittenThrough)
+{
+    const QImage blank = Scene3DPictureBuffers::blank(QSize(640, 480));
+    ASSERT_FALSE(blank.isNull());
+    EXPECT_EQ(blank.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(blank.size(), QSize(640, 480));
+    QImage clear(640, 480, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(0);
+    EXPECT_EQ(blank, clear);
+    EXPECT_TRUE(Scene3DPictureBuffers::isBlank(blank));
+    EXPECT_EQ(Scene3DPictureBuffers::blank(QSize(640, 480)).constBits(), blank.constBits());
+    EXPECT_NE(Scene3DPictureBuffers::blank(QSize(480, 640)).constBits(), blank.constBits());
+    EXPECT_FALSE(Scene3DPictureBuffers::isBlank(clear)) << "a transparent picture of its own is not the blank";
+
+    QImage painted = Scene3DPictureBuffers::blank(QSize(640, 480));
+    QPainter(&painted).fillRect(QRect(10, 10, 20, 20), Qt::red);
+    QImage written = Scene3DPictureBuffers::blank(QSize(640, 480));
+    written.setPixel(0, 0, qRgba(0, 0, 255, 255));
+    for (const QImage *copy : { &painted, &written }) {
+        EXPECT_FALSE(Scene3DPictureBuffers::isBlank(*copy));
+        EXPECT_NE(copy->constBits(), blank.constBits());
+    }
+    EXPECT_EQ(Scene3DPictureBuffers::blank(QSize(640, 480)), clear);
+
+    EXPECT_TRUE(Scene3DPictureBuffers::blank(QSize(0, 5)).isNull());
+    EXPECT_TRUE(Scene3DPictureBuffers::blank(QSize(1 << 30, 1 << 30)).isNull());
+    EXPECT_FALSE(Scene3DPictureBuffers::isBlank(QImage()));
 }
 
 TEST(Scene3DPictureBuffers, FreesWhatIsKeptBeyondItsLimitOldestFirst)

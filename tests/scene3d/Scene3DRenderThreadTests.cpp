@@ -120,8 +120,8 @@ TEST(Scene3DRenderThreadTest, DrawsOnItsOwnThreadAndHandsThePixelsBackForTheNext
     EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
 }
 
-// A frame with nothing in it is read into the pixels a drawn frame handed back, as every
-// frame of its size is: none of that picture may show through.
+// A frame with nothing in it is the shared blank of its size, whatever picture a drawn
+// frame handed back: none of that picture may show through.
 TEST(Scene3DRenderThreadTest, AFrameWithNothingInItIsClearEvenInTheLastFramesPixels)
 {
     Scene3DRenderThread renderer;
@@ -136,16 +136,13 @@ TEST(Scene3DRenderThreadTest, AFrameWithNothingInItIsClearEvenInTheLastFramesPix
     ASSERT_TRUE(empty->items.empty());
     // Each read hands the picture it replaces back for the frame after next.
     QImage shown;
-    const uchar *firstPixels = nullptr;
     for (const auto &list : { red, red, empty }) {
         SUBMIT_OR_SKIP(ticket, renderer, list);
         ASSERT_TRUE(finishes(renderer, ticket));
         ASSERT_TRUE(renderer.readback(ticket, shown));
         ASSERT_EQ(shown.size(), size);
-        if (!firstPixels)
-            firstPixels = shown.constBits();
     }
-    EXPECT_EQ(shown.constBits(), firstPixels) << "read into the first red frame's pixels";
+    EXPECT_TRUE(Scene3DPictureBuffers::isBlank(shown));
     QImage clear(size, QImage::Format_ARGB32_Premultiplied);
     clear.fill(0);
     EXPECT_EQ(shown, clear);

@@ -2,6 +2,7 @@
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "tests/support/ReferenceImage.h"
@@ -199,6 +200,7 @@ TEST_F(Scene3DRendererTest, AFrameWithNothingInItIsThePictureDrawingItWouldGive)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " into " << int(c.into));
+        plane->setPosition({ 0, 0, 6 });
         plane->setEnabled(true);
         ASSERT_EQ(
             std::get<Scene3DDrawList>(Scene3DDrawList::build(*scene.root, *scene.camera, c.size)).items.size(), 1u);
@@ -215,7 +217,6 @@ TEST_F(Scene3DRendererTest, AFrameWithNothingInItIsThePictureDrawingItWouldGive)
             into = QImage(QSize(3, 3), QImage::Format_ARGB32_Premultiplied);
             into.fill(Qt::white);
         }
-        const uchar *pixels = into.constBits();
         const auto result = renderer.submit(*scene.root, *scene.camera, c.size);
         ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(result));
         const auto ticket = std::get<Scene3DRenderTicket>(result);
@@ -225,10 +226,25 @@ TEST_F(Scene3DRendererTest, AFrameWithNothingInItIsThePictureDrawingItWouldGive)
         EXPECT_EQ(into, drawn);
         EXPECT_EQ(into.pixel(0, 0), 0u);
         EXPECT_EQ(into.pixel(c.size.width() - 1, c.size.height() - 1), 0u);
-        if (c.into == Into::samePictureInUse) {
-            EXPECT_EQ(into.constBits(), pixels) << "read into the picture's own pixels";
-        }
+        EXPECT_TRUE(Scene3DPictureBuffers::isBlank(into)) << "every empty frame reads the one blank of its size";
         EXPECT_EQ(renderer.poll(ticket), Scene3DFrameState::unknown) << "a read frame is released";
+
+        // The next frame drawn into that picture has pixels of its own; the blank stays clear.
+        plane->setEnabled(true);
+        plane->setPosition({ 0, 0, 0 });
+        RENDER_OR_SKIP(again, scene, c.size);
+        const auto next = renderer.submit(*scene.root, *scene.camera, c.size);
+        ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(next));
+        const auto nextTicket = std::get<Scene3DRenderTicket>(next);
+        for (int i = 0; i < 100 && renderer.poll(nextTicket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
+        ASSERT_TRUE(renderer.readback(nextTicket, into));
+        EXPECT_EQ(into, again);
+        if (c.size.width() > 1)
+            EXPECT_EQ(qAlpha(into.pixel(c.size.width() / 2, c.size.height() / 2)), 255);
+        EXPECT_FALSE(Scene3DPictureBuffers::isBlank(into));
+        QImage clear(c.size, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(0);
+        EXPECT_EQ(Scene3DPictureBuffers::blank(c.size), clear);
     }
 }
 
