@@ -239,8 +239,9 @@ TEST_F(Scene3DRendererTest, AFrameWithNothingInItIsThePictureDrawingItWouldGive)
         for (int i = 0; i < 100 && renderer.poll(nextTicket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
         ASSERT_TRUE(renderer.readback(nextTicket, into));
         EXPECT_EQ(into, again);
-        if (c.size.width() > 1)
+        if (c.size.width() > 1) {
             EXPECT_EQ(qAlpha(into.pixel(c.size.width() / 2, c.size.height() / 2)), 255);
+        }
         EXPECT_FALSE(Scene3DPictureBuffers::isBlank(into));
         QImage clear(c.size, QImage::Format_ARGB32_Premultiplied);
         clear.fill(0);
