@@ -287,6 +287,8 @@ TEST(AddArtboardButton, ShowsTheOwnersThreeFlags)
         { "empty canvas", false, true, false, 0, "Add Artboard", true, true, true },
         { "chooser open", false, false, true, 45, "Close", true, false, false },
         { "adding", true, false, true, 45, "Close", false, false, false },
+        // The owner enables the button before each call; an unchanged state still disables it.
+        { "adding again", true, false, true, 45, "Close", false, false, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
