@@ -123,7 +123,7 @@ std::optional<Placed> makeStripImage(
 std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUuid &artboardID,
     const std::optional<VXArtboardBackgroundStyle> &backgroundStyle, const std::optional<VXShadowStyle> &shadowStyle,
     const std::optional<QImage> &overlayImage, const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop,
-    bool applyBackgroundOverride) const
+    bool applyBackgroundOverride, int reducedWidth) const
 {
     const int w = texture.width();
     const int h = texture.height();
@@ -200,6 +200,23 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         } else if (auto image = sharedBackground(*backgroundStyle, QSize(outWidth, h))) {
             background = Placed { std::move(*image), {} };
         }
+    }
+
+    // A flat colour reduces to itself, and the overlay to what the full picture's reduction
+    // shows of it within two levels on its edges: a board with no device, no background
+    // picture and no neighbour's strip is not made at full size for the canvas.
+    if (blank && !background && shadows.empty() && strips.empty() && reducedWidth > 0 && reducedWidth < outWidth) {
+        const int reducedHeight = std::max(1, int(std::lround(double(reducedWidth) * h / outWidth)));
+        QImage reduced(reducedWidth, reducedHeight, QImage::Format_ARGB32_Premultiplied);
+        if (reduced.isNull())
+            return std::nullopt;
+        reduced.fill(flat);
+        if (overlayImage && !overlayImage->isNull()) {
+            QPainter painter(&reduced);
+            painter.drawImage(QPoint(0, 0),
+                overlayImage->scaled(reducedWidth, reducedHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        return reduced;
     }
 
     QImage output = recycledPicture(QSize(outWidth, h), QImage::Format_ARGB32_Premultiplied);

@@ -62,11 +62,15 @@ public:
     LiveCompositor &operator=(const LiveCompositor &) = delete;
 
     // `texture` is the board's render (devices on transparency, top row first). Nothing
-    // when it has no area; the caller then keeps its previous image.
+    // when it has no area; the caller then keeps its previous image. With `reducedWidth`
+    // narrower than the picture, a picture that needs no layer at full size (a frame with
+    // nothing in it over a flat colour) is made at that width, as `reducedPicture` would
+    // reduce it; any other comes at full size.
     [[nodiscard]] std::optional<QImage> composite(const QImage &texture, const QUuid &artboardID,
         const std::optional<VXArtboardBackgroundStyle> &backgroundStyle,
         const std::optional<VXShadowStyle> &shadowStyle, const std::optional<QImage> &overlayImage,
-        const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop, bool applyBackgroundOverride) const;
+        const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop, bool applyBackgroundOverride,
+        int reducedWidth = 0) const;
 
     // The lock of the background image cache and the background overrides. The export
     // pipeline installs overrides while holding it.

@@ -132,7 +132,7 @@ void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::functio
             lowerCurrentThreadPriority();
             std::optional<QImage> image = compositor->composite(request.texture, request.artboardID,
                 request.backgroundStyle, request.shadowStyle, request.overlayImage, request.inboundStrips,
-                request.centerCrop, request.applyBackgroundOverride);
+                request.centerCrop, request.applyBackgroundOverride, request.pictureWidth);
             // Reduced here, off the main thread; the full-size picture goes back to the pool.
             if (image && request.pictureWidth > 0 && request.pictureWidth < image->width())
                 image = reducedPicture(*image, request.pictureWidth);

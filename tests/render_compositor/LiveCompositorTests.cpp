@@ -1,4 +1,5 @@
 #include "platform/scene3d/Scene3DPictureBuffers.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/LiveCompositor.h"
 #include "tests/support/TestSupport.h"
@@ -211,6 +212,67 @@ TEST(LiveCompositor, TheSharedBlankFrameCompositesAsAnyTransparentFrame)
             = compositor.composite(blank(50, 40), {}, c.background, c.shadow, overlay, {}, c.crop, false);
         ASSERT_TRUE(fromShared && fromOwn);
         EXPECT_EQ(*fromShared, *fromOwn);
+    }
+}
+
+// The canvas's picture of a board with no device over a flat colour is made at the width
+// asked: the full picture reduced, to the bit without an overlay and within two levels on
+// an overlay's edges. Anything needing the full size still comes at full size.
+TEST(LiveCompositor, AFlatBoardWithoutADeviceIsMadeAtTheWidthAsked)
+{
+    const LiveCompositor compositor;
+    QImage text = blank(300, 200);
+    {
+        QPainter painter(&text);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font;
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.setPen(QColor(20, 20, 20, 230));
+        painter.drawText(QRect(10, 10, 280, 60), Qt::AlignLeft, QStringLiteral("Edit in seconds"));
+        painter.setBrush(QColor(255, 0, 0, 100));
+        painter.drawEllipse(60, 90, 120, 90);
+    }
+    const QImage shared = Scene3DPictureBuffers::blank(QSize(300, 200));
+    const auto white = VXArtboardBackgroundStyle::color(Color::white());
+    const auto tint = VXArtboardBackgroundStyle::color(Color::rgba(0.2, 0.4, 0.6, 0.5));
+    const auto dusk = VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 0, 0), Color::rgba(0, 0, 1));
+    const struct {
+        const char *name;
+        QImage texture;
+        std::optional<VXArtboardBackgroundStyle> background;
+        std::optional<QImage> overlay;
+        bool reduced;
+        int tolerance;
+    } cases[] = {
+        { "flat, nothing on it", shared, white, std::nullopt, true, 0 },
+        { "no background", shared, std::nullopt, std::nullopt, true, 0 },
+        { "flat with text", shared, tint, text, true, 2 },
+        { "a gradient", shared, dusk, text, false, 0 },
+        { "a device", boardWithBox(300, 200, QRect(100, 50, 60, 90)), white, text, false, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto full = compositor.composite(c.texture, {}, c.background, {}, c.overlay, {}, fullFrame(), false);
+        const auto asked = compositor.composite(c.texture, {}, c.background, {}, c.overlay, {}, fullFrame(), false, 75);
+        ASSERT_TRUE(full && asked);
+        ASSERT_EQ(full->size(), QSize(300, 200));
+        if (!c.reduced) {
+            EXPECT_EQ(*asked, *full);
+            continue;
+        }
+        const QImage expected = reducedPicture(*full, 75);
+        ASSERT_EQ(asked->size(), expected.size());
+        EXPECT_EQ(asked->format(), expected.format());
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = asked->pixel(x, y), b = expected.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) });
+            }
+        }
+        EXPECT_LE(worst, c.tolerance);
     }
 }
 
