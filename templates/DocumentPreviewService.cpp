@@ -165,8 +165,14 @@ void DocumentPreviewService::startObserving()
             if (!self || self->m_isStopped)
                 return;
             // Reading it also watches the document again, so the next change moves it on.
-            if (const auto document = self->m_document.lock())
-                self->m_changeAtLastPicture = document->pictureGeneration();
+            if (const auto document = self->m_document.lock()) {
+                const quint64 generation = document->pictureGeneration();
+                // A picture that lands while newer ones are still to come may be of an earlier
+                // state (a composite begun before an edit): it stands for no known state.
+                const auto &engine = document->engine();
+                self->m_changeAtLastPicture
+                    = engine && engine->owesPictures() ? std::nullopt : std::optional<quint64>(generation);
+            }
             // Scheduled from a task of its own: the store is in the middle of its change.
             self->m_services.scheduler->runSoon([weak] {
                 if (const auto service = weak.lock(); service && !service->m_isStopped)

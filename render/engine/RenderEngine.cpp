@@ -13,6 +13,7 @@
 #include "render/export/VXRenderExporter.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 
 RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
     : m_artboardImageStore(std::make_shared<ArtboardImageStore>())
@@ -210,6 +211,17 @@ void RenderEngine::endTemporaryResume()
     // While the application is active, the window services decide when to pause.
     if (m_temporaryResumeCount.peek() == 0 && !isApplicationActive())
         m_core->setWindowActive(false);
+}
+
+bool RenderEngine::owesPictures() const
+{
+    return m_core->withState([](RenderEngineState &state) {
+        return !state.dirtyQueue.isEmpty()
+            || std::any_of(state.registered.cbegin(), state.registered.cend(), [](const auto &board) {
+                   return board->renderPassInFlight || board->framesInFlight > 0
+                       || board->compositeIssueSeq != board->compositeAppliedSeq;
+               });
+    });
 }
 
 void RenderEngine::restartIfShutDown()

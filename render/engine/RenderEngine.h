@@ -59,6 +59,7 @@ public:
     void beginTemporaryResume() override;
     void endTemporaryResume() override;
     void restartIfShutDown() override;
+    [[nodiscard]] bool owesPictures() const override;
 
     // The canvas drags or rotates a device on the board: drawn first, at 60 frames a second.
     void beginDeviceManipulation(const QUuid &artboardID);

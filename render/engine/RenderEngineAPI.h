@@ -55,6 +55,10 @@ public:
     virtual void endTemporaryResume() = 0;
     virtual void restartIfShutDown() = 0;
 
+    // Whether a board's picture is still to come: queued, being drawn or being composited.
+    // A picture published meanwhile may show an earlier state than the boards have now.
+    [[nodiscard]] virtual bool owesPictures() const { return false; }
+
 protected:
     RenderEngineAPI() = default;
     RenderEngineAPI(const RenderEngineAPI &) = delete;

@@ -338,6 +338,38 @@ TEST_F(PreviewServiceTest, ARenderThatYieldsOnlyAPdfClearsTheThumbnail)
     EXPECT_TRUE(service->cachedPreviewPDF());
 }
 
+// A picture that lands while the engine still owes newer ones (a composite begun before an
+// edit) may show the state before it: the save draws its pictures anew, and once the owed
+// pictures have come the engine's are of the saved state again.
+TEST_F(PreviewServiceTest, APictureThatLandsWhileNewerAreOwedDoesNotStandForTheSavedState)
+{
+    const QString package = path("Owed.glimmet");
+    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
+    auto document = makeDocument({ artboard("A", 1) });
+    composite(*document);
+    scheduler->advance(2s);
+    document->saveAs(package);
+    ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160)));
+
+    holdSettles = true;
+    editPicture(*document->viewModel()->artboards().front());
+    engine->owing = true;
+    composite(*document, Qt::blue);
+    document->save();
+    ASSERT_EQ(heldSettles.size(), 1u) << "the picture at hand may be of the state before the edit";
+    engine->owing = false;
+    composite(*document, Qt::red);
+    settle();
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red));
+
+    // The owed picture came: the next save takes the engine's pictures as they are.
+    editPicture(*document->viewModel()->artboards().front());
+    composite(*document, Qt::green);
+    document->save();
+    EXPECT_TRUE(heldSettles.empty());
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::green));
+}
+
 // A save made before the previews caught up does not wait for them: the package keeps the
 // pictures at hand until those of the saved state, drawn once the engine has settled, follow
 // the save into it; only the newest save's pictures are written.

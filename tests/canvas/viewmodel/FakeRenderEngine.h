@@ -13,6 +13,9 @@ class FakeRenderEngine final : public RenderEngineAPI
 {
 public:
     ArtboardImageStore &artboardImageStore() override { return m_store; }
+    bool owesPictures() const override { return owing; }
+    // What `owesPictures` answers.
+    bool owing = false;
 
     void registerBoard(const std::shared_ptr<VXArtboard> &artboard, const std::optional<QUuid> &) override
     {
