@@ -120,6 +120,16 @@ protected:
         scheduler->runPending();
     }
     QString path(const QString &name) const { return folder.filePath(name); }
+    // The document drawn as the engine first composites it, its previews made, and saved as
+    // `name`: the package.
+    QString savedOnce(GlimmetDocument &document, const QString &name)
+    {
+        composite(document);
+        scheduler->advance(2s);
+        const QString package = path(name);
+        document.saveAs(package);
+        return package;
+    }
     static QByteArray bytesOf(const QString &file)
     {
         QFile stored(file);
@@ -343,12 +353,8 @@ TEST_F(PreviewServiceTest, ARenderThatYieldsOnlyAPdfClearsTheThumbnail)
 // pictures have come the engine's are of the saved state again.
 TEST_F(PreviewServiceTest, APictureThatLandsWhileNewerAreOwedDoesNotStandForTheSavedState)
 {
-    const QString package = path("Owed.glimmet");
-    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
     auto document = makeDocument({ artboard("A", 1) });
-    composite(*document);
-    scheduler->advance(2s);
-    document->saveAs(package);
+    const QString thumbnail = savedOnce(*document, "Owed.glimmet") + "/QuickLook/Thumbnail.png";
     ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160)));
 
     holdSettles = true;
@@ -375,12 +381,9 @@ TEST_F(PreviewServiceTest, APictureThatLandsWhileNewerAreOwedDoesNotStandForTheS
 // the save into it; only the newest save's pictures are written.
 TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUntilItsOwnAreWritten)
 {
-    const QString package = path("Edited.glimmet");
-    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
     auto document = makeDocument({ artboard("A", 1) });
-    composite(*document);
-    scheduler->advance(2s);
-    document->saveAs(package);
+    const QString package = savedOnce(*document, "Edited.glimmet");
+    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
     ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160)));
     EXPECT_EQ(renders, 1);
 
