@@ -168,10 +168,12 @@ void DocumentPreviewService::startObserving()
             if (const auto document = self->m_document.lock()) {
                 const quint64 generation = document->pictureGeneration();
                 // A picture that lands while newer ones are still to come may be of an earlier
-                // state (a composite begun before an edit): it stands for no known state.
+                // state (a composite begun before an edit): it stands for no known state. A
+                // loading document owes its boards' pictures, and asking the engine would walk
+                // every board for each one that arrives.
                 const auto &engine = document->engine();
-                self->m_changeAtLastPicture
-                    = engine && engine->owesPictures() ? std::nullopt : std::optional<quint64>(generation);
+                const bool owed = document->viewModel()->isLoading() || (engine && engine->owesPictures());
+                self->m_changeAtLastPicture = owed ? std::nullopt : std::optional<quint64>(generation);
             }
             // Scheduled from a task of its own: the store is in the middle of its change.
             self->m_services.scheduler->runSoon([weak] {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <malloc.h>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -18,6 +19,19 @@ struct Buffer {
     void *memory = nullptr;
     qsizetype bytes = 0;
 };
+
+// Bytes in a row padded to 32 bits, as QImage lays it out; nothing for a picture QImage
+// cannot hold.
+std::optional<qsizetype> bytesPerLineFor(QSize size, int depth)
+{
+    const qsizetype maximum = std::numeric_limits<int>::max();
+    if (size.width() < 1 || size.height() < 1 || depth < 8 || qsizetype(size.width()) * depth / 8 + 3 > maximum)
+        return std::nullopt;
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth / 8 + 3) / 4 * 4;
+    if (bytesPerLine > maximum / size.height())
+        return std::nullopt;
+    return bytesPerLine;
+}
 
 // A document's boards come in a few sizes; more blanks would only hold address space.
 constexpr std::size_t keptBlankSizes = 4;
@@ -104,16 +118,10 @@ void Scene3DPictureBuffers::mapLargeBlocksAlone()
 
 QImage Scene3DPictureBuffers::take(QSize size, QImage::Format format)
 {
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (size.width() < 1 || size.height() < 1 || depth < 8)
+    const auto rowBytes = bytesPerLineFor(size, QImage::toPixelFormat(format).bitsPerPixel());
+    if (!rowBytes)
         return {};
-    // Rows padded to 32 bits, as QImage lays them out.
-    const qsizetype maximum = std::numeric_limits<int>::max();
-    if (qsizetype(size.width()) * depth / 8 + 3 > maximum)
-        return {};
-    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth / 8 + 3) / 4 * 4;
-    if (bytesPerLine > maximum / size.height())
-        return {};
+    const qsizetype bytesPerLine = *rowBytes;
     const qsizetype bytes = bytesPerLine * size.height();
     Buffer buffer;
     std::deque<Buffer> surplus;
@@ -151,11 +159,10 @@ QImage Scene3DPictureBuffers::take(QSize size, QImage::Format format)
 
 QImage Scene3DPictureBuffers::blank(QSize size)
 {
-    if (size.width() < 1 || size.height() < 1 || size.width() > std::numeric_limits<int>::max() / 4)
+    const auto rowBytes = bytesPerLineFor(size, 32);
+    if (!rowBytes)
         return {};
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    if (bytesPerLine > std::numeric_limits<int>::max() / size.height())
-        return {};
+    const qsizetype bytesPerLine = *rowBytes;
     Blanks &shared = blanks();
     QImage evicted;
     const std::lock_guard guard(shared.lock);

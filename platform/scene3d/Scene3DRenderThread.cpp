@@ -303,7 +303,8 @@ void Scene3DRenderThread::Private::draw(const Job &job)
     const auto submitted = renderer.submit(*job.list);
     if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted)) {
         while (renderer.poll(*ticket, fenceWaitNanoseconds) == Scene3DFrameState::pending && !isStopping()) { }
-        if (renderer.poll(*ticket, 0) == Scene3DFrameState::complete)
+        // A list without items reads the shared blank: a picture taken for it would only go back.
+        if (rasterised && renderer.poll(*ticket, 0) == Scene3DFrameState::complete)
             picture = takePicture();
         drawn = renderer.readback(*ticket, picture);
         if (!drawn)

@@ -121,6 +121,19 @@ TEST_F(EngineFrontEnd, PresetChangesInsideBatchesApplyOnceWhenTheOutermostEnds)
     EXPECT_TRUE(presetAnimating()) << "outside a batch it applies at once";
 }
 
+// The previews trust the engine's pictures only while it owes none: a board queued to be
+// drawn is owed, and an engine with nothing queued, drawing or compositing owes nothing.
+TEST_F(EngineFrontEnd, OwesPicturesWhileABoardIsQueued)
+{
+    EXPECT_FALSE(engine->owesPictures());
+    const auto board = artboard(0.1f);
+    core->registerBoard(*board, std::nullopt);
+    engine->markDirty(board->id());
+    EXPECT_TRUE(engine->owesPictures());
+    engine->unregisterBoard(board->id());
+    EXPECT_FALSE(engine->owesPictures());
+}
+
 TEST_F(EngineFrontEnd, DeviceManipulationWakesTheLoopAndHoldsTheEngineAwake)
 {
     const QUuid id = QUuid::createUuid();
