@@ -6,6 +6,7 @@
 #include "platform/FileLocations.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/ThreadPriority.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/overlay/TextTextureFactory.h"
 
 #include <QCoreApplication>
@@ -242,7 +243,9 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
     const QColor accent = accentColor.value_or(systemAccentColor());
     const int pixelWidth = std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0))));
     const int pixelHeight = std::max(1, int(std::floor(std::max(canvasSizePx.height(), 0.0))));
-    QImage canvas(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    // From the pool: a board's fresh memory costs a page fault per 4 KiB on its first
+    // fill, most of what an edit of one text costs here.
+    QImage canvas = Scene3DPictureBuffers::shared().take(QSize(pixelWidth, pixelHeight));
     if (canvas.isNull())
         return TextTextureResult::failure(OverlayTextureError::contextUnavailable);
     canvas.fill(Qt::transparent);
