@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -82,6 +83,19 @@ Placed makeShadow(const Placed &source, const VXShadowStyle &style, double alpha
     return { colorizeCoverage(coverage, tint, alpha), QTransform::fromTranslate(dx - margin, dy - margin), 0, {} };
 }
 
+// A picture of the pool holding the same pixels: a fresh copy's memory would cost a page
+// fault per 4 KiB.
+QImage pooledCopy(const QImage &from)
+{
+    QImage to = recycledPicture(from.size(), from.format());
+    if (to.isNull())
+        return to;
+    const auto rowBytes = size_t(std::min(from.bytesPerLine(), to.bytesPerLine()));
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(to.scanLine(y), from.constScanLine(y), rowBytes);
+    return to;
+}
+
 void drawPlaced(QPainter &painter, const Placed &placed)
 {
     painter.save();
@@ -145,6 +159,10 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         shadowSource.toOutput = QTransform::fromTranslate(-x0, 0) * QTransform::fromScale(k, 1);
     }
 
+    UnderlayKey underlayKey;
+    underlayKey.texture = texture.cacheKey();
+    underlayKey.crop = centerCrop;
+    underlayKey.outputSize = QSize(outWidth, h);
     std::vector<Placed> strips;
     std::vector<std::pair<Placed, std::optional<VXShadowStyle>>> stripShadows;
     for (const SpanStrip &strip : inboundStrips) {
@@ -155,6 +173,8 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         if (strip.shadowCropX && strip.shadowCropWidth)
             caster = makeStripImage(strip, outWidth, h, true);
         stripShadows.emplace_back(caster ? *caster : *image, strip.shadow);
+        underlayKey.strips.emplace_back(
+            image->pictureKey, image->part, stripShadows.back().first.part, image->toOutput, strip.shadow);
         strips.push_back(std::move(*image));
     }
 
@@ -188,6 +208,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
             // The installed slices are cut mirrored; mirror them back.
             const QTransform mirror(-1, 0, 0, 1, override.width(), 0);
             background = Placed { premultiplied(override), mirror * QTransform::fromScale(outWidth / iw, h / ih) };
+            underlayKey.background = override.cacheKey();
         }
     }
     // A plain colour lands the same pixels filled straight into the output as drawn from
@@ -198,9 +219,11 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
             const Color &c = solid->color;
             flat = QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
         } else if (auto image = sharedBackground(*backgroundStyle, QSize(outWidth, h))) {
+            underlayKey.background = image->cacheKey();
             background = Placed { std::move(*image), {} };
         }
     }
+    underlayKey.flat = quint64(flat.rgba64());
 
     // A flat colour reduces to itself, and the overlay to what the full picture's reduction
     // shows of it within two levels on its edges: a board with no device, no background
@@ -219,27 +242,100 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         return reduced;
     }
 
+    const bool withOverlay = overlayImage && !overlayImage->isNull();
+    const auto drawOverlay = [&](QImage &output) {
+        QPainter painter(&output);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double iw = std::max(overlayImage->width(), 1);
+        const double ih = std::max(overlayImage->height(), 1);
+        drawPlaced(painter, { *overlayImage, QTransform::fromScale(outWidth / iw, h / ih) });
+    };
+    // Drawing over a copy of the same layers gives the same bytes as drawing them again.
+    const bool layered = background || !shadows.empty() || !blank || !strips.empty();
+    bool keepLayers = false;
+    if (reducedWidth > 0 && withOverlay && layered) {
+        underlayKey.shadow = blank ? std::nullopt : shadowStyle;
+        if (const auto kept = cachedUnderlay(underlayKey, keepLayers)) {
+            QImage output = pooledCopy(*kept);
+            if (output.isNull())
+                return std::nullopt;
+            drawOverlay(output);
+            return output;
+        }
+    }
+
     QImage output = recycledPicture(QSize(outWidth, h), QImage::Format_ARGB32_Premultiplied);
     if (output.isNull())
         return std::nullopt;
     output.fill(flat);
-    QPainter painter(&output);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (background)
-        drawPlaced(painter, *background);
-    for (const Placed &shadow : shadows)
-        drawPlaced(painter, shadow);
-    if (!blank)
-        drawPlaced(painter, board);
-    for (const Placed &strip : strips)
-        drawPlaced(painter, strip);
-    if (overlayImage && !overlayImage->isNull()) {
-        const double iw = std::max(overlayImage->width(), 1);
-        const double ih = std::max(overlayImage->height(), 1);
-        drawPlaced(painter, { *overlayImage, QTransform::fromScale(outWidth / iw, h / ih) });
+    {
+        QPainter painter(&output);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (background)
+            drawPlaced(painter, *background);
+        for (const Placed &shadow : shadows)
+            drawPlaced(painter, shadow);
+        if (!blank)
+            drawPlaced(painter, board);
+        for (const Placed &strip : strips)
+            drawPlaced(painter, strip);
     }
-    painter.end();
+    if (keepLayers) {
+        if (QImage layers = pooledCopy(output); !layers.isNull())
+            keepUnderlay({ std::move(underlayKey), std::move(layers) });
+    }
+    if (withOverlay)
+        drawOverlay(output);
     return output;
+}
+
+std::optional<QImage> LiveCompositor::cachedUnderlay(const UnderlayKey &key, bool &keep) const
+{
+    const std::lock_guard guard(m_underlayLock);
+    const auto found = std::find_if(
+        m_underlays.begin(), m_underlays.end(), [&](const CachedUnderlay &kept) { return kept.key == key; });
+    if (found != m_underlays.end()) {
+        CachedUnderlay underlay = *found;
+        m_underlays.erase(found);
+        m_underlays.push_front(underlay);
+        return underlay.image;
+    }
+    const auto seen = std::find(m_underlaysSeenOnce.begin(), m_underlaysSeenOnce.end(), key);
+    keep = seen != m_underlaysSeenOnce.end();
+    if (keep) {
+        m_underlaysSeenOnce.erase(seen);
+    } else {
+        m_underlaysSeenOnce.push_front(key);
+        if (int(m_underlaysSeenOnce.size()) > maxUnderlaysSeenOnce)
+            m_underlaysSeenOnce.pop_back();
+    }
+    return std::nullopt;
+}
+
+void LiveCompositor::keepUnderlay(CachedUnderlay underlay) const
+{
+    // Let go of outside the lock: the last copy hands its memory back to the pool.
+    std::deque<CachedUnderlay> evicted;
+    const std::lock_guard guard(m_underlayLock);
+    m_underlays.push_front(std::move(underlay));
+    while (int(m_underlays.size()) > maxCachedUnderlays) {
+        evicted.push_back(std::move(m_underlays.back()));
+        m_underlays.pop_back();
+    }
+}
+
+int LiveCompositor::cachedUnderlayCount() const
+{
+    const std::lock_guard guard(m_underlayLock);
+    return int(m_underlays.size());
+}
+
+void LiveCompositor::clearCachedUnderlays()
+{
+    std::deque<CachedUnderlay> cleared;
+    const std::lock_guard guard(m_underlayLock);
+    cleared.swap(m_underlays);
+    m_underlaysSeenOnce.clear();
 }
 
 void LiveCompositor::setBackgroundOverride(const QUuid &artboardID, const QImage &image)

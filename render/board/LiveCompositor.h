@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 // Lays a board's rendered devices, its neighbours' overhanging strips, their drop
@@ -97,6 +98,15 @@ public:
     [[nodiscard]] int shadowsMade() const;
     void clearCachedShadows();
 
+    // What lies under the overlay, kept for the next composites of the same layers: an
+    // edit of a board's texts changes only the overlay, so its frame, shadows and
+    // background need not be drawn again. Kept, like the shadows, once the same layers are
+    // composited a second time, and only for the canvas (a composite given a reduced
+    // width): an export composites each board once.
+    static constexpr int maxCachedUnderlays = 2;
+    [[nodiscard]] int cachedUnderlayCount() const;
+    void clearCachedUnderlays();
+
     // The width of the picture composite() makes from a render this wide.
     [[nodiscard]] static int outputWidth(int textureWidth, CenterCrop centerCrop);
     // Gradient and image backgrounds drawn once for every board that has the same one
@@ -136,6 +146,26 @@ private:
         QTransform toOutput;
     };
 
+    // The layers under the overlay, by the pictures and styles they are drawn from.
+    struct UnderlayKey {
+        qint64 texture = 0;
+        CenterCrop crop;
+        QSize outputSize;
+        quint64 flat = 0;
+        qint64 background = 0;
+        std::optional<VXShadowStyle> shadow;
+        // Each strip's picture, part, the part that casts its shadow, placement and shadow style.
+        std::vector<std::tuple<qint64, QRect, QRect, QTransform, std::optional<VXShadowStyle>>> strips;
+        [[nodiscard]] bool operator==(const UnderlayKey &other) const = default;
+    };
+    struct CachedUnderlay {
+        UnderlayKey key;
+        QImage image;
+    };
+    // The kept underlay of `key`, or nothing; notes a key seen for the first time.
+    [[nodiscard]] std::optional<QImage> cachedUnderlay(const UnderlayKey &key, bool &keep) const;
+    void keepUnderlay(CachedUnderlay underlay) const;
+
     [[nodiscard]] std::optional<QImage> backgroundImage(const ImageRef &ref) const;
     struct SharedBackground {
         VXArtboardBackgroundStyle style;
@@ -162,4 +192,9 @@ private:
     // Shadows made once and not kept, newest first: only their keys.
     mutable std::deque<ShadowKey> m_shadowsSeenOnce;
     mutable int m_shadowsMade = 0;
+    mutable std::mutex m_underlayLock;
+    // Newest first.
+    mutable std::deque<CachedUnderlay> m_underlays;
+    static constexpr int maxUnderlaysSeenOnce = 16;
+    mutable std::deque<UnderlayKey> m_underlaysSeenOnce;
 };

@@ -42,6 +42,7 @@ void EngineLifecycle::park()
     // Decoded pictures of the last document are no use to the next one.
     m_core.liveCompositor().clearCachedBackgrounds();
     m_core.liveCompositor().clearCachedShadows();
+    m_core.liveCompositor().clearCachedUnderlays();
     TextTextureFactory::clearCachedLayers();
     OverlayTextureFactory::shared().clearImageCache();
     m_loop.setWindowActive(false);

@@ -542,3 +542,60 @@ TEST(LiveCompositor, ADropShadowIsMadeOncePerPictureStyleAndSize)
     compositor.clearCachedShadows();
     EXPECT_EQ(compositor.cachedShadowCount(), 0);
 }
+
+// An edit of a board's texts composites its same layers again under a new overlay: from
+// the second time on the canvas draws over a kept copy of them, to the same bytes.
+TEST(LiveCompositor, TheLayersUnderTheOverlayAreKeptForTheCanvasAndLookAsDrawnAnew)
+{
+    LiveCompositor compositor;
+    QImage texture = boardWithBox(60, 80, QRect(20, 20, 20, 30), Qt::blue);
+    std::optional<VXArtboardBackgroundStyle> background
+        = VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 0, 0), Color::rgba(0, 0, 1));
+    VXShadowStyle shadow = shadowStyle(20, 0.05f, 0.03f, 0.6f);
+    const auto overlay = [](int edit) {
+        QImage text = blank(60, 80);
+        QPainter(&text).fillRect(QRect(5 + edit, 5, 30, 6), QColor(200, 20, 20, 180));
+        return text;
+    };
+    const auto fresh = [&](int edit) {
+        return *LiveCompositor().composite(texture, {}, background, shadow, overlay(edit), {}, fullFrame(), false);
+    };
+    const auto onCanvas = [&](int edit) {
+        return *compositor.composite(texture, {}, background, shadow, overlay(edit), {}, fullFrame(), false, 60);
+    };
+
+    // An export composites each board once and keeps nothing.
+    for (int edit = 0; edit < 2; ++edit)
+        EXPECT_EQ(*compositor.composite(texture, {}, background, shadow, overlay(edit), {}, fullFrame(), false),
+            fresh(edit));
+    EXPECT_EQ(compositor.cachedUnderlayCount(), 0);
+
+    EXPECT_EQ(onCanvas(0), fresh(0));
+    EXPECT_EQ(compositor.cachedUnderlayCount(), 0);
+    for (int edit = 1; edit < 4; ++edit) {
+        EXPECT_EQ(onCanvas(edit), fresh(edit)) << edit;
+        EXPECT_EQ(compositor.cachedUnderlayCount(), 1);
+    }
+
+    // Anything under the overlay that changes is drawn anew, twice each.
+    struct Change {
+        const char *name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "new pixels in the same picture", [&] { QPainter(&texture).fillRect(QRect(0, 60, 10, 10), Qt::green); } },
+        { "a flat background", [&] { background = VXArtboardBackgroundStyle::color(Color::white()); } },
+        { "another flat colour", [&] { background = VXArtboardBackgroundStyle::color(Color::rgba(0, 0.5, 0)); } },
+        { "another shadow", [&] { shadow.angleDeg = 200; } },
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        for (int edit = 0; edit < 3; ++edit)
+            EXPECT_EQ(onCanvas(edit), fresh(edit)) << edit;
+        EXPECT_LE(compositor.cachedUnderlayCount(), LiveCompositor::maxCachedUnderlays);
+    }
+    compositor.clearCachedUnderlays();
+    EXPECT_EQ(compositor.cachedUnderlayCount(), 0);
+    EXPECT_EQ(onCanvas(1), fresh(1));
+}
