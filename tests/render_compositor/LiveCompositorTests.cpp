@@ -566,8 +566,8 @@ TEST(LiveCompositor, TheLayersUnderTheOverlayAreKeptForTheCanvasAndLookAsDrawnAn
 
     // An export composites each board once and keeps nothing.
     for (int edit = 0; edit < 2; ++edit)
-        EXPECT_EQ(*compositor.composite(texture, {}, background, shadow, overlay(edit), {}, fullFrame(), false),
-            fresh(edit));
+        EXPECT_EQ(
+            *compositor.composite(texture, {}, background, shadow, overlay(edit), {}, fullFrame(), false), fresh(edit));
     EXPECT_EQ(compositor.cachedUnderlayCount(), 0);
 
     EXPECT_EQ(onCanvas(0), fresh(0));
