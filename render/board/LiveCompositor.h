@@ -102,8 +102,9 @@ public:
     // edit of a board's texts changes only the overlay, so its frame, shadows and
     // background need not be drawn again. Kept, like the shadows, once the same layers are
     // composited a second time, and only for the canvas (a composite given a reduced
-    // width): an export composites each board once.
-    static constexpr int maxCachedUnderlays = 2;
+    // width): an export composites each board once. One is kept, the edited board's, as
+    // the engine keeps that board's frame alone once the document is at rest.
+    static constexpr int maxCachedUnderlays = 1;
     [[nodiscard]] int cachedUnderlayCount() const;
     void clearCachedUnderlays();
 
