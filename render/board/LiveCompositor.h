@@ -101,8 +101,8 @@ public:
     // What lies under the overlay, kept for the next composites of the same layers: an
     // edit of a board's texts changes only the overlay, so its frame, shadows and
     // background need not be drawn again. Kept, like the shadows, once the same layers are
-    // composited a second time, and only for the canvas (a composite given a reduced
-    // width): an export composites each board once. One is kept, the edited board's, as
+    // composited a second time, and only for the canvas (a composite given the width the
+    // canvas shows): an export composites each board once. One is kept, the edited board's, as
     // the engine keeps that board's frame alone once the document is at rest.
     static constexpr int maxCachedUnderlays = 1;
     [[nodiscard]] int cachedUnderlayCount() const;
@@ -163,7 +163,8 @@ private:
         UnderlayKey key;
         QImage image;
     };
-    // The kept underlay of `key`, or nothing; notes a key seen for the first time.
+    // The kept underlay of `key`, or nothing, with `keep` set when these layers were seen
+    // once before and are to be kept this time; notes a key seen for the first time.
     [[nodiscard]] std::optional<QImage> cachedUnderlay(const UnderlayKey &key, bool &keep) const;
     void keepUnderlay(CachedUnderlay underlay) const;
 
