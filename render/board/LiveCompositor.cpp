@@ -145,10 +145,45 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         return std::nullopt;
     const bool cropped = !centerCrop.fullFrame && centerCrop.sourceWidth > 0 && w - centerCrop.sourceWidth > 0;
     const int outWidth = outputWidth(w, centerCrop);
-    const QImage source = premultiplied(texture);
     // A board without a device drew a transparent frame: neither it nor its shadow adds a pixel.
     const bool blank = Scene3DPictureBuffers::isBlank(texture);
+    QImage override;
+    if (applyBackgroundOverride) {
+        const std::lock_guard guard(m_cacheLock);
+        override = m_backgroundOverrides.value(artboardID);
+    }
 
+    const bool withOverlay = overlayImage && !overlayImage->isNull();
+    const auto drawOverlay = [&](QImage &output) {
+        QPainter painter(&output);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double iw = std::max(overlayImage->width(), 1);
+        const double ih = std::max(overlayImage->height(), 1);
+        drawPlaced(painter, { *overlayImage, QTransform::fromScale(outWidth / iw, h / ih) });
+    };
+    // Looked up before any layer is made: a kept underlay needs none of them. Drawing over a
+    // copy of the same layers gives the same bytes as drawing them again.
+    const bool layered
+        = !blank || !inboundStrips.empty() || !override.isNull() || (backgroundStyle && !backgroundStyle->asColor());
+    std::optional<UnderlayKey> underlayKey;
+    bool keepLayers = false;
+    if (reducedWidth > 0 && withOverlay && layered) {
+        underlayKey = UnderlayKey { texture.cacheKey(), centerCrop, QSize(outWidth, h), backgroundStyle,
+            override.cacheKey(), blank ? std::nullopt : shadowStyle, {} };
+        for (const SpanStrip &strip : inboundStrips)
+            underlayKey->strips.push_back(
+                { strip.texture.cacheKey(), strip.cropX, strip.cropWidth, strip.shadow, strip.shadowCropX,
+                    strip.shadowCropWidth, strip.seamEdge, strip.seamSourceX, strip.scaleX, strip.scaleY });
+        if (const auto kept = cachedUnderlay(*underlayKey, keepLayers)) {
+            QImage output = pooledCopy(*kept);
+            if (output.isNull())
+                return std::nullopt;
+            drawOverlay(output);
+            return output;
+        }
+    }
+
+    const QImage source = premultiplied(texture);
     Placed board { source, {} };
     Placed shadowSource { source, {}, texture.cacheKey(), texture.rect() };
     if (cropped) {
@@ -159,10 +194,6 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         shadowSource.toOutput = QTransform::fromTranslate(-x0, 0) * QTransform::fromScale(k, 1);
     }
 
-    UnderlayKey underlayKey;
-    underlayKey.texture = texture.cacheKey();
-    underlayKey.crop = centerCrop;
-    underlayKey.outputSize = QSize(outWidth, h);
     std::vector<Placed> strips;
     std::vector<std::pair<Placed, std::optional<VXShadowStyle>>> stripShadows;
     for (const SpanStrip &strip : inboundStrips) {
@@ -173,8 +204,6 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         if (strip.shadowCropX && strip.shadowCropWidth)
             caster = makeStripImage(strip, outWidth, h, true);
         stripShadows.emplace_back(caster ? *caster : *image, strip.shadow);
-        underlayKey.strips.emplace_back(
-            image->pictureKey, image->part, stripShadows.back().first.part, image->toOutput, strip.shadow);
         strips.push_back(std::move(*image));
     }
 
@@ -196,20 +225,12 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     }
 
     std::optional<Placed> background;
-    if (applyBackgroundOverride) {
-        QImage override;
-        {
-            const std::lock_guard guard(m_cacheLock);
-            override = m_backgroundOverrides.value(artboardID);
-        }
-        if (!override.isNull()) {
-            const double iw = std::max(override.width(), 1);
-            const double ih = std::max(override.height(), 1);
-            // The installed slices are cut mirrored; mirror them back.
-            const QTransform mirror(-1, 0, 0, 1, override.width(), 0);
-            background = Placed { premultiplied(override), mirror * QTransform::fromScale(outWidth / iw, h / ih) };
-            underlayKey.background = override.cacheKey();
-        }
+    if (!override.isNull()) {
+        const double iw = std::max(override.width(), 1);
+        const double ih = std::max(override.height(), 1);
+        // The installed slices are cut mirrored; mirror them back.
+        const QTransform mirror(-1, 0, 0, 1, override.width(), 0);
+        background = Placed { premultiplied(override), mirror * QTransform::fromScale(outWidth / iw, h / ih) };
     }
     // A plain colour lands the same pixels filled straight into the output as drawn from
     // a picture of its own, which would cost a full-size picture per composite.
@@ -219,11 +240,9 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
             const Color &c = solid->color;
             flat = QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
         } else if (auto image = sharedBackground(*backgroundStyle, QSize(outWidth, h))) {
-            underlayKey.background = image->cacheKey();
             background = Placed { std::move(*image), {} };
         }
     }
-    underlayKey.flat = quint64(flat.rgba64());
 
     // A flat colour reduces to itself, and the overlay to what the full picture's reduction
     // shows of it within two levels on its edges: a board with no device, no background
@@ -234,34 +253,12 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         if (reduced.isNull())
             return std::nullopt;
         reduced.fill(flat);
-        if (overlayImage && !overlayImage->isNull()) {
+        if (withOverlay) {
             QPainter painter(&reduced);
             painter.drawImage(QPoint(0, 0),
                 overlayImage->scaled(reducedWidth, reducedHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         }
         return reduced;
-    }
-
-    const bool withOverlay = overlayImage && !overlayImage->isNull();
-    const auto drawOverlay = [&](QImage &output) {
-        QPainter painter(&output);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const double iw = std::max(overlayImage->width(), 1);
-        const double ih = std::max(overlayImage->height(), 1);
-        drawPlaced(painter, { *overlayImage, QTransform::fromScale(outWidth / iw, h / ih) });
-    };
-    // Drawing over a copy of the same layers gives the same bytes as drawing them again.
-    const bool layered = background || !shadows.empty() || !blank || !strips.empty();
-    bool keepLayers = false;
-    if (reducedWidth > 0 && withOverlay && layered) {
-        underlayKey.shadow = blank ? std::nullopt : shadowStyle;
-        if (const auto kept = cachedUnderlay(underlayKey, keepLayers)) {
-            QImage output = pooledCopy(*kept);
-            if (output.isNull())
-                return std::nullopt;
-            drawOverlay(output);
-            return output;
-        }
     }
 
     QImage output = recycledPicture(QSize(outWidth, h), QImage::Format_ARGB32_Premultiplied);
@@ -282,7 +279,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     }
     if (keepLayers) {
         if (QImage layers = pooledCopy(output); !layers.isNull())
-            keepUnderlay({ std::move(underlayKey), std::move(layers) });
+            keepUnderlay({ std::move(*underlayKey), std::move(layers) });
     }
     if (withOverlay)
         drawOverlay(output);

@@ -14,7 +14,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 // Lays a board's rendered devices, its neighbours' overhanging strips, their drop
@@ -147,16 +146,29 @@ private:
         QTransform toOutput;
     };
 
-    // The layers under the overlay, by the pictures and styles they are drawn from.
+    // A strip as its layers are drawn from it: its picture by cache key, and the rest.
+    struct StripKey {
+        qint64 texture = 0;
+        int cropX = 0;
+        int cropWidth = 0;
+        std::optional<VXShadowStyle> shadow;
+        std::optional<int> shadowCropX;
+        std::optional<int> shadowCropWidth;
+        SpanSeamEdge seamEdge = SpanSeamEdge::leading;
+        std::optional<double> seamSourceX;
+        std::optional<double> scaleX;
+        std::optional<double> scaleY;
+        [[nodiscard]] bool operator==(const StripKey &other) const = default;
+    };
+    // The layers under the overlay, by the inputs they are drawn from.
     struct UnderlayKey {
         qint64 texture = 0;
         CenterCrop crop;
         QSize outputSize;
-        quint64 flat = 0;
-        qint64 background = 0;
+        std::optional<VXArtboardBackgroundStyle> background;
+        qint64 backgroundOverride = 0;
         std::optional<VXShadowStyle> shadow;
-        // Each strip's picture, part, the part that casts its shadow, placement and shadow style.
-        std::vector<std::tuple<qint64, QRect, QRect, QTransform, std::optional<VXShadowStyle>>> strips;
+        std::vector<StripKey> strips;
         [[nodiscard]] bool operator==(const UnderlayKey &other) const = default;
     };
     struct CachedUnderlay {

@@ -552,22 +552,28 @@ TEST(LiveCompositor, TheLayersUnderTheOverlayAreKeptForTheCanvasAndLookAsDrawnAn
     std::optional<VXArtboardBackgroundStyle> background
         = VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 0, 0), Color::rgba(0, 0, 1));
     VXShadowStyle shadow = shadowStyle(20, 0.05f, 0.03f, 0.6f);
+    const QUuid board = QUuid::createUuid();
+    QImage installed;
+    std::vector<LiveCompositor::SpanStrip> strips;
     const auto overlay = [](int edit) {
         QImage text = blank(60, 80);
         QPainter(&text).fillRect(QRect(5 + edit, 5, 30, 6), QColor(200, 20, 20, 180));
         return text;
     };
     const auto fresh = [&](int edit) {
-        return *LiveCompositor().composite(texture, {}, background, shadow, overlay(edit), {}, fullFrame(), false);
+        LiveCompositor anew;
+        if (!installed.isNull())
+            anew.setBackgroundOverride(board, installed);
+        return *anew.composite(texture, board, background, shadow, overlay(edit), strips, fullFrame(), true);
     };
     const auto onCanvas = [&](int edit) {
-        return *compositor.composite(texture, {}, background, shadow, overlay(edit), {}, fullFrame(), false, 60);
+        return *compositor.composite(texture, board, background, shadow, overlay(edit), strips, fullFrame(), true, 60);
     };
 
     // An export composites each board once and keeps nothing.
     for (int edit = 0; edit < 2; ++edit)
-        EXPECT_EQ(
-            *compositor.composite(texture, {}, background, shadow, overlay(edit), {}, fullFrame(), false), fresh(edit));
+        EXPECT_EQ(*compositor.composite(texture, board, background, shadow, overlay(edit), strips, fullFrame(), true),
+            fresh(edit));
     EXPECT_EQ(compositor.cachedUnderlayCount(), 0);
 
     EXPECT_EQ(onCanvas(0), fresh(0));
@@ -587,6 +593,20 @@ TEST(LiveCompositor, TheLayersUnderTheOverlayAreKeptForTheCanvasAndLookAsDrawnAn
         { "a flat background", [&] { background = VXArtboardBackgroundStyle::color(Color::white()); } },
         { "another flat colour", [&] { background = VXArtboardBackgroundStyle::color(Color::rgba(0, 0.5, 0)); } },
         { "another shadow", [&] { shadow.angleDeg = 200; } },
+        { "a neighbour's strip",
+            [&] {
+                LiveCompositor::SpanStrip strip;
+                strip.texture = boardWithBox(20, 80, QRect(0, 30, 10, 20), Qt::green);
+                strip.cropX = 0;
+                strip.cropWidth = 10;
+                strips = { strip };
+            } },
+        { "the strip cut elsewhere", [&] { strips.front().cropX = 10; } },
+        { "an installed background",
+            [&] {
+                installed = blank(60, 80, Qt::yellow);
+                compositor.setBackgroundOverride(board, installed);
+            } },
     };
     for (const Change &change : changes) {
         SCOPED_TRACE(change.name);
