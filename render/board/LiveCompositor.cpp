@@ -171,9 +171,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         underlayKey = UnderlayKey { texture.cacheKey(), centerCrop, QSize(outWidth, h), backgroundStyle,
             override.cacheKey(), blank ? std::nullopt : shadowStyle, {} };
         for (const SpanStrip &strip : inboundStrips)
-            underlayKey->strips.push_back(
-                { strip.texture.cacheKey(), strip.cropX, strip.cropWidth, strip.shadow, strip.shadowCropX,
-                    strip.shadowCropWidth, strip.seamEdge, strip.seamSourceX, strip.scaleX, strip.scaleY });
+            underlayKey->strips.push_back({ strip.texture.cacheKey(), strip });
         if (const auto kept = cachedUnderlay(*underlayKey, keepLayers)) {
             QImage output = pooledCopy(*kept);
             if (output.isNull())

@@ -23,11 +23,8 @@
 class LiveCompositor
 {
 public:
-    // A strip of a neighbour's render that shows on this board because a device of the
-    // neighbour overhangs the shared edge.
-    struct SpanStrip {
-        // The neighbour's render, top row first.
-        QImage texture;
+    // Where a strip is cut from a neighbour's render and how it lands on this board.
+    struct StripCut {
         int cropX = 0;
         int cropWidth = 0;
         std::optional<VXShadowStyle> shadow;
@@ -41,6 +38,13 @@ public:
         // strip height, scaleX to scaleY.
         std::optional<double> scaleX;
         std::optional<double> scaleY;
+        friend bool operator==(const StripCut &, const StripCut &) = default;
+    };
+    // A strip of a neighbour's render that shows on this board because a device of the
+    // neighbour overhangs the shared edge.
+    struct SpanStrip : StripCut {
+        // The neighbour's render, top row first.
+        QImage texture;
     };
 
     // The board's own columns inside a render widened by overhanging devices.
@@ -146,18 +150,10 @@ private:
         QTransform toOutput;
     };
 
-    // A strip as its layers are drawn from it: its picture by cache key, and the rest.
+    // A strip as its layers are drawn from it: its picture by cache key, and its cut.
     struct StripKey {
         qint64 texture = 0;
-        int cropX = 0;
-        int cropWidth = 0;
-        std::optional<VXShadowStyle> shadow;
-        std::optional<int> shadowCropX;
-        std::optional<int> shadowCropWidth;
-        SpanSeamEdge seamEdge = SpanSeamEdge::leading;
-        std::optional<double> seamSourceX;
-        std::optional<double> scaleX;
-        std::optional<double> scaleY;
+        StripCut cut;
         [[nodiscard]] bool operator==(const StripKey &other) const = default;
     };
     // The layers under the overlay, by the inputs they are drawn from.
