@@ -76,7 +76,7 @@ QImage throughJpeg(QImage picture)
 // The chosen artboards drawn by the live export pipeline, which waits for frames drawn
 // after it began; the render holds the artboards, not the document.
 QCoro::Task<void> drawSettled(ExportPipelinePort pipeline, VXLiveExportPipeline::Artboards all,
-    QList<QUuid> artboardIDs, int maxPixelSize, DocumentPreviewService::ImagesDone done)
+    QList<QUuid> artboardIDs, int maxPixelSize, QString source, DocumentPreviewService::ImagesDone done)
 {
     VXLiveExportPipeline::Artboards chosen;
     for (const auto &artboard : all) {
@@ -87,6 +87,8 @@ QCoro::Task<void> drawSettled(ExportPipelinePort pipeline, VXLiveExportPipeline:
     VXLiveExportPipeline::PreviewOptions options;
     options.context = all;
     options.maxPixelSize = maxPixelSize;
+    // Nobody waits for a document's previews: exports and what windows show go first.
+    options.session = { RenderUrgency::background, std::move(source) };
     options.onItem = [images](const std::shared_ptr<VXArtboard> &artboard, const std::optional<QImage> &image) {
         if (artboard && image && !image->isNull())
             images->insert(artboard->id(), *image);
@@ -123,12 +125,13 @@ DocumentPreviewService::Services DocumentPreviewService::Services::standard()
         future.then(
             QCoreApplication::instance(), [done = std::move(done)](RenderOutput output) { done(std::move(output)); });
     };
-    services.settledImages = [](const GlimmetDocument &document, QList<QUuid> artboardIDs, ImagesDone done) {
-        const auto &artboards = document.viewModel()->artboards();
-        drawSettled(ExportPipelinePort::forEngine(document.engine()),
-            VXLiveExportPipeline::Artboards(artboards.begin(), artboards.end()), std::move(artboardIDs), previewPixels,
-            std::move(done));
-    };
+    services.settledImages
+        = [](const GlimmetDocument &document, QList<QUuid> artboardIDs, QString source, ImagesDone done) {
+              const auto &artboards = document.viewModel()->artboards();
+              drawSettled(ExportPipelinePort::forEngine(document.engine()),
+                  VXLiveExportPipeline::Artboards(artboards.begin(), artboards.end()), std::move(artboardIDs),
+                  previewPixels, std::move(source), std::move(done));
+          };
     return services;
 }
 
@@ -188,6 +191,8 @@ void DocumentPreviewService::adoptStoredPreviews(const GlimmetPackage::StoredPre
     // They may be of an older save than the package's content: the next save draws its own.
     m_thumbnailPNG = previews.thumbnailPNG;
     m_previewPDF = previews.previewPDF;
+    // Renders begun before are of what the document showed before.
+    m_keptOrder = m_packageOrder = ++m_pictureOrder;
 }
 
 GlimmetPackage::StoredPreviews DocumentPreviewService::previewsToSave(const QByteArray &) const
@@ -222,7 +227,7 @@ void DocumentPreviewService::renderIfNeeded()
     }
     // The composited pictures may still show an earlier state (undo and redo re-render for a
     // while): the previews are drawn anew from the artboards as they are now.
-    m_services.settledImages(*document, idsOf(pending->selection),
+    m_services.settledImages(*document, idsOf(pending->selection), settledSource(false),
         [weak = weak_from_this(), printed = pending->fingerprint, selection = pending->selection](
             QHash<QUuid, QImage> images) {
             const auto self = weak.lock();
@@ -251,6 +256,14 @@ std::optional<DocumentPreviewService::PendingRender> DocumentPreviewService::pen
     return PendingRender { std::move(*selection), std::move(*printed) };
 }
 
+QString DocumentPreviewService::settledSource(bool forSave) const
+{
+    // A save's pictures never give way to the cache's: only a later save's take their place.
+    return QStringLiteral("document-previews/%1/%2")
+        .arg(quintptr(this), 0, 16)
+        .arg(forSave ? QStringLiteral("save") : QStringLiteral("cache"));
+}
+
 QList<QUuid> DocumentPreviewService::idsOf(const Selection &selection)
 {
     QList<QUuid> ids = selection.fan;
@@ -272,25 +285,28 @@ bool DocumentPreviewService::stillShows(const QString &printed) const
 void DocumentPreviewService::startRender(QString printed, Images images, std::optional<SavedPackage> saved)
 {
     const quint64 generation = ++m_generation;
+    // Pictures in hand later show a later state: renders that end out of order are told apart.
+    const quint64 order = ++m_pictureOrder;
     // A save's previews are finished even after the document closed: the service lives until then.
     std::shared_ptr<DocumentPreviewService> keep = saved ? shared_from_this() : nullptr;
     m_services.render(std::move(images.fan), std::move(images.pages),
-        [weak = weak_from_this(), keep = std::move(keep), generation, printed = std::move(printed),
+        [weak = weak_from_this(), keep = std::move(keep), generation, order, printed = std::move(printed),
             saved = std::move(saved)](RenderOutput output) {
             const auto self = weak.lock();
             if (!self)
                 return;
             if (saved) {
                 const bool drawn = output.thumbnailPNG || output.previewPDF;
-                if (drawn && saved->save == self->m_saves && writeQuickLook(saved->path, output)
-                    && !self->m_thumbnailPNG && !self->m_previewPDF) {
+                // Never over pictures of a later state that the package holds already.
+                if (drawn && saved->save == self->m_saves && order > self->m_packageOrder
+                    && writeQuickLook(saved->path, output)) {
+                    self->m_packageOrder = order;
                     // What the package now holds is what the next save keeps until it has its own.
-                    self->m_thumbnailPNG = output.thumbnailPNG;
-                    self->m_previewPDF = output.previewPDF;
+                    self->keepPreviews(order, printed, output);
                 }
                 self->endSavedPreviews(saved->save);
             }
-            self->finishRender(generation, printed, std::move(output));
+            self->finishRender(generation, order, printed, std::move(output));
         });
 }
 
@@ -316,6 +332,8 @@ std::optional<DocumentPreviewService::Images> DocumentPreviewService::imagesOf(
 void DocumentPreviewService::documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint)
 {
     const quint64 save = ++m_saves;
+    // The write carried the kept previews.
+    m_packageOrder = m_keptOrder;
     if (!contentFingerprint)
         return;
     QString printed = *contentFingerprint;
@@ -345,7 +363,7 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const std
     }
     // The composited pictures may still be of an earlier state (undo and redo re-render for a
     // while): the saved one is drawn anew, from the artboards as they are right after the write.
-    m_services.settledImages(*document, idsOf(*selection),
+    m_services.settledImages(*document, idsOf(*selection), settledSource(true),
         [self = shared_from_this(), saved, printed, selection = *selection](QHash<QUuid, QImage> images) {
             // A later save writes its own.
             if (saved.save != self->m_saves) {
@@ -444,14 +462,24 @@ bool DocumentPreviewService::writeQuickLook(const QString &packagePath, const Re
     return written;
 }
 
-void DocumentPreviewService::finishRender(quint64 generation, const QString &printed, RenderOutput output)
+void DocumentPreviewService::finishRender(
+    quint64 generation, quint64 order, const QString &printed, RenderOutput output)
 {
     if (m_isStopped || generation != m_generation)
         return;
+    keepPreviews(order, printed, output);
+}
+
+void DocumentPreviewService::keepPreviews(quint64 order, const QString &printed, const RenderOutput &output)
+{
     if (!output.thumbnailPNG && !output.previewPDF)
         return;
-    m_thumbnailPNG = std::move(output.thumbnailPNG);
-    m_previewPDF = std::move(output.previewPDF);
+    // The next save writes what is kept: a render that ends after a later one stays out.
+    if (order <= m_keptOrder)
+        return;
+    m_keptOrder = order;
+    m_thumbnailPNG = output.thumbnailPNG;
+    m_previewPDF = output.previewPDF;
     m_renderedFingerprint = printed;
 }
 

@@ -42,8 +42,10 @@ public:
         std::function<void(QList<QImage> fanImages, QList<QImage> pageImages, RenderDone done)> render;
         // Pictures of the document's artboards as they are now, each drawn after the call;
         // `done` runs on the main thread, without those that could not be drawn. By default
-        // through the document's live export pipeline.
-        std::function<void(const GlimmetDocument &document, QList<QUuid> artboardIDs, ImagesDone done)> settledImages;
+        // through the document's live export pipeline, as background work: a later request
+        // of the same `source` takes the place of one still queued, which gets no picture.
+        std::function<void(const GlimmetDocument &document, QList<QUuid> artboardIDs, QString source, ImagesDone done)>
+            settledImages;
 
         [[nodiscard]] static Services standard();
     };
@@ -126,10 +128,14 @@ private:
     // Whether the open document still has the content with this fingerprint.
     [[nodiscard]] bool stillShows(const QString &printed) const;
     [[nodiscard]] std::optional<PendingRender> pendingRender();
+    // The source the settled pictures of a save, or of the cache, are asked for under.
+    [[nodiscard]] QString settledSource(bool forSave) const;
     // Renders the previews of the content `printed` from pictures drawn of it, into the cache
     // and, for a save that is still the newest, into its package.
     void startRender(QString printed, Images images, std::optional<SavedPackage> saved);
-    void finishRender(quint64 generation, const QString &fingerprint, RenderOutput output);
+    void finishRender(quint64 generation, quint64 order, const QString &fingerprint, RenderOutput output);
+    // Keeps the outputs for the next save unless later pictures are kept already.
+    void keepPreviews(quint64 order, const QString &fingerprint, const RenderOutput &output);
     // The previews of save `save` are being made, until endSavedPreviews() for it or the patience
     // runs out.
     void beginSavedPreviews(quint64 save);
@@ -144,6 +150,11 @@ private:
     Cancellable m_debounce;
     Cancellable m_observation;
     quint64 m_generation = 0;
+    // Renders in the order their pictures were in hand; what is kept, and what the package
+    // was last written with, by that order.
+    quint64 m_pictureOrder = 0;
+    quint64 m_keptOrder = 0;
+    quint64 m_packageOrder = 0;
     // Counts saves, so a render for an older save never writes over a newer package.
     quint64 m_saves = 0;
     // The saves whose previews are being made, each with the timer that gives up on it.

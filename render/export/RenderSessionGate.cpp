@@ -6,13 +6,15 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <algorithm>
 #include <coroutine>
 
 struct RenderSessionGate::WaitAwaiter {
     RenderSessionGate *gate = nullptr;
     qint64 id = 0;
     CancellationToken token;
-    bool cancelled = false;
+    RenderSessionKind kind;
+    Outcome outcome = Outcome::handedOver;
 
     bool await_ready() const noexcept { return false; }
 
@@ -20,32 +22,60 @@ struct RenderSessionGate::WaitAwaiter {
     {
         // Lives on the awaiting thread, so the resume is posted back there.
         auto *context = new QObject;
-        const std::lock_guard guard(gate->m_lock);
-        if (token.isCancelled()) {
-            delete context;
-            cancelled = true;
-            return false;
+        std::vector<std::function<void(Outcome)>> superseded;
+        {
+            const std::lock_guard guard(gate->m_lock);
+            if (token.isCancelled()) {
+                delete context;
+                outcome = Outcome::cancelled;
+                return false;
+            }
+            superseded = gate->takeSupersededLocked(kind);
+            Waiter waiter { id, kind, [this, handle, context](Outcome result) {
+                               QMetaObject::invokeMethod(context, handedOver([this, handle, context, result] {
+                                   outcome = result;
+                                   context->deleteLater();
+                                   handle.resume();
+                               }),
+                                   Qt::QueuedConnection);
+                           } };
+            // Behind every waiter of its urgency, ahead of every less urgent one.
+            const auto before = std::find_if(gate->m_waiters.begin(), gate->m_waiters.end(),
+                [&](const Waiter &queued) { return queued.kind.urgency > kind.urgency; });
+            gate->m_waiters.insert(before, std::move(waiter));
         }
-        gate->m_waiters.push_back({ id, [this, handle, context](bool wasCancelled) {
-                                       QMetaObject::invokeMethod(context,
-                                           handedOver([this, handle, context, wasCancelled] {
-                                               cancelled = wasCancelled;
-                                               context->deleteLater();
-                                               handle.resume();
-                                           }),
-                                           Qt::QueuedConnection);
-                                   } });
+        for (const auto &resume : superseded)
+            resume(Outcome::superseded);
         return true;
     }
 
     void await_resume() const
     {
-        if (cancelled)
+        if (outcome == Outcome::superseded)
+            throw SessionSupersededError();
+        if (outcome == Outcome::cancelled)
             throw CancellationError();
     }
 };
 
-QCoro::Task<void> RenderSessionGate::acquire(CancellationToken token)
+std::vector<std::function<void(RenderSessionGate::Outcome)>> RenderSessionGate::takeSupersededLocked(
+    const RenderSessionKind &kind)
+{
+    std::vector<std::function<void(Outcome)>> taken;
+    if (kind.urgency != RenderUrgency::background || !kind.source)
+        return taken;
+    for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+        if (it->kind.urgency == RenderUrgency::background && it->kind.source == kind.source) {
+            taken.push_back(std::move(it->resume));
+            it = m_waiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+QCoro::Task<void> RenderSessionGate::acquire(CancellationToken token, RenderSessionKind kind)
 {
     token.throwIfCancelled();
     qint64 id = 0;
@@ -58,7 +88,7 @@ QCoro::Task<void> RenderSessionGate::acquire(CancellationToken token)
         id = m_nextWaiterID++;
     }
     const auto handlerID = token.onCancel([this, id] { cancelWaiter(id); });
-    WaitAwaiter awaiter { this, id, token };
+    WaitAwaiter awaiter { this, id, token, std::move(kind) };
     try {
         co_await awaiter;
     } catch (...) {
@@ -70,7 +100,7 @@ QCoro::Task<void> RenderSessionGate::acquire(CancellationToken token)
 
 void RenderSessionGate::release()
 {
-    std::function<void(bool)> resume;
+    std::function<void(Outcome)> resume;
     {
         const std::lock_guard guard(m_lock);
         if (m_waiters.empty()) {
@@ -81,12 +111,12 @@ void RenderSessionGate::release()
         resume = std::move(m_waiters.front().resume);
         m_waiters.pop_front();
     }
-    resume(false);
+    resume(Outcome::handedOver);
 }
 
 void RenderSessionGate::cancelWaiter(qint64 id)
 {
-    std::function<void(bool)> resume;
+    std::function<void(Outcome)> resume;
     {
         const std::lock_guard guard(m_lock);
         for (auto it = m_waiters.begin(); it != m_waiters.end(); ++it) {
@@ -98,7 +128,7 @@ void RenderSessionGate::cancelWaiter(qint64 id)
         }
     }
     if (resume)
-        resume(true);
+        resume(Outcome::cancelled);
 }
 
 bool RenderSessionGate::isHeld() const

@@ -72,7 +72,15 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
             co_return;
         }
         try {
-            co_await VXRenderExporter::sessionGate().acquire(token);
+            co_await VXRenderExporter::sessionGate().acquire(token, options.session);
+        } catch (const SessionSupersededError &) {
+            qCInfo(lcLiveExport).noquote()
+                << QStringLiteral("Live preview: superseded while queued for the session gate (chunk %1/%2)")
+                       .arg(i)
+                       .arg(n);
+            if (options.onSuperseded)
+                options.onSuperseded();
+            co_return;
         } catch (const CancellationError &) {
             qCInfo(lcLiveExport).noquote()
                 << QStringLiteral("Live preview: cancelled while queued for the session gate (chunk %1/%2)")

@@ -3,6 +3,7 @@
 #include "platform/CancellationToken.h"
 #include "render/board/SpanCoordinator.h"
 #include "render/export/ExportProgress.h"
+#include "render/export/RenderSessionGate.h"
 
 #include <QHash>
 #include <QImage>
@@ -67,6 +68,10 @@ public:
         double maxPixelSize = 0;
         double scale = 1;
         CancellationToken cancellation;
+        // Where the run queues for the session gate; by default as work someone waits for.
+        RenderSessionKind session;
+        // The run gave way to a later one of the same source before it drew; nothing is delivered.
+        std::function<void()> onSuperseded;
     };
 
     struct PlannedChunk {

@@ -64,3 +64,38 @@ TEST_F(ExportRunTest, APreviewBoardThatNeverDrawsIsDeliveredWithoutAnImageAndThe
         EXPECT_TRUE(isRegistered(a->id())) << "not paused: the run's boards stay registered";
     }
 }
+
+// Previews asked for faster than they draw, as a steady stream of edits asks for a
+// document's previews, then an export: the export goes next, the previews that a later
+// request of their document superseded never draw, and only the newest one follows.
+TEST_F(ExportRunTest, AnExportGoesBeforeQueuedPreviewsAndSupersededPreviewsNeverDraw)
+{
+    const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
+    QStringList order;
+    int superseded = 0;
+    std::vector<RunOutcome<bool>> previews(5);
+    std::vector<QCoro::Task<void>> runners;
+    for (int i = 0; i < 5; ++i) {
+        VXLiveExportPipeline::PreviewOptions options;
+        options.maxPixelSize = 100;
+        options.session = { RenderUrgency::background, QStringLiteral("document previews") };
+        options.onItem = [&order, i](const std::shared_ptr<VXArtboard> &, const std::optional<QImage> &image) {
+            order << QStringLiteral("preview %1%2").arg(i + 1).arg(image ? QString() : QStringLiteral(" (none)"));
+        };
+        options.onSuperseded = [&superseded] { ++superseded; };
+        runners.push_back(collect(engine->liveExport()->renderPreviews({ a }, options), previews[i]));
+    }
+    ASSERT_TRUE(VXRenderExporter::sessionGate().isHeld()) << "the first preview draws";
+    VXLiveExportPipeline::ExportOptions exportOptions;
+    exportOptions.progress = [&order](const ExportProgress &progress) {
+        if (progress.completedArtboards == progress.totalArtboards)
+            order << QStringLiteral("export");
+    };
+    const RunOutcome<QStringList> exported = runExport({ a }, exportOptions);
+    ASSERT_TRUE(exported.value) << describeError(exported.error);
+    ASSERT_TRUE(spinUntil(
+        [&] { return std::all_of(previews.begin(), previews.end(), [](const auto &run) { return run.done; }); }));
+    EXPECT_EQ(
+        order, (QStringList { QStringLiteral("preview 1"), QStringLiteral("export"), QStringLiteral("preview 5") }));
+    EXPECT_EQ(superseded, 3);
+}

@@ -92,7 +92,7 @@ protected:
                     work();
             };
             previews.settledImages
-                = [this](const GlimmetDocument &, QList<QUuid>, DocumentPreviewService::ImagesDone done) {
+                = [this](const GlimmetDocument &, QList<QUuid>, QString, DocumentPreviewService::ImagesDone done) {
                       auto work = [this, done] { done(engine->artboardImageStore().images()); };
                       if (holdSettles)
                           heldSettles.push_back(work);
@@ -431,6 +431,40 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUnti
     ASSERT_EQ(held.size(), 3u);
     held[2]();
     EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::green));
+}
+
+// The previews a save's render wrote into the package are what the next save carries, even
+// when a later change had the render's result dropped from the cache meanwhile: a save never
+// writes pictures of an older state over newer ones.
+TEST_F(PreviewServiceTest, ASaveNeverWritesOlderPreviewsOverTheNewerOnesOnDisk)
+{
+    auto document = makeDocument({ artboard("A", 1) });
+    const QString package = savedOnce(*document, "Racing.glimmet");
+    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
+    ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160)));
+
+    holdRenders = true;
+    holdSettles = true;
+    editPicture(*document->viewModel()->artboards().front());
+    document->save();
+    ASSERT_EQ(heldSettles.size(), 1u);
+    composite(*document, Qt::red);
+    settle();
+    ASSERT_EQ(held.size(), 1u);
+    // The pictures change again while the save's previews are made.
+    composite(*document, Qt::green);
+    held.front()();
+    ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red)) << "the saved state's previews followed the save";
+
+    editPicture(*document->viewModel()->artboards().front());
+    document->save();
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red)) << "not the pictures of the save before";
+    ASSERT_EQ(heldSettles.size(), 1u);
+    composite(*document, Qt::blue);
+    settle();
+    ASSERT_EQ(held.size(), 2u);
+    held.back()();
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue));
 }
 
 // A save right after the engine drew the last edit makes its previews from the engine's
