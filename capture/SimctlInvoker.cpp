@@ -1,8 +1,10 @@
 #include "capture/SimctlInvoker.h"
 
 #include "capture/SimctlLog.h"
+#include "platform/RunnableTime.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
@@ -122,8 +124,18 @@ SimctlInvoker::ProcessOutcome SimctlInvoker::runProcess(
     if (!process.waitForStarted(-1))
         return { 127, {}, process.errorString(), false };
 
-    const int timeoutMs = timeout <= 0 ? 0 : int(std::min(timeout * 1000.0, double(std::numeric_limits<int>::max())));
-    if (process.waitForFinished(timeoutMs)) {
+    // A tool that is running but waiting for a core is slow, not stuck: the time-out runs out
+    // only when the tool did nothing for all of it.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const qint64 pid = process.processId();
+    ProgressBound bound(std::max(timeout, 0.0), 0, [pid] { return RunnableTime::ofProcess(pid); });
+    const int sliceMs = int(std::clamp(timeout * 250.0, 10.0, 1000.0));
+    bool finished = false;
+    do {
+        finished = process.waitForFinished(timeout <= 0 ? 0 : sliceMs);
+    } while (!finished && process.state() != QProcess::NotRunning && !bound.hasRunOut(elapsed.elapsed() / 1000.0));
+    if (finished) {
         const int code = process.exitCode();
         return { code, simctlDecodeUtf8(process.readAllStandardOutput()),
             simctlDecodeUtf8(process.readAllStandardError()), false };

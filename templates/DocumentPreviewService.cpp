@@ -118,6 +118,7 @@ DocumentPreviewService::Services DocumentPreviewService::Services::standard()
 {
     Services services;
     services.scheduler = Scheduler::mainThread();
+    services.progress = RunnableTime::ofThisProcessButCaller;
     services.render = [](QList<QImage> fan, QList<QImage> pages, RenderDone done) {
         QThreadPool *pool = QThreadPool::globalInstance();
         auto future = QtConcurrent::run(
@@ -385,11 +386,24 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const std
 void DocumentPreviewService::beginSavedPreviews(quint64 save)
 {
     ++savesBeingDrawnAnywhere().count;
+    const double patience = std::chrono::duration<double>(savedPreviewsPatience).count();
+    awaitSavedPreviews(save, std::make_shared<ProgressBound>(patience, 0, m_services.progress), 1);
+}
+
+void DocumentPreviewService::awaitSavedPreviews(quint64 save, std::shared_ptr<ProgressBound> bound, int round)
+{
+    // Previews drawn on a busy machine are slow, not lost: the wait goes on while the
+    // program's threads work, and ends only after a whole patience in which they did nothing.
     m_savesBeingDrawn.insert_or_assign(save,
-        m_services.scheduler->schedule(
-            std::chrono::duration_cast<Scheduler::Duration>(savedPreviewsPatience), [weak = weak_from_this(), save] {
-                if (const auto self = weak.lock())
+        m_services.scheduler->schedule(std::chrono::duration_cast<Scheduler::Duration>(savedPreviewsPatience),
+            [weak = weak_from_this(), save, bound, round] {
+                const auto self = weak.lock();
+                if (!self)
+                    return;
+                if (bound->hasRunOut(round * bound->bound()))
                     self->endSavedPreviews(save);
+                else
+                    self->awaitSavedPreviews(save, bound, round + 1);
             }));
 }
 

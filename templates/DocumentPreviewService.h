@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
 #include "platform/Cancellable.h"
+#include "platform/RunnableTime.h"
 #include "platform/Scheduler.h"
 
 #include <QByteArray>
@@ -46,6 +47,9 @@ public:
         // of the same `source` takes the place of one still queued, which gets no picture.
         std::function<void(const GlimmetDocument &document, QList<QUuid> artboardIDs, QString source, ImagesDone done)>
             settledImages;
+        // How long the program's threads have been runnable: the previews of a save are
+        // waited for while they make progress. None: a patience is never extended.
+        std::function<RunnableTime()> progress;
 
         [[nodiscard]] static Services standard();
     };
@@ -57,7 +61,8 @@ public:
     };
 
     static constexpr std::chrono::milliseconds debounce { 2000 };
-    // How long the previews of a save may take before closing and quitting stop waiting.
+    // How long the previews of a save may go without progress before closing and quitting
+    // stop waiting.
     static constexpr std::chrono::milliseconds savedPreviewsPatience { 60000 };
     static constexpr int thumbnailSide = 1024;
     static constexpr int coverSide = 2048;
@@ -139,6 +144,7 @@ private:
     // The previews of save `save` are being made, until endSavedPreviews() for it or the patience
     // runs out.
     void beginSavedPreviews(quint64 save);
+    void awaitSavedPreviews(quint64 save, std::shared_ptr<ProgressBound> bound, int round);
     void endSavedPreviews(quint64 save);
 
     ArtboardImageStore *m_store = nullptr;

@@ -25,8 +25,7 @@ struct SettleWait {
     QHash<QUuid, LiveExportBaseline> baselines;
     QHash<QUuid, int> attempts;
     // The time allowed without progress, and the passes completed when it last restarted.
-    double timeout = 0;
-    double deadline = 0;
+    std::optional<ProgressBound> bound;
     std::uint64_t completedPasses = 0;
     bool ended = false;
     // Boards already told to `boardSettled`.
@@ -64,9 +63,11 @@ void announceSettled(SettleWait &wait, const QList<QUuid> &artboardIDs)
 
 } // namespace
 
-FrameSettling::FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline)
+FrameSettling::FrameSettling(
+    RenderEngineCore &core, EngineLifeline &lifeline, std::function<RunnableTime()> drawingProgress)
     : m_core(core)
     , m_lifeline(lifeline)
+    , m_drawingProgress(std::move(drawingProgress))
 {
 }
 
@@ -101,8 +102,7 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         = m_core.withState([&](RenderEngineState &state) { return liveExportBaselines(state, artboardIDs); });
     for (const QUuid &id : artboardIDs)
         m_core.markDirty(id);
-    wait->timeout = timeout;
-    wait->deadline = m_core.mediaTime() + timeout;
+    wait->bound.emplace(timeout, m_core.mediaTime(), m_drawingProgress);
     wait->completedPasses
         = m_core.withState([&](RenderEngineState &state) { return completedPasses(state, artboardIDs); });
 
@@ -125,7 +125,7 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         // A chunk that keeps drawing is slow, not stuck: only time without progress counts.
         if (passes != wait->completedPasses) {
             wait->completedPasses = passes;
-            wait->deadline = m_core.mediaTime() + wait->timeout;
+            wait->bound.emplace(wait->bound->bound(), m_core.mediaTime(), m_drawingProgress);
         }
         if (std::holds_alternative<LiveExportFrameCheck::Ready>(check.value)) {
             announceSettled(*wait, wait->artboardIDs);
@@ -168,7 +168,9 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
             m_core.withState([&](RenderEngineState &state) { rebaseline(state, stale->artboardIDs, wait->baselines); });
             for (const QUuid &id : stale->artboardIDs)
                 m_core.markDirty(id);
-        } else if (m_core.mediaTime() >= wait->deadline) {
+        } else if (wait->bound->hasRunOut(m_core.mediaTime())) {
+            // Nothing drew for the whole wait: a pass slowed by a busy machine keeps its
+            // threads runnable, and moves the bound on.
             wait->end(LiveExportError::settleTimeout(std::get<LiveExportFrameCheck::Waiting>(check.value).boardName));
             return;
         }

@@ -16,7 +16,7 @@ class EngineLifeline;
 class FrameSettling
 {
 public:
-    FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline);
+    FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline, std::function<RunnableTime()> drawingProgress = {});
 
     [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
         std::function<void(std::optional<LiveExportError>)> completion,
@@ -37,4 +37,5 @@ public:
 private:
     RenderEngineCore &m_core;
     EngineLifeline &m_lifeline;
+    std::function<RunnableTime()> m_drawingProgress;
 };

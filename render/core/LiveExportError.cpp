@@ -6,7 +6,10 @@ QString LiveExportError::description() const
     case Code::boardNotRegistered:
         return QStringLiteral("Artboard '%1' is not registered with the live canvas.").arg(board);
     case Code::settleTimeout:
-        return QStringLiteral("Timed out waiting for artboard '%1' to finish rendering. Try again.").arg(board);
+        return QStringLiteral(
+            "Timed out waiting for artboard '%1' to finish rendering. Its drawing made no progress in that time. Try "
+            "again.")
+            .arg(board);
     case Code::staleFrame:
         return QStringLiteral("Artboard '%1' changed while exporting. Try again.").arg(board);
     case Code::compositeFailed:

@@ -66,7 +66,7 @@ struct RenderEngineCore::Private {
         , spans(core, lifeline)
         , processors(processorCount(environment))
         , compositor(core, lifeline, processors)
-        , settling(core, lifeline)
+        , settling(core, lifeline, environment.drawingProgress)
         , entities(core)
         , screens(core, lifeline)
         , populator(core, lifeline, entities, screens, look)

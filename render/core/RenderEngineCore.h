@@ -2,6 +2,7 @@
 
 #include "model/devices/VXScreenRole.h"
 #include "platform/Clock.h"
+#include "platform/RunnableTime.h"
 #include "platform/SimdTypes.h"
 #include "render/board/LiveCompositor.h"
 #include "render/board/TextureShelf.h"
@@ -91,6 +92,10 @@ public:
         // 0: the machine's count.
         int activeProcessors = 0;
         bool startLoop = true;
+        // How long the threads that draw have been runnable: a settle wait runs out only
+        // when they made no progress for its whole time. By default every thread but the
+        // one that waits.
+        std::function<RunnableTime()> drawingProgress = RunnableTime::ofThisProcessButCaller;
     };
 
     static constexpr int maxJobsPerFrame = 4;

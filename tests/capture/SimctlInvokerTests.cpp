@@ -204,6 +204,20 @@ TEST(SimctlInvokerProcess, TimeOutKeepsEarlyOutputAndReapsAToolThatIgnoresTermin
     }
 }
 
+// A tool that keeps working past its time-out is slow, not stuck: it is waited for.
+TEST(SimctlInvokerProcess, AToolThatWorksPastItsTimeOutIsWaitedFor)
+{
+    FakeSimulator fake;
+    QJsonObject busy = FakeSimulator::rule({ "**" }, 0, "done");
+    busy["busyMs"] = 1500;
+    fake.installXcrun({ busy });
+    const auto outcome
+        = SimctlInvoker::runProcess(fake.xcrunPath(), { "simctl", "x" }, SimctlInvoker::baseEnvironment(), 0.5);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.stdoutText, "done");
+}
+
 TEST(SimctlInvokerProcess, OutputThatIsNotUtf8ReadsAsEmpty)
 {
     FakeSimulator fake;

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +101,12 @@ int main(int argc, char **argv)
         const int delayMs = rule.value(QStringLiteral("delayMs")).toInt();
         if (delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        // Working all along, as a tool on a busy machine is: its own CPU time, however long
+        // the machine keeps it waiting for a core.
+        const int busyMs = rule.value(QStringLiteral("busyMs")).toInt();
+        for (const std::clock_t start = std::clock();
+             busyMs > 0 && (std::clock() - start) * 1000 < busyMs * CLOCKS_PER_SEC;)
+            ;
         const QJsonObject png = rule.value(QStringLiteral("png")).toObject();
         if (!png.isEmpty()) {
             qsizetype index = png.value(QStringLiteral("arg")).toInt(-1);

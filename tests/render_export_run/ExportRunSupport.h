@@ -100,6 +100,8 @@ protected:
         environment.sleep = [this](Clock::Duration d) { clock->advance(d); };
         environment.startLoop = false;
         environment.activeProcessors = activeProcessors;
+        environment.drawingProgress
+            = [this] { return drawingProgress ? drawingProgress() : RunnableTime::ofThisProcessButCaller(); };
         core = std::make_shared<RenderEngineCore>(environment);
         core->setMainScheduler(
             [this](double seconds, std::function<void()> work) { runOnMain(seconds, std::move(work)); });
@@ -215,5 +217,8 @@ protected:
     bool noContext = false;
     // Runs before each delayed main-thread step of the engine.
     std::function<void()> onTick;
+    // What the engine's settle waits read as the drawing threads' progress; none: the real threads'.
+    std::function<RunnableTime()> drawingProgress;
+    [[nodiscard]] double clockSeconds() const { return Clock::seconds(clock->now().time_since_epoch()); }
     QTemporaryDir folder;
 };

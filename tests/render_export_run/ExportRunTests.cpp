@@ -228,6 +228,44 @@ TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGat
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull());
 }
 
+// A pass that waits for a core keeps its threads runnable: it is slow, not stuck, and the
+// export waits for it however long the machine keeps it waiting. A pass whose threads do
+// nothing for the whole bound fails, saying so.
+TEST_F(ExportRunTest, AStarvedPassSettlesAndOnlyAPassThatDoesNothingTimesOut)
+{
+    const double bound = VXLiveExportPipeline::settleTimeout;
+    struct Case {
+        const char *name;
+        bool runnable;
+    };
+    for (const Case &c : { Case { "Starved", true }, Case { "Stuck", false } }) {
+        SCOPED_TRACE(c.name);
+        const auto a = artboard(QString::fromLatin1(c.name), exportRunPhone);
+        gpuStalled = true;
+        const double start = clockSeconds();
+        drawingProgress = [&, runnable = c.runnable] {
+            const double since = runnable ? clockSeconds() - start : 0;
+            return RunnableTime({ { 1, std::uint64_t(since * 1e9) } });
+        };
+        // Held back for three bounds, then drawn.
+        onTick = [&] { gpuStalled = gpuStalled && clockSeconds() - start < 3 * bound; };
+        const auto outcome = runExport({ a }, {});
+        onTick = nullptr;
+        if (c.runnable) {
+            ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "base-1-Starved.png" });
+            EXPECT_GE(clockSeconds() - start, 3 * bound);
+        } else {
+            const auto error = thrownAs<LiveExportError>(outcome.error);
+            ASSERT_TRUE(error) << describeError(outcome.error);
+            EXPECT_EQ(*error, LiveExportError::settleTimeout(QStringLiteral("Stuck")));
+            EXPECT_TRUE(error->description().contains(QStringLiteral("made no progress")))
+                << error->description().toStdString();
+            EXPECT_LT(clockSeconds() - start, 2 * bound);
+        }
+    }
+}
+
 TEST_F(ExportRunTest, ABoardIsWrittenOnceItHasSettledWhileTheNextStillDraws)
 {
     const auto a = artboard(QStringLiteral("A"), exportRunPhone);

@@ -68,6 +68,8 @@ protected:
     // The engine's settled pictures: what the store holds when the test lets them come.
     bool holdSettles = false;
     std::vector<std::function<void()>> heldSettles;
+    // How long the program's threads have been runnable, as the service reads it; none: never.
+    std::optional<double> runnableSeconds;
     std::function<DocumentPreviewService::RenderOutput(const QList<QImage> &, const QList<QImage> &)> outputs
         = [](const QList<QImage> &fan, const QList<QImage> &pages) {
               return DocumentPreviewService::makeOutputs(fan, pages);
@@ -99,6 +101,10 @@ protected:
                       else
                           work();
                   };
+            previews.progress = [this] {
+                return runnableSeconds ? RunnableTime({ { 1, std::uint64_t(*runnableSeconds * 1e9) } })
+                                       : RunnableTime();
+            };
             service = std::make_shared<DocumentPreviewService>(store, previews);
             return service;
         };
@@ -511,6 +517,23 @@ TEST_F(PreviewServiceTest, ClosingAndQuittingWaitForTheSavesPreviews)
     EXPECT_EQ(closed, 3);
     EXPECT_EQ(quit, 3);
     other->close();
+
+    // Previews drawn on a busy machine are waited for while the program works on them.
+    runnableSeconds = 0;
+    auto busy = makeDocument({ artboard("C", 1) });
+    composite(*busy, Qt::green);
+    editPicture(*busy->viewModel()->artboards().front());
+    busy->saveAs(path("Busy.glimmet"));
+    ASSERT_FALSE(heldSettles.empty()) << "the save waits for pictures of what it wrote";
+    DocumentPreviewService::whenEverySavedPreviewWritten([&] { ++quit; });
+    for (int round = 0; round < 3; ++round) {
+        *runnableSeconds += 60;
+        scheduler->advance(DocumentPreviewService::savedPreviewsPatience);
+    }
+    EXPECT_EQ(quit, 3) << "three patiences in which the program worked";
+    scheduler->advance(DocumentPreviewService::savedPreviewsPatience);
+    EXPECT_EQ(quit, 4) << "then one in which it did nothing";
+    busy->close();
 }
 
 // Undo and redo change the document faster than the engine draws it: previews made 2 s after
