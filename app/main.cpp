@@ -19,6 +19,7 @@
 #include "platform/gui/ProcessDefaults.h"
 #include "platform/gui/StartupWarmUp.h"
 #include "render/board/BackgroundImageCache.h"
+#include "render/overlay/OverlayTextureFactory.h"
 #include "templates/CanvasViewModelService.h"
 #include "templates/ThumbnailCache.h"
 #include "templates/ThumbnailGenerationQueue.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -128,5 +130,9 @@ int main(int argc, char *argv[])
     }
     // Its font and bus work ends before the application object goes.
     warmUp.finish();
+    // So does every picture still being drawn on the shared pools: text drawn once the
+    // application object is being destroyed crashes the exit.
+    OverlayTextureFactory::shared().shutDown();
+    QThreadPool::globalInstance()->waitForDone();
     return status;
 }

@@ -15,6 +15,8 @@ QString description(OverlayTextureError error)
         return QCoreApplication::translate("OverlayTextureFactory", "Failed to create sRGB color space.");
     case OverlayTextureError::contextUnavailable:
         return QCoreApplication::translate("OverlayTextureFactory", "Failed to create canvas CGContext.");
+    case OverlayTextureError::applicationQuitting:
+        return QCoreApplication::translate("OverlayTextureFactory", "The application is quitting.");
     }
     return {};
 }

@@ -10,6 +10,8 @@ enum class OverlayTextureError {
     colorConversionFailed = 2,
     colorSpaceUnavailable = 3,
     contextUnavailable = 4,
+    // Asked for after the application began to quit: nothing draws text past that point.
+    applicationQuitting = 5,
 };
 
 inline constexpr const char *overlayTextureErrorDomain = "OverlayTextureFactory";

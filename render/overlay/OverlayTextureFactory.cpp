@@ -104,9 +104,30 @@ void OverlayTextureFactory::waitForIdle()
     m_idle.wait(guard, [this] { return m_running == 0; });
 }
 
+void OverlayTextureFactory::shutDown()
+{
+    {
+        const std::lock_guard guard(m_lock);
+        m_isShutDown = true;
+    }
+    waitForIdle();
+}
+
+bool OverlayTextureFactory::isShutDown() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_isShutDown;
+}
+
 OverlayTextureFactory &OverlayTextureFactory::shared()
 {
-    static auto *factory = new OverlayTextureFactory();
+    static auto *factory = [] {
+        // Its pool outlives main(): a render still drawing text as the application object
+        // went crashed the exit, so the pool ends with the event loop.
+        if (auto *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { shared().shutDown(); });
+        return new OverlayTextureFactory();
+    }();
     return *factory;
 }
 
@@ -402,17 +423,26 @@ void OverlayTextureFactory::overlayImage(
 std::shared_future<TextTextureResult> OverlayTextureFactory::request(
     const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done)
 {
-    if (key.textDescriptors.empty() && key.imageDescriptors.empty()) {
-        const TextTextureResult failed = TextTextureResult::failure(OverlayTextureError::noDescriptors);
+    // Told at once, on the asking thread.
+    const auto failedAtOnce = [&](OverlayTextureError error) {
+        const TextTextureResult failed = TextTextureResult::failure(error);
         if (done)
             done(failed);
         std::promise<TextTextureResult> promise;
         promise.set_value(failed);
         return promise.get_future().share();
-    }
+    };
+    if (key.textDescriptors.empty() && key.imageDescriptors.empty())
+        return failedAtOnce(OverlayTextureError::noDescriptors);
+    if (isShutDown())
+        return failedAtOnce(OverlayTextureError::applicationQuitting);
     // Read before the table is checked, so that the check and the store are one step.
     const QColor accent = systemAccentColor();
-    const std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
+    if (m_isShutDown) {
+        guard.unlock();
+        return failedAtOnce(OverlayTextureError::applicationQuitting);
+    }
     if (const auto found = m_inFlight.find(key); found != m_inFlight.end()) {
         if (done)
             found->second.waiters.push_back(std::move(done));
@@ -428,8 +458,10 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
     m_pool->start(handedOver([this, key, accent, promise] {
         lowerCurrentThreadPriority();
         m_sleeper(key.interactive ? interactiveDelay : settledDelay);
-        const TextTextureResult result
-            = renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
+        // A quit that began during the delay is not held up by a picture nobody will see.
+        const TextTextureResult result = isShutDown()
+            ? TextTextureResult::failure(OverlayTextureError::applicationQuitting)
+            : renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
         std::vector<std::function<void(const TextTextureResult &)>> waiters;
         {
             // Gone from the table before anyone sees the result: a later equal request renders again.

@@ -83,6 +83,11 @@ public:
     [[nodiscard]] int inFlightCount() const;
     // Returns once no render is running.
     void waitForIdle();
+    // Refuses every later request and returns once the renders under way have ended: text is
+    // drawn only while the application object, which owns the fonts, still stands. The shared
+    // factory does this when the application's event loop ends.
+    void shutDown();
+    [[nodiscard]] bool isShutDown() const;
 
 private:
     struct Request {
@@ -99,5 +104,6 @@ private:
     std::unordered_map<MultiOverlayKey, Request> m_inFlight;
     // Renders still running; the destructor waits for them.
     int m_running = 0;
+    bool m_isShutDown = false;
     std::condition_variable m_idle;
 };

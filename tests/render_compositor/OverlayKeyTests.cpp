@@ -1,10 +1,14 @@
 #include "render/overlay/MultiOverlayKey.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
+#include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -170,4 +174,50 @@ TEST(OverlayRequests, NoLayersFailAtOnceAndCallbacksHearTheSameResult)
     });
     std::unique_lock guard(lock);
     heard.wait(guard, [&] { return answers == 2; });
+}
+
+// A quit waits for a render under way, which gives up if it had not begun drawing, and
+// every request after it is refused at once: no text is drawn once the application goes.
+TEST(OverlayRequests, AQuitWaitsForTheRenderUnderWayAndRefusesNewOnes)
+{
+    Gate gate;
+    OverlayTextureFactory factory(gate.sleeper());
+    auto held = factory.overlayImage(key({ text(0) }));
+    gate.waitForSleepers(1);
+    std::atomic<bool> returned = false;
+    std::thread quitting([&] {
+        factory.shutDown();
+        returned = true;
+    });
+    while (!factory.isShutDown())
+        std::this_thread::yield();
+    auto refused = factory.overlayImage(key({ text(1) }));
+    ASSERT_TRUE(refused.get().error());
+    EXPECT_EQ(*refused.get().error(), OverlayTextureError::applicationQuitting);
+    EXPECT_FALSE(returned) << "the render under way is waited for";
+    gate.release();
+    quitting.join();
+    EXPECT_TRUE(returned);
+    ASSERT_TRUE(held.get().error());
+    EXPECT_EQ(*held.get().error(), OverlayTextureError::applicationQuitting);
+    EXPECT_EQ(factory.inFlightCount(), 0);
+}
+
+namespace {
+
+// The application's event loop ends as a quit ends it; the shared factory must be shut by then.
+void quitTheEventLoop()
+{
+    (void)OverlayTextureFactory::shared();
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    std::exit(OverlayTextureFactory::shared().isShutDown() ? 0 : 1);
+}
+
+} // namespace
+
+TEST(OverlayRequests, TheSharedFactoryShutsDownWhenTheApplicationQuits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(quitTheEventLoop(), ::testing::ExitedWithCode(0), "");
 }
