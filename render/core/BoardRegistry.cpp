@@ -153,6 +153,13 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard, SyncScope scope)
                 != OverlayRenderer::overlayKey(artboard.textBlocks(), artboard.imageBlocks(), board->textureSize,
                     board->spanLeftPx, board->spanRightPx, board->sizeMeters);
         }
+        // The frame a background or a shadow is drawn around may be the same list as before,
+        // which a pass would take as shown already; without its pixels its composite would
+        // never come, and the canvas would keep the picture of the old background.
+        const bool pictureChanged
+            = board->background != artboard.backgroundStyle() || board->shadow != artboard.shadowStyle();
+        if (pictureChanged && board->readbackTexture && !OffscreenRenderPass::holdsPixels(*board->readbackTexture))
+            board->readbackTexture->drawList.reset();
         board->name = artboard.name();
         board->background = artboard.backgroundStyle();
         board->shadow = artboard.shadowStyle();

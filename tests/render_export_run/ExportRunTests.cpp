@@ -3,6 +3,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/RenderServices.h"
+#include "render/board/BackgroundImageCache.h"
 #include "render/board/CompositeRequest.h"
 #include "render/core/LiveExportError.h"
 #include "render/core/RenderingUnavailable.h"
@@ -682,5 +683,52 @@ TEST_F(ExportRunTest, ABoardNoWindowShowsIsDrawnOncePerExport)
         }
         EXPECT_EQ(passes[offCanvas->id()], 0) << "drawn again for nobody";
         EXPECT_GE(passes[shown->id()], 1) << "the window's board is drawn again at its own size";
+    }
+}
+
+// A background picked for a board at rest reaches the canvas picture, however its pixels
+// and the caches were let go meanwhile: its 3D frame draws the same list as before, but
+// its picture does not show the same.
+TEST_F(ExportRunTest, ABackgroundPickedForABoardAtRestReachesTheCanvasPicture)
+{
+    const auto colour
+        = [](QColor c) { return VXArtboardBackgroundStyle::color(Color::rgba(c.redF(), c.greenF(), c.blueF())); };
+    const auto canvasColour = [&](const VXArtboard &board) {
+        const QImage picture = engine->artboardImageStore().image(board.id());
+        return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    const auto runFor = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.1) {
+            clock->advanceSeconds(0.1);
+            core->renderFrame();
+            pass->pollFrames();
+            QCoreApplication::processEvents();
+        }
+        core->compositeQueue().waitForDone();
+        QCoreApplication::processEvents();
+    };
+    const auto picked = artboard(QStringLiteral("Picked"), exportRunPhone);
+    const auto other = artboard(QStringLiteral("Edited last"), exportRunPhone);
+    picked->setBackgroundStyle(colour(Qt::red));
+    core->registerBoard(*picked, std::nullopt);
+    core->registerBoard(*other, std::nullopt);
+    runFor(3);
+    ASSERT_EQ(canvasColour(*picked), QColor(Qt::red));
+    // The board edited last keeps its pixels; the other lets go once the document rests.
+    core->refreshComposite(other->id());
+    runFor(3);
+    core->releaseIdleReadbacks();
+    // A memory-pressure purge empties the caches the pictures are drawn from.
+    BackgroundImageCache::shared().purge();
+    OverlayTextureFactory::imageCache().removeAllObjects();
+
+    for (const QColor &next : { QColor(Qt::blue), QColor(Qt::green) }) {
+        picked->setBackgroundStyle(colour(next));
+        core->syncBoard(*picked);
+        runFor(3);
+        EXPECT_EQ(canvasColour(*picked), next);
+        core->refreshComposite(other->id());
+        runFor(3);
+        core->releaseIdleReadbacks();
     }
 }
