@@ -412,14 +412,15 @@ public:
     DocumentExport(const DocumentExport &) = delete;
     DocumentExport &operator=(const DocumentExport &) = delete;
 
-    bool exportOnce()
+    // The first `count` boards, or all.
+    bool exportOnce(qsizetype count = -1)
     {
         const QString folder = QDir(m_scratch.path()).filePath(QStringLiteral("export-%1").arg(++m_run));
         std::exception_ptr error;
         bool done = false;
         QElapsedTimer exporting;
         exporting.start();
-        auto task = runExport(m_engine, m_artboards, folder, error, done);
+        auto task = runExport(m_engine, count < 0 ? m_artboards : m_artboards.mid(0, count), folder, error, done);
         // Sleeps until an event comes, as the application's own loop does: the timed
         // overload ignores WaitForMoreEvents and would spin a core away from the renderer.
         while (!done)
@@ -466,6 +467,28 @@ public:
               };
     }
 
+    // Asks for previews of every board as a document's Quick Look service does: background
+    // work, a later request of the same document taking the place of a queued one.
+    void requestPreviews()
+    {
+        VXLiveExportPipeline::PreviewOptions options;
+        options.maxPixelSize = 1440;
+        options.session = { RenderUrgency::background, QStringLiteral("benchmark document previews") };
+        options.onItem
+            = [this](const std::shared_ptr<VXArtboard> &, const std::optional<QImage> &) { ++m_previewsDelivered; };
+        m_previews.push_back(m_engine->liveExport()->renderPreviews(m_artboards, std::move(options)));
+        // Ended runs need no keeping.
+        std::erase_if(m_previews, [](const QCoro::Task<void> &run) { return run.isReady(); });
+    }
+    [[nodiscard]] int previewsDelivered() const { return m_previewsDelivered; }
+    // Turns the event loop until every preview run asked for has ended.
+    void finishPreviews()
+    {
+        while (std::any_of(m_previews.begin(), m_previews.end(), [](const auto &run) { return !run.isReady(); }))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        m_previews.clear();
+    }
+
     // Render passes the engine started, for every board, since it was made.
     [[nodiscard]] int passes() const { return m_passes; }
     // How long the last export took, without reading its files back to compare them.
@@ -481,6 +504,8 @@ private:
     bool m_compareWithFirstRun = false;
     QString m_firstRun;
     int m_largestDifference = 0;
+    std::vector<QCoro::Task<void>> m_previews;
+    int m_previewsDelivered = 0;
 };
 
 // Turns the event loop for `seconds`, as an idle application would.
@@ -559,6 +584,63 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         state.counters["one_pass_s"] = onePass;
         if (onePass > 0)
             state.counters["per_artboard_over_one_pass"] = perArtboard / onePass;
+    }
+}
+
+// How long an export of 4 boards of a 10-board document takes while the document's previews
+// are asked for every 50 ms, as a steady stream of agent edits asks for them, against the
+// same export on a calm engine: seconds, median and p99 of the timed exports.
+void BM_ExportWhilePreviewsAreAsked(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    constexpr int exports = 7;
+    DocumentExport document;
+    const auto timed = [&](bool withPreviews) -> std::optional<std::vector<double>> {
+        QTimer asking;
+        asking.setInterval(50);
+        asking.callOnTimeout([&] { document.requestPreviews(); });
+        std::vector<double> seconds;
+        for (int run = 0; run < exports; ++run) {
+            if (withPreviews) {
+                asking.start();
+                // The previews are under way and piling up when the export is asked for.
+                idleFor(0.5);
+            }
+            if (!document.exportOnce(4))
+                return std::nullopt;
+            seconds.push_back(double(document.lastExportNanoseconds()) / 1e9);
+            asking.stop();
+            document.finishPreviews();
+        }
+        std::sort(seconds.begin(), seconds.end());
+        return seconds;
+    };
+    // The first export builds the engine's lighting, shaders and device models.
+    if (!document.exportOnce()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    for (auto _ : state) {
+        const auto calm = timed(false);
+        const auto busy = timed(true);
+        if (!calm || !busy) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        const auto median = [](const std::vector<double> &sorted) { return sorted.at(sorted.size() / 2); };
+        const auto p99 = [](const std::vector<double> &sorted) {
+            return sorted.at(std::min(sorted.size() - 1, size_t(std::ceil(0.99 * double(sorted.size()))) - 1));
+        };
+        state.counters["calm_median_s"] = median(*calm);
+        state.counters["calm_p99_s"] = p99(*calm);
+        state.counters["with_previews_median_s"] = median(*busy);
+        state.counters["with_previews_p99_s"] = p99(*busy);
+        state.counters["median_ratio"] = median(*busy) / median(*calm);
+        state.counters["p99_ratio"] = p99(*busy) / p99(*calm);
+        state.counters["previews_delivered"] = document.previewsDelivered();
     }
 }
 
@@ -667,6 +749,7 @@ void BM_ExportTextBoardsWithSlowWriterMemory(benchmark::State &state)
 BENCHMARK(BM_ColorizeShadowCoverage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeFullSizeBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportWhilePreviewsAreAsked)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ExportTenArtboardDocumentMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ExportLargeDocumentMemory)->Arg(300)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ExportTextBoardsWithSlowWriterMemory)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

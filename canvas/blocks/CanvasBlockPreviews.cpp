@@ -93,15 +93,20 @@ std::optional<QImage> CanvasBlockPreviews::makeImageGhost(const VXImageBlock &bl
 
 void CanvasBlockPreviews::renderHidingTextBlock(VXArtboard &artboard, const QUuid &blockID)
 {
-    const std::vector<VXTextBlock> kept = artboard.textBlocks();
-    std::vector<VXTextBlock> hidden;
-    std::copy_if(kept.begin(), kept.end(), std::back_inserter(hidden), [&](const auto &b) { return b.id != blockID; });
-    artboard.setTextBlocks(std::move(hidden));
+    if (!m_engine)
+        return;
+    // Hidden in the engine, not in one sync: any other sync while the editor is open (an
+    // agent's edit, an undo, a variant catching up) would otherwise draw the old text under it.
+    m_engine->hideTextBlock(artboard.id(), blockID);
     // Composited again over the board's last render, off the main thread: the editor already
     // covers the block meanwhile.
+    m_engine->syncBoardBlocks(artboard);
+}
+
+void CanvasBlockPreviews::showHiddenTextBlock(const QUuid &artboardID)
+{
     if (m_engine)
-        m_engine->syncBoardBlocks(artboard);
-    artboard.setTextBlocks(kept);
+        m_engine->hideTextBlock(artboardID, std::nullopt);
 }
 
 void CanvasBlockPreviews::renderHidingImageBlock(VXArtboard &artboard, const QUuid &blockID)

@@ -44,8 +44,11 @@ public:
     [[nodiscard]] static std::optional<GhostCut> makeTextGhostCut(
         const VXTextBlock &block, const VXArtboard &artboard, const QString &text);
 
-    // The engine shows the artboard without the text block as soon as it has composited it.
+    // The engine shows the artboard without the text block as soon as it has composited it,
+    // and after every sync until showHiddenTextBlock().
     void renderHidingTextBlock(VXArtboard &artboard, const QUuid &blockID);
+    // Ends the hiding; the next sync of the artboard shows the block.
+    void showHiddenTextBlock(const QUuid &artboardID);
     // The engine renders and shows the artboard without the image block, at once.
     void renderHidingImageBlock(VXArtboard &artboard, const QUuid &blockID);
     // The engine's board lacks the block from its next render on; nothing is shown sooner.

@@ -416,6 +416,7 @@ bool CanvasBlockDrags::endBlockDrag()
 {
     if (m_text) {
         const TextDrag drag = *std::exchange(m_text, std::nullopt);
+        CanvasBlockPreviews(*m_viewModel, m_host.engine()).showHiddenTextBlock(drag.artboardID);
         MoveSessions(coordinator()).endTextMove(drag.artboardID);
         if (const auto artboard = m_viewModel->artboard(drag.artboardID)) {
             const VXTextBlock *block = findBlock(artboard->textBlocks(), drag.blockID);
@@ -446,6 +447,7 @@ bool CanvasBlockDrags::cancelBlockDrag()
     const bool rail = std::exchange(m_marginDrag, std::nullopt).has_value();
     std::optional<QUuid> moved;
     if (const auto drag = std::exchange(m_text, std::nullopt)) {
+        CanvasBlockPreviews(*m_viewModel, m_host.engine()).showHiddenTextBlock(drag->artboardID);
         coordinator().moveSessions().text.reset();
         if (const auto artboard = m_viewModel->artboard(drag->artboardID)) {
             auto blocks = artboard->textBlocks();

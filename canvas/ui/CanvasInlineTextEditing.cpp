@@ -26,6 +26,9 @@ CanvasInlineTextEditing::CanvasInlineTextEditing(
 
 CanvasInlineTextEditing::~CanvasInlineTextEditing()
 {
+    if (m_edit)
+        CanvasBlockPreviews(*m_viewModel, m_host.engine ? m_host.engine() : nullptr)
+            .showHiddenTextBlock(m_edit->artboardID);
     forgetCanvasEditorCallbacks(m_editor);
 }
 
@@ -130,6 +133,7 @@ void CanvasInlineTextEditing::commit()
         return;
     const Edit edit = *std::exchange(m_edit, std::nullopt);
     closeEditor();
+    CanvasBlockPreviews(*m_viewModel, m_host.engine()).showHiddenTextBlock(edit.artboardID);
     CanvasInlineTextCommit(*m_viewModel, m_host.engine(), m_ghost, m_host.tileRect)
         .commit({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText, edit.block });
     m_view.update();
@@ -141,6 +145,7 @@ void CanvasInlineTextEditing::cancel()
         return;
     const Edit edit = *std::exchange(m_edit, std::nullopt);
     closeEditor();
+    CanvasBlockPreviews(*m_viewModel, m_host.engine()).showHiddenTextBlock(edit.artboardID);
     CanvasInlineTextCommit(*m_viewModel, m_host.engine(), m_ghost, m_host.tileRect)
         .cancel({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText, edit.block });
     m_view.update();

@@ -70,6 +70,21 @@ void BoardRegistry::setRenderScaleOverride(RenderEngineState &state, double scal
     }
 }
 
+std::vector<VXTextBlock> BoardRegistry::shownTextBlocks(const RenderEngineState &state, const VXArtboard &artboard)
+{
+    const auto hidden = state.hiddenTextBlocks.constFind(artboard.id());
+    if (hidden == state.hiddenTextBlocks.constEnd())
+        return artboard.textBlocks();
+    // An export draws every block the artboard has.
+    if (const auto board = state.registered.value(artboard.id()); board && board->exportHolds > 0)
+        return artboard.textBlocks();
+    std::vector<VXTextBlock> shown;
+    for (const VXTextBlock &block : artboard.textBlocks())
+        if (block.id != *hidden)
+            shown.push_back(block);
+    return shown;
+}
+
 void BoardRegistry::syncPreset(RenderEngineState &state, const VXArtboard &artboard, bool disableAnimation)
 {
     const auto board = state.registered.value(artboard.id());
@@ -78,7 +93,7 @@ void BoardRegistry::syncPreset(RenderEngineState &state, const VXArtboard &artbo
     board->background = artboard.backgroundStyle();
     board->shadow = artboard.shadowStyle();
     board->modelInstances = artboard.models();
-    board->textBlocks = artboard.textBlocks();
+    board->textBlocks = shownTextBlocks(state, artboard);
     board->imageBlocks = artboard.imageBlocks();
     board->cameraProjection = artboard.cameraProjection();
     board->perspectiveFOVDeg = artboard.perspectiveFOVDeg();
@@ -141,7 +156,8 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard, SyncScope scope)
     // has to be drawn anyway.
     bool renderStands = false;
     bool overlayChanged = false;
-    m_core.withState([&](RenderEngineState &) {
+    m_core.withState([&](RenderEngineState &state) {
+        const std::vector<VXTextBlock> textBlocks = shownTextBlocks(state, artboard);
         if (scope == SyncScope::blocks) {
             renderStands = board->readbackTexture && size.x == board->sizeMeters.x && size.y == board->sizeMeters.y
                 && board->background == artboard.backgroundStyle() && board->shadow == artboard.shadowStyle()
@@ -150,7 +166,7 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard, SyncScope scope)
                 && board->orthoHeight == artboard.orthoHeight();
             overlayChanged = OverlayRenderer::overlayKey(board->textBlocks, board->imageBlocks, board->textureSize,
                                  board->spanLeftPx, board->spanRightPx, board->sizeMeters)
-                != OverlayRenderer::overlayKey(artboard.textBlocks(), artboard.imageBlocks(), board->textureSize,
+                != OverlayRenderer::overlayKey(textBlocks, artboard.imageBlocks(), board->textureSize,
                     board->spanLeftPx, board->spanRightPx, board->sizeMeters);
         }
         // The frame a background or a shadow is drawn around may be the same list as before,
@@ -164,7 +180,7 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard, SyncScope scope)
         board->background = artboard.backgroundStyle();
         board->shadow = artboard.shadowStyle();
         board->modelInstances = artboard.models();
-        board->textBlocks = artboard.textBlocks();
+        board->textBlocks = textBlocks;
         board->imageBlocks = artboard.imageBlocks();
         board->basePixelSize = QSizeF(double(pixelsFromSceneUnits(size.x)), double(pixelsFromSceneUnits(size.y)));
         if (size.x != board->sizeMeters.x || size.y != board->sizeMeters.y) {

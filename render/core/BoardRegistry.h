@@ -23,6 +23,10 @@ public:
     // With the state lock held.
     static void setRenderScaleOverride(RenderEngineState &state, double scale, const QList<QUuid> &artboardIDs);
     static void syncPreset(RenderEngineState &state, const VXArtboard &artboard, bool disableAnimation);
+    // The artboard's text blocks as its board shows them: without one its inline editor shows,
+    // unless an export holds the board.
+    [[nodiscard]] static std::vector<VXTextBlock> shownTextBlocks(
+        const RenderEngineState &state, const VXArtboard &artboard);
 
     // What a sync may have changed. The devices are shared with the artboard and edited in
     // place, so only the caller can tell that they are untouched.

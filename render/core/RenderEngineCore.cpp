@@ -349,6 +349,16 @@ void RenderEngineCore::syncBoardBlocks(const VXArtboard &artboard)
     d->registry.syncBoard(artboard, BoardRegistry::SyncScope::blocks);
 }
 
+void RenderEngineCore::hideTextBlock(const QUuid &artboardID, std::optional<QUuid> blockID)
+{
+    withState([&](RenderEngineState &state) {
+        if (blockID)
+            state.hiddenTextBlocks.insert(artboardID, *blockID);
+        else
+            state.hiddenTextBlocks.remove(artboardID);
+    });
+}
+
 void RenderEngineCore::unregisterBoard(const QUuid &artboardID)
 {
     d->registry.unregisterBoard(artboardID);

@@ -200,6 +200,8 @@ public:
     // Main thread, after an edit of text or image blocks alone: composited again over the
     // last render without a render pass, unless something else changed too.
     void syncBoardBlocks(const VXArtboard &artboard);
+    // See RenderEngineAPI::hideTextBlock().
+    void hideTextBlock(const QUuid &artboardID, std::optional<QUuid> blockID);
     void unregisterBoard(const QUuid &artboardID);
     // Main thread, after a device's screen image was set or cleared.
     void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role);

@@ -24,6 +24,8 @@ struct RenderEngineState {
     // that do, never fewer. Letting go of idle boards' pictures looks only at these, as a
     // large document has few among its boards.
     QSet<QUuid> holdingPictures;
+    // Board → the text block its inline editor shows instead of the board.
+    QHash<QUuid, QUuid> hiddenTextBlocks;
     // The renderer could make no context; it never tries again, so nothing will be drawn.
     bool renderingUnavailable = false;
 };

@@ -110,6 +110,11 @@ void RenderEngine::syncBoardBlocks(const VXArtboard &artboard)
     m_core->syncBoardBlocks(artboard);
 }
 
+void RenderEngine::hideTextBlock(const QUuid &artboardID, std::optional<QUuid> blockID)
+{
+    m_core->hideTextBlock(artboardID, blockID);
+}
+
 void RenderEngine::markDirty(const QUuid &artboardID)
 {
     m_core->markDirty(artboardID);

@@ -41,6 +41,7 @@ public:
     void unregisterBoard(const QUuid &artboardID) override;
     void syncBoard(const VXArtboard &artboard) override;
     void syncBoardBlocks(const VXArtboard &artboard) override;
+    void hideTextBlock(const QUuid &artboardID, std::optional<QUuid> blockID) override;
     void markDirty(const QUuid &artboardID) override;
     void markAllBoardsDirty() override;
     void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) override;

@@ -31,6 +31,14 @@ public:
     // As syncBoard() after an edit that touched only the artboard's text and image blocks:
     // an engine that draws blocks over its render need not render the board again.
     virtual void syncBoardBlocks(const VXArtboard &artboard) { syncBoard(artboard); }
+    // The text block being edited on the canvas, which the board is shown without whatever
+    // syncs it meanwhile (its editor shows the text); none ends that. The caller syncs the
+    // artboard afterwards.
+    virtual void hideTextBlock(const QUuid &artboardID, std::optional<QUuid> blockID)
+    {
+        (void)artboardID;
+        (void)blockID;
+    }
     // Queues the board for a render pass (also one not yet registered) and wakes the loop.
     virtual void markDirty(const QUuid &artboardID) = 0;
     virtual void markAllBoardsDirty() = 0;

@@ -334,11 +334,22 @@ void VXLiveExportPipeline::restoreChunk(
         if (board && board->exportOnly)
             board->cachedOverlay.reset();
     }
-    core->withState([&](RenderEngineState &state) {
+    const QList<QUuid> hidingAgain = core->withState([&](RenderEngineState &state) {
+        QList<QUuid> hiding;
         for (const QUuid &id : chunk.exportIDs)
-            if (const auto board = state.registered.value(id))
+            if (const auto board = state.registered.value(id)) {
                 board->exportHolds = std::max(0, board->exportHolds - 1);
+                // The run drew the block an inline editor shows; the canvas goes back to
+                // showing the board without it.
+                const auto hidden = state.hiddenTextBlocks.constFind(id);
+                if (board->exportHolds == 0 && hidden != state.hiddenTextBlocks.constEnd()
+                    && std::erase_if(board->textBlocks, [&](const VXTextBlock &block) { return block.id == *hidden; }))
+                    hiding << id;
+            }
+        return hiding;
     });
+    for (const QUuid &id : hidingAgain)
+        core->recompositeBlocks(id);
     if (paused)
         for (const QUuid &id : chunk.registeredIDs)
             if (!takenOver(id))

@@ -191,9 +191,11 @@ public:
         imageBlocks.push_back(artboard.imageBlocks().size());
         textBlocks.push_back(artboard.textBlocks().size());
     }
+    void hideTextBlock(const QUuid &, std::optional<QUuid> blockID) override { hiddenTexts.push_back(blockID); }
 
     std::vector<size_t> imageBlocks;
     std::vector<size_t> textBlocks;
+    std::vector<std::optional<QUuid>> hiddenTexts;
 };
 
 TEST_F(CanvasBlockPreviewsTest, TheEngineIsHandedTheBoardWithoutTheHiddenBlock)
@@ -204,8 +206,11 @@ TEST_F(CanvasBlockPreviewsTest, TheEngineIsHandedTheBoardWithoutTheHiddenBlock)
     previews.syncHidingImageBlock(*artboard, other.id);
     previews.renderHidingTextBlock(*artboard, text.id);
     previews.resyncArtboard(artboard->id());
+    previews.showHiddenTextBlock(artboard->id());
     EXPECT_EQ(snooping.imageBlocks, (std::vector<size_t> { 1, 1, 2, 2 }));
-    EXPECT_EQ(snooping.textBlocks, (std::vector<size_t> { 1, 1, 0, 1 }));
+    // The text block is hidden by the engine itself, through every sync until it is shown.
+    EXPECT_EQ(snooping.textBlocks, (std::vector<size_t> { 1, 1, 1, 1 }));
+    EXPECT_EQ(snooping.hiddenTexts, (std::vector<std::optional<QUuid>> { text.id, std::nullopt }));
 }
 
 TEST_F(CanvasBlockPreviewsTest, AGhostHoldsThenFadesAndANewOneRestartsTheHold)

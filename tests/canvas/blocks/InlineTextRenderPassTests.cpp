@@ -195,6 +195,17 @@ TEST_F(InlineTextRenderPassTest, StartingAndCommittingATextEditCompositesWithout
     ASSERT_EQ(overlays.size(), 1u);
     EXPECT_FALSE(overlays.back().has_value());
     EXPECT_NE(engine->artboardImageStore().image(artboard->id()).cacheKey(), shownBefore.cacheKey());
+    // Another sync while the editor is open, as an agent's edit of the board makes, still
+    // leaves the block to the editor.
+    artboard->setString(QStringLiteral("Hi!"), blockID);
+    engine->syncBoardBlocks(*artboard);
+    artboard->setString(QStringLiteral("Hi"), blockID);
+    engine->syncBoardBlocks(*artboard);
+    finishComposites();
+    for (const auto &overlay : overlays)
+        EXPECT_FALSE(overlay.has_value()) << "the old text drawn under the editor";
+    overlays.erase(overlays.begin() + 1, overlays.end());
+    CanvasBlockPreviews(*viewModel, engine.get()).showHiddenTextBlock(artboard->id());
 
     commit().commit({ artboard->id(), blockID, QStringLiteral("Hi"), QStringLiteral("Hello there"), {} });
     finishComposites();
