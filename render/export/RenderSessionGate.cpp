@@ -143,6 +143,13 @@ int RenderSessionGate::waiterCount() const
     return int(m_waiters.size());
 }
 
+bool RenderSessionGate::hasWaiterMoreUrgentThan(RenderUrgency urgency) const
+{
+    const std::lock_guard guard(m_lock);
+    // The most urgent waiter queues first.
+    return !m_waiters.empty() && m_waiters.front().kind.urgency < urgency;
+}
+
 RenderSessionGate &RenderSessionGate::shared()
 {
     static RenderSessionGate gate;

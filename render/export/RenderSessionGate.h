@@ -57,6 +57,9 @@ public:
 
     [[nodiscard]] bool isHeld() const;
     [[nodiscard]] int waiterCount() const;
+    // Whether a session more urgent than `urgency` queues: background work that holds the
+    // gate gives it up at its next pause.
+    [[nodiscard]] bool hasWaiterMoreUrgentThan(RenderUrgency urgency) const;
 
     // The one gate of the process.
     [[nodiscard]] static RenderSessionGate &shared();

@@ -64,82 +64,103 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
             options.onItem(board, image);
     };
 
+    RenderSessionGate &gate = VXRenderExporter::sessionGate();
+    // Background work gives the gate up between two boards once work someone waits for
+    // queues behind it, and queues again for the boards it has left.
+    const bool yields = options.session.urgency == RenderUrgency::background;
     for (int i = 1; i <= n; ++i) {
         const PlannedChunk &chunk = chunks.at(i - 1);
-        if (token.isCancelled()) {
-            qCInfo(lcLiveExport).noquote()
-                << QStringLiteral("Live preview: cancelled before chunk %1/%2").arg(i).arg(n);
-            co_return;
-        }
-        try {
-            co_await VXRenderExporter::sessionGate().acquire(token, options.session);
-        } catch (const SessionSupersededError &) {
-            qCInfo(lcLiveExport).noquote()
-                << QStringLiteral("Live preview: superseded while queued for the session gate (chunk %1/%2)")
-                       .arg(i)
-                       .arg(n);
-            if (options.onSuperseded)
-                options.onSuperseded();
-            co_return;
-        } catch (const CancellationError &) {
-            qCInfo(lcLiveExport).noquote()
-                << QStringLiteral("Live preview: cancelled while queued for the session gate (chunk %1/%2)")
-                       .arg(i)
-                       .arg(n);
-            co_return;
-        }
-        qCInfo(lcLiveExport).noquote() << QStringLiteral(
-            "Live preview: session gate acquired for chunk %1/%2 (%3 board(s))")
-                                              .arg(i)
-                                              .arg(n)
-                                              .arg(chunk.boards.size());
-        if (frontEnd)
-            frontEnd->beginTemporaryResume();
-
-        QSet<QUuid> deliveredIDs;
-        std::optional<PreparedChunk> prepared;
-        // Awaited at once, so the chunk's locals it names outlive it.
-        auto drawing = captured([&]() -> QCoro::Task<> {
-            token.throwIfCancelled();
-            prepared = prepareChunk(chunk.boards, chunk.contextBoards, engine, scale);
-            // Each board is handed over as soon as it has settled, while the rest still draw.
-            const auto settling = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
-            for (const auto &board : chunk.boards) {
-                token.throwIfCancelled();
-                std::optional<QImage> image;
-                auto composed = captured([&] {
-                    return composeOnceSettled(settling, *engine, *board, options.includeBackground,
-                        options.includeTextAndImages, scale, token, QStringLiteral("Live preview"));
-                });
-                const std::exception_ptr boardFailure = (co_await composed).into(image);
-                if (boardFailure && isCancellation(boardFailure))
-                    std::rethrow_exception(boardFailure);
-                if (boardFailure)
-                    qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: compose failed for '%1': %2")
-                                                          .arg(board->name(), LiveExportError::describe(boardFailure));
-                deliveredIDs.insert(board->id());
-                deliver(board, image ? std::optional<QImage>(downscaled(*image, options.maxPixelSize)) : std::nullopt);
+        Artboards left = chunk.boards;
+        while (!left.isEmpty()) {
+            if (token.isCancelled()) {
+                qCInfo(lcLiveExport).noquote()
+                    << QStringLiteral("Live preview: cancelled before chunk %1/%2").arg(i).arg(n);
+                co_return;
             }
-        });
-        const std::exception_ptr failure = (co_await drawing).failure;
-        if (prepared)
-            restoreChunk(*prepared, engine, options.paused, scale);
-        endRenderSession(self);
-        if (failure && isCancellation(failure)) {
+            try {
+                co_await gate.acquire(token, options.session);
+            } catch (const SessionSupersededError &) {
+                qCInfo(lcLiveExport).noquote()
+                    << QStringLiteral("Live preview: superseded while queued for the session gate (chunk %1/%2)")
+                           .arg(i)
+                           .arg(n);
+                if (options.onSuperseded)
+                    options.onSuperseded();
+                co_return;
+            } catch (const CancellationError &) {
+                qCInfo(lcLiveExport).noquote()
+                    << QStringLiteral("Live preview: cancelled while queued for the session gate (chunk %1/%2)")
+                           .arg(i)
+                           .arg(n);
+                co_return;
+            }
             qCInfo(lcLiveExport).noquote()
-                << QStringLiteral("Live preview: cancelled mid-chunk %1/%2 after %3/%4 delivery(ies)")
+                << QStringLiteral("Live preview: session gate acquired for chunk %1/%2 (%3 board(s))")
                        .arg(i)
                        .arg(n)
-                       .arg(deliveredIDs.size())
-                       .arg(chunk.boards.size());
-            co_return;
-        }
-        if (failure) {
-            qCInfo(lcLiveExport).noquote()
-                << QStringLiteral("Live preview: chunk failed: %1").arg(LiveExportError::describe(failure));
-            for (const auto &board : chunk.boards)
-                if (!deliveredIDs.contains(board->id()))
-                    deliver(board, std::nullopt);
+                       .arg(left.size());
+            if (frontEnd)
+                frontEnd->beginTemporaryResume();
+
+            QSet<QUuid> deliveredIDs;
+            std::optional<PreparedChunk> prepared;
+            const Artboards boards = left;
+            // Awaited at once, so the chunk's locals it names outlive it.
+            auto drawing = captured([&]() -> QCoro::Task<> {
+                token.throwIfCancelled();
+                prepared = prepareChunk(boards, chunk.contextBoards, engine, scale);
+                // Each board is handed over as soon as it has settled, while the rest still draw.
+                const auto settling
+                    = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
+                for (const auto &board : boards) {
+                    token.throwIfCancelled();
+                    if (yields && !deliveredIDs.isEmpty() && gate.hasWaiterMoreUrgentThan(options.session.urgency))
+                        break;
+                    std::optional<QImage> image;
+                    auto composed = captured([&] {
+                        return composeOnceSettled(settling, *engine, *board, options.includeBackground,
+                            options.includeTextAndImages, scale, token, QStringLiteral("Live preview"));
+                    });
+                    const std::exception_ptr boardFailure = (co_await composed).into(image);
+                    if (boardFailure && isCancellation(boardFailure))
+                        std::rethrow_exception(boardFailure);
+                    if (boardFailure)
+                        qCInfo(lcLiveExport).noquote()
+                            << QStringLiteral("Live preview: compose failed for '%1': %2")
+                                   .arg(board->name(), LiveExportError::describe(boardFailure));
+                    deliveredIDs.insert(board->id());
+                    deliver(
+                        board, image ? std::optional<QImage>(downscaled(*image, options.maxPixelSize)) : std::nullopt);
+                }
+            });
+            const std::exception_ptr failure = (co_await drawing).failure;
+            if (prepared)
+                restoreChunk(*prepared, engine, options.paused, scale);
+            endRenderSession(self);
+            if (failure && isCancellation(failure)) {
+                qCInfo(lcLiveExport).noquote()
+                    << QStringLiteral("Live preview: cancelled mid-chunk %1/%2 after %3/%4 delivery(ies)")
+                           .arg(i)
+                           .arg(n)
+                           .arg(deliveredIDs.size())
+                           .arg(boards.size());
+                co_return;
+            }
+            if (failure) {
+                qCInfo(lcLiveExport).noquote()
+                    << QStringLiteral("Live preview: chunk failed: %1").arg(LiveExportError::describe(failure));
+                for (const auto &board : boards)
+                    if (!deliveredIDs.contains(board->id()))
+                        deliver(board, std::nullopt);
+                break;
+            }
+            left.removeIf([&](const std::shared_ptr<VXArtboard> &board) { return deliveredIDs.contains(board->id()); });
+            if (!left.isEmpty())
+                qCInfo(lcLiveExport).noquote()
+                    << QStringLiteral("Live preview: gave way to waiting work with %1 board(s) of chunk %2/%3 left")
+                           .arg(left.size())
+                           .arg(i)
+                           .arg(n);
         }
     }
     qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: run complete");

@@ -99,3 +99,37 @@ TEST_F(ExportRunTest, AnExportGoesBeforeQueuedPreviewsAndSupersededPreviewsNever
         order, (QStringList { QStringLiteral("preview 1"), QStringLiteral("export"), QStringLiteral("preview 5") }));
     EXPECT_EQ(superseded, 3);
 }
+
+// A document's previews hold the gate a board at a time once an export waits: the export
+// begins after the board being drawn, not after the whole chunk, and the previews then
+// go on with the boards they have left, each delivered once.
+TEST_F(ExportRunTest, BackgroundPreviewsGiveWayBetweenBoardsToAWaitingExport)
+{
+    const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
+    const auto b = artboard(QStringLiteral("B"), QSize(120, 260));
+    const auto c = artboard(QStringLiteral("C"), QSize(120, 260));
+    QStringList order;
+    RunOutcome<QStringList> exported;
+    std::optional<QCoro::Task<void>> exportRun;
+    VXLiveExportPipeline::PreviewOptions options;
+    options.maxPixelSize = 100;
+    options.session = { RenderUrgency::background, QStringLiteral("document previews") };
+    options.onItem = [&](const std::shared_ptr<VXArtboard> &board, const std::optional<QImage> &image) {
+        order << QStringLiteral("preview ") + board->name() + (image ? QString() : QStringLiteral(" (none)"));
+        if (exportRun)
+            return;
+        VXLiveExportPipeline::ExportOptions exportOptions;
+        exportOptions.progress = [&order](const ExportProgress &progress) {
+            if (progress.completedArtboards == progress.totalArtboards)
+                order << QStringLiteral("export");
+        };
+        exportRun = collect(engine->liveExport()->exportArtboards({ c }, folder.path(), exportOptions), exported);
+    };
+    RunOutcome<bool> previews;
+    auto runner = collect(engine->liveExport()->renderPreviews({ a, b, c }, options), previews);
+    ASSERT_TRUE(spinUntil([&] { return previews.done && exported.done; }));
+    ASSERT_TRUE(exported.value) << describeError(exported.error);
+    EXPECT_EQ(order,
+        (QStringList { QStringLiteral("preview A"), QStringLiteral("export"), QStringLiteral("preview B"),
+            QStringLiteral("preview C") }));
+}
