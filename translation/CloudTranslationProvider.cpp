@@ -45,6 +45,13 @@ nlohmann::json stringArray(const QStringList &strings)
     return array;
 }
 
+// A server-side failure, the same whatever header or request style: 501 alone says the
+// provider does not serve that style, which another one may.
+bool isProviderFailure(int status)
+{
+    return status >= 500 && status != 501;
+}
+
 bool hasLabels(const Labels &labels)
 {
     return labels && !labels->isEmpty();
@@ -179,6 +186,9 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
                 if (reply->status == 429)
                     co_return RetryRequest { .failure = lastError,
                         .backoff = rateLimitDelaySeconds(retry, retryAfterSeconds(reply->retryAfter)) };
+                // The provider itself failed: another header would only meet the same failure.
+                if (isProviderFailure(reply->status))
+                    std::rethrow_exception(lastError);
             }
             std::rethrow_exception(lastError);
         });
@@ -488,10 +498,12 @@ QCoro::Task<QStringList> translate(QStringList inputs, std::optional<QString> so
         }
         if (failureAs<CloudNetworkError>(failure))
             break;
-        // Another style would meet the same limit, or the same missing model.
+        // Another style would meet the same limit, the same missing model or the same
+        // failing server.
         if (const auto *error = failureAs<TranslationProviderError>(failure); error
             && (error->kind() == TranslationProviderError::Kind::modelNotFound
-                || (error->kind() == TranslationProviderError::Kind::httpError && error->status() == 429)))
+                || (error->kind() == TranslationProviderError::Kind::httpError
+                    && (error->status() == 429 || isProviderFailure(error->status())))))
             break;
     }
     auto &record = call.session.diagnostics();

@@ -159,6 +159,14 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
                 QString("Placed %1 of 2 screenshots in App Store Connect.").arg(newlyHeld())))
                 << name << ": " << sheet->publishOutcome()->message.toStdString();
             EXPECT_FALSE(sheet->publishOutcome()->message.contains("Recovery record")) << name;
+            // The sheet names the step and the cause the log names.
+            const QString said = sheet->publishOutcome()->message;
+            EXPECT_TRUE(
+                said.contains("\n" + en + ": Publishing the ") && said.contains("stopped while " + step.step + ":"))
+                << name << ": " << said.toStdString();
+            EXPECT_TRUE(std::any_of(
+                fault.causes.begin(), fault.causes.end(), [&](const QString &cause) { return said.contains(cause); }))
+                << name << ": " << said.toStdString();
             // The one group failed: App Store Connect confirmed none of it, whatever it shows.
             EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 0) << name;
             EXPECT_EQ(designsCount, designsBefore) << name;

@@ -479,14 +479,19 @@ TEST_F(CloudCallTest, TheChainFallsBackAfterHTTPErrors)
     EXPECT_EQ(session.diagnostics().lastStyle, CloudTranslationDiagnostics::Style::chat);
 }
 
-TEST_F(CloudCallTest, EveryHeaderFailingWith500SendsFourRequests)
+// A server that fails fails under every header and in every style: it is asked once. A
+// 501 says only that the style is not served, so the next style is tried.
+TEST_F(CloudCallTest, AServerFailingIsAskedOnceAndA501TriesTheNextStyle)
 {
     use("http://llm.example/v1");
-    server.fallback([](const Server::Request &) { return Server::text(500, "busy"); });
-    EXPECT_EQ(failure({ "One" }), "HTTP 500: busy");
-    // Four headers for each of the three styles.
-    EXPECT_EQ(server.log().size(), 12u);
-    EXPECT_EQ(stored().apiKeyHeaderName, std::nullopt);
+    const std::pair<int, std::size_t> rows[] = { { 500, 1 }, { 502, 1 }, { 503, 1 }, { 501, 12 } };
+    for (const auto &[status, requests] : rows) {
+        server.clearLog();
+        server.fallback([status = status](const Server::Request &) { return Server::text(status, "busy"); });
+        EXPECT_EQ(failure({ "One" }), QString("HTTP %1: busy").arg(status));
+        EXPECT_EQ(server.log().size(), requests) << status;
+        EXPECT_EQ(stored().apiKeyHeaderName, std::nullopt);
+    }
 }
 
 TEST_F(CloudCallTest, ALostConnectionEndsTheCallAtOnce)
