@@ -6,6 +6,17 @@ const QString ascVersionConflictHint = QStringLiteral(
     "Only one editable Target Version can exist per platform at a time. Choose the existing editable version, or "
     "finish/reject it before creating another.");
 
+// What the store's answer means, after the words "Server error" that call every refusal
+// so: a refused key and a throttle are not the server failing.
+QString statusClassSentence(int status)
+{
+    if (status == 401 || status == 403)
+        return QStringLiteral("Client error: App Store Connect refused the key.");
+    if (status == 429)
+        return QStringLiteral("Throttled: App Store Connect limits how often it is asked.");
+    return {};
+}
+
 } // namespace
 
 ASCAPIError::ASCAPIError(Kind kind, int status, std::optional<QString> message, std::exception_ptr underlying)
@@ -39,11 +50,21 @@ QString ASCAPIError::errorDescription() const
         return QStringLiteral("Network error: ") + m_message.value_or(QString());
     case Kind::httpStatus:
     case Kind::http: {
-        if (m_kind == Kind::http && m_message && !m_message->isEmpty())
-            return QStringLiteral("Server error (HTTP %1): %2").arg(m_status).arg(*m_message);
-        QString text = QStringLiteral("Server error (HTTP %1).").arg(m_status);
-        if (m_status == 409)
-            text += QLatin1Char(' ') + ascVersionConflictHint;
+        QString text;
+        if (m_kind == Kind::http && m_message && !m_message->isEmpty()) {
+            text = QStringLiteral("Server error (HTTP %1): %2").arg(m_status).arg(*m_message);
+        } else {
+            text = QStringLiteral("Server error (HTTP %1).").arg(m_status);
+            if (m_status == 409)
+                text += QLatin1Char(' ') + ascVersionConflictHint;
+        }
+        if (const QString sentence = statusClassSentence(m_status); !sentence.isEmpty()) {
+            // The server's own text may end without a full stop.
+            if (!text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!'))
+                && !text.endsWith(QLatin1Char('?')))
+                text += QLatin1Char('.');
+            text += QLatin1Char(' ') + sentence;
+        }
         return text;
     }
     case Kind::missingCredentials:

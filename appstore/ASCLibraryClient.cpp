@@ -364,8 +364,13 @@ void ASCLibraryClient::tellUnanswered(const std::exception_ptr &failure, double 
         return;
     const QString notice = QStringLiteral("App Store Connect is not answering. ") + ascErrorDescription(failure)
         + QStringLiteral(" Glimmet keeps trying for up to %1.").arg(spanText(left));
-    if (!std::exchange(m_unanswered, true) && onWait)
+    // The log says no shorter a time than the sheet: a restore that takes up the outage
+    // keeps trying for longer than the request that met it.
+    const double until = now() + left;
+    if ((!std::exchange(m_unanswered, true) || until > m_toldLogUntil + 1) && onWait) {
+        m_toldLogUntil = until;
         onWait(notice);
+    }
     if (onConnection)
         onConnection(notice);
 }

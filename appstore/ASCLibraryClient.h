@@ -119,7 +119,8 @@ public:
     std::optional<double> longestWait;
     // Told when App Store Connect stops answering, with a notice that says so, names what
     // the network layer reported and how long Glimmet keeps trying; told again, with
-    // nothing, once it answers. The first notice of an outage also goes to onWait.
+    // nothing, once it answers. The first notice of an outage also goes to onWait, and so
+    // does one that keeps trying for longer than onWait was last told.
     std::function<void(const std::optional<QString> &notice)> onConnection;
     // Set by a step that keeps trying through an outage (a restore): the uptime until
     // which it does, so that a notice can say so.
@@ -217,6 +218,8 @@ private:
     void tellUnanswered(const std::exception_ptr &failure, double seconds);
     void tellAnswered();
     bool m_unanswered = false;
+    // The uptime until which the log was last told Glimmet keeps trying.
+    double m_toldLogUntil = 0;
 
     std::shared_ptr<Clock> m_clock;
 };

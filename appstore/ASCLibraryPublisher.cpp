@@ -22,7 +22,19 @@ bool publisherIsCancellation(const std::exception_ptr &error, const Cancellation
     return token.isCancelled() || ascIsCancellation(error);
 }
 
+QString publisherDescriptionText(const std::exception_ptr &error);
+
+// Sentences follow the description: one that ends without a full stop (a server's own
+// text often does) would run into them.
 QString publisherDescription(const std::exception_ptr &error)
+{
+    QString text = publisherDescriptionText(error).trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?'))
+        text += u'.';
+    return text;
+}
+
+QString publisherDescriptionText(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);

@@ -1,5 +1,6 @@
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCLibraryPublisher.h"
+#include "appstore/ASCLibraryRecoveryJournal.h"
 #include "appstore/ASCPublishRun.h"
 #include "appstore/ASCScreenshotUpload.h"
 #include "appstore/AppASCSettings.h"
@@ -96,6 +97,9 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_tally.expectedCount)
                     .arg(affected),
                 m_tally.totalConfirmed };
+            // What stopped each language, in the log's words: the step and the cause.
+            for (const auto &[name, cause] : std::as_const(m_uploadFailures))
+                outcome.message += QLatin1Char('\n') + name + QStringLiteral(": ") + ascWithoutRecoveryRecord(cause);
             m_sheet.state().publishOutcome.set(outcome);
             postFailed(QStringLiteral("Placed %1 of %2 screenshots. Some replacements did not finish.")
                            .arg(m_tally.totalUploaded)
@@ -186,6 +190,15 @@ void ASCPublishRun::writeSummary()
     }
     // "Done" only when something was placed, or when the run had only texts to send.
     const bool screenshotsExpected = m_sheet.includesImages() && m_tally.expectedCount >= 1;
+    // A run that left a language unfinished is not done, whatever it placed.
+    if (m_tally.totalUploaded >= 1 && (m_tally.notUploadedCount != 0 || !m_tally.failedLanguages.isEmpty())) {
+        m_sheet.appendStatus(QStringLiteral("\u26A0\uFE0F Not finished: App Store Connect holds %1 of the %2 "
+                                            "screenshots this run asked for. Not finished in %3.")
+                                 .arg(m_tally.totalUploaded)
+                                 .arg(m_tally.expectedCount)
+                                 .arg(outcomeNameList(m_tally.failedLanguages)));
+        return;
+    }
     if (m_tally.totalUploaded >= 1) {
         m_sheet.appendStatus(QStringLiteral("\u2705 Done! Uploaded %1 in %2.")
                                  .arg(outcomePlural(m_tally.totalUploaded, QStringLiteral("total artboard")),

@@ -105,8 +105,10 @@ std::optional<ASCAPIClient::LocalizationTexts> ASCPublishRun::textsToSend(const 
     return texts;
 }
 
-void ASCPublishRun::failLanguage(const QString &displayName, int listSize, int held, int confirmed)
+void ASCPublishRun::failLanguage(
+    const QString &displayName, int listSize, int held, int confirmed, const QString &cause)
 {
+    m_uploadFailures.append({ displayName, cause });
     m_tally.totalUploaded += held;
     m_tally.totalConfirmed += confirmed;
     m_tally.notUploadedCount += std::max(listSize - held, 0);
@@ -252,8 +254,9 @@ QCoro::Task<> ASCPublishRun::publish()
                 m_sheet.appendStatus(name, QStringLiteral("Cancelled during render."));
                 co_return;
             }
-            m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + ascErrorDescription(renderFailure));
-            failLanguage(name, count, 0, 0);
+            const QString cause = ascErrorDescription(renderFailure);
+            m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + cause);
+            failLanguage(name, count, 0, 0, cause);
             continue;
         }
         m_sheet.advanceRenderProgress(int(rendered.size()));
@@ -492,8 +495,9 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
             m_sheet.appendStatus(name, QStringLiteral("Cancelled during upload."));
             co_return false;
         }
-        failLanguage(name, listSize, held, confirmed);
-        m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + ascErrorDescription(failure));
+        const QString cause = ascErrorDescription(failure);
+        failLanguage(name, listSize, held, confirmed, cause);
+        m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + cause);
         co_return true;
     }
     m_tally.totalUploaded += held;

@@ -53,7 +53,8 @@ private:
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
         QDateTime renderStart, QString accountID);
-    void failLanguage(const QString &displayName, int listSize, int held, int confirmed);
+    // `cause`: the failure as the log names it, step included.
+    void failLanguage(const QString &displayName, int listSize, int held, int confirmed, const QString &cause);
     // The texts an entry prepared for upload sends; an empty one is left out, so App Store
     // Connect keeps what it has. Nothing when every text is empty.
     static std::optional<ASCAPIClient::LocalizationTexts> textsToSend(const AppStoreMetadataEntry &prepared);
@@ -64,5 +65,7 @@ private:
     VXExporterASC &m_sheet;
     CancellationToken m_token;
     PublishTally m_tally;
+    // Per failed language, what stopped it as the log says it: the outcome names it too.
+    QList<std::pair<QString, QString>> m_uploadFailures;
     bool m_started = false;
 };

@@ -295,6 +295,12 @@ std::optional<QString> AppASCSettings::privateKeyPEM(const QString &accountID) c
     return bytes ? ascDecodeUtf8(*bytes) : std::nullopt;
 }
 
+std::optional<QString> AppASCSettings::keyID(const QString &accountID) const
+{
+    const auto bytes = readQuietly(keyIDItem, accountID);
+    return bytes && !bytes->isEmpty() ? ascDecodeUtf8(*bytes) : std::nullopt;
+}
+
 QString AppASCSettings::makeJWT(const QString &accountID, double lifetime) const
 {
     QStringList values;

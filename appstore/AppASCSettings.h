@@ -54,6 +54,8 @@ public:
     [[nodiscard]] bool hasKeyID() const;
     [[nodiscard]] bool hasPrivateKey() const;
     [[nodiscard]] std::optional<QString> privateKeyPEM(const QString &accountID) const;
+    // The key ID as stored, to name the key to the user; none when unset or unreadable.
+    [[nodiscard]] std::optional<QString> keyID(const QString &accountID) const;
 
     [[nodiscard]] QString makeJWT(const QString &accountID, double lifetime) const;
     // A fresh 900 s token of that account at every call.

@@ -212,11 +212,60 @@ bool VXExporterASC::hasCompleteCredentials() const
     return d->credentialsCheck->complete;
 }
 
+std::optional<VXExporterASC::AccountRefusal> VXExporterASC::activeAccountRefusal() const
+{
+    const auto &refusal = d->accountRefusal.get();
+    AppASCSettings *asc = d->environment.asc;
+    if (!refusal || !asc || refusal->accountID != asc->activeAccountID()
+        || refusal->revision != asc->credentialsRevision())
+        return std::nullopt;
+    return refusal;
+}
+
+bool VXExporterASC::isAccountConnected() const
+{
+    return hasCompleteCredentials() && !activeAccountRefusal();
+}
+
+QString VXExporterASC::accountNote() const
+{
+    if (!hasCompleteCredentials())
+        return QStringLiteral("Add an App Store Connect account in Settings to enable uploading.");
+    const auto refusal = activeAccountRefusal();
+    if (!refusal)
+        return {};
+    const QString key = refusal->keyID.isEmpty() ? QStringLiteral("The API key")
+                                                 : QStringLiteral("The API key %1").arg(refusal->keyID);
+    return QStringLiteral("%1 was refused by App Store Connect (HTTP %2): it may have been revoked, or its role or "
+                          "resource access no longer allows this. Check it or add a new key in Settings \u203a "
+                          "Integrations.")
+        .arg(key)
+        .arg(refusal->status);
+}
+
+QString VXExporterASC::emptyAppMenuText() const
+{
+    if (isLoadingApps())
+        return QStringLiteral("Loading\u2026");
+    if (activeAccountRefusal())
+        return QStringLiteral("No apps: the API key was refused");
+    return QStringLiteral("No apps found");
+}
+
 QString VXExporterASC::accountStatusText() const
 {
     if (!hasCompleteCredentials())
         return QStringLiteral("Credentials missing");
     AppASCSettings *asc = d->environment.asc;
+    if (activeAccountRefusal()) {
+        const QList<ASCAccount> accounts = asc->accounts();
+        const auto active = asc->activeAccountID();
+        for (const ASCAccount &account : accounts) {
+            if (accounts.size() >= 2 && active && account.id == *active)
+                return QStringLiteral("Key refused for ") + account.name;
+        }
+        return QStringLiteral("Key refused by App Store Connect");
+    }
     const QList<ASCAccount> accounts = asc->accounts();
     if (accounts.size() < 2)
         return QStringLiteral("Connected to App Store Connect");

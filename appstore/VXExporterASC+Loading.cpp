@@ -112,6 +112,7 @@ void VXExporterASC::logAppsLoaded(const std::optional<QString> &accountID, QList
     if (accountID != active)
         return;
     const auto count = apps.size();
+    d->accountRefusal.set(std::nullopt);
     d->ascApps.set(std::move(apps));
     restoreAppSelection();
     appendStatus(QStringLiteral("Loaded %1 apps.").arg(count));
@@ -145,11 +146,28 @@ void VXExporterASC::restoreAppSelection()
 void VXExporterASC::logAppLoadFailure(const std::exception_ptr &error)
 {
     appendStatus(QStringLiteral("Failed to load apps: ") + ascErrorDescription(error));
+    AppASCSettings *asc = d->environment.asc;
+    int status = 0;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &failure) {
+        if (failure.kind() == ASCAPIError::Kind::unauthorized)
+            status = 401;
+        else if (failure.status() == 401 || failure.status() == 403)
+            status = failure.status();
+    } catch (...) {
+    }
+    if (!asc || status == 0)
+        return;
+    const std::optional<QString> account = asc->activeAccountID();
+    d->accountRefusal.set(AccountRefusal {
+        account, asc->credentialsRevision(), status, asc->keyID(account.value_or(QString())).value_or(QString()) });
 }
 
 void VXExporterASC::resetForNewCredentials()
 {
     d->publishBundleID.set(d->environment.asc ? d->environment.asc->defaultBundleID() : QString());
+    d->accountRefusal.set(std::nullopt);
     d->ascApps.set({});
     d->ascVersions.set({});
     d->selectedAppID.set(std::nullopt);

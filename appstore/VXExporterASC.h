@@ -57,6 +57,15 @@ public:
         int uploadedCount = 0;
         friend bool operator==(const PublishOutcome &, const PublishOutcome &) = default;
     };
+    // App Store Connect refused the account's key (401 or 403) when the sheet asked for
+    // its apps; kept until the account, its credentials or an answer says otherwise.
+    struct AccountRefusal {
+        std::optional<QString> accountID;
+        int revision = 0;
+        int status = 0;
+        QString keyID;
+        friend bool operator==(const AccountRefusal &, const AccountRefusal &) = default;
+    };
     enum class UploadMode { images, metadata, both };
     enum class Platform { iOS, iPadOS, macOS, watchOS, visionOS, tvOS };
     struct Progress {
@@ -116,6 +125,7 @@ public:
         Observed<QList<ASCAPIClient::VersionItem>> ascVersions { registrar, "ascVersions", {}, inVersionOrder };
         Observed<std::optional<QString>> selectedAppID { registrar, "selectedAppID" };
         Observed<bool> isLoadingApps { registrar, "isLoadingApps", false };
+        Observed<std::optional<AccountRefusal>> accountRefusal { registrar, "accountRefusal" };
         Observed<bool> isLoadingPlatforms { registrar, "isLoadingPlatforms", false };
         Observed<bool> isLoadingVersions { registrar, "isLoadingVersions", false };
         Observed<bool> isCreatingVersion { registrar, "isCreatingVersion", false };
@@ -394,6 +404,15 @@ public:
     // The account box and the publish bar.
     [[nodiscard]] bool hasCompleteCredentials() const;
     [[nodiscard]] QString accountStatusText() const;
+    // The refusal of the active account's current key, none otherwise.
+    [[nodiscard]] std::optional<AccountRefusal> activeAccountRefusal() const;
+    // Complete credentials that App Store Connect has not refused.
+    [[nodiscard]] bool isAccountConnected() const;
+    // The caption under the status: what is missing or what the store refused; empty when
+    // the account is connected.
+    [[nodiscard]] QString accountNote() const;
+    // The app menu's line while it holds no app.
+    [[nodiscard]] QString emptyAppMenuText() const;
     [[nodiscard]] bool isPublishEnabled() const;
 
     // The app row.

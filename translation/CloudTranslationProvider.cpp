@@ -45,6 +45,44 @@ nlohmann::json stringArray(const QStringList &strings)
     return array;
 }
 
+// A server-side failure, the same whatever header or request style: 501 alone says the
+// provider does not serve that style, which another one may.
+bool isProviderFailure(int status)
+{
+    return status >= 500 && status != 501;
+}
+
+// What a failed reply says, for the alert: the provider's own sentence out of a JSON error
+// document ({"error":{"message":…}}, {"error":…}, {"message":…}, {"detail":…}), else
+// the text as it came.
+QString replyMessage(const QString &text)
+{
+    const nlohmann::json document = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (!document.is_object())
+        return text;
+    const auto sentence = [](const nlohmann::json &value) -> std::optional<QString> {
+        if (!value.is_string())
+            return std::nullopt;
+        const QString said = QString::fromStdString(value.get<std::string>()).trimmed();
+        return said.isEmpty() ? std::nullopt : std::optional(said);
+    };
+    if (const auto error = document.find("error"); error != document.end()) {
+        if (error->is_object()) {
+            if (const auto message = error->find("message"); message != error->end())
+                if (const auto said = sentence(*message))
+                    return *said;
+        } else if (const auto said = sentence(*error)) {
+            return *said;
+        }
+    }
+    for (const char *field : { "message", "detail" }) {
+        if (const auto found = document.find(field); found != document.end())
+            if (const auto said = sentence(*found))
+                return *said;
+    }
+    return text;
+}
+
 bool hasLabels(const Labels &labels)
 {
     return labels && !labels->isEmpty();
@@ -173,12 +211,16 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
                 // A missing model is missing under every header and in every style.
                 if (isModelNotFoundAnswer(reply->status, message, model))
                     throw TranslationProviderError::modelNotFound(reply->status, model);
-                lastError = std::make_exception_ptr(TranslationProviderError::httpError(reply->status, message));
+                lastError = std::make_exception_ptr(TranslationProviderError::httpError(
+                    reply->status, message ? std::optional(replyMessage(*message)) : std::nullopt));
                 // Too many requests: the key was read, so no other header; the same request again
                 // once the provider's wait is over.
                 if (reply->status == 429)
                     co_return RetryRequest { .failure = lastError,
                         .backoff = rateLimitDelaySeconds(retry, retryAfterSeconds(reply->retryAfter)) };
+                // The provider itself failed: another header would only meet the same failure.
+                if (isProviderFailure(reply->status))
+                    std::rethrow_exception(lastError);
             }
             std::rethrow_exception(lastError);
         });
@@ -488,10 +530,12 @@ QCoro::Task<QStringList> translate(QStringList inputs, std::optional<QString> so
         }
         if (failureAs<CloudNetworkError>(failure))
             break;
-        // Another style would meet the same limit, or the same missing model.
+        // Another style would meet the same limit, the same missing model or the same
+        // failing server.
         if (const auto *error = failureAs<TranslationProviderError>(failure); error
             && (error->kind() == TranslationProviderError::Kind::modelNotFound
-                || (error->kind() == TranslationProviderError::Kind::httpError && error->status() == 429)))
+                || (error->kind() == TranslationProviderError::Kind::httpError
+                    && (error->status() == 429 || isProviderFailure(error->status())))))
             break;
     }
     auto &record = call.session.diagnostics();

@@ -128,6 +128,17 @@ void TranslationQueue::enqueueArtboard(
     const ArtboardTranslationScope requested = textBlockIDs && !textBlockIDs->isEmpty()
         ? ArtboardTranslationScope { *textBlockIDs }
         : ArtboardTranslationScope::full();
+    // While the language's failure alert waits for an answer, its provider has just failed:
+    // the request joins that alert's Try Again instead of asking the provider once more.
+    if (const auto failed = m_failedArtboards.find(variation.code); failed != m_failedArtboards.end()
+        && !failed->alertID.isNull() && m_failureAlerts->isUnanswered(failed->alertID)) {
+        const auto known = std::ranges::find(failed->artboards, baseArtboardID, &FailedArtboard::baseArtboardID);
+        if (known == failed->artboards.end())
+            failed->artboards.push_back({ baseArtboardID, variation, requested });
+        else
+            widen(known->scope, requested);
+        return;
+    }
     mergePendingScope(requested, item.scopeKey());
     // A queued item takes the widened scope when it starts; a running one leaves it to
     // the follow-up item its finish queues.

@@ -18,6 +18,7 @@
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/writes/VariantWrites.h"
 #include "platform/AppAnalytics.h"
 #include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
@@ -180,6 +181,9 @@ void DocumentRoot::installTranslation()
         }));
     m_translationRunner = new TranslationQueueProvider(
         m_translationQueue, viewModel, m_document->engine(), m_languageManager, translationEnvironment(), this);
+    // What the file holds out of date is sent now, not once each language is shown; a
+    // document still loading sends the rest when its last artboards are in.
+    VariantWrites(*viewModel).enqueueEveryOutOfDateTranslation();
 }
 
 const std::shared_ptr<VXCanvasViewModel> &DocumentRoot::viewModel() const

@@ -446,8 +446,7 @@ void VXExporterASCForm::fillAppMenu()
     m_appMenu->clear();
     const auto &apps = m_sheet->ascApps();
     if (apps.isEmpty()) {
-        QAction *empty = m_appMenu->addAction(
-            m_sheet->isLoadingApps() ? QStringLiteral("Loading\u2026") : QStringLiteral("No apps found"));
+        QAction *empty = m_appMenu->addAction(m_sheet->emptyAppMenuText());
         empty->setEnabled(false);
         return;
     }
@@ -537,16 +536,18 @@ void VXExporterASCForm::queueRefresh()
 void VXExporterASCForm::refresh()
 {
     VXExporterASC &sheet = *m_sheet;
-    const bool complete = sheet.hasCompleteCredentials();
-    const QColor tone = complete ? connectedGreen : warningOrange;
+    const bool connected = sheet.isAccountConnected();
+    const QColor tone = connected ? connectedGreen : warningOrange;
     m_accountIcon->setPixmap(SymbolIcon::icon(
-        complete ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("exclamationmark.triangle.fill"), tone)
+        connected ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("exclamationmark.triangle.fill"), tone)
                                  .pixmap(16, 16));
     m_accountStatus->setText(sheet.accountStatusText());
     QPalette statusPalette = m_accountStatus->palette();
     statusPalette.setColor(QPalette::WindowText, tone);
     m_accountStatus->setPalette(statusPalette);
-    m_credentialsNote->setVisible(!complete);
+    const QString note = sheet.accountNote();
+    m_credentialsNote->setText(note);
+    m_credentialsNote->setVisible(!note.isEmpty());
     refreshLog();
 
     const QFontMetrics metrics = m_appButton->fontMetrics();

@@ -121,7 +121,10 @@ void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, con
         rows.layoutArtboardRows();
     beginInitialRenderTracking(all, true);
     m_viewModel.setIsLoading(false);
-    VariantWrites(m_viewModel).startVariantPropagation();
+    VariantWrites variants(m_viewModel);
+    variants.startVariantPropagation();
+    // The window came up while the load ran and queued only what was in by then.
+    variants.enqueueEveryOutOfDateTranslation();
     task->finish();
 }
 

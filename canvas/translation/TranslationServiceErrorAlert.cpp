@@ -1,6 +1,7 @@
 #include "canvas/translation/TranslationServiceErrorAlert.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QUuid>
 
 TranslationServiceErrorAlert::TranslationServiceErrorAlert(QString languageName, std::optional<QString> message)
@@ -22,9 +23,17 @@ QString TranslationServiceErrorAlert::errorDescription() const
 
 QString TranslationServiceErrorAlert::failureReason() const
 {
-    QString reason = QCoreApplication::translate("TranslationServiceErrorAlert",
-        "We couldn\u2019t translate %1. Check your internet connection, API key/limits, and try again.")
-                         .arg(m_languageName);
+    // A provider's "HTTP 5xx" is its own server failing: neither the connection nor the key
+    // would mend it. 501 says only that a request style is not served.
+    static const QRegularExpression serverFailure(QStringLiteral("^HTTP 5(?!01)\\d\\d(:|$)"));
+    const bool serverFailed = m_message && serverFailure.match(*m_message).hasMatch();
+    QString reason = serverFailed
+        ? QCoreApplication::translate("TranslationServiceErrorAlert",
+            "We couldn\u2019t translate %1. The translation provider\u2019s server failed; try again later.")
+              .arg(m_languageName)
+        : QCoreApplication::translate("TranslationServiceErrorAlert",
+            "We couldn\u2019t translate %1. Check your internet connection, API key/limits, and try again.")
+              .arg(m_languageName);
     if (m_message && !m_message->isEmpty())
         reason += QStringLiteral(" (") + *m_message + QLatin1Char(')');
     return reason;

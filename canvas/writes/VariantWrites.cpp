@@ -324,6 +324,19 @@ void VariantWrites::enqueueOutOfDateTranslations(const QUuid &baseID, const std:
     }
 }
 
+void VariantWrites::enqueueEveryOutOfDateTranslation()
+{
+    if (!m_viewModel.translationQueue())
+        return;
+    QList<QUuid> bases;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (!artboard->variation())
+            bases << artboard->id();
+    }
+    for (const QUuid &id : std::as_const(bases))
+        enqueueOutOfDateTranslations(id, std::nullopt);
+}
+
 void VariantWrites::syncVariantPositions(const QUuid &baseID)
 {
     if (const auto base = m_viewModel.artboard(baseID))

@@ -1,8 +1,10 @@
 #include "TranslationWindowTest.h"
 #include "canvas/translation/StaleTranslations.h"
+#include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/writes/LanguageLayerWrites.h"
 #include "translation/LanguageLayerRowModel.h"
 
+#include <QTemporaryDir>
 #include <set>
 
 namespace {
@@ -37,15 +39,36 @@ public:
     // The failure alerts that came up, by the language they name.
     QList<QUuid> shown;
     QStringList alerted;
-    Cancellable watching = document->viewModel()->registrar().observe(
-        { "criticalAlert" }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
-            const auto &alert = document->viewModel()->criticalAlert();
-            if (phase != ObservationRegistrar::Phase::DidSet || !alert || shown.contains(alert->id))
-                return;
-            shown.append(alert->id);
-            alerted.append(alertedLanguage().value_or(QString()));
-        });
+    Cancellable watching = watchAlerts();
     std::size_t logged = 0;
+    QTemporaryDir folder;
+
+    Cancellable watchAlerts()
+    {
+        return document->viewModel()->registrar().observe(
+            { "criticalAlert" }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
+                const auto &alert = document->viewModel()->criticalAlert();
+                if (phase != ObservationRegistrar::Phase::DidSet || !alert || shown.contains(alert->id))
+                    return;
+                shown.append(alert->id);
+                alerted.append(alertedLanguage().value_or(QString()));
+            });
+    }
+    // Quits with the document saved as it is, then opens the file in a new window.
+    void saveQuitAndReopen()
+    {
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("Saved.glimmet"));
+        document->saveAs(path);
+        window->close();
+        QApplication::processEvents();
+        document = GlimmetDocument::open(path, { timers, nullptr });
+        window = new DocumentRoot(document, {});
+        window->show();
+        registry.registerDocument(document);
+        watching = watchAlerts();
+        QApplication::processEvents();
+    }
 
     // The named language of the failure alert up now; none when no alert is up.
     std::optional<QString> alertedLanguage() const
@@ -188,6 +211,33 @@ const Outcome runs[] = {
             t.runTimers();
         },
         everyScreenButTheHandCorrection(), 1, { "de", "fr", "ja" }, everyScreenButTheHandCorrection() },
+    // Saved in the instant of the edit, before its translation refresh: the reopened window
+    // sends what waits, whether or not a language is shown.
+    { "model answering, source edit saved at once and reopened",
+        [](TranslationRecovery &t) {
+            t.editSource(0, 0, QStringLiteral("Fresh title"));
+            t.saveQuitAndReopen();
+            t.runTimers();
+        },
+        times(3, R"(["Fresh title"])"), 0, {}, {} },
+    // Few enough artboards to open at once rather than in steps.
+    { "model answering, a screen deleted, source edit saved at once and reopened",
+        [](TranslationRecovery &t) {
+            ArtboardListEdits(t.undo()).deleteArtboards({ t.base(2)->id() }, QStringLiteral("Delete Screenshot"));
+            t.editSource(0, 0, QStringLiteral("Fresh title"));
+            t.saveQuitAndReopen();
+            ASSERT_LT(t.document->viewModel()->artboards().size(), 11u);
+            t.runTimers();
+        },
+        times(3, R"(["Fresh title"])"), 0, {}, {} },
+    { "failing model, source edit saved at once and reopened",
+        [](TranslationRecovery &t) {
+            t.failing = true;
+            t.editSource(0, 0, QStringLiteral("Fresh title"));
+            t.saveQuitAndReopen();
+            t.runTimers();
+        },
+        times(3, R"(["Fresh title"])"), 1, { "de", "fr", "ja" }, times(3, R"(["Fresh title"])") },
 };
 
 // One request per block and change, one alert per language and failure, and every

@@ -41,10 +41,10 @@ TEST(ClientErrors, TextsFollowTheStatusAndTheErrorDocument)
         { 400, R"({"errors":[]})", "Server error (HTTP 400)." },
         { 401, R"({"errors":[{"title":"ignored"}]})",
             "Server error (HTTP 401): Unauthorized (/v1/apps). Check Issuer ID, Key ID, and Private Key permissions "
-            "(role, resource access)." },
+            "(role, resource access). Client error: App Store Connect refused the key." },
         { 403, "",
             "Server error (HTTP 403): Unauthorized (/v1/apps). Check Issuer ID, Key ID, and Private Key "
-            "permissions (role, resource access)." },
+            "permissions (role, resource access). Client error: App Store Connect refused the key." },
     };
     for (const Row &row : rows) {
         const ASCAPIError error = ASCAPIClient::checkResponse(
@@ -191,7 +191,7 @@ TEST_F(FakeConnectTest, TheCredentialTestReportsRefusalsAndNetworkFailures)
         = ASCAPIClient::makeJWT(account.issuerID, account.keyID, QString::fromUtf8(stranger.privatePem), 900, *clock);
     EXPECT_EQ(failure(client.testCredentials(forged, token)),
         "Server error (HTTP 401): Unauthorized (/v1/apps). Check Issuer ID, Key ID, and Private Key permissions "
-        "(role, resource access).");
+        "(role, resource access). Client error: App Store Connect refused the key.");
     // The fake refuses a token once its clock passes the expiry.
     const QString early = jwt();
     clock->advanceSeconds(901);

@@ -156,7 +156,7 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
             [&](Publisher::Request &) {
                 fake.fault("DELETE", "/v1/appAssetLibraryPlacements/p2", { Fake::error(500, "X", "No") });
             },
-            "Server error (HTTP 500): Asset Library DELETE failed. Apple says: X: No" + restored, "",
+            "Server error (HTTP 500): Asset Library DELETE failed. Apple says: X: No." + restored, "",
             "previous-placements-restored", true },
         { "cancelled after the removal began",
             [&](Publisher::Request &) {
@@ -165,7 +165,7 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
                         runToken.cancel();
                 };
             },
-            "cancelled" + restored, "", "previous-placements-restored", false },
+            "cancelled." + restored, "", "previous-placements-restored", false },
         { "processing failed after placement",
             [&](Publisher::Request &) { onImage = [](Fake::LibraryImage &i) { i.processedSpecId = "other"; }; },
             "Apple matched new-0.png to format other, expected assetSpec; Apple matched new-1.png to format other, "

@@ -100,7 +100,7 @@ TEST_F(LibraryTest, OneRateLimitIsToldOnceHoweverManyRequestsWaitForIt)
         { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "30" } }) });
     EXPECT_EQ(failure(waiting.orderPlacements({}, "loc", "G", token)),
         "Server error (HTTP 429): Asset Library POST failed. App Store Connect asked to wait 30 seconds. Apple "
-        "says: RATE_LIMIT: Too many");
+        "says: RATE_LIMIT: Too many. Throttled: App Store Connect limits how often it is asked.");
     std::vector<QCoro::Task<QString>> held;
     for (int i = 0; i < 3; ++i)
         held.push_back(waiting.assetLibraryID("app", token));

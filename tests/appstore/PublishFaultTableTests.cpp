@@ -2,6 +2,7 @@
 #include "appstore/ASCLibraryRecovery.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -139,6 +140,15 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             reset();
             arm(step, fault.fault);
             const qint64 designsBefore = designsCount;
+            // How long the sheet said the run keeps trying, each time it said so.
+            QStringList sheetSpans;
+            const Cancellable noticeWatch = sheet->state().registrar.observe(
+                { "connectionNotice" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+                    static const QRegularExpression span(" keeps trying for up to [^.]+\\.");
+                    if (phase == ObservationRegistrar::Phase::DidSet && sheet->connectionNotice())
+                        if (const auto said = span.match(*sheet->connectionNotice()); said.hasMatch())
+                            sheetSpans.append(said.captured());
+                });
             publish();
             fake.intercept = {};
             fake.server().listenAgain();
@@ -159,6 +169,14 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
                 QString("Placed %1 of 2 screenshots in App Store Connect.").arg(newlyHeld())))
                 << name << ": " << sheet->publishOutcome()->message.toStdString();
             EXPECT_FALSE(sheet->publishOutcome()->message.contains("Recovery record")) << name;
+            // The sheet names the step and the cause the log names.
+            const QString said = sheet->publishOutcome()->message;
+            EXPECT_TRUE(
+                said.contains("\n" + en + ": Publishing the ") && said.contains("stopped while " + step.step + ":"))
+                << name << ": " << said.toStdString();
+            EXPECT_TRUE(std::any_of(
+                fault.causes.begin(), fault.causes.end(), [&](const QString &cause) { return said.contains(cause); }))
+                << name << ": " << said.toStdString();
             // The one group failed: App Store Connect confirmed none of it, whatever it shows.
             EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 0) << name;
             EXPECT_EQ(designsCount, designsBefore) << name;
@@ -169,6 +187,18 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
                     << name << "\n"
                     << all.toStdString();
             }
+            // The log tells no shorter a time than the sheet did.
+            const auto longest = [](const QStringList &spans) {
+                static const QRegularExpression amount("up to (\\d+) (seconds|minutes)");
+                int seconds = 0;
+                for (const QString &span : spans) {
+                    if (const auto said = amount.match(span); said.hasMatch())
+                        seconds
+                            = std::max(seconds, said.captured(1).toInt() * (said.captured(2) == "minutes" ? 60 : 1));
+                }
+                return seconds;
+            };
+            EXPECT_GE(longest(lines), longest(sheetSpans)) << name << "\n" << all.toStdString();
 
             // Once it answers again, the next publish ends whole and leaves nothing behind.
             sheet->state().publishOutcome.set(std::nullopt);
@@ -322,7 +352,8 @@ TEST_F(PublishFaultTableTest, ATextRefusedForNowNamesTheWaitAndTheStep)
     const QString en = Sheet::languageDisplayName("en-US");
     EXPECT_TRUE(log().contains(en
         + ": Metadata update failed: Server error (HTTP 429): RATE_LIMIT. Too many requests. App Store Connect asked "
-          "to wait 90 seconds. While updating texts; App Store Connect does not show the new texts. Publish the "
+          "to wait 90 seconds. Throttled: App Store Connect limits how often it is asked. While updating texts; App "
+          "Store Connect does not show the new texts. Publish the "
           "metadata again once that is resolved."))
         << log().join('\n').toStdString();
 }

@@ -341,6 +341,43 @@ TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)
     EXPECT_TRUE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
 }
 
+// A key App Store Connect refuses is never shown as connected: the account box names the
+// key and points to Settings, the app menu says why it is empty, and once the store takes
+// the key again the box is connected.
+TEST_F(PublishFormWidgetTest, AKeyTheStoreRefusesAtOpenIsNamedAndNeverConnected)
+{
+    for (const int status : { 401, 403 }) {
+        SCOPED_TRACE(status);
+        fake.intercept = [status](const FakeAppStoreConnect::Request &r) -> std::optional<FakeAppStoreConnect::Reply> {
+            if (r.method == "GET" && r.path == "/v1/apps")
+                return FakeAppStoreConnect::error(status, "NOT_AUTHORIZED", "Unauthorized");
+            return std::nullopt;
+        };
+        state = makeState(exportModel);
+        state->state().selectedAppID.set(std::nullopt);
+        open();
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return !logLines().filter("Failed to load apps: ").isEmpty(); }));
+        ASSERT_TRUE(shows("publishSheet.accountStatus", "Key refused by App Store Connect"));
+        EXPECT_TRUE(shown("publishSheet.credentialsNote"));
+        EXPECT_EQ(text("publishSheet.credentialsNote"),
+            QString("The API key %1 was refused by App Store Connect (HTTP %2): it may have been revoked, or its role "
+                    "or resource access no longer allows this. Check it or add a new key in Settings \u203a "
+                    "Integrations.")
+                .arg(account.keyID)
+                .arg(status));
+        EXPECT_NE(item("publishSheet.appMenu", "No apps: the API key was refused"), nullptr);
+        EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+
+        // The store takes the key again.
+        fake.intercept = {};
+        finished(state->catalog().loadApps(true));
+        ASSERT_TRUE(shows("publishSheet.accountStatus", "Connected to App Store Connect"));
+        EXPECT_FALSE(shown("publishSheet.credentialsNote"));
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return state->ascApps().size() == 1; }));
+        view.reset();
+    }
+}
+
 const QString markup = QStringLiteral("<h1 style='color:red'>x</h1><a href='y'>Sign in again</a>");
 
 // The status log quotes App Store Connect's refusal as written: no heading, no link.

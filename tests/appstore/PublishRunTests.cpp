@@ -336,7 +336,14 @@ TEST_F(PublishRunTest, AFailedLanguageIsCountedAndTheRunGoesOn)
     EXPECT_TRUE(sheet->publishOutcome()->message.startsWith(
         "Placed 2 of 4 screenshots in App Store Connect. Affected locales: " + de + "."))
         << sheet->publishOutcome()->message.toStdString();
-    EXPECT_EQ(lines.back(), "\u2705 Done! Uploaded 2 total artboards in " + en + ".");
+    // Not "Done" while German failed, and the sheet names what stopped it.
+    EXPECT_EQ(lines.back(),
+        "\u26A0\uFE0F Not finished: App Store Connect holds 2 of the 4 screenshots this run asked for. Not finished "
+        "in "
+            + de + ".");
+    EXPECT_TRUE(sheet->publishOutcome()->message.contains("\n" + de + ": "
+        + lines.filter(de + ": Upload failed: ").value(0).mid(QString(de + ": Upload failed: ").size())))
+        << sheet->publishOutcome()->message.toStdString();
     EXPECT_EQ(designsCount, 9);
 }
 
@@ -432,6 +439,10 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
                 "Nothing uploaded. Adjust Locale or add eligible artboards." } },
         { Sheet::UploadMode::metadata, { { "A" }, {}, 0, 0, 0, {}, {}, {} },
             { "\u2705 Done! Updated metadata in A." } },
+        // Placed in one language, failed in the other: not done, and the counts follow one rule.
+        { Sheet::UploadMode::images, { {}, {}, 4, 3, 1, { "A", "B" }, { "B" }, {} },
+            { "\u26A0\uFE0F Not finished: App Store Connect holds 3 of the 4 screenshots this run asked for. Not "
+              "finished in B." } },
         // Texts sent but not one of the 17 screenshots placed: no "Done".
         { Sheet::UploadMode::both, { { "A" }, {}, 17, 0, 17, {}, { "A" }, {} },
             { "Updated metadata in A.",

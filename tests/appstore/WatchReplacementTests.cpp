@@ -249,7 +249,8 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
     const Watch::Result failed = run(selection());
     EXPECT_EQ(failed.error,
         "Publishing the Apple Watch for App Store (Ultra) screenshots in de-DE stopped while ordering: Server error "
-        "(HTTP 409): Asset Library POST failed. Apple says: ORDER: Refused Previous Watch placements were restored and "
+        "(HTTP 409): Asset Library POST failed. Apple says: ORDER: Refused. Previous Watch placements were restored "
+        "and "
         "verified. Publish again once that is resolved.");
     EXPECT_TRUE(failed.verified.empty());
     EXPECT_TRUE(failed.cleared.empty());

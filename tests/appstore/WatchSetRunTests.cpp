@@ -108,7 +108,7 @@ TEST_F(WatchRemovalTest, DeletionFailuresAndTheClearingWait)
     fake.fault("DELETE", "/v1/appScreenshotSets/set-de", { Fake::error(403, "FORBIDDEN", "No.") });
     EXPECT_EQ(remove("de-DE"),
         "Server error (HTTP 403): Unauthorized (/v1/appScreenshotSets/set-de). Check Issuer ID, Key ID, and Private "
-        "Key permissions (role, resource access).");
+        "Key permissions (role, resource access). Client error: App Store Connect refused the key.");
     EXPECT_EQ(sent("DELETE", "/v1/appScreenshotSets/set-de2"), 0);
     EXPECT_EQ(result.cleared, std::set<QString> { "de-DE" });
 

@@ -355,8 +355,7 @@ TEST_F(CloudCallTest, AKeyEchoedBackIsNeverATranslationNorShownInAnError)
     };
     server.route("llm.example", "/v1/responses", echo);
     server.route("llm.example", "/v1/chat/completions", echo);
-    EXPECT_EQ(failure({ "One" }),
-        "HTTP 401: {\"error\":{\"message\":\"Incorrect API key provided: \u2022\u2022\u2022\u2022.\"}}");
+    EXPECT_EQ(failure({ "One" }), "HTTP 401: Incorrect API key provided: \u2022\u2022\u2022\u2022.");
 }
 
 TEST_F(CloudCallTest, HeaderNamesAndKeysAsStored)
@@ -479,14 +478,39 @@ TEST_F(CloudCallTest, TheChainFallsBackAfterHTTPErrors)
     EXPECT_EQ(session.diagnostics().lastStyle, CloudTranslationDiagnostics::Style::chat);
 }
 
-TEST_F(CloudCallTest, EveryHeaderFailingWith500SendsFourRequests)
+// A server that fails fails under every header and in every style: it is asked once. A
+// 501 says only that the style is not served, so the next style is tried.
+TEST_F(CloudCallTest, AServerFailingIsAskedOnceAndA501TriesTheNextStyle)
 {
     use("http://llm.example/v1");
-    server.fallback([](const Server::Request &) { return Server::text(500, "busy"); });
-    EXPECT_EQ(failure({ "One" }), "HTTP 500: busy");
-    // Four headers for each of the three styles.
-    EXPECT_EQ(server.log().size(), 12u);
-    EXPECT_EQ(stored().apiKeyHeaderName, std::nullopt);
+    const std::pair<int, std::size_t> rows[] = { { 500, 1 }, { 502, 1 }, { 503, 1 }, { 501, 12 } };
+    for (const auto &[status, requests] : rows) {
+        server.clearLog();
+        server.fallback([status = status](const Server::Request &) { return Server::text(status, "busy"); });
+        EXPECT_EQ(failure({ "One" }), QString("HTTP %1: busy").arg(status));
+        EXPECT_EQ(server.log().size(), requests) << status;
+        EXPECT_EQ(stored().apiKeyHeaderName, std::nullopt);
+    }
+}
+
+// The alert carries what the provider said, not its JSON: the sentence of an error document,
+// any other body as it came.
+TEST_F(CloudCallTest, AFailedReplyIsToldByTheProvidersOwnSentence)
+{
+    use("http://llm.example/v1");
+    const std::pair<const char *, const char *> rows[] = {
+        { R"({"error":{"message":"The server had an error.","type":"server_error","code":null}})",
+            "HTTP 500: The server had an error." },
+        { R"({"error":"model overloaded"})", "HTTP 500: model overloaded" },
+        { R"({"message":"Internal failure"})", "HTTP 500: Internal failure" },
+        { R"({"detail":"Upstream timed out"})", "HTTP 500: Upstream timed out" },
+        { R"({"error":{"message":"  "},"status":500})", R"(HTTP 500: {"error":{"message":"  "},"status":500})" },
+        { "<html>Bad gateway</html>", "HTTP 500: <html>Bad gateway</html>" },
+    };
+    for (const auto &[body, said] : rows) {
+        server.fallback([body = QByteArray(body)](const Server::Request &) { return Server::text(500, body); });
+        EXPECT_EQ(failure({ "One" }), said) << body;
+    }
 }
 
 TEST_F(CloudCallTest, ALostConnectionEndsTheCallAtOnce)

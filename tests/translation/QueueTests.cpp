@@ -458,11 +458,12 @@ TEST_F(QueueTest, FailureAlertsOfSeveralLanguagesComeUpInTurn)
     viewModel->setCriticalAlert(std::nullopt);
     scheduler->runPending();
     EXPECT_EQ(shown(), "de") << "put aside, then back";
+    // Asked again while its alert waits, German sends nothing: the request joins the alert.
     queue->enqueueArtboard(base->id(), "de", std::nullopt);
-    fail("de");
+    EXPECT_FALSE(itemFor(base->id(), "de"));
     EXPECT_FALSE(queue->hasAnyWork());
     answer();
-    EXPECT_EQ(shown(), "fr") << "German's second failure joined its alert";
+    EXPECT_EQ(shown(), "fr") << "German's second request joined its alert";
     EXPECT_TRUE(queue->hasWork("de"));
     viewModel->setCriticalAlert(std::nullopt);
     scheduler->runPending();

@@ -669,6 +669,61 @@ TEST_P(SourceEdit, RetranslatesOnlyTheEditedBlockInEveryCloudLanguage)
         EXPECT_EQ(Server::userContent(request).at("inputs"), nlohmann::json::array({ "Uno" }));
 }
 
+// One source edit against a provider that fails, through the real refreshes: each language
+// is asked once (not once per request style, not again by the typing window's refresh)
+// until its alert is answered, and Try Again then asks each once more.
+TEST_F(RunnerTest, AFailingProviderIsAskedOncePerLanguageForOneSourceEdit)
+{
+    const auto base = addBase({ "One", "Two" });
+    const QStringList codes { "de", "fr", "it" };
+    std::vector<std::shared_ptr<VXArtboard>> variants;
+    for (const QString &code : codes) {
+        variants.push_back(addVariant(base, code));
+        typeTranslation(*variants.back(), 0, code + ":One");
+        typeTranslation(*variants.back(), 1, code + ":Two");
+    }
+    struct Failure {
+        const char *name;
+        int status;
+    };
+    const Failure failures[] = { { "500", 500 }, { "502", 502 }, { "503", 503 } };
+    VariantWrites(*viewModel).startVariantPropagation();
+    startRunner();
+    QString text = "One";
+    for (const Failure &failure : failures) {
+        SCOPED_TRACE(failure.name);
+        viewModel->setCriticalAlert(std::nullopt);
+        pump();
+        server.clearLog();
+        server.fallback([status = failure.status](const Server::Request &) { return Server::text(status, "down"); });
+        text += "!";
+        base->setString(text, base->textBlocks()[0].id);
+        viewModel->artboardChangeSubject().send(base->id());
+        advance(10);
+        ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+        advance(10);
+        pump();
+        EXPECT_EQ(server.log().size(), std::size_t(codes.size()));
+        ASSERT_TRUE(alertMessage());
+        EXPECT_TRUE(alertMessage()->endsWith(QString("(HTTP %1: down)").arg(failure.status)))
+            << alertMessage()->toStdString();
+
+        // Try Again, one alert after another, once the provider answers.
+        server.clearLog();
+        server.fallback(
+            Server::translator([](const QString &input, const QString &target) { return target + ":" + input; }));
+        for (int answered = 0; answered < codes.size() && viewModel->criticalAlert(); ++answered) {
+            const AnyUserAlert alert = *viewModel->criticalAlert();
+            alert.actions->primary.handler();
+            ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+            pump();
+        }
+        EXPECT_EQ(server.log().size(), std::size_t(codes.size()));
+        for (std::size_t i = 0; i < variants.size(); ++i)
+            EXPECT_EQ(translations(*variants[i]), (QStringList { codes[int(i)] + ":" + text, codes[int(i)] + ":Two" }));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layers, SourceEdit, ::testing::Values(std::nullopt, std::optional<QString>("fr")),
     [](const ::testing::TestParamInfo<std::optional<QString>> &info) {
         return std::string(info.param ? "OnALanguageLayer" : "OnTheSourceLayer");

@@ -17,6 +17,15 @@ TEST(AlertTextTest, ATranslationFailureNamesTheLanguageAndTheReasonWhenThereIsOn
         { std::nullopt, sentence },
         { QString(), sentence },
         { "quota exceeded", sentence + " (quota exceeded)" },
+        { "HTTP 429: slow down", sentence + " (HTTP 429: slow down)" },
+        { "HTTP 501: no chat here", sentence + " (HTTP 501: no chat here)" },
+        // The provider's server failed: no word of the connection or the key.
+        { "HTTP 500: overloaded",
+            "We couldn\u2019t translate German. The translation provider\u2019s server failed; try again later. "
+            "(HTTP 500: overloaded)" },
+        { "HTTP 503: Unknown error",
+            "We couldn\u2019t translate German. The translation provider\u2019s server failed; try again later. "
+            "(HTTP 503: Unknown error)" },
     };
     for (const auto &c : cases) {
         const auto alert = TranslationServiceErrorAlert::apiFailed("German", c.message);
