@@ -367,8 +367,8 @@ void LanguageAddSheetModel::addSelectedLanguages()
     const auto add = [&] {
         for (const QString &code : codes) {
             if (viewModel) {
-                TranslationSettingsOperations(*viewModel).setTranslationEngine(
-                    m_selectedModel.translationEngine(), code);
+                TranslationSettingsOperations(*viewModel)
+                    .setTranslationEngine(m_selectedModel.translationEngine(), code);
                 TranslationSettingsOperations(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
                 if (m_services.languageManager)
                     LanguageLayerOperations(*m_services.languageManager).addLanguage(code, *viewModel, translate);

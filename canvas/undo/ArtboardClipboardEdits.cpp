@@ -39,7 +39,8 @@ ArtboardClipboard::Payload ArtboardClipboardEdits::makeClipboardPayload(
         if (viewModel && artboard->languageCode()) {
             for (AC::TextBlock &block : record.textBlocks) {
                 if (block.originalID)
-                    block.handWrittenFor = TranslationEdits(*viewModel).handWrittenFor(artboard->id(), *block.originalID);
+                    block.handWrittenFor
+                        = TranslationEdits(*viewModel).handWrittenFor(artboard->id(), *block.originalID);
             }
         }
         payload.artboards.push_back(std::move(record));
@@ -149,8 +150,8 @@ void ArtboardClipboardEdits::keepHandWrittenTranslations(
         // Only a mark that holds on the pasted block: the text it was written for may differ.
         if (block == blocks.end() || !block->translatedString || block->translatedString != copied.translatedString)
             continue;
-        viewModel->setKeptTranslation(
-            variant.id(), blockID, VXCanvasViewModel::KeptTranslation { *block->translatedString, *copied.handWrittenFor });
+        viewModel->setKeptTranslation(variant.id(), blockID,
+            VXCanvasViewModel::KeptTranslation { *block->translatedString, *copied.handWrittenFor });
     }
 }
 

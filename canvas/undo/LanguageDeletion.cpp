@@ -82,7 +82,8 @@ void LanguageDeletion::remove(const QStringList &languageCodes,
             const auto &entries = metadataStore->entries();
             const auto it = entries.find(code.trimmed());
             // Texts an addition made come back with it even while still empty.
-            const bool kept = addition ? addition->madeMetadata.contains(code) : it != entries.end() && !isEmpty(it->second);
+            const bool kept
+                = addition ? addition->madeMetadata.contains(code) : it != entries.end() && !isEmpty(it->second);
             if (it != entries.end() && kept)
                 context->metadata.emplace_back(code, it->second);
         }

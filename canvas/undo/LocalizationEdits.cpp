@@ -14,8 +14,8 @@ void LocalizationEdits::addLanguage(
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel || !manager)
         return;
-    addLanguages({ code }, manager, nullptr,
-        [&] { LanguageLayerWrites(*manager).addLanguage(code, *viewModel, translate); });
+    addLanguages(
+        { code }, manager, nullptr, [&] { LanguageLayerWrites(*manager).addLanguage(code, *viewModel, translate); });
 }
 
 void LocalizationEdits::addLanguages(const QStringList &codes, const std::shared_ptr<LanguageLayerManager> &manager,

@@ -158,7 +158,8 @@ void TranslationEdits::settle(const QUuid &baseID, const QSet<QUuid> &blockIDs,
         const auto code = variant->languageCode();
         if (variant->parentID() != baseID || !code || (languageCode && *code != *languageCode))
             continue;
-        QSet<QUuid> wanted = othersWork.contains(*code) ? blockIDs : StaleTranslations::outOfDateBlockIDs(*base, *variant);
+        QSet<QUuid> wanted
+            = othersWork.contains(*code) ? blockIDs : StaleTranslations::outOfDateBlockIDs(*base, *variant);
         wanted.intersect(blockIDs);
         if (!wanted.isEmpty())
             queue->enqueueArtboard(baseID, *code, wanted);

@@ -89,7 +89,8 @@ void expectPastedSubtitleKept(TranslationWindowTest &t)
 LanguageLayerRowModel languageRow(TranslationWindowTest &t)
 {
     const auto &viewModel = t.document->viewModel();
-    return LanguageLayerRowModel({ viewModel, viewModel->languageManager(), t.queue(), t.document->appStoreMetadata() });
+    return LanguageLayerRowModel(
+        { viewModel, viewModel->languageManager(), t.queue(), t.document->appStoreMetadata() });
 }
 
 void clickRow(QWidget *row)
@@ -275,7 +276,8 @@ const Sequence sequences[] = {
             QTemporaryDir folder;
             ASSERT_TRUE(folder.isValid());
             t.document->saveAs(folder.filePath(QStringLiteral("Saved.glimmet")));
-            ASSERT_EQ(t.text(t.tool("localization_add_language", { { "languageCode", "fr" }, { "autoTranslate", false } })),
+            ASSERT_EQ(
+                t.text(t.tool("localization_add_language", { { "languageCode", "fr" }, { "autoTranslate", false } })),
                 "Language 'fr' added. Created 3 variant artboard(s).");
             undone << t.pressUndo();
             t.undo().redo();
