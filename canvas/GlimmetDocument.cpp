@@ -249,19 +249,6 @@ GlimmetFilePayload GlimmetDocument::currentPayload() const
     const auto artboards = artboardsToSave();
     for (const auto &artboard : artboards)
         payload.artboards.push_back(VXArtboardSnapshot::from(*artboard));
-    // A mark goes with the document while its variant's block still holds the kept translation.
-    if (payload.keptTranslations) {
-        std::erase_if(*payload.keptTranslations, [&](const KeptTranslationRecord &record) {
-            const auto variant = std::ranges::find(artboards, record.artboardID, &VXArtboard::id);
-            if (variant == artboards.end() || !(*variant)->languageCode())
-                return true;
-            const auto &blocks = (*variant)->textBlocks();
-            const auto block = std::ranges::find(blocks, record.textBlockID, &VXTextBlock::id);
-            return block == blocks.end() || block->translatedString != record.translation;
-        });
-        if (payload.keptTranslations->empty())
-            payload.keptTranslations.reset();
-    }
     return payload;
 }
 
@@ -278,14 +265,30 @@ GlimmetFilePayload GlimmetDocument::payloadWithoutArtboards() const
         payload.linkedScreenshots = LinkedScreenshotsBookmark { binding->bookmarkData, binding->rootDisplayPath };
     payload.pixelsPerMeter = GlimmetFilePayload::currentPixelsPerMeter;
     if (const auto &kept = m_viewModel->keptTranslations(); !kept.isEmpty()) {
+        // A mark goes with the document while its variant's block still holds the kept
+        // translation; read here, with the rest, so that a mark left behind by an undo does
+        // not make a document that would save the same bytes read as modified.
+        QHash<QUuid, const VXArtboard *> variants;
+        for (const auto &artboard : artboardsToSave()) {
+            if (artboard->languageCode())
+                variants.insert(artboard->id(), artboard.get());
+        }
         std::vector<KeptTranslationRecord> records;
-        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-            records.push_back({ it.key().first, it.key().second, it->translation, it->source });
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            const VXArtboard *variant = variants.value(it.key().first);
+            if (!variant)
+                continue;
+            const auto &blocks = variant->textBlocks();
+            const auto block = std::ranges::find(blocks, it.key().second, &VXTextBlock::id);
+            if (block != blocks.end() && block->translatedString == it->translation)
+                records.push_back({ it.key().first, it.key().second, it->translation, it->source });
+        }
         // In one order whatever the table's, so an unchanged document saves the same bytes.
         std::ranges::sort(records, {}, [](const KeptTranslationRecord &record) {
             return std::pair(record.artboardID.toString(), record.textBlockID.toString());
         });
-        payload.keptTranslations = std::move(records);
+        if (!records.empty())
+            payload.keptTranslations = std::move(records);
     }
     return payload;
 }

@@ -8,6 +8,7 @@
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/LanguageLayerManager.h"
+#include "canvas/undo/LocalizationEdits.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/OnDeviceTranslation.h"
@@ -363,21 +364,29 @@ void LanguageAddSheetModel::addSelectedLanguages()
     std::sort(codes.begin(), codes.end());
     const auto &viewModel = m_services.viewModel;
     const bool translate = m_selectedModel.kind != ModelSelection::Kind::manual;
-    for (const QString &code : codes) {
-        if (viewModel) {
-            TranslationSettingsOperations(*viewModel).setTranslationEngine(m_selectedModel.translationEngine(), code);
-            TranslationSettingsOperations(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
-            if (m_services.languageManager)
-                LanguageLayerOperations(*m_services.languageManager).addLanguage(code, *viewModel, translate);
+    const auto add = [&] {
+        for (const QString &code : codes) {
+            if (viewModel) {
+                TranslationSettingsOperations(*viewModel)
+                    .setTranslationEngine(m_selectedModel.translationEngine(), code);
+                TranslationSettingsOperations(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
+                if (m_services.languageManager)
+                    LanguageLayerOperations(*m_services.languageManager).addLanguage(code, *viewModel, translate);
+            }
+            // Texts already kept for the code (a language removed and added again) stay.
+            if (m_services.metadata && !m_services.metadata->entries().contains(code))
+                m_services.metadata->setEntry(code, AppStoreMetadataEntry {});
+            if (translate)
+                translateMetadata(code);
         }
-        // Texts already kept for the code (a language removed and added again) stay.
-        if (m_services.metadata && !m_services.metadata->entries().contains(code))
-            m_services.metadata->setEntry(code, AppStoreMetadataEntry {});
-        if (translate)
-            translateMetadata(code);
-    }
-    if (!codes.isEmpty() && m_services.languageManager)
-        LanguageLayerOperations(*m_services.languageManager).setActiveLanguage(codes.back());
+        if (!codes.isEmpty() && m_services.languageManager)
+            LanguageLayerOperations(*m_services.languageManager).setActiveLanguage(codes.back());
+    };
+    // One step, as every way of adding a language is.
+    if (const auto coordinator = viewModel ? viewModel->undoCoordinator() : nullptr)
+        LocalizationEdits(*coordinator).addLanguages(codes, m_services.languageManager, m_services.metadata, add);
+    else
+        add();
     if (viewModel && viewModel->screenshotFolderBinding())
         ScreenImageOperations(*viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
     if (m_services.onClose)

@@ -252,6 +252,7 @@ json textBlockJson(const AC::TextBlock &t)
     putDouble(o, "paddingLeft", t.paddingLeft);
     putDouble(o, "paddingRight", t.paddingRight);
     putValue(o, "scaleToSingleLine", t.scaleToSingleLine);
+    putString(o, "handWrittenFor", t.handWrittenFor);
     return o;
 }
 
@@ -294,6 +295,7 @@ AC::TextBlock readTextBlock(const json &o)
     t.paddingLeft = optionalDouble(o, "paddingLeft");
     t.paddingRight = optionalDouble(o, "paddingRight");
     t.scaleToSingleLine = optionalBool(o, "scaleToSingleLine");
+    t.handWrittenFor = optionalString(o, "handWrittenFor");
     return t;
 }
 

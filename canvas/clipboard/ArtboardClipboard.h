@@ -109,6 +109,9 @@ struct ArtboardClipboard {
         std::optional<double> paddingLeft;
         std::optional<double> paddingRight;
         std::optional<bool> scaleToSingleLine;
+        // On a language variant's block: the source text the user wrote `translatedString`
+        // for by hand, so that the pasted copy stays theirs too.
+        std::optional<QString> handWrittenFor;
     };
 
     struct ShadowStyle {

@@ -4,6 +4,7 @@
 #include "canvas/clipboard/PastedImageStore.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/DeletionPackages.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/SelectionWrites.h"
@@ -32,8 +33,18 @@ ArtboardClipboard::Payload ArtboardClipboardEdits::makeClipboardPayload(
     ClipboardConversion conversion(m_coordinator.documentAssetResolver);
     ClipboardConversion::ImageKeys imageKeys;
     AC::Payload payload;
-    for (const auto &artboard : artboards)
-        payload.artboards.push_back(conversion.makeClipboardArtboard(*artboard, imageKeys, payload.attachments));
+    const auto viewModel = m_coordinator.viewModel();
+    for (const auto &artboard : artboards) {
+        AC::ClipboardArtboard record = conversion.makeClipboardArtboard(*artboard, imageKeys, payload.attachments);
+        if (viewModel && artboard->languageCode()) {
+            for (AC::TextBlock &block : record.textBlocks) {
+                if (block.originalID)
+                    block.handWrittenFor
+                        = TranslationEdits(*viewModel).handWrittenFor(artboard->id(), *block.originalID);
+            }
+        }
+        payload.artboards.push_back(std::move(record));
+    }
     return payload;
 }
 
@@ -124,6 +135,24 @@ float ArtboardClipboardEdits::placementOffset(const std::vector<const AC::Clipbo
     for (const AC::ClipboardArtboard *record : bases)
         minX = std::min(minX.value_or(std::numeric_limits<float>::infinity()), record->position.x);
     return maxX.value_or(0) + pasteGap - minX.value_or(0);
+}
+
+void ArtboardClipboardEdits::keepHandWrittenTranslations(
+    const AC::ClipboardArtboard &record, const VXArtboard &variant, const ClipboardConversion::IdMaps &idMaps)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    const auto &blocks = variant.textBlocks();
+    for (const AC::TextBlock &copied : record.textBlocks) {
+        if (!copied.handWrittenFor || !copied.originalID)
+            continue;
+        const QUuid blockID = idMaps.textBlockIDs.value(*copied.originalID);
+        const auto block = std::ranges::find(blocks, blockID, &VXTextBlock::id);
+        // Only a mark that holds on the pasted block: the text it was written for may differ.
+        if (block == blocks.end() || !block->translatedString || block->translatedString != copied.translatedString)
+            continue;
+        viewModel->setKeptTranslation(variant.id(), blockID,
+            VXCanvasViewModel::KeptTranslation { *block->translatedString, *copied.handWrittenFor });
+    }
 }
 
 void ArtboardClipboardEdits::pasteLegacyArtboards(
@@ -223,6 +252,7 @@ void ArtboardClipboardEdits::insertPastedArtboards(
                 continue;
             ClipboardConversion::applyClipboardArtboard(
                 record, *variant, idMaps, imported.assetNames, imported.fileURLs);
+            keepHandWrittenTranslations(record, *variant, idMaps);
             if (demoted) {
                 variant->setSizePresetID(std::nullopt);
                 variant->setAssetPurpose(std::nullopt);

@@ -49,6 +49,9 @@ public:
         const ClipboardConversion::Attachments &files, bool lowercaseExtensions);
 
 private:
+    // The marks of the translations the user wrote by hand, onto the pasted variant's blocks.
+    void keepHandWrittenTranslations(const ArtboardClipboard::ClipboardArtboard &record, const VXArtboard &variant,
+        const ClipboardConversion::IdMaps &idMaps);
     // The x shift that puts the leftmost record 0.08 right of the rightmost base artboard.
     [[nodiscard]] float placementOffset(const std::vector<const ArtboardClipboard::ClipboardArtboard *> &bases) const;
 

@@ -58,6 +58,20 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
     const std::shared_ptr<LanguageLayerManager> &languageManager, const CancelTranslations &cancelTranslations,
     const std::shared_ptr<AppStoreMetadataStoring> &metadataStore)
 {
+    remove(languageCodes, languageManager, cancelTranslations, metadataStore, std::nullopt);
+}
+
+void LanguageDeletion::undoAddition(const QStringList &languageCodes,
+    const std::shared_ptr<LanguageLayerManager> &languageManager,
+    const std::shared_ptr<AppStoreMetadataStoring> &metadataStore, Addition addition)
+{
+    remove(languageCodes, languageManager, {}, metadataStore, std::move(addition));
+}
+
+void LanguageDeletion::remove(const QStringList &languageCodes,
+    const std::shared_ptr<LanguageLayerManager> &languageManager, const CancelTranslations &cancelTranslations,
+    const std::shared_ptr<AppStoreMetadataStoring> &metadataStore, std::optional<Addition> addition)
+{
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel || languageCodes.isEmpty())
         return;
@@ -67,7 +81,10 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
         if (metadataStore) {
             const auto &entries = metadataStore->entries();
             const auto it = entries.find(code.trimmed());
-            if (it != entries.end() && !isEmpty(it->second))
+            // Texts an addition made come back with it even while still empty.
+            const bool kept
+                = addition ? addition->madeMetadata.contains(code) : it != entries.end() && !isEmpty(it->second);
+            if (it != entries.end() && kept)
                 context->metadata.emplace_back(code, it->second);
         }
         Package package { code, {}, {}, {}, {}, {}, {} };
@@ -90,6 +107,8 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
             if (!id.isNull())
                 package.cloudConfigOverrideID = id;
         }
+        if (addition)
+            context->settingsAdded.insert(code, stored);
         context->packages.push_back(std::move(package));
     }
     if (context->packages.empty())
@@ -98,23 +117,42 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
     context->order = UndoViewModelBridge(*viewModel).listOrder();
     context->languageManager = languageManager;
     context->metadataStore = metadataStore;
-    UndoViewModelBridge bridge(*viewModel);
-    for (const QString &code : languageCodes) {
-        // Without a hook of its own, the window's queue stops the language's work.
-        if (cancelTranslations)
-            cancelTranslations(code);
-        else if (const auto &queue = viewModel->translationQueue())
-            queue->cancel(code);
-        bridge.removeVariants(code);
-        deactivate(languageManager.get(), code);
-        if (metadataStore)
-            removeEntry(*metadataStore, code);
-    }
+    context->addition = std::move(addition);
+    removeLanguages(*context, cancelTranslations);
     std::shared_ptr<const Context> shared = context;
     m_coordinator.registerStep(
         actionName(shared->packages.size()),
         [shared](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(shared); },
         approximateBytes(*shared));
+}
+
+void LanguageDeletion::removeLanguages(const Context &context, const CancelTranslations &cancelTranslations)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    UndoViewModelBridge bridge(*viewModel);
+    const auto &addition = context.addition;
+    for (const QString &code : context.languageCodes) {
+        // Without a hook of its own, the window's queue stops the language's work, also
+        // what an undo queued again.
+        if (cancelTranslations)
+            cancelTranslations(code);
+        else if (const auto &queue = viewModel->translationQueue())
+            queue->cancel(code);
+        bridge.removeVariants(code);
+        deactivate(context.languageManager.get(), code);
+        if (context.metadataStore && (!addition || addition->madeMetadata.contains(code)))
+            removeEntry(*context.metadataStore, code);
+        if (addition) {
+            const auto before = addition->settingsBefore.value(code);
+            TranslationSettingsWrites(*viewModel).restoreTranslationSettings(before.engine, before.cloudConfigID, code);
+        }
+    }
+    const auto &manager = context.languageManager;
+    if (addition && addition->activeBefore && manager && manager->activeLanguage() != addition->activeBefore
+        && LanguageLayerManager::languageCodes(viewModel->artboards()).contains(*addition->activeBefore))
+        LanguageLayerWrites(*manager).setActiveLanguage(addition->activeBefore);
 }
 
 void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context> &context)
@@ -124,9 +162,14 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
         return;
     UndoViewModelBridge bridge(*viewModel);
     for (const Package &package : context->packages) {
-        if (package.engineOverride)
+        if (context->addition) {
+            const auto added = context->settingsAdded.value(package.languageCode);
+            TranslationSettingsWrites(*viewModel)
+                .restoreTranslationSettings(added.engine, added.cloudConfigID, package.languageCode);
+        }
+        if (package.engineOverride && !context->addition)
             TranslationSettingsWrites(*viewModel).setTranslationEngine(*package.engineOverride, package.languageCode);
-        if (package.cloudConfigOverrideID)
+        if (package.cloudConfigOverrideID && !context->addition)
             TranslationSettingsWrites(*viewModel)
                 .setTranslationCloudConfigID(package.cloudConfigOverrideID, package.languageCode);
         for (size_t i = 0; i < package.variantSnapshots.size(); ++i) {
@@ -166,19 +209,9 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
 
 void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context> &context)
 {
-    const auto viewModel = m_coordinator.viewModel();
-    if (!viewModel)
+    if (!m_coordinator.viewModel())
         return;
-    UndoViewModelBridge bridge(*viewModel);
-    for (const QString &code : context->languageCodes) {
-        // What its undo queued again stops with the language, as at the deletion.
-        if (const auto &queue = viewModel->translationQueue())
-            queue->cancel(code);
-        bridge.removeVariants(code);
-        deactivate(context->languageManager.get(), code);
-        if (context->metadataStore)
-            removeEntry(*context->metadataStore, code);
-    }
+    removeLanguages(*context, {});
     m_coordinator.registerStep(
         actionName(context->packages.size()),
         [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(context); },

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/TranslationEngine.h"
 #include "model/package/AppStoreMetadataEntry.h"
 #include "model/templates/ArtboardUndoSnapshot.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -41,6 +44,14 @@ public:
     };
     // The window's translation queue, as deletion stops a language's work.
     using CancelTranslations = std::function<void(const QString &languageCode)>;
+    // What adding languages changed beyond their variants, which the undo of the addition
+    // takes away with them: each language's translation settings before, the App Store
+    // texts the addition made and the language shown before.
+    struct Addition {
+        QHash<QString, TranslationSettingsReads::StoredTranslationSettings> settingsBefore;
+        QSet<QString> madeMetadata;
+        std::optional<QString> activeBefore;
+    };
 
     explicit LanguageDeletion(UndoCoordinator &coordinator)
         : m_coordinator(coordinator)
@@ -50,6 +61,10 @@ public:
     void deleteLocalization(const QStringList &languageCodes,
         const std::shared_ptr<LanguageLayerManager> &languageManager, const CancelTranslations &cancelTranslations,
         const std::shared_ptr<AppStoreMetadataStoring> &metadataStore);
+    // The undo of adding the languages: a deletion whose redo adds them again, that also
+    // puts back what the addition changed beyond the variants, every time it runs.
+    void undoAddition(const QStringList &languageCodes, const std::shared_ptr<LanguageLayerManager> &languageManager,
+        const std::shared_ptr<AppStoreMetadataStoring> &metadataStore, Addition addition);
 
     // The base a variant snapshot belongs to: the base it had, while it is still a base
     // artboard; else one in the same place with the same preset, else one with the same
@@ -69,7 +84,16 @@ private:
         QList<QUuid> order;
         std::shared_ptr<LanguageLayerManager> languageManager;
         std::shared_ptr<AppStoreMetadataStoring> metadataStore;
+        // Undoing an addition: the settings of each language as the addition left them.
+        std::optional<Addition> addition;
+        QHash<QString, TranslationSettingsReads::StoredTranslationSettings> settingsAdded;
     };
+    void remove(const QStringList &languageCodes, const std::shared_ptr<LanguageLayerManager> &languageManager,
+        const CancelTranslations &cancelTranslations, const std::shared_ptr<AppStoreMetadataStoring> &metadataStore,
+        std::optional<Addition> addition);
+    // Drops the listed languages' variants, work and App Store texts and, for an addition,
+    // puts back what it changed.
+    void removeLanguages(const Context &context, const CancelTranslations &cancelTranslations);
     static QString actionName(size_t packages);
     // What a step holding the context keeps alive, for the undo history's byte bound.
     static qsizetype approximateBytes(const Context &context);

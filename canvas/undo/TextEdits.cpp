@@ -94,6 +94,33 @@ void writeVariantCopies(
     }
 }
 
+// The languages whose work waiting or running for the base artboard covers the block.
+QSet<QString> queuedLanguages(const VXCanvasViewModel &viewModel, const VXArtboard &edited, const QUuid &blockID)
+{
+    QSet<QString> languages;
+    const auto &queue = viewModel.translationQueue();
+    const std::optional<QUuid> baseID = edited.variation() ? edited.parentID() : std::optional(edited.id());
+    if (!queue || !baseID)
+        return languages;
+    QSet<QString> codes;
+    if (edited.variation()) {
+        if (const auto code = edited.languageCode())
+            codes.insert(*code);
+    } else {
+        for (const auto &variant : viewModel.artboardsWithParent(edited.id())) {
+            if (const auto code = variant->languageCode())
+                codes.insert(*code);
+        }
+    }
+    for (const QString &code : std::as_const(codes)) {
+        const auto work = queue->artboardWork(code);
+        const auto found = std::ranges::find(work, *baseID, &TranslationEnqueuing::QueuedArtboardWork::baseArtboardID);
+        if (found != work.end() && (!found->textBlockIDs || found->textBlockIDs->contains(blockID)))
+            languages.insert(code);
+    }
+    return languages;
+}
+
 QString actionName(TextEdits::Kind kind)
 {
     return kind == TextEdits::Kind::phrase ? QStringLiteral("Edit Translation Phrase") : QStringLiteral("Edit Text");
@@ -132,9 +159,10 @@ void TextEdits::record(const Key &key, const std::optional<QString> &value)
         if (stored && *stored == block->string)
             stored.reset();
     }
-    Value before { currentValue(*block, key.kind), {}, {} };
+    Value before { currentValue(*block, key.kind), {}, {}, {}, false };
     if (!m_coordinator.textEdits().contains(key)) {
         // Taken before the burst's first change reaches the variants.
+        before.queuedBefore = queuedLanguages(*viewModel, *artboard, key.blockID);
         if (key.kind != Kind::variantTranslatedContent)
             before.variants = variantCopies(*viewModel, *artboard, key.blockID);
         else
@@ -149,7 +177,7 @@ void TextEdits::record(const Key &key, const std::optional<QString> &value)
         if (queue && code && artboard->parentID())
             queue->translationWritten(*artboard->parentID(), *code, key.blockID);
     }
-    m_coordinator.textEdits().record(key, before, Value { stored.value_or(QString()), {}, {} },
+    m_coordinator.textEdits().record(key, before, Value { stored.value_or(QString()), {}, {}, {}, false },
         m_coordinator.startMergeTimer([key](UndoCoordinator &coordinator) { TextEdits(coordinator).commit(key); }));
 }
 
@@ -185,7 +213,8 @@ void TextEdits::commit(const Key &key)
         original = noneWhenEmpty(original);
         latest = noneWhenEmpty(latest);
     }
-    Value undo { original, burst->original.variants, burst->original.handWrittenFor };
+    Value undo { original, burst->original.variants, burst->original.handWrittenFor, burst->original.queuedBefore,
+        true };
     m_coordinator.registerStep(
         actionName(key.kind), [key, undo = std::move(undo), latest](UndoCoordinator &coordinator, VXCanvasViewModel &) {
             TextEdits(coordinator).restoreText(key, undo, latest);
@@ -199,7 +228,7 @@ void TextEdits::restoreText(const Key &key, const Value &apply, const std::optio
     if (!artboard)
         return;
     TranslationEdits translations(*viewModel);
-    Value redo { inverse, {}, {} };
+    Value redo { inverse, {}, {}, apply.queuedBefore, !apply.undoes };
     if (key.kind != Kind::variantTranslatedContent)
         redo.variants = variantCopies(*viewModel, *artboard, key.blockID);
     else
@@ -213,10 +242,11 @@ void TextEdits::restoreText(const Key &key, const Value &apply, const std::optio
             key.artboardID, key.blockID, VXCanvasViewModel::KeptTranslation { *apply.text, *apply.handWrittenFor });
     // A request made for the text undone would answer for it; one the undone typing took
     // a block out of is wanted again.
+    const QSet<QString> othersWork = apply.undoes ? apply.queuedBefore : QSet<QString> {};
     if (key.kind != Kind::variantTranslatedContent)
-        translations.settle(key.artboardID, { key.blockID });
+        translations.settle(key.artboardID, { key.blockID }, {}, othersWork);
     else if (const auto code = artboard->languageCode(); code && artboard->parentID())
-        translations.settle(*artboard->parentID(), { key.blockID }, code);
+        translations.settle(*artboard->parentID(), { key.blockID }, code, othersWork);
     m_coordinator.registerStep(actionName(key.kind),
         [key, redo = std::move(redo), text = apply.text](UndoCoordinator &coordinator, VXCanvasViewModel &) {
             TextEdits(coordinator).restoreText(key, redo, text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -36,11 +37,15 @@ public:
         friend bool operator==(const VariantCopy &, const VariantCopy &) = default;
     };
     // What a burst keeps: the text, and with the value before it the variants' copies;
-    // for a variant's translation, the source the user wrote it by hand for, if they did.
+    // for a variant's translation, the source the user wrote it by hand for, if they did;
+    // and the languages whose queued work already held the block when the burst began:
+    // another step's work, which an undo (`undoes`) gives the block back to.
     struct Value {
         std::optional<QString> text;
         std::vector<VariantCopy> variants;
         std::optional<QString> handWrittenFor;
+        QSet<QString> queuedBefore;
+        bool undoes = false;
     };
 
     explicit TextEdits(UndoCoordinator &coordinator)

@@ -147,8 +147,8 @@ QSet<QUuid> TranslationEdits::blocksToRetranslate(const VXArtboard &base, const 
     return blocks.subtract(handWrittenBlockIDs(base, variant));
 }
 
-void TranslationEdits::settle(
-    const QUuid &baseID, const QSet<QUuid> &blockIDs, const std::optional<QString> &languageCode)
+void TranslationEdits::settle(const QUuid &baseID, const QSet<QUuid> &blockIDs,
+    const std::optional<QString> &languageCode, const QSet<QString> &othersWork)
 {
     const auto &queue = m_viewModel.translationQueue();
     const auto base = m_viewModel.artboard(baseID);
@@ -158,12 +158,13 @@ void TranslationEdits::settle(
         const auto code = variant->languageCode();
         if (variant->parentID() != baseID || !code || (languageCode && *code != *languageCode))
             continue;
-        QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
-        stale.intersect(blockIDs);
-        if (!stale.isEmpty())
-            queue->enqueueArtboard(baseID, *code, stale);
+        QSet<QUuid> wanted
+            = othersWork.contains(*code) ? blockIDs : StaleTranslations::outOfDateBlockIDs(*base, *variant);
+        wanted.intersect(blockIDs);
+        if (!wanted.isEmpty())
+            queue->enqueueArtboard(baseID, *code, wanted);
         for (const QUuid &blockID : blockIDs) {
-            if (!stale.contains(blockID))
+            if (!wanted.contains(blockID))
                 queue->translationWritten(baseID, *code, blockID);
         }
     }

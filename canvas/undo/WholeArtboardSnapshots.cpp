@@ -7,6 +7,7 @@
 #include "model/templates/ArtboardUndoSnapshot.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -35,6 +36,44 @@ QSet<QUuid> changedTranslations(const std::vector<VXTextBlock> &before, const st
             ids.insert(block.id);
     }
     return ids;
+}
+
+// A drag still going on keeps where its layers were when it began: a capture taken
+// during it records them there, with the variants' copies that followed the drag, so an
+// undo of the edit puts them where the user began, not where the drag was at the edit.
+void placeOpenMovesAtTheirStart(
+    const VXCanvasViewModel &viewModel, const MoveSessions::State &moves, WholeArtboardSnapshots::States &states)
+{
+    const auto withVariants = [&](const QUuid &baseID) {
+        QList<WholeArtboardSnapshots::State *> found;
+        for (const auto &artboard : viewModel.artboards()) {
+            const bool belongs = artboard->id() == baseID || artboard->parentID() == baseID;
+            if (const auto state = states.find(artboard->id()); belongs && state != states.end())
+                found << &state.value();
+        }
+        return found;
+    };
+    if (const auto &text = moves.text; text && states.contains(text->artboardID)) {
+        const std::vector<VXTextBlock> dragged = states.value(text->artboardID).textBlocks;
+        for (WholeArtboardSnapshots::State *state : withVariants(text->artboardID)) {
+            for (VXTextBlock &block : state->textBlocks) {
+                const auto now = std::ranges::find(dragged, block.id, &VXTextBlock::id);
+                if (text->originals.contains(block.id) && now != dragged.end() && now->paddingTop == block.paddingTop)
+                    block.paddingTop = text->originals.value(block.id);
+            }
+        }
+    }
+    if (const auto &image = moves.image; image && states.contains(image->artboardID)) {
+        const std::vector<VXImageBlock> dragged = states.value(image->artboardID).imageBlocks;
+        for (WholeArtboardSnapshots::State *state : withVariants(image->artboardID)) {
+            for (VXImageBlock &block : state->imageBlocks) {
+                const auto now = std::ranges::find(dragged, block.id, &VXImageBlock::id);
+                if (image->originals.contains(block.id) && now != dragged.end() && now->xPct == block.xPct
+                    && now->yPct == block.yPct)
+                    std::tie(block.xPct, block.yPct) = image->originals.value(block.id);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -211,6 +250,7 @@ void WholeArtboardSnapshots::registerChanges(const QString &actionName, States b
     }
     if (redo.isEmpty())
         return;
+    placeOpenMovesAtTheirStart(*viewModel, m_coordinator.moveSessions(), undo);
     const qsizetype bytes = approximateBytes(undo) + approximateBytes(redo);
     m_coordinator.registerSwapStep<States>(
         actionName, std::move(undo), std::move(redo),

@@ -674,4 +674,26 @@ TEST(AgentUndoTest, AnAgentEditDuringADragTakesBackOnlyWhatItChanged)
     }
 }
 
+// A template lands while the user drags the title it replaces: the drag ends with no step
+// of its own, and the template's Undo puts the title where the drag began.
+TEST(AgentUndoTest, ATemplateAppliedDuringADragIsUndoneToWhereTheDragBegan)
+{
+    AgentUndoDocument t;
+    const double start = t.titlePadding().value_or(-1);
+    MoveSessions(*t.coordinator).beginTextMove(t.home->id(), { t.textID });
+    MoveSessions(*t.coordinator).applyTextOffsets(t.home->id(), { { t.textID, 50 } });
+    t.scheduler->runPending();
+    ASSERT_FALSE(AgentUndoDocument::failed(t.run("design_apply_template", t.on(t.home, { { "templateId", "calm" } }))));
+    MoveSessions(*t.coordinator).applyTextOffsets(t.home->id(), { { t.textID, 80 } });
+    MoveSessions(*t.coordinator).endTextMove(t.home->id());
+    t.settle();
+    ASSERT_EQ(t.titlePadding(), std::nullopt) << "the template replaced the title";
+    ASSERT_EQ(t.coordinator->undoActionName(), "Apply Template");
+
+    t.coordinator->undo();
+    t.settle();
+    EXPECT_EQ(t.titlePadding(), start) << "not where the drag was when the template came";
+    EXPECT_EQ(t.coordinator->undoActionName(), "Move Text");
+}
+
 } // namespace

@@ -1,7 +1,18 @@
 #include "TranslationWindowTest.h"
+#include "app/studio/VXStudioView.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/TranslationEdits.h"
+#include "canvas/writes/SelectionWrites.h"
+#include "tests/app/WaitUntil.h"
+#include "translation/LanguageLayerRowModel.h"
+#include "translation/ui/LanguageAddSheet.h"
 
+#include <QComboBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -19,8 +30,10 @@ struct Sequence {
     QString title;
     // The step the next Ctrl+Z undoes.
     QString next;
-    // The inputs of every request sent after the correction.
+    // The inputs of every request sent after the correction; in any order where the
+    // queue sends several screens' work of one step.
     std::vector<nlohmann::json> sent;
+    bool sentInAnyOrder = false;
 };
 
 void PrintTo(const Sequence &sequence, std::ostream *out)
@@ -48,6 +61,80 @@ void healthyAgain(TranslationWindowTest &t)
 {
     t.slow = false;
     t.server.releaseHeld();
+}
+
+// The screen selected with its German variant, copied and pasted as the Edit menu does;
+// the copy is the last screen.
+void copyAndPaste(TranslationWindowTest &t, int screen)
+{
+    auto &viewModel = *t.document->viewModel();
+    SelectionWrites(viewModel).setSelection(
+        { VXSelection::artboard(t.base(screen)->id()), VXSelection::artboard(t.variant("de", screen)->id()) });
+    QMimeData clipboard;
+    t.undo().copySelectedArtboards(clipboard);
+    t.undo().pasteArtboards(clipboard);
+    QApplication::processEvents();
+    ASSERT_TRUE(t.base(3) && t.variant("de", 3));
+    EXPECT_EQ(t.translation("de", 3, 1), handWritten);
+}
+
+// Whether the pasted copy's German subtitle is still the user's, marked as theirs.
+void expectPastedSubtitleKept(TranslationWindowTest &t)
+{
+    EXPECT_EQ(t.translation("de", 3, 1), handWritten) << "the copy's subtitle is the user's too";
+    EXPECT_EQ(TranslationEdits(*t.document->viewModel()).handWrittenBlockIDs(*t.base(3), *t.variant("de", 3)),
+        QSet<QUuid> { t.base(3)->textBlocks().at(1).id });
+}
+
+LanguageLayerRowModel languageRow(TranslationWindowTest &t)
+{
+    const auto &viewModel = t.document->viewModel();
+    return LanguageLayerRowModel(
+        { viewModel, viewModel->languageManager(), t.queue(), t.document->appStoreMetadata() });
+}
+
+void clickRow(QWidget *row)
+{
+    ASSERT_TRUE(row);
+    const QPointF centre = QRectF(row->rect()).center();
+    QMouseEvent press(
+        QEvent::MouseButtonPress, centre, row->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, centre, row->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &release);
+}
+
+// The user adds French in the Add Localization sheet, to be translated by hand.
+void addFrenchInTheSheet(TranslationWindowTest &t)
+{
+    auto *studio = t.window->studio();
+    ASSERT_TRUE(studio);
+    studio->toggleLocalizationPanel();
+    QApplication::processEvents();
+    LanguageAddSheet *sheet = studio->languageAddSheet();
+    ASSERT_TRUE(sheet);
+    auto *picker = sheet->findChild<QComboBox *>("languageAddSheet.enginePicker");
+    ASSERT_TRUE(picker);
+    picker->setCurrentIndex(picker->findText("Manual"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *row = sheet->findChild<QWidget *>("languageAddSheet.row.fr-FR");
+        return row && row->isVisible() && row->height() > 20;
+    }));
+    clickRow(sheet->findChild<QWidget *>("languageAddSheet.row.fr-FR"));
+    auto *add = sheet->findChild<QPushButton *>("languageAddSheet.addButton");
+    ASSERT_TRUE(add);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return !studio->isShowingLocalizationPanel(); }));
+}
+
+// Nothing of French is left: no variant, no translation settings, no App Store texts.
+void expectNoFrench(TranslationWindowTest &t, const QString &code)
+{
+    EXPECT_TRUE(t.variantsIn(code).empty());
+    EXPECT_EQ(TranslationSettingsReads(*t.document->viewModel()).storedTranslationSettings(code),
+        TranslationSettingsReads::StoredTranslationSettings {});
+    EXPECT_EQ(t.document->appStoreMetadata()->entries().count(code), 0u);
 }
 
 const Sequence sequences[] = {
@@ -112,7 +199,117 @@ const Sequence sequences[] = {
         },
         { "Edit Text" }, "de: Fresh title", "Edit Text",
         { nlohmann::json::array({ "Title 1", "Subtitle 1" }), nlohmann::json::array({ "Fresh title" }) } },
+    { "agent retranslates a pasted copy",
+        [](TranslationWindowTest &t, QStringList &undone) {
+            copyAndPaste(t, 0);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            t.suffix = QStringLiteral(" (again)");
+            EXPECT_EQ(t.text(t.tool("localization_translate_artboard",
+                          { { "artboardId", t.id(t.base(3)->id()) }, { "languageCode", "de" } })),
+                "Translation queued for artboard " + t.id(t.base(3)->id())
+                    + " -> 'de'. 1 text block(s) translated by hand were left as written.");
+            ASSERT_TRUE(t.runUntilIdle());
+            EXPECT_EQ(t.translation("de", 3, 0), "de: Title 0 (again)");
+            expectPastedSubtitleKept(t);
+            undone << t.pressUndo();
+        },
+        { "Translate Artboard" }, "de: Title 0", "Paste", { nlohmann::json::array({ "Title 0" }) } },
+    { "source language changed after a paste",
+        [](TranslationWindowTest &t, QStringList &) {
+            copyAndPaste(t, 0);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            t.suffix = QStringLiteral(" (again)");
+            languageRow(t).setSourceLanguage(QStringLiteral("en-GB"));
+            QApplication::processEvents();
+            ASSERT_TRUE(t.runUntilIdle());
+            EXPECT_EQ(t.translation("de", 3, 0), "de: Title 0 (again)");
+            expectPastedSubtitleKept(t);
+        },
+        {}, "de: Title 0 (again)", "Change Source Language",
+        { nlohmann::json::array({ "Title 0" }), nlohmann::json::array({ "Title 1", "Subtitle 1" }),
+            nlohmann::json::array({ "Title 2", "Subtitle 2" }), nlohmann::json::array({ "Title 0" }) },
+        true },
+    { "duplicate of the screen",
+        [](TranslationWindowTest &t, QStringList &undone) {
+            t.undo().duplicateArtboards({ t.base(0)->id() });
+            QApplication::processEvents();
+            ASSERT_TRUE(t.runUntilIdle());
+            undone << t.pressUndo();
+            EXPECT_FALSE(t.base(3));
+        },
+        { "Duplicate" }, "de: Title 0", "Edit Text", {} },
+    { "undo of a source edit while a provider change's work waits",
+        [](TranslationWindowTest &t, QStringList &undone) {
+            t.slow = true;
+            t.suffix = QStringLiteral(" (again)");
+            languageRow(t).changeProvider(
+                { QStringLiteral("de") }, TranslationEngine::openAI, t.settings->cloudConfigs().front().id);
+            ASSERT_TRUE(t.runUntil([&] { return t.server.heldCount() == 1; }));
+            // A screen whose work waits behind the one out.
+            const auto out = t.sentInputs();
+            ASSERT_EQ(out.size(), 1u);
+            const int waiting = out.front().at(0) == "Title 0" ? 1 : 0;
+            t.editSource(waiting, 0, QStringLiteral("Fresh title"));
+            t.runTimers();
+            undone << t.pressUndo();
+            healthyAgain(t);
+            ASSERT_TRUE(t.runUntilIdle());
+            EXPECT_EQ(t.translation("de", waiting, 0), QStringLiteral("de: Title %1 (again)").arg(waiting))
+                << "the title stayed in the provider's work";
+            // The provider's change, which brings back what German had, the correction too.
+            undone << t.pressUndo();
+        },
+        { "Edit Text", "Change Translation Provider" }, "de: Title 0", "Edit Text",
+        { nlohmann::json::array({ "Title 0", "Subtitle 0" }), nlohmann::json::array({ "Title 1", "Subtitle 1" }),
+            nlohmann::json::array({ "Title 2", "Subtitle 2" }) },
+        true },
+    { "undo of adding a language in the sheet",
+        [](TranslationWindowTest &t, QStringList &undone) {
+            addFrenchInTheSheet(t);
+            ASSERT_EQ(t.variantsIn(QStringLiteral("fr-fr")).size(), 3u);
+            undone << t.pressUndo();
+            expectNoFrench(t, QStringLiteral("fr-fr"));
+        },
+        { "Add Localization" }, "de: Title 0", "Edit Text", {} },
+    { "agent's language added, undone, redone and undone after a save",
+        [](TranslationWindowTest &t, QStringList &undone) {
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            t.document->saveAs(folder.filePath(QStringLiteral("Saved.glimmet")));
+            ASSERT_EQ(
+                t.text(t.tool("localization_add_language", { { "languageCode", "fr" }, { "autoTranslate", false } })),
+                "Language 'fr' added. Created 3 variant artboard(s).");
+            undone << t.pressUndo();
+            t.undo().redo();
+            QApplication::processEvents();
+            EXPECT_EQ(t.variantsIn(QStringLiteral("fr")).size(), 3u);
+            undone << t.pressUndo();
+            expectNoFrench(t, QStringLiteral("fr"));
+            EXPECT_FALSE(t.document->isModified()) << "back where the save left it";
+        },
+        { "Add Localization", "Add Localization" }, "de: Title 0", "Edit Text", {} },
+    { "undo of a translation typed after a save",
+        [](TranslationWindowTest &t, QStringList &undone) {
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            t.document->saveAs(folder.filePath(QStringLiteral("Saved.glimmet")));
+            t.typeTranslation("de", 0, 0, QStringLiteral("Titel, von Hand"));
+            EXPECT_TRUE(t.document->isModified());
+            undone << t.pressUndo();
+            EXPECT_FALSE(t.document->isModified()) << "it would save the bytes saved";
+        },
+        { "Edit Text" }, "de: Title 0", "Edit Text", {} },
 };
+
+// The requests' inputs in one order, for a step whose screens the queue sends in any.
+std::vector<std::string> inAnyOrder(const std::vector<nlohmann::json> &sent)
+{
+    std::vector<std::string> all;
+    for (const nlohmann::json &inputs : sent)
+        all.push_back(inputs.dump());
+    std::ranges::sort(all);
+    return all;
+}
 
 class HandTranslationUndo : public TranslationWindowTest, public ::testing::WithParamInterface<Sequence>
 {
@@ -138,7 +335,10 @@ TEST_P(HandTranslationUndo, KeepsTheHandCorrectionAndUndoesTheExpectedStep)
     EXPECT_EQ(undone, sequence.undone);
     EXPECT_EQ(translation("de", 0, 1), handWritten);
     EXPECT_EQ(translation("de", 0, 0), sequence.title);
-    EXPECT_EQ(sentInputs(), sequence.sent);
+    if (sequence.sentInAnyOrder)
+        EXPECT_EQ(inAnyOrder(sentInputs()), inAnyOrder(sequence.sent));
+    else
+        EXPECT_EQ(sentInputs(), sequence.sent);
     EXPECT_FALSE(document->viewModel()->criticalAlert());
     EXPECT_EQ(undo().undoActionName(), sequence.next);
 

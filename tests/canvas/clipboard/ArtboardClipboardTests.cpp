@@ -2,6 +2,7 @@
 #include "canvas/clipboard/ArtboardClipboard.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/ArtboardClipboardEdits.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"
@@ -120,6 +121,42 @@ TEST_F(ArtboardClipboardTest, ABaseWithItsVariantRoundTrips)
     EXPECT_EQ(added(before).size(), 2u);
     manager->undo();
     EXPECT_DOCUMENT(*viewModel, before);
+}
+
+// A translation the user wrote by hand is theirs in the pasted copy too, so the runs that
+// leave such texts out leave the copy's out; a mark its block no longer holds stays behind.
+TEST_F(ArtboardClipboardTest, APastedVariantKeepsTheMarksOfItsHandWrittenTranslations)
+{
+    const auto home = at(0);
+    const auto german = at(1);
+    const QUuid blockID = german->textBlocks().front().id;
+    const auto held = german->textBlocks().front().translatedString;
+    ASSERT_TRUE(held);
+    const struct {
+        const char *what;
+        QString marked;
+        bool kept;
+    } cases[] = {
+        { "a translation written by hand", *held, true },
+        { "a mark of a translation replaced since", QStringLiteral("Replaced since"), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TranslationEdits(*viewModel).markHandWritten(german->id(), blockID, c.marked);
+        const auto pasteboard = copy({ home->id(), german->id() });
+        const DocumentState before = DocumentState::of(*viewModel);
+        ASSERT_EQ(ArtboardClipboardEdits(*coordinator).pasteArtboards(*pasteboard), std::nullopt);
+        const auto fresh = added(before);
+        ASSERT_EQ(fresh.size(), 2u);
+        const auto base = fresh[0]->variation() ? fresh[1] : fresh[0];
+        const auto variant = fresh[0]->variation() ? fresh[0] : fresh[1];
+        const QSet<QUuid> marked = TranslationEdits(*viewModel).handWrittenBlockIDs(*base, *variant);
+        EXPECT_EQ(marked, c.kept ? QSet<QUuid> { base->textBlocks().front().id } : QSet<QUuid> {});
+        EXPECT_EQ(TranslationEdits(*viewModel).handWrittenBlockIDs(*home, *german),
+            c.kept ? QSet<QUuid> { blockID } : QSet<QUuid> {})
+            << "the original as it was";
+        manager->undo();
+    }
 }
 
 TEST_F(ArtboardClipboardTest, AFileShownTwiceIsAttachedOnce)
