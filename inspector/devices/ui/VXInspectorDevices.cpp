@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -161,6 +162,30 @@ protected:
 
 private:
     std::function<void(const QList<int> &rows)> m_onDelete;
+};
+
+// The hinge's degrees field. A click on a pose takes the focus here where it would not
+// on the Mac, so an angle typed up to that click still counts as being typed.
+class HingeAngleField final : public QLineEdit
+{
+public:
+    // Typed and neither committed nor refreshed since, with the focus here or lost to a click.
+    [[nodiscard]] bool isTyping() const { return isModified() && (hasFocus() || m_lostToClick); }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_lostToClick = false;
+        QLineEdit::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_lostToClick = event->reason() == Qt::MouseFocusReason;
+        QLineEdit::focusOutEvent(event);
+    }
+
+private:
+    bool m_lostToClick = false;
 };
 
 // The number fields of the Devices tab are wider than the image and shape rows' own.
@@ -876,7 +901,7 @@ QWidget *VXInspectorDevices::makeHinge()
     auto *line = new QHBoxLayout;
     line->addWidget(new MeasuredLabel(tr("Hinge angle")));
     line->addStretch(1);
-    auto *field = new QLineEdit;
+    auto *field = new HingeAngleField;
     field->setObjectName(QStringLiteral("inspector.hingeAngle"));
     field->setPlaceholderText(tr("Degrees"));
     field->setFixedWidth(60);
@@ -900,17 +925,30 @@ QWidget *VXInspectorDevices::makeHinge()
     column->addLayout(ends);
     DuoHingeController *hinge = m_hinge.get();
     const auto show = [hinge, field, slider] {
-        const double angle = hinge->displayedAngle();
-        field->setText(QLocale().toString(angle, 'f', 0));
+        field->setText(hinge->displayedText());
         if (!slider->isSliderDown()) {
             const QSignalBlocker quiet(slider);
-            slider->setValue(int(std::lround(angle * 10)));
+            slider->setValue(int(std::lround(hinge->displayedAngle() * 10)));
         }
     };
     show();
     m_refreshers.push_back(show);
-    connect(field, &QLineEdit::returnPressed, this, [hinge, field] { hinge->commitTyped(field->text()); });
-    connect(reset, &QPushButton::clicked, this, [hinge] { hinge->reset(); });
+    // Text that does not parse, or that changes nothing, still goes back to the angle.
+    const auto commit = [hinge, field, show] {
+        hinge->commitTyped(field->text());
+        show();
+        field->clearFocus();
+    };
+    connect(field, &QLineEdit::returnPressed, this, commit);
+    hinge->setCommitTyping([field, commit] {
+        if (field->isTyping())
+            commit();
+    });
+    connect(reset, &QPushButton::clicked, this, [hinge, field, show] {
+        field->clearFocus();
+        hinge->reset();
+        show();
+    });
     connect(slider, &QSlider::sliderPressed, this, [hinge] { hinge->beginDrag(); });
     connect(slider, &QSlider::sliderReleased, this, [hinge] { hinge->endDrag(); });
     connect(slider, &QSlider::valueChanged, this, [hinge](int value) { hinge->setAngle(value / 10.0); });
