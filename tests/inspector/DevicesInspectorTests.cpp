@@ -3,6 +3,7 @@
 #include "canvas/writes/CalloutImageFiles.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
+#include "inspector/devices/ui/DevicePoseTile.h"
 #include "inspector/devices/ui/VXDeviceFinishControl.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
@@ -1048,6 +1049,36 @@ TEST_F(DevicesInspectorTest, ATypedValueCommitsOrStaysAsItsFieldSaysWhenTheUserM
                 EXPECT_EQ(coordinator->undoActionName(), undoName);
                 EXPECT_NE(field->text(), QStringLiteral("abc")) << "reverted to the value";
                 EXPECT_FALSE(field->text().isEmpty());
+            }
+        }
+    }
+}
+
+// Each pose tile shows its whole title, on two lines where one is too narrow, and the tiles
+// of the grid are of one height whatever their titles.
+TEST_F(DevicesInspectorTest, PoseTilesShowTheirWholeTitles)
+{
+    for (const int artboard : { 2, 3 }) {
+        for (const int width : { 320, 280 }) {
+            SCOPED_TRACE(::testing::Message() << "artboard " << artboard << " at " << width);
+            select({ artboard });
+            QWidget window;
+            window.resize(width, 1400);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new VXInspectorDevices(viewModel, coordinator, m_ids, {}));
+            window.show();
+            QApplication::processEvents();
+            const auto tiles = window.findChildren<DevicePoseTile *>();
+            ASSERT_EQ(size_t(tiles.size()), VXDevicePoseCatalog::presets(device(artboard)->assetName()).size());
+            ASSERT_GE(tiles.size(), 4);
+            for (const DevicePoseTile *tile : tiles) {
+                const QString shown = tile->shownLines().join(QLatin1Char(' '));
+                EXPECT_EQ(shown, tile->text());
+                EXPECT_FALSE(shown.contains(QChar(0x2026)));
+                EXPECT_LE(tile->shownLines().size(), 2);
+                EXPECT_EQ(tile->height(), tiles.front()->height()) << "both lines' room is kept";
+                EXPECT_EQ(tile->accessibleName(), tile->text());
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/DevicePoseThumbnail.h"
+#include "inspector/devices/ui/DevicePoseTile.h"
 #include "inspector/devices/ui/VXDeviceFinishControl.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
@@ -22,7 +23,6 @@
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
 #include "ui/ChooserFolders.h"
-#include "ui/ElidedPushButton.h"
 #include "ui/MeasuredLabel.h"
 #include "ui/RichTip.h"
 #include "ui/RichTipContent.h"
@@ -848,13 +848,9 @@ QWidget *VXInspectorDevices::makePosePresets()
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     for (size_t i = 0; i < presets.size(); ++i) {
         const QString id = presets[i].id();
-        auto *button = new ElidedPushButton(VXDevicePosePreset::title(presets[i].kind));
-        const QSize picture(60, 60);
-        button->setIcon(QIcon(QPixmap::fromImage(
-            DevicePoseThumbnail::render(presets[i], screenAspect, picture, dark, false, devicePixelRatioF()))));
-        button->setIconSize(picture);
+        auto *button = new DevicePoseTile(VXDevicePosePreset::title(presets[i].kind),
+            DevicePoseThumbnail::render(presets[i], screenAspect, QSize(60, 60), dark, false, devicePixelRatioF()));
         button->setObjectName(QStringLiteral("inspector.devicePose.") + id);
-        button->setCheckable(true);
         button->setToolTip(VXDevicePosePreset::helpText(presets[i].kind));
         button->setAccessibleName(VXDevicePosePreset::title(presets[i].kind));
         connect(button, &QPushButton::clicked, this, [this, id] {
