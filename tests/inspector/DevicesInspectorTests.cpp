@@ -938,10 +938,14 @@ TEST_F(DevicesInspectorTest, ATypedValueCommitsOrStaysAsItsFieldSaysWhenTheUserM
     } fields[] = {
         { "hinge angle", "112.5", 112.5f, QStringLiteral("112.5"), false, "Hinge Angle" },
         { "position x", "0.25", -0.25f, QStringLiteral("0.250"), true, nullptr },
+        // Typed beyond its range, a rotation is held to the bound.
+        { "rotation y", "200", float(180 * 3.141592653589793 / 180), QStringLiteral("180"), true, nullptr },
     };
     const auto stored = [this](const char *field) {
         const auto duo = device(3);
-        return qstrcmp(field, "hinge angle") == 0 ? duo->hingeAngleDeg().value_or(-1) : duo->positionOffset().x;
+        if (qstrcmp(field, "hinge angle") == 0)
+            return duo->hingeAngleDeg().value_or(-1);
+        return qstrcmp(field, "position x") == 0 ? duo->positionOffset().x : duo->rotationEuler().y;
     };
     for (const auto &f : fields) {
         for (const Then then : { Then::returnKey, Then::tabAway, Then::pose, Then::otherTab }) {
@@ -967,7 +971,9 @@ TEST_F(DevicesInspectorTest, ATypedValueCommitsOrStaysAsItsFieldSaysWhenTheUserM
             ASSERT_TRUE(tab);
             QLineEdit *field = qstrcmp(f.field, "hinge angle") == 0
                 ? tab->findChild<QLineEdit *>(QStringLiteral("inspector.hingeAngle"))
-                : tab->findChild<VXInspectorSliderRow *>(QStringLiteral("inspector.devices.positionx"))->valueField();
+                : tab->findChild<VXInspectorSliderRow *>(
+                         QStringLiteral("inspector.devices.") + QString::fromLatin1(f.field).remove(u' '))
+                      ->valueField();
             ASSERT_TRUE(field);
             const float before = stored(f.field);
             const bool hadSteps = coordinator->canUndo();
