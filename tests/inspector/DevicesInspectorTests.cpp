@@ -3,6 +3,7 @@
 #include "canvas/writes/CalloutImageFiles.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
+#include "inspector/devices/ui/DevicePoseGrid.h"
 #include "inspector/devices/ui/DevicePoseTile.h"
 #include "inspector/devices/ui/VXDeviceFinishControl.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
@@ -1061,11 +1062,12 @@ TEST_F(DevicesInspectorTest, ATypedValueCommitsOrStaysAsItsFieldSaysWhenTheUserM
 }
 
 // Each pose tile shows its whole title, on two lines where one is too narrow, and the tiles
-// of the grid are of one height whatever their titles.
+// of the grid are of one height whatever their titles; the foldable's six stand in three
+// columns where the grid has room for them.
 TEST_F(DevicesInspectorTest, PoseTilesShowTheirWholeTitles)
 {
     for (const int artboard : { 2, 3 }) {
-        for (const int width : { 320, 280 }) {
+        for (const int width : { 420, 280 }) {
             SCOPED_TRACE(::testing::Message() << "artboard " << artboard << " at " << width);
             select({ artboard });
             QWidget window;
@@ -1086,6 +1088,13 @@ TEST_F(DevicesInspectorTest, PoseTilesShowTheirWholeTitles)
                 EXPECT_EQ(tile->height(), tiles.front()->height()) << "both lines' room is kept";
                 EXPECT_EQ(tile->accessibleName(), tile->text());
             }
+            auto *grid = window.findChild<DevicePoseGrid *>();
+            ASSERT_TRUE(grid);
+            const int columns = tiles.size() == 6 && grid->width() >= DevicePoseGrid::threeColumnWidth ? 3 : 2;
+            EXPECT_EQ(grid->columns(), columns);
+            EXPECT_EQ(tiles.size() == 6 && width == 420, columns == 3) << grid->width();
+            const int rows = int(tiles.size() + columns - 1) / columns;
+            EXPECT_GE(grid->height(), rows * tiles.front()->height()) << "every row has its room";
         }
     }
 }

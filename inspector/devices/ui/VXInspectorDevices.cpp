@@ -5,6 +5,7 @@
 #include "canvas/ui/SourceScreenshotApplyAllButton.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
+#include "inspector/devices/ui/DevicePoseGrid.h"
 #include "inspector/devices/ui/DevicePoseThumbnail.h"
 #include "inspector/devices/ui/DevicePoseTile.h"
 #include "inspector/devices/ui/VXDeviceFinishControl.h"
@@ -39,7 +40,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -839,9 +839,7 @@ QWidget *VXInspectorDevices::makePosePresets()
     auto *column = static_cast<QVBoxLayout *>(box->layout());
     const auto device = m_controller.selectedModel();
     const auto presets = VXDevicePoseCatalog::presets(device->assetName());
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    const int columns = presets.size() == 6 ? 3 : 2;
+    QList<QWidget *> tiles;
     std::vector<std::pair<QPushButton *, QString>> buttons;
     const Float2 plane = device->effectiveOverlayConfig().size;
     const float screenAspect = plane.y > 0 ? plane.x / plane.y : 0;
@@ -859,10 +857,12 @@ QWidget *VXInspectorDevices::makePosePresets()
             if (board && model)
                 DevicePoseOperations(*m_viewModel).applyPosePreset(id, { board->id(), model->id() }, m_undo);
         });
-        grid->addWidget(button, int(i) / columns, int(i) % columns);
+        tiles.append(button);
         buttons.emplace_back(button, id);
     }
-    column->addLayout(grid);
+    auto *grid = new DevicePoseGrid(tiles);
+    grid->setObjectName(QStringLiteral("inspector.devicePose.grid"));
+    column->addWidget(grid);
     const bool folds = !presets.empty() && presets.front().family == VXDevicePoseCatalog::Family::duo;
     auto *help = new QLabel(folds ? tr("Apply a rotation and fold angle. Keeps size and placement.")
                                   : tr("Change the device's orientation. Keeps size and placement."));
