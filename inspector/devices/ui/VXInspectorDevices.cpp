@@ -164,28 +164,29 @@ private:
     std::function<void(const QList<int> &rows)> m_onDelete;
 };
 
-// The hinge's degrees field. A click on a pose takes the focus here where it would not
-// on the Mac, so an angle typed up to that click still counts as being typed.
+// The hinge's degrees field. A click on a pose, or a menu opened to choose one, takes the
+// focus here where it would not on the Mac, so an angle typed up to then still counts as
+// being typed.
 class HingeAngleField final : public QLineEdit
 {
 public:
-    // Typed and neither committed nor refreshed since, with the focus here or lost to a click.
-    [[nodiscard]] bool isTyping() const { return isModified() && (hasFocus() || m_lostToClick); }
+    // Typed and neither committed nor refreshed since, with the focus here or lost to a click or menu.
+    [[nodiscard]] bool isTyping() const { return isModified() && (hasFocus() || m_lostToPointer); }
 
 protected:
     void focusInEvent(QFocusEvent *event) override
     {
-        m_lostToClick = false;
+        m_lostToPointer = false;
         QLineEdit::focusInEvent(event);
     }
     void focusOutEvent(QFocusEvent *event) override
     {
-        m_lostToClick = event->reason() == Qt::MouseFocusReason;
+        m_lostToPointer = event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason;
         QLineEdit::focusOutEvent(event);
     }
 
 private:
-    bool m_lostToClick = false;
+    bool m_lostToPointer = false;
 };
 
 // The number fields of the Devices tab are wider than the image and shape rows' own.
