@@ -63,6 +63,8 @@ void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> 
             q->cancel(language);
     };
     LanguageDeletion(*coordinator).deleteLocalization(present, m_services.languageManager, cancel, m_services.metadata);
+    // The deleted rows are gone whether or not the active layer was among them.
+    syncSelectionWithActiveLayer();
 }
 
 std::vector<std::optional<QString>> LanguageLayerListModel::entries() const

@@ -120,7 +120,7 @@ MCPDocumentController::Opened AgentDocumentController::openDocument(const QStrin
 
 MCPDocumentController::Opened AgentDocumentController::openUntitledDocument()
 {
-    DocumentRoot *window = m_documents.newDocument();
+    DocumentRoot *window = m_documents.newDocument(false);
     if (!window)
         return { nullptr, QStringLiteral("The document could not be created.") };
     return { backing(window), {} };

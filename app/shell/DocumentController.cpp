@@ -58,9 +58,11 @@ DocumentController::~DocumentController()
     }
 }
 
-DocumentRoot *DocumentController::newDocument()
+DocumentRoot *DocumentController::newDocument(bool offerTemplates)
 {
-    return adopt(GlimmetDocument::makeNew());
+    auto document = GlimmetDocument::makeNew();
+    document->setNeedsTemplateChooser(offerTemplates);
+    return adopt(std::move(document));
 }
 
 DocumentRoot *DocumentController::openDocument(QWidget *parent)

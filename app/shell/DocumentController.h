@@ -35,8 +35,9 @@ public:
     void setWelcomeActions(WelcomeActions actions) { m_welcome = std::move(actions); }
     void setRevealInFiles(RevealInFiles reveal) { m_reveal = std::move(reveal); }
 
-    // A new untitled document in a window of its own.
-    DocumentRoot *newDocument();
+    // A new untitled document in a window of its own; without the template chooser for an
+    // agent, which fills the document itself.
+    DocumentRoot *newDocument(bool offerTemplates = true);
     // Asks for a package and opens it; a cancelled chooser with no window left brings
     // the welcome window back.
     DocumentRoot *openDocument(QWidget *parent = nullptr);

@@ -34,6 +34,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -58,9 +60,8 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
 {
     setObjectName(QStringLiteral("documentWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(defaultSize);
-
     installStudio();
+    resize(fitted(defaultSize, screen()->availableGeometry().size(), windowChrome()));
 
     const QPointer<DocumentRoot> self(this);
     m_documentChanges = m_document->objectWillChange().subscribe([self](bool) {
@@ -72,6 +73,17 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
 }
 
 DocumentRoot::~DocumentRoot() = default;
+
+QSize DocumentRoot::fitted(QSize wanted, QSize available, QSize chrome)
+{
+    return wanted.boundedTo((available - chrome).expandedTo(QSize(1, 1)));
+}
+
+QSize DocumentRoot::windowChrome() const
+{
+    const QSize around = m_studio ? (minimumSizeHint() - m_studio->minimumSize()).expandedTo(QSize(0, 0)) : QSize();
+    return around + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
 
 void DocumentRoot::documentChanged()
 {
@@ -146,6 +158,7 @@ void DocumentRoot::installStudio()
         });
     // Replacing the central widget deletes the previous studio.
     setCentralWidget(m_studio);
+    m_studio->setMinimumSize(fitted(minimumStudioSize, screen()->availableGeometry().size(), windowChrome()));
     installTranslation();
 }
 

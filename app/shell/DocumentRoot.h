@@ -45,6 +45,9 @@ public:
 
     static constexpr QSize defaultSize { 1400, 900 };
     static constexpr QSize minimumStudioSize { 1024, 700 };
+    // Either size held to the room a screen leaves a window with its title bar and chrome:
+    // at a scale factor of 2 a 1920 × 1200 screen has 960 × 600 points.
+    [[nodiscard]] static QSize fitted(QSize wanted, QSize available, QSize chrome);
 
     DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environment environment, QWidget *parent = nullptr);
     ~DocumentRoot() override;
@@ -85,6 +88,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The title bar and what the window holds around its studio.
+    [[nodiscard]] QSize windowChrome() const;
     // A studio over the document's current view model and engine, replacing any before it.
     void installStudio();
     // A queue and a runner for the current view model, replacing any before them.

@@ -190,7 +190,11 @@ StudioAnchoredPanel::StudioAnchoredPanel(const QString &objectName, StudioPanelA
     setObjectName(objectName);
     m_card->setObjectName(objectName + QStringLiteral(".card"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral("background: palette(window); border-radius: 22px;"));
+    // The card's own: a rule without a selector would also restyle every control inside it,
+    // and a segmented picker would no longer show its choice.
+    QString card = m_card->objectName();
+    card.replace(QLatin1Char('.'), QStringLiteral("\\."));
+    m_card->setStyleSheet(QStringLiteral("#%1 { background: palette(window); border-radius: 22px; }").arg(card));
     auto *layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(m_card);

@@ -36,11 +36,14 @@ DuoHingeController::DuoHingeController(std::shared_ptr<VXCanvasViewModel> viewMo
     , m_artboardID(artboardID)
     , m_modelID(modelID)
 {
-    // Only a pose on this very device closes the drag: a variant's device shares its
+    // Only a pose on this very device closes the edit: a variant's device shares its
     // base's identifier, so the artboard has to match too.
     m_poseWatch = DevicePoseWillApply::observe(m_viewModel.get(), [this](const DevicePoseWillApply &pose) {
-        if (pose.artboardID == m_artboardID && pose.modelID == m_modelID)
-            endDrag();
+        if (pose.artboardID != m_artboardID || pose.modelID != m_modelID)
+            return;
+        if (m_commitTyping)
+            m_commitTyping();
+        endDrag();
     });
 }
 
@@ -62,6 +65,13 @@ double DuoHingeController::displayedAngle() const
     if (!raw || !std::isfinite(*raw))
         return 180;
     return std::clamp(double(*raw), 0.0, 180.0);
+}
+
+QString DuoHingeController::displayedText() const
+{
+    const double tenths = std::round(displayedAngle() * 10);
+    const bool whole = std::fmod(tenths, 10.0) == 0;
+    return QLocale().toString(tenths / 10, 'f', whole ? 0 : 1);
 }
 
 void DuoHingeController::write(float degrees)

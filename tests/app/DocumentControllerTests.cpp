@@ -1,5 +1,7 @@
 #include "FakeDocumentDialogs.h"
 #include "TestArtboards.h"
+#include "agent/MCPDocumentRegistry.h"
+#include "app/services/AgentDocumentController.h"
 #include "app/shell/DocumentController.h"
 #include "app/shell/DocumentRoot.h"
 #include "app/shell/PackageOpenDialog.h"
@@ -13,6 +15,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -82,8 +85,31 @@ TEST_F(DocumentControllerTest, NewDocumentGetsAWindowThatDismissesTheWelcomeWind
     ASSERT_TRUE(window);
     EXPECT_EQ(controller->windows(), QList<DocumentRoot *> { window });
     EXPECT_EQ(welcomeDismissed, 1);
-    EXPECT_EQ(window->size(), DocumentRoot::defaultSize);
+    // As large as the design says where the screen has room.
+    const QSize room = window->screen()->availableGeometry().size();
+    EXPECT_EQ(window->width(), std::min(DocumentRoot::defaultSize.width(), room.width()));
+    EXPECT_LE(window->height(), std::min(DocumentRoot::defaultSize.height(), room.height()));
     EXPECT_TRUE(window->isShowingTemplateChooser());
+}
+
+// An agent's document_create: the agent fills the new document itself, so the window
+// shows it without the template chooser over it, now or once it is on screen.
+TEST_F(DocumentControllerTest, AnAgentsNewDocumentOpensWithoutTheTemplateChooser)
+{
+    MCPDocumentRegistry registry;
+    const auto agent = std::make_shared<AgentDocumentController>(*controller, registry);
+    const auto opened = agent->openUntitledDocument();
+    ASSERT_TRUE(opened.document) << opened.error.toStdString();
+    ASSERT_EQ(controller->windows().size(), 1);
+    DocumentRoot *window = controller->windows().front();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isShowingTemplateChooser());
+    EXPECT_FALSE(window->document()->needsTemplateChooser());
+    EXPECT_FALSE(window->document()->isModified()) << "nothing was edited yet";
+
+    // The user's own new document still offers it.
+    EXPECT_TRUE(controller->newDocument()->isShowingTemplateChooser());
 }
 
 TEST_F(DocumentControllerTest, SaveAsThenReopenGivesTheSameArtboards)

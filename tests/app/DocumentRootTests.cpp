@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,7 +81,8 @@ TEST_F(DocumentRootTest, ANewDocumentOffersTheTemplateChooserOnAppearing)
     EXPECT_EQ(shell,
         (QStringList { QStringLiteral("dismiss welcome"), QStringLiteral("register"), QStringLiteral("chooser") }));
     EXPECT_TRUE(window->isShowingTemplateChooser());
-    EXPECT_EQ(window->centralWidget()->minimumSize(), DocumentRoot::minimumStudioSize);
+    EXPECT_EQ(window->centralWidget()->minimumSize(),
+        DocumentRoot::minimumStudioSize.boundedTo(window->screen()->availableGeometry().size()));
 
     window->handleTemplateCreated(true);
     EXPECT_FALSE(window->isShowingTemplateChooser());
@@ -88,6 +90,33 @@ TEST_F(DocumentRootTest, ANewDocumentOffersTheTemplateChooserOnAppearing)
     window->handleTemplateCreated(false);
     EXPECT_EQ(events,
         (QStringList { QStringLiteral("template_chosen template_set"), QStringLiteral("template_chosen scratch") }));
+    window->close();
+}
+
+// The design's sizes where they fit; on a smaller screen, or one at a scale factor of 2,
+// the window and its studio's least size keep to the room the screen has.
+TEST_F(DocumentRootTest, TheWindowAndItsLeastSizeFitTheScreen)
+{
+    const struct {
+        QSize available, chrome, window, studio;
+    } cases[] = {
+        { { 2560, 1415 }, { 0, 25 }, DocumentRoot::defaultSize, DocumentRoot::minimumStudioSize },
+        { { 960, 575 }, { 0, 25 }, { 960, 550 }, { 960, 550 } },
+        { { 1280, 775 }, { 0, 25 }, { 1280, 750 }, DocumentRoot::minimumStudioSize },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DocumentRoot::fitted(DocumentRoot::defaultSize, c.available, c.chrome), c.window);
+        EXPECT_EQ(DocumentRoot::fitted(DocumentRoot::minimumStudioSize, c.available, c.chrome), c.studio);
+    }
+
+    auto *window = makeWindow(GlimmetDocument::makeNew());
+    window->show();
+    const QSize room = window->screen()->availableGeometry().size();
+    EXPECT_LE(window->width(), room.width());
+    EXPECT_LE(window->height(), room.height());
+    EXPECT_LE(window->minimumSizeHint().width(), room.width());
+    EXPECT_LE(window->minimumSizeHint().height(), room.height()) << "maximised, the window fits the screen";
+    window->handleTemplateCreated(false);
     window->close();
 }
 

@@ -3,10 +3,13 @@
 #include "canvas/writes/CalloutImageFiles.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
+#include "inspector/devices/ui/DevicePoseGrid.h"
+#include "inspector/devices/ui/DevicePoseTile.h"
 #include "inspector/devices/ui/VXDeviceFinishControl.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
+#include "inspector/frame/ui/VXInspectorTabBar.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
@@ -33,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -891,5 +895,206 @@ TEST_F(DevicesInspectorTest, AnotherArtboardWithTheSameDevicesIsShownInTheSameTa
         settle();
         ASSERT_TRUE(other->editor());
         EXPECT_TRUE(closeTo(tab->grab().toImage(), other->editor()->grab().toImage()));
+    }
+}
+
+namespace {
+
+void sendKey(QWidget *target, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// As a person's click: a control that takes the focus on a click takes it first.
+void clickAsAPerson(QWidget *target)
+{
+    if (target->focusPolicy() & Qt::ClickFocus)
+        target->setFocus(Qt::MouseFocusReason);
+    const QPointF centre = QRectF(target->rect()).center();
+    QMouseEvent press(
+        QEvent::MouseButtonPress, centre, target->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+// Each field of the Devices tab after a value is typed into it, then Return, Tab, a click
+// on a pose or on another tab; and text that does not parse, then Return.
+TEST_F(DevicesInspectorTest, ATypedValueCommitsOrStaysAsItsFieldSaysWhenTheUserMovesOn)
+{
+    enum class Then { returnKey, tabAway, pose, otherTab };
+    const struct {
+        const char *field;
+        const char *typed;
+        float stored; // as the model keeps the typed value
+        QString shownAfterReturn;
+        bool commitsOnFocusLoss;
+        const char *step;
+    } fields[] = {
+        { "hinge angle", "112.5", 112.5f, QStringLiteral("112.5"), false, "Hinge Angle" },
+        { "position x", "0.25", -0.25f, QStringLiteral("0.250"), true, nullptr },
+        // Typed beyond its range, a rotation is held to the bound.
+        { "rotation y", "200", float(180 * 3.141592653589793 / 180), QStringLiteral("180"), true, nullptr },
+    };
+    const auto stored = [this](const char *field) {
+        const auto duo = device(3);
+        if (qstrcmp(field, "hinge angle") == 0)
+            return duo->hingeAngleDeg().value_or(-1);
+        return qstrcmp(field, "position x") == 0 ? duo->positionOffset().x : duo->rotationEuler().y;
+    };
+    for (const auto &f : fields) {
+        for (const Then then : { Then::returnKey, Then::tabAway, Then::pose, Then::otherTab }) {
+            SCOPED_TRACE(::testing::Message() << f.field << ", then " << int(then));
+            openFixture();
+            viewModel->setInspectorActiveSection(VXDetailSection::transform);
+            select({ 3 });
+            device(3)->setHingeAngleDeg(90.0f);
+            InspectorEditors editors;
+            editors.insert(VXDetailSection::transform, [](const InspectorContext &context) -> QWidget * {
+                return new VXInspectorDevices(context.viewModel, context.undo, context.artboardIDs, {});
+            });
+            QWidget window;
+            window.resize(320, 1400);
+            auto *layout = new QVBoxLayout(&window);
+            auto *inspector = new VXInspectorArtboard(viewModel, coordinator, editors);
+            layout->addWidget(inspector);
+            window.show();
+            window.activateWindow();
+            QApplication::processEvents();
+            turn();
+            QPointer<QWidget> tab = inspector->editor();
+            ASSERT_TRUE(tab);
+            QLineEdit *field = qstrcmp(f.field, "hinge angle") == 0
+                ? tab->findChild<QLineEdit *>(QStringLiteral("inspector.hingeAngle"))
+                : tab->findChild<VXInspectorSliderRow *>(
+                         QStringLiteral("inspector.devices.") + QString::fromLatin1(f.field).remove(u' '))
+                      ->valueField();
+            ASSERT_TRUE(field);
+            const float before = stored(f.field);
+            const bool hadSteps = coordinator->canUndo();
+
+            field->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(field->hasFocus());
+            field->selectAll();
+            for (const QChar c : QString::fromLatin1(f.typed))
+                sendKey(field, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), QString(c));
+            ASSERT_EQ(field->text(), QLatin1String(f.typed));
+            bool committed = false;
+            switch (then) {
+            case Then::returnKey:
+                sendKey(field, Qt::Key_Return);
+                committed = true;
+                break;
+            case Then::tabAway:
+                sendKey(field, Qt::Key_Tab);
+                EXPECT_FALSE(field->hasFocus());
+                committed = f.commitsOnFocusLoss;
+                break;
+            case Then::pose: {
+                const auto current = VXDevicePoseCatalog::currentPreset(*device(3));
+                QPushButton *other = nullptr;
+                for (auto *button : tab->findChildren<QPushButton *>(QRegularExpression("^inspector\\.devicePose\\.")))
+                    if (button->isCheckable() && !button->isChecked())
+                        other = button;
+                ASSERT_TRUE(other);
+                clickAsAPerson(other);
+                turn();
+                EXPECT_NE(VXDevicePoseCatalog::currentPreset(*device(3)), current) << "the pose applied";
+                // The typed value is the step under the pose's own.
+                coordinator->undo();
+                turn();
+                committed = true;
+                break;
+            }
+            case Then::otherTab:
+                clickAsAPerson(inspector->tabBar()->buttons().at(0));
+                turn();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_FALSE(tab) << "the Devices tab is gone";
+                committed = f.commitsOnFocusLoss;
+                break;
+            }
+            turn();
+            if (committed) {
+                EXPECT_FLOAT_EQ(stored(f.field), f.stored);
+                if (f.step)
+                    EXPECT_EQ(coordinator->undoActionName(), f.step);
+                coordinator->undo();
+                turn();
+                EXPECT_FLOAT_EQ(stored(f.field), before) << "one step undoes the typed value";
+            } else {
+                EXPECT_FLOAT_EQ(stored(f.field), before);
+                EXPECT_EQ(coordinator->canUndo(), hadSteps);
+            }
+            if (then == Then::returnKey) {
+                coordinator->redo();
+                turn();
+                EXPECT_EQ(field->text(), f.shownAfterReturn);
+            }
+            if (then == Then::tabAway && !f.commitsOnFocusLoss)
+                EXPECT_EQ(field->text(), QLatin1String(f.typed)) << "the typed text stays until the next refresh";
+
+            // Text that does not parse goes back to the value on Return and changes nothing.
+            if (then == Then::returnKey || then == Then::tabAway) {
+                const float now = stored(f.field);
+                const bool couldUndo = coordinator->canUndo();
+                const QString undoName = coordinator->undoActionName();
+                field->setFocus(Qt::MouseFocusReason);
+                field->selectAll();
+                for (const QChar c : QStringLiteral("abc"))
+                    sendKey(field, Qt::Key_A + (c.unicode() - 'a'), QString(c));
+                sendKey(field, Qt::Key_Return);
+                turn();
+                EXPECT_FLOAT_EQ(stored(f.field), now);
+                EXPECT_EQ(coordinator->canUndo(), couldUndo);
+                EXPECT_EQ(coordinator->undoActionName(), undoName);
+                EXPECT_NE(field->text(), QStringLiteral("abc")) << "reverted to the value";
+                EXPECT_FALSE(field->text().isEmpty());
+            }
+        }
+    }
+}
+
+// Each pose tile shows its whole title, on two lines where one is too narrow, and the tiles
+// of the grid are of one height whatever their titles; the foldable's six stand in three
+// columns where the grid has room for them.
+TEST_F(DevicesInspectorTest, PoseTilesShowTheirWholeTitles)
+{
+    for (const int artboard : { 2, 3 }) {
+        for (const int width : { 420, 280 }) {
+            SCOPED_TRACE(::testing::Message() << "artboard " << artboard << " at " << width);
+            select({ artboard });
+            QWidget window;
+            window.resize(width, 1400);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new VXInspectorDevices(viewModel, coordinator, m_ids, {}));
+            window.show();
+            QApplication::processEvents();
+            const auto tiles = window.findChildren<DevicePoseTile *>();
+            ASSERT_EQ(size_t(tiles.size()), VXDevicePoseCatalog::presets(device(artboard)->assetName()).size());
+            ASSERT_GE(tiles.size(), 4);
+            for (const DevicePoseTile *tile : tiles) {
+                const QString shown = tile->shownLines().join(QLatin1Char(' '));
+                EXPECT_EQ(shown, tile->text());
+                EXPECT_FALSE(shown.contains(QChar(0x2026)));
+                EXPECT_LE(tile->shownLines().size(), 2);
+                EXPECT_EQ(tile->height(), tiles.front()->height()) << "both lines' room is kept";
+                EXPECT_EQ(tile->accessibleName(), tile->text());
+            }
+            auto *grid = window.findChild<DevicePoseGrid *>();
+            ASSERT_TRUE(grid);
+            const int columns = tiles.size() == 6 && grid->width() >= DevicePoseGrid::threeColumnWidth ? 3 : 2;
+            EXPECT_EQ(grid->columns(), columns);
+            EXPECT_EQ(tiles.size() == 6 && width == 420, columns == 3) << grid->width();
+            const int rows = int(tiles.size() + columns - 1) / columns;
+            EXPECT_GE(grid->height(), rows * tiles.front()->height()) << "every row has its room";
+        }
     }
 }

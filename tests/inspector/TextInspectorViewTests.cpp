@@ -413,3 +413,83 @@ TEST_F(TextInspectorViewTest, TheStyleRowsStandInOrderAndTheirNumbersKeepThreeDi
     EXPECT_EQ(RichTipModifier::find(glyph)->tip().message,
         "Use for product names, brand terms, or text that should stay the same in every language.");
 }
+
+// After a delete, a move or an undo that replaces the rows, the row drawn selected is the
+// selected block, and the next Delete removes that block and no other.
+TEST_F(TextInspectorViewTest, AfterRowsAreDeletedMovedOrReplacedTheNextDeleteActsOnTheRowShownSelected)
+{
+    enum class Change { deleteKey, move, undoneDelete };
+    for (const Change change : { Change::deleteKey, Change::move, Change::undoneDelete }) {
+        SCOPED_TRACE(int(change));
+        openFixture();
+        auto blocks = at(0)->textBlocks();
+        blocks.push_back(VXTextBlock::makeDefault(QStringLiteral("caption"), 2, QStringLiteral("More")));
+        at(0)->setTextBlocks(blocks);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *view = new VXInspectorText(viewModel, coordinator, { at(0)->id() });
+        layout->addWidget(view);
+        window.show();
+        QApplication::processEvents();
+        QListWidget *list = view->blockList();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->count(), 3);
+        const auto settle = [&] {
+            turn();
+            QApplication::processEvents();
+            turn();
+        };
+        const auto pressDelete = [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(view->blockList(), &press);
+            settle();
+        };
+        // The names of the rows drawn selected.
+        const auto shownSelected = [&] {
+            QStringList names;
+            for (int row = 0; row < view->blockList()->count(); ++row) {
+                if (view->blockList()->item(row)->isSelected())
+                    names << view->blockList()->item(row)->text();
+            }
+            return names;
+        };
+        const auto names = [&] {
+            QStringList all;
+            for (const auto &block : view->controller().blocksInIndexOrder())
+                all << block.role;
+            return all;
+        };
+        list->setCurrentRow(2);
+        settle();
+        ASSERT_EQ(shownSelected(), QStringList { "caption" });
+
+        switch (change) {
+        case Change::deleteKey:
+            pressDelete();
+            EXPECT_EQ(names(), QStringList({ "title", "subtitle" }));
+            EXPECT_EQ(shownSelected(), QStringList { "title" }) << "the first block takes the selection";
+            break;
+        case Change::move:
+            ASSERT_TRUE(view->blockList()->model()->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0));
+            settle();
+            EXPECT_EQ(names(), QStringList({ "caption", "title", "subtitle" }));
+            EXPECT_EQ(shownSelected(), QStringList { "caption" }) << "the selection stays on the moved block";
+            break;
+        case Change::undoneDelete:
+            pressDelete();
+            coordinator->undo();
+            settle();
+            EXPECT_EQ(names(), QStringList({ "title", "subtitle", "caption" }));
+            EXPECT_EQ(shownSelected().size(), 1);
+            break;
+        }
+        const QStringList before = names();
+        const QStringList selected = shownSelected();
+        ASSERT_EQ(selected.size(), 1);
+        ASSERT_EQ(view->controller().selectedTextBlockID().has_value(), true);
+        pressDelete();
+        QStringList expected = before;
+        expected.removeOne(selected.front());
+        EXPECT_EQ(names(), expected) << "the next Delete removes the row shown selected";
+    }
+}

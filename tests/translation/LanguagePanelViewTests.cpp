@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
@@ -265,6 +266,85 @@ TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionIn
 
 // A loading document adds its artboards in batches, each of which refreshes the list:
 // a row repaints only when what it paints itself, the selection, changes.
+// After rows go, by a deletion or by the undo that brings them back, the selection is
+// the row drawn selected, and the next Delete acts on that row alone.
+TEST_F(LanguageListViewTest, AfterRowsAreDeletedOrBroughtBackTheNextDeleteActsOnTheRowShownSelected)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, Qt::KeyboardModifiers>> clicks;
+        QStringList left;
+        std::optional<QString> active;
+    } cases[] = {
+        { "the source layer active",
+            { { "source", Qt::NoModifier }, { "fr", Qt::ControlModifier }, { "de", Qt::ControlModifier } }, { "ja" },
+            std::nullopt },
+        { "a deleted language active", { { "fr", Qt::NoModifier }, { "de", Qt::ControlModifier } }, { "ja" },
+            std::nullopt },
+        { "a range from the source row", { { "source", Qt::NoModifier }, { "fr", Qt::ShiftModifier } }, { "ja" },
+            std::nullopt },
+        { "one language, another kept", { { "ja", Qt::NoModifier }, { "de", Qt::NoModifier } }, { "fr", "ja" },
+            std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        viewModel->setArtboards({});
+        LanguageLayerWrites(*languages).setActiveLanguage(std::nullopt);
+        const auto home = addBase();
+        for (const char *code : { "fr", "de", "ja" })
+            addVariant(home, code);
+        auto list = makeList();
+        for (const auto &[row, modifiers] : c.clicks)
+            clickPanelRow(child(*list, QStringLiteral("languageList.row.") + QLatin1String(row)), modifiers);
+        const auto pressDelete = [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(list.get(), &press);
+            scheduler->runPending();
+            QApplication::processEvents();
+            return press.isAccepted();
+        };
+        // The one row that looks selected, by its fill against the others'.
+        const auto shownSelected = [&] {
+            QMap<QRgb, QStringList> byFill;
+            for (auto *row : list->findChildren<QWidget *>(QRegularExpression("^languageList\\.row\\."))) {
+                if (!row->isVisibleTo(list.get()))
+                    continue;
+                const QImage picture = row->grab().toImage();
+                byFill[picture.pixel(picture.width() / 2, 2 * int(picture.devicePixelRatio()))].append(
+                    row->objectName().mid(QStringLiteral("languageList.row.").size()));
+            }
+            for (const auto &names : byFill) {
+                if (names.size() == 1 && byFill.size() == 2)
+                    return names.front();
+            }
+            return QStringLiteral("none alone");
+        };
+
+        EXPECT_TRUE(pressDelete());
+        EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), c.left);
+        EXPECT_EQ(languages->activeLanguage(), c.active);
+        EXPECT_EQ(list->model().selection(), (LanguageLayerListModel::Selection { c.active }));
+        EXPECT_EQ(shownSelected(), "source");
+        EXPECT_FALSE(pressDelete()) << "only the source row is selected: the key passes on";
+        EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), c.left);
+
+        // The undo brings the rows back; the selection stays on the row drawn selected.
+        undo->undo();
+        scheduler->runPending();
+        QApplication::processEvents();
+        EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "de", "fr", "ja" }));
+        EXPECT_EQ(shownSelected(), list->model().selection().cbegin()->value_or(QStringLiteral("source")));
+        EXPECT_EQ(list->model().selection().size(), 1);
+
+        // The next row chosen is the one the next Delete removes.
+        clickPanelRow(child(*list, "languageList.row.ja"));
+        EXPECT_EQ(shownSelected(), "ja");
+        EXPECT_TRUE(pressDelete());
+        EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "de", "fr" }));
+        EXPECT_EQ(shownSelected(), "source");
+    }
+}
+
 TEST_F(LanguageListViewTest, ARowRepaintsForItsSelectionNotForEveryRefresh)
 {
     const auto home = addBase();

@@ -5,7 +5,9 @@
 #include "canvas/ui/SourceScreenshotApplyAllButton.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
+#include "inspector/devices/ui/DevicePoseGrid.h"
 #include "inspector/devices/ui/DevicePoseThumbnail.h"
+#include "inspector/devices/ui/DevicePoseTile.h"
 #include "inspector/devices/ui/VXDeviceFinishControl.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
@@ -22,7 +24,6 @@
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
 #include "ui/ChooserFolders.h"
-#include "ui/ElidedPushButton.h"
 #include "ui/MeasuredLabel.h"
 #include "ui/RichTip.h"
 #include "ui/RichTipContent.h"
@@ -38,7 +39,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -161,6 +162,31 @@ protected:
 
 private:
     std::function<void(const QList<int> &rows)> m_onDelete;
+};
+
+// The hinge's degrees field. A click on a pose, or a menu opened to choose one, takes the
+// focus here where it would not on the Mac, so an angle typed up to then still counts as
+// being typed.
+class HingeAngleField final : public QLineEdit
+{
+public:
+    // Typed and neither committed nor refreshed since, with the focus here or lost to a click or menu.
+    [[nodiscard]] bool isTyping() const { return isModified() && (hasFocus() || m_lostToPointer); }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_lostToPointer = false;
+        QLineEdit::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_lostToPointer = event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason;
+        QLineEdit::focusOutEvent(event);
+    }
+
+private:
+    bool m_lostToPointer = false;
 };
 
 // The number fields of the Devices tab are wider than the image and shape rows' own.
@@ -814,22 +840,16 @@ QWidget *VXInspectorDevices::makePosePresets()
     auto *column = static_cast<QVBoxLayout *>(box->layout());
     const auto device = m_controller.selectedModel();
     const auto presets = VXDevicePoseCatalog::presets(device->assetName());
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    const int columns = presets.size() == 6 ? 3 : 2;
+    QList<QWidget *> tiles;
     std::vector<std::pair<QPushButton *, QString>> buttons;
     const Float2 plane = device->effectiveOverlayConfig().size;
     const float screenAspect = plane.y > 0 ? plane.x / plane.y : 0;
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     for (size_t i = 0; i < presets.size(); ++i) {
         const QString id = presets[i].id();
-        auto *button = new ElidedPushButton(VXDevicePosePreset::title(presets[i].kind));
-        const QSize picture(60, 60);
-        button->setIcon(QIcon(QPixmap::fromImage(
-            DevicePoseThumbnail::render(presets[i], screenAspect, picture, dark, false, devicePixelRatioF()))));
-        button->setIconSize(picture);
+        auto *button = new DevicePoseTile(VXDevicePosePreset::title(presets[i].kind),
+            DevicePoseThumbnail::render(presets[i], screenAspect, QSize(60, 60), dark, false, devicePixelRatioF()));
         button->setObjectName(QStringLiteral("inspector.devicePose.") + id);
-        button->setCheckable(true);
         button->setToolTip(VXDevicePosePreset::helpText(presets[i].kind));
         button->setAccessibleName(VXDevicePosePreset::title(presets[i].kind));
         connect(button, &QPushButton::clicked, this, [this, id] {
@@ -838,10 +858,12 @@ QWidget *VXInspectorDevices::makePosePresets()
             if (board && model)
                 DevicePoseOperations(*m_viewModel).applyPosePreset(id, { board->id(), model->id() }, m_undo);
         });
-        grid->addWidget(button, int(i) / columns, int(i) % columns);
+        tiles.append(button);
         buttons.emplace_back(button, id);
     }
-    column->addLayout(grid);
+    auto *grid = new DevicePoseGrid(tiles);
+    grid->setObjectName(QStringLiteral("inspector.devicePose.grid"));
+    column->addWidget(grid);
     const bool folds = !presets.empty() && presets.front().family == VXDevicePoseCatalog::Family::duo;
     auto *help = new QLabel(folds ? tr("Apply a rotation and fold angle. Keeps size and placement.")
                                   : tr("Change the device's orientation. Keeps size and placement."));
@@ -876,7 +898,7 @@ QWidget *VXInspectorDevices::makeHinge()
     auto *line = new QHBoxLayout;
     line->addWidget(new MeasuredLabel(tr("Hinge angle")));
     line->addStretch(1);
-    auto *field = new QLineEdit;
+    auto *field = new HingeAngleField;
     field->setObjectName(QStringLiteral("inspector.hingeAngle"));
     field->setPlaceholderText(tr("Degrees"));
     field->setFixedWidth(60);
@@ -900,17 +922,30 @@ QWidget *VXInspectorDevices::makeHinge()
     column->addLayout(ends);
     DuoHingeController *hinge = m_hinge.get();
     const auto show = [hinge, field, slider] {
-        const double angle = hinge->displayedAngle();
-        field->setText(QLocale().toString(angle, 'f', 0));
+        field->setText(hinge->displayedText());
         if (!slider->isSliderDown()) {
             const QSignalBlocker quiet(slider);
-            slider->setValue(int(std::lround(angle * 10)));
+            slider->setValue(int(std::lround(hinge->displayedAngle() * 10)));
         }
     };
     show();
     m_refreshers.push_back(show);
-    connect(field, &QLineEdit::returnPressed, this, [hinge, field] { hinge->commitTyped(field->text()); });
-    connect(reset, &QPushButton::clicked, this, [hinge] { hinge->reset(); });
+    // Text that does not parse, or that changes nothing, still goes back to the angle.
+    const auto commit = [hinge, field, show] {
+        hinge->commitTyped(field->text());
+        show();
+        field->clearFocus();
+    };
+    connect(field, &QLineEdit::returnPressed, this, commit);
+    hinge->setCommitTyping([field, commit] {
+        if (field->isTyping())
+            commit();
+    });
+    connect(reset, &QPushButton::clicked, this, [hinge, field, show] {
+        field->clearFocus();
+        hinge->reset();
+        show();
+    });
     connect(slider, &QSlider::sliderPressed, this, [hinge] { hinge->beginDrag(); });
     connect(slider, &QSlider::sliderReleased, this, [hinge] { hinge->endDrag(); });
     connect(slider, &QSlider::valueChanged, this, [hinge](int value) { hinge->setAngle(value / 10.0); });

@@ -32,23 +32,15 @@ ColorSelectorWithHex::ColorSelectorWithHex(Entry entry, bool supportsOpacity, co
         m_write(color);
         refresh();
     });
-    if (m_entry == Entry::whenFinished) {
-        m_field->setFixedWidth(92);
-        connect(m_field, &QLineEdit::editingFinished, this, &ColorSelectorWithHex::commitFinished);
-    } else {
-        m_field->setMaximumWidth(92);
-        m_field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        m_field->installEventFilter(this);
-        connect(m_field, &QLineEdit::textEdited, this,
-            [this](const QString &text) { setValid(Color::fromHex(text.trimmed()).has_value()); });
-        connect(m_field, &QLineEdit::returnPressed, this, &ColorSelectorWithHex::commit);
-    }
+    m_field->setMaximumWidth(92);
+    m_field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textEdited, this,
+        [this](const QString &text) { setValid(Color::fromHex(text.trimmed()).has_value()); });
+    connect(m_field, &QLineEdit::returnPressed, this, &ColorSelectorWithHex::commit);
     row->addWidget(m_picker);
     row->addWidget(m_field);
-    if (m_entry == Entry::whenFinished)
-        refresh();
-    else
-        syncFromColor();
+    syncFromColor();
 }
 
 QString ColorSelectorWithHex::placeholderFor(const Color &color, bool supportsOpacity)
@@ -66,12 +58,8 @@ void ColorSelectorWithHex::refresh()
 {
     const Color color = m_read();
     m_picker->setColor(color);
-    if (m_entry == Entry::whenFinished) {
-        if (!m_field->hasFocus() || !m_field->isModified())
-            m_field->setText(color.hexString(m_supportsOpacity).value_or(QString()));
-        return;
-    }
-    m_field->setPlaceholderText(placeholderFor(color, m_supportsOpacity));
+    const bool alpha = m_entry == Entry::checked && m_supportsOpacity;
+    m_field->setPlaceholderText(placeholderFor(color, alpha));
     if (!m_field->hasFocus())
         syncFromColor();
 }
@@ -80,8 +68,9 @@ void ColorSelectorWithHex::syncFromColor()
 {
     const Color color = m_read();
     m_picker->setColor(color);
-    m_field->setPlaceholderText(placeholderFor(color, m_supportsOpacity));
-    const QString text = shownText(color, m_supportsOpacity);
+    const bool alpha = m_entry == Entry::checked && m_supportsOpacity;
+    m_field->setPlaceholderText(placeholderFor(color, alpha));
+    const QString text = shownText(color, alpha);
     if (m_field->text() != text)
         m_field->setText(text);
     setValid(true);
@@ -98,25 +87,16 @@ void ColorSelectorWithHex::setValid(bool valid)
 void ColorSelectorWithHex::commit()
 {
     // The typed alpha is kept as typed, also where opacity is not offered.
-    const auto parsed = Color::fromHex(m_field->text().trimmed());
+    const QString typed = m_field->text();
+    auto parsed = Color::fromHex(typed.trimmed());
     setValid(parsed.has_value());
-    if (parsed)
-        m_write(*parsed);
-    m_picker->setColor(m_read());
-}
-
-void ColorSelectorWithHex::commitFinished()
-{
-    if (!m_field->isModified())
+    if (!parsed)
         return;
-    m_field->setModified(false);
-    if (auto parsed = Color::fromHex(m_field->text().trimmed())) {
-        if (!m_supportsOpacity)
-            parsed->a = 1;
-        if (!(*parsed == m_read()))
-            m_write(*parsed);
-    }
-    refresh();
+    // Six digits with or without their hash sign, counted as typed, leave the opacity alone.
+    if (m_entry == Entry::keepingOpacity && m_supportsOpacity && typed.size() <= 7)
+        parsed->a *= m_read().a;
+    m_write(*parsed);
+    m_picker->setColor(m_read());
 }
 
 bool ColorSelectorWithHex::eventFilter(QObject *watched, QEvent *event)
@@ -134,6 +114,5 @@ bool ColorSelectorWithHex::eventFilter(QObject *watched, QEvent *event)
 void ColorSelectorWithHex::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_entry == Entry::checked)
-        syncFromColor();
+    syncFromColor();
 }

@@ -18,12 +18,12 @@ public:
     enum class Entry {
         // The field shows the colour while it has no focus; typed text is checked on every
         // keystroke (red while it does not parse) and written, alpha included, on Return or
-        // when the field is left. A rejected text changes nothing. Fixed-pitch, at most 92 px.
+        // when the field is left. A rejected text changes nothing and stays, in red.
+        // Fixed-pitch, at most 92 px.
         checked,
-        // The field shows the colour unless the user types; an edited text that parses is
-        // written when editing finishes, opaque where opacity is not offered and only if it
-        // changes the colour, and the field shows the colour again. 92 px in the normal font.
-        whenFinished,
+        // As checked, but the field shows the colour without its alpha, and where opacity is
+        // edited a code of at most seven characters keeps the colour's opacity.
+        keepingOpacity,
     };
 
     // The checked entry, in the field named "inspector.colorHex".
@@ -51,7 +51,6 @@ private:
     void syncFromColor();
     void setValid(bool valid);
     void commit();
-    void commitFinished();
 
     Entry m_entry;
     bool m_supportsOpacity;

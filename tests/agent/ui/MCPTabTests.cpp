@@ -6,10 +6,13 @@
 #include "platform/UserDefaults.h"
 #include "tests/agent/server/AgentSocketClient.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,8 +95,6 @@ TEST_F(MCPTabTest, SectionsFollowTheServerAndItsClients)
     ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 2; }));
     EXPECT_EQ(status(), "Connected, 2 clients active");
     EXPECT_TRUE(shown("mcp.section.clients"));
-    tab.resize(520, 900);
-    tab.grab().save(QDir::currentPath() + "/agent-settings-pane.png");
 
     second.close();
     ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 1; }));
@@ -103,6 +104,39 @@ TEST_F(MCPTabTest, SectionsFollowTheServerAndItsClients)
     EXPECT_EQ(status(), "Disabled");
     EXPECT_FALSE(shown("mcp.section.clients"));
     EXPECT_FALSE(shown("mcp.section.setup"));
+}
+
+// The pane as the settings window shows it, on a page that scrolls: each client row's
+// lines keep the height of their text, descenders included. The picture is kept for review.
+TEST_F(MCPTabTest, ClientRowsKeepTheirLinesWholeInTheScrollingPage)
+{
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *pane
+        = new MCPTab(service, MCPTab::Desktop { [](QWidget *) { return std::optional<QString>(); }, {} }, scheduler);
+    scroll.setWidget(pane);
+    scroll.resize(520, 700);
+    scroll.show();
+    QApplication::processEvents();
+    pane->findChild<QCheckBox *>(QStringLiteral("mcp.enableServer"))->click();
+    AgentSocketClient first(home.filePath("group/mcp.sock"));
+    AgentSocketClient second(home.filePath("group/mcp.sock"));
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 2; }));
+    QApplication::processEvents();
+    auto *clients = pane->findChild<QWidget *>(QStringLiteral("mcp.section.clients"));
+    ASSERT_TRUE(clients && clients->isVisible());
+    int lines = 0;
+    for (const QLabel *label : clients->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        ++lines;
+        EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height()) << label->text().toStdString();
+    }
+    EXPECT_EQ(lines, 2 + 2 * 4) << "the header, the footer and four lines a client";
+    scroll.verticalScrollBar()->setValue(clients->y() - 20);
+    QApplication::processEvents();
+    scroll.grab().save(QDir::currentPath() + "/agent-settings-pane.png");
 }
 
 TEST_F(MCPTabTest, AgentLaunchIsAllowedUntilTurnedOff)

@@ -14,6 +14,7 @@
 #include "canvas/operations/LoadingOperations.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
+#include "canvas/ui/VXArtboardChooser.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
@@ -28,6 +29,7 @@
 #include "translation/ui/LanguageLayerList.h"
 #include "ui/GMPopover.h"
 #include "ui/GMTooltip.h"
+#include "ui/InkButtonStyle.h"
 #include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
 #include "ui/ThemedPaletteColor.h"
@@ -455,6 +457,44 @@ TEST_F(VXStudioViewTest, APanelWithholdsTheDocumentFromTheMenusAndClosesWithTheS
     EXPECT_FALSE(shown("studio.localizationPanel"));
     EXPECT_TRUE(studio->focus().viewModel);
     EXPECT_EQ(studio->focus().undo, coordinator) << "the document's edits go through the window's coordinator";
+}
+
+// In the panel, as outside it, the Add Artboard page's orientation picker fills the chosen
+// segment with the ink: the panel's card styles itself alone, not the controls on it.
+TEST_F(VXStudioViewTest, TheChooserPanelsOrientationPickerShowsItsChoice)
+{
+    studio->openArtboardChooser();
+    scheduler->advance(Clock::fromSeconds(1));
+    auto *chooser = find<VXArtboardChooser>(QString());
+    ASSERT_TRUE(chooser);
+    chooser->openFamily(QStringLiteral("iphone"));
+    scheduler->advance(Clock::fromSeconds(1));
+    QApplication::processEvents();
+    auto *portrait = find<QPushButton>(QStringLiteral("studio.artboardChooser.orientation.portrait"));
+    auto *landscape = find<QPushButton>(QStringLiteral("studio.artboardChooser.orientation.landscape"));
+    ASSERT_TRUE(portrait && landscape);
+    const auto inkShare = [](QWidget *control) {
+        const QImage image = control->grab().toImage();
+        const QColor ink = InkButtonStyle::inkColor(InkButtonStyle::isDark(control->palette()));
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                inked += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
+                        + std::abs(c.blue() - ink.blue())
+                    < 24;
+            }
+        }
+        return double(inked) / std::max(1, image.width() * image.height());
+    };
+    for (QPushButton *chosen : { landscape, portrait }) {
+        chosen->click();
+        QApplication::processEvents();
+        QPushButton *other = chosen == portrait ? landscape : portrait;
+        EXPECT_TRUE(chosen->isChecked());
+        EXPECT_GT(inkShare(chosen), 0.4) << chosen->objectName().toStdString();
+        EXPECT_LT(inkShare(other), 0.05) << other->objectName().toStdString();
+    }
 }
 
 // The Add Localization panel the toolbar opens is tall enough to choose from: its list shows
