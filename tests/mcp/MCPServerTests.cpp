@@ -4,6 +4,7 @@
 #include "platform/mcp/MCPServer.h"
 #include "platform/mcp/MCPToolResult.h"
 #include "tests/mcp/McpTestSupport.h"
+#include "tests/support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -438,8 +439,14 @@ TEST(MCPServerInMemory, AnswersLinesDeliveredWithoutADescriptor)
     const auto transport = std::make_shared<MCPMemoryTransport>();
     ASSERT_FALSE(server->start(transport));
     transport->deliver(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    // Long enough to be parsed on a worker: its answer comes through the event loop.
     transport->deliver(nestedPing(2, 150'000));
-    const auto sent = transport->takeSent();
+    std::vector<std::string> sent;
+    ASSERT_TRUE(TestSupport::spinUntil([&] {
+        for (std::string &message : transport->takeSent())
+            sent.push_back(std::move(message));
+        return sent.size() >= 2;
+    }));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(json::parse(sent[0]), (json { { "jsonrpc", "2.0" }, { "id", 1 }, { "result", json::object() } }));
     EXPECT_EQ(json::parse(sent[1])["error"]["code"], -32700);
