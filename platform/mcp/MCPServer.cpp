@@ -137,9 +137,11 @@ std::optional<MCPTransportError> MCPServer::start(std::shared_ptr<MCPTransport> 
             self->handleLine(line);
     };
     receiver.oversized = [weak] {
-        if (auto self = weak.lock())
-            self->send(
-                MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error: message too long" }));
+        // In turn with the lines before it, which may still be parsing.
+        if (auto self = weak.lock()) {
+            self->m_unread.emplace_back(std::nullopt);
+            self->readLines();
+        }
     };
     receiver.finished = [weak](std::optional<MCPTransportError> error) {
         if (auto self = weak.lock())
@@ -192,17 +194,21 @@ void MCPServer::handleLine(const std::string &line)
 void MCPServer::readLines()
 {
     while (!m_parsingOnWorker && !m_unread.empty()) {
-        std::string line = std::move(m_unread.front());
+        std::optional<std::string> line = std::move(m_unread.front());
         m_unread.pop_front();
+        if (!line) {
+            send(MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error: message too long" }));
+            continue;
+        }
         // The dispatcher lives on this thread: the answer comes back here.
         QObject *const here = QAbstractEventDispatcher::instance();
-        if (line.size() <= BoundedJson::mainThreadBytes || !here) {
-            handleParsed(MCPProtocol::parse(line));
+        if (line->size() <= BoundedJson::mainThreadBytes || !here) {
+            handleParsed(MCPProtocol::parse(*line));
             continue;
         }
         m_parsingOnWorker = true;
         const std::weak_ptr<MCPServer> weak = weak_from_this();
-        BoundedJson::parseOnWorker(std::move(line), MCPProtocol::maxNestingDepth)
+        BoundedJson::parseOnWorker(std::move(*line), MCPProtocol::maxNestingDepth)
             .then(here, [weak](const std::shared_ptr<BoundedJson::Result> &result) {
                 const auto self = weak.lock();
                 if (!self)

@@ -110,7 +110,8 @@ private:
     FinishedHandler m_finishedHandler;
 
     std::shared_ptr<MCPTransport> m_transport;
-    std::deque<std::string> m_unread;
+    // Lines not yet taken, in order; none stands for a line that was too long.
+    std::deque<std::optional<std::string>> m_unread;
     bool m_parsingOnWorker = false;
     std::map<std::string, CancellationToken> m_inFlight; // by serialized request id
     nlohmann::json m_clientInfo = nlohmann::json::object();

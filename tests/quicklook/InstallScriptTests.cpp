@@ -383,28 +383,47 @@ TEST(InstallScript, TheLocalShareFolderInAnySpellingIsOneFolder)
 // left in the old one, so one --uninstall leaves nothing anywhere.
 TEST(InstallScript, AReinstallIntoAnotherDataHomeTakesBackTheFirstOnesFiles)
 {
-    QTemporaryDir root;
-    const QString home = root.filePath(QStringLiteral("Ann Lee"));
-    ASSERT_TRUE(QDir().mkpath(home));
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("first data")));
-    ScriptRun run = runScript({}, environment);
-    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("first data/applications/glimmet.desktop"))));
+    // The data homes of the two installs below the temporary folder; none is ~/.local/share.
+    const std::pair<std::optional<QString>, std::optional<QString>> rows[] = {
+        { QStringLiteral("first data"), QStringLiteral("second data") },
+        { std::nullopt, QStringLiteral("second data") },
+        { QStringLiteral("first data"), std::nullopt },
+    };
+    for (const auto &[first, second] : rows) {
+        SCOPED_TRACE(first.value_or("~/.local/share").toStdString() + " then "
+            + second.value_or("~/.local/share").toStdString());
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("Ann Lee"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        const auto dataFolder = [&](const std::optional<QString> &dataHome) {
+            return dataHome ? root.filePath(*dataHome) : home + "/.local/share";
+        };
+        const auto install = [&](const std::optional<QString> &dataHome, const QStringList &arguments = {}) {
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("HOME"), home);
+            // Empty is ignored, as the desktop ignores it.
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome ? dataFolder(dataHome) : QString());
+            return runScript(arguments, environment);
+        };
+        ScriptRun run = install(first);
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(dataFolder(first) + "/applications/glimmet.desktop"));
 
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("second data")));
-    run = runScript({}, environment);
-    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("first data"))));
-    EXPECT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("second data/applications/glimmet.desktop"))));
+        run = install(second);
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dataFolder(first) + "/applications/glimmet.desktop"));
+        EXPECT_FALSE(QFileInfo::exists(dataFolder(first) + "/mime/packages/glimmet-document.xml"));
+        EXPECT_TRUE(QFileInfo::exists(dataFolder(second) + "/applications/glimmet.desktop"));
+        EXPECT_TRUE(QFileInfo(home + "/.local/bin/glimmet").isExecutable());
 
-    run = runScript({ "--uninstall" }, environment);
-    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QSet<QString> left = filesUnder(root.path());
-    EXPECT_TRUE(left.isEmpty()) << QStringList(left.cbegin(), left.cend()).join(' ').toStdString();
-    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        QStringList { QStringLiteral("Ann Lee") });
+        run = install(second, { "--uninstall" });
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const QSet<QString> left = filesUnder(root.path());
+        EXPECT_TRUE(left.isEmpty()) << QStringList(left.cbegin(), left.cend()).join(' ').toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { QStringLiteral("Ann Lee") });
+        EXPECT_TRUE(QDir(home).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
 }
 
 // Every character the Desktop Entry rules reserve inside a quoted Exec argument, and the
