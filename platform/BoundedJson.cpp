@@ -4,6 +4,7 @@
 
 #include <QPromise>
 #include <QThreadPool>
+#include <algorithm>
 #include <vector>
 
 namespace BoundedJson {
@@ -99,8 +100,8 @@ private:
 
     std::size_t m_maxDepth;
     std::size_t m_values = 0;
-    // The containers being filled, outermost first; members of an array never move once
-    // their array is closed to them, since only the innermost open container grows.
+    // The containers being filled, outermost first. The pointers stay valid: only the
+    // innermost one grows, and none of what it already holds is open.
     std::vector<json *> m_open;
     json *m_member = nullptr;
 };

@@ -66,7 +66,7 @@ nlohmann::json roleMessages(const QString &systemPrompt, const QString &userProm
 }
 
 // Whether a key can be told from words: a placeholder that a local server is given ("test",
-// "none", "lm-studio") or a plain word is no secret, and a translation may well hold it.
+// "none", "ollama") or a plain word is no secret, and a translation may well hold it.
 bool identifiesItself(const QString &key)
 {
     static constexpr qsizetype shortest = 8;
