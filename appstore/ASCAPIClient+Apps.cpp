@@ -69,7 +69,7 @@ QCoro::Task<ASCAPIClient::VersionItem> ASCAPIClient::createVersion(
         const ASCHttpResponse response = co_await sending;
         if (response.status < 200 || response.status > 299)
             throw checkResponse(response, response.body, url);
-        const auto document = ASCJson::parse(response.body);
+        const auto document = ASCJson::parse(response);
         const auto &data = ASCJson::requiredObject(document, "data");
         const auto &attributes = ASCJson::requiredObject(data, "attributes");
         co_return VersionItem { ASCJson::requiredString(data, "id"),
@@ -97,7 +97,7 @@ QCoro::Task<QStringList> ASCAPIClient::latestBuildBundles(
     const ASCHttpResponse response = co_await reading;
     if (response.status < 200 || response.status > 299)
         throw checkResponse(response, response.body, url);
-    const auto document = ASCJson::parse(response.body);
+    const auto document = ASCJson::parse(response);
     (void)ASCJson::object(document, "builds");
     QStringList bundles;
     if (const auto *included = ASCJson::optionalArray(document, "included")) {
@@ -123,7 +123,7 @@ QCoro::Task<std::optional<QUrl>> ASCAPIClient::fetchAppIconToken(
     const ASCHttpResponse response = co_await reading;
     if (response.status < 200 || response.status > 299)
         throw checkResponse(response, response.body, url);
-    const auto document = ASCJson::parse(response.body);
+    const auto document = ASCJson::parse(response);
     const auto &data = ASCJson::requiredArray(document, "data");
     std::optional<QString> templateURL;
     for (const auto &build : data) {

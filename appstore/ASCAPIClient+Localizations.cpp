@@ -10,9 +10,9 @@ struct AscLocalizationEntry {
     QString locale;
 };
 
-std::vector<AscLocalizationEntry> ascDecodeLocalizations(const QByteArray &body)
+std::vector<AscLocalizationEntry> ascDecodeLocalizations(const ASCHttpResponse &response)
 {
-    const auto document = ASCJson::parse(body);
+    const auto document = ASCJson::parse(response);
     std::vector<AscLocalizationEntry> entries;
     for (const auto &element : ASCJson::requiredArray(document, "data")) {
         (void)ASCJson::object(element, "localization");
@@ -49,7 +49,7 @@ QCoro::Task<QString> ASCAPIClient::ensureVersionLocalization(
     const ASCHttpResponse listed = co_await listing;
     if (listed.status < 200 || listed.status > 299)
         throw checkResponse(listed, listed.body, listURL);
-    if (const auto found = ascFindLocalization(ascDecodeLocalizations(listed.body), locale))
+    if (const auto found = ascFindLocalization(ascDecodeLocalizations(listed), locale))
         co_return *found;
 
     const QUrl createURL = apiURL(QStringLiteral("/v1/appStoreVersionLocalizations"));
@@ -64,7 +64,7 @@ QCoro::Task<QString> ASCAPIClient::ensureVersionLocalization(
         throw checkResponse(created, created.body, createURL);
     std::optional<QString> id;
     try {
-        const auto document = ASCJson::parse(created.body);
+        const auto document = ASCJson::parse(created);
         id = ASCJson::requiredString(ASCJson::requiredObject(document, "data"), "id");
     } catch (const ASCDecodingError &) {
         id.reset();
@@ -76,7 +76,7 @@ QCoro::Task<QString> ASCAPIClient::ensureVersionLocalization(
     const ASCHttpResponse again = co_await relisting;
     if (again.status < 200 || again.status > 299)
         throw checkResponse(again, again.body, listURL);
-    if (const auto found = ascFindLocalization(ascDecodeLocalizations(again.body), locale))
+    if (const auto found = ascFindLocalization(ascDecodeLocalizations(again), locale))
         co_return *found;
     throw ASCAPIError::invalidResponse();
 }
@@ -129,7 +129,7 @@ QCoro::Task<bool> ASCAPIClient::localizationShows(
         const ASCHttpResponse response = co_await reading;
         if (response.status < 200 || response.status > 299)
             co_return false;
-        const auto document = ASCJson::parse(response.body);
+        const auto document = ASCJson::parse(response);
         const auto &shown = ASCJson::requiredObject(ASCJson::requiredObject(document, "data"), "attributes");
         for (const auto &[key, value] : attributes.items()) {
             const auto found = shown.find(key);
@@ -184,7 +184,7 @@ QCoro::Task<QString> ASCAPIClient::appIDForVersion(QString versionID, QString jw
     const ASCHttpResponse response = co_await reading;
     if (response.status < 200 || response.status > 299)
         throw checkResponse(response, response.body, url);
-    const auto document = ASCJson::parse(response.body);
+    const auto document = ASCJson::parse(response);
     co_return ASCJson::requiredString(ASCJson::requiredObject(document, "data"), "id");
 }
 
@@ -196,7 +196,7 @@ QCoro::Task<QString> ASCAPIClient::appInfoID(QString appID, QString jwt, Cancell
     const ASCHttpResponse response = co_await reading;
     if (response.status < 200 || response.status > 299)
         throw checkResponse(response, response.body, url);
-    const auto document = ASCJson::parse(response.body);
+    const auto document = ASCJson::parse(response);
     QStringList ids;
     for (const auto &element : ASCJson::requiredArray(document, "data"))
         ids.append(ASCJson::requiredString(ASCJson::object(element, "appInfo"), "id"));
@@ -214,7 +214,7 @@ QCoro::Task<QStringList> ASCAPIClient::appInfoLocales(QString appInfoID, QString
     const ASCHttpResponse response = co_await reading;
     if (response.status < 200 || response.status > 299)
         throw checkResponse(response, response.body, url);
-    const auto document = ASCJson::parse(response.body);
+    const auto document = ASCJson::parse(response);
     QStringList locales;
     for (const auto &element : ASCJson::requiredArray(document, "data"))
         locales.append(ASCJson::requiredString(

@@ -12,7 +12,7 @@ QCoro::Task<bool> ASCAPIClient::hasWatchScreenshotSets(
     if (listed.status < 200 || listed.status > 299)
         throw checkResponse(listed, listed.body, listURL);
     QStringList ids;
-    const auto document = ASCJson::parse(listed.body);
+    const auto document = ASCJson::parse(listed);
     for (const auto &element : ASCJson::requiredArray(document, "data")) {
         (void)ASCJson::object(element, "localization");
         (void)ASCJson::requiredString(ASCJson::requiredObject(element, "attributes"), "locale");
@@ -30,7 +30,7 @@ QCoro::Task<bool> ASCAPIClient::hasWatchScreenshotSets(
         const ASCHttpResponse response = co_await reading;
         if (response.status < 200 || response.status > 299)
             throw checkResponse(response, response.body, url);
-        const auto sets = ASCJson::parse(response.body);
+        const auto sets = ASCJson::parse(response);
         bool any = false;
         for (const auto &set : ASCJson::requiredArray(sets, "data")) {
             (void)ASCJson::requiredString(ASCJson::object(set, "set"), "id");

@@ -116,7 +116,7 @@ QCoro::Task<std::vector<nlohmann::json>> ASCAPIClient::fetchAllPageElements(
         token.throwIfCancelled();
         if (response.status < 200 || response.status > 299)
             throw checkResponse(response, response.body, *next);
-        ASCJson::Json page = ASCJson::parse(response.body);
+        ASCJson::Json page = ASCJson::parse(response);
         (void)ASCJson::requiredArray(page, "data");
         for (auto &element : page["data"])
             elements.push_back(std::move(element));

@@ -4,14 +4,17 @@
 #include "appstore/ASCEndpoint.h"
 #include "platform/EchoedSecrets.h"
 #include "platform/TcpNoDelay.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/gui/ReplySizeLimit.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 
@@ -265,10 +268,30 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
         // or in JSON escapes, must not carry it there. An error answer loses any other
         // bearer credential it names too.
         const QByteArray credentials = request.header("Authorization").value_or(QByteArray());
-        const QByteArray token = credentials.mid(credentials.indexOf(' ') + 1).trimmed();
-        response.body = EchoedSecrets::maskedEverywhere(reply->readAll(), { token });
-        if (response.status < 200 || response.status > 299)
-            response.body = EchoedSecrets::masked(response.body, { token });
+        const QByteArray secret = credentials.mid(credentials.indexOf(' ') + 1).trimmed();
+        const bool succeeded = response.status >= 200 && response.status <= 299;
+        QByteArray body = reply->readAll();
+        if (std::size_t(body.size()) <= BoundedJson::mainThreadBytes) {
+            response.body = EchoedSecrets::maskedEverywhere(body, { secret });
+        } else {
+            // Masking and parsing a large body take longer than a frame: on a worker, so that
+            // the window and the agents are answered meanwhile.
+            auto reading = QtConcurrent::run(handedOver([body = std::move(body), secret, succeeded] {
+                ASCHttpResponse read;
+                read.body = EchoedSecrets::maskedEverywhere(body, { secret });
+                if (succeeded)
+                    read.readAhead = std::make_shared<BoundedJson::Result>(
+                        BoundedJson::parse(std::string_view(read.body.constData(), std::size_t(read.body.size()))));
+                return read;
+            }));
+            ASCHttpResponse read = co_await reading;
+            if (token.isCancelled())
+                throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
+            response.body = std::move(read.body);
+            response.readAhead = std::move(read.readAhead);
+        }
+        if (!succeeded)
+            response.body = EchoedSecrets::masked(response.body, { secret });
         co_return response;
     }
     throw ASCTransportError(

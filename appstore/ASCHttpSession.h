@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BoundedJson.h"
 #include "platform/CancellationToken.h"
 #include "platform/gui/SessionNetwork.h"
 
@@ -33,6 +34,9 @@ struct ASCHttpResponse {
     int status = 0;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // A large successful body's JSON, read on a worker as it came; the first ASCJson::parse of
+    // the response takes it, a later one reads the body again.
+    std::shared_ptr<BoundedJson::Result> readAhead;
 
     [[nodiscard]] std::optional<QByteArray> header(const QByteArray &name) const;
 };

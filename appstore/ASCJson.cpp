@@ -1,5 +1,6 @@
 #include "appstore/ASCJson.h"
 
+#include "appstore/ASCHttpSession.h"
 #include "platform/BoundedJson.h"
 
 #include <cmath>
@@ -14,17 +15,34 @@ namespace {
     throw ASCDecodingError(std::string(problem) + ": " + what);
 }
 
+Json taken(BoundedJson::Result parsed)
+{
+    using Failure = BoundedJson::Result::Failure;
+    if (parsed.failure == Failure::tooDeep)
+        throw ASCDecodingError(
+            "The data nests more than " + std::to_string(BoundedJson::replyDepthLimit) + " levels deep.");
+    if (parsed.failure == Failure::tooMany)
+        throw ASCDecodingError("The data holds more than " + std::to_string(BoundedJson::valueLimit) + " values.");
+    if (!parsed.value)
+        throw ASCDecodingError("The data is not valid JSON.");
+    return std::move(*parsed.value);
+}
+
 } // namespace
 
 Json parse(const QByteArray &body)
 {
-    auto parsed = BoundedJson::parse(std::string_view(body.constData(), std::size_t(body.size())));
-    if (parsed.failure == BoundedJson::Result::Failure::tooDeep)
-        throw ASCDecodingError(
-            "The data nests more than " + std::to_string(BoundedJson::replyDepthLimit) + " levels deep.");
-    if (!parsed.value)
-        throw ASCDecodingError("The data is not valid JSON.");
-    return std::move(*parsed.value);
+    return taken(BoundedJson::parse(std::string_view(body.constData(), std::size_t(body.size()))));
+}
+
+Json parse(const ASCHttpResponse &response)
+{
+    BoundedJson::Result *const ahead = response.readAhead.get();
+    if (!ahead || (!ahead->value && ahead->failure == BoundedJson::Result::Failure::none))
+        return parse(response.body);
+    if (ahead->failure != BoundedJson::Result::Failure::none)
+        return taken(*ahead);
+    return taken(std::exchange(*ahead, BoundedJson::Result {}));
 }
 
 const Json &required(const Json &object, const char *key)

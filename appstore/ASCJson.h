@@ -18,6 +18,8 @@ public:
     }
 };
 
+struct ASCHttpResponse;
+
 // Strict reading of App Store Connect bodies: absent and null optional members read as
 // absent; everything else must have its listed type.
 namespace ASCJson {
@@ -25,6 +27,8 @@ namespace ASCJson {
 using Json = nlohmann::json;
 
 [[nodiscard]] Json parse(const QByteArray &body);
+// The response's body, taken from what was read ahead of it when there is that.
+[[nodiscard]] Json parse(const ASCHttpResponse &response);
 [[nodiscard]] const Json &required(const Json &object, const char *key);
 // Absent or null: none.
 [[nodiscard]] const Json *optional(const Json &object, const char *key);

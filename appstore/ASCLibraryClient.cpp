@@ -242,7 +242,7 @@ QCoro::Task<Json> ASCLibraryClient::requestJSON(
     }
     if (answer.body.isEmpty())
         co_return Json::object();
-    Json parsed = ASCJson::parse(answer.body);
+    Json parsed = ASCJson::parse(answer.response);
     if (!parsed.is_object())
         throw ASCAPIError::invalidResponse();
     co_return parsed;

@@ -3,10 +3,12 @@
 #include "canvas/export/SchedulerSleep.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "model/core/LanguageRegistry.h"
+#include "platform/BoundedJson.h"
 #include "platform/EchoedSecrets.h"
 #include "platform/Retrying.h"
 #include "platform/Scheduler.h"
 #include "platform/TaskOutcome.h"
+#include "platform/ThreadHandOff.h"
 #include "translation/CloudEndpoints.h"
 #include "translation/TranslationProviderError.h"
 
@@ -101,15 +103,61 @@ nlohmann::json roleMessages(const QString &systemPrompt, const QString &userProm
         { { "role", "user" }, { "content", utf8(userPrompt) } } });
 }
 
+// Whether a key can be told from words: a placeholder that a local server is given ("test",
+// "none", "ollama") or a plain word is no secret, and a translation may well hold it.
+bool identifiesItself(const QString &key)
+{
+    static constexpr qsizetype shortest = 8;
+    static constexpr qsizetype longestWord = 24;
+    if (key.size() < shortest)
+        return false;
+    const bool word = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.isLetter(); });
+    return !word || key.size() >= longestWord;
+}
+
+// Whether `text` holds `key` as a token of its own, not as part of a longer word.
+bool holdsAsToken(const QString &text, const QString &key)
+{
+    for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+        const qsizetype end = at + key.size();
+        const bool joinedBefore = at > 0 && text.at(at - 1).isLetterOrNumber() && key.front().isLetterOrNumber();
+        const bool joinedAfter = end < text.size() && text.at(end).isLetterOrNumber() && key.back().isLetterOrNumber();
+        if (!joinedBefore && !joinedAfter)
+            return true;
+    }
+    return false;
+}
+
 // A "translation" that holds the key the request carried is the request echoed back, not a
 // translation: it would put the key into the variant's text, the agent's view and the file.
 QStringList refusingEchoedKey(QStringList outputs, const std::optional<QString> &apiKey)
 {
     const QString key = apiKey.value_or(QString()).trimmed();
-    if (!key.isEmpty()
-        && std::any_of(outputs.cbegin(), outputs.cend(), [&](const QString &output) { return output.contains(key); }))
+    if (identifiesItself(key) && std::any_of(outputs.cbegin(), outputs.cend(), [&](const QString &output) {
+            return holdsAsToken(output, key);
+        }))
         throw TranslationProviderError::invalidResponse();
     return outputs;
+}
+
+using ReplyReader = QStringList (*)(const QByteArray &body, const Labels &labels, int expectedCount);
+
+// The translations in a reply. A large one is read on a worker, since parsing it takes longer
+// than a frame and the window and the agents must be answered meanwhile.
+QCoro::Task<QStringList> readReply(
+    ReplyReader read, QByteArray body, Labels labels, int expectedCount, std::optional<QString> apiKey)
+{
+    if (std::size_t(body.size()) <= BoundedJson::mainThreadBytes)
+        co_return refusingEchoedKey(read(body, labels, expectedCount), apiKey);
+    auto reading = QtConcurrent::run(handedOver([read, body, labels, expectedCount]() -> TaskOutcome<QStringList> {
+        try {
+            return { read(body, labels, expectedCount), nullptr };
+        } catch (...) {
+            return { std::nullopt, std::current_exception() };
+        }
+    }));
+    TaskOutcome<QStringList> outcome = co_await reading;
+    co_return refusingEchoedKey(outcome.take(), apiKey);
 }
 
 // Stores the configuration without its temperature, for this call and every later one.
@@ -382,8 +430,8 @@ QCoro::Task<QStringList> translateWithChatCompletions(QUrl endpoint, std::option
     };
     auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
     const CloudHttpReply reply = co_await sending;
-    co_return refusingEchoedKey(
-        TranslationOutputs::readChatCompletionsReply(reply.body, labels, expectedCount), apiKey);
+    auto reading = readReply(&TranslationOutputs::readChatCompletionsReply, reply.body, labels, expectedCount, apiKey);
+    co_return co_await reading;
 }
 
 QCoro::Task<QStringList> responses(QUrl endpoint, std::optional<QString> apiKey, QUrl baseURL, CloudModelConfig &config,
@@ -401,7 +449,8 @@ QCoro::Task<QStringList> responses(QUrl endpoint, std::optional<QString> apiKey,
     };
     auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
     const CloudHttpReply reply = co_await sending;
-    co_return refusingEchoedKey(TranslationOutputs::readResponsesReply(reply.body, labels, expectedCount), apiKey);
+    auto reading = readReply(&TranslationOutputs::readResponsesReply, reply.body, labels, expectedCount, apiKey);
+    co_return co_await reading;
 }
 
 QCoro::Task<QStringList> messages(QUrl baseURL, std::optional<QString> apiKey, CloudModelConfig &config,
@@ -415,7 +464,8 @@ QCoro::Task<QStringList> messages(QUrl baseURL, std::optional<QString> apiKey, C
     };
     auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
     const CloudHttpReply reply = co_await sending;
-    co_return refusingEchoedKey(TranslationOutputs::readMessagesReply(reply.body, labels, expectedCount), apiKey);
+    auto reading = readReply(&TranslationOutputs::readMessagesReply, reply.body, labels, expectedCount, apiKey);
+    co_return co_await reading;
 }
 
 // --- The call ---

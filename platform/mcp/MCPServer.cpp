@@ -1,9 +1,11 @@
 #include "platform/mcp/MCPServer.h"
 
+#include "platform/BoundedJson.h"
 #include "platform/mcp/MCPProtocol.h"
 #include "platform/mcp/MCPTool.h"
 #include "platform/mcp/MCPToolResult.h"
 
+#include <QAbstractEventDispatcher>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -135,9 +137,11 @@ std::optional<MCPTransportError> MCPServer::start(std::shared_ptr<MCPTransport> 
             self->handleLine(line);
     };
     receiver.oversized = [weak] {
-        if (auto self = weak.lock())
-            self->send(
-                MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error: message too long" }));
+        // In turn with the lines before it, which may still be parsing.
+        if (auto self = weak.lock()) {
+            self->m_unread.emplace_back(std::nullopt);
+            self->readLines();
+        }
     };
     receiver.finished = [weak](std::optional<MCPTransportError> error) {
         if (auto self = weak.lock())
@@ -183,7 +187,45 @@ void MCPServer::log(const std::string &line) const
 
 void MCPServer::handleLine(const std::string &line)
 {
-    const auto parsed = MCPProtocol::parse(line);
+    m_unread.push_back(line);
+    readLines();
+}
+
+void MCPServer::readLines()
+{
+    while (!m_parsingOnWorker && !m_unread.empty()) {
+        std::optional<std::string> line = std::move(m_unread.front());
+        m_unread.pop_front();
+        if (!line) {
+            send(MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error: message too long" }));
+            continue;
+        }
+        // The dispatcher lives on this thread: the answer comes back here.
+        QObject *const here = QAbstractEventDispatcher::instance();
+        if (line->size() <= BoundedJson::mainThreadBytes || !here) {
+            handleParsed(MCPProtocol::parse(*line));
+            continue;
+        }
+        m_parsingOnWorker = true;
+        const std::weak_ptr<MCPServer> weak = weak_from_this();
+        BoundedJson::parseOnWorker(std::move(*line), MCPProtocol::maxNestingDepth)
+            .then(here, [weak](const std::shared_ptr<BoundedJson::Result> &result) {
+                const auto self = weak.lock();
+                if (!self)
+                    return;
+                self->m_parsingOnWorker = false;
+                if (self->m_finished) {
+                    self->m_unread.clear();
+                    return;
+                }
+                self->handleParsed(result->value);
+                self->readLines();
+            });
+    }
+}
+
+void MCPServer::handleParsed(const std::optional<json> &parsed)
+{
     if (!parsed) {
         send(MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error" }));
         return;

@@ -3,6 +3,7 @@
 #include "platform/mcp/MCPReply.h"
 #include "platform/mcp/MCPTransport.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,12 +71,16 @@ public:
     [[nodiscard]] const std::string &protocolVersion() const { return m_protocolVersion; }
 
     // One incoming line, as the transport delivers it: its answers go out through the
-    // transport. Needs no socket: any transport will do, also one kept in memory.
+    // transport. Needs no socket: any transport will do, also one kept in memory. A line
+    // too long to parse within a frame is parsed on a worker, where the thread has an event
+    // loop; the lines after it wait, so that messages are still taken in order.
     void handleLine(const std::string &line);
 
 private:
     // Where the answers to one incoming message go: the transport, or a batch's array.
     using Answer = std::function<void(nlohmann::json answer)>;
+    void readLines();
+    void handleParsed(const std::optional<nlohmann::json> &parsed);
     void handleBatch(const nlohmann::json &messages, const Answer &answer);
     void handleMessage(const nlohmann::json &message, const Answer &answer);
     void handleRequest(
@@ -105,6 +110,9 @@ private:
     FinishedHandler m_finishedHandler;
 
     std::shared_ptr<MCPTransport> m_transport;
+    // Lines not yet taken, in order; none stands for a line that was too long.
+    std::deque<std::optional<std::string>> m_unread;
+    bool m_parsingOnWorker = false;
     std::map<std::string, CancellationToken> m_inFlight; // by serialized request id
     nlohmann::json m_clientInfo = nlohmann::json::object();
     std::string m_protocolVersion;

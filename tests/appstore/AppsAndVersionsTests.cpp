@@ -1,4 +1,6 @@
 #include "FakeConnectFixture.h"
+#include "platform/gui/ReplySizeLimit.h"
+#include "tests/support/ManyObjects.h"
 
 namespace {
 
@@ -31,6 +33,27 @@ TEST_F(FakeConnectTest, AppsComeInServerOrderAcrossPages)
             R"({"data":[{"id":"1","attributes":{"bundleId":"b","name":"n"}},)"
             R"({"id":"2","attributes":{"bundleId":"b"}}]})" } });
     EXPECT_THROW(finished(client.listApps(jwt(), token)), ASCDecodingError);
+}
+
+// A reply costs its size to read, not the square of its objects; the largest reply the size
+// cap lets through, all empty objects, is refused for their number instead of being built.
+TEST_F(FakeConnectTest, AReplyOfManyObjectsIsReadInTimeItsSize)
+{
+    const QByteArray app = R"({"data":[{"id":"1","attributes":{"bundleId":"b","name":"n"}}],"included":)";
+    for (const std::size_t count : TestSupport::manyObjectCounts) {
+        fake.fault("GET", "/v1/apps",
+            { Fake::Reply { 200, app + "[" + QByteArray::fromStdString(TestSupport::emptyObjects(count)) + "]}" } });
+        const double start = TestSupport::processorSeconds();
+        const auto apps = finished(client.listApps(jwt(), token));
+        const double seconds = TestSupport::processorSeconds() - start;
+        ASSERT_EQ(apps.size(), 1u) << count;
+        EXPECT_EQ(apps[0], (ASCAPIClient::AppItem { "1", "b", "n" })) << count;
+        EXPECT_LT(seconds, TestSupport::manyObjectsSeconds) << count;
+    }
+    const std::size_t largest = std::size_t(ReplySizeLimit::jsonReplyBytes) - std::size_t(app.size()) - 1;
+    fake.fault("GET", "/v1/apps",
+        { Fake::Reply { 200, app + QByteArray::fromStdString(TestSupport::arrayOfEmptyObjects(largest)) + "}" } });
+    EXPECT_EQ(failure(client.listApps(jwt(), token)), "The data holds more than 1000000 values.");
 }
 
 TEST_F(FakeConnectTest, VersionsAreAskedForAndKeptOnTheirPlatform)

@@ -48,7 +48,7 @@ TEST(ClientErrors, TextsFollowTheStatusAndTheErrorDocument)
     };
     for (const Row &row : rows) {
         const ASCAPIError error = ASCAPIClient::checkResponse(
-            { row.status, {}, row.body }, row.body, QUrl("https://api.example/v1/apps?limit=1"));
+            { row.status, {}, row.body, {} }, row.body, QUrl("https://api.example/v1/apps?limit=1"));
         EXPECT_EQ(error.kind(), ASCAPIError::Kind::http);
         EXPECT_EQ(error.status(), row.status);
         EXPECT_EQ(error.errorDescription(), row.description) << row.body.constData();
@@ -65,7 +65,7 @@ TEST(ClientErrors, TextsFollowTheStatusAndTheErrorDocument)
 TEST(ClientRetries, WaitsComeFromRetryAfterOrTheBackoffRange)
 {
     const auto withHeader = [](const QByteArray &value) {
-        return ASCHttpResponse { 503, { { "Retry-After", value } }, {} };
+        return ASCHttpResponse { 503, { { "Retry-After", value } }, {}, {} };
     };
     struct Row {
         QByteArray header;
@@ -78,7 +78,7 @@ TEST(ClientRetries, WaitsComeFromRetryAfterOrTheBackoffRange)
         EXPECT_EQ(ASCAPIClient::retryAfterSeconds(&response), row.seconds) << row.header.constData();
     }
     EXPECT_EQ(ASCAPIClient::retryAfterSeconds(nullptr), std::nullopt);
-    const ASCHttpResponse none { 503, {}, {} };
+    const ASCHttpResponse none { 503, {}, {}, {} };
     EXPECT_EQ(ASCAPIClient::retryAfterSeconds(&none), std::nullopt);
 
     EXPECT_EQ(ASCAPIClient::retryDelayNanoseconds(0, 30), 8'000'000'000ull);

@@ -4,6 +4,8 @@
 #include "platform/mcp/MCPServer.h"
 #include "platform/mcp/MCPToolResult.h"
 #include "tests/mcp/McpTestSupport.h"
+#include "tests/support/ManyObjects.h"
+#include "tests/support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +432,26 @@ TEST_F(MCPServerTest, ADeepMessageInABatchMakesTheWholeLineAParseError)
     EXPECT_FALSE(finished);
 }
 
+// An agent's line costs its size to read, not the square of its objects, and the lines after
+// it wait for it; the longest line the framer takes, all empty objects, is refused for their
+// number instead of being built.
+TEST_F(MCPServerTest, ALineOfManyObjectsIsReadInTimeItsSize)
+{
+    for (const std::size_t count : TestSupport::manyObjectCounts) {
+        const double start = TestSupport::processorSeconds();
+        const auto answers = answersTo(R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"padding":[)"
+            + TestSupport::emptyObjects(count) + "]}}");
+        const double seconds = TestSupport::processorSeconds() - start;
+        ASSERT_EQ(answers.size(), 1u) << count;
+        EXPECT_EQ(answers[0], (json { { "jsonrpc", "2.0" }, { "id", 1 }, { "result", json::object() } })) << count;
+        EXPECT_LT(seconds, TestSupport::manyObjectsSeconds) << count;
+    }
+    const auto largest = answersTo(TestSupport::arrayOfEmptyObjects(MCPLineFramer::defaultMaxLineBytes));
+    ASSERT_EQ(largest.size(), 1u);
+    EXPECT_EQ(largest[0]["error"]["code"], -32700) << largest[0].dump();
+    EXPECT_FALSE(finished);
+}
+
 // The line handler needs no socket: a transport in memory carries lines both ways.
 TEST(MCPServerInMemory, AnswersLinesDeliveredWithoutADescriptor)
 {
@@ -438,8 +460,16 @@ TEST(MCPServerInMemory, AnswersLinesDeliveredWithoutADescriptor)
     const auto transport = std::make_shared<MCPMemoryTransport>();
     ASSERT_FALSE(server->start(transport));
     transport->deliver(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    // Long enough to be parsed on a worker: its answer comes through the event loop, and
+    // delivering it does not wait for the parse.
     transport->deliver(nestedPing(2, 150'000));
-    const auto sent = transport->takeSent();
+    std::vector<std::string> sent = transport->takeSent();
+    EXPECT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(TestSupport::spinUntil([&] {
+        for (std::string &message : transport->takeSent())
+            sent.push_back(std::move(message));
+        return sent.size() >= 2;
+    }));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(json::parse(sent[0]), (json { { "jsonrpc", "2.0" }, { "id", 1 }, { "result", json::object() } }));
     EXPECT_EQ(json::parse(sent[1])["error"]["code"], -32700);

@@ -13,6 +13,15 @@ std::string nested(int levels)
     return std::string(std::size_t(levels), '[') + "1" + std::string(std::size_t(levels), ']');
 }
 
+// `count` zeros, comma-separated.
+std::string numbers(std::size_t count)
+{
+    std::string text(count * 2 - 1, ',');
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        text[i] = '0';
+    return text;
+}
+
 TEST(BoundedJson, RefusesNestingPastTheLimitWhileParsing)
 {
     struct Row {
@@ -29,6 +38,11 @@ TEST(BoundedJson, RefusesNestingPastTheLimitWhileParsing)
         { "{\"data\":[" + nested(300'000) + "]}", Failure::tooDeep },
         // Unclosed: the parse ends without building the depth either.
         { std::string(300'000, '['), Failure::tooDeep },
+        // Every value counts, containers too: the outer array and valueLimit - 1 numbers fit.
+        { "[" + numbers(BoundedJson::valueLimit - 1) + "]", Failure::none },
+        { "[" + numbers(BoundedJson::valueLimit) + "]", Failure::tooMany },
+        // Refused at the count, before the end shows it unclosed.
+        { "[" + numbers(BoundedJson::valueLimit * 2), Failure::tooMany },
         { "{\"data\":[", Failure::notJson },
         { "<html>", Failure::notJson },
         { "", Failure::notJson },
@@ -41,6 +55,11 @@ TEST(BoundedJson, RefusesNestingPastTheLimitWhileParsing)
     const auto parsed = BoundedJson::parse(R"({"data":[{"id":"a"}]})");
     ASSERT_TRUE(parsed.value);
     EXPECT_EQ((*parsed.value)["data"][0]["id"], "a");
+    // Built as the library builds it: every kind of value in place, a repeated name's last value.
+    const std::string mixed
+        = R"([{"a":[1,{"b":null}],"c":{}},"s\u00e9",true,1.5,-3,18446744073709551615,[],{"d":1,"d":2}])";
+    EXPECT_EQ(BoundedJson::parse(mixed).value, nlohmann::json::parse(mixed));
+    EXPECT_EQ(BoundedJson::parseOnWorker(mixed).result()->value, nlohmann::json::parse(mixed));
     EXPECT_EQ(BoundedJson::parse(nested(5), 4).failure, Failure::tooDeep);
     EXPECT_EQ(BoundedJson::parse(nested(4), 4).failure, Failure::none);
 }

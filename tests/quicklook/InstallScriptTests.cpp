@@ -333,6 +333,99 @@ TEST(InstallScript, TheDataFilesGoToTheUsersDataHome)
     EXPECT_FALSE(QFileInfo::exists(dataHome + "/icons"));
 }
 
+// The data home in another spelling of ~/.local/share, or the home reached through a link: one
+// folder by any name, so the install finishes, its entries name the installed programs, and
+// --uninstall takes it all back.
+TEST(InstallScript, TheLocalShareFolderInAnySpellingIsOneFolder)
+{
+    struct Row {
+        const char *name;
+        // The home as HOME names it, and the data home, from the temporary folder.
+        const char *home;
+        const char *dataHome;
+    };
+    const Row rows[] = {
+        { "trailing slash", "Ann Lee", "Ann Lee/.local/share/" },
+        { "dot folder", "Ann Lee", "Ann Lee/.local/./share" },
+        { "doubled slashes", "Ann Lee", "Ann Lee//.local//share" },
+        { "home through a link", "link to Ann", "Ann Lee/.local/share" },
+        { "data home through a link", "Ann Lee", "link to Ann/.local/share" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        const QString real = root.filePath(QStringLiteral("Ann Lee"));
+        ASSERT_TRUE(QDir().mkpath(real));
+        ASSERT_TRUE(QFile::link(real, root.filePath(QStringLiteral("link to Ann"))));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), root.filePath(QString::fromUtf8(row.home)));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + "/" + QString::fromUtf8(row.dataHome));
+
+        const ScriptRun installed = runScript({}, environment);
+        ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+        const QString share = real + "/.local/share";
+        EXPECT_TRUE(QFileInfo::exists(share + "/glimmet/install-manifest.txt"));
+        const QString desktop = readText(share + "/applications/glimmet.desktop");
+        const QStringList exec = execArguments(entryValue(desktop, "Exec"));
+        ASSERT_EQ(exec.size(), 2);
+        EXPECT_EQ(QFileInfo(exec[0]).canonicalFilePath(), QFileInfo(real + "/.local/bin/glimmet").canonicalFilePath());
+        const QString thumbnailer = readText(share + "/thumbnailers/glimmet.thumbnailer");
+        EXPECT_TRUE(QFileInfo(execArguments(entryValue(thumbnailer, "Exec")).value(0)).isExecutable());
+
+        const ScriptRun removed = runScript({ "--uninstall" }, environment);
+        ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+        EXPECT_TRUE(QDir(real).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << QDir(real).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    }
+}
+
+// A second install that puts the data files into another data home takes back what the first
+// left in the old one, so one --uninstall leaves nothing anywhere.
+TEST(InstallScript, AReinstallIntoAnotherDataHomeTakesBackTheFirstOnesFiles)
+{
+    // The data homes of the two installs below the temporary folder; none is ~/.local/share.
+    const std::pair<std::optional<QString>, std::optional<QString>> rows[] = {
+        { QStringLiteral("first data"), QStringLiteral("second data") },
+        { std::nullopt, QStringLiteral("second data") },
+        { QStringLiteral("first data"), std::nullopt },
+    };
+    for (const auto &[first, second] : rows) {
+        SCOPED_TRACE(first.value_or("~/.local/share").toStdString() + " then "
+            + second.value_or("~/.local/share").toStdString());
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("Ann Lee"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        const auto dataFolder = [&](const std::optional<QString> &dataHome) {
+            return dataHome ? root.filePath(*dataHome) : home + "/.local/share";
+        };
+        const auto install = [&](const std::optional<QString> &dataHome, const QStringList &arguments = {}) {
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("HOME"), home);
+            // Empty is ignored, as the desktop ignores it.
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome ? dataFolder(dataHome) : QString());
+            return runScript(arguments, environment);
+        };
+        ScriptRun run = install(first);
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(dataFolder(first) + "/applications/glimmet.desktop"));
+
+        run = install(second);
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dataFolder(first) + "/applications/glimmet.desktop"));
+        EXPECT_FALSE(QFileInfo::exists(dataFolder(first) + "/mime/packages/glimmet-document.xml"));
+        EXPECT_TRUE(QFileInfo::exists(dataFolder(second) + "/applications/glimmet.desktop"));
+        EXPECT_TRUE(QFileInfo(home + "/.local/bin/glimmet").isExecutable());
+
+        run = install(second, { "--uninstall" });
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const QSet<QString> left = filesUnder(root.path());
+        EXPECT_TRUE(left.isEmpty()) << QStringList(left.cbegin(), left.cend()).join(' ').toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { QStringLiteral("Ann Lee") });
+        EXPECT_TRUE(QDir(home).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+}
+
 // Every character the Desktop Entry rules reserve inside a quoted Exec argument, and the
 // ones a shell or a pasted expression would take apart, in the home and the data folder of
 // a per-user install: each entry still runs the installed program, the validator has nothing

@@ -2,6 +2,7 @@
 #include "platform/Scheduler.h"
 #include "platform/gui/ReplySizeLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ManyObjects.h"
 #include "tests/support/QuitWithRequestUnderWay.h"
 #include "translation/CloudEndpoints.h"
 #include "translation/CloudTranslationProvider.h"
@@ -356,6 +357,63 @@ TEST_F(CloudCallTest, AKeyEchoedBackIsNeverATranslationNorShownInAnError)
     server.route("llm.example", "/v1/responses", echo);
     server.route("llm.example", "/v1/chat/completions", echo);
     EXPECT_EQ(failure({ "One" }), "HTTP 401: Incorrect API key provided: \u2022\u2022\u2022\u2022.");
+}
+
+// A placeholder key of a local server, or a plain word, is no secret: a translation holding it
+// arrives. A key that can be told from words is refused where it stands on its own, and
+// never named in the failure.
+TEST_F(CloudCallTest, OnlyAKeyStandingOnItsOwnIsAnEcho)
+{
+    use("http://llm.example/v1");
+    struct Row {
+        const char *key;
+        const char *answer;
+        bool refused;
+    };
+    const Row rows[] = {
+        { "test", "Jetzt kostenlos testen", false },
+        { "test", "test", false },
+        { "lm", "Film", false },
+        { "placeholder", "placeholder", false },
+        { "sk-secret-123", "Jetzt kostenlos testen", false },
+        { "sk-secret-123", "Jetzt sk-secret-123 testen", true },
+        { "sk-secret-123", "\"sk-secret-123\"", true },
+        { "sk-secret-123", "(Bearer sk-secret-123)", true },
+        { "Geheim2024", "Geheim2024", true },
+        { "Geheim2024", "UnserGeheim2024Plan", false },
+        { "Geheim2024", "Geheim20245", false },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " in " + row.answer);
+        settings.keys.insert(config.id, QString::fromUtf8(row.key));
+        const QString answer = QString::fromUtf8(row.answer);
+        server.fallback(Server::translator([answer](const QString &, const QString &) { return answer; }));
+        if (row.refused) {
+            EXPECT_EQ(failure({ "Try it free" }), "Invalid translation response.");
+        } else {
+            EXPECT_EQ(run({ "Try it free" }), QStringList { answer });
+        }
+    }
+}
+
+// A reply costs its size to read, not the square of its objects.
+TEST_F(CloudCallTest, AReplyOfManyObjectsIsReadInTimeItsSize)
+{
+    use("http://llm.example/v1");
+    for (const std::size_t count : TestSupport::manyObjectCounts) {
+        const QByteArray padding
+            = R"({"padding":[)" + QByteArray::fromStdString(TestSupport::emptyObjects(count)) + "],";
+        server.fallback([padding](const Server::Request &request) {
+            Server::Reply reply = german()(request);
+            reply.body = padding + reply.body.mid(1);
+            return reply;
+        });
+        const double start = TestSupport::processorSeconds();
+        const QStringList translated = run({ "One" });
+        const double seconds = TestSupport::processorSeconds() - start;
+        EXPECT_EQ(translated, QStringList { "DE:One" }) << count;
+        EXPECT_LT(seconds, TestSupport::manyObjectsSeconds) << count;
+    }
 }
 
 TEST_F(CloudCallTest, HeaderNamesAndKeysAsStored)

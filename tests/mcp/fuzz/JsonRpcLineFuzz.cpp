@@ -4,6 +4,7 @@
 #include "platform/mcp/MCPServer.h"
 #include "platform/mcp/MCPToolResult.h"
 #include "tests/support/FuzzTarget.h"
+#include "tests/support/SpinUntil.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -56,11 +57,17 @@ GLIMMET_FUZZ_TARGET(JsonRpcLine, "tests/mcp/fuzz/JsonRpcLine")
         return;
     transport->deliver(R"({"jsonrpc":"2.0","id":")" + pingId + R"(","method":"ping"})");
 
+    // A long line is parsed on a worker, and the lines after it wait for it.
     bool pinged = false;
-    for (const std::string &message : transport->takeSent()) {
-        const json answer = json::parse(message, nullptr, false);
-        GLIMMET_FUZZ_CHECK(!answer.is_discarded());
-        pinged = pinged || (answer.is_object() && answer.value("id", json()) == pingId);
-    }
-    GLIMMET_FUZZ_CHECK(pinged || server->isFinished());
+    bool wellFormed = true;
+    const bool answered = TestSupport::spinUntil([&] {
+        for (const std::string &message : transport->takeSent()) {
+            const json answer = json::parse(message, nullptr, false);
+            wellFormed = wellFormed && !answer.is_discarded();
+            pinged = pinged || (answer.is_object() && answer.value("id", json()) == pingId);
+        }
+        return pinged || server->isFinished();
+    });
+    GLIMMET_FUZZ_CHECK(wellFormed);
+    GLIMMET_FUZZ_CHECK(answered);
 }
