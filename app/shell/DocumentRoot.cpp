@@ -12,13 +12,13 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/LanguageLayerOperations.h"
+#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "canvas/writes/VariantWrites.h"
 #include "platform/AppAnalytics.h"
 #include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
@@ -196,7 +196,7 @@ void DocumentRoot::installTranslation()
         m_translationQueue, viewModel, m_document->engine(), m_languageManager, translationEnvironment(), this);
     // What the file holds out of date is sent now, not once each language is shown; a
     // document still loading sends the rest when its last artboards are in.
-    VariantWrites(*viewModel).enqueueEveryOutOfDateTranslation();
+    VariantOperations(*viewModel).enqueueEveryOutOfDateTranslation();
 }
 
 const std::shared_ptr<VXCanvasViewModel> &DocumentRoot::viewModel() const

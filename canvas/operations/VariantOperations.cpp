@@ -6,3 +6,8 @@ void VariantOperations::removeVariants(const QString &languageCode)
 {
     VariantWrites(m_viewModel).removeVariants(languageCode);
 }
+
+void VariantOperations::enqueueEveryOutOfDateTranslation()
+{
+    VariantWrites(m_viewModel).enqueueEveryOutOfDateTranslation();
+}
