@@ -2,6 +2,8 @@
 #include "platform/TaskOutcome.h"
 #include "render/LiveCompositorFilters.h"
 #include "render/RenderLogging.h"
+#include "render/board/RegisteredBoard.h"
+#include "render/core/BoardSpans.h"
 #include "render/core/LiveExportError.h"
 #include "render/core/RenderEngineCore.h"
 #include "render/export/LiveExportFrontEnd.h"
@@ -26,6 +28,22 @@ bool isCancellation(const std::exception_ptr &error)
     } catch (...) {
         return false;
     }
+}
+
+// A run that gave way leaves the boards it had yet to deliver and that nobody else shows
+// out of the engine's queue: the work it gave way to would otherwise be drawn after them.
+void dropUndrawnBoards(
+    RenderEngineCore &engine, const VXLiveExportPipeline::PreparedChunk &prepared, const QSet<QUuid> &delivered)
+{
+    engine.withState([&](RenderEngineState &state) {
+        for (const QUuid &id : prepared.exportIDs) {
+            const auto board = state.registered.value(id);
+            if (delivered.contains(id) || !board || !board->exportOnly)
+                continue;
+            state.dirtyQueue.removeAll(id);
+            board->settlePassesRemaining = 0;
+        }
+    });
 }
 
 } // namespace
@@ -110,12 +128,24 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
                 token.throwIfCancelled();
                 prepared = prepareChunk(boards, chunk.contextBoards, engine, scale);
                 // Each board is handed over as soon as it has settled, while the rest still draw.
-                const auto settling
-                    = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
+                // Background work draws one board at a time, so that what it gives way to finds
+                // no other board of it being drawn.
+                const auto chunkSettling = yields
+                    ? nullptr
+                    : std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
+                const auto settlingFor = [&](const VXArtboard &board) {
+                    if (chunkSettling)
+                        return chunkSettling;
+                    const QList<QUuid> linked = engine->withState([&](RenderEngineState &state) {
+                        return BoardSpans::spanLinkedBoardIDs(state, { board.id() });
+                    });
+                    return std::make_shared<SettlingBoards>(*engine, linked, settleTimeout, token);
+                };
                 for (const auto &board : boards) {
                     token.throwIfCancelled();
                     if (yields && !deliveredIDs.isEmpty() && gate.hasWaiterMoreUrgentThan(options.session.urgency))
                         break;
+                    const auto settling = settlingFor(*board);
                     std::optional<QImage> image;
                     auto composed = captured([&] {
                         return composeOnceSettled(settling, *engine, *board, options.includeBackground,
@@ -134,6 +164,8 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
                 }
             });
             const std::exception_ptr failure = (co_await drawing).failure;
+            if (prepared && !failure && deliveredIDs.size() < boards.size())
+                dropUndrawnBoards(*engine, *prepared, deliveredIDs);
             if (prepared)
                 restoreChunk(*prepared, engine, options.paused, scale);
             endRenderSession(self);
