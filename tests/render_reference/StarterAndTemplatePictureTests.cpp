@@ -11,8 +11,10 @@
 #include "canvas/writes/TemplateWrites.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "model/devices/VXModelInstance.h"
 #include "model/templates/CreativeAssetStarter.h"
 #include "model/templates/GlimmetTemplateLoader.h"
+#include "model/templates/VXArtboardPreset.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "render/overlay/TextBlockFrame.h"
@@ -20,6 +22,7 @@
 #include "tests/support/ReferenceImage.h"
 
 #include <QDir>
+#include <cmath>
 
 extern const char *const glimmetResourcesDir;
 
@@ -414,4 +417,114 @@ TEST_F(ReferencePictures, CatalogTemplatesOnTheSizesTheyClaim)
             { 8, 0.01 }));
     }
     document->close();
+}
+
+// A starter phone moved with Position X stands where the board's camera puts that offset:
+// the inspector shows the stored x with the opposite sign, so a positive value moves it right,
+// by the offset in scene units times the pixels a scene unit spans at the phone's depth. On the
+// 6.9-inch board the camera sees less than 0.09 scene units across, so 0.1 takes the phone off.
+TEST_F(ReferencePictures, AStarterPhoneMovedWithPositionXLandsWhereTheOffsetSays)
+{
+    const auto document = GlimmetDocument::makeNew();
+    const auto preset = ArtboardSizePreset::withID(QStringLiteral("app_store_iphone"));
+    ASSERT_TRUE(preset);
+    const double shownX[] = { 0, 0.01, -0.02, 0.1 };
+    VXLiveExportPipeline::Artboards boards;
+    for (const double x : shownX) {
+        const auto artboard = newScreenshot(*document, *preset);
+        ASSERT_TRUE(artboard);
+        ASSERT_EQ(artboard->models().size(), 1u);
+        VXModelInstance &phone = *artboard->models().front();
+        Float3 offset = phone.positionOffset();
+        ASSERT_EQ(offset.z, 0) << "the expected shift below is taken at the camera's look-at depth";
+        offset.x = float(-x);
+        phone.setPositionOffset(offset);
+        boards.push_back(artboard);
+    }
+    const QList<QImage> devices = exportDevices(boards);
+    ASSERT_EQ(devices.size(), qsizetype(std::size(shownX)));
+    const QRect unmoved = deviceBounds(devices[0]);
+    ASSERT_FALSE(unmoved.isNull());
+    ASSERT_TRUE(devices[0].rect().contains(unmoved)) << "the starter phone stands whole on its board";
+    // The default camera stands 0.3 scene units in front of the board's centre.
+    const double pixelsPerUnit
+        = devices[0].height() / (2 * 0.3 * std::tan(double(boards[0]->perspectiveFOVDeg()) * M_PI / 360));
+    for (size_t i = 1; i < std::size(shownX); ++i) {
+        SCOPED_TRACE("Position X " + std::to_string(shownX[i]));
+        const QRect drawn = deviceBounds(devices[qsizetype(i)]);
+        const QRect expected
+            = unmoved.translated(int(std::lround(shownX[i] * pixelsPerUnit)), 0).intersected(devices[0].rect());
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(drawn.isNull()) << "a phone is drawn where the offset puts none";
+            continue;
+        }
+        ASSERT_FALSE(drawn.isNull()) << "no phone is drawn";
+        // The phone's depth spreads the shift by a few pixels across its body.
+        const int slack = 2 + int(std::abs(shownX[i]) * pixelsPerUnit * 0.03);
+        EXPECT_NEAR(drawn.left(), expected.left(), slack);
+        EXPECT_NEAR(drawn.right(), expected.right(), slack);
+        EXPECT_NEAR(drawn.top(), unmoved.top(), 2);
+        EXPECT_NEAR(drawn.bottom(), unmoved.bottom(), 2);
+    }
+    document->close();
+}
+
+// Aurora's "Side by Side" board, the catalog's "ethereal-duo" and the "Duo Overlap" dressing on
+// every size they claim show both phones whole beside each other across the middle, neither
+// cut by an edge.
+TEST_F(ReferencePictures, BothPhonesOfASideBySideBoardStandOnIt)
+{
+    std::vector<std::shared_ptr<GlimmetDocument>> documents;
+    VXLiveExportPipeline::Artboards boards;
+    std::vector<std::string> names;
+    const QDir templates(QString::fromUtf8(glimmetResourcesDir) + QStringLiteral("/Templates"));
+    documents.push_back(GlimmetDocument::open(templates.filePath(QStringLiteral("Aurora.glimmet"))));
+    for (const auto &artboard : documents.back()->viewModel()->artboards())
+        if (!artboard->variation() && artboard->models().size() == 2) {
+            boards.push_back(artboard);
+            names.push_back("Aurora / " + artboard->name().toStdString());
+        }
+    ASSERT_EQ(boards.size(), 1u) << "Aurora has one board with two phones";
+    const auto listed = listedTemplates();
+    const auto duo = std::find_if(
+        listed.begin(), listed.end(), [](const VXTemplate &t) { return t.id == QLatin1String("ethereal-duo"); });
+    ASSERT_NE(duo, listed.end());
+    documents.push_back(GlimmetDocument::makeNew());
+    for (const QString &size : claimedSizes(*duo)) {
+        boards.push_back(appliedTemplate(*documents.back(), *duo, size));
+        ASSERT_TRUE(boards.back());
+        ASSERT_EQ(boards.back()->models().size(), 2u);
+        names.push_back("ethereal-duo on " + size.toStdString());
+    }
+    const auto overlap = VXArtboardPreset::find(QStringLiteral("VX_Duo_Overlap"));
+    ASSERT_TRUE(overlap && overlap->applicableSizePresets);
+    for (const QString &size : *overlap->applicableSizePresets) {
+        const auto preset = ArtboardSizePreset::withID(size);
+        ASSERT_TRUE(preset) << size.toStdString();
+        boards.push_back(newScreenshot(*documents.back(), *preset));
+        ASSERT_TRUE(boards.back());
+        overlap->apply(boards.back(), nullptr, true, false);
+        ASSERT_EQ(boards.back()->models().size(), 2u);
+        names.push_back("VX_Duo_Overlap on " + size.toStdString());
+    }
+
+    const QList<QImage> devices = exportDevices(boards);
+    ASSERT_EQ(devices.size(), qsizetype(boards.size()));
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(names[size_t(i)]);
+        const QImage &picture = devices[i];
+        const QRect both = deviceBounds(picture);
+        ASSERT_FALSE(both.isNull()) << "no phone is drawn";
+        const int marginX = picture.width() / 50, marginY = picture.height() / 50;
+        EXPECT_TRUE(picture.rect().adjusted(marginX, marginY, -marginX, -marginY).contains(both))
+            << "a phone is cut by the board's edge";
+        EXPECT_NEAR(both.center().x(), picture.width() / 2, picture.width() / 20) << "the pair is off centre";
+        // Each half of the board holds most of one phone.
+        const int half = picture.width() / 2;
+        const QRect left(0, 0, half, picture.height()), right(half, 0, picture.width() - half, picture.height());
+        EXPECT_GT(devicePixelsInside(picture, left), picture.width() * picture.height() / 10);
+        EXPECT_GT(devicePixelsInside(picture, right), picture.width() * picture.height() / 10);
+    }
+    for (const auto &document : documents)
+        document->close();
 }
