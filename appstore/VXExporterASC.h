@@ -247,7 +247,7 @@ public:
         int totalConfirmed = 0;
         // Per text failure, what stopped it when the store did not reject the texts
         // (ascFailureCause); a failure without an entry is a rejection.
-        QList<std::optional<QString>> metadataFailureCauses;
+        QList<std::optional<QString>> metadataFailureCauses = {};
     };
     // Where App Store artwork goes, in this order.
     enum class CreativePlacement { header, searchResults, universal };
