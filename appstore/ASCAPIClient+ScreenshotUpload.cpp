@@ -5,6 +5,7 @@
 #include "appstore/ASCPublishVocabulary.h"
 #include "appstore/ASCScreenshotUpload.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -37,15 +38,27 @@ QString screenshotUploadFailureText(const std::exception_ptr &error)
 
 // A group's failure as its line reads: the display type by the name App Store Connect
 // shows, the step it stopped at, what happened and what to do. The language is the line's own.
+// A group as App Store Connect shows it to people: its display type's name, not its identifier.
+QString shownGroupName(const ASCAPIClient::ASCImage &image, const QString &groupID)
+{
+    const auto preset = ArtboardSizePreset::withID(image.presetID);
+    return preset ? ascScreenshotDisplayTypeName(*preset) : groupID;
+}
+
+// The display size a log line names ("iPhone 6.9″"), as the user picked it.
+QString shownDisplaySize(const ASCAPIClient::ASCImage &image, const QString &groupID)
+{
+    const auto preset = ArtboardSizePreset::withID(image.presetID);
+    return preset ? ascDisplaySizeName(*preset) : groupID;
+}
+
 std::exception_ptr namingTheGroup(const std::exception_ptr &failure, const QString &step,
     const ASCAPIClient::ASCImage &image, const QString &groupID, const CancellationToken &token)
 {
     if (token.isCancelled() || ascIsCancellation(failure))
         return failure;
-    const auto preset = ArtboardSizePreset::withID(image.presetID);
-    const QString display = preset ? ascScreenshotDisplayTypeName(*preset) : groupID;
-    return std::make_exception_ptr(
-        ASCLibraryFailure(ascGroupStoppedText(display, std::nullopt, step, screenshotUploadFailureText(failure))));
+    return std::make_exception_ptr(ASCLibraryFailure(
+        ascGroupStoppedText(shownGroupName(image, groupID), std::nullopt, step, screenshotUploadFailureText(failure))));
 }
 
 // A failure of the reads before any group changes: the step it stopped at and its cause.
@@ -89,7 +102,7 @@ void capToPlacementLimit(ASCScreenshotGroups &groups, const ASCAPIClient::Log &l
             continue;
         members.resize(std::size_t(limit));
         if (log) {
-            log(groupID
+            log(shownDisplaySize(members.front().first, groupID)
                 + QStringLiteral(
                     ": App Store Connect accepts %1 screenshots per display. Uploading the first %1 of %2.")
                       .arg(limit)
@@ -265,9 +278,10 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
             }
             *verified += int(members.size());
             if (log) {
-                log(QStringLiteral("Verified %1 screenshot(s) in %2 for %3.")
+                log(QStringLiteral("Verified %1 %2 screenshot(s) in %3.")
                         .arg(members.size())
-                        .arg(groupID, *locale));
+                        .arg(shownDisplaySize(members.front().first, groupID),
+                            LanguageDisplayName::localizedName(*locale)));
             }
         });
         const std::exception_ptr unplaced = (co_await publishingTheGroup).failure;
@@ -301,11 +315,12 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
             const bool covered = std::any_of(medium->begin(), medium->end(), [](const auto &placement) {
                 return placement.imageID && ascMediumCoverageStates().contains(placement.state);
             });
+            const QString language = LanguageDisplayName::localizedName(*locale);
             log(covered ? QStringLiteral("Required medium iPhone screenshots: confirmed in App Store Connect for %1.")
-                              .arg(*locale)
+                              .arg(language)
                         : QStringLiteral("Required medium iPhone screenshots are still missing for %1. Optional "
                                          "uploads do not satisfy this requirement.")
-                              .arg(*locale));
+                              .arg(language));
         }
     }
     co_return *verified;

@@ -1,5 +1,7 @@
 #include "appstore/ASCAPIError.h"
 
+#include "appstore/ASCHttpSession.h"
+
 namespace {
 
 const QString ascVersionConflictHint = QStringLiteral(
@@ -89,5 +91,32 @@ QString ascErrorDescription(const std::exception_ptr &error)
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Unknown error.");
+    }
+}
+
+std::optional<QString> ascFailureCause(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        if (e.kind() == ASCAPIError::Kind::network)
+            return QStringLiteral("network");
+        if (e.kind() == ASCAPIError::Kind::unauthorized)
+            return QStringLiteral("key refused");
+        if (e.kind() != ASCAPIError::Kind::http && e.kind() != ASCAPIError::Kind::httpStatus)
+            return std::nullopt;
+        if (e.status() == 401 || e.status() == 403)
+            return QStringLiteral("key refused");
+        if (e.status() == 429)
+            return QStringLiteral("throttled");
+        if (e.status() >= 500)
+            return QStringLiteral("server error");
+        return std::nullopt;
+    } catch (const ASCTransportError &e) {
+        if (e.kind() == ASCTransportError::Kind::cancelled)
+            return std::nullopt;
+        return QStringLiteral("network");
+    } catch (...) {
+        return std::nullopt;
     }
 }

@@ -42,3 +42,7 @@ private:
 // The user-facing text of any failure the client passes on: an ASCAPIError's
 // description, a transport or decoding failure's own text, "cancelled".
 [[nodiscard]] QString ascErrorDescription(const std::exception_ptr &error);
+// Why a request failed when App Store Connect did not turn its content down: "key refused"
+// (401, 403), "throttled" (429), "server error" (5xx) or "network" (no answer); none when the
+// store answered and refused what was sent.
+[[nodiscard]] std::optional<QString> ascFailureCause(const std::exception_ptr &error);

@@ -383,8 +383,8 @@ QCoro::Task<> LibraryPublishRun::takeUpInterrupted()
                 + QStringLiteral(" The previous screenshots were restored and verified. Nothing new was published."));
         throw ASCLibraryFailure(text
             + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. Nothing "
-                             "new was published. Recovery record: ")
-            + oldest.fileURL());
+                             "new was published.")
+            + ascRecoveryRecordSentence(oldest));
     }
     say(text + QStringLiteral(" This publish finishes it."));
 }
@@ -543,7 +543,7 @@ void LibraryPublishRun::throwIncompleteTransfer(const std::exception_ptr &incomp
     const QString preserved = QStringLiteral("Existing placements were preserved.");
     const QString description = publisherDescription(incomplete);
     throw ASCLibraryFailure(description + (description.endsWith(preserved) ? QString() : QLatin1Char(' ') + preserved)
-        + QStringLiteral(" Recovery record: ") + m_journal.fileURL());
+        + ascRecoveryRecordSentence(m_journal));
 }
 
 // 7. Nobody changed the group meanwhile.

@@ -105,9 +105,7 @@ bool ASCLibraryRecovery::stillInterrupted(const ASCLibraryRecoveryJournal &journ
 QString ASCLibraryRecovery::description(const ASCLibraryRecoveryJournal &journal, const QString &locale)
 {
     const QString group = journal.displayName.value_or(journal.groupID);
-    // A locale the languages have no name for is shown as App Store Connect gave it.
-    const QString named = LanguageDisplayName::name(locale);
-    const QString language = named == locale.toUpper() ? locale : named;
+    const QString language = LanguageDisplayName::localizedName(locale);
     if (journal.phase == QLatin1String("restoration-needs-attention"))
         return QStringLiteral("Publishing the screenshots for %1 in %2 failed, and the previous screenshots could not "
                               "be put back then.")

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimeZone>
@@ -61,9 +62,8 @@ bool isRegularFile(int fd)
 
 QString ascWithoutRecoveryRecord(const QString &text)
 {
-    // The folder follows the data home, which a test may move.
-    const QRegularExpression sentence(QStringLiteral(" ?Recovery record: %1/[0-9A-F-]{36}\\.json")
-                                          .arg(QRegularExpression::escape(ASCLibraryRecoveryJournal::folder())));
+    const QRegularExpression sentence(
+        QStringLiteral(" ?Recovery record: [0-9A-Fa-f-]{36}\\.json in Recovery Records\\."));
     QString kept = text;
     kept.remove(sentence);
     return kept;
@@ -71,7 +71,9 @@ QString ascWithoutRecoveryRecord(const QString &text)
 
 QString ascRecoveryRecordSentence(const ASCLibraryRecoveryJournal &journal)
 {
-    return QStringLiteral(" Recovery record: ") + journal.fileURL();
+    // The name alone: the Recovery Records command opens the folder, and a failure's
+    // sentence stays short enough to read.
+    return QStringLiteral(" Recovery record: %1 in Recovery Records.").arg(QFileInfo(journal.fileURL()).fileName());
 }
 
 QString ascRecoveryDate(const QDateTime &date)

@@ -45,6 +45,35 @@ QString outcomeNameList(const QStringList &names)
     return QLocale().createSeparatedList(names);
 }
 
+// What stopped the texts: none when App Store Connect rejected every one of them, the
+// shared cause when one cause stopped them all, else an empty word.
+std::optional<QString> metadataStopCause(const QList<std::optional<QString>> &causes)
+{
+    if (std::all_of(causes.begin(), causes.end(), [](const auto &cause) { return !cause; }))
+        return std::nullopt;
+    const auto first = causes.isEmpty() ? std::optional<QString>() : causes.front();
+    const bool shared = std::all_of(causes.begin(), causes.end(), [&](const auto &cause) { return cause == first; });
+    return shared ? *first : QString();
+}
+
+// "Metadata rejected" only for a rejection; otherwise the words that name the cause.
+QString metadataTitle(const std::optional<QString> &cause, const QString &rejected, const QString &notUpdated)
+{
+    if (!cause)
+        return rejected;
+    return cause->isEmpty() ? notUpdated : notUpdated + QStringLiteral(": ") + *cause;
+}
+
+QString metadataFailedNote(const std::optional<QString> &cause, const QStringList &names)
+{
+    const QString list = names.join(QStringLiteral(", "));
+    if (!cause)
+        return QStringLiteral("App Store Connect rejected metadata for %1.").arg(list);
+    if (cause->isEmpty())
+        return QStringLiteral("Metadata was not updated for %1.").arg(list);
+    return QStringLiteral("Metadata was not updated for %1: %2.").arg(list, *cause);
+}
+
 } // namespace
 
 void ASCPublishRun::recordOutcome()
@@ -54,6 +83,7 @@ void ASCPublishRun::recordOutcome()
     const QString version = m_sheet.publishVersionString();
     QStringList failureLines;
     QStringList failedNames;
+    const std::optional<QString> stopCause = metadataStopCause(m_tally.metadataFailureCauses);
     for (const auto &[name, text] : m_tally.metadataFailures) {
         failureLines.append(name + QStringLiteral(": ") + text);
         failedNames.append(name);
@@ -130,7 +160,8 @@ void ASCPublishRun::recordOutcome()
         m_sheet.state().publishOutcome.set(outcome);
         if (m_sheet.includesMetadata() && !m_tally.metadataFailures.isEmpty()) {
             if (succeeded) {
-                outcome.title = QStringLiteral("Uploaded, but metadata was rejected");
+                outcome.title = metadataTitle(stopCause, QStringLiteral("Uploaded, but metadata was rejected"),
+                    QStringLiteral("Uploaded, but metadata was not updated"));
                 outcome.message = QStringLiteral("%1/%2 images uploaded.\n%3\nSee the Status Log for details.")
                                       .arg(m_tally.totalUploaded)
                                       .arg(m_tally.expectedCount)
@@ -140,23 +171,24 @@ void ASCPublishRun::recordOutcome()
             }
             outcome.success = false;
             m_sheet.state().publishOutcome.set(outcome);
-            postFailed(QStringLiteral("App Store Connect rejected metadata for %1.")
-                           .arg(failedNames.join(QStringLiteral(", "))));
+            postFailed(metadataFailedNote(stopCause, failedNames));
         }
         return;
     }
     if (!m_tally.metadataFailures.isEmpty()) {
         if (!m_tally.metadataUpdated.isEmpty()) {
-            m_sheet.state().publishOutcome.set(PublishOutcome { false, QStringLiteral("Some metadata was rejected"),
+            m_sheet.state().publishOutcome.set(PublishOutcome { false,
+                metadataTitle(stopCause, QStringLiteral("Some metadata was rejected"),
+                    QStringLiteral("Some metadata was not updated")),
                 QStringLiteral("Updated metadata for %1.\n%2\nSee the Status Log for details.")
                     .arg(outcomeNameList(m_tally.metadataUpdated), failures),
                 0 });
         } else {
-            m_sheet.state().publishOutcome.set(PublishOutcome { false, QStringLiteral("Metadata rejected"),
+            m_sheet.state().publishOutcome.set(PublishOutcome { false,
+                metadataTitle(stopCause, QStringLiteral("Metadata rejected"), QStringLiteral("Metadata not updated")),
                 failures + QStringLiteral("\nSee the Status Log for details."), 0 });
         }
-        postFailed(
-            QStringLiteral("App Store Connect rejected metadata for %1.").arg(failedNames.join(QStringLiteral(", "))));
+        postFailed(metadataFailedNote(stopCause, failedNames));
         return;
     }
     if (!m_tally.metadataUpdated.isEmpty()) {
@@ -213,7 +245,16 @@ void ASCPublishRun::writeSummary()
         m_sheet.appendStatus(
             QStringLiteral("No new screenshot placements were confirmed. Transferred images may still be in "
                            "Asset Library; review the processing details above before retrying."));
-    } else if (!m_sheet.includesMetadata() || m_tally.metadataUpdated.isEmpty()) {
+    } else if (m_sheet.includesMetadata() && !m_tally.metadataUpdated.isEmpty()) {
+        // The texts went through; the line above says so.
+    } else if (m_sheet.includesMetadata() && !m_tally.metadataFailures.isEmpty()) {
+        const auto cause = metadataStopCause(m_tally.metadataFailureCauses);
+        m_sheet.appendStatus(!cause ? QStringLiteral("Nothing uploaded: App Store Connect rejected the texts.")
+                : cause->isEmpty()  ? QStringLiteral("Nothing uploaded: the texts were not updated.")
+                                    : QStringLiteral("Nothing uploaded: the texts were not updated (%1).").arg(*cause));
+    } else if (m_sheet.includesImages()) {
         m_sheet.appendStatus(QStringLiteral("Nothing uploaded. Adjust Locale or add eligible artboards."));
+    } else {
+        m_sheet.appendStatus(QStringLiteral("Nothing uploaded: the chosen languages have no texts to send."));
     }
 }

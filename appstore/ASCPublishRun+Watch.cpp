@@ -8,6 +8,7 @@
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/metadata/AppStoreMetadataText.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/LanguageRegistry.h"
@@ -101,8 +102,8 @@ QCoro::Task<> ASCPublishRun::publishAppleWatch(QString versionID, AppASCSettings
             seenLocales.insert(*locale);
             Artboards artboards = m_sheet.eligibleArtboards(key, Platform::watchOS);
             if (artboards.empty())
-                throw Watch::Failure(
-                    watchText("Add Apple Watch screenshots for ") + *locale + watchText(" before replacing them."));
+                throw Watch::Failure(watchText("Add Apple Watch screenshots for ")
+                    + LanguageDisplayName::localizedName(*locale) + watchText(" before replacing them."));
             // Every Watch artboard counts, also those past the tenth that never render.
             for (const auto &artboard : artboards) {
                 const auto [width, height] = ascPixelSize(*artboard);

@@ -333,10 +333,12 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         std::rethrow_exception(failure);
     } catch (const ASCAPIError &error) {
         m_tally.metadataFailures.append({ name, reportMetadataFailure(error, name, step) });
+        m_tally.metadataFailureCauses.append(ascFailureCause(failure));
     } catch (...) {
         const QString description = ascErrorDescription(failure);
         m_sheet.appendStatus(name, QStringLiteral("Metadata update failed: ") + description + metadataRetryNote(step));
         m_tally.metadataFailures.append({ name, description });
+        m_tally.metadataFailureCauses.append(ascFailureCause(failure));
     }
     co_return true;
 }

@@ -6,6 +6,7 @@
 #include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "appstore/ASCPublishVocabulary.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "platform/TaskOutcome.h"
@@ -434,7 +435,7 @@ QCoro::Task<> WatchReplacementRun::readEarlierPlacements()
             continue;
         if (std::any_of(record.placements.begin(), record.placements.end(),
                 [&](const Placement &p) { return p.group != m_groupID; }))
-            otherSize.append(record.locale);
+            otherSize.append(LanguageDisplayName::localizedName(record.locale));
     }
     if (!otherSize.isEmpty())
         throw ASCLibraryFailure(QStringLiteral("Apple Watch screenshots in %1 use another size. Include those "
@@ -651,7 +652,10 @@ bool WatchReplacementRun::namesStep() const
 
 QString WatchReplacementRun::stoppedText(const QString &what) const
 {
-    return ascGroupStoppedText(m_displayType, m_stepLanguages, m_step, what);
+    QStringList languages;
+    for (const QString &locale : m_stepLanguages.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        languages.append(LanguageDisplayName::localizedName(locale));
+    return ascGroupStoppedText(m_displayType, languages.join(QStringLiteral(", ")), m_step, what);
 }
 
 QCoro::Task<> WatchReplacementRun::endStoppedBeforeSwap(const std::exception_ptr &failure)
@@ -716,7 +720,7 @@ void WatchReplacementRun::endVerified()
     if (m_log) {
         QStringList locales;
         for (const auto &[locale, count] : m_result.verified)
-            locales.append(locale);
+            locales.append(LanguageDisplayName::localizedName(locale));
         m_log(QStringLiteral("Verified Watch screenshots and order in %1.").arg(locales.join(QStringLiteral(", "))));
     }
 }

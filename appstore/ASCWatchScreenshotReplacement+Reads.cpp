@@ -1,5 +1,6 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "platform/PathSegment.h"
 #include "platform/Retrying.h"
 #include "platform/TaskOutcome.h"
@@ -263,7 +264,7 @@ void ASCWatchScreenshotReplacement::checkOtherLocalesSize(
                 if (!shot.attributes.imageAsset && shot.deliveryState() != QLatin1String("COMPLETE"))
                     throw Failure(watchReadsText("Cannot confirm the Apple Watch screenshot size in %1. Review those "
                                                  "screenshots in App Store Connect and retry.")
-                                      .arg(localization.locale));
+                                      .arg(LanguageDisplayName::localizedName(localization.locale)));
             }
             bool matches = set.displayType == rawValue(size);
             for (const Shot &shot : set.shots) {
@@ -273,7 +274,7 @@ void ASCWatchScreenshotReplacement::checkOtherLocalesSize(
                     matches = false;
             }
             if (!matches) {
-                mismatched.append(localization.locale);
+                mismatched.append(LanguageDisplayName::localizedName(localization.locale));
                 break;
             }
         }

@@ -1,5 +1,6 @@
 #include "appstore/ASCWatchScreenshotReplacement.h"
 
+#include "canvas/export/LanguageDisplayName.h"
 #include "model/core/LanguageRegistry.h"
 
 #include <QCryptographicHash>
@@ -148,7 +149,8 @@ QString Watch::sizeMismatchMessage(const std::vector<std::pair<QString, QSet<Siz
         for (Size size : sizes)
             texts.append(dimensionText(size));
         texts.sort();
-        entries.append(code + QStringLiteral(": ") + texts.join(QStringLiteral(", ")));
+        entries.append(
+            LanguageDisplayName::localizedName(code) + QStringLiteral(": ") + texts.join(QStringLiteral(", ")));
     }
     return QStringLiteral("Use one Apple Watch screenshot size across all selected languages. Selected sizes: ")
         + entries.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -169,7 +171,8 @@ std::pair<Watch::Size, std::vector<Watch::Batch>> Watch::validateSelection(
                 QStringLiteral("Each selected language must map to a different App Store Connect localization."));
         seen.insert(*locale);
         if (files.empty())
-            throw Failure(QStringLiteral("Add Apple Watch screenshots for %1 before replacing them.").arg(*locale));
+            throw Failure(QStringLiteral("Add Apple Watch screenshots for %1 before replacing them.")
+                              .arg(LanguageDisplayName::localizedName(*locale)));
         for (const File &file : files) {
             if (!common)
                 common = file.size;
@@ -214,11 +217,11 @@ QString Watch::Result::summary() const
 {
     QStringList verifiedList;
     for (const auto &[locale, count] : verified)
-        verifiedList.append(locale);
+        verifiedList.append(LanguageDisplayName::localizedName(locale));
     QStringList incomplete;
     for (const QString &locale : cleared) {
         if (!verified.count(locale))
-            incomplete.append(locale);
+            incomplete.append(LanguageDisplayName::localizedName(locale));
     }
     QStringList sentences;
     if (!verifiedList.isEmpty())

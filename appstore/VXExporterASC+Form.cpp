@@ -168,10 +168,10 @@ void VXExporterASC::openRecoveryRecords()
     // Opened even when it cannot be made: the file manager says why.
     QDir().mkpath(folder);
     const QUrl url = QUrl::fromLocalFile(folder);
-    if (d->services.form.openURL)
-        d->services.form.openURL(url);
-    else
-        QDesktopServices::openUrl(url);
+    const bool opened = d->services.form.openURL ? d->services.form.openURL(url) : QDesktopServices::openUrl(url);
+    // Without a file manager the folder is still where the records are; the log says where.
+    if (!opened)
+        appendStatus(QStringLiteral("No file manager opened the Recovery Records folder: %1").arg(folder));
 }
 
 std::optional<QUrl> VXExporterASC::appStoreConnectURL() const
@@ -192,7 +192,7 @@ void VXExporterASC::openAppStoreConnect()
     if (!url)
         return;
     if (d->services.form.openURL)
-        d->services.form.openURL(*url);
+        (void)d->services.form.openURL(*url);
     else
         QDesktopServices::openUrl(*url);
 }
@@ -490,11 +490,7 @@ bool VXExporterASC::showsVersionHint() const
 
 QString VXExporterASC::localeRowTitle(const QString &key)
 {
-    const QString normalized = LanguageRegistry::normalize(key);
-    const QStringList parts = normalized.split(u'-', Qt::SkipEmptyParts);
-    const QString language = parts.isEmpty() ? normalized : parts.front().toLower();
-    const QString suffix = parts.size() >= 2 ? parts.mid(1).join(u'-').toLower() : language;
-    return LanguageDisplayName::name(language) + QStringLiteral(" (") + suffix + u')';
+    return LanguageDisplayName::localizedName(key);
 }
 
 QString VXExporterASC::sourceRowTitle() const
@@ -506,7 +502,7 @@ QString VXExporterASC::localizationMenuTitle() const
 {
     const auto keys = targetLocaleKeys();
     if (keys.size() == 1)
-        return keys.front() ? LanguageDisplayName::name(*keys.front()) : QStringLiteral("Source Only");
+        return keys.front() ? languageDisplayName(*keys.front()) : QStringLiteral("Source Only");
     if (keys.empty())
         return QStringLiteral("None");
     if (keys.size() == documentLanguageKeys().size())

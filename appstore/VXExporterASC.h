@@ -245,6 +245,9 @@ public:
         // The images App Store Connect confirmed during the run, as the upload calls said:
         // what the uploaded-designs counters count.
         int totalConfirmed = 0;
+        // Per text failure, what stopped it when the store did not reject the texts
+        // (ascFailureCause); a failure without an entry is a rejection.
+        QList<std::optional<QString>> metadataFailureCauses = {};
     };
     // Where App Store artwork goes, in this order.
     enum class CreativePlacement { header, searchResults, universal };
@@ -357,7 +360,8 @@ public:
             promptForNewVersion;
         // "Version should be greater than …": true for "Use <suggestion>".
         std::function<bool(const QString &baseline, const QString &suggestion)> confirmSuggestedVersion;
-        std::function<void(const QUrl &url)> openURL;
+        // True when something opened the address.
+        std::function<bool(const QUrl &url)> openURL;
         std::function<void(const QString &text)> copyText;
     };
     static inline const QString appStoreConnectSite = QStringLiteral("https://appstoreconnect.apple.com");

@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/operations/DroppedFileOperations.h"
 #include "canvas/operations/SelectedArtboardOperations.h"
@@ -186,9 +187,7 @@ QString ModifiedCaptureWidgetContentView::languageLabel(const std::optional<QStr
 {
     if (!localization || localization->isEmpty())
         return QStringLiteral("Default");
-    const QLocale language(*localization);
-    const QString name = language.language() == QLocale::C ? QString() : QLocale::languageToString(language.language());
-    return name.isEmpty() ? *localization : name + QStringLiteral(" (") + *localization + QLatin1Char(')');
+    return LanguageDisplayName::localizedName(*localization);
 }
 
 void ModifiedCaptureWidgetContentView::handleCaptureResult(

@@ -1,6 +1,7 @@
 #include "capture/TargetArtboardGroups.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "capture/CaptureNaturalOrder.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -11,15 +12,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
-
-namespace {
-
-QString targetGroupsCapitalized(const QString &text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
-
-} // namespace
 
 std::optional<QString> TargetArtboardGroups::languageName(const QString &code)
 {
@@ -96,17 +88,11 @@ std::vector<TargetArtboardGroups::LocalizationGroup> TargetArtboardGroups::langu
         else
             base.push_back(board);
     }
-    auto codeTitle = [&](const QString &code) {
-        const auto name = languageName(code);
-        const QString shown = manager ? (name ? targetGroupsCapitalized(*name) : code.toUpper()) : name.value_or(code);
-        return shown + QStringLiteral(" (") + code + QLatin1Char(')');
-    };
+    // Each language as the language list names it.
+    auto codeTitle = [](const QString &code) { return LanguageDisplayName::localizedName(code); };
     QString baseTitle = QStringLiteral("Base");
-    if (manager && manager->baseLanguageCode()) {
-        const QString &code = *manager->baseLanguageCode();
-        const auto name = languageName(code);
-        baseTitle = name ? targetGroupsCapitalized(*name) : code.toUpper();
-    }
+    if (manager && manager->baseLanguageCode())
+        baseTitle = LanguageDisplayName::localizedName(*manager->baseLanguageCode());
     std::vector<std::pair<QString, QString>> codes;
     for (const auto &[code, boards] : byCode)
         codes.emplace_back(code, codeTitle(code));

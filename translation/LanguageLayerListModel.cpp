@@ -12,19 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-// The user's locale's name for a language code, through ICU; none when it has none.
-std::optional<QString> localeLanguageName(const QString &language)
-{
-    if (language.isEmpty())
-        return std::nullopt;
-    const QString name = LanguageDisplayName::name(language);
-    if (name.isEmpty() || name == language.toUpper())
-        return std::nullopt;
-    return name;
-}
-} // namespace
-
 LanguageLayerListModel::LanguageLayerListModel(Services services)
     : m_services(std::move(services))
 {
@@ -32,18 +19,14 @@ LanguageLayerListModel::LanguageLayerListModel(Services services)
 
 QString LanguageLayerListModel::displayName(const QString &code)
 {
-    const QStringList chunks = LanguageRegistry::normalize(code).split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    const QString language = (chunks.isEmpty() ? LanguageRegistry::normalize(code) : chunks.front()).toLower();
-    const QString name = localeLanguageName(language).value_or(language.toUpper());
-    const QString suffix = chunks.size() >= 2 ? chunks.mid(1).join(QLatin1Char('-')).toLower() : language;
-    return name + QStringLiteral(" (") + suffix + QLatin1Char(')');
+    return LanguageDisplayName::localizedName(code);
 }
 
 QString LanguageLayerListModel::sourceDisplayName(const std::optional<QString> &baseLanguageCode)
 {
     if (!baseLanguageCode)
         return QStringLiteral("Base");
-    return localeLanguageName(*baseLanguageCode).value_or(baseLanguageCode->toUpper());
+    return LanguageDisplayName::localizedName(*baseLanguageCode);
 }
 
 void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> &codes)

@@ -1,6 +1,7 @@
 #include "translation/LanguageLayerRowModel.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/operations/LanguageLayerOperations.h"
 #include "canvas/operations/TranslationSettingsOperations.h"
 #include "canvas/operations/VariantOperations.h"
@@ -14,7 +15,6 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
-#include "translation/LanguageAddSheetModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,7 +223,7 @@ void LanguageLayerRowModel::requestSourceLanguage(const QString &code, const Ask
     }
     QStringList names;
     for (const QString &language : removed)
-        names.append(LanguageAddSheetModel::displayName(language) + QStringLiteral(" (") + language + QLatin1Char(')'));
+        names.append(LanguageDisplayName::localizedName(language));
     const SourceChangeQuestion question { QStringLiteral("Change Source Language?"),
         QStringLiteral("These localizations are in the new source language and will be deleted: ")
             + names.join(QStringLiteral(", ")) + QLatin1Char('.'),
@@ -305,7 +305,7 @@ void LanguageLayerRowModel::setSourceLanguage(const QString &code)
     applySource(m_services, LanguageRegistry::normalize(source));
     auto queued = retranslateAllVariants();
     if (coordinator)
-        registerSourceStep(m_services, previous, std::move(translations), std::move(queued), false);
+        registerSourceStep(m_services, previous, std::move(translations), std::move(queued), std::nullopt);
 }
 
 void LanguageLayerRowModel::applySource(const Services &services, const std::optional<QString> &code)
@@ -341,7 +341,7 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants(
 }
 
 void LanguageLayerRowModel::registerSourceStep(const Services &services, std::optional<QString> code,
-    TranslationEdits::Translations translations, QueuedWork queued, bool retranslates)
+    TranslationEdits::Translations translations, QueuedWork queued, std::optional<QueuedWork> requeue)
 {
     const auto coordinator = services.viewModel->undoCoordinator();
     if (!coordinator)
@@ -351,21 +351,37 @@ void LanguageLayerRowModel::registerSourceStep(const Services &services, std::op
     const std::weak_ptr<TranslationEnqueuing> weakQueue = services.translationQueue;
     coordinator->registerUndoStep(QStringLiteral("Change Source Language"),
         [weakViewModel, weakManager, weakQueue, code = std::move(code), translations = std::move(translations),
-            queued = std::move(queued), retranslates] {
+            queued = std::move(queued), requeue = std::move(requeue)] {
             const auto viewModel = weakViewModel.lock();
             if (!viewModel)
                 return;
             const Services held { viewModel, weakManager.lock(), weakQueue.lock(), {} };
+            // What the step's requests had not answered yet is what its redo asks for again.
+            QueuedWork unanswered;
             if (held.translationQueue) {
-                for (const auto &work : queued)
+                for (const auto &work : queued) {
+                    if (held.translationQueue->isTranslating(work.baseArtboardID, work.languageCode))
+                        unanswered.push_back(work);
                     held.translationQueue->withdraw(work);
+                }
             }
             const std::optional<QString> other = viewModel->baseLanguageCode();
             auto now = localizationTranslations(*viewModel);
             applySource(held, code);
             TranslationEdits(*viewModel).restore(translations);
-            auto requeued = retranslates ? LanguageLayerRowModel(held).retranslateAllVariants() : QueuedWork {};
-            registerSourceStep(held, other, std::move(now), std::move(requeued), !retranslates);
+            if (!requeue) {
+                registerSourceStep(held, other, std::move(now), {}, std::move(unanswered));
+                return;
+            }
+            QueuedWork requeued;
+            if (held.translationQueue) {
+                for (const auto &work : *requeue) {
+                    if (auto again = held.translationQueue->enqueueArtboardWork(
+                            work.baseArtboardID, work.languageCode, work.textBlockIDs))
+                        requeued.push_back(std::move(*again));
+                }
+            }
+            registerSourceStep(held, other, std::move(now), std::move(requeued), std::nullopt);
         });
 }
 

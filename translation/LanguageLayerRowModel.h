@@ -92,10 +92,10 @@ private:
     // texts the user translated by hand for their current source.
     QueuedWork retranslateAllVariants();
     // The step that sets the source to `code` with the localizations' `translations`, takes
-    // back `queued`, queues the whole document again when `retranslates` (a redo), and
-    // registers its inverse.
+    // back `queued`, and registers its inverse. A redo (`requeue` given) queues again only
+    // the work its undo found unanswered: the answers that came are in `translations`.
     static void registerSourceStep(const Services &services, std::optional<QString> code,
-        TranslationEdits::Translations translations, QueuedWork queued, bool retranslates);
+        TranslationEdits::Translations translations, QueuedWork queued, std::optional<QueuedWork> requeue);
     static void applySource(const Services &services, const std::optional<QString> &code);
 
     Services m_services;

@@ -291,7 +291,7 @@ int StableTranslationWorker::workSize() const
 
 QString StableTranslationWorker::displayName() const
 {
-    return LanguageDisplayName::name(languageCode());
+    return LanguageDisplayName::localizedName(languageCode());
 }
 
 void StableTranslationWorker::onInterrupted()

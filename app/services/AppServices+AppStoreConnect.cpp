@@ -1,5 +1,6 @@
 #include "agent/MCPDesignTools+Services.h"
 #include "app/services/AppServices.h"
+#include "app/welcome/OnboardingController.h"
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCEndpoint.h"
 #include "appstore/ASCLibraryClient.h"
@@ -360,7 +361,8 @@ void AppServices::recoverInterruptedPublishes()
 {
     // Start-up reads the recovery folder on the thread pool, so nothing in it holds the window.
     QtConcurrent::run([] { return !ASCLibraryRecovery::interrupted().empty(); }).then(qApp, [](bool found) {
+        // Asked only once the first-start sheet is behind the user, never over it.
         if (found)
-            offerInterruptedPublishes();
+            OnboardingController::whenPassed(UserDefaults::standard(), offerInterruptedPublishes);
     });
 }

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,13 @@ void closeAllAndQuit()
             return; // a window refused to close: the request was cancelled
     }
     QCoreApplication::quit();
+}
+
+// The work waiting for the user to pass the onboarding, in the order it was asked for.
+std::vector<std::function<void()>> &waitingForOnboarding()
+{
+    static std::vector<std::function<void()>> waiting;
+    return waiting;
 }
 
 } // namespace
@@ -86,6 +95,20 @@ void OnboardingController::continuePressed()
     AppAnalytics::capture(continueEvent);
     m_defaults.setValue(seenVersionKey, currentVersion);
     setPresented(false);
+    auto waiting = std::exchange(waitingForOnboarding(), {});
+    for (auto &work : waiting)
+        m_scheduler->runSoon(std::move(work));
+}
+
+void OnboardingController::whenPassed(UserDefaults &defaults, std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (!OnboardingController(defaults).needsOnboarding()) {
+        work();
+        return;
+    }
+    waitingForOnboarding().push_back(std::move(work));
 }
 
 void OnboardingController::quitPressed()

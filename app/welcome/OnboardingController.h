@@ -53,6 +53,10 @@ public:
     // the event loop, unless one is already open there. `afterwards` runs at once when it
     // is not due, else once the user continued (never after "Quit").
     static void showIfNeeded(QWidget *documentWindow, std::function<void()> afterwards = {});
+    // Runs `work` once the onboarding is behind the user: at once when it is not due, else
+    // on the turn after "Continue" closed it (never after "Quit"). Start-up questions wait
+    // here so that none stands over the first-start sheet.
+    static void whenPassed(UserDefaults &defaults, std::function<void()> work);
 
 private:
     UserDefaults &m_defaults;

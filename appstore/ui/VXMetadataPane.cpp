@@ -162,12 +162,11 @@ bool VXMetadataPane::isManual(const QString &code) const
 QString VXMetadataPane::languageLabel() const
 {
     if (const auto language = activeLanguage()) {
-        const QString normalized = LanguageRegistry::normalize(*language);
-        return LanguageDisplayName::localizedName(normalized, QLocale().name());
+        return LanguageDisplayName::localizedName(*language);
     }
     const auto base
         = m_environment.languageManager ? m_environment.languageManager->baseLanguageCode() : std::optional<QString>();
-    const QString name = base && !base->isEmpty() ? LanguageDisplayName::name(*base) : tr("Base");
+    const QString name = base && !base->isEmpty() ? LanguageDisplayName::localizedName(*base) : tr("Base");
     return name + tr(" · Source");
 }
 

@@ -343,7 +343,8 @@ void ExportSheetModel::chooseFolderForAll()
         return;
     const std::weak_ptr<ExportSheetModel> weak = weak_from_this();
     ExportPanelPresenting::Request request { QStringLiteral("Export All Screenshots"),
-        QStringLiteral("Choose a folder to save all exported screenshots organized by language"),
+        QStringLiteral("Choose a folder to save all exported screenshots: one folder per display size, the language in "
+                       "each file name"),
         QStringLiteral("Choose Folder"), {} };
     m_environment.panels->chooseFolder(request, [weak](const std::optional<QString> &path) {
         // The artboards as they are when the run starts, not when the panel opened.

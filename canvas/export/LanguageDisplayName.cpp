@@ -29,11 +29,16 @@ QString capitalisedWords(const QString &text)
 
 } // namespace
 
-QString name(const QString &code)
+QString currentLocaleName()
 {
     // The C locale's texts are English; ICU has no names under "C".
     const QLocale locale;
-    return name(code, locale.language() == QLocale::C ? QStringLiteral("en") : locale.name());
+    return locale.language() == QLocale::C ? QStringLiteral("en") : locale.name();
+}
+
+QString name(const QString &code)
+{
+    return name(code, currentLocaleName());
 }
 
 QString name(const QString &code, const QString &localeName)
@@ -68,6 +73,11 @@ QString localizedName(const QString &code, const QString &localeName)
     if (found.section(QLatin1Char(' '), 0, 0).compare(language, Qt::CaseInsensitive) == 0)
         return normalized;
     return found;
+}
+
+QString localizedName(const QString &code)
+{
+    return localizedName(code, currentLocaleName());
 }
 
 bool lessByLocalizedName(const QString &a, const QString &b, const QString &localeName)

@@ -15,6 +15,12 @@ namespace LanguageDisplayName {
 // included ("German (Switzerland)"), as the locale writes it; the normalised tag when the
 // locale has no name for it.
 [[nodiscard]] QString localizedName(const QString &code, const QString &localeName);
+// How every view names a language to the user: localizedName() in the current locale, so
+// "pt-BR" reads "Portuguese (Brazil)" and a bare "fr" reads "French". Codes stay in
+// file names, requests and logs meant for support.
+[[nodiscard]] QString localizedName(const QString &code);
+// The locale that localizedName(code) names in: the current one, or English under "C".
+[[nodiscard]] QString currentLocaleName();
 // Orders by those names as people sort them (case ignored, digits by value), then by the
 // codes as given.
 [[nodiscard]] bool lessByLocalizedName(const QString &a, const QString &b, const QString &localeName);

@@ -128,9 +128,9 @@ QList<PreviewSheetState::LanguageEntry> PreviewSheetState::languageEntries(
     codes.sort();
     QList<LanguageEntry> entries;
     if (hasBase)
-        entries.push_back(
-            { std::nullopt, baseLanguageCode ? LanguageDisplayName::name(*baseLanguageCode) : QStringLiteral("Base") });
+        entries.push_back({ std::nullopt,
+            baseLanguageCode ? LanguageDisplayName::localizedName(*baseLanguageCode) : QStringLiteral("Base") });
     for (const QString &code : codes)
-        entries.push_back({ code, QStringLiteral("%1 (%2)").arg(LanguageDisplayName::name(code), code.toLower()) });
+        entries.push_back({ code, LanguageDisplayName::localizedName(code) });
     return entries;
 }

@@ -65,9 +65,9 @@ QString VXPreviewPaneViewModel::groupTitle(const VXArtboard &artboard)
 VXPreviewPaneViewModel::LanguageKey VXPreviewPaneViewModel::languageKey(const VXArtboard &artboard) const
 {
     if (const auto code = artboard.languageCode())
-        return { true, LanguageDisplayName::name(*code) };
+        return { true, LanguageDisplayName::localizedName(*code) };
     const auto base = m_baseLanguageCode ? m_baseLanguageCode() : std::nullopt;
-    return { false, base ? LanguageDisplayName::name(*base) : QStringLiteral("Base") };
+    return { false, base ? LanguageDisplayName::localizedName(*base) : QStringLiteral("Base") };
 }
 
 VXPreviewPaneViewModel::Artboards VXPreviewPaneViewModel::ordered(const Artboards &artboards) const

@@ -92,7 +92,7 @@ QString StaleTranslations::describe(const std::vector<Entry> &entries)
     }
     QStringList parts;
     for (const QString &code : std::as_const(languages)) {
-        parts.append(LanguageDisplayName::name(code) + QStringLiteral(" (")
+        parts.append(LanguageDisplayName::localizedName(code) + QStringLiteral(" (")
             + boards.value(code).join(QStringLiteral(", ")) + QLatin1Char(')'));
     }
     return parts.join(QStringLiteral(", "));

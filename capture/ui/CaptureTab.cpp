@@ -172,7 +172,9 @@ void CaptureTab::build()
     auto *enableRow = new QHBoxLayout;
     auto *enableText = new QVBoxLayout;
     enableText->setSpacing(4);
-    enableText->addWidget(new QLabel(tr("Enable Capture Tool"), this));
+    m_enableTitle = new QLabel(tr("Enable Capture Tool"), this);
+    m_enableTitle->setObjectName(QStringLiteral("capture.enable.title"));
+    enableText->addWidget(m_enableTitle);
     m_requirement = new QLabel(this);
     m_requirement->setObjectName(QStringLiteral("capture.requirement"));
     m_requirement->setWordWrap(true);
@@ -357,6 +359,8 @@ void CaptureTab::refresh()
     const bool capable = systemCanCapture();
     m_enableSwitch->setChecked(m_enabled && capable);
     m_enableSwitch->setEnabled(capable && (m_enabled || canEnableCaptureTool()));
+    // The switch's title is greyed with it: a box that cannot be ticked reads as such.
+    m_enableTitle->setEnabled(m_enableSwitch->isEnabled());
     const auto requirement = captureToolRequirementMessage();
     m_requirement->setVisible(requirement.has_value());
     m_requirement->setText(requirement.value_or(QString()));

@@ -111,6 +111,7 @@ private:
     Cancellable m_diagnosticsObservation;
 
     QCheckBox *m_enableSwitch = nullptr;
+    QLabel *m_enableTitle = nullptr;
     QWidget *m_locations = nullptr;
     QLabel *m_requirement = nullptr;
     QWidget *m_checkSection = nullptr;

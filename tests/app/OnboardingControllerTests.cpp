@@ -110,6 +110,27 @@ TEST_F(OnboardingTest, ContinueRecordsTheVersionAndClosesTheSheet)
     EXPECT_EQ(terminations, 0);
 }
 
+// A start-up question (an unfinished publish) waits for the first-start sheet: it is asked
+// after "Continue" closed the sheet, never over it, and at once once the sheet is behind.
+TEST_F(OnboardingTest, StartUpWorkWaitsUntilTheOnboardingIsPassed)
+{
+    int asked = 0;
+    OnboardingController::whenPassed(defaults, [&] { ++asked; });
+    scheduler->runPending();
+    EXPECT_EQ(asked, 0);
+    auto controller = makeController();
+    controller.setPresented(true);
+    controller.continuePressed();
+    EXPECT_EQ(asked, 0) << "not before the sheet is gone";
+    scheduler->runPending();
+    EXPECT_EQ(asked, 1);
+    makeController().continuePressed();
+    scheduler->runPending();
+    EXPECT_EQ(asked, 1) << "asked once";
+    OnboardingController::whenPassed(defaults, [&] { ++asked; });
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(OnboardingTest, QuitClosesFirstThenAsksToTerminateStoringNothing)
 {
     auto controller = makeController();

@@ -146,7 +146,7 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
         { "refused after transfer",
             [&](Publisher::Request &) { onImage = [](Fake::LibraryImage &i) { i.state = "REJECTED"; }; },
             "Apple reported REJECTED for new-0.png; REJECTED for new-1.png. No replacement was started." + preserved,
-            ".json", "upload-incomplete-existing-placements-preserved", false },
+            ".json in Recovery Records.", "upload-incomplete-existing-placements-preserved", false },
         { "new placement failed",
             [&](Publisher::Request &) {
                 onImage = [this](Fake::LibraryImage &i) { fake.failingPlacementImages.insert(i.id); };

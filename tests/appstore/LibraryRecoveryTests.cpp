@@ -2,7 +2,6 @@
 #include "appstore/ASCLibraryFailure.h"
 #include "appstore/ASCLibraryPublisher.h"
 #include "appstore/ASCLibraryRecovery.h"
-#include "canvas/export/LanguageDisplayName.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "tests/support/SpinUntil.h"
@@ -26,11 +25,10 @@ using Publisher = ASCLibraryPublisher;
 
 // How the prompt and the log name the group the tests interrupt: its ID, which the catalog
 // alone can name, and its localization's language.
-const QString interruptedG
-    = "Publishing the screenshots for G in " + LanguageDisplayName::name("en-US") + " was interrupted.";
+const QString interruptedG = "Publishing the screenshots for G in English (United States) was interrupted.";
 // And the same group after a publish whose restore did not end with the earlier set.
-const QString failedG = "Publishing the screenshots for G in " + LanguageDisplayName::name("en-US")
-    + " failed, and the previous screenshots could not be put back then.";
+const QString failedG = "Publishing the screenshots for G in English (United States) failed, and the previous "
+                        "screenshots could not be put back then.";
 
 // The phase the journal's own file holds; nothing when the file is gone or unreadable.
 std::optional<QString> phaseOnDisk(const ASCLibraryRecoveryJournal &journal)

@@ -265,12 +265,12 @@ TEST_F(PublishFormTest, TheEligibleSummaryCountsScreenshotsAndArtwork)
 
 TEST_F(PublishFormTest, LanguageRowsAndTheLocalizationLabel)
 {
-    const std::pair<QString, QString> titles[]
-        = { { "de", "German (de)" }, { "pt-BR", "Portuguese (br)" }, { "zh-Hans", "Chinese (hans)" } };
+    const std::pair<QString, QString> titles[] = { { "de", "German" }, { "de-DE", "German (Germany)" },
+        { "pt-BR", "Portuguese (Brazil)" }, { "zh-Hans", "Chinese (Simplified)" }, { "xx-YY", "xx-YY" } };
     for (const auto &[key, title] : titles)
         EXPECT_EQ(Sheet::localeRowTitle(key), title);
     document->viewModel()->setBaseLanguageCode(QString("pt-BR"));
-    EXPECT_EQ(sheet->sourceRowTitle(), "Source \u2014 Portuguese (br)");
+    EXPECT_EQ(sheet->sourceRowTitle(), "Source \u2014 Portuguese (Brazil)");
 
     build(1, { "fr", "de" });
     struct Step {
@@ -580,7 +580,11 @@ TEST_F(PublishFormTest, AppStoreConnectAndRecoveryRecordsOpenAtTheirPlaces)
 {
     QList<QUrl> opened;
     Sheet::Services services = sheet->services();
-    services.form.openURL = [&](const QUrl &url) { opened << url; };
+    bool opens = true;
+    services.form.openURL = [&](const QUrl &url) {
+        opened << url;
+        return opens;
+    };
     sheet->setServices(services);
     sheet->openAppStoreConnect();
     sheet->state().selectedAppID.set(std::nullopt);
@@ -594,6 +598,13 @@ TEST_F(PublishFormTest, AppStoreConnectAndRecoveryRecordsOpenAtTheirPlaces)
     EXPECT_EQ(opened[1].toString(), "https://appstoreconnect.apple.com/apps");
     EXPECT_EQ(opened[2], QUrl::fromLocalFile(ASCLibraryRecoveryJournal::folder()));
     EXPECT_TRUE(QFileInfo(ASCLibraryRecoveryJournal::folder()).isDir());
+    // Opened by nothing, the folder is named where the user looks.
+    const auto before = sheet->statusLog().size();
+    opens = false;
+    sheet->openRecoveryRecords();
+    ASSERT_EQ(sheet->statusLog().size(), before + 1);
+    EXPECT_EQ(sheet->statusLog().back().text,
+        "No file manager opened the Recovery Records folder: " + ASCLibraryRecoveryJournal::folder());
 
     designsCount = 42;
     sheet->syncAnimatedTally();

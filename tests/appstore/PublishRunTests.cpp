@@ -222,10 +222,11 @@ TEST_F(PublishRunTest, ALocaleThatAppInformationDoesNotListGetsItByThePreflight)
     EXPECT_TRUE(again[hint + 1].endsWith(
         " While preparing the localization; no text was sent. Publish the metadata again once that is resolved."))
         << again[hint + 1].toStdString();
-    EXPECT_EQ(sheet->publishOutcome()->title, "Metadata rejected");
+    // A key the store refuses did not get the texts rejected: the title names the cause.
+    EXPECT_EQ(sheet->publishOutcome()->title, "Metadata not updated: key refused");
     EXPECT_TRUE(again.contains(
         "\u26A0\uFE0F Metadata was not updated for " + fr + ". See the lines above for what App Store Connect said."));
-    EXPECT_EQ(notifications.back(), "failed App Store Connect rejected metadata for " + fr + ".");
+    EXPECT_EQ(notifications.back(), "failed Metadata was not updated for " + fr + ": key refused.");
 }
 
 TEST_F(PublishRunTest, EachCancellationPointWritesItsOneLineAndNothingAfter)
@@ -308,8 +309,8 @@ TEST_F(PublishRunTest, OnlyPlacedScreenshotsCount)
         "Placed 10 of 12 screenshots in App Store Connect. Affected locales: " + en + "."))
         << sheet->publishOutcome()->message.toStdString();
     EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 10);
-    EXPECT_TRUE(log().contains(
-        en + ": IPHONE_69: App Store Connect accepts 10 screenshots per display. Uploading the first 10 of 12."));
+    EXPECT_TRUE(log().contains(en
+        + ": iPhone 6.9\u2033: App Store Connect accepts 10 screenshots per display. Uploading the first 10 of 12."));
     EXPECT_TRUE(log().contains("\U0001F389 Uploaded 10 images to 1.0 (iPhone, " + en + ")."));
     EXPECT_EQ(designsCount, 17);
     EXPECT_EQ(notifications, QStringList { "failed Placed 10 of 12 screenshots. Some replacements did not finish." });
@@ -363,9 +364,10 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
     };
     const QDateTime now = clock->wallNow();
     const auto tally = [&](int expected, int uploaded, int notUploaded, QStringList uploadedIn, QStringList failed,
-                           QStringList updated = {}, QList<std::pair<QString, QString>> failures = {}) {
+                           QStringList updated = {}, QList<std::pair<QString, QString>> failures = {},
+                           QList<std::optional<QString>> causes = {}) {
         return Sheet::PublishTally { updated, failures, expected, uploaded, notUploaded, uploadedIn, failed,
-            now.addSecs(-75) };
+            now.addSecs(-75), 0, causes };
     };
     const QStringList seven { "A", "B", "C", "D", "E", "F", "G" };
     const Case cases[] = {
@@ -396,6 +398,26 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
         { "some texts", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}, { "A" }, { { "B", "Bad." } }),
             "Some metadata was rejected", "Updated metadata for A.\nB: Bad.\nSee the Status Log for details.", false,
             { "failed App Store Connect rejected metadata for B." } },
+        // Only a rejection is called one: a throttle or a lost connection names its cause.
+        { "throttled texts", Sheet::UploadMode::metadata,
+            tally(0, 0, 0, {}, {}, {}, { { "B", "Slow." } }, { QString("throttled") }),
+            "Metadata not updated: throttled", "B: Slow.\nSee the Status Log for details.", false,
+            { "failed Metadata was not updated for B: throttled." } },
+        { "texts lost on the way", Sheet::UploadMode::metadata,
+            tally(0, 0, 0, {}, {}, { "A" }, { { "B", "Lost." } }, { QString("network") }),
+            "Some metadata was not updated: network",
+            "Updated metadata for A.\nB: Lost.\nSee the Status Log for details.", false,
+            { "failed Metadata was not updated for B: network." } },
+        { "texts stopped twice", Sheet::UploadMode::both,
+            tally(1, 1, 0, { "A" }, {}, {}, { { "B", "Slow." }, { "C", "Lost." } },
+                { QString("throttled"), QString("network") }),
+            "Uploaded, but metadata was not updated",
+            "1/1 images uploaded.\nB: Slow.\nC: Lost.\nSee the Status Log for details.", false,
+            { "complete 1 v1.0 iPhone", "failed Metadata was not updated for B, C." } },
+        { "rejected among throttled", Sheet::UploadMode::metadata,
+            tally(0, 0, 0, {}, {}, {}, { { "B", "Bad." }, { "C", "Slow." } }, { std::nullopt, QString("throttled") }),
+            "Metadata not updated", "B: Bad.\nC: Slow.\nSee the Status Log for details.", false,
+            { "failed Metadata was not updated for B, C." } },
         { "no texts", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}), "Nothing updated",
             "No metadata was updated for source language only. Provide metadata in the sidebar under App "
             "Information \u203a App Store Connect and try again.",
@@ -434,9 +456,17 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
         { Sheet::UploadMode::images, { {}, {}, 2, 0, 2, {}, {}, {} },
             { "No new screenshot placements were confirmed. Transferred images may still be in Asset Library; review "
               "the processing details above before retrying." } },
+        // A texts-only run that sent nothing says why, not what images would need.
         { Sheet::UploadMode::metadata, { {}, { { "A", "x" } }, 0, 0, 0, {}, {}, {} },
             { "\u26A0\uFE0F Metadata was not updated for A. See the lines above for what App Store Connect said.",
-                "Nothing uploaded. Adjust Locale or add eligible artboards." } },
+                "Nothing uploaded: App Store Connect rejected the texts." } },
+        { Sheet::UploadMode::metadata, { {}, { { "A", "x" } }, 0, 0, 0, {}, {}, {}, 0, { QString("throttled") } },
+            { "\u26A0\uFE0F Metadata was not updated for A. See the lines above for what App Store Connect said.",
+                "Nothing uploaded: the texts were not updated (throttled)." } },
+        { Sheet::UploadMode::metadata, { {}, {}, 0, 0, 0, {}, {}, {} },
+            { "Nothing uploaded: the chosen languages have no texts to send." } },
+        { Sheet::UploadMode::both, { {}, {}, 0, 0, 0, {}, {}, {} },
+            { "Nothing uploaded. Adjust Locale or add eligible artboards." } },
         { Sheet::UploadMode::metadata, { { "A" }, {}, 0, 0, 0, {}, {}, {} },
             { "\u2705 Done! Updated metadata in A." } },
         // Placed in one language, failed in the other: not done, and the counts follow one rule.
@@ -568,6 +598,7 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
     struct Case {
         FakeAppStoreConnect::Reply refusal;
         QString line;
+        QString title;
     };
     const Case cases[] = {
         { FakeAppStoreConnect::error(409, "ENTITY_ERROR", "Invalid",
@@ -577,9 +608,12 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
                 + ": App Store Connect rejected U+200B in Description. App Store Connect rejected U+00A0 in the "
                   "metadata. "
                   "Remove those characters in the sidebar under App Information \u203a App Store Connect and "
-                  "publish again. The editor now flags them." },
-        // The update refused by the key's role gets no hint about App Information.
-        { FakeAppStoreConnect::error(403, "FORBIDDEN", "Forbidden"), "" },
+                  "publish again. The editor now flags them.",
+            "Uploaded, but metadata was rejected" },
+        // The update refused by the key's role gets no hint about App Information, and its
+        // title names the refused key rather than a rejection of the texts.
+        { FakeAppStoreConnect::error(403, "FORBIDDEN", "Forbidden"), "",
+            "Uploaded, but metadata was not updated: key refused" },
     };
     for (const Case &c : cases) {
         publishing = false;
@@ -605,7 +639,7 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
         }
         EXPECT_EQ(placed("loc-en").size(), 1);
         ASSERT_TRUE(sheet->publishOutcome());
-        EXPECT_EQ(sheet->publishOutcome()->title, "Uploaded, but metadata was rejected");
+        EXPECT_EQ(sheet->publishOutcome()->title, c.title);
         EXPECT_FALSE(sheet->publishOutcome()->success);
     }
 }

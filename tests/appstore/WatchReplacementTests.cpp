@@ -1,7 +1,6 @@
 #include "LibraryFixture.h"
 #include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
-#include "canvas/export/LanguageDisplayName.h"
 
 #include <QFile>
 #include <QImage>
@@ -97,12 +96,13 @@ TEST_F(WatchFiles, TheSelectionSharesOneSizeAndOneLocalizationPerLanguage)
         { { { "de", { ultra } }, { "de-DE", { ultra } } },
             "Each selected language must map to a different App Store Connect localization." },
         { { { "de", { ultra } }, { "fr", { ultra, series7 } } },
-            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: de: 410 × 502; fr: "
-            "396 × 484, 410 × 502." },
+            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: German: 410 × 502; "
+            "French: 396 × 484, 410 × 502." },
         { { { "de", { ultra } }, { "fr", { series7 } }, { "ja", {} } },
-            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: de: 410 × 502; fr: "
-            "396 × 484; ja: ." },
-        { { { "de", {} }, { "fr", { series7 } } }, "Add Apple Watch screenshots for de-DE before replacing them." },
+            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: German: 410 × 502; "
+            "French: 396 × 484; Japanese: ." },
+        { { { "de", {} }, { "fr", { series7 } } },
+            "Add Apple Watch screenshots for German (Germany) before replacing them." },
         { { { "xx-nowhere", { ultra } } },
             "Each selected language must map to a different App Store Connect localization." },
     };
@@ -122,8 +122,8 @@ TEST(WatchResult, CountsAndSummary)
     result.cleared = { "de-DE", "ja" };
     result.error = QString("Broken.");
     EXPECT_EQ(result.summary(),
-        "Verified languages: de-DE, en-US. Old screenshots were removed or removal was started "
-        "in ja. Replacement is incomplete or unverified. Broken.");
+        "Verified languages: German (Germany), English (United States). Old screenshots were removed or removal was "
+        "started in Japanese. Replacement is incomplete or unverified. Broken.");
     Watch::Result cancelled;
     cancelled.cancelled = true;
     EXPECT_EQ(cancelled.summary(), "");
@@ -200,7 +200,7 @@ TEST_F(WatchRunTest, TwoLanguagesAreReplacedVerifiedAndJournalled)
     // The journals stay as the record of the run; their lock files go.
     EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
     EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
-    EXPECT_EQ(lines.back(), "Verified Watch screenshots and order in de-DE, fr-FR.");
+    EXPECT_EQ(lines.back(), "Verified Watch screenshots and order in German (Germany), French (France).");
     using Kind = Watch::Event::Kind;
     std::vector<Kind> kinds;
     for (const auto &event : events) {
@@ -228,8 +228,9 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
         },
         {}, {}));
     EXPECT_EQ(changed.error,
-        "Publishing the Apple Watch for App Store (Ultra) screenshots in de-DE, fr-FR stopped while reading the "
-        "existing screenshots: Watch placements changed during upload. Existing artwork was preserved; retry after "
+        "Publishing the Apple Watch for App Store (Ultra) screenshots in German (Germany), French (France) stopped "
+        "while reading the existing screenshots: Watch placements changed during upload. Existing artwork was "
+        "preserved; retry after "
         "reviewing App Store Connect. Publish again once that is resolved.");
     EXPECT_TRUE(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty());
     EXPECT_TRUE(journalPhases().isEmpty());
@@ -248,7 +249,8 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
         { FakeAppStoreConnect::error(409, "ORDER", "Refused") });
     const Watch::Result failed = run(selection());
     EXPECT_EQ(failed.error,
-        "Publishing the Apple Watch for App Store (Ultra) screenshots in de-DE stopped while ordering: Server error "
+        "Publishing the Apple Watch for App Store (Ultra) screenshots in German (Germany) stopped while ordering: "
+        "Server error "
         "(HTTP 409): Asset Library POST failed. Apple says: ORDER: Refused. Previous Watch placements were restored "
         "and "
         "verified. Publish again once that is resolved.");
@@ -263,8 +265,9 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
     fake.libraryPlacements.push_back({ "w5", "loc-fr", "old2", "APP_SCREENSHOT", "WATCH_SERIES_7" });
     fake.server().clearLog();
     EXPECT_EQ(run({ { "de", { file("x.png", qRgb(9, 9, 9)) } } }).error,
-        "Publishing the Apple Watch for App Store (Ultra) screenshots in de-DE stopped while reading the existing "
-        "screenshots: Apple Watch screenshots in fr-FR use another size. Include those languages with matching "
+        "Publishing the Apple Watch for App Store (Ultra) screenshots in German (Germany) stopped while reading the "
+        "existing screenshots: Apple Watch screenshots in French (France) use another size. Include those languages "
+        "with matching "
         "artwork, or keep their current size. Existing Watch placements were preserved. Publish again once that is "
         "resolved.");
     EXPECT_TRUE(fake.requests("POST", "/v1/appAssetLibraryImages").empty());
@@ -426,8 +429,9 @@ TEST_F(WatchRunTest, TheNextPublishFinishesAnInterruptedOne)
     earlier.save();
     const Watch::Result result = run(selection());
     EXPECT_FALSE(result.error) << result.error.value_or("").toStdString();
-    EXPECT_TRUE(lines.contains("Publishing the screenshots for WATCH_ULTRA in " + LanguageDisplayName::name("de-DE")
-        + " was interrupted. This publish finishes it."))
+    EXPECT_TRUE(
+        lines.contains("Publishing the screenshots for WATCH_ULTRA in German (Germany) was interrupted. This publish "
+                       "finishes it."))
         << lines.join("\n").toStdString();
     EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
     EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified", "verified" }));

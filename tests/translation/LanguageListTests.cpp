@@ -10,16 +10,18 @@ TEST(LanguageList, RowTitles)
     const QLocale saved;
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const std::pair<const char *, const char *> cases[] = {
-        { "fr", "French (fr)" },
-        { "pt-BR", "Portuguese (br)" },
-        { "zh-Hant", "Chinese (hant)" },
-        { "es-419", "Spanish (419)" },
-        { "xx-YY", "XX (yy)" },
+        { "fr", "French" },
+        { "pt-BR", "Portuguese (Brazil)" },
+        { "pt-pt", "Portuguese (Portugal)" },
+        { "de-DE", "German (Germany)" },
+        { "zh-Hant", "Chinese (Traditional)" },
+        { "es-419", "Spanish (Latin America)" },
+        { "xx-YY", "xx-YY" },
     };
     for (const auto &[code, title] : cases)
         EXPECT_EQ(LanguageLayerListModel::displayName(code), title) << code;
     EXPECT_EQ(LanguageLayerListModel::sourceDisplayName(std::nullopt), "Base");
-    EXPECT_EQ(LanguageLayerListModel::sourceDisplayName(QStringLiteral("en-US")), "English");
+    EXPECT_EQ(LanguageLayerListModel::sourceDisplayName(QStringLiteral("en-US")), "English (United States)");
     QLocale::setDefault(saved);
 }
 

@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
@@ -223,7 +224,8 @@ TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionIn
     addVariant(home, "de");
     addVariant(home, "en-GB");
     auto list = makeList();
-    EXPECT_EQ(rowNames(*list), QStringList({ "English", "German (de)", "English (gb)", "French (fr)" }));
+    EXPECT_EQ(
+        rowNames(*list), QStringList({ "English (United States)", "German", "English (United Kingdom)", "French" }));
     EXPECT_TRUE(child(*list, "languageList.row.source")->findChild<QWidget *>("languageList.sourceTag"));
 
     clickPanelRow(child(*list, "languageList.row.fr"));
@@ -256,7 +258,7 @@ TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionIn
     EXPECT_EQ(undo->undoActionName(), "Delete 2 Localizations");
     scheduler->runPending();
     QApplication::processEvents();
-    EXPECT_EQ(rowNames(*list), QStringList({ "English", "English (gb)" }));
+    EXPECT_EQ(rowNames(*list), QStringList({ "English (United States)", "English (United Kingdom)" }));
 
     // The active layer changed elsewhere moves the selection.
     LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("en-GB"));
@@ -396,6 +398,31 @@ TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
     QApplication::processEvents();
     EXPECT_FALSE(
         child(*list, "languageList.row.fr")->findChild<QWidget *>("languageList.manualTag")->isVisibleTo(list.get()));
+}
+
+// The source menu names every App Store language as the rows do, also under the C locale
+// (no names there: the menu listed bare codes), ticked at the source.
+TEST_F(LanguageListViewTest, TheSourceMenuNamesTheLanguagesAsTheRowsDo)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("pt-BR"));
+    viewModel->setBaseLanguageCode(QStringLiteral("pt-BR"));
+    addVariant(addBase(), "de-DE");
+    auto list = makeList();
+    QMenu holder;
+    QMenu *menu = list->buildSourceLanguageMenu(&holder);
+    const std::pair<const char *, const char *> names[]
+        = { { "ar-SA", "Arabic (Saudi Arabia)" }, { "bn-BD", "Bangla (Bangladesh)" }, { "de-DE", "German (Germany)" },
+              { "ja", "Japanese" }, { "pt-BR", "Portuguese (Brazil)" } };
+    for (const auto &[code, name] : names) {
+        const auto *action = menu->findChild<QAction *>(QStringLiteral("languageList.source.") + code);
+        ASSERT_TRUE(action) << code;
+        EXPECT_EQ(action->text(), name) << code;
+        EXPECT_EQ(action->isChecked(), QString(code) == "pt-BR") << code;
+    }
+    EXPECT_EQ(rowNames(*list), QStringList({ "Portuguese (Brazil)", "German (Germany)" }));
 }
 
 // Where no on-device translator exists (Linux) the menu offers only what can translate.

@@ -117,8 +117,8 @@ TEST_F(LanguageRowTest, ChangingTheSourceAsksFirstAndCancelChangesNothing)
     row().requestSourceLanguage("en-GB", ask);
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->title, "Change Source Language?");
-    EXPECT_TRUE(asked->message.contains("English (en-AU)"));
-    EXPECT_TRUE(asked->message.contains("English (en-US)"));
+    EXPECT_TRUE(asked->message.contains("English (Australia)"));
+    EXPECT_TRUE(asked->message.contains("English (United States)"));
     EXPECT_FALSE(asked->message.contains("(fr)"));
     EXPECT_EQ(asked->confirmTitle, "Change");
     EXPECT_EQ(asked->cancelTitle, "Cancel");
@@ -255,6 +255,42 @@ TEST_F(LanguageRowTest, ChangingTheSourceIsOneStepWhoseUndoRestoresEverything)
     EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "fr" }));
     EXPECT_EQ(french->textBlocks().front().translatedString, "Un");
     EXPECT_NE(itemFor(home->id(), "fr"), nullptr) << "queued again for the new source";
+}
+
+// A redo brings back what the change's answers wrote and asks again only for what had no
+// answer when it was undone, as a translate step's redo does.
+TEST_F(LanguageRowTest, RedoingASourceChangeKeepsItsAnswersAndAsksOnlyForTheRest)
+{
+    const auto home = addBase();
+    const auto list = addBase({ "Four" }, QStringLiteral("List"));
+    const auto french = addVariant(home, "fr");
+    addVariant(list, "fr");
+    viewModel->setBaseLanguageCode(QStringLiteral("de-DE"));
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("de-DE"));
+
+    row().setSourceLanguage("en-GB");
+    const auto *homeItem = itemFor(home->id(), "fr");
+    ASSERT_NE(homeItem, nullptr);
+    ASSERT_NE(itemFor(list->id(), "fr"), nullptr);
+    // Home's answer lands; List's is still to come.
+    auto blocks = french->textBlocks();
+    blocks.front().translatedString = QStringLiteral("Un");
+    french->setTextBlocks(blocks);
+    queue->finishArtboardItem(*homeItem);
+    ASSERT_EQ(itemFor(home->id(), "fr"), nullptr);
+
+    undo->undo();
+    EXPECT_EQ(viewModel->baseLanguageCode(), "de-DE");
+    EXPECT_EQ(itemFor(list->id(), "fr"), nullptr);
+    undo->redo();
+    EXPECT_EQ(viewModel->baseLanguageCode(), "en-GB");
+    EXPECT_EQ(french->textBlocks().front().translatedString, "Un");
+    EXPECT_EQ(itemFor(home->id(), "fr"), nullptr) << "answered: not asked again";
+    EXPECT_NE(itemFor(list->id(), "fr"), nullptr) << "unanswered: asked again";
+    // And the step still goes back and forth.
+    undo->undo();
+    EXPECT_EQ(itemFor(list->id(), "fr"), nullptr);
+    EXPECT_EQ(viewModel->baseLanguageCode(), "de-DE");
 }
 
 // Undoing a new provider takes back the translations it queued, not the language's work

@@ -519,7 +519,7 @@ QMenu *LanguageLayerList::buildSourceLanguageMenu(QWidget *parent)
     menu->setObjectName(QStringLiteral("languageList.sourceMenu"));
     const auto &viewModel = m_inputs.services.viewModel;
     const auto base = viewModel ? viewModel->baseLanguageCode() : std::nullopt;
-    const QString locale = QLocale().name();
+    const QString locale = LanguageDisplayName::currentLocaleName();
     const QPointer<LanguageLayerList> self(this);
     const auto choose = [self](const QString &code) {
         if (!self)

@@ -180,6 +180,11 @@ TEST_F(ExportSheetTest, EachModeAsksForItsOwnPanelAndACancelledPanelChangesNothi
     ASSERT_EQ(panels->kinds, QStringList({ "folder", "file", "folder" }));
     EXPECT_EQ(panels->requests[0].title, "Export All Screenshots");
     EXPECT_EQ(panels->requests[0].prompt, "Choose Folder");
+    // The words say how the files are laid out: a folder per display size (see the folder
+    // export below), the language in the file name.
+    EXPECT_EQ(panels->requests[0].message,
+        "Choose a folder to save all exported screenshots: one folder per display size, the language in each file "
+        "name");
     EXPECT_EQ(panels->requests[1].title, "Export Screenshot");
     EXPECT_EQ(panels->requests[1].proposedFileName, "Screen 2.png");
     EXPECT_EQ(panels->requests[2].title, "Export Selected Screenshots");

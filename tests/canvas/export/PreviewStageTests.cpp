@@ -171,7 +171,7 @@ TEST_F(PreviewSheetStateTest, TheLanguageMenuListsTheBaseThenEachCode)
     QStringList titles;
     for (const auto &entry : entries)
         titles << entry.title;
-    EXPECT_EQ(titles, QStringList({ "English", "German (de)", "French (fr)", "QQX (qqx)" }));
+    EXPECT_EQ(titles, QStringList({ "English", "German", "French", "qqx" }));
     EXPECT_EQ(PreviewSheetState::languageEntries({ makeBoard("B", { 1, 1 }) }, std::nullopt).first().title, "Base");
 }
 

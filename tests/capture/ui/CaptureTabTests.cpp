@@ -305,6 +305,13 @@ TEST_F(CaptureTabTest, TheLineUnderTheSwitchAsksForTheMissingLocations)
         if (c.shown) {
             EXPECT_EQ(line->text().toStdString(), c.shown) << which;
         }
+        // A switch that cannot be turned on is greyed, title and box alike.
+        const bool canTick = (c.developer && c.xcode) || c.enabled;
+        const auto *box = tab->findChild<QCheckBox *>();
+        const auto *title = tab->findChild<QLabel *>("capture.enable.title");
+        ASSERT_TRUE(box && title);
+        EXPECT_EQ(box->isEnabled(), canTick) << which;
+        EXPECT_EQ(title->isEnabled(), canTick) << which;
         AutoStartupManager::shared().stop();
     }
 }
