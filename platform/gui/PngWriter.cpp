@@ -458,8 +458,8 @@ using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 // What one thread reuses from band to band. Left uninitialised: fresh pages cost a
 // fault each when first touched, so only those written are touched.
 struct BandWork {
-    Compressor flatCompressor;
-    Compressor smoothCompressor;
+    libdeflate_compressor *flatCompressor = nullptr;
+    libdeflate_compressor *smoothCompressor = nullptr;
     std::unique_ptr<unsigned char[]> filtered;
     size_t filteredSize = 0;
     std::unique_ptr<unsigned char[]> output;
@@ -772,7 +772,7 @@ BandFiltering sampledFiltering(const unsigned char *rows, const unsigned char *a
         filterAdaptively(start, startAbove, n, rowBytes, pixelBytes, work.adaptive.get() + sampled);
         sampled += size_t(n) * lineBytes;
     }
-    libdeflate_compressor *compressor = work.flatCompressor.get();
+    libdeflate_compressor *compressor = work.flatCompressor;
     const size_t bound = libdeflate_deflate_compress_bound(compressor, sampled);
     if (bound > work.outputSize) {
         work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
@@ -863,7 +863,7 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
                 line[i + 1] = static_cast<unsigned char>(line[i + 1] - above[i]);
         }
     }
-    libdeflate_compressor *compressor = flat ? work.flatCompressor.get() : work.smoothCompressor.get();
+    libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
     const size_t size = tryOneFilter
             && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
         ? work.oneFilterStream.size()
@@ -884,6 +884,24 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
 }
 
 enum class DeflateResult { ok, translucent, failed };
+
+// A thread's compressors and buffers, kept from picture to picture: a small picture
+// deflates in well under a millisecond, and allocating them afresh, each page faulted in
+// on first touch, cost about as long. Bounded by the band size and the levels in use.
+BandWork &threadWork()
+{
+    thread_local BandWork work;
+    return work;
+}
+
+libdeflate_compressor *threadCompressor(int level)
+{
+    thread_local std::array<Compressor, 13> compressors;
+    Compressor &compressor = compressors[size_t(std::clamp(level, 0, 12))];
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(level));
+    return compressor.get();
+}
 
 // The image's bands deflated on several threads at once, each taking the next band
 // not yet taken, since flat and smooth bands take unequal times.
@@ -910,9 +928,9 @@ DeflateResult deflateImage(
     std::atomic<bool> translucent = false;
     std::atomic<int> next = 0;
     runParts(workers, [&](int) {
-        BandWork work;
-        work.flatCompressor.reset(libdeflate_alloc_compressor(flatLevel));
-        work.smoothCompressor.reset(libdeflate_alloc_compressor(smoothLevel));
+        BandWork &work = threadWork();
+        work.flatCompressor = threadCompressor(flatLevel);
+        work.smoothCompressor = threadCompressor(smoothLevel);
         if (!work.flatCompressor || !work.smoothCompressor)
             return;
         work.previous.resize(lines.rowBytes());
@@ -1071,6 +1089,12 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         lines = rgbaScanlines(source, source);
         if (source.isNull())
             return PngWriteError::encodingFailed;
+        // Soft edges over nothing in four channels: a small render of materials came out a
+        // few bytes larger than the plain writer writes it at its level, and 7 costs a
+        // tenth more time on such pictures only.
+        constexpr int smallTranslucentLevel = 7;
+        if (small)
+            smoothLevel = std::max(smoothLevel, smallTranslucentLevel);
         result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
     }
     if (result != DeflateResult::ok)
