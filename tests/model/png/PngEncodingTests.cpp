@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <png.h>
@@ -321,6 +322,24 @@ QImage glowBoard()
     return sampleBoard(SampleBackdrop::glow);
 }
 
+QImage filled(QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Every row the same, but not one colour.
+QImage stripes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int x = 0; x < width; ++x)
+        image.setPixel(x, 0, qRgb(x / 40 % 2 ? 240 : 20, x / 40 % 3 * 100, 90));
+    for (int y = 1; y < height; ++y)
+        std::memcpy(image.scanLine(y), image.constScanLine(0), size_t(width) * 4);
+    return image;
+}
+
 bool isOpaque(const QImage &image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -354,6 +373,10 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
         { QStringLiteral("board over a gradient"), sampleBoard(SampleBackdrop::gradient) },
         { QStringLiteral("plain phone board"), plainPhoneBoard() },
         { QStringLiteral("near-white board"), nearWhiteBoard() },
+        { QStringLiteral("white board"), filled(QSize(1290, 2796), Qt::white) },
+        { QStringLiteral("board of one colour"), filled(QSize(1242, 2688), QColor(30, 60, 200)) },
+        { QStringLiteral("one colour, a row just long enough"), filled(QSize(172, 3000), QColor(250, 240, 10)) },
+        { QStringLiteral("vertical stripes"), stripes(1290, 2796) },
     };
     const QString folder = TestSupport::referencePicturesFolder();
     QStringList paths;
