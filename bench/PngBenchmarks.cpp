@@ -6,11 +6,15 @@
 #include "tests/support/SampleBoards.h"
 
 #include <QBuffer>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -146,6 +150,24 @@ void BM_EncodeNearWhiteBoardWithPngWriter(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeNearWhiteBoardWithPngWriter)->Apply(timed);
 
+// A full-size board of plain white, as a new document's first board exports: nearly
+// every byte repeats the one before.
+const QImage &whiteBoard()
+{
+    static const QImage image = [] {
+        QImage white(1290, 2796, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::white);
+        return white;
+    }();
+    return image;
+}
+
+void BM_EncodeWhiteBoardWithPngWriter(benchmark::State &state)
+{
+    encodeWithPngWriter(state, whiteBoard());
+}
+BENCHMARK(BM_EncodeWhiteBoardWithPngWriter)->Apply(timed);
+
 // A phone drawn by the engine over white, whose shading one filter for a band codes worse.
 void BM_EncodeDeviceBoardWithPngWriter(benchmark::State &state)
 {
@@ -220,6 +242,13 @@ void BM_EncodeNearWhiteBoardWithQImageWriterRgb888(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeNearWhiteBoardWithQImageWriterRgb888)->Apply(timed);
 
+void BM_EncodeWhiteBoardWithQImageWriterRgb888(benchmark::State &state)
+{
+    static const QImage rgb = whiteBoard().convertToFormat(QImage::Format_RGB888);
+    encodeWithQImageWriter(state, rgb);
+}
+BENCHMARK(BM_EncodeWhiteBoardWithQImageWriterRgb888)->Apply(timed);
+
 void BM_EncodeDeviceBoardWithQImageWriterRgb888(benchmark::State &state)
 {
     if (deviceBoard().isNull()) {
@@ -230,6 +259,82 @@ void BM_EncodeDeviceBoardWithQImageWriterRgb888(benchmark::State &state)
     encodeWithQImageWriter(state, rgb);
 }
 BENCHMARK(BM_EncodeDeviceBoardWithQImageWriterRgb888)->Apply(timed);
+
+bool opaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        if (!std::all_of(row, row + argb.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return true;
+}
+
+// Every reference picture of the export tests, decoded as it is, against Qt's writer on
+// the same pixels, as RGB where they are opaque as ours writes them, else with alpha: after the timed loop both writers
+// take turns a round at a time, so that a load that comes and goes weighs on both alike, and the medians give the speed
+// ratio (Qt's time over ours) and the size ratio (our bytes over Qt's).
+void encodeReferencePicture(benchmark::State &state, const QString &path)
+{
+    const QImage image(path);
+    if (image.isNull()) {
+        state.SkipWithError("cannot read the picture");
+        return;
+    }
+    const QImage qtInput = image.convertToFormat(opaque(image) ? QImage::Format_RGB888 : QImage::Format_ARGB32);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto encoded = PngWriter::encode(image);
+        bytes = std::get<QByteArray>(encoded).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    std::vector<double> ours;
+    std::vector<double> qts;
+    qint64 qtBytes = 0;
+    QElapsedTimer spent;
+    spent.start();
+    while (ours.size() < 11 || (spent.elapsed() < 300 && ours.size() < 1000)) {
+        QElapsedTimer round;
+        round.start();
+        benchmark::DoNotOptimize(PngWriter::encode(image));
+        ours.push_back(double(round.nsecsElapsed()));
+        round.restart();
+        qtBytes = qtWriterBytes(qtInput);
+        qts.push_back(double(round.nsecsElapsed()));
+    }
+    const auto median = [](std::vector<double> &values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const double ourMedian = median(ours);
+    const double qtMedian = median(qts);
+    state.counters["us"] = ourMedian / 1e3;
+    state.counters["qtUs"] = qtMedian / 1e3;
+    state.counters["speedRatio"] = qtMedian / ourMedian;
+    state.counters["bytes"] = double(bytes);
+    state.counters["qtBytes"] = double(qtBytes);
+    state.counters["sizeRatio"] = double(bytes) / double(qtBytes);
+}
+
+const bool referencePicturesRegistered = [] {
+    const QString folder = QString::fromUtf8(GLIMMET_REFERENCE_PICTURES);
+    QStringList paths;
+    QDirIterator files(folder, { QStringLiteral("*.png") }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths.push_back(files.next());
+    paths.sort();
+    for (const QString &path : paths) {
+        const std::string name = "BM_EncodeReferencePicture/" + path.mid(folder.size() + 1).chopped(4).toStdString();
+        benchmark::RegisterBenchmark(
+            name.c_str(), [path](benchmark::State &state) { encodeReferencePicture(state, path); })
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.1)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+    }
+    return true;
+}();
 
 // What the App Store path adds on top of encoding: compositing over white before, and
 // checking the bytes after.

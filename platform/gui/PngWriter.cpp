@@ -16,6 +16,7 @@
 #include <libdeflate.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <png.h>
 #include <queue>
 #include <vector>
@@ -249,8 +250,18 @@ public:
         }
         std::array<uint8_t, 286> literalLengths {};
         std::array<uint8_t, 30> distanceLengths {};
-        if (!codeLengths(literalCounts.data(), 286, literalLengths.data())
-            || !codeLengths(distanceCounts.data(), 30, distanceLengths.data()))
+        // Counts halved until no code is longer than 15 bits: a long run of one picture
+        // row after another makes a few symbols rare against tens of thousands of copies.
+        const auto limited = [](auto &counts, uint8_t *lengths) {
+            for (int attempt = 0; attempt < 24; ++attempt) {
+                if (codeLengths(counts.data(), int(counts.size()), lengths))
+                    return true;
+                for (uint32_t &count : counts)
+                    count = count > 0 ? std::max<uint32_t>(1, count >> 1) : 0;
+            }
+            return false;
+        };
+        if (!limited(literalCounts, literalLengths.data()) || !limited(distanceCounts, distanceLengths.data()))
             return false;
         std::array<uint16_t, 286> literalCodes {};
         std::array<uint16_t, 30> distanceCodes {};
@@ -458,8 +469,8 @@ using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 // What one thread reuses from band to band. Left uninitialised: fresh pages cost a
 // fault each when first touched, so only those written are touched.
 struct BandWork {
-    Compressor flatCompressor;
-    Compressor smoothCompressor;
+    libdeflate_compressor *flatCompressor = nullptr;
+    libdeflate_compressor *smoothCompressor = nullptr;
     std::unique_ptr<unsigned char[]> filtered;
     size_t filteredSize = 0;
     std::unique_ptr<unsigned char[]> output;
@@ -772,7 +783,7 @@ BandFiltering sampledFiltering(const unsigned char *rows, const unsigned char *a
         filterAdaptively(start, startAbove, n, rowBytes, pixelBytes, work.adaptive.get() + sampled);
         sampled += size_t(n) * lineBytes;
     }
-    libdeflate_compressor *compressor = work.flatCompressor.get();
+    libdeflate_compressor *compressor = work.flatCompressor;
     const size_t bound = libdeflate_deflate_compress_bound(compressor, sampled);
     if (bound > work.outputSize) {
         work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
@@ -863,7 +874,7 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
                 line[i + 1] = static_cast<unsigned char>(line[i + 1] - above[i]);
         }
     }
-    libdeflate_compressor *compressor = flat ? work.flatCompressor.get() : work.smoothCompressor.get();
+    libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
     const size_t size = tryOneFilter
             && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
         ? work.oneFilterStream.size()
@@ -884,6 +895,91 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
 }
 
 enum class DeflateResult { ok, translucent, failed };
+
+// A picture every row of which is the first, as a board of one colour: its rows after the
+// second are all the Up filter's zeros, each coded here as the filter byte and copies:
+// about 40 bits a row on a white board, where cutting it into bands coded 47 and Qt's
+// writer 43. Nothing when the picture is not one
+// such, is not opaque while written without alpha, or its rows are too short or too long.
+std::optional<Band> deflateRepeatedRows(const Scanlines &lines, uint32_t &adler)
+{
+    const QImage &source = *lines.source;
+    const int height = source.height();
+    const size_t rowBytes = lines.rowBytes();
+    const size_t lineBytes = rowBytes + 1;
+    constexpr size_t longest = 258;
+    if (height < 3 || rowBytes < 2 * longest || lineBytes > 32768)
+        return std::nullopt;
+    const size_t sourceBytes = size_t(source.width()) * size_t(source.depth()) / 8;
+    const uchar *first = source.constScanLine(0);
+    for (int y = 1; y < height; ++y)
+        if (std::memcmp(source.constScanLine(y), first, sourceBytes) != 0)
+            return std::nullopt;
+    // The first row as it is and the next two under Up, for the tokens of the first two.
+    std::vector<unsigned char> data(3 * lineBytes, 0);
+    if (!lines.row(0, data.data() + 1))
+        return std::nullopt;
+    data[lineBytes] = PNG_FILTER_VALUE_UP;
+    data[2 * lineBytes] = PNG_FILTER_VALUE_UP;
+    const auto pixelBytes = size_t(lines.channels);
+    std::vector<CopyCoder::Token> tokens;
+    if (!CopyCoder::tokenize(data.data(), 0, lineBytes, pixelBytes, tokens)
+        || !CopyCoder::tokenize(data.data(), lineBytes, lineBytes, pixelBytes, tokens))
+        return std::nullopt;
+    // Two ways past the filter byte, whichever codes smaller: how long the last copy of a
+    // row comes out decides which.
+    const auto coded = [&](bool farCopy, std::vector<unsigned char> &out) {
+        std::vector<CopyCoder::Token> row { { 0, PNG_FILTER_VALUE_UP } };
+        if (farCopy)
+            row.push_back({ uint16_t(longest), uint16_t(longest + 1) });
+        else
+            row.push_back({ 0, 0 });
+        size_t left = rowBytes - (farCopy ? longest : 1);
+        for (; left >= 3; left -= std::min(left, longest))
+            row.push_back({ uint16_t(std::min(left, longest)), 1 });
+        for (; left > 0; --left)
+            row.push_back({ 0, 0 });
+        std::vector<CopyCoder::Token> all = tokens;
+        all.reserve(all.size() + row.size() * size_t(height - 2));
+        for (int y = 2; y < height; ++y)
+            all.insert(all.end(), row.begin(), row.end());
+        return CopyCoder::encode(all, out);
+    };
+    Band band;
+    std::vector<unsigned char> nearCopies;
+    const bool farCoded = coded(true, band.deflated);
+    const bool nearCoded = coded(false, nearCopies);
+    if (!farCoded && !nearCoded)
+        return std::nullopt;
+    if (nearCoded && (!farCoded || nearCopies.size() < band.deflated.size()))
+        band.deflated.swap(nearCopies);
+    adler = libdeflate_adler32(1, data.data(), lineBytes);
+    for (int y = 1; y < height; ++y)
+        adler = libdeflate_adler32(adler, data.data() + lineBytes, lineBytes);
+    band.endRow = height;
+    band.last = true;
+    band.length = size_t(height) * lineBytes;
+    band.ok = true;
+    return band;
+}
+
+// A thread's compressors and buffers, kept from picture to picture: a small picture
+// deflates in well under a millisecond, and allocating them afresh, each page faulted in
+// on first touch, cost about as long. Bounded by the band size and the levels in use.
+BandWork &threadWork()
+{
+    thread_local BandWork work;
+    return work;
+}
+
+libdeflate_compressor *threadCompressor(int level)
+{
+    thread_local std::array<Compressor, 13> compressors;
+    Compressor &compressor = compressors[size_t(std::clamp(level, 0, 12))];
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(level));
+    return compressor.get();
+}
 
 // The image's bands deflated on several threads at once, each taking the next band
 // not yet taken, since flat and smooth bands take unequal times.
@@ -910,9 +1006,9 @@ DeflateResult deflateImage(
     std::atomic<bool> translucent = false;
     std::atomic<int> next = 0;
     runParts(workers, [&](int) {
-        BandWork work;
-        work.flatCompressor.reset(libdeflate_alloc_compressor(flatLevel));
-        work.smoothCompressor.reset(libdeflate_alloc_compressor(smoothLevel));
+        BandWork &work = threadWork();
+        work.flatCompressor = threadCompressor(flatLevel);
+        work.smoothCompressor = threadCompressor(smoothLevel);
         if (!work.flatCompressor || !work.smoothCompressor)
             return;
         work.previous.resize(lines.rowBytes());
@@ -1066,11 +1162,23 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::encodingFailed;
     std::vector<Band> bands;
     uint32_t adler = 1;
-    DeflateResult result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
+    DeflateResult result = DeflateResult::failed;
+    if (auto repeated = deflateRepeatedRows(lines, adler)) {
+        bands.push_back(std::move(*repeated));
+        result = DeflateResult::ok;
+    } else {
+        result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
+    }
     if (result == DeflateResult::translucent) {
         lines = rgbaScanlines(source, source);
         if (source.isNull())
             return PngWriteError::encodingFailed;
+        // Soft edges over nothing in four channels: a small render of materials came out a
+        // few bytes larger than the plain writer writes it at its level, and 7 costs a
+        // tenth more time on such pictures only.
+        constexpr int smallTranslucentLevel = 7;
+        if (small)
+            smoothLevel = std::max(smoothLevel, smallTranslucentLevel);
         result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
     }
     if (result != DeflateResult::ok)

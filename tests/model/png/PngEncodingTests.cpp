@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -15,9 +16,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <png.h>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -319,14 +322,45 @@ QImage glowBoard()
     return sampleBoard(SampleBackdrop::glow);
 }
 
-// Boards come out no larger than Qt's writer makes them, although that one tries every
-// filter on every row at a slower level: flat artwork, most of a board, a board over
-// soft glows, whose gentle steps the fastest level codes a sixth larger, boards whose
-// smooth tones libpng's row by row choice codes smaller than a band's one filter, and
-// every reference picture: the starter and template boards, whose flat shapes over
-// gradients the sample that decides on that choice must not misjudge, and small
-// pictures (a device shot, a small board) that the fastest level coded a few percent larger,
-// and a board nearly all white, whose bands the writer mostly no longer samples.
+QImage filled(QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Every row the same, but not one colour.
+QImage stripes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int x = 0; x < width; ++x)
+        image.setPixel(x, 0, qRgb(x / 40 % 2 ? 240 : 20, x / 40 % 3 * 100, 90));
+    for (int y = 1; y < height; ++y)
+        std::memcpy(image.scanLine(y), image.constScanLine(0), size_t(width) * 4);
+    return image;
+}
+
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        if (!std::all_of(row, row + argb.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return true;
+}
+
+// Boards come out no larger than Qt's writer makes them of the same pixels (as RGB where
+// they are opaque, as ours writes them, else with alpha), although that one tries every
+// filter on every row: flat artwork, most of a board, a board over soft glows, whose
+// gentle steps the fastest level codes a sixth larger, boards whose smooth tones libpng's
+// row by row choice codes smaller than a band's one filter, a board nearly all white,
+// whose bands the writer mostly no longer samples, and every reference picture: the
+// starter and template boards, whose flat shapes over gradients the sample that decides
+// on that choice must not misjudge, small pictures that the fastest level coded a few
+// percent larger, and the translucent renders of materials, which came out a few bytes
+// larger at the plain writer's own level.
 TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
 {
     struct Case {
@@ -339,23 +373,64 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
         { QStringLiteral("board over a gradient"), sampleBoard(SampleBackdrop::gradient) },
         { QStringLiteral("plain phone board"), plainPhoneBoard() },
         { QStringLiteral("near-white board"), nearWhiteBoard() },
+        { QStringLiteral("white board"), filled(QSize(1290, 2796), Qt::white) },
+        { QStringLiteral("board of one colour"), filled(QSize(1242, 2688), QColor(30, 60, 200)) },
+        { QStringLiteral("one colour, a row just long enough"), filled(QSize(172, 3000), QColor(250, 240, 10)) },
+        { QStringLiteral("vertical stripes"), stripes(1290, 2796) },
     };
-    for (const QString &folder :
-        { QStringLiteral("starter"), QStringLiteral("template"), QStringLiteral("device"), QStringLiteral("background"),
-            QStringLiteral("headline"), QStringLiteral("variant"), QStringLiteral("text") }) {
-        const QDir dir(TestSupport::referencePicturesFolder() + QLatin1Char('/') + folder);
-        const QStringList names = dir.entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
-        ASSERT_FALSE(names.isEmpty()) << qPrintable(dir.path());
-        for (const QString &name : names)
-            cases.push_back({ folder + QLatin1Char('/') + name, QImage(dir.filePath(name)) });
-    }
+    const QString folder = TestSupport::referencePicturesFolder();
+    QStringList paths;
+    QDirIterator files(folder, { QStringLiteral("*.png") }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths.push_back(files.next());
+    paths.sort();
+    ASSERT_GE(paths.size(), 70) << qPrintable(folder);
+    bool someTranslucent = false;
+    for (const QString &path : paths)
+        cases.push_back({ path.mid(folder.size() + 1), QImage(path) });
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.what));
         ASSERT_FALSE(c.image.isNull());
+        const bool opaque = isOpaque(c.image);
+        someTranslucent = someTranslucent || !opaque;
         const QByteArray bytes = encoded(c.image);
-        EXPECT_LE(bytes.size(), encodeWithQt(c.image.convertToFormat(QImage::Format_RGB888), "PNG").size());
+        const QImage asQtWrites = c.image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_ARGB32);
+        EXPECT_LE(bytes.size(), encodeWithQt(asQtWrites, "PNG").size());
         QSize size;
         EXPECT_TRUE(decodeWithLibpng(bytes, size) == rgbaBytes(c.image));
+        EXPECT_EQ(size, c.image.size());
+    }
+    EXPECT_TRUE(someTranslucent);
+}
+
+// Each thread keeps its compressors and buffers from picture to picture: what it encoded
+// before, at whatever level and size, leaves no trace in the next picture's bytes.
+TEST(PngWriter, BytesDoNotDependOnWhatTheThreadEncodedBefore)
+{
+    const QImage translucent = gradient(150, 200, QImage::Format_ARGB32, true);
+    const QImage board = sampleBoard(SampleBackdrop::glow);
+    const QImage small = gradient(120, 80, QImage::Format_RGB32, false);
+    PngWriter::Options deep;
+    deep.compressionLevel = 9;
+    deep.flatCompressionLevel = 9;
+    const auto onFreshThread = [](const QImage &image, PngWriter::Options options) {
+        QByteArray bytes;
+        std::thread([&] { bytes = std::get<QByteArray>(PngWriter::encode(image, options)); }).join();
+        return bytes;
+    };
+    const QByteArray translucentBytes = onFreshThread(translucent, {});
+    const QByteArray boardBytes = onFreshThread(board, {});
+    const QByteArray smallBytes = onFreshThread(small, {});
+    const QByteArray smallDeepBytes = onFreshThread(small, deep);
+    ASSERT_NE(smallBytes, smallDeepBytes);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(encoded(board), boardBytes);
+        EXPECT_EQ(encoded(small), smallBytes);
+        EXPECT_EQ(std::get<QByteArray>(PngWriter::encode(small, deep)), smallDeepBytes);
+        EXPECT_EQ(encoded(translucent), translucentBytes);
+        EXPECT_EQ(encoded(small), smallBytes);
     }
 }
 
