@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,8 +124,16 @@ TEST_F(MCPTabTest, ClientRowsKeepTheirLinesWholeInTheScrollingPage)
     AgentSocketClient first(home.filePath("group/mcp.sock"));
     AgentSocketClient second(home.filePath("group/mcp.sock"));
     ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 2; }));
-    QApplication::processEvents();
     auto *clients = pane->findChild<QWidget *>(QStringLiteral("mcp.section.clients"));
+    // The rows come with the clients and are laid out on later turns of the event loop.
+    const auto rowsLaidOut = [&] {
+        const auto labels = clients ? clients->findChildren<QLabel *>() : QList<QLabel *>();
+        return clients && clients->isVisible() && std::count_if(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->isVisible() && !label->text().isEmpty()
+                && label->contentsRect().height() >= label->fontMetrics().height();
+        }) == 2 + 2 * 4;
+    };
+    spinUntil(rowsLaidOut);
     ASSERT_TRUE(clients && clients->isVisible());
     int lines = 0;
     for (const QLabel *label : clients->findChildren<QLabel *>()) {
