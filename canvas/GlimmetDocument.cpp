@@ -182,7 +182,8 @@ void GlimmetDocument::adopt(
 
     QByteArray openedContent;
     try {
-        openedContent = currentPayload().encoded();
+        if (m_previewService->readsAdoptedPayload())
+            openedContent = currentPayload().encoded();
     } catch (const std::exception &) {
         // Previews of a state that cannot be encoded are never saved again.
     }
