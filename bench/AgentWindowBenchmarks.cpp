@@ -71,9 +71,33 @@ QProcessEnvironment environment(const QString &steps)
     return environment;
 }
 
-// What every board of a benchmark's document holds: nothing but its background, or the
-// default device, as a page made from a template does.
-enum class Boards { plain, withDevice };
+// What every board of a benchmark's document holds: nothing but its background, the
+// default device, as a page made from a template does, or a title and a subtitle.
+enum class Boards { plain, withDevice, withText };
+
+QString boardsStep(Boards kind)
+{
+    switch (kind) {
+    case Boards::withDevice:
+        return QStringLiteral("add-device-artboards");
+    case Boards::withText:
+        return QStringLiteral("add-text-artboards");
+    default:
+        return QStringLiteral("add-artboards");
+    }
+}
+
+QString boardsName(Boards kind)
+{
+    switch (kind) {
+    case Boards::withDevice:
+        return QStringLiteral("DeviceBoards");
+    case Boards::withText:
+        return QStringLiteral("TextBoards");
+    default:
+        return QStringLiteral("Boards");
+    }
+}
 
 // A saved document of `artboards` artboards of `kind`, made once per size and kind.
 QString artboardProject(int artboards, Boards kind = Boards::plain)
@@ -82,15 +106,10 @@ QString artboardProject(int artboards, Boards kind = Boards::plain)
     const std::pair key(artboards, int(kind));
     if (const auto found = made.find(key); found != made.end())
         return found->second;
-    const bool devices = kind == Boards::withDevice;
-    const QString base = home().filePath(
-        QStringLiteral("%1%2").arg(devices ? QStringLiteral("DeviceBoards") : QStringLiteral("Boards")).arg(artboards));
+    const QString base = home().filePath(QStringLiteral("%1%2").arg(boardsName(kind)).arg(artboards));
     QProcess process;
     process.setProcessEnvironment(
-        environment(QStringLiteral("new;%1:%2;save-as:%3;quit")
-                        .arg(devices ? QStringLiteral("add-device-artboards") : QStringLiteral("add-artboards"))
-                        .arg(artboards)
-                        .arg(base)));
+        environment(QStringLiteral("new;%1:%2;save-as:%3;quit").arg(boardsStep(kind)).arg(artboards).arg(base)));
     process.start(glimmetProgram());
     process.waitForFinished(600000);
     return made[key] = base + QStringLiteral(".glimmet");
@@ -454,11 +473,12 @@ void measureWindowCalls(benchmark::State &state, const CallMaker &makeCall)
         measureWindowCalls(state, window, *window.target, makeCall);
 }
 
-// Arguments: the document's artboards, its kind (0 plain, 1 a device on every board) and
-// the board edited (0 the first, 1 the middle, 2 the last of the document's list).
+// Arguments: the document's artboards, its kind (0 plain, 1 a device on every board, 2 a
+// title and a subtitle on every board) and the board edited (0 the first, 1 the middle,
+// 2 the last of the document's list).
 void measureBoardEdits(benchmark::State &state, const CallMaker &makeCall)
 {
-    auto *window = windowOn(state, int(state.range(0)), state.range(1) ? Boards::withDevice : Boards::plain);
+    auto *window = windowOn(state, int(state.range(0)), Boards(int(state.range(1))));
     if (!window)
         return;
     const auto target
@@ -485,22 +505,22 @@ void BM_EditTextInTheRealWindow(benchmark::State &state)
     });
 }
 
-// An edit of the first, the middle and the last board at 30, 300 and 1,000 plain and
-// device boards: the goal is that no edit costs at 1,000 boards more than 1.5 times
+// An edit of the first, the middle and the last board at 30, 300 and 1,000 plain, device
+// and text boards: the goal is that no edit costs at 1,000 boards more than 1.5 times
 // what it costs at 30. Registered document by document, so that both benchmarks edit
 // one document in one window before the next document opens.
 const bool boardEditsRegistered = [] {
     // GLIMMET_BENCH_CALLS sets another count of calls, as a profile of one size wants more.
     const int calls = qEnvironmentVariableIntValue("GLIMMET_BENCH_CALLS");
     for (const int boards : { 30, 300, 1000 }) {
-        for (const int device : { 0, 1 }) {
+        for (const int kind : { 0, 1, 2 }) {
             for (const auto &[name, function] :
                 { std::pair { "BM_RenameArtboardInTheRealWindow", &BM_RenameArtboardInTheRealWindow },
                     std::pair { "BM_EditTextInTheRealWindow", &BM_EditTextInTheRealWindow } }) {
                 for (const int at : { 0, 1, 2 }) {
                     benchmark::RegisterBenchmark(name, function)
-                        ->Args({ boards, device, at })
-                        ->ArgNames({ "boards", "device", "at" })
+                        ->Args({ boards, kind, at })
+                        ->ArgNames({ "boards", "kind", "at" })
                         ->UseManualTime()
                         ->Unit(benchmark::kMicrosecond)
                         ->Iterations(calls > 0 ? calls : 300);

@@ -85,7 +85,9 @@ double cpuSeconds(qint64 pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-enum class Boards { plain, withDevice };
+// What every artboard holds: its background alone, the default device, or a title and a
+// subtitle.
+enum class Boards { plain, withDevice, withText };
 
 // A saved project of `artboards` screenshots, made once per run by the program itself.
 const QString &artboardProject(int artboards, Boards kind = Boards::plain)
@@ -94,15 +96,16 @@ const QString &artboardProject(int artboards, Boards kind = Boards::plain)
     const std::pair key(artboards, int(kind));
     if (const auto found = paths.constFind(key); found != paths.cend())
         return *found;
-    const bool devices = kind == Boards::withDevice;
-    const QString base = home().filePath(
-        QStringLiteral("%1%2").arg(devices ? QStringLiteral("DeviceBoards") : QStringLiteral("Boards")).arg(artboards));
+    const QString name = kind == Boards::withDevice ? QStringLiteral("DeviceBoards")
+        : kind == Boards::withText                  ? QStringLiteral("TextBoards")
+                                                    : QStringLiteral("Boards");
+    const QString step = kind == Boards::withDevice ? QStringLiteral("add-device-artboards")
+        : kind == Boards::withText                  ? QStringLiteral("add-text-artboards")
+                                                    : QStringLiteral("add-artboards");
+    const QString base = home().filePath(QStringLiteral("%1%2").arg(name).arg(artboards));
     QProcess process;
     process.setProcessEnvironment(
-        environment(QStringLiteral("new;%1:%2;save-as:%3;quit")
-                        .arg(devices ? QStringLiteral("add-device-artboards") : QStringLiteral("add-artboards"))
-                        .arg(artboards)
-                        .arg(base)));
+        environment(QStringLiteral("new;%1:%2;save-as:%3;quit").arg(step).arg(artboards).arg(base)));
     process.start(QStringLiteral(GLIMMET_EXECUTABLE));
     process.waitForFinished(600000);
     return *paths.insert(key, base + QStringLiteral(".glimmet"));
@@ -145,6 +148,19 @@ void BM_StartToDocumentShown(benchmark::State &state)
 BENCHMARK(BM_StartToDocumentShown)
     ->Arg(30)
     ->Arg(300)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The same for documents whose every artboard holds a title and a subtitle: the goal is
+// that words on the boards do not make a document slower to show.
+void BM_StartToTextDocumentShown(benchmark::State &state)
+{
+    measure(state, { artboardProject(int(state.range(0)), Boards::withText) }, "document");
+}
+BENCHMARK(BM_StartToTextDocumentShown)
+    ->Arg(30)
     ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

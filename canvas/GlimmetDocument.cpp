@@ -182,7 +182,8 @@ void GlimmetDocument::adopt(
 
     QByteArray openedContent;
     try {
-        openedContent = currentPayload().encoded();
+        if (m_previewService->readsAdoptedPayload())
+            openedContent = currentPayload().encoded();
     } catch (const std::exception &) {
         // Previews of a state that cannot be encoded are never saved again.
     }
@@ -388,26 +389,34 @@ void GlimmetDocument::markClean()
     m_rest = m_cleanRest;
     m_cleanOrder.clear();
     m_cleanArtboards.clear();
-    // Read anew without comparing, so a change not read yet counts for the pictures here.
-    const auto before = std::exchange(m_artboardStates, {});
+    // A board read since its last change, as a save reads every board it writes, keeps its
+    // digest and its watch: a large document was encoded once more after every save. One
+    // not read yet is read anew without comparing, so its change counts for the pictures.
+    auto before = std::exchange(m_artboardStates, {});
     if (m_restChanged || before.size() != artboards.size())
         ++m_pictureGeneration;
-    m_changedArtboards.clear();
+    const auto changed = std::exchange(m_changedArtboards, {});
     m_order.clear();
     m_fingerprint.reset();
     for (const auto &artboard : artboards) {
         ArtboardState state { artboard, {}, false, {}, {} };
         const auto found = before.find(artboard.get());
-        if (found != before.end() && found->second.artboard.lock() == artboard)
-            state.pictureDigest = found->second.pictureDigest;
-        const ArtboardRead read = watchedArtboard(artboard, state.watch);
-        state.equalsClean = !read.record.isEmpty();
-        state.digest = read.digest;
-        notePictureChange(state, read.pictureDigest);
+        const bool known = found != before.end() && found->second.artboard.lock() == artboard;
+        if (known && !found->second.digest.isEmpty() && found->second.watch.isActive()
+            && !changed.contains(artboard.get())) {
+            state = std::move(found->second);
+        } else {
+            if (known)
+                state.pictureDigest = found->second.pictureDigest;
+            const ArtboardRead read = watchedArtboard(artboard, state.watch);
+            state.digest = read.digest;
+            notePictureChange(state, read.pictureDigest);
+        }
+        state.equalsClean = !state.digest.isEmpty();
         m_order.push_back(artboard.get());
         m_cleanEncodable = m_cleanEncodable && state.equalsClean;
         m_cleanOrder << artboard->id();
-        m_cleanArtboards.insert(artboard->id(), read.record);
+        m_cleanArtboards.insert(artboard->id(), state.digest);
         m_artboardStates.insert_or_assign(artboard.get(), std::move(state));
     }
     m_artboardsDiffering = 0;
@@ -463,7 +472,7 @@ void GlimmetDocument::readChangedParts() const
         found->second.digest = read.digest;
         notePictureChange(found->second, read.pictureDigest);
         const auto clean = m_cleanArtboards.constFind(artboard->id());
-        const bool equal = !read.record.isEmpty() && clean != m_cleanArtboards.constEnd() && *clean == read.record;
+        const bool equal = !read.digest.isEmpty() && clean != m_cleanArtboards.constEnd() && *clean == read.digest;
         if (equal != found->second.equalsClean) {
             found->second.equalsClean = equal;
             m_artboardsDiffering += equal ? -1 : 1;

@@ -183,8 +183,8 @@ private:
     // let go of once it has finished.
     mutable VXCanvasViewModel::ArtboardList m_loadingArtboards;
     // "Document.json" as last opened or saved, for the modified state, in parts: each
-    // artboard's record by its identifier (empty when it could not be encoded), their
-    // order, and the rest of the payload. A change is compared by the part it touched,
+    // artboard's record's digest by its identifier (empty when it could not be encoded),
+    // their order, and the rest of the payload. A change is compared by the part it touched,
     // so an edit of one artboard costs the same in a document of any size.
     QList<QUuid> m_cleanOrder;
     QHash<QUuid, QByteArray> m_cleanArtboards;

@@ -81,6 +81,7 @@ public:
     void stop() override;
     void startObserving() override;
     void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload) override;
+    [[nodiscard]] bool readsAdoptedPayload() const override { return false; }
     void documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint) override;
     void whenSavedPreviewsWritten(std::function<void()> done) override;
     // Runs `done` once no open or closed document is still making the previews of a save, at

@@ -64,7 +64,9 @@ bool everyArtboardDrawn(const DocumentRoot &window)
 
 namespace {
 
-void addArtboards(VXCanvasViewModel &viewModel, int count, Float2 size, bool withDevices)
+enum class Holding { background, device, text };
+
+void addArtboards(VXCanvasViewModel &viewModel, int count, Float2 size, Holding holding)
 {
     VXCanvasViewModel::ArtboardList artboards;
     const auto first = viewModel.artboards().size();
@@ -73,8 +75,11 @@ void addArtboards(VXCanvasViewModel &viewModel, int count, Float2 size, bool wit
         init.name = QStringLiteral("Screen %1").arg(first + i + 1);
         init.position = { float(2 * (first + i)), 0, 0 };
         init.size = size;
-        if (withDevices)
+        if (holding == Holding::device)
             init.models = VXModelInstance::defaultDeviceList();
+        if (holding == Holding::text)
+            init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Plan your week")),
+                VXTextBlock::makeDefault(QStringLiteral("Subtitle"), 1, QStringLiteral("Every task in one place")) };
         artboards.push_back(VXArtboard::make(std::move(init)));
     }
     viewModel.appendArtboards(artboards);
@@ -84,12 +89,17 @@ void addArtboards(VXCanvasViewModel &viewModel, int count, Float2 size, bool wit
 
 void AutomationScript::addPlainArtboards(VXCanvasViewModel &viewModel, int count)
 {
-    addArtboards(viewModel, count, { 1.5075f, 3.2775f }, false);
+    addArtboards(viewModel, count, { 1.5075f, 3.2775f }, Holding::background);
 }
 
 void AutomationScript::addDeviceArtboards(VXCanvasViewModel &viewModel, int count)
 {
-    addArtboards(viewModel, count, defaultArtboardSceneSize(), true);
+    addArtboards(viewModel, count, defaultArtboardSceneSize(), Holding::device);
+}
+
+void AutomationScript::addTextArtboards(VXCanvasViewModel &viewModel, int count)
+{
+    addArtboards(viewModel, count, { 1.5075f, 3.2775f }, Holding::text);
 }
 
 QStringList AutomationScript::stepsFromEnvironment()
@@ -142,6 +152,8 @@ bool AutomationScript::run(const QString &step)
         addPlainArtboards(*front->viewModel(), argument.toInt());
     } else if (name == QStringLiteral("add-device-artboards") && front) {
         addDeviceArtboards(*front->viewModel(), argument.toInt());
+    } else if (name == QStringLiteral("add-text-artboards") && front) {
+        addTextArtboards(*front->viewModel(), argument.toInt());
     } else if (name == QStringLiteral("save") && front) {
         documents.save(*front);
     } else if (name == QStringLiteral("save-as") && front) {

@@ -35,6 +35,9 @@ public:
     // which the opened document encodes as `encodedPayload`.
     virtual void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload)
         = 0;
+    // Whether adoptStoredPreviews() reads `encodedPayload`: encoding a large document once
+    // more on its open, for a service that does not, cost a tenth of the open.
+    [[nodiscard]] virtual bool readsAdoptedPayload() const { return true; }
     // The document was just written to `packagePath`; `contentFingerprint` is its
     // contentFingerprint() as written. When the previews it carried do not show that
     // content, they are rendered now, off the main thread, and written into the package's

@@ -140,10 +140,13 @@ void CanvasShownBoards::registerAll()
     if (!e)
         return;
     sync();
+    // A board the load registered and drew is not drawn again: on a large document that
+    // was a second pass of every board (and its settle passes), left queued for whatever
+    // woke the engine next, as an agent's first edit. A new board, or one not drawn yet,
+    // is drawn; one whose blocks changed meanwhile is composited again.
     for (const auto &artboard : m_host.shownArtboards()) {
         e->registerBoard(artboard, std::nullopt);
-        e->syncBoard(*artboard);
-        e->markDirty(artboard->id());
+        e->syncBoardBlocks(*artboard);
     }
     m_panorama.prefetchVisibleBackgrounds(m_host.shownArtboards());
     updateSpanPlan();

@@ -101,6 +101,8 @@ void BoardRegistry::syncPreset(RenderEngineState &state, const VXArtboard &artbo
     board->isPresetAnimating = !disableAnimation;
     board->presetAnimationIssuedModelIDs.clear();
     raiseSettlePasses(*board);
+    if (state.holdsUnasked)
+        state.askedWhileHeld.insert(artboard.id());
     if (!state.dirtyQueue.contains(artboard.id()))
         state.dirtyQueue.append(artboard.id());
 }
@@ -275,6 +277,7 @@ void BoardRegistry::removeRegisteredBoard(RenderEngineState &state, const QUuid 
     }
     state.registered.erase(it);
     state.dirtyQueue.removeAll(artboardID);
+    state.askedWhileHeld.remove(artboardID);
 }
 
 void BoardRegistry::reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)

@@ -30,6 +30,8 @@ void FrameDispatcher::enqueueDirty(RenderEngineState &state, const QUuid &artboa
         return;
     }
     board->drawsOnUnasked = false;
+    if (state.holdsUnasked)
+        state.askedWhileHeld.insert(artboardID);
     if (!state.dirtyQueue.contains(artboardID))
         state.dirtyQueue.append(artboardID);
 }
@@ -56,6 +58,8 @@ void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoa
         board.settlePassesRemaining = std::max(board.settlePassesRemaining, 2);
         requeue();
     }
+    if (!state.dirtyQueue.contains(boardID))
+        state.askedWhileHeld.remove(boardID);
 }
 
 int FrameDispatcher::jobLimit(const RenderEngineState &state)
@@ -89,6 +93,9 @@ bool FrameDispatcher::renderFrame()
 {
     const int unfinished = m_core.compositesUnfinished();
     const int limit = m_core.withState([&](RenderEngineState &state) {
+        // What is held back is not even ranked: a large document holds every board.
+        if (state.holdsUnasked && state.askedWhileHeld.isEmpty())
+            return 0;
         (void)prioritizeDirtyQueue(state, m_core.mediaTime());
         // Each board drawn holds a full-size picture until its composite ends, from the
         // frame still with the renderer on: a renderer faster than the compositor would
@@ -114,6 +121,8 @@ bool FrameDispatcher::renderFrame()
         m_core.withState([&](RenderEngineState &state) {
             // A board whose frames are still queued on the renderer stays queued itself.
             const auto next = std::find_if(state.dirtyQueue.begin(), state.dirtyQueue.end(), [&](const QUuid &id) {
+                if (state.isHeldBack(id))
+                    return false;
                 const auto queued = state.registered.value(id);
                 return !queued || queued->framesInFlight < RenderEngineCore::maxFramesInFlightPerBoard;
             });
@@ -152,7 +161,10 @@ bool FrameDispatcher::renderFrame()
         const bool started = m_boardRenderPass && m_boardRenderPass(board, renderTargetSize);
         if (!started) {
             // Not requeued: the next edit marks it dirty again.
-            m_core.withState([&](RenderEngineState &) { board->renderPassInFlight = false; });
+            m_core.withState([&](RenderEngineState &state) {
+                board->renderPassInFlight = false;
+                state.askedWhileHeld.remove(boardID);
+            });
             continue;
         }
         const bool drew = m_core.withState([&](RenderEngineState &state) {

@@ -231,6 +231,16 @@ void RenderEngineCore::setWindowActive(bool active)
     d->loop.setWindowActive(active);
 }
 
+void RenderEngineCore::holdUnaskedPasses(bool hold)
+{
+    withState([&](RenderEngineState &state) {
+        state.holdsUnasked = hold;
+        if (!hold)
+            state.askedWhileHeld.clear();
+    });
+    requestWake();
+}
+
 double RenderEngineCore::lastActiveTime() const
 {
     return d->loop.lastActiveTime();

@@ -154,6 +154,8 @@ public:
     [[nodiscard]] double mediaTime() const;
     [[nodiscard]] bool isWindowActive() const;
     void setWindowActive(bool active);
+    // Whether the passes nobody asked for since wait (see RenderEngineState::holdsUnasked).
+    void holdUnaskedPasses(bool hold);
     [[nodiscard]] double lastActiveTime() const;
     void setLastActiveTime(double time);
     void requestWake();

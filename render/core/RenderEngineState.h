@@ -26,6 +26,15 @@ struct RenderEngineState {
     QSet<QUuid> holdingPictures;
     // Board → the text block its inline editor shows instead of the board.
     QHash<QUuid, QUuid> hiddenTextBlocks;
+    // While the engine is awake only for a caller that holds it (an agent's call with the
+    // window paused), the passes the window alone owes, as the settle passes of every board
+    // drawn before, wait for the window: the boards asked for since are drawn, with theirs.
+    bool holdsUnasked = false;
+    QSet<QUuid> askedWhileHeld;
+    [[nodiscard]] bool isHeldBack(const QUuid &artboardID) const
+    {
+        return holdsUnasked && !askedWhileHeld.contains(artboardID);
+    }
     // The renderer could make no context; it never tries again, so nothing will be drawn.
     bool renderingUnavailable = false;
 };

@@ -135,7 +135,8 @@ void RenderLoop::runOneIteration()
     const double now = mediaTime();
     const bool interactive = now - lastActiveTime() < Core::interactiveGrace;
     const double budget = m_core.withState([&](RenderEngineState &state) {
-        if (!state.dirtyQueue.isEmpty() || interactive || !state.pendingCommandBuffers.empty())
+        const bool owesPasses = state.holdsUnasked ? !state.askedWhileHeld.isEmpty() : !state.dirtyQueue.isEmpty();
+        if (owesPasses || interactive || !state.pendingCommandBuffers.empty())
             m_deepIdleStart.reset();
         else if (!m_deepIdleStart)
             m_deepIdleStart = now;

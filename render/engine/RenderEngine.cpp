@@ -198,14 +198,19 @@ void RenderEngine::pause()
 
 void RenderEngine::resume()
 {
+    m_core->holdUnaskedPasses(false);
     m_core->setWindowActive(true);
 }
 
 void RenderEngine::beginTemporaryResume()
 {
     m_temporaryResumeCount.set(m_temporaryResumeCount.peek() + 1);
-    if (m_temporaryResumeCount.peek() == 1 && !m_core->isWindowActive())
+    if (m_temporaryResumeCount.peek() == 1 && !m_core->isWindowActive()) {
+        // Awake for the caller's boards: what the paused window owes waits for the window,
+        // or an agent's first edit of a large document paid for a pass of every board.
+        m_core->holdUnaskedPasses(true);
         m_core->setWindowActive(true);
+    }
 }
 
 void RenderEngine::endTemporaryResume()

@@ -121,6 +121,38 @@ TEST_F(EngineFrontEnd, PresetChangesInsideBatchesApplyOnceWhenTheOutermostEnds)
     EXPECT_TRUE(presetAnimating()) << "outside a batch it applies at once";
 }
 
+// A paused window's engine woken by an agent's call draws the boards the call asks for,
+// with their settle passes; what the window alone owes (every board of a large document
+// settling after its first draw) waits until the window is active again.
+TEST_F(EngineFrontEnd, ACallerHoldingAPausedEngineAwakeDrawsOnlyTheBoardsItAsksFor)
+{
+    std::vector<std::shared_ptr<VXArtboard>> boards;
+    for (int i = 0; i < 5; ++i) {
+        boards.push_back(artboard(0.1f));
+        core->registerBoard(*boards.back(), std::nullopt);
+    }
+    core->setWindowActive(false);
+    const auto queue = [&] { return core->withState([](RenderEngineState &state) { return state.dirtyQueue; }); };
+    ASSERT_EQ(queue().size(), 5) << "every board is owed a pass";
+
+    engine->beginTemporaryResume();
+    const QUuid edited = boards[2]->id();
+    engine->markDirty(edited);
+    for (int frame = 0; frame < 4; ++frame)
+        core->renderFrame();
+    QList<QUuid> held;
+    for (const auto &board : boards)
+        if (board->id() != edited)
+            held << board->id();
+    EXPECT_EQ(queue(), held) << "the edited board alone left the queue";
+
+    engine->endTemporaryResume();
+    engine->resume();
+    for (int frame = 0; frame < 4; ++frame)
+        core->renderFrame();
+    EXPECT_TRUE(queue().isEmpty()) << "the active window draws what waited";
+}
+
 // The previews trust the engine's pictures only while it owes none: a board queued to be
 // drawn is owed, and an engine with nothing queued, drawing or compositing owes nothing.
 TEST_F(EngineFrontEnd, OwesPicturesWhileABoardIsQueued)

@@ -196,6 +196,32 @@ TEST_F(CanvasLoadingBatchesTest, EachBatchIsReadAloneAndLeavesWhatAFreshReadGive
     }
 }
 
+// The reaction once the load has ended registers every shown board, which each batch
+// registered and asked to be drawn already: it asks for no board to be drawn again, as a
+// large document was drawn twice, and its second pass left queued for the next edit.
+TEST_F(CanvasLoadingBatchesTest, TheEndOfTheLoadDrawsNoBoardAgain)
+{
+    open();
+    QSet<QString> before;
+    qsizetype seen = 0;
+    for (int batch = 1; viewModel->isLoading() && batch < 100; ++batch) {
+        for (const auto &artboard : viewModel->artboards())
+            before.insert(FakeRenderEngine::key(artboard->id()));
+        seen = engine->calls.size();
+        step();
+    }
+    ASSERT_FALSE(viewModel->isLoading());
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList last = engine->calls.mid(seen);
+    const QString first = FakeRenderEngine::key(viewModel->artboards().front()->id());
+    ASSERT_TRUE(before.contains(first));
+    EXPECT_TRUE(last.contains(QStringLiteral("registerBoard ") + first)) << "the shown boards are registered";
+    for (const QString &call : last)
+        EXPECT_FALSE(
+            call.startsWith(QStringLiteral("markDirty ")) && before.contains(call.section(QLatin1Char(' '), 1, 1)))
+            << qPrintable(call);
+}
+
 // A change of a board read before, or of the list other than at its end, between two
 // batches: the next reaction reads every board.
 TEST_F(CanvasLoadingBatchesTest, AnyOtherChangeReadsEveryBoardAgain)

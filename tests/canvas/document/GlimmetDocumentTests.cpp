@@ -1006,6 +1006,27 @@ TEST_F(DocumentTest, ModifiedStateIsWorkedOutOnlyAfterAChange)
     EXPECT_FALSE(document->isModified());
 }
 
+// A save keeps what it read of each board since its last change, and reads a board edited
+// since anew: the saved state is the clean one, whichever boards were read before it.
+TEST_F(DocumentTest, ASaveMakesCleanWhatItWroteWhetherOrNotABoardWasReadSinceItsEdit)
+{
+    auto document = richDocument();
+    document->saveAs(path("Kept.glimmet"));
+    const auto &home = document->viewModel()->artboards()[0];
+    for (const bool readBeforeSaving : { false, true }) {
+        home->setName(readBeforeSaving ? QStringLiteral("Read") : QStringLiteral("Unread"));
+        if (readBeforeSaving)
+            EXPECT_TRUE(document->isModified());
+        document->save();
+        EXPECT_FALSE(document->isModified());
+        const QString saved = home->name();
+        home->setName(QStringLiteral("Home"));
+        EXPECT_TRUE(document->isModified()) << "the save holds " << qPrintable(saved);
+        home->setName(saved);
+        EXPECT_FALSE(document->isModified());
+    }
+}
+
 // The picture generation moves for what a picture of the artboards can show: not for a
 // rename, even of a board with a device, but for any other edit (one saved before it was read
 // too), and for a rename of a screenshot without a sequence index, whose name orders its
