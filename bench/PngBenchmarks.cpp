@@ -2,6 +2,7 @@
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
 #include "render/devices/DeviceModelLibrary.h"
+#include "tests/support/ImageOpacity.h"
 #include "tests/support/OpenGLProbe.h"
 #include "tests/support/SampleBoards.h"
 
@@ -260,17 +261,6 @@ void BM_EncodeDeviceBoardWithQImageWriterRgb888(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeDeviceBoardWithQImageWriterRgb888)->Apply(timed);
 
-bool opaque(const QImage &image)
-{
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        if (!std::all_of(row, row + argb.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
-            return false;
-    }
-    return true;
-}
-
 // Every reference picture of the export tests, decoded as it is, against Qt's writer on
 // the same pixels, as RGB where they are opaque as ours writes them, else with alpha: after the timed loop both writers
 // take turns a round at a time, so that a load that comes and goes weighs on both alike, and the medians give the speed
@@ -282,7 +272,8 @@ void encodeReferencePicture(benchmark::State &state, const QString &path)
         state.SkipWithError("cannot read the picture");
         return;
     }
-    const QImage qtInput = image.convertToFormat(opaque(image) ? QImage::Format_RGB888 : QImage::Format_ARGB32);
+    const QImage qtInput
+        = image.convertToFormat(TestSupport::isOpaque(image) ? QImage::Format_RGB888 : QImage::Format_ARGB32);
     qint64 bytes = 0;
     for (auto _ : state) {
         auto encoded = PngWriter::encode(image);

@@ -52,6 +52,11 @@ QColor primaryInkColor(ColorScheme scheme)
     return scheme == ColorScheme::dark ? rgb(243, 244, 245) : rgb(52, 54, 58);
 }
 
+QColor primaryInkColor(const QPalette &palette)
+{
+    return primaryInkColor(palette.color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light);
+}
+
 QColor secondaryInkColor(ColorScheme scheme)
 {
     return scheme == ColorScheme::dark ? rgb(181, 184, 190) : rgb(129, 133, 140);

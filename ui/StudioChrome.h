@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <optional>
 
 // The studio palette: a few fixed colours and the colours that depend on the colour
@@ -28,6 +29,8 @@ struct HandleColors {
 [[nodiscard]] QColor accentBlueColor();
 
 [[nodiscard]] QColor primaryInkColor(ColorScheme scheme);
+// The primary ink of the scheme a palette shows: dark when its window colour is dark.
+[[nodiscard]] QColor primaryInkColor(const QPalette &palette);
 [[nodiscard]] QColor secondaryInkColor(ColorScheme scheme);
 // The canvas surface; `elevated` inside the framed workspace.
 [[nodiscard]] QColor surfaceColor(ColorScheme scheme, bool elevated);

@@ -6,6 +6,7 @@
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "tests/app/WaitUntil.h"
+#include "tests/support/WidgetClicks.h"
 #include "translation/LanguageLayerRowModel.h"
 #include "translation/ui/LanguageAddSheet.h"
 
@@ -96,13 +97,7 @@ LanguageLayerRowModel languageRow(TranslationWindowTest &t)
 void clickRow(QWidget *row)
 {
     ASSERT_TRUE(row);
-    const QPointF centre = QRectF(row->rect()).center();
-    QMouseEvent press(
-        QEvent::MouseButtonPress, centre, row->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(row, &press);
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, centre, row->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(row, &release);
+    TestSupport::clickMiddleOf(*row);
 }
 
 // The user adds French in the Add Localization sheet, to be translated by hand.

@@ -2,9 +2,11 @@
 // in it is no heading and no link.
 #include "app/services/AppServices.h"
 #include "app/shell/QtDocumentDialogs.h"
+#include "app/welcome/OnboardingController.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "appstore/AppASCSettings.h"
 #include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 #include "tests/support/FakeAppStoreConnect.h"
 #include "tests/support/SpinUntil.h"
 
@@ -78,6 +80,8 @@ TEST(OutsideTextDialogs, TheInterruptedPublishDialogShowsTheJournalAndTheServerA
     Shown shown;
     bool answered = false;
     answerNextBox(shown, answered, "Finish Publishing");
+    // The question waits for the first-start sheet, which this user has passed.
+    UserDefaults::standard().setValue(OnboardingController::seenVersionKey, OnboardingController::currentVersion);
     AppServices::recoverInterruptedPublishes();
     EXPECT_TRUE(TestSupport::spinUntil([&] { return answered; }));
     accounts.removeAccount(accountID);

@@ -22,6 +22,7 @@
 #include "tests/app/TestArtboards.h"
 #include "tests/app/WaitUntil.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/WidgetClicks.h"
 #include "translation/ui/LanguageAddSheet.h"
 
 #include <QApplication>
@@ -109,13 +110,7 @@ protected:
     static void clickRow(QWidget *row)
     {
         ASSERT_TRUE(row);
-        const QPointF centre = QRectF(row->rect()).center();
-        QMouseEvent press(
-            QEvent::MouseButtonPress, centre, row->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(row, &press);
-        QMouseEvent release(
-            QEvent::MouseButtonRelease, centre, row->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(row, &release);
+        TestSupport::clickMiddleOf(*row);
     }
     std::optional<QString> summary() const
     {

@@ -78,9 +78,7 @@ QStringList DevicePoseTile::shownLines() const
 
 void DevicePoseTile::paintEvent(QPaintEvent *)
 {
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    QColor ink
-        = StudioChrome::primaryInkColor(dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light);
+    QColor ink = StudioChrome::primaryInkColor(palette());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;

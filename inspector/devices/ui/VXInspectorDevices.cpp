@@ -77,9 +77,7 @@ protected:
     {
         if (!m_selected)
             return;
-        const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        QColor ink
-            = StudioChrome::primaryInkColor(dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light);
+        QColor ink = StudioChrome::primaryInkColor(palette());
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;

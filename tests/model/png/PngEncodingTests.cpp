@@ -2,6 +2,7 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
+#include "tests/support/ImageOpacity.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/SampleBoards.h"
 
@@ -340,17 +341,6 @@ QImage stripes(int width, int height)
     return image;
 }
 
-bool isOpaque(const QImage &image)
-{
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        if (!std::all_of(row, row + argb.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
-            return false;
-    }
-    return true;
-}
-
 // Boards come out no larger than Qt's writer makes them of the same pixels (as RGB where
 // they are opaque, as ours writes them, else with alpha), although that one tries every
 // filter on every row: flat artwork, most of a board, a board over soft glows, whose
@@ -391,7 +381,7 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.what));
         ASSERT_FALSE(c.image.isNull());
-        const bool opaque = isOpaque(c.image);
+        const bool opaque = TestSupport::isOpaque(c.image);
         someTranslucent = someTranslucent || !opaque;
         const QByteArray bytes = encoded(c.image);
         const QImage asQtWrites = c.image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_ARGB32);
