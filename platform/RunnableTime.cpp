@@ -75,6 +75,7 @@ double RunnableTime::secondsSince(const RunnableTime &earlier) const
 ProgressBound::ProgressBound(double bound, double now, Sample sample)
     : m_bound(bound)
     , m_deadline(now + bound)
+    , m_sampledAt(now)
     , m_sample(std::move(sample))
 {
     if (m_sample)
@@ -91,6 +92,16 @@ bool ProgressBound::hasRunOut(double now)
     if (sample.secondsSince(m_atStart) < m_bound * stuckShare)
         return true;
     m_atStart = std::move(sample);
+    m_sampledAt = now;
     m_deadline = now + m_bound;
     return false;
+}
+
+void ProgressBound::restart(double now)
+{
+    m_deadline = now + m_bound;
+    if (m_sample && now - m_sampledAt >= m_bound / 2) {
+        m_atStart = m_sample();
+        m_sampledAt = now;
+    }
 }

@@ -49,11 +49,16 @@ public:
     // Whether the work made no progress for the whole bound up to `now`; otherwise the bound
     // starts again from `now` whenever it passes.
     [[nodiscard]] bool hasRunOut(double now);
+    // The work made progress of its own kind at `now`: the whole bound starts again. The
+    // statistics are read again only once half a bound has passed since they last were,
+    // so a wait told of progress often reads them seldom.
+    void restart(double now);
     [[nodiscard]] double bound() const { return m_bound; }
 
 private:
     double m_bound = 0;
     double m_deadline = 0;
+    double m_sampledAt = 0;
     Sample m_sample;
     RunnableTime m_atStart;
 };

@@ -1,5 +1,7 @@
 #include "ui/StudioChrome.h"
 
+#include "ui/InkButtonStyle.h"
+
 namespace StudioChrome {
 
 namespace {
@@ -54,7 +56,7 @@ QColor primaryInkColor(ColorScheme scheme)
 
 QColor primaryInkColor(const QPalette &palette)
 {
-    return primaryInkColor(palette.color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light);
+    return primaryInkColor(InkButtonStyle::isDark(palette) ? ColorScheme::dark : ColorScheme::light);
 }
 
 QColor secondaryInkColor(ColorScheme scheme)

@@ -29,7 +29,7 @@ struct HandleColors {
 [[nodiscard]] QColor accentBlueColor();
 
 [[nodiscard]] QColor primaryInkColor(ColorScheme scheme);
-// The primary ink of the scheme a palette shows: dark when its window colour is dark.
+// The primary ink of the scheme a palette shows (InkButtonStyle::isDark).
 [[nodiscard]] QColor primaryInkColor(const QPalette &palette);
 [[nodiscard]] QColor secondaryInkColor(ColorScheme scheme);
 // The canvas surface; `elevated` inside the framed workspace.

@@ -125,7 +125,7 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         // A chunk that keeps drawing is slow, not stuck: only time without progress counts.
         if (passes != wait->completedPasses) {
             wait->completedPasses = passes;
-            wait->bound.emplace(wait->bound->bound(), m_core.mediaTime(), m_drawingProgress);
+            wait->bound->restart(m_core.mediaTime());
         }
         if (std::holds_alternative<LiveExportFrameCheck::Ready>(check.value)) {
             announceSettled(*wait, wait->artboardIDs);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,19 @@ TEST(ProgressBound, RunsOutOnlyAfterABoundWithoutProgress)
         for (const auto &[time, runOut] : c.looks)
             EXPECT_EQ(bound.hasRunOut(time), runOut) << "at " << time;
     }
+    // Progress told by the work starts the bound again; the statistics are read again only
+    // half a bound after they last were.
+    const std::vector<double> samples { 0, 0, 0.05 };
+    std::size_t reads = 0;
+    ProgressBound restarted(10, 0, [&] { return sampleOf(std::uint64_t(samples.at(reads++) * 1e9)); });
+    restarted.restart(2);
+    EXPECT_EQ(reads, 1u);
+    EXPECT_FALSE(restarted.hasRunOut(11.9));
+    restarted.restart(6);
+    EXPECT_EQ(reads, 2u);
+    EXPECT_FALSE(restarted.hasRunOut(15.9));
+    EXPECT_TRUE(restarted.hasRunOut(16)) << "nothing done for the whole bound since";
+    EXPECT_EQ(reads, 3u);
     ProgressBound unsampled(10, 0, {});
     EXPECT_FALSE(unsampled.hasRunOut(5));
     EXPECT_TRUE(unsampled.hasRunOut(10));
