@@ -25,6 +25,7 @@
 #include "render/core/RenderingUnavailable.h"
 #include "templates/CanvasViewModelService.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/InkShare.h"
 #include "tests/support/ScopedServices.h"
 #include "translation/ui/LanguageLayerList.h"
 #include "ui/GMPopover.h"
@@ -473,20 +474,7 @@ TEST_F(VXStudioViewTest, TheChooserPanelsOrientationPickerShowsItsChoice)
     auto *portrait = find<QPushButton>(QStringLiteral("studio.artboardChooser.orientation.portrait"));
     auto *landscape = find<QPushButton>(QStringLiteral("studio.artboardChooser.orientation.landscape"));
     ASSERT_TRUE(portrait && landscape);
-    const auto inkShare = [](QWidget *control) {
-        const QImage image = control->grab().toImage();
-        const QColor ink = InkButtonStyle::inkColor(InkButtonStyle::isDark(control->palette()));
-        int inked = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                inked += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
-                        + std::abs(c.blue() - ink.blue())
-                    < 24;
-            }
-        }
-        return double(inked) / std::max(1, image.width() * image.height());
-    };
+    const auto inkShare = [](QWidget *control) { return TestSupport::inkShare(*control); };
     for (QPushButton *chosen : { landscape, portrait }) {
         chosen->click();
         QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "canvas/ui/VXArtboardChooser.h"
 #include "canvas/ui/VXArtboardFormatDetail.h"
 #include "canvas/ui/VXCustomArtboardSizeForm.h"
+#include "tests/support/InkShare.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/RichTipModifier.h"
@@ -74,21 +75,7 @@ protected:
         QApplication::sendEvent(target, &up);
     }
     // Saved for review when GLIMMET_GRAB_DIR names a folder.
-    // The share of a control's pixels that the ink fills: high for the chosen segment.
-    static double inkShare(QWidget *control)
-    {
-        const QImage image = control->grab().toImage();
-        const QColor ink = InkButtonStyle::inkColor(InkButtonStyle::isDark(control->palette()));
-        int inked = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                inked += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
-                        + std::abs(c.blue() - ink.blue())
-                    < 24;
-            }
-        return double(inked) / std::max(1, image.width() * image.height());
-    }
+    static double inkShare(QWidget *control) { return TestSupport::inkShare(*control); }
     void grab(const QString &name)
     {
         const QImage image = chooser->grab().toImage();
