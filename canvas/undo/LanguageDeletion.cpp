@@ -185,7 +185,7 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
                 if (artboard->parentID() == *baseID && isVariantOf(*artboard, package.languageCode)) {
                     restoreSnapshot(snapshot, *artboard);
                     m_coordinator.syncAndPublishAlways(*artboard);
-                    requeue(package, *baseID, *artboard);
+                    requeue(package, *baseID, *artboard, context->addition.has_value());
                     break;
                 }
             }
@@ -218,14 +218,15 @@ void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context
         approximateBytes(*context));
 }
 
-void LanguageDeletion::requeue(const Package &package, const QUuid &baseID, const VXArtboard &variant)
+void LanguageDeletion::requeue(const Package &package, const QUuid &baseID, const VXArtboard &variant, bool addition)
 {
     const auto viewModel = m_coordinator.viewModel();
     const auto base = viewModel ? viewModel->artboard(baseID) : nullptr;
     const auto &queue = viewModel ? viewModel->translationQueue() : nullptr;
     if (!base || !queue)
         return;
-    std::optional<QSet<QUuid>> blocks = StaleTranslations::outOfDateBlockIDs(*base, variant);
+    std::optional<QSet<QUuid>> blocks
+        = addition ? std::optional(QSet<QUuid> {}) : StaleTranslations::outOfDateBlockIDs(*base, variant);
     const auto waiting
         = std::ranges::find(package.waiting, baseID, &TranslationEnqueuing::QueuedArtboardWork::baseArtboardID);
     if (waiting != package.waiting.end()) {

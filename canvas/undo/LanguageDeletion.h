@@ -99,8 +99,10 @@ private:
     static qsizetype approximateBytes(const Context &context);
     void restoreLocalizations(const std::shared_ptr<const Context> &context);
     void redeleteLocalizations(const std::shared_ptr<const Context> &context);
-    // Queues again what the restored variant was waiting for, and what it lacks since.
-    void requeue(const Package &package, const QUuid &baseID, const VXArtboard &variant);
+    // Queues again what the restored variant was waiting for and, for a deleted language,
+    // what it lacks since. A redone addition asks only for what it had asked for: a
+    // language added untranslated stays so.
+    void requeue(const Package &package, const QUuid &baseID, const VXArtboard &variant, bool addition);
 
     UndoCoordinator &m_coordinator;
 };

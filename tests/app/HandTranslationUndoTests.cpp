@@ -278,6 +278,8 @@ const Sequence sequences[] = {
             t.undo().redo();
             QApplication::processEvents();
             EXPECT_EQ(t.variantsIn(QStringLiteral("fr")).size(), 3u);
+            EXPECT_TRUE(t.queue()->artboardWork(QStringLiteral("fr")).empty())
+                << "the redo asked for translations the addition did not";
             undone << t.pressUndo();
             expectNoFrench(t, QStringLiteral("fr"));
             EXPECT_FALSE(t.document->isModified()) << "back where the save left it";
