@@ -36,20 +36,4 @@ size_t qHash(VXScreenRole role, size_t seed)
     return qHash(toString(role), seed);
 }
 
-void to_json(nlohmann::json &json, VXScreenRole role)
-{
-    json = toString(role).toStdString();
-}
 
-void from_json(const nlohmann::json &json, VXScreenRole &role)
-{
-    if (!json.is_string())
-        throw JsonDecodingError(
-            JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXScreenRole");
-    const auto text = json.get<std::string>();
-    const auto parsed = screenRoleFromString(QString::fromStdString(text));
-    if (!parsed)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-            "Cannot initialize VXScreenRole from invalid String value " + text);
-    role = *parsed;
-}
