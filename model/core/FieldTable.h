@@ -7,7 +7,7 @@
 //         static constexpr const char *recordKey = "items"; // the key a wrong JSON type reports
 //         static constexpr auto fields = std::tuple { FieldTable::required("presetRef", &VXSetItem::presetRef) };
 //     };
-//     GLIMMET_STORED_RECORD(VXSetItem)
+//     GLIMMET_STORED_RECORD_CODERS(VXSetItem)
 //
 // A required field is always written and must be present and non-null; an optional one
 // (std::optional) is written only when it holds a value and reads null as absent. Reading
@@ -247,7 +247,7 @@ template <StoredRecord T> void from_json(const nlohmann::json &json, T &value)
 
 // The coders of one record type, for plain objects (code that works on nlohmann::json) and
 // ordered ones (files keep the table's key order).
-#define GLIMMET_STORED_RECORD(T)                                                                                       \
+#define GLIMMET_STORED_RECORD_CODERS(T)                                                                                \
     template void to_json<nlohmann::json, T>(nlohmann::json &, const T &);                                             \
     template void to_json<nlohmann::ordered_json, T>(nlohmann::ordered_json &, const T &);                             \
     template void from_json<T>(const nlohmann::json &, T &);

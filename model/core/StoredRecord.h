@@ -3,10 +3,9 @@
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 
-// Record types whose stored form is one field table (model/core/FieldTable.h). A type
-// opts in beside its declaration with
-//     template <> inline constexpr bool isStoredRecord<T> = true;
-// and its source file holds the table and GLIMMET_STORED_RECORD(T), which makes the coders.
+// Record types whose stored form is one field table (model/core/FieldTable.h). A type opts
+// in beside its declaration with GLIMMET_STORED_RECORD(T); its source file holds the table
+// and GLIMMET_STORED_RECORD_CODERS(T), which makes the coders there and only there.
 template <typename T> inline constexpr bool isStoredRecord = false;
 template <typename T>
 concept StoredRecord = isStoredRecord<T>;
@@ -14,6 +13,12 @@ concept StoredRecord = isStoredRecord<T>;
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 template <typename Json, StoredRecord T> void to_json(Json &json, const T &value);
 template <StoredRecord T> void from_json(const nlohmann::json &json, T &value);
+
+#define GLIMMET_STORED_RECORD(T)                                                                                       \
+    template <> inline constexpr bool isStoredRecord<T> = true;                                                        \
+    extern template void to_json<nlohmann::json, T>(nlohmann::json &, const T &);                                      \
+    extern template void to_json<nlohmann::ordered_json, T>(nlohmann::ordered_json &, const T &);                      \
+    extern template void from_json<T>(const nlohmann::json &, T &);
 
 // Enums stored by their names. A specialisation gives `typeName`, `notAString` (the text
 // when the value is not a string), `key` (the key its reading errors name) and `parse`;

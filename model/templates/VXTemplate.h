@@ -85,6 +85,6 @@ std::vector<std::shared_ptr<VXModelInstance>> mergeModelInstances(
     const std::vector<std::shared_ptr<VXModelInstance>> &incoming);
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <> inline constexpr bool isStoredRecord<VXTemplateCamera> = true;
-template <> inline constexpr bool isStoredRecord<VXModelSpec> = true;
-template <> inline constexpr bool isStoredRecord<VXTemplate> = true;
+GLIMMET_STORED_RECORD(VXTemplateCamera)
+GLIMMET_STORED_RECORD(VXModelSpec)
+GLIMMET_STORED_RECORD(VXTemplate)

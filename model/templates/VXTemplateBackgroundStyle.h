@@ -39,5 +39,5 @@ struct VXBackgroundStyle {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <> inline constexpr bool isStoredRecord<BackgroundImageRef> = true;
-template <> inline constexpr bool isStoredRecord<VXBackgroundStyle> = true;
+GLIMMET_STORED_RECORD(BackgroundImageRef)
+GLIMMET_STORED_RECORD(VXBackgroundStyle)

@@ -34,4 +34,4 @@ struct VXTemplateCatalog {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <> inline constexpr bool isStoredRecord<VXTemplateCatalog> = true;
+GLIMMET_STORED_RECORD(VXTemplateCatalog)

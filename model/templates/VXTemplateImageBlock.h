@@ -21,4 +21,4 @@ struct VXTemplateImageBlock {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <> inline constexpr bool isStoredRecord<VXTemplateImageBlock> = true;
+GLIMMET_STORED_RECORD(VXTemplateImageBlock)

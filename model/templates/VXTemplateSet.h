@@ -28,6 +28,6 @@ struct VXTemplateSet {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <> inline constexpr bool isStoredRecord<VXSetItem> = true;
+GLIMMET_STORED_RECORD(VXSetItem)
 // Categories are read from "categories", else "category", and written as "categories" only.
-template <> inline constexpr bool isStoredRecord<VXTemplateSet> = true;
+GLIMMET_STORED_RECORD(VXTemplateSet)

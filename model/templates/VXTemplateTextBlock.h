@@ -54,7 +54,7 @@ struct VXTemplateTextBlock {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <> inline constexpr bool isStoredRecord<VXTextStrokeStyle> = true;
-template <> inline constexpr bool isStoredRecord<VXTextShadowStyle> = true;
-template <> inline constexpr bool isStoredRecord<VXTextStyle> = true;
-template <> inline constexpr bool isStoredRecord<VXTemplateTextBlock> = true;
+GLIMMET_STORED_RECORD(VXTextStrokeStyle)
+GLIMMET_STORED_RECORD(VXTextShadowStyle)
+GLIMMET_STORED_RECORD(VXTextStyle)
+GLIMMET_STORED_RECORD(VXTemplateTextBlock)
