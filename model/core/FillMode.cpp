@@ -1,9 +1,5 @@
 #include "model/core/FillMode.h"
 
-#include "model/core/JsonDecodingError.h"
-
-#include <nlohmann/json.hpp>
-
 QString toString(FillMode mode)
 {
     switch (mode) {
@@ -30,5 +26,3 @@ size_t qHash(FillMode mode, size_t seed)
 {
     return qHash(toString(mode), seed);
 }
-
-

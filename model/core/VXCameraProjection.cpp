@@ -1,9 +1,5 @@
 #include "model/core/VXCameraProjection.h"
 
-#include "model/core/JsonDecodingError.h"
-
-#include <nlohmann/json.hpp>
-
 QString toString(VXCameraProjection projection)
 {
     switch (projection) {
@@ -39,5 +35,3 @@ size_t qHash(VXCameraProjection projection, size_t seed)
 {
     return qHash(toString(projection), seed);
 }
-
-

@@ -1,9 +1,6 @@
 #include "model/core/VXHorizontalAlignment.h"
 
-#include "model/core/JsonDecodingError.h"
-
 #include <QHash>
-#include <nlohmann/json.hpp>
 
 QString toString(VXHorizontalAlignment alignment)
 {
@@ -31,5 +28,3 @@ size_t qHash(VXHorizontalAlignment alignment, size_t seed)
 {
     return qHash(toString(alignment), seed);
 }
-
-

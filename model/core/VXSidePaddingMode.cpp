@@ -1,9 +1,5 @@
 #include "model/core/VXSidePaddingMode.h"
 
-#include "model/core/JsonDecodingError.h"
-
-#include <nlohmann/json.hpp>
-
 QString toString(VXSidePaddingMode mode)
 {
     switch (mode) {
@@ -28,5 +24,3 @@ size_t qHash(VXSidePaddingMode mode, size_t seed)
 {
     return qHash(toString(mode), seed);
 }
-
-

@@ -24,8 +24,6 @@ size_t qHash(VXVariationKind kind, size_t seed)
     return qHash(toString(kind), seed);
 }
 
-
-
 size_t qHash(const VXVariation &variation, size_t seed)
 {
     return qHashMulti(seed, toString(variation.kind), variation.code);

@@ -1,9 +1,6 @@
 #include "model/devices/VXCalloutBorderStyle.h"
 
-#include "model/core/JsonDecodingError.h"
-
 #include <QHash>
-#include <nlohmann/json.hpp>
 
 QString toString(VXCalloutBorderStyle style)
 {
@@ -40,5 +37,3 @@ size_t qHash(VXCalloutBorderStyle style, size_t seed)
 {
     return qHash(toString(style), seed);
 }
-
-

@@ -1,10 +1,7 @@
 #include "model/devices/VXDeviceStyle.h"
 
-#include "model/core/JsonDecodingError.h"
-
 #include <QCoreApplication>
 #include <QHash>
-#include <nlohmann/json.hpp>
 
 QString toString(VXDeviceStyle style)
 {
@@ -52,5 +49,3 @@ size_t qHash(VXDeviceStyle style, size_t seed)
 {
     return qHash(toString(style), seed);
 }
-
-

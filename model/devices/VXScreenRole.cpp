@@ -1,9 +1,6 @@
 #include "model/devices/VXScreenRole.h"
 
-#include "model/core/JsonDecodingError.h"
-
 #include <QHash>
-#include <nlohmann/json.hpp>
 
 QString toString(VXScreenRole role)
 {
@@ -35,5 +32,3 @@ size_t qHash(VXScreenRole role, size_t seed)
 {
     return qHash(toString(role), seed);
 }
-
-
