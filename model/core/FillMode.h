@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // How an image background covers its artboard.
@@ -16,5 +17,9 @@ std::optional<FillMode> fillModeFromString(QStringView text);
 size_t qHash(FillMode mode, size_t seed = 0);
 
 // Reading throws JsonDecodingError; writing does not throw.
-void to_json(nlohmann::json &json, FillMode mode);
-void from_json(const nlohmann::json &json, FillMode &mode);
+template <> struct StoredNames<FillMode> {
+    static constexpr const char *typeName = "FillMode";
+    static constexpr const char *notAString = "Expected a fill mode string";
+    static constexpr const char *key = "";
+    static std::optional<FillMode> parse(const QString &text) { return fillModeFromString(text); }
+};

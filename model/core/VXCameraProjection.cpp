@@ -1,9 +1,5 @@
 #include "model/core/VXCameraProjection.h"
 
-#include "model/core/JsonDecodingError.h"
-
-#include <nlohmann/json.hpp>
-
 QString toString(VXCameraProjection projection)
 {
     switch (projection) {
@@ -38,21 +34,4 @@ QString displayName(VXCameraProjection projection)
 size_t qHash(VXCameraProjection projection, size_t seed)
 {
     return qHash(toString(projection), seed);
-}
-
-void to_json(nlohmann::json &json, VXCameraProjection projection)
-{
-    json = toString(projection).toStdString();
-}
-
-void from_json(const nlohmann::json &json, VXCameraProjection &projection)
-{
-    if (!json.is_string())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, {}, "Expected a camera projection string");
-    const auto text = QString::fromStdString(json.get<std::string>());
-    const auto parsed = cameraProjectionFromString(text);
-    if (!parsed)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-            "Cannot initialize VXCameraProjection from invalid String value " + text.toStdString());
-    projection = *parsed;
 }

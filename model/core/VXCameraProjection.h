@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // Projection of an artboard's 3D camera.
@@ -22,5 +23,9 @@ inline QString identity(VXCameraProjection projection)
 size_t qHash(VXCameraProjection projection, size_t seed = 0);
 
 // Reading throws JsonDecodingError; writing does not throw.
-void to_json(nlohmann::json &json, VXCameraProjection projection);
-void from_json(const nlohmann::json &json, VXCameraProjection &projection);
+template <> struct StoredNames<VXCameraProjection> {
+    static constexpr const char *typeName = "VXCameraProjection";
+    static constexpr const char *notAString = "Expected a camera projection string";
+    static constexpr const char *key = "";
+    static std::optional<VXCameraProjection> parse(const QString &text) { return cameraProjectionFromString(text); }
+};

@@ -1,9 +1,6 @@
 #include "model/core/VXHorizontalAlignment.h"
 
-#include "model/core/JsonDecodingError.h"
-
 #include <QHash>
-#include <nlohmann/json.hpp>
 
 QString toString(VXHorizontalAlignment alignment)
 {
@@ -30,21 +27,4 @@ std::optional<VXHorizontalAlignment> horizontalAlignmentFromString(QStringView t
 size_t qHash(VXHorizontalAlignment alignment, size_t seed)
 {
     return qHash(toString(alignment), seed);
-}
-
-void to_json(nlohmann::json &json, VXHorizontalAlignment alignment)
-{
-    json = toString(alignment).toStdString();
-}
-
-void from_json(const nlohmann::json &json, VXHorizontalAlignment &alignment)
-{
-    if (!json.is_string())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, {}, "Expected a horizontal alignment string");
-    const auto text = QString::fromStdString(json.get<std::string>());
-    const auto parsed = horizontalAlignmentFromString(text);
-    if (!parsed)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-            "Cannot initialize VXHorizontalAlignment from invalid String value " + text.toStdString());
-    alignment = *parsed;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // Alignment of a text block's text between its two side insets.
@@ -21,5 +22,12 @@ inline QString identity(VXHorizontalAlignment alignment)
 size_t qHash(VXHorizontalAlignment alignment, size_t seed = 0);
 
 // Reading throws JsonDecodingError; writing does not throw.
-void to_json(nlohmann::json &json, VXHorizontalAlignment alignment);
-void from_json(const nlohmann::json &json, VXHorizontalAlignment &alignment);
+template <> struct StoredNames<VXHorizontalAlignment> {
+    static constexpr const char *typeName = "VXHorizontalAlignment";
+    static constexpr const char *notAString = "Expected a horizontal alignment string";
+    static constexpr const char *key = "";
+    static std::optional<VXHorizontalAlignment> parse(const QString &text)
+    {
+        return horizontalAlignmentFromString(text);
+    }
+};

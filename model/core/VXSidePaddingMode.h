@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // Which side insets of a text block apply: one shared value or one per side.
@@ -16,5 +17,9 @@ std::optional<VXSidePaddingMode> sidePaddingModeFromString(QStringView text);
 size_t qHash(VXSidePaddingMode mode, size_t seed = 0);
 
 // Reading throws JsonDecodingError; writing does not throw.
-void to_json(nlohmann::json &json, VXSidePaddingMode mode);
-void from_json(const nlohmann::json &json, VXSidePaddingMode &mode);
+template <> struct StoredNames<VXSidePaddingMode> {
+    static constexpr const char *typeName = "VXSidePaddingMode";
+    static constexpr const char *notAString = "Expected a side padding mode string";
+    static constexpr const char *key = "";
+    static std::optional<VXSidePaddingMode> parse(const QString &text) { return sidePaddingModeFromString(text); }
+};

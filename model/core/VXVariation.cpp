@@ -24,23 +24,6 @@ size_t qHash(VXVariationKind kind, size_t seed)
     return qHash(toString(kind), seed);
 }
 
-void to_json(nlohmann::json &json, VXVariationKind kind)
-{
-    json = toString(kind).toStdString();
-}
-
-void from_json(const nlohmann::json &json, VXVariationKind &kind)
-{
-    if (!json.is_string())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "kind", "Expected a variation kind string");
-    const auto text = QString::fromStdString(json.get<std::string>());
-    const auto parsed = variationKindFromString(text);
-    if (!parsed)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "kind",
-            "Cannot initialize VXVariationKind from invalid String value " + text.toStdString());
-    kind = *parsed;
-}
-
 size_t qHash(const VXVariation &variation, size_t seed)
 {
     return qHashMulti(seed, toString(variation.kind), variation.code);

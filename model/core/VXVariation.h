@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <array>
 #include <nlohmann/json_fwd.hpp>
@@ -14,8 +16,12 @@ QString toString(VXVariationKind kind);
 std::optional<VXVariationKind> variationKindFromString(QStringView text);
 size_t qHash(VXVariationKind kind, size_t seed = 0);
 // Reading throws JsonDecodingError; writing does not throw.
-void to_json(nlohmann::json &json, VXVariationKind kind);
-void from_json(const nlohmann::json &json, VXVariationKind &kind);
+template <> struct StoredNames<VXVariationKind> {
+    static constexpr const char *typeName = "VXVariationKind";
+    static constexpr const char *notAString = "Expected a variation kind string";
+    static constexpr const char *key = "kind";
+    static std::optional<VXVariationKind> parse(const QString &text) { return variationKindFromString(text); }
+};
 
 // What makes an artboard a variant: its kind and code ("de-DE" for a language).
 // Replaced as a whole, never changed in place.

@@ -1,9 +1,6 @@
 #include "model/devices/VXCalloutBorderStyle.h"
 
-#include "model/core/JsonDecodingError.h"
-
 #include <QHash>
-#include <nlohmann/json.hpp>
 
 QString toString(VXCalloutBorderStyle style)
 {
@@ -39,22 +36,4 @@ const std::array<VXCalloutBorderStyle, 4> &allCalloutBorderStyles()
 size_t qHash(VXCalloutBorderStyle style, size_t seed)
 {
     return qHash(toString(style), seed);
-}
-
-void to_json(nlohmann::json &json, VXCalloutBorderStyle style)
-{
-    json = toString(style).toStdString();
-}
-
-void from_json(const nlohmann::json &json, VXCalloutBorderStyle &style)
-{
-    if (!json.is_string())
-        throw JsonDecodingError(
-            JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXCalloutBorderStyle");
-    const auto text = json.get<std::string>();
-    const auto parsed = calloutBorderStyleFromString(QString::fromStdString(text));
-    if (!parsed)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-            "Cannot initialize VXCalloutBorderStyle from invalid String value " + text);
-    style = *parsed;
 }

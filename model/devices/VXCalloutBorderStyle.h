@@ -1,9 +1,10 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // How a callout card's border is drawn.
@@ -16,5 +17,9 @@ enum class VXCalloutBorderStyle { none, solid, glow, liquidGlass };
 [[nodiscard]] size_t qHash(VXCalloutBorderStyle style, size_t seed = 0);
 
 // JSON holds the string form; any other string fails the decoding with JsonDecodingError.
-void to_json(nlohmann::json &json, VXCalloutBorderStyle style);
-void from_json(const nlohmann::json &json, VXCalloutBorderStyle &style);
+template <> struct StoredNames<VXCalloutBorderStyle> {
+    static constexpr const char *typeName = "VXCalloutBorderStyle";
+    static constexpr const char *notAString = "Expected to decode String for VXCalloutBorderStyle";
+    static constexpr const char *key = "";
+    static std::optional<VXCalloutBorderStyle> parse(const QString &text) { return calloutBorderStyleFromString(text); }
+};

@@ -1,10 +1,7 @@
 #include "model/devices/VXDeviceStyle.h"
 
-#include "model/core/JsonDecodingError.h"
-
 #include <QCoreApplication>
 #include <QHash>
-#include <nlohmann/json.hpp>
 
 QString toString(VXDeviceStyle style)
 {
@@ -51,22 +48,4 @@ const std::array<VXDeviceStyle, 3> &allDeviceStyles()
 size_t qHash(VXDeviceStyle style, size_t seed)
 {
     return qHash(toString(style), seed);
-}
-
-void to_json(nlohmann::json &json, VXDeviceStyle style)
-{
-    json = toString(style).toStdString();
-}
-
-void from_json(const nlohmann::json &json, VXDeviceStyle &style)
-{
-    if (!json.is_string())
-        throw JsonDecodingError(
-            JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXDeviceStyle");
-    const auto text = json.get<std::string>();
-    const auto parsed = deviceStyleFromString(QString::fromStdString(text));
-    if (!parsed)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-            "Cannot initialize VXDeviceStyle from invalid String value " + text);
-    style = *parsed;
 }

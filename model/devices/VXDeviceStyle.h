@@ -1,9 +1,10 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // How a device is drawn.
@@ -17,5 +18,9 @@ enum class VXDeviceStyle { realistic, clay, uiOnly };
 [[nodiscard]] size_t qHash(VXDeviceStyle style, size_t seed = 0);
 
 // JSON holds the string form; any other string fails the decoding with JsonDecodingError.
-void to_json(nlohmann::json &json, VXDeviceStyle style);
-void from_json(const nlohmann::json &json, VXDeviceStyle &style);
+template <> struct StoredNames<VXDeviceStyle> {
+    static constexpr const char *typeName = "VXDeviceStyle";
+    static constexpr const char *notAString = "Expected to decode String for VXDeviceStyle";
+    static constexpr const char *key = "";
+    static std::optional<VXDeviceStyle> parse(const QString &text) { return deviceStyleFromString(text); }
+};

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // Which display of a device a screenshot or a callout belongs to.
@@ -16,5 +17,9 @@ enum class VXScreenRole { primary, cover };
 [[nodiscard]] size_t qHash(VXScreenRole role, size_t seed = 0);
 
 // JSON holds the string form; any other string fails the decoding with JsonDecodingError.
-void to_json(nlohmann::json &json, VXScreenRole role);
-void from_json(const nlohmann::json &json, VXScreenRole &role);
+template <> struct StoredNames<VXScreenRole> {
+    static constexpr const char *typeName = "VXScreenRole";
+    static constexpr const char *notAString = "Expected to decode String for VXScreenRole";
+    static constexpr const char *key = "";
+    static std::optional<VXScreenRole> parse(const QString &text) { return screenRoleFromString(text); }
+};

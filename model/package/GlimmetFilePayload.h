@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/SceneUnits.h"
+#include "model/core/StoredRecord.h"
 #include "model/package/AppStoreMetadataEntry.h"
 #include "model/templates/VXArtboardSnapshot.h"
 
@@ -65,9 +66,6 @@ struct GlimmetFilePayload {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json> void to_json(Json &json, const LinkedScreenshotsBookmark &bookmark);
-void from_json(const nlohmann::json &json, LinkedScreenshotsBookmark &bookmark);
-template <typename Json> void to_json(Json &json, const KeptTranslationRecord &record);
-void from_json(const nlohmann::json &json, KeptTranslationRecord &record);
-template <typename Json> void to_json(Json &json, const GlimmetFilePayload &payload);
-void from_json(const nlohmann::json &json, GlimmetFilePayload &payload);
+GLIMMET_STORED_RECORD(LinkedScreenshotsBookmark)
+GLIMMET_STORED_RECORD(KeptTranslationRecord)
+GLIMMET_STORED_RECORD(GlimmetFilePayload)

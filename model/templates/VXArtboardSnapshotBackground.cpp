@@ -1,16 +1,15 @@
 #include "model/templates/VXArtboardSnapshotBackground.h"
 
 #include "model/core/DynamicBackgroundRecipe.h"
+#include "model/core/FieldTable.h"
 #include "model/core/ImageRef.h"
-#include "model/core/JsonFloat.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "model/core/VXShadowStyle.h"
 #include "platform/FileLocations.h"
 
-#include <nlohmann/json.hpp>
-
 using nlohmann::json;
 using namespace SnapshotCoding;
+using namespace FieldTable;
 
 ImageRef ImageRefSnapshot::placeholder()
 {
@@ -56,24 +55,14 @@ ImageRef ImageRefSnapshot::imageRef(const SnapshotAssetMap &assets) const
     return placeholder();
 }
 
-template <typename Json> void to_json(Json &j, const ImageRefSnapshot &r)
-{
-    Json record = Json::object();
-    record["type"] = jsonString(r.type);
-    if (r.name)
-        record["name"] = jsonString(*r.name);
-    if (r.url)
-        record["url"] = jsonString(*r.url);
-    j = std::move(record);
-}
-
-void from_json(const json &j, ImageRefSnapshot &r)
-{
-    requireObject(j, "ref");
-    r.type = requireString(j, "type");
-    r.name = optionalString(j, "name");
-    r.url = optionalString(j, "url");
-}
+template <> struct StoredFields<ImageRefSnapshot> {
+    static constexpr const char *recordKey = "ref";
+    static constexpr auto fields = std::tuple {
+        required("type", &ImageRefSnapshot::type),
+        optional("name", &ImageRefSnapshot::name),
+        optional("url", &ImageRefSnapshot::url),
+    };
+};
 
 VXBackgroundStyleSnapshot VXBackgroundStyleSnapshot::from(const VXArtboardBackgroundStyle &style)
 {
@@ -159,28 +148,18 @@ VXShadowStyle VXShadowStyleSnapshot::shadowStyle() const
     return s;
 }
 
-template <typename Json> void to_json(Json &j, const VXShadowStyleSnapshot &s)
-{
-    Json record = Json::object();
-    record["enabled"] = s.enabled;
-    record["angleDeg"] = jsonFloat(s.angleDeg);
-    record["distance"] = jsonFloat(s.distance);
-    record["softness"] = jsonFloat(s.softness);
-    record["opacity"] = jsonFloat(s.opacity);
-    record["colorHex"] = jsonString(s.colorHex);
-    j = std::move(record);
-}
-
-void from_json(const json &j, VXShadowStyleSnapshot &s)
-{
-    requireObject(j, "shadowStyle");
-    s.enabled = requireBool(j, "enabled");
-    s.angleDeg = requireFloat(j, "angleDeg");
-    s.distance = requireFloat(j, "distance");
-    s.softness = requireFloat(j, "softness");
-    s.opacity = requireFloat(j, "opacity");
-    s.colorHex = requireString(j, "colorHex");
-}
+template <> struct StoredFields<VXShadowStyleSnapshot> {
+    using T = VXShadowStyleSnapshot;
+    static constexpr const char *recordKey = "shadowStyle";
+    static constexpr auto fields = std::tuple {
+        required("enabled", &T::enabled),
+        required("angleDeg", &T::angleDeg),
+        required("distance", &T::distance),
+        required("softness", &T::softness),
+        required("opacity", &T::opacity),
+        required("colorHex", &T::colorHex),
+    };
+};
 
 VXDynamicBackgroundSnapshot VXDynamicBackgroundSnapshot::from(const DynamicBackgroundRecipe &recipe)
 {
@@ -216,74 +195,35 @@ DynamicBackgroundRecipe VXDynamicBackgroundSnapshot::recipe() const
     return r;
 }
 
-template <typename Json> void to_json(Json &j, const VXDynamicBackgroundSnapshot &s)
-{
-    Json record = Json::object();
-    record["designID"] = jsonString(s.designID);
-    if (s.designVersion)
-        record["designVersion"] = *s.designVersion;
-    if (s.colors) {
-        Json colors = Json::object();
-        for (const auto &[key, color] : *s.colors) {
-            Json entry = { { "hex", color.hex.toStdString() } };
-            if (color.opacity)
-                entry["opacity"] = jsonDouble(*color.opacity);
-            colors[key.toStdString()] = std::move(entry);
-        }
-        record["colors"] = std::move(colors);
-    }
-    if (s.props) {
-        Json props = Json::object();
-        for (const auto &[key, value] : *s.props)
-            props[key.toStdString()] = jsonDouble(value);
-        record["props"] = std::move(props);
-    }
-    if (s.seed)
-        record["seed"] = *s.seed;
-    if (s.bakedAssetName)
-        record["bakedAssetName"] = jsonString(*s.bakedAssetName);
-    if (s.bakedGiantWidth)
-        record["bakedGiantWidth"] = jsonDouble(*s.bakedGiantWidth);
-    if (s.bakedGiantHeight)
-        record["bakedGiantHeight"] = jsonDouble(*s.bakedGiantHeight);
-    j = std::move(record);
-}
+template <> struct StoredFields<VXDynamicBackgroundSnapshot::ColorOverride> {
+    using T = VXDynamicBackgroundSnapshot::ColorOverride;
+    static constexpr const char *recordKey = "colors";
+    static constexpr auto fields = std::tuple {
+        required("hex", &T::hex),
+        optional("opacity", &T::opacity),
+    };
+};
 
-void from_json(const json &j, VXDynamicBackgroundSnapshot &s)
-{
-    requireObject(j, "dynamicBackground");
-    s.designID = requireString(j, "designID");
-    s.designVersion = optionalInt64(j, "designVersion");
-    s.colors.reset();
-    if (const json *colors = present(j, "colors")) {
-        requireObject(*colors, "colors");
-        s.colors.emplace();
-        for (auto it = colors->begin(); it != colors->end(); ++it) {
-            const json &entry = requireObject(it.value(), "colors");
-            s.colors->emplace(QString::fromStdString(it.key()),
-                VXDynamicBackgroundSnapshot::ColorOverride {
-                    requireString(entry, "hex"), optionalDouble(entry, "opacity") });
-        }
-    }
-    s.props.reset();
-    if (const json *props = present(j, "props")) {
-        requireObject(*props, "props");
-        s.props.emplace();
-        for (auto it = props->begin(); it != props->end(); ++it)
-            s.props->emplace(QString::fromStdString(it.key()), toDouble(it.value(), "props"));
-    }
-    s.seed = optionalUInt64(j, "seed");
-    s.bakedAssetName = optionalString(j, "bakedAssetName");
-    s.bakedGiantWidth = optionalDouble(j, "bakedGiantWidth");
-    s.bakedGiantHeight = optionalDouble(j, "bakedGiantHeight");
-}
+template <> struct StoredFields<VXDynamicBackgroundSnapshot> {
+    using T = VXDynamicBackgroundSnapshot;
+    static constexpr const char *recordKey = "dynamicBackground";
+    static constexpr auto fields = std::tuple {
+        required("designID", &T::designID),
+        optional("designVersion", &T::designVersion),
+        optional("colors", &T::colors),
+        optional("props", &T::props),
+        optional("seed", &T::seed),
+        optional("bakedAssetName", &T::bakedAssetName),
+        optional("bakedGiantWidth", &T::bakedGiantWidth),
+        optional("bakedGiantHeight", &T::bakedGiantHeight),
+    };
+};
 
-// Plain objects for code that works on nlohmann::json; ordered ones for files.
-template void to_json(nlohmann::json &, const ImageRefSnapshot &);
-template void to_json(nlohmann::ordered_json &, const ImageRefSnapshot &);
+GLIMMET_STORED_RECORD_CODERS(ImageRefSnapshot)
+GLIMMET_STORED_RECORD_CODERS(VXShadowStyleSnapshot)
+GLIMMET_STORED_RECORD_CODERS(VXDynamicBackgroundSnapshot::ColorOverride)
+GLIMMET_STORED_RECORD_CODERS(VXDynamicBackgroundSnapshot)
+
+// The one record that is a choice of three, not a list of fields.
 template void to_json(nlohmann::json &, const VXBackgroundStyleSnapshot &);
 template void to_json(nlohmann::ordered_json &, const VXBackgroundStyleSnapshot &);
-template void to_json(nlohmann::json &, const VXShadowStyleSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXShadowStyleSnapshot &);
-template void to_json(nlohmann::json &, const VXDynamicBackgroundSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXDynamicBackgroundSnapshot &);

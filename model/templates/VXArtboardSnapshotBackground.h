@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
 
 #include <QString>
@@ -90,11 +91,9 @@ struct VXDynamicBackgroundSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json> void to_json(Json &json, const ImageRefSnapshot &ref);
-void from_json(const nlohmann::json &json, ImageRefSnapshot &ref);
+GLIMMET_STORED_RECORD(ImageRefSnapshot)
 template <typename Json> void to_json(Json &json, const VXBackgroundStyleSnapshot &style);
 void from_json(const nlohmann::json &json, VXBackgroundStyleSnapshot &style);
-template <typename Json> void to_json(Json &json, const VXShadowStyleSnapshot &style);
-void from_json(const nlohmann::json &json, VXShadowStyleSnapshot &style);
-template <typename Json> void to_json(Json &json, const VXDynamicBackgroundSnapshot &background);
-void from_json(const nlohmann::json &json, VXDynamicBackgroundSnapshot &background);
+GLIMMET_STORED_RECORD(VXShadowStyleSnapshot)
+GLIMMET_STORED_RECORD(VXDynamicBackgroundSnapshot::ColorOverride)
+GLIMMET_STORED_RECORD(VXDynamicBackgroundSnapshot)

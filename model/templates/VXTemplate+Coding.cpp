@@ -1,37 +1,13 @@
 // JSON form of the compiled catalog's records.
-#include "model/catalogs/CatalogJsonLists.h"
-#include "model/core/JsonFloat.h"
-#include "model/templates/VXArtboardSnapshotCoding.h"
+#include "model/core/FieldTable.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
 
-#include <nlohmann/json.hpp>
-
 using nlohmann::json;
 using namespace SnapshotCoding;
+using namespace FieldTable;
 
 namespace {
-
-template <typename T> void putOptional(json &object, const char *key, const std::optional<T> &value)
-{
-    if (!value)
-        return;
-    if constexpr (std::is_same_v<T, QString>)
-        object[key] = jsonString(*value);
-    else if constexpr (std::is_same_v<T, QStringList>)
-        object[key] = jsonStringList(*value);
-    else if constexpr (std::is_same_v<T, double>)
-        object[key] = jsonDouble(*value);
-    else if constexpr (std::is_same_v<T, float>)
-        object[key] = jsonFloat(*value);
-    else if constexpr (std::is_same_v<T, std::vector<float>>) {
-        json array = json::array();
-        for (float f : *value)
-            array.push_back(jsonFloat(f));
-        object[key] = std::move(array);
-    } else
-        object[key] = *value;
-}
 
 QStringList normalizedCategories(const QStringList &names)
 {
@@ -44,357 +20,250 @@ QStringList normalizedCategories(const QStringList &names)
     return kept;
 }
 
+struct BackgroundTypeName {
+    template <typename Json> static Json write(VXBackgroundStyleType type)
+    {
+        switch (type) {
+        case VXBackgroundStyleType::color:
+            break;
+        case VXBackgroundStyleType::gradient:
+            return "gradient";
+        case VXBackgroundStyleType::image:
+            return "image";
+        }
+        return "color";
+    }
+    static VXBackgroundStyleType read(const json &value, const char *key)
+    {
+        const QString type = toString(value, key);
+        if (type == QLatin1String("color"))
+            return VXBackgroundStyleType::color;
+        if (type == QLatin1String("gradient"))
+            return VXBackgroundStyleType::gradient;
+        if (type == QLatin1String("image"))
+            return VXBackgroundStyleType::image;
+        StoredNaming::failUnknown(key, "VXBackgroundStyleType", type);
+    }
+};
+
+// A finish of another JSON type is tolerated as absent.
+struct TolerantFinish : Stored<QString> {
+    static void readInto(const json &object, const char *key, VXModelSpec &entry)
+    {
+        const json *finish = present(object, key);
+        entry.realisticFinish = finish && finish->is_string() ? std::optional(toString(*finish, key)) : std::nullopt;
+    }
+};
+
+// Trimmed names, read from the older single "category" when the list is absent.
+struct SetCategories : Stored<QStringList> {
+    static void readInto(const json &object, const char *key, VXTemplateSet &set)
+    {
+        set.categories.reset();
+        QStringList categories;
+        if (const auto list = optionalStringList(object, key))
+            categories = normalizedCategories(*list);
+        else if (const auto single = optionalString(object, "category"))
+            categories = normalizedCategories({ *single });
+        if (!categories.isEmpty())
+            set.categories = categories;
+    }
+};
+
+// Only the group names are kept; what a group holds is never read.
+struct TagGroupNames {
+    template <typename Json> static Json write(const std::map<QString, AnyCodable> &groups)
+    {
+        Json object = Json::object();
+        for (const auto &[name, group] : groups)
+            object[name.toStdString()] = Json::object();
+        return object;
+    }
+    static std::map<QString, AnyCodable> read(const json &value, const char *key)
+    {
+        requireObject(value, key);
+        std::map<QString, AnyCodable> names;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            names.emplace(QString::fromStdString(it.key()), AnyCodable {});
+        return names;
+    }
+};
+
 } // namespace
 
-void to_json(json &j, const BackgroundImageRef &ref)
-{
-    j = json::object();
-    j["source"] = jsonString(ref.source);
-    j["name"] = jsonString(ref.name);
-}
+template <> struct StoredFields<BackgroundImageRef> {
+    static constexpr const char *recordKey = "ref";
+    static constexpr auto fields = std::tuple {
+        required("source", &BackgroundImageRef::source),
+        required("name", &BackgroundImageRef::name),
+    };
+};
 
-void from_json(const json &j, BackgroundImageRef &ref)
-{
-    requireObject(j, "ref");
-    ref.source = requireString(j, "source");
-    ref.name = requireString(j, "name");
-}
+template <> struct StoredFields<VXBackgroundStyle> {
+    using T = VXBackgroundStyle;
+    static constexpr const char *recordKey = "backgroundStyle";
+    static constexpr auto fields = std::tuple {
+        required<BackgroundTypeName>("type", &T::type),
+        optional("hex", &T::hex),
+        optional("ref", &T::ref),
+        optional("fill", &T::fill),
+        optional("topHex", &T::topHex),
+        optional("bottomHex", &T::bottomHex),
+    };
+};
 
-static const char *backgroundTypeName(VXBackgroundStyleType type)
-{
-    switch (type) {
-    case VXBackgroundStyleType::color:
-        return "color";
-    case VXBackgroundStyleType::gradient:
-        return "gradient";
-    case VXBackgroundStyleType::image:
-        return "image";
-    }
-    return "color";
-}
+template <> struct StoredFields<VXTextStrokeStyle> {
+    static constexpr const char *recordKey = "strokes";
+    static constexpr auto fields = std::tuple {
+        optional("colorHex", &VXTextStrokeStyle::colorHex),
+        optional("width", &VXTextStrokeStyle::width),
+    };
+};
 
-void to_json(json &j, const VXBackgroundStyle &style)
-{
-    j = json::object();
-    j["type"] = backgroundTypeName(style.type);
-    putOptional(j, "hex", style.hex);
-    if (style.ref)
-        j["ref"] = *style.ref;
-    putOptional(j, "fill", style.fill);
-    putOptional(j, "topHex", style.topHex);
-    putOptional(j, "bottomHex", style.bottomHex);
-}
+template <> struct StoredFields<VXTextShadowStyle> {
+    using T = VXTextShadowStyle;
+    static constexpr const char *recordKey = "shadows";
+    static constexpr auto fields = std::tuple {
+        optional("colorHex", &T::colorHex),
+        optional("radius", &T::radius),
+        optional("x", &T::x),
+        optional("y", &T::y),
+    };
+};
 
-void from_json(const json &j, VXBackgroundStyle &style)
-{
-    requireObject(j, "backgroundStyle");
-    const QString type = requireString(j, "type");
-    if (type == QLatin1String("color"))
-        style.type = VXBackgroundStyleType::color;
-    else if (type == QLatin1String("gradient"))
-        style.type = VXBackgroundStyleType::gradient;
-    else if (type == QLatin1String("image"))
-        style.type = VXBackgroundStyleType::image;
-    else
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "type",
-            "Cannot initialize VXBackgroundStyleType from invalid String value " + type.toStdString());
-    style.hex = optionalString(j, "hex");
-    style.ref.reset();
-    if (const json *ref = present(j, "ref"))
-        style.ref = ref->get<BackgroundImageRef>();
-    style.fill = optionalString(j, "fill");
-    style.topHex = optionalString(j, "topHex");
-    style.bottomHex = optionalString(j, "bottomHex");
-}
+template <> struct StoredFields<VXTextStyle> {
+    using T = VXTextStyle;
+    static constexpr const char *recordKey = "style";
+    static constexpr auto fields = std::tuple {
+        optional("fontFamily", &T::fontFamily),
+        optional("weight", &T::weight),
+        optional("size", &T::size),
+        optional("colorHex", &T::colorHex),
+        optional("alignment", &T::alignment),
+        optional("paddingTop", &T::paddingTop),
+        optional("paddingSides", &T::paddingSides),
+        optional("sidePaddingMode", &T::sidePaddingMode),
+        optional("paddingLeft", &T::paddingLeft),
+        optional("paddingRight", &T::paddingRight),
+        optional("isItalic", &T::isItalic),
+        optional("isUnderlined", &T::isUnderlined),
+        optional("horizontalAlignment", &T::horizontalAlignment),
+        optional("strokes", &T::strokes),
+        optional("shadows", &T::shadows),
+    };
+};
 
-void to_json(json &j, const VXTextStrokeStyle &stroke)
-{
-    j = json::object();
-    putOptional(j, "colorHex", stroke.colorHex);
-    putOptional(j, "width", stroke.width);
-}
+template <> struct StoredFields<VXTemplateTextBlock> {
+    using T = VXTemplateTextBlock;
+    static constexpr const char *recordKey = "textBlocks";
+    static constexpr auto fields = std::tuple {
+        optional("role", &T::role),
+        optional("index", &T::index),
+        optional("string", &T::string),
+        required("style", &T::style),
+    };
+};
 
-void from_json(const json &j, VXTextStrokeStyle &stroke)
-{
-    requireObject(j, "strokes");
-    stroke.colorHex = optionalString(j, "colorHex");
-    stroke.width = optionalDouble(j, "width");
-}
+template <> struct StoredFields<VXTemplateImageBlock> {
+    using T = VXTemplateImageBlock;
+    static constexpr const char *recordKey = "imageBlocks";
+    static constexpr auto fields = std::tuple {
+        optional("role", &T::role),
+        optional("index", &T::index),
+        required("ref", &T::ref),
+        optional("xPct", &T::xPct),
+        optional("yPct", &T::yPct),
+        optional("scalePct", &T::scalePct),
+        optional("opacity", &T::opacity),
+        optional("rotationDeg", &T::rotationDeg),
+    };
+};
 
-void to_json(json &j, const VXTextShadowStyle &shadow)
-{
-    j = json::object();
-    putOptional(j, "colorHex", shadow.colorHex);
-    putOptional(j, "radius", shadow.radius);
-    putOptional(j, "x", shadow.x);
-    putOptional(j, "y", shadow.y);
-}
+template <> struct StoredFields<VXTemplateCamera> {
+    static constexpr const char *recordKey = "camera";
+    static constexpr auto fields = std::tuple {
+        required<Named<VXCameraProjection>>("projection", &VXTemplateCamera::projection),
+    };
+};
 
-void from_json(const json &j, VXTextShadowStyle &shadow)
-{
-    requireObject(j, "shadows");
-    shadow.colorHex = optionalString(j, "colorHex");
-    shadow.radius = optionalDouble(j, "radius");
-    shadow.x = optionalDouble(j, "x");
-    shadow.y = optionalDouble(j, "y");
-}
+template <> struct StoredFields<VXModelSpec> {
+    using T = VXModelSpec;
+    static constexpr const char *recordKey = "models";
+    static constexpr auto fields = std::tuple {
+        // Made afresh for every decoded entry, never stored.
+        readStep<T>([](const json &, T &entry) { entry.id = QUuid::createUuid(); }),
+        required("assetName", &T::assetName),
+        optional("rotationEulerDeg", &T::rotationEulerDeg),
+        optional("scale", &T::scale),
+        optional("positionOffset", &T::positionOffset),
+        optional<Named<VXDeviceStyle>>("deviceStyle", &T::deviceStyle),
+        optional("clayColorHex", &T::clayColorHex),
+        optional("hingeAngleDeg", &T::hingeAngleDeg),
+        optional("showsDisplayCutout", &T::showsDisplayCutout),
+        optional<TolerantFinish>("realisticFinish", &T::realisticFinish),
+    };
+};
 
-void to_json(json &j, const VXTextStyle &s)
-{
-    j = json::object();
-    putOptional(j, "fontFamily", s.fontFamily);
-    putOptional(j, "weight", s.weight);
-    putOptional(j, "size", s.size);
-    putOptional(j, "colorHex", s.colorHex);
-    putOptional(j, "alignment", s.alignment);
-    putOptional(j, "paddingTop", s.paddingTop);
-    putOptional(j, "paddingSides", s.paddingSides);
-    putOptional(j, "sidePaddingMode", s.sidePaddingMode);
-    putOptional(j, "paddingLeft", s.paddingLeft);
-    putOptional(j, "paddingRight", s.paddingRight);
-    putOptional(j, "isItalic", s.isItalic);
-    putOptional(j, "isUnderlined", s.isUnderlined);
-    putOptional(j, "horizontalAlignment", s.horizontalAlignment);
-    if (s.strokes)
-        j["strokes"] = *s.strokes;
-    if (s.shadows)
-        j["shadows"] = *s.shadows;
-}
+template <> struct StoredFields<VXTemplate> {
+    using T = VXTemplate;
+    static constexpr const char *recordKey = "templates";
+    static constexpr auto fields = std::tuple {
+        required("id", &T::id),
+        required("label", &T::label),
+        optional("tags", &T::tags),
+        optional("sizePresetIDs", &T::sizePresetIDs),
+        optional("assetPurpose", &T::assetPurpose),
+        optional("weight", &T::weight),
+        optional("camera", &T::camera),
+        optional("spanDevicesEnabled", &T::spanDevicesEnabled),
+        required("models", &T::models),
+        required("backgroundStyle", &T::backgroundStyle),
+        optional("textBlocks", &T::textBlocks),
+        optional("imageBlocks", &T::imageBlocks),
+        // Set only for installed template documents, never read from a catalog.
+        readStep<T>([](const json &, T &t) { t.source.reset(); }),
+    };
+};
 
-void from_json(const json &j, VXTextStyle &s)
-{
-    requireObject(j, "style");
-    s.fontFamily = optionalString(j, "fontFamily");
-    s.weight = optionalString(j, "weight");
-    s.size = optionalDouble(j, "size");
-    s.colorHex = optionalString(j, "colorHex");
-    s.alignment = optionalString(j, "alignment");
-    s.paddingTop = optionalDouble(j, "paddingTop");
-    s.paddingSides = optionalDouble(j, "paddingSides");
-    s.sidePaddingMode = optionalString(j, "sidePaddingMode");
-    s.paddingLeft = optionalDouble(j, "paddingLeft");
-    s.paddingRight = optionalDouble(j, "paddingRight");
-    s.isItalic = optionalBool(j, "isItalic");
-    s.isUnderlined = optionalBool(j, "isUnderlined");
-    s.horizontalAlignment = optionalString(j, "horizontalAlignment");
-    s.strokes = optionalList<VXTextStrokeStyle>(j, "strokes");
-    s.shadows = optionalList<VXTextShadowStyle>(j, "shadows");
-}
+template <> struct StoredFields<VXSetItem> {
+    static constexpr const char *recordKey = "items";
+    static constexpr auto fields = std::tuple { required("presetRef", &VXSetItem::presetRef) };
+};
 
-void to_json(json &j, const VXTemplateTextBlock &b)
-{
-    j = json::object();
-    putOptional(j, "role", b.role);
-    putOptional(j, "index", b.index);
-    putOptional(j, "string", b.string);
-    j["style"] = b.style;
-}
+template <> struct StoredFields<VXTemplateSet> {
+    using T = VXTemplateSet;
+    static constexpr const char *recordKey = "sets";
+    static constexpr auto fields = std::tuple {
+        required("id", &T::id),
+        required("label", &T::label),
+        optional("tags", &T::tags),
+        optional("weight", &T::weight),
+        required("items", &T::items),
+        optional<SetCategories>("categories", &T::categories),
+    };
+};
 
-void from_json(const json &j, VXTemplateTextBlock &b)
-{
-    requireObject(j, "textBlocks");
-    b.role = optionalString(j, "role");
-    b.index = optionalInt64(j, "index");
-    b.string = optionalString(j, "string");
-    b.style = required(j, "style").get<VXTextStyle>();
-}
+template <> struct StoredFields<VXTemplateCatalog> {
+    using T = VXTemplateCatalog;
+    static constexpr const char *recordKey = nullptr;
+    static constexpr auto fields = std::tuple {
+        required("schemaVersion", &T::schemaVersion),
+        required("templates", &T::templates),
+        required("sets", &T::sets),
+        optional<TagGroupNames>("tagGroups", &T::tagGroups),
+    };
+};
 
-void to_json(json &j, const VXTemplateImageBlock &b)
-{
-    j = json::object();
-    putOptional(j, "role", b.role);
-    putOptional(j, "index", b.index);
-    j["ref"] = b.ref;
-    putOptional(j, "xPct", b.xPct);
-    putOptional(j, "yPct", b.yPct);
-    putOptional(j, "scalePct", b.scalePct);
-    putOptional(j, "opacity", b.opacity);
-    putOptional(j, "rotationDeg", b.rotationDeg);
-}
-
-void from_json(const json &j, VXTemplateImageBlock &b)
-{
-    requireObject(j, "imageBlocks");
-    b.role = optionalString(j, "role");
-    b.index = optionalInt64(j, "index");
-    b.ref = required(j, "ref").get<BackgroundImageRef>();
-    b.xPct = optionalDouble(j, "xPct");
-    b.yPct = optionalDouble(j, "yPct");
-    b.scalePct = optionalDouble(j, "scalePct");
-    b.opacity = optionalDouble(j, "opacity");
-    b.rotationDeg = optionalDouble(j, "rotationDeg");
-}
-
-void to_json(json &j, const VXTemplateCamera &camera)
-{
-    j = json::object();
-    j["projection"] = toString(camera.projection).toStdString();
-}
-
-void from_json(const json &j, VXTemplateCamera &camera)
-{
-    requireObject(j, "camera");
-    const QString name = requireString(j, "projection");
-    const auto projection = cameraProjectionFromString(name);
-    if (!projection)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "projection",
-            "Cannot initialize VXCameraProjection from invalid String value " + name.toStdString());
-    camera.projection = *projection;
-}
-
-void to_json(json &j, const VXModelSpec &entry)
-{
-    j = json::object();
-    j["assetName"] = jsonString(entry.assetName);
-    putOptional(j, "rotationEulerDeg", entry.rotationEulerDeg);
-    putOptional(j, "scale", entry.scale);
-    putOptional(j, "positionOffset", entry.positionOffset);
-    if (entry.deviceStyle)
-        j["deviceStyle"] = toString(*entry.deviceStyle).toStdString();
-    putOptional(j, "clayColorHex", entry.clayColorHex);
-    putOptional(j, "hingeAngleDeg", entry.hingeAngleDeg);
-    putOptional(j, "showsDisplayCutout", entry.showsDisplayCutout);
-    putOptional(j, "realisticFinish", entry.realisticFinish);
-}
-
-void from_json(const json &j, VXModelSpec &entry)
-{
-    requireObject(j, "models");
-    entry.id = QUuid::createUuid();
-    entry.assetName = requireString(j, "assetName");
-    entry.rotationEulerDeg = optionalFloatList(j, "rotationEulerDeg");
-    entry.scale = optionalFloat(j, "scale");
-    entry.positionOffset = optionalFloatList(j, "positionOffset");
-    entry.deviceStyle.reset();
-    if (const auto name = optionalString(j, "deviceStyle")) {
-        entry.deviceStyle = deviceStyleFromString(*name);
-        if (!entry.deviceStyle)
-            throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "deviceStyle",
-                "Cannot initialize VXDeviceStyle from invalid String value " + name->toStdString());
-    }
-    entry.clayColorHex = optionalString(j, "clayColorHex");
-    entry.hingeAngleDeg = optionalFloat(j, "hingeAngleDeg");
-    entry.showsDisplayCutout = optionalBool(j, "showsDisplayCutout");
-    // A finish of another JSON type is tolerated as absent.
-    const json *finish = present(j, "realisticFinish");
-    entry.realisticFinish
-        = finish && finish->is_string() ? std::optional(toString(*finish, "realisticFinish")) : std::nullopt;
-}
-
-void to_json(json &j, const VXTemplate &t)
-{
-    j = json::object();
-    j["id"] = jsonString(t.id);
-    j["label"] = jsonString(t.label);
-    putOptional(j, "tags", t.tags);
-    putOptional(j, "sizePresetIDs", t.sizePresetIDs);
-    putOptional(j, "assetPurpose", t.assetPurpose);
-    putOptional(j, "weight", t.weight);
-    if (t.camera)
-        j["camera"] = *t.camera;
-    putOptional(j, "spanDevicesEnabled", t.spanDevicesEnabled);
-    j["models"] = t.models;
-    j["backgroundStyle"] = t.backgroundStyle;
-    if (t.textBlocks)
-        j["textBlocks"] = *t.textBlocks;
-    if (t.imageBlocks)
-        j["imageBlocks"] = *t.imageBlocks;
-}
-
-void from_json(const json &j, VXTemplate &t)
-{
-    requireObject(j, "templates");
-    t.id = requireString(j, "id");
-    t.label = requireString(j, "label");
-    t.tags = optionalStringList(j, "tags");
-    t.sizePresetIDs = optionalStringList(j, "sizePresetIDs");
-    t.assetPurpose = optionalString(j, "assetPurpose");
-    t.weight = optionalInt64(j, "weight");
-    t.camera.reset();
-    if (const json *camera = present(j, "camera"))
-        t.camera = camera->get<VXTemplateCamera>();
-    t.spanDevicesEnabled = optionalBool(j, "spanDevicesEnabled");
-    t.models = decodeList<VXModelSpec>(required(j, "models"), "models");
-    t.backgroundStyle = required(j, "backgroundStyle").get<VXBackgroundStyle>();
-    t.textBlocks = optionalList<VXTemplateTextBlock>(j, "textBlocks");
-    t.imageBlocks = optionalList<VXTemplateImageBlock>(j, "imageBlocks");
-    t.source.reset();
-}
-
-void to_json(json &j, const VXSetItem &item)
-{
-    j = json::object();
-    j["presetRef"] = jsonString(item.presetRef);
-}
-
-void from_json(const json &j, VXSetItem &item)
-{
-    requireObject(j, "items");
-    item.presetRef = requireString(j, "presetRef");
-}
-
-void to_json(json &j, const VXTemplateSet &set)
-{
-    j = json::object();
-    j["id"] = jsonString(set.id);
-    j["label"] = jsonString(set.label);
-    putOptional(j, "tags", set.tags);
-    putOptional(j, "weight", set.weight);
-    j["items"] = set.items;
-    putOptional(j, "categories", set.categories);
-}
-
-void from_json(const json &j, VXTemplateSet &set)
-{
-    requireObject(j, "sets");
-    set.id = requireString(j, "id");
-    set.label = requireString(j, "label");
-    set.tags = optionalStringList(j, "tags");
-    set.weight = optionalInt64(j, "weight");
-    set.items = decodeList<VXSetItem>(required(j, "items"), "items");
-    set.categories.reset();
-    QStringList categories;
-    if (const auto list = optionalStringList(j, "categories"))
-        categories = normalizedCategories(*list);
-    else if (const auto single = optionalString(j, "category"))
-        categories = normalizedCategories({ *single });
-    if (!categories.isEmpty())
-        set.categories = categories;
-}
-
-void to_json(json &j, const AnyCodable &)
-{
-    j = json::object();
-}
-
-void from_json(const json &, AnyCodable &) { }
-
-void to_json(json &j, const VXTemplateCatalog &catalog)
-{
-    j = json::object();
-    j["schemaVersion"] = catalog.schemaVersion;
-    j["templates"] = catalog.templates;
-    j["sets"] = catalog.sets;
-    if (catalog.tagGroups) {
-        json groups = json::object();
-        for (const auto &[key, value] : *catalog.tagGroups)
-            groups[key.toStdString()] = value;
-        j["tagGroups"] = std::move(groups);
-    }
-}
-
-void from_json(const json &j, VXTemplateCatalog &catalog)
-{
-    requireObject(j, nullptr);
-    catalog.schemaVersion = requireInt64(j, "schemaVersion");
-    catalog.templates = decodeList<VXTemplate>(required(j, "templates"), "templates");
-    catalog.sets = decodeList<VXTemplateSet>(required(j, "sets"), "sets");
-    catalog.tagGroups.reset();
-    if (const json *groups = present(j, "tagGroups")) {
-        requireObject(*groups, "tagGroups");
-        std::map<QString, AnyCodable> keys;
-        for (auto it = groups->begin(); it != groups->end(); ++it)
-            keys.emplace(QString::fromStdString(it.key()), AnyCodable {});
-        catalog.tagGroups = std::move(keys);
-    }
-}
+GLIMMET_STORED_RECORD_CODERS(BackgroundImageRef)
+GLIMMET_STORED_RECORD_CODERS(VXBackgroundStyle)
+GLIMMET_STORED_RECORD_CODERS(VXTextStrokeStyle)
+GLIMMET_STORED_RECORD_CODERS(VXTextShadowStyle)
+GLIMMET_STORED_RECORD_CODERS(VXTextStyle)
+GLIMMET_STORED_RECORD_CODERS(VXTemplateTextBlock)
+GLIMMET_STORED_RECORD_CODERS(VXTemplateImageBlock)
+GLIMMET_STORED_RECORD_CODERS(VXTemplateCamera)
+GLIMMET_STORED_RECORD_CODERS(VXModelSpec)
+GLIMMET_STORED_RECORD_CODERS(VXTemplate)
+GLIMMET_STORED_RECORD_CODERS(VXSetItem)
+GLIMMET_STORED_RECORD_CODERS(VXTemplateSet)
+GLIMMET_STORED_RECORD_CODERS(VXTemplateCatalog)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "model/core/VXCameraProjection.h"
 #include "model/devices/VXDeviceStyle.h"
 #include "model/templates/TemplateSource.h"
@@ -84,9 +85,6 @@ std::vector<std::shared_ptr<VXModelInstance>> mergeModelInstances(
     const std::vector<std::shared_ptr<VXModelInstance>> &incoming);
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXTemplateCamera &camera);
-void from_json(const nlohmann::json &json, VXTemplateCamera &camera);
-void to_json(nlohmann::json &json, const VXModelSpec &entry);
-void from_json(const nlohmann::json &json, VXModelSpec &entry);
-void to_json(nlohmann::json &json, const VXTemplate &tmpl);
-void from_json(const nlohmann::json &json, VXTemplate &tmpl);
+GLIMMET_STORED_RECORD(VXTemplateCamera)
+GLIMMET_STORED_RECORD(VXModelSpec)
+GLIMMET_STORED_RECORD(VXTemplate)

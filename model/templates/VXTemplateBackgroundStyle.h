@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -37,7 +39,5 @@ struct VXBackgroundStyle {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const BackgroundImageRef &ref);
-void from_json(const nlohmann::json &json, BackgroundImageRef &ref);
-void to_json(nlohmann::json &json, const VXBackgroundStyle &style);
-void from_json(const nlohmann::json &json, VXBackgroundStyle &style);
+GLIMMET_STORED_RECORD(BackgroundImageRef)
+GLIMMET_STORED_RECORD(VXBackgroundStyle)

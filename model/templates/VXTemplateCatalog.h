@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 
@@ -33,7 +34,4 @@ struct VXTemplateCatalog {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const AnyCodable &value);
-void from_json(const nlohmann::json &json, AnyCodable &value);
-void to_json(nlohmann::json &json, const VXTemplateCatalog &catalog);
-void from_json(const nlohmann::json &json, VXTemplateCatalog &catalog);
+GLIMMET_STORED_RECORD(VXTemplateCatalog)

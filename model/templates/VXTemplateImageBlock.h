@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "model/templates/VXTemplateBackgroundStyle.h"
 
 #include <QString>
@@ -20,5 +21,4 @@ struct VXTemplateImageBlock {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXTemplateImageBlock &block);
-void from_json(const nlohmann::json &json, VXTemplateImageBlock &block);
+GLIMMET_STORED_RECORD(VXTemplateImageBlock)

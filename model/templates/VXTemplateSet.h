@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json_fwd.hpp>
@@ -26,8 +28,6 @@ struct VXTemplateSet {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXSetItem &item);
-void from_json(const nlohmann::json &json, VXSetItem &item);
+GLIMMET_STORED_RECORD(VXSetItem)
 // Categories are read from "categories", else "category", and written as "categories" only.
-void to_json(nlohmann::json &json, const VXTemplateSet &set);
-void from_json(const nlohmann::json &json, VXTemplateSet &set);
+GLIMMET_STORED_RECORD(VXTemplateSet)

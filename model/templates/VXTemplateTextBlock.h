@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -52,11 +54,7 @@ struct VXTemplateTextBlock {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXTextStrokeStyle &stroke);
-void from_json(const nlohmann::json &json, VXTextStrokeStyle &stroke);
-void to_json(nlohmann::json &json, const VXTextShadowStyle &shadow);
-void from_json(const nlohmann::json &json, VXTextShadowStyle &shadow);
-void to_json(nlohmann::json &json, const VXTextStyle &style);
-void from_json(const nlohmann::json &json, VXTextStyle &style);
-void to_json(nlohmann::json &json, const VXTemplateTextBlock &block);
-void from_json(const nlohmann::json &json, VXTemplateTextBlock &block);
+GLIMMET_STORED_RECORD(VXTextStrokeStyle)
+GLIMMET_STORED_RECORD(VXTextShadowStyle)
+GLIMMET_STORED_RECORD(VXTextStyle)
+GLIMMET_STORED_RECORD(VXTemplateTextBlock)

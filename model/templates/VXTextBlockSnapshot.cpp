@@ -1,14 +1,14 @@
 #include "model/templates/VXTextBlockSnapshot.h"
 
-#include "model/core/JsonFloat.h"
+#include "model/core/FieldTable.h"
 #include "model/core/VXTextBlock.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 using namespace SnapshotCoding;
+using namespace FieldTable;
 
 namespace {
 
@@ -54,162 +54,107 @@ double derivedPaddingSides(std::optional<double> left, std::optional<double> rig
     return std::clamp(larger, 0.0, 40.0);
 }
 
-template <typename T> std::optional<std::vector<T>> optionalRecords(const json &object, const char *key)
-{
-    const json *v = present(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_array())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected to decode Array.");
-    std::vector<T> list;
-    for (const json &element : *v)
-        list.push_back(element.get<T>());
-    return list;
-}
+struct WeightName {
+    template <typename Json> static Json write(FontWeight weight) { return Json(toString(weight).toStdString()); }
+    static FontWeight read(const json &value, const char *key) { return weightFromRecord(toString(value, key)); }
+};
+
+struct AlignmentName {
+    template <typename Json> static Json write(TextAlignment alignment)
+    {
+        return Json(snapshotAlignmentName(alignment));
+    }
+    static TextAlignment read(const json &value, const char *key) { return alignmentFromRecord(toString(value, key)); }
+};
+
+// The block's own lists of outlines and shadows: any array of records.
+template <typename R> struct BlockRecords : Stored<std::vector<R>> {
+    static std::vector<R> read(const json &value, const char *key)
+    {
+        if (!value.is_array())
+            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected to decode Array.");
+        std::vector<R> list;
+        for (const json &element : value)
+            list.push_back(element.get<R>());
+        return list;
+    }
+};
 
 } // namespace
 
-template <typename Json> void to_json(Json &j, const VXTextStrokeSnapshot &s)
-{
-    Json record = Json::object();
-    record["colorHex"] = jsonString(s.colorHex);
-    record["width"] = jsonDouble(s.width);
-    j = std::move(record);
-}
+template <> struct StoredFields<VXTextStrokeSnapshot> {
+    static constexpr const char *recordKey = "textStrokes";
+    static constexpr auto fields = std::tuple {
+        required("colorHex", &VXTextStrokeSnapshot::colorHex),
+        required("width", &VXTextStrokeSnapshot::width),
+    };
+};
 
-void from_json(const json &j, VXTextStrokeSnapshot &s)
-{
-    requireObject(j, "textStrokes");
-    s.colorHex = requireString(j, "colorHex");
-    s.width = requireDouble(j, "width");
-}
+template <> struct StoredFields<VXTextShadowSnapshot> {
+    using T = VXTextShadowSnapshot;
+    static constexpr const char *recordKey = "textShadows";
+    static constexpr auto fields = std::tuple {
+        required("colorHex", &T::colorHex),
+        required("radius", &T::radius),
+        required("x", &T::x),
+        required("y", &T::y),
+    };
+};
 
-template <typename Json> void to_json(Json &j, const VXTextShadowSnapshot &s)
-{
-    Json record = Json::object();
-    record["colorHex"] = jsonString(s.colorHex);
-    record["radius"] = jsonDouble(s.radius);
-    record["x"] = jsonDouble(s.x);
-    record["y"] = jsonDouble(s.y);
-    j = std::move(record);
-}
+template <> struct StoredFields<VXTextBackgroundSnapshot> {
+    using T = VXTextBackgroundSnapshot;
+    static constexpr const char *recordKey = "textBackground";
+    static constexpr auto fields = std::tuple {
+        required("colorHex", &T::colorHex),
+        required("hPadding", &T::hPadding),
+        required("vPadding", &T::vPadding),
+        required("cornerRadius", &T::cornerRadius),
+    };
+};
 
-void from_json(const json &j, VXTextShadowSnapshot &s)
-{
-    requireObject(j, "textShadows");
-    s.colorHex = requireString(j, "colorHex");
-    s.radius = requireDouble(j, "radius");
-    s.x = requireDouble(j, "x");
-    s.y = requireDouble(j, "y");
-}
+template <> struct StoredFields<VXTextBlockSnapshot> {
+    using T = VXTextBlockSnapshot;
+    static constexpr const char *recordKey = "textBlocks";
+    static constexpr auto fields = std::tuple {
+        required("id", &T::id),
+        required("role", &T::role),
+        required("index", &T::index),
+        required("string", &T::string),
+        optional("translatedString", &T::translatedString),
+        optional("translationPhrase", &T::translationPhrase),
+        required("fontFamily", &T::fontFamily),
+        required<WeightName>("weight", &T::weight),
+        required("isItalic", &T::isItalic),
+        required("isUnderlined", &T::isUnderlined),
+        optional("areLigaturesEnabled", &T::areLigaturesEnabled),
+        required("sizePt", &T::sizePt),
+        required("colorHex", &T::colorHex),
+        required<AlignmentName>("alignment", &T::alignment),
+        required("paddingTop", &T::paddingTop),
+        optional("paddingSides", &T::paddingSides),
+        required<Named<VXHorizontalAlignment>>("horizontalAlignment", &T::horizontalAlignment),
+        optional("lineSpacingMultiple", &T::lineSpacingMultiple),
+        optional("usesTopAnchoredLineHeight", &T::usesTopAnchoredLineHeight),
+        optional<BlockRecords<VXTextStrokeSnapshot>>("textStrokes", &T::textStrokes),
+        optional<BlockRecords<VXTextShadowSnapshot>>("textShadows", &T::textShadows),
+        optional("textBackground", &T::textBackground),
+        optional("paddingLeft", &T::paddingLeft),
+        optional("paddingRight", &T::paddingRight),
+        // Without the uniform inset there must be side insets to derive it from.
+        readStep<T>([](const json &j, T &b) {
+            if (!b.paddingSides && !b.paddingLeft && !b.paddingRight)
+                (void)required(j, "paddingSides");
+        }),
+        optional("sidePaddingMode", &T::sidePaddingMode),
+        optional("scaleToSingleLine", &T::scaleToSingleLine),
+        optional("doNotTranslate", &T::doNotTranslate),
+    };
+};
 
-template <typename Json> void to_json(Json &j, const VXTextBackgroundSnapshot &b)
-{
-    Json record = Json::object();
-    record["colorHex"] = jsonString(b.colorHex);
-    record["hPadding"] = jsonDouble(b.hPadding);
-    record["vPadding"] = jsonDouble(b.vPadding);
-    record["cornerRadius"] = jsonDouble(b.cornerRadius);
-    j = std::move(record);
-}
-
-void from_json(const json &j, VXTextBackgroundSnapshot &b)
-{
-    requireObject(j, "textBackground");
-    b.colorHex = requireString(j, "colorHex");
-    b.hPadding = requireDouble(j, "hPadding");
-    b.vPadding = requireDouble(j, "vPadding");
-    b.cornerRadius = requireDouble(j, "cornerRadius");
-}
-
-template <typename Json> void to_json(Json &j, const VXTextBlockSnapshot &b)
-{
-    Json record = Json::object();
-    record["id"] = uuidStdString(b.id);
-    record["role"] = jsonString(b.role);
-    record["index"] = b.index;
-    record["string"] = jsonString(b.string);
-    if (b.translatedString)
-        record["translatedString"] = jsonString(*b.translatedString);
-    if (b.translationPhrase)
-        record["translationPhrase"] = jsonString(*b.translationPhrase);
-    record["fontFamily"] = jsonString(b.fontFamily);
-    record["weight"] = toString(b.weight).toStdString();
-    record["isItalic"] = b.isItalic;
-    record["isUnderlined"] = b.isUnderlined;
-    if (b.areLigaturesEnabled)
-        record["areLigaturesEnabled"] = *b.areLigaturesEnabled;
-    record["sizePt"] = jsonDouble(b.sizePt);
-    record["colorHex"] = jsonString(b.colorHex);
-    record["alignment"] = snapshotAlignmentName(b.alignment);
-    record["paddingTop"] = jsonDouble(b.paddingTop);
-    if (b.paddingSides)
-        record["paddingSides"] = jsonDouble(*b.paddingSides);
-    record["horizontalAlignment"] = toString(b.horizontalAlignment).toStdString();
-    if (b.lineSpacingMultiple)
-        record["lineSpacingMultiple"] = jsonDouble(*b.lineSpacingMultiple);
-    if (b.usesTopAnchoredLineHeight)
-        record["usesTopAnchoredLineHeight"] = *b.usesTopAnchoredLineHeight;
-    if (b.textStrokes)
-        record["textStrokes"] = *b.textStrokes;
-    if (b.textShadows)
-        record["textShadows"] = *b.textShadows;
-    if (b.textBackground)
-        record["textBackground"] = *b.textBackground;
-    if (b.paddingLeft)
-        record["paddingLeft"] = jsonDouble(*b.paddingLeft);
-    if (b.paddingRight)
-        record["paddingRight"] = jsonDouble(*b.paddingRight);
-    if (b.sidePaddingMode)
-        record["sidePaddingMode"] = jsonString(*b.sidePaddingMode);
-    if (b.scaleToSingleLine)
-        record["scaleToSingleLine"] = *b.scaleToSingleLine;
-    if (b.doNotTranslate)
-        record["doNotTranslate"] = *b.doNotTranslate;
-    j = std::move(record);
-}
-
-void from_json(const json &j, VXTextBlockSnapshot &b)
-{
-    requireObject(j, "textBlocks");
-    b.id = requireUuid(j, "id");
-    b.role = requireString(j, "role");
-    b.index = requireInt64(j, "index");
-    b.string = requireString(j, "string");
-    b.translatedString = optionalString(j, "translatedString");
-    b.translationPhrase = optionalString(j, "translationPhrase");
-    b.fontFamily = requireString(j, "fontFamily");
-    b.weight = weightFromRecord(requireString(j, "weight"));
-    b.isItalic = requireBool(j, "isItalic");
-    b.isUnderlined = requireBool(j, "isUnderlined");
-    b.areLigaturesEnabled = optionalBool(j, "areLigaturesEnabled");
-    b.sizePt = requireDouble(j, "sizePt");
-    b.colorHex = requireString(j, "colorHex");
-    b.alignment = alignmentFromRecord(requireString(j, "alignment"));
-    b.paddingTop = requireDouble(j, "paddingTop");
-    b.paddingSides = optionalDouble(j, "paddingSides");
-    const QString horizontal = requireString(j, "horizontalAlignment");
-    const auto h = horizontalAlignmentFromString(horizontal);
-    if (!h)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "horizontalAlignment",
-            "Cannot initialize VXHorizontalAlignment from invalid String value " + horizontal.toStdString());
-    b.horizontalAlignment = *h;
-    b.lineSpacingMultiple = optionalDouble(j, "lineSpacingMultiple");
-    b.usesTopAnchoredLineHeight = optionalBool(j, "usesTopAnchoredLineHeight");
-    b.textStrokes = optionalRecords<VXTextStrokeSnapshot>(j, "textStrokes");
-    b.textShadows = optionalRecords<VXTextShadowSnapshot>(j, "textShadows");
-    b.textBackground.reset();
-    if (const json *background = present(j, "textBackground"))
-        b.textBackground = background->get<VXTextBackgroundSnapshot>();
-    b.paddingLeft = optionalDouble(j, "paddingLeft");
-    b.paddingRight = optionalDouble(j, "paddingRight");
-    // Without the uniform inset there must be side insets to derive it from.
-    if (!b.paddingSides && !b.paddingLeft && !b.paddingRight)
-        (void)required(j, "paddingSides");
-    b.sidePaddingMode = optionalString(j, "sidePaddingMode");
-    b.scaleToSingleLine = optionalBool(j, "scaleToSingleLine");
-    b.doNotTranslate = optionalBool(j, "doNotTranslate");
-}
+GLIMMET_STORED_RECORD_CODERS(VXTextStrokeSnapshot)
+GLIMMET_STORED_RECORD_CODERS(VXTextShadowSnapshot)
+GLIMMET_STORED_RECORD_CODERS(VXTextBackgroundSnapshot)
+GLIMMET_STORED_RECORD_CODERS(VXTextBlockSnapshot)
 
 VXTextBlockSnapshot VXTextBlockSnapshot::from(const VXTextBlock &block)
 {
@@ -303,13 +248,3 @@ VXTextBlock VXTextBlockSnapshot::textBlock() const
             textBackground->hPadding, textBackground->vPadding, textBackground->cornerRadius };
     return b;
 }
-
-// Plain objects for code that works on nlohmann::json; ordered ones for files.
-template void to_json(nlohmann::json &, const VXTextStrokeSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXTextStrokeSnapshot &);
-template void to_json(nlohmann::json &, const VXTextShadowSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXTextShadowSnapshot &);
-template void to_json(nlohmann::json &, const VXTextBackgroundSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXTextBackgroundSnapshot &);
-template void to_json(nlohmann::json &, const VXTextBlockSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXTextBlockSnapshot &);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/FontWeight.h"
+#include "model/core/StoredRecord.h"
 #include "model/core/TextAlignment.h"
 #include "model/core/VXHorizontalAlignment.h"
 
@@ -75,11 +76,7 @@ struct VXTextBlockSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json> void to_json(Json &json, const VXTextStrokeSnapshot &stroke);
-void from_json(const nlohmann::json &json, VXTextStrokeSnapshot &stroke);
-template <typename Json> void to_json(Json &json, const VXTextShadowSnapshot &shadow);
-void from_json(const nlohmann::json &json, VXTextShadowSnapshot &shadow);
-template <typename Json> void to_json(Json &json, const VXTextBackgroundSnapshot &background);
-void from_json(const nlohmann::json &json, VXTextBackgroundSnapshot &background);
-template <typename Json> void to_json(Json &json, const VXTextBlockSnapshot &block);
-void from_json(const nlohmann::json &json, VXTextBlockSnapshot &block);
+GLIMMET_STORED_RECORD(VXTextStrokeSnapshot)
+GLIMMET_STORED_RECORD(VXTextShadowSnapshot)
+GLIMMET_STORED_RECORD(VXTextBackgroundSnapshot)
+GLIMMET_STORED_RECORD(VXTextBlockSnapshot)

@@ -1,0 +1,590 @@
+// The stored bytes and reading errors of every record type, written down from the
+// hand-written coders before their fields moved into tables.
+#include "model/core/FillMode.h"
+#include "model/core/JsonDecodingError.h"
+#include "model/core/VXCameraProjection.h"
+#include "model/core/VXHorizontalAlignment.h"
+#include "model/core/VXSidePaddingMode.h"
+#include "model/core/VXVariation.h"
+#include "model/devices/VXCalloutBorderStyle.h"
+#include "model/devices/VXDeviceStyle.h"
+#include "model/devices/VXScreenRole.h"
+#include "model/package/GlimmetFilePayload.h"
+#include "model/templates/VXArtboardSnapshotBackground.h"
+#include "model/templates/VXTemplate.h"
+#include "model/templates/VXTemplateCatalog.h"
+#include "model/templates/VXTextBlockSnapshot.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+const QUuid firstID = QUuid::fromString(QStringLiteral("{6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01}"));
+const QUuid secondID = QUuid::fromString(QStringLiteral("{0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D}"));
+
+template <typename T> std::string plain(const T &value)
+{
+    return json(value).dump();
+}
+template <typename T> std::string ordered(const T &value)
+{
+    return ordered_json(value).dump();
+}
+
+VXTextBlockSnapshot fullTextBlock()
+{
+    VXTextBlockSnapshot b;
+    b.id = firstID;
+    b.role = QStringLiteral("title");
+    b.index = 3;
+    b.string = QStringLiteral("Hé \"quoted\"");
+    b.translatedString = QStringLiteral("Salut");
+    b.translationPhrase = QStringLiteral("phrase");
+    b.fontFamily = QStringLiteral("Inter");
+    b.weight = FontWeight::semibold;
+    b.isItalic = true;
+    b.isUnderlined = false;
+    b.areLigaturesEnabled = false;
+    b.sizePt = 44.5;
+    b.colorHex = QStringLiteral("#112233FF");
+    b.alignment = TextAlignment::trailing;
+    b.paddingTop = 0.1;
+    b.paddingSides = 12;
+    b.horizontalAlignment = VXHorizontalAlignment::trailing;
+    b.lineSpacingMultiple = 1.25;
+    b.usesTopAnchoredLineHeight = true;
+    b.textStrokes = std::vector<VXTextStrokeSnapshot> { { QStringLiteral("#000000FF"), 2.5 } };
+    b.textShadows = std::vector<VXTextShadowSnapshot> { { QStringLiteral("#00000080"), 4, -1.5, 2 } };
+    b.textBackground = VXTextBackgroundSnapshot { QStringLiteral("#FFFFFF40"), 8, 4.25, 6 };
+    b.paddingLeft = 10;
+    b.paddingRight = 14.75;
+    b.sidePaddingMode = QStringLiteral("individual");
+    b.scaleToSingleLine = true;
+    b.doNotTranslate = false;
+    return b;
+}
+
+VXDynamicBackgroundSnapshot fullDynamicBackground()
+{
+    VXDynamicBackgroundSnapshot s;
+    s.designID = QStringLiteral("aurora");
+    s.designVersion = 2;
+    s.colors = std::map<QString, VXDynamicBackgroundSnapshot::ColorOverride> {
+        { QStringLiteral("b"), { QStringLiteral("#FF0000FF"), 0.5 } },
+        { QStringLiteral("a"), { QStringLiteral("#00FF00FF"), std::nullopt } },
+    };
+    s.props = std::map<QString, double> { { QStringLiteral("z"), 1.5 }, { QStringLiteral("k"), 3 } };
+    s.seed = 18446744073709551615ull;
+    s.bakedAssetName = QStringLiteral("baked.heic");
+    s.bakedGiantWidth = 2048;
+    s.bakedGiantHeight = 1024.5;
+    return s;
+}
+
+VXTemplate fullTemplate()
+{
+    VXTemplate t;
+    t.id = QStringLiteral("t1");
+    t.label = QStringLiteral("One");
+    t.tags = QStringList { QStringLiteral("x"), QStringLiteral("y") };
+    t.sizePresetIDs = QStringList { QStringLiteral("iphone") };
+    t.assetPurpose = QStringLiteral("screenshot");
+    t.weight = 7;
+    t.camera = VXTemplateCamera { VXCameraProjection::orthographic };
+    t.spanDevicesEnabled = true;
+    VXModelSpec model;
+    model.assetName = QStringLiteral("iPhone17ProMax");
+    model.rotationEulerDeg = std::vector<float> { 0, 10.5f, 0.18917927f };
+    model.scale = 1.1f;
+    model.positionOffset = std::vector<float> { 1, 2 };
+    model.deviceStyle = VXDeviceStyle::clay;
+    model.clayColorHex = QStringLiteral("#EEEEEEFF");
+    model.hingeAngleDeg = 90;
+    model.showsDisplayCutout = false;
+    model.realisticFinish = QStringLiteral("silver");
+    t.models = { model, VXModelSpec {} };
+    t.backgroundStyle.type = VXBackgroundStyleType::gradient;
+    t.backgroundStyle.hex = QStringLiteral("#000000FF");
+    t.backgroundStyle.ref = BackgroundImageRef { QStringLiteral("bundle"), QStringLiteral("bg") };
+    t.backgroundStyle.fill = QStringLiteral("fill");
+    t.backgroundStyle.topHex = QStringLiteral("#0000FFFF");
+    t.backgroundStyle.bottomHex = QStringLiteral("#800080FF");
+    VXTemplateTextBlock text;
+    text.role = QStringLiteral("title");
+    text.index = 0;
+    text.string = QStringLiteral("Hi");
+    text.style.fontFamily = QStringLiteral("Inter");
+    text.style.weight = QStringLiteral("bold");
+    text.style.size = 40.5;
+    text.style.colorHex = QStringLiteral("#FFFFFFFF");
+    text.style.alignment = QStringLiteral("leading");
+    text.style.paddingTop = 3;
+    text.style.paddingSides = 4;
+    text.style.sidePaddingMode = QStringLiteral("uniform");
+    text.style.paddingLeft = 5;
+    text.style.paddingRight = 6;
+    text.style.isItalic = true;
+    text.style.isUnderlined = false;
+    text.style.horizontalAlignment = QStringLiteral("center");
+    text.style.strokes = std::vector<VXTextStrokeStyle> { { QStringLiteral("#000000FF"), 2 }, {} };
+    text.style.shadows = std::vector<VXTextShadowStyle> { { QStringLiteral("#00000080"), 1, 2, 3.5 }, {} };
+    t.textBlocks = std::vector<VXTemplateTextBlock> { text, VXTemplateTextBlock {} };
+    VXTemplateImageBlock image;
+    image.role = QStringLiteral("logo");
+    image.index = 1;
+    image.ref = { QStringLiteral("file"), QStringLiteral("x.png") };
+    image.xPct = 10;
+    image.yPct = 20.5;
+    image.scalePct = 30;
+    image.opacity = 0.75;
+    image.rotationDeg = -45;
+    t.imageBlocks = std::vector<VXTemplateImageBlock> { image, VXTemplateImageBlock {} };
+    return t;
+}
+
+GlimmetFilePayload fullPayload()
+{
+    GlimmetFilePayload p;
+    p.baseLanguageCode = QStringLiteral("en-US");
+    p.metadata = std::map<QString, AppStoreMetadataEntry> {
+        { QStringLiteral("fr"), { QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("w") } },
+    };
+    p.linkedScreenshots = LinkedScreenshotsBookmark { QByteArray("\x01\x02zz"), QStringLiteral("/home/a") };
+    p.customTranslationInstructions = QStringLiteral("be brief");
+    p.translationEngineByLanguage = std::map<QString, QString> { { QStringLiteral("fr"), QStringLiteral("cloud") } };
+    p.translationCloudConfigIDByLanguage
+        = std::map<QString, QString> { { QStringLiteral("fr"), QStringLiteral("cfg") } };
+    p.pixelsPerMeter = 3779.5276f;
+    p.keptTranslations = std::vector<KeptTranslationRecord> {
+        { firstID, secondID, QStringLiteral("Bonjour"), QStringLiteral("Hello") },
+    };
+    return p;
+}
+
+struct BytesCase {
+    const char *name;
+    std::function<std::string()> encode;
+    std::string expected;
+};
+
+} // namespace
+
+TEST(StoredRecordBytes, EncodersWriteTheStoredBytes)
+{
+    const BytesCase cases[] = {
+        { "textBlock.full.ordered", [] { return ordered(fullTextBlock()); },
+            R"~({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"title","index":3,"string":"Hé \"quoted\"","translatedString":"Salut","translationPhrase":"phrase","fontFamily":"Inter","weight":"semibold","isItalic":true,"isUnderlined":false,"areLigaturesEnabled":false,"sizePt":44.5,"colorHex":"#112233FF","alignment":"trailing","paddingTop":0.1,"paddingSides":12,"horizontalAlignment":"trailing","lineSpacingMultiple":1.25,"usesTopAnchoredLineHeight":true,"textStrokes":[{"colorHex":"#000000FF","width":2.5}],"textShadows":[{"colorHex":"#00000080","radius":4,"x":-1.5,"y":2}],"textBackground":{"colorHex":"#FFFFFF40","hPadding":8,"vPadding":4.25,"cornerRadius":6},"paddingLeft":10,"paddingRight":14.75,"sidePaddingMode":"individual","scaleToSingleLine":true,"doNotTranslate":false})~" },
+        { "textBlock.full.plain", [] { return plain(fullTextBlock()); },
+            R"~({"alignment":"trailing","areLigaturesEnabled":false,"colorHex":"#112233FF","doNotTranslate":false,"fontFamily":"Inter","horizontalAlignment":"trailing","id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","index":3,"isItalic":true,"isUnderlined":false,"lineSpacingMultiple":1.25,"paddingLeft":10,"paddingRight":14.75,"paddingSides":12,"paddingTop":0.1,"role":"title","scaleToSingleLine":true,"sidePaddingMode":"individual","sizePt":44.5,"string":"Hé \"quoted\"","textBackground":{"colorHex":"#FFFFFF40","cornerRadius":6,"hPadding":8,"vPadding":4.25},"textShadows":[{"colorHex":"#00000080","radius":4,"x":-1.5,"y":2}],"textStrokes":[{"colorHex":"#000000FF","width":2.5}],"translatedString":"Salut","translationPhrase":"phrase","usesTopAnchoredLineHeight":true,"weight":"semibold"})~" },
+        { "textBlock.default.ordered", [] { return ordered(VXTextBlockSnapshot {}); },
+            R"~({"id":"00000000-0000-0000-0000-000000000000","role":"","index":0,"string":"","fontFamily":"","weight":"regular","isItalic":false,"isUnderlined":false,"sizePt":0,"colorHex":"","alignment":"center","paddingTop":0,"horizontalAlignment":"center"})~" },
+        { "textStroke.ordered",
+            [] {
+                return ordered(VXTextStrokeSnapshot { QStringLiteral("#1"), 0.5 });
+            },
+            R"~({"colorHex":"#1","width":0.5})~" },
+        { "textShadow.ordered",
+            [] {
+                return ordered(VXTextShadowSnapshot { QStringLiteral("#1"), 1, 2, 3 });
+            },
+            R"~({"colorHex":"#1","radius":1,"x":2,"y":3})~" },
+        { "textBackground.ordered",
+            [] {
+                return ordered(VXTextBackgroundSnapshot { QStringLiteral("#1"), 1, 2, 3 });
+            },
+            R"~({"colorHex":"#1","hPadding":1,"vPadding":2,"cornerRadius":3})~" },
+        { "imageRef.full.ordered",
+            [] {
+                return ordered(
+                    ImageRefSnapshot { QStringLiteral("url"), QStringLiteral("n"), QStringLiteral("file:///a") });
+            },
+            R"~({"type":"url","name":"n","url":"file:///a"})~" },
+        { "imageRef.default.ordered", [] { return ordered(ImageRefSnapshot {}); }, R"~({"type":""})~" },
+        { "background.color.ordered", [] { return ordered(VXBackgroundStyleSnapshot {}); },
+            R"~({"color":{"hex":""}})~" },
+        { "background.gradient.ordered",
+            [] {
+                return ordered(VXBackgroundStyleSnapshot {
+                    VXBackgroundStyleSnapshot::LinearGradient { QStringLiteral("#1"), QStringLiteral("#2") } });
+            },
+            R"~({"linearGradient":{"topHex":"#1","bottomHex":"#2"}})~" },
+        { "background.image.ordered",
+            [] {
+                return ordered(VXBackgroundStyleSnapshot { VXBackgroundStyleSnapshot::Image {
+                    { QStringLiteral("bundle"), QStringLiteral("bg"), std::nullopt }, QStringLiteral("fill") } });
+            },
+            R"~({"image":{"ref":{"type":"bundle","name":"bg"},"fill":"fill"}})~" },
+        { "background.image.plain",
+            [] {
+                return plain(VXBackgroundStyleSnapshot { VXBackgroundStyleSnapshot::Image {
+                    { QStringLiteral("bundle"), QStringLiteral("bg"), std::nullopt }, QStringLiteral("fill") } });
+            },
+            R"~({"image":{"fill":"fill","ref":{"name":"bg","type":"bundle"}}})~" },
+        { "shadow.full.ordered",
+            [] {
+                return ordered(
+                    VXShadowStyleSnapshot { false, 12.5f, 3, 0.18917927f, 0.5f, QStringLiteral("#000000FF") });
+            },
+            R"~({"enabled":false,"angleDeg":12.5,"distance":3,"softness":0.18917927,"opacity":0.5,"colorHex":"#000000FF"})~" },
+        { "shadow.default.ordered", [] { return ordered(VXShadowStyleSnapshot {}); },
+            R"~({"enabled":true,"angleDeg":0,"distance":0,"softness":0,"opacity":0,"colorHex":""})~" },
+        { "dynamic.full.ordered", [] { return ordered(fullDynamicBackground()); },
+            R"~({"designID":"aurora","designVersion":2,"colors":{"a":{"hex":"#00FF00FF"},"b":{"hex":"#FF0000FF","opacity":0.5}},"props":{"k":3,"z":1.5},"seed":18446744073709551615,"bakedAssetName":"baked.heic","bakedGiantWidth":2048,"bakedGiantHeight":1024.5})~" },
+        { "dynamic.full.plain", [] { return plain(fullDynamicBackground()); },
+            R"~({"bakedAssetName":"baked.heic","bakedGiantHeight":1024.5,"bakedGiantWidth":2048,"colors":{"a":{"hex":"#00FF00FF"},"b":{"hex":"#FF0000FF","opacity":0.5}},"designID":"aurora","designVersion":2,"props":{"k":3,"z":1.5},"seed":18446744073709551615})~" },
+        { "dynamic.default.ordered", [] { return ordered(VXDynamicBackgroundSnapshot {}); }, R"~({"designID":""})~" },
+        { "dynamic.emptyMaps.ordered",
+            [] {
+                VXDynamicBackgroundSnapshot s;
+                s.colors.emplace();
+                s.props.emplace();
+                return ordered(s);
+            },
+            R"~({"designID":"","colors":{},"props":{}})~" },
+        { "template.full.plain", [] { return plain(fullTemplate()); },
+            R"~({"assetPurpose":"screenshot","backgroundStyle":{"bottomHex":"#800080FF","fill":"fill","hex":"#000000FF","ref":{"name":"bg","source":"bundle"},"topHex":"#0000FFFF","type":"gradient"},"camera":{"projection":"orthographic"},"id":"t1","imageBlocks":[{"index":1,"opacity":0.75,"ref":{"name":"x.png","source":"file"},"role":"logo","rotationDeg":-45,"scalePct":30,"xPct":10,"yPct":20.5},{"ref":{"name":"","source":""}}],"label":"One","models":[{"assetName":"iPhone17ProMax","clayColorHex":"#EEEEEEFF","deviceStyle":"clay","hingeAngleDeg":90,"positionOffset":[1,2],"realisticFinish":"silver","rotationEulerDeg":[0,10.5,0.18917927],"scale":1.1,"showsDisplayCutout":false},{"assetName":""}],"sizePresetIDs":["iphone"],"spanDevicesEnabled":true,"tags":["x","y"],"textBlocks":[{"index":0,"role":"title","string":"Hi","style":{"alignment":"leading","colorHex":"#FFFFFFFF","fontFamily":"Inter","horizontalAlignment":"center","isItalic":true,"isUnderlined":false,"paddingLeft":5,"paddingRight":6,"paddingSides":4,"paddingTop":3,"shadows":[{"colorHex":"#00000080","radius":1,"x":2,"y":3.5},{}],"sidePaddingMode":"uniform","size":40.5,"strokes":[{"colorHex":"#000000FF","width":2},{}],"weight":"bold"}},{"style":{}}],"weight":7})~" },
+        { "template.default.plain", [] { return plain(VXTemplate {}); },
+            R"~({"backgroundStyle":{"type":"color"},"id":"","label":"","models":[]})~" },
+        { "set.full.plain",
+            [] {
+                return plain(
+                    VXTemplateSet { QStringLiteral("s"), QStringLiteral("S"), QStringList { QStringLiteral("t") }, 2,
+                        { { QStringLiteral("t1") } }, QStringList { QStringLiteral("c") } });
+            },
+            R"~({"categories":["c"],"id":"s","items":[{"presetRef":"t1"}],"label":"S","tags":["t"],"weight":2})~" },
+        { "set.default.plain", [] { return plain(VXTemplateSet {}); }, R"~({"id":"","items":[],"label":""})~" },
+        { "catalog.full.plain",
+            [] {
+                VXTemplateCatalog c;
+                c.schemaVersion = 3;
+                c.templates = { VXTemplate {} };
+                c.sets = { VXTemplateSet {} };
+                c.tagGroups = std::map<QString, AnyCodable> { { QStringLiteral("mood"), {} } };
+                return plain(c);
+            },
+            R"~({"schemaVersion":3,"sets":[{"id":"","items":[],"label":""}],"tagGroups":{"mood":{}},"templates":[{"backgroundStyle":{"type":"color"},"id":"","label":"","models":[]}]})~" },
+        { "catalog.default.plain", [] { return plain(VXTemplateCatalog {}); },
+            R"~({"schemaVersion":1,"sets":[],"templates":[]})~" },
+        { "backgroundStyle.default.plain", [] { return plain(VXBackgroundStyle {}); }, R"~({"type":"color"})~" },
+        { "payload.full", [] { return fullPayload().encoded().toStdString(); },
+            R"~({"schemaVersion":1,"artboards":[],"baseLanguageCode":"en-US","metadata":{"fr":{"description":"d","promotionalText":"p","whatsNew":"w"}},"linkedScreenshots":{"bookmarkData":"AQJ6eg==","rootDisplayPath":"/home/a"},"customTranslationInstructions":"be brief","translationEngineByLanguage":{"fr":"cloud"},"translationCloudConfigIDByLanguage":{"fr":"cfg"},"pixelsPerMeter":3779.5276,"keptTranslations":[{"artboardID":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","textBlockID":"0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D","translation":"Bonjour","source":"Hello"}]})~" },
+        { "payload.full.plain", [] { return plain(fullPayload()); },
+            R"~({"artboards":[],"baseLanguageCode":"en-US","customTranslationInstructions":"be brief","keptTranslations":[{"artboardID":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","source":"Hello","textBlockID":"0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D","translation":"Bonjour"}],"linkedScreenshots":{"bookmarkData":"AQJ6eg==","rootDisplayPath":"/home/a"},"metadata":{"fr":{"description":"d","promotionalText":"p","whatsNew":"w"}},"pixelsPerMeter":3779.5276,"schemaVersion":1,"translationCloudConfigIDByLanguage":{"fr":"cfg"},"translationEngineByLanguage":{"fr":"cloud"}})~" },
+        { "payload.default", [] { return GlimmetFilePayload {}.encoded().toStdString(); },
+            R"~({"schemaVersion":1,"artboards":[]})~" },
+        { "payload.emptyKept",
+            [] {
+                GlimmetFilePayload p;
+                p.keptTranslations.emplace();
+                p.metadata.emplace();
+                return p.encoded().toStdString();
+            },
+            R"~({"schemaVersion":1,"artboards":[],"metadata":{}})~" },
+        { "bookmark.ordered", [] { return ordered(LinkedScreenshotsBookmark {}); },
+            R"~({"bookmarkData":"","rootDisplayPath":""})~" },
+        { "kept.default.ordered", [] { return ordered(KeptTranslationRecord {}); },
+            R"~({"artboardID":"00000000-0000-0000-0000-000000000000","textBlockID":"00000000-0000-0000-0000-000000000000","translation":"","source":""})~" },
+        { "enums.plain",
+            [] {
+                return json::array({ json(FillMode::stretch), json(VXCameraProjection::orthographic),
+                                       json(VXSidePaddingMode::individual), json(VXHorizontalAlignment::trailing),
+                                       json(VXScreenRole::primary), json(VXDeviceStyle::clay),
+                                       json(VXCalloutBorderStyle::none), json(VXVariationKind::tone) })
+                    .dump();
+            },
+            R"~(["stretch","orthographic","individual","trailing","primary","clay","none","tone"])~" },
+        { "variation.ordered",
+            [] {
+                return ordered(VXVariation { VXVariationKind::language, QStringLiteral("fr") });
+            },
+            R"~({"kind":"language","code":"fr"})~" },
+    };
+    for (const BytesCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.encode(), c.expected) << "GOLDEN|" << c.name << "|" << c.encode();
+    }
+}
+
+TEST(StoredRecordBytes, FullRecordsReadBackAsWritten)
+{
+    const VXTextBlockSnapshot block = fullTextBlock();
+    EXPECT_EQ(json::parse(ordered(block)).get<VXTextBlockSnapshot>(), block);
+    const VXDynamicBackgroundSnapshot dynamic = fullDynamicBackground();
+    EXPECT_EQ(json::parse(ordered(dynamic)).get<VXDynamicBackgroundSnapshot>(), dynamic);
+    const VXShadowStyleSnapshot shadow { false, 12.5f, 3, 0.18917927f, 0.5f, QStringLiteral("#000000FF") };
+    EXPECT_EQ(json::parse(ordered(shadow)).get<VXShadowStyleSnapshot>(), shadow);
+    for (const VXBackgroundStyleSnapshot &style : {
+             VXBackgroundStyleSnapshot { VXBackgroundStyleSnapshot::SolidColor { QStringLiteral("#FFFFFFFF") } },
+             VXBackgroundStyleSnapshot {
+                 VXBackgroundStyleSnapshot::LinearGradient { QStringLiteral("#1"), QStringLiteral("#2") } },
+             VXBackgroundStyleSnapshot { VXBackgroundStyleSnapshot::Image {
+                 { QStringLiteral("url"), std::nullopt, QStringLiteral("file:///a.png") }, QStringLiteral("fit") } },
+         })
+        EXPECT_EQ(json::parse(ordered(style)).get<VXBackgroundStyleSnapshot>(), style);
+    VXTemplate tmpl = fullTemplate();
+    VXTemplate read = json::parse(plain(tmpl)).get<VXTemplate>();
+    for (std::size_t i = 0; i < tmpl.models.size() && i < read.models.size(); ++i)
+        read.models[i].id = tmpl.models[i].id;
+    EXPECT_EQ(read, tmpl);
+    const GlimmetFilePayload payload = fullPayload();
+    EXPECT_EQ(GlimmetFilePayload::decoded(payload.encoded()), payload);
+}
+
+namespace {
+
+struct ErrorCase {
+    const char *name;
+    const char *input;
+    std::function<void(const json &)> decode;
+    std::string expected; // key|kind|what
+};
+
+template <typename T> std::function<void(const json &)> reads()
+{
+    return [](const json &j) { (void)j.get<T>(); };
+}
+
+std::string failureOf(const ErrorCase &c)
+{
+    try {
+        c.decode(json::parse(c.input));
+    } catch (const JsonDecodingError &error) {
+        return error.key() + "|" + std::to_string(int(error.kind())) + "|" + error.what();
+    } catch (const std::exception &error) {
+        return std::string("other|") + error.what();
+    }
+    return "read";
+}
+
+} // namespace
+
+TEST(StoredRecordBytes, ReadersFailWithTheirOwnTexts)
+{
+    const ErrorCase cases[] = {
+        { "textBlock.notObject", "[]", reads<VXTextBlockSnapshot>(),
+            R"~(textBlocks|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "textBlock.empty", "{}", reads<VXTextBlockSnapshot>(), R"~(id|0|No value associated with key "id".)~" },
+        { "textBlock.badId", R"({"id":"nope"})", reads<VXTextBlockSnapshot>(),
+            R"~(id|2|Attempted to decode UUID from invalid UUID string.)~" },
+        { "textBlock.nullRole", R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":null})",
+            reads<VXTextBlockSnapshot>(), R"~(role|1|Expected a value for key "role" but found null instead.)~" },
+        { "textBlock.indexFraction", R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1.5})",
+            reads<VXTextBlockSnapshot>(), R"~(index|1|Expected to decode Int but found number instead.)~" },
+        { "textBlock.badHorizontal",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"sizePt":1,"colorHex":"#","alignment":"x","paddingTop":0,"horizontalAlignment":"up"})",
+            reads<VXTextBlockSnapshot>(),
+            R"~(horizontalAlignment|2|Cannot initialize VXHorizontalAlignment from invalid String value up)~" },
+        { "textBlock.noSides",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"sizePt":1,"colorHex":"#","alignment":"x","paddingTop":0,"horizontalAlignment":"leading"})",
+            reads<VXTextBlockSnapshot>(), R"~(paddingSides|0|No value associated with key "paddingSides".)~" },
+        { "textBlock.noSidesBeforeMode",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"sizePt":1,"colorHex":"#","alignment":"x","paddingTop":0,"horizontalAlignment":"leading","sidePaddingMode":1})",
+            reads<VXTextBlockSnapshot>(), R"~(paddingSides|0|No value associated with key "paddingSides".)~" },
+        { "textBlock.strokesNotArray",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"sizePt":1,"colorHex":"#","alignment":"x","paddingTop":0,"paddingSides":1,"horizontalAlignment":"leading","textStrokes":{}})",
+            reads<VXTextBlockSnapshot>(), R"~(textStrokes|1|Expected to decode Array.)~" },
+        { "textBlock.strokeNotObject",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"sizePt":1,"colorHex":"#","alignment":"x","paddingTop":0,"paddingSides":1,"horizontalAlignment":"leading","textStrokes":[3]})",
+            reads<VXTextBlockSnapshot>(),
+            R"~(textStrokes|1|Expected to decode Dictionary<String, Any> but found number instead.)~" },
+        { "textBlock.shadowMissingY",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"sizePt":1,"colorHex":"#","alignment":"x","paddingTop":0,"paddingLeft":1,"horizontalAlignment":"leading","textShadows":[{"colorHex":"#","radius":1,"x":2}]})",
+            reads<VXTextBlockSnapshot>(), R"~(y|0|No value associated with key "y".)~" },
+        { "textBlock.backgroundNotObject",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"sizePt":1,"colorHex":"#","alignment":"x","paddingTop":0,"paddingRight":1,"horizontalAlignment":"leading","textBackground":"x"})",
+            reads<VXTextBlockSnapshot>(),
+            R"~(textBackground|1|Expected to decode Dictionary<String, Any> but found string instead.)~" },
+        { "textBlock.ligaturesNumber",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"areLigaturesEnabled":1,"sizePt":1})",
+            reads<VXTextBlockSnapshot>(),
+            R"~(areLigaturesEnabled|1|Expected to decode Bool but found number instead.)~" },
+        { "textBlock.lenientRead",
+            R"({"id":"6f1c0c7e-2d0b-4c63-9a55-0c2b5e0a1f01","role":"r","index":1,"string":"s","fontFamily":"f","weight":"nope","isItalic":false,"isUnderlined":false,"sizePt":1,"colorHex":"#","alignment":"x","paddingTop":0,"paddingSides":null,"paddingLeft":1,"horizontalAlignment":"leading","translatedString":null,"unknown":[1]})",
+            reads<VXTextBlockSnapshot>(), R"~(read)~" },
+        { "imageRef.notObject", "1", reads<ImageRefSnapshot>(),
+            R"~(ref|1|Expected to decode Dictionary<String, Any> but found number instead.)~" },
+        { "imageRef.nameNumber", R"({"type":"url","name":1})", reads<ImageRefSnapshot>(),
+            R"~(name|1|Expected to decode String but found number instead.)~" },
+        { "background.twoKeys", R"({"color":{"hex":"#"},"image":{}})", reads<VXBackgroundStyleSnapshot>(),
+            R"~(background|1|Invalid number of keys found, expected one.)~" },
+        { "background.noKeys", R"({})", reads<VXBackgroundStyleSnapshot>(),
+            R"~(background|1|Invalid number of keys found, expected one.)~" },
+        { "background.nullColor", R"({"color":null})", reads<VXBackgroundStyleSnapshot>(),
+            R"~(color|1|Expected to decode Dictionary<String, Any> but found null instead.)~" },
+        { "background.gradientNoBottom", R"({"linearGradient":{"topHex":"#"}})", reads<VXBackgroundStyleSnapshot>(),
+            R"~(bottomHex|0|No value associated with key "bottomHex".)~" },
+        { "background.imageNoRef", R"({"image":{"fill":"fit"}})", reads<VXBackgroundStyleSnapshot>(),
+            R"~(ref|0|No value associated with key "ref".)~" },
+        { "background.imageRefArray", R"({"image":{"ref":[],"fill":"fit"}})", reads<VXBackgroundStyleSnapshot>(),
+            R"~(ref|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "background.notObject", R"("x")", reads<VXBackgroundStyleSnapshot>(),
+            R"~(background|1|Expected to decode Dictionary<String, Any> but found string instead.)~" },
+        { "shadow.bigFloat", R"({"enabled":true,"angleDeg":1e300})", reads<VXShadowStyleSnapshot>(),
+            R"~(angleDeg|2|Parsed JSON number <1e+300> does not fit in Float.)~" },
+        { "shadow.enabledString", R"({"enabled":"yes"})", reads<VXShadowStyleSnapshot>(),
+            R"~(enabled|1|Expected to decode Bool but found string instead.)~" },
+        { "dynamic.colorsArray", R"({"designID":"d","colors":[]})", reads<VXDynamicBackgroundSnapshot>(),
+            R"~(colors|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "dynamic.colorEntryNumber", R"({"designID":"d","colors":{"a":1}})", reads<VXDynamicBackgroundSnapshot>(),
+            R"~(colors|1|Expected to decode Dictionary<String, Any> but found number instead.)~" },
+        { "dynamic.colorNoHex", R"({"designID":"d","colors":{"a":{}}})", reads<VXDynamicBackgroundSnapshot>(),
+            R"~(hex|0|No value associated with key "hex".)~" },
+        { "dynamic.propString", R"({"designID":"d","props":{"a":"1"}})", reads<VXDynamicBackgroundSnapshot>(),
+            R"~(props|1|Expected to decode Double but found string instead.)~" },
+        { "dynamic.seedNegative", R"({"designID":"d","seed":-1})", reads<VXDynamicBackgroundSnapshot>(),
+            R"~(seed|1|Expected to decode UInt64 but found number instead.)~" },
+        { "dynamic.noDesign", R"({"seed":1})", reads<VXDynamicBackgroundSnapshot>(),
+            R"~(designID|0|No value associated with key "designID".)~" },
+        { "template.notObject", "[]", reads<VXTemplate>(),
+            R"~(templates|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "template.noModels", R"({"id":"t","label":"l"})", reads<VXTemplate>(),
+            R"~(models|0|No value associated with key "models".)~" },
+        { "template.modelsObject", R"({"id":"t","label":"l","models":{}})", reads<VXTemplate>(),
+            R"~(models|1|Expected to decode Array but found object instead.)~" },
+        { "template.modelNoAsset", R"({"id":"t","label":"l","models":[{}]})", reads<VXTemplate>(),
+            R"~(assetName|0|No value associated with key "assetName".)~" },
+        { "template.modelBadStyle", R"({"id":"t","label":"l","models":[{"assetName":"a","deviceStyle":"gold"}]})",
+            reads<VXTemplate>(), R"~(deviceStyle|2|Cannot initialize VXDeviceStyle from invalid String value gold)~" },
+        { "template.modelRotationString",
+            R"({"id":"t","label":"l","models":[{"assetName":"a","rotationEulerDeg":"x"}]})", reads<VXTemplate>(),
+            R"~(rotationEulerDeg|1|Expected to decode Array<Float> but found string instead.)~" },
+        { "template.modelRotationElement",
+            R"({"id":"t","label":"l","models":[{"assetName":"a","rotationEulerDeg":[1,"x"]}]})", reads<VXTemplate>(),
+            R"~(rotationEulerDeg|1|Expected to decode Float but found string instead.)~" },
+        { "template.modelFinishNumber",
+            R"({"id":"t","label":"l","models":[{"assetName":"a","realisticFinish":3}],"backgroundStyle":{"type":"image"}})",
+            reads<VXTemplate>(), R"~(read)~" },
+        { "template.noBackground", R"({"id":"t","label":"l","models":[]})", reads<VXTemplate>(),
+            R"~(backgroundStyle|0|No value associated with key "backgroundStyle".)~" },
+        { "template.badBackgroundType", R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"video"}})",
+            reads<VXTemplate>(),
+            R"~(type|2|Cannot initialize VXBackgroundStyleType from invalid String value video)~" },
+        { "template.refNoName",
+            R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"image","ref":{"source":"s"}}})",
+            reads<VXTemplate>(), R"~(name|0|No value associated with key "name".)~" },
+        { "template.badProjection", R"({"id":"t","label":"l","camera":{"projection":"fish"}})", reads<VXTemplate>(),
+            R"~(projection|2|Cannot initialize VXCameraProjection from invalid String value fish)~" },
+        { "template.cameraArray", R"({"id":"t","label":"l","camera":[]})", reads<VXTemplate>(),
+            R"~(camera|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "template.tagsNumber", R"({"id":"t","label":"l","tags":[1]})", reads<VXTemplate>(),
+            R"~(tags|1|Expected to decode String but found number instead.)~" },
+        { "template.weightFraction", R"({"id":"t","label":"l","weight":1.5})", reads<VXTemplate>(),
+            R"~(weight|1|Expected to decode Int but found number instead.)~" },
+        { "template.textBlocksObject",
+            R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"color"},"textBlocks":{}})",
+            reads<VXTemplate>(), R"~(textBlocks|1|Expected to decode Array but found object instead.)~" },
+        { "template.textBlockNoStyle",
+            R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"color"},"textBlocks":[{"role":"r"}]})",
+            reads<VXTemplate>(), R"~(style|0|No value associated with key "style".)~" },
+        { "template.styleStrokeWidthString",
+            R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"color"},"textBlocks":[{"style":{"strokes":[{"width":"2"}]}}]})",
+            reads<VXTemplate>(), R"~(width|1|Expected to decode Double but found string instead.)~" },
+        { "template.styleShadowsNotArray",
+            R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"color"},"textBlocks":[{"style":{"shadows":3}}]})",
+            reads<VXTemplate>(), R"~(shadows|1|Expected to decode Array but found number instead.)~" },
+        { "template.styleShadowNotObject",
+            R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"color"},"textBlocks":[{"style":{"shadows":[3]}}]})",
+            reads<VXTemplate>(),
+            R"~(shadows|1|Expected to decode Dictionary<String, Any> but found number instead.)~" },
+        { "template.imageBlockNoRef",
+            R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"color"},"imageBlocks":[{"xPct":1}]})",
+            reads<VXTemplate>(), R"~(ref|0|No value associated with key "ref".)~" },
+        { "template.imageBlockNotObject",
+            R"({"id":"t","label":"l","models":[],"backgroundStyle":{"type":"color"},"imageBlocks":[null]})",
+            reads<VXTemplate>(),
+            R"~(imageBlocks|1|Expected to decode Dictionary<String, Any> but found null instead.)~" },
+        { "set.noItems", R"({"id":"s","label":"l"})", reads<VXTemplateSet>(),
+            R"~(items|0|No value associated with key "items".)~" },
+        { "set.itemNoRef", R"({"id":"s","label":"l","items":[{}]})", reads<VXTemplateSet>(),
+            R"~(presetRef|0|No value associated with key "presetRef".)~" },
+        { "set.categoryNumber", R"({"id":"s","label":"l","items":[],"category":1})", reads<VXTemplateSet>(),
+            R"~(category|1|Expected to decode String but found number instead.)~" },
+        { "set.categoriesNumber", R"({"id":"s","label":"l","items":[],"categories":1})", reads<VXTemplateSet>(),
+            R"~(categories|1|Expected to decode Array<String> but found number instead.)~" },
+        { "catalog.notObject", "[]", reads<VXTemplateCatalog>(),
+            R"~(|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "catalog.noSchema", "{}", reads<VXTemplateCatalog>(),
+            R"~(schemaVersion|0|No value associated with key "schemaVersion".)~" },
+        { "catalog.tagGroupsArray", R"({"schemaVersion":1,"templates":[],"sets":[],"tagGroups":[]})",
+            reads<VXTemplateCatalog>(),
+            R"~(tagGroups|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "catalog.setsMissing", R"({"schemaVersion":1,"templates":[]})", reads<VXTemplateCatalog>(),
+            R"~(sets|0|No value associated with key "sets".)~" },
+        { "payload.notObject", "[]", reads<GlimmetFilePayload>(),
+            R"~(|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "payload.noArtboards", R"({"schemaVersion":1})", reads<GlimmetFilePayload>(),
+            R"~(artboards|0|No value associated with key "artboards".)~" },
+        { "payload.artboardsObject", R"({"schemaVersion":1,"artboards":{}})", reads<GlimmetFilePayload>(),
+            R"~(artboards|1|Expected to decode Array but found object instead.)~" },
+        { "payload.metadataArray", R"({"schemaVersion":1,"artboards":[],"metadata":[]})", reads<GlimmetFilePayload>(),
+            R"~(metadata|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "payload.engineNumber", R"({"schemaVersion":1,"artboards":[],"translationEngineByLanguage":{"fr":1}})",
+            reads<GlimmetFilePayload>(),
+            R"~(translationEngineByLanguage|1|Expected to decode String but found number instead.)~" },
+        { "payload.cloudArray", R"({"schemaVersion":1,"artboards":[],"translationCloudConfigIDByLanguage":[]})",
+            reads<GlimmetFilePayload>(),
+            R"~(translationCloudConfigIDByLanguage|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "payload.bookmarkBase64",
+            R"({"schemaVersion":1,"artboards":[],"linkedScreenshots":{"bookmarkData":"!!","rootDisplayPath":"/"}})",
+            reads<GlimmetFilePayload>(), R"~(bookmarkData|2|Encountered Data is not valid Base64.)~" },
+        { "payload.bookmarkNoPath", R"({"schemaVersion":1,"artboards":[],"linkedScreenshots":{"bookmarkData":"AA=="}})",
+            reads<GlimmetFilePayload>(), R"~(rootDisplayPath|0|No value associated with key "rootDisplayPath".)~" },
+        { "payload.pixelsString", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":"1"})",
+            reads<GlimmetFilePayload>(), R"~(pixelsPerMeter|1|Expected to decode Float but found string instead.)~" },
+        { "payload.keptDamaged",
+            R"({"schemaVersion":1,"artboards":[],"keptTranslations":[{"artboardID":"x"},{"artboardID":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","textBlockID":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","translation":"t","source":"s"}]})",
+            [](const json &j) {
+                const auto p = j.get<GlimmetFilePayload>();
+                throw std::runtime_error(std::to_string(p.keptTranslations->size()) + " "
+                    + p.skippedKeptTranslations.join(QStringLiteral(";")).toStdString());
+            },
+            R"~(other|1 keptTranslations[0]: Attempted to decode UUID from invalid UUID string.)~" },
+        { "payload.keptNotArray", R"({"schemaVersion":1,"artboards":[],"keptTranslations":3})",
+            [](const json &j) {
+                const auto p = j.get<GlimmetFilePayload>();
+                throw std::runtime_error(std::to_string(p.keptTranslations.has_value()) + " "
+                    + p.skippedKeptTranslations.join(QStringLiteral(";")).toStdString());
+            },
+            R"~(other|0 keptTranslations: not an array)~" },
+        { "fillMode.number", "1", reads<FillMode>(), R"~(|1|Expected a fill mode string)~" },
+        { "fillMode.unknown", R"("tile")", reads<FillMode>(),
+            R"~(|2|Cannot initialize FillMode from invalid String value tile)~" },
+        { "projection.number", "1", reads<VXCameraProjection>(), R"~(|1|Expected a camera projection string)~" },
+        { "projection.unknown", R"("fish")", reads<VXCameraProjection>(),
+            R"~(|2|Cannot initialize VXCameraProjection from invalid String value fish)~" },
+        { "sidePadding.number", "1", reads<VXSidePaddingMode>(), R"~(|1|Expected a side padding mode string)~" },
+        { "sidePadding.unknown", R"("x")", reads<VXSidePaddingMode>(),
+            R"~(|2|Cannot initialize VXSidePaddingMode from invalid String value x)~" },
+        { "horizontal.number", "1", reads<VXHorizontalAlignment>(), R"~(|1|Expected a horizontal alignment string)~" },
+        { "horizontal.unknown", R"("x")", reads<VXHorizontalAlignment>(),
+            R"~(|2|Cannot initialize VXHorizontalAlignment from invalid String value x)~" },
+        { "screenRole.number", "1", reads<VXScreenRole>(), R"~(|1|Expected to decode String for VXScreenRole)~" },
+        { "screenRole.unknown", R"("x")", reads<VXScreenRole>(),
+            R"~(|2|Cannot initialize VXScreenRole from invalid String value x)~" },
+        { "deviceStyle.number", "1", reads<VXDeviceStyle>(), R"~(|1|Expected to decode String for VXDeviceStyle)~" },
+        { "deviceStyle.unknown", R"("x")", reads<VXDeviceStyle>(),
+            R"~(|2|Cannot initialize VXDeviceStyle from invalid String value x)~" },
+        { "border.number", "1", reads<VXCalloutBorderStyle>(),
+            R"~(|1|Expected to decode String for VXCalloutBorderStyle)~" },
+        { "border.unknown", R"("x")", reads<VXCalloutBorderStyle>(),
+            R"~(|2|Cannot initialize VXCalloutBorderStyle from invalid String value x)~" },
+        { "variationKind.number", "1", reads<VXVariationKind>(), R"~(kind|1|Expected a variation kind string)~" },
+        { "variationKind.unknown", R"("x")", reads<VXVariationKind>(),
+            R"~(kind|2|Cannot initialize VXVariationKind from invalid String value x)~" },
+        { "variation.noKind", R"({"code":"fr"})", reads<VXVariation>(), R"~(kind|0|No value for key "kind")~" },
+        { "variation.kindNumber", R"({"kind":1,"code":"fr"})", reads<VXVariation>(),
+            R"~(kind|1|Expected a variation kind string)~" },
+        { "variation.codeNumber", R"({"kind":"tone","code":1})", reads<VXVariation>(),
+            R"~(code|1|Expected a string at key "code")~" },
+        { "variation.notObject", R"([])", reads<VXVariation>(), R"~(kind|1|Expected an object holding key "kind")~" },
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << c.name << "|" << failureOf(c);
+    }
+}
