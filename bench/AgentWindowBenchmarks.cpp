@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using nlohmann::json;
@@ -177,12 +179,13 @@ public:
     Bridge(const Bridge &) = delete;
     Bridge &operator=(const Bridge &) = delete;
 
-    std::optional<json> request(const std::string &method, const json &params)
+    // `silenceMs`: how long the program may say nothing before the call counts as failed.
+    std::optional<json> request(const std::string &method, const json &params, int silenceMs = 20000)
     {
         const int id = ++m_id;
         send({ { "jsonrpc", "2.0" }, { "id", id }, { "method", method }, { "params", params } });
         for (;;) {
-            const auto line = readLine();
+            const auto line = readLine(silenceMs);
             if (!line)
                 return std::nullopt;
             const json message = json::parse(*line, nullptr, false);
@@ -192,9 +195,9 @@ public:
     }
     void notify(const std::string &method) { send({ { "jsonrpc", "2.0" }, { "method", method } }); }
     // The JSON a tool answered with in its first text, or nothing for an error.
-    std::optional<json> callTool(const std::string &name, const json &arguments)
+    std::optional<json> callTool(const std::string &name, const json &arguments, int silenceMs = 20000)
     {
-        const auto answer = request("tools/call", { { "name", name }, { "arguments", arguments } });
+        const auto answer = request("tools/call", { { "name", name }, { "arguments", arguments } }, silenceMs);
         if (!answer || !answer->contains("result") || (*answer)["result"].value("isError", false))
             return std::nullopt;
         const auto &content = (*answer)["result"]["content"];
@@ -220,10 +223,10 @@ private:
         m_process.write(QByteArray::fromStdString(message.dump()) + '\n');
         m_process.waitForBytesWritten(5000);
     }
-    std::optional<std::string> readLine()
+    std::optional<std::string> readLine(int silenceMs)
     {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(20000))
+            if (!m_process.waitForReadyRead(silenceMs))
                 return std::nullopt;
         }
         return m_process.readLine().trimmed().toStdString();
@@ -540,6 +543,119 @@ void BM_ReadArtboardInTheRealWindow(benchmark::State &state)
 }
 BENCHMARK(BM_ReadArtboardInTheRealWindow)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
+// The highest resident memory of a process while `work` runs, in MiB: the kernel's own
+// peak where the process's peak can be started over, else the highest of samples taken
+// every 5 ms.
+double peakResidentWhile(qint64 pid, const std::function<void()> &work)
+{
+    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    const bool kernelPeak = refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+    refs.close();
+    std::atomic<bool> done = false;
+    std::atomic<double> sampled = residentMiB(pid);
+    std::thread sampler([&] {
+        while (!done) {
+            const double now = residentMiB(pid);
+            if (now > sampled)
+                sampled = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    double peak = sampled;
+    if (kernelPeak && status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peak = std::max(peak, line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024);
+    return peak;
+}
+
+// An export of every board after agent edits and a rest, and a second one right after it:
+// each export's peak above the open document as it was before the export. What a rest
+// lets go (pictures, caches, renderer memory) is drawn again by the export, and the window
+// must not draw its own pictures at the same time beyond one shared bound. Arguments: the
+// document's artboards, its kind (0 plain, 2 a title and a subtitle on every board) and
+// the rest in seconds.
+void BM_ExportAfterRestInTheRealWindow(benchmark::State &state)
+{
+    auto *window = windowOn(state, int(state.range(0)), Boards(int(state.range(1))));
+    if (!window)
+        return;
+    const int restSeconds = int(state.range(2));
+    const qint64 pid = window->application.pid();
+    auto &bridge = window->bridge;
+    // Edits spread over the document, each on a board of its own.
+    constexpr int editedBoards = 20;
+    for (int i = 0; i < editedBoards; ++i) {
+        const size_t index = window->artboardIds.size() * size_t(i) / editedBoards;
+        const json artboard = { { "documentId", window->documentId }, { "artboardId", window->artboardIds[index] } };
+        const auto read = bridge.callTool("design_get_artboard", artboard);
+        json edit = artboard;
+        edit["string"] = "Rested " + std::to_string(i);
+        if (read && read->is_object() && read->contains("textBlocks") && !(*read)["textBlocks"].empty())
+            edit["textBlockId"] = (*read)["textBlocks"][0].value("id", std::string());
+        if (!bridge.callTool("design_upsert_text_block", edit)) {
+            state.SkipWithError("an edit failed");
+            return;
+        }
+    }
+    QThread::msleep(500);
+    waitUntilAtRest(pid);
+    const auto exportAll = [&](double &peakAbove, double &seconds) {
+        const double before = residentMiB(pid);
+        std::optional<json> answer;
+        QElapsedTimer timer;
+        timer.start();
+        const double peak = peakResidentWhile(pid, [&] {
+            answer = bridge.callTool("design_export_artboards", { { "documentId", window->documentId } }, 600000);
+        });
+        seconds = double(timer.nsecsElapsed()) / 1e9;
+        peakAbove = peak - before;
+        if (!answer || !answer->is_object()) {
+            state.SkipWithError("the export failed");
+            return false;
+        }
+        QDir(QString::fromStdString(answer->value("outputDir", std::string()))).removeRecursively();
+        return true;
+    };
+    for (auto _ : state) {
+        const double document = residentMiB(pid);
+        QThread::msleep(restSeconds * 1000);
+        double rested = 0;
+        double again = 0;
+        double restedSeconds = 0;
+        double againSeconds = 0;
+        const double documentAfterRest = residentMiB(pid);
+        if (!exportAll(rested, restedSeconds))
+            return;
+        waitUntilAtRest(pid);
+        if (!exportAll(again, againSeconds))
+            return;
+        state.counters["document_MiB"] = document;
+        state.counters["document_after_rest_MiB"] = documentAfterRest;
+        state.counters["export_after_rest_peak_above_MiB"] = rested;
+        state.counters["export_right_after_peak_above_MiB"] = again;
+        state.counters["export_after_rest_s"] = restedSeconds;
+        state.counters["export_right_after_s"] = againSeconds;
+    }
+}
+
+const bool exportsAfterRestRegistered = [] {
+    for (const int boards : { 30, 300, 1000 })
+        for (const int kind : { 0, 2 })
+            for (const int rest : { 10, 60 })
+                benchmark::RegisterBenchmark("BM_ExportAfterRestInTheRealWindow", &BM_ExportAfterRestInTheRealWindow)
+                    ->Args({ boards, kind, rest })
+                    ->ArgNames({ "boards", "kind", "rest_s" })
+                    ->Unit(benchmark::kSecond)
+                    ->UseRealTime()
+                    ->Iterations(1);
+    return true;
+}();
+
 // One counter per round after the first sample, named with two digits so that they list
 // in round order.
 void reportEachRound(benchmark::State &state, const std::string &prefix, const std::vector<double> &samples)
@@ -563,12 +679,12 @@ void reportRounds(benchmark::State &state, const std::vector<double> &resident, 
 // edits, background colours, reads and snapshots) that leave the document's size as it
 // was, the program's resident memory after each round and after an idle pause at the end,
 // and how much the last rounds still added: memory that levels off adds next to nothing
-// once the undo history is full (1,000 steps, reached in the first round). Argument:
-// calls per round.
+// once the undo history is full (1,000 steps, reached in the first round of 4,000 calls
+// and in the third of 500). Arguments: calls per round and rounds.
 void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
 {
     const int callsPerRound = int(state.range(0));
-    constexpr int rounds = 10;
+    const int rounds = int(state.range(1));
     // Longer than the program's idle clean-ups (merge timers, render engine release and
     // the render thread's trim after its work stops).
     constexpr int idlePauseMilliseconds = 15000;
@@ -601,9 +717,11 @@ void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
         }
     };
     std::vector<double> resident;
+    std::vector<double> heap;
     double idle = -1;
     for (auto _ : state) {
         resident.push_back(residentMiB(application.pid()));
+        heap.push_back(heapInUseMiB());
         for (int round = 0; round < rounds; ++round) {
             for (int i = 0; i < callsPerRound; ++i) {
                 const auto [tool, arguments] = call(round * callsPerRound + i);
@@ -615,13 +733,24 @@ void BM_SustainedMixedCallsInTheRealWindow(benchmark::State &state)
                 }
             }
             resident.push_back(residentMiB(application.pid()));
+            heap.push_back(heapInUseMiB());
         }
         QThread::msleep(idlePauseMilliseconds);
         idle = residentMiB(application.pid());
     }
     reportRounds(state, resident, idle);
+    if (heap.back() >= 0) {
+        state.counters["heap_start_MiB"] = heap.front();
+        reportEachRound(state, "heap_round", heap);
+    }
 }
-BENCHMARK(BM_SustainedMixedCallsInTheRealWindow)->Arg(4000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SustainedMixedCallsInTheRealWindow)
+    ->Args({ 4000, 10 })
+    ->Args({ 500, 8 })
+    ->ArgNames({ "calls", "rounds" })
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // Sustained create-and-delete churn on a 30-artboard window: rounds of screenshots an
 // agent makes and deletes again, so the document ends each round as it began. Once the

@@ -22,12 +22,16 @@ public:
     // The one the render thread reads frames into and the compositor draws with.
     static Scene3DPictureBuffers &shared();
 
-    // Blocks of this size or more are mapped from the system one by one (see below).
-    static constexpr std::size_t largeBlockBytes = std::size_t(4) << 20;
+    // Blocks of this size or more are mapped from the system one by one (see below). The
+    // canvas keeps a board's picture at 800 pixels or more on its longer side, 1.2 MiB for
+    // a phone screenshot: served from the arenas, each picture an export replaced left a
+    // hole there that the next could not reuse, and the arenas grew by one picture a board.
+    static constexpr std::size_t largeBlockBytes = std::size_t(1) << 20;
     // Has the allocator map every block of largeBlockBytes or more on its own, so that
     // freeing a picture (a board is 14 MiB) gives its memory back to the system at once.
     // Otherwise the allocator adapts to large blocks by serving them from the arenas of
-    // the threads that made them, where the memory stays resident once freed. Process-wide.
+    // the threads that made them, where the memory stays resident once freed until an
+    // idle trim gives it back, and the next export faults it in again. Process-wide.
     static void mapLargeBlocksAlone();
 
     // A picture of `size` in `format` whose pixels are undefined; null when the size is

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace {
 
@@ -273,6 +274,45 @@ TEST(LiveCompositor, AFlatBoardWithoutADeviceIsMadeAtTheWidthAsked)
             }
         }
         EXPECT_LE(worst, c.tolerance);
+    }
+}
+
+// gcc names the sanitizers with macros, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GLIMMET_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GLIMMET_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+
+// The picture the canvas keeps of a phone screenshot (800 pixels high) is mapped on its
+// own and given back to the system when an export replaces it. Served from the arenas,
+// every board an export drew left such a picture's hole behind, the arenas grew with the
+// boards, and an export after the idle trim had given them back peaked far higher than
+// one right after drawing.
+TEST(LiveCompositor, TheCanvasPictureOfAPhoneBoardIsGivenBackToTheSystemOnceReplaced)
+{
+#if defined(GLIMMET_SANITIZED_ALLOCATOR)
+    GTEST_SKIP() << "the sanitizer's allocator replaces the C library's, whose settings this checks";
+#endif
+    // As the engine does when it starts.
+    Scene3DPictureBuffers::mapLargeBlocksAlone();
+    const LiveCompositor compositor;
+    const QSize phone(1290, 2796);
+    const int shownWidth = 370;
+    const QImage frame = Scene3DPictureBuffers::blank(phone);
+    const auto white = VXArtboardBackgroundStyle::color(Color::white());
+    for (int board = 0; board < 3; ++board) {
+        SCOPED_TRACE(board);
+        const int mappedBefore = mallinfo2().hblks;
+        std::optional<QImage> picture
+            = compositor.composite(frame, {}, white, {}, std::nullopt, {}, fullFrame(), false, shownWidth);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->width(), shownWidth);
+        EXPECT_EQ(mallinfo2().hblks, mappedBefore + 1) << "the picture is a block of its own";
+        picture.reset();
+        EXPECT_EQ(mallinfo2().hblks, mappedBefore) << "given back at once";
     }
 }
 
