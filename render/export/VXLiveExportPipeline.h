@@ -149,6 +149,8 @@ public:
     // the front end still exists.
     static void endRenderSession(std::weak_ptr<VXLiveExportPipeline> pipeline);
 
+    struct ExportRun;
+
     std::weak_ptr<RenderEngineCore> core;
     std::shared_ptr<VXRenderExporter> exporter;
     // Writes one export file, on a worker thread; the exporter's writer when not set.
