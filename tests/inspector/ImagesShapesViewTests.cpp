@@ -10,6 +10,7 @@
 #include "tests/support/SpinUntil.h"
 #include "ui/ChooserFolders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
@@ -445,7 +446,7 @@ TEST_F(ImagesShapesViewTest, TheShapeSwitchesTurnFromTheirLabels)
 }
 
 // After the rows are moved, replaced or one is deleted, the arrow keys go on from the row
-// shown selected.
+// shown selected, and on again from the row they chose.
 TEST_F(ImagesShapesViewTest, AfterRowsChangeTheNextKeyActsFromTheRowShownSelected)
 {
     enum class Change { move, agentRename, deleteRow };
@@ -463,6 +464,7 @@ TEST_F(ImagesShapesViewTest, AfterRowsChangeTheNextKeyActsFromTheRowShownSelecte
         VXInspectorImages view(viewModel, coordinator, { at(0)->id() });
         view.resize(300, 600);
         view.show();
+        view.activateWindow();
         QCoreApplication::processEvents();
         const auto settle = [&] {
             turn();
@@ -513,8 +515,17 @@ TEST_F(ImagesShapesViewTest, AfterRowsChangeTheNextKeyActsFromTheRowShownSelecte
         const QStringList selected = shownSelected();
         ASSERT_EQ(selected.size(), 1);
         const int at = int(names().indexOf(selected.front()));
-        pressKeyInto(view.blockList(), Qt::Key_Down);
-        settle();
+        // Choosing a row makes the tab anew: its new list has the keyboard.
+        const auto pressOnKeyboard = [&](int key) {
+            QWidget *keyboard = QApplication::focusWidget();
+            EXPECT_EQ(keyboard, view.blockList()) << "the list has the keyboard";
+            if (keyboard)
+                pressKeyInto(keyboard, key);
+            settle();
+        };
+        pressOnKeyboard(Qt::Key_Down);
         EXPECT_EQ(shownSelected(), QStringList { names().at(at + 1) }) << "Down goes to the row under the selected one";
+        pressOnKeyboard(Qt::Key_Up);
+        EXPECT_EQ(shownSelected(), selected) << "and Up back to it";
     }
 }
