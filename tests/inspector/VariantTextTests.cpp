@@ -85,6 +85,12 @@ TEST(VariantTextRules, TheOverrideAndItsCounter)
     EXPECT_FALSE(VariantTextController::counterOverLimit(fifty));
     EXPECT_EQ(VariantTextController::counterText(fifty + QLatin1Char('b')), "51/50");
     EXPECT_TRUE(VariantTextController::counterOverLimit(fifty + QLatin1Char('b')));
+    // An emoji of several code points, and a letter written with its combining mark, are one
+    // character each.
+    const QString thumbs = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+    const QString accented = QStringLiteral("e\u0301");
+    EXPECT_EQ(VariantTextController::counterText(thumbs + accented), "2/50");
+    EXPECT_FALSE(VariantTextController::counterOverLimit(QString(48, QLatin1Char('a')) + thumbs + accented));
 }
 
 TEST_F(VariantTextTest, PaddingsAreClampedAndOnlyThePaddingRowsLeaveSteps)
