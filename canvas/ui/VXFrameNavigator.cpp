@@ -277,6 +277,16 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
+        // Only Return commits: Tab leaves the field as a click elsewhere does, and opens no
+        // other row.
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                emit const_cast<NavigatorRowDelegate *>(this)->closeEditor(
+                    editor, QAbstractItemDelegate::RevertModelCache);
+                return true;
+            }
+        }
         if (editor && event->type() == QEvent::FocusOut) {
             // Losing focus gives the edit up.
             emit const_cast<NavigatorRowDelegate *>(this)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);

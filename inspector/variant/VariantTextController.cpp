@@ -7,6 +7,7 @@
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "inspector/text/TextInspectorController.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
@@ -169,14 +170,15 @@ void VariantTextController::commitText()
         TextEdits(*m_undo).commitVariantTextEdit(board->id(), *m_selected);
 }
 
+// Characters as a reader counts them: an emoji or a letter with its marks is one.
 QString VariantTextController::counterText(const QString &text)
 {
-    return QStringLiteral("%1/50").arg(text.size());
+    return QStringLiteral("%1/50").arg(TextInspectorController::characterCount(text));
 }
 
 bool VariantTextController::counterOverLimit(const QString &text)
 {
-    return text.size() > 50;
+    return TextInspectorController::characterCount(text) > 50;
 }
 
 double VariantTextController::threeSignificant(double value)

@@ -10,6 +10,7 @@
 #include "tests/support/SpinUntil.h"
 #include "ui/ChooserFolders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
@@ -442,4 +443,89 @@ TEST_F(ImagesShapesViewTest, TheShapeSwitchesTurnFromTheirLabels)
     clickLabel("borderLabel");
     EXPECT_EQ(block(shapeID)->shape->strokeWidthPx, 8);
     EXPECT_EQ(coordinator->undoActionName(), "Change Border");
+}
+
+// After the rows are moved, replaced or one is deleted, the arrow keys go on from the row
+// shown selected, and on again from the row they chose.
+TEST_F(ImagesShapesViewTest, AfterRowsChangeTheNextKeyActsFromTheRowShownSelected)
+{
+    enum class Change { move, agentRename, deleteRow };
+    for (const Change change : { Change::move, Change::agentRename, Change::deleteRow }) {
+        SCOPED_TRACE(int(change));
+        SetUp();
+        auto blocks = at(0)->imageBlocks();
+        VXImageBlock third = blocks.back();
+        third.id = QUuid::createUuid();
+        third.role = QStringLiteral("Third");
+        third.index = qint64(blocks.size());
+        blocks.push_back(third);
+        at(0)->setImageBlocks(blocks);
+        turn();
+        VXInspectorImages view(viewModel, coordinator, { at(0)->id() });
+        view.resize(300, 600);
+        view.show();
+        view.activateWindow();
+        QCoreApplication::processEvents();
+        const auto settle = [&] {
+            turn();
+            QCoreApplication::processEvents();
+            turn();
+            view.refresh();
+        };
+        ImageBlockList *list = view.blockList();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->count(), 3);
+        const auto names = [&] {
+            QStringList all;
+            for (int row = 0; row < view.blockList()->count(); ++row)
+                all << view.blockList()->item(row)->text();
+            return all;
+        };
+        const auto shownSelected = [&] {
+            QStringList all;
+            for (int row = 0; row < view.blockList()->count(); ++row)
+                if (view.blockList()->item(row)->isSelected())
+                    all << view.blockList()->item(row)->text();
+            return all;
+        };
+        list->setFocus();
+        list->setCurrentRow(change == Change::move ? 0 : 1);
+        settle();
+        ASSERT_EQ(shownSelected(), QStringList { change == Change::move ? "Photo" : "Plain" });
+        switch (change) {
+        case Change::move:
+            ASSERT_TRUE(list->model()->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0));
+            settle();
+            ASSERT_EQ(names(), QStringList({ "Third", "Photo", "Plain" }));
+            break;
+        case Change::agentRename: {
+            auto renamed = at(0)->imageBlocks();
+            renamed[1].role = QStringLiteral("Cover");
+            at(0)->setImageBlocks(renamed);
+            settle();
+            ASSERT_EQ(names(), QStringList({ "Cover", "Plain", "Third" }));
+            break;
+        }
+        case Change::deleteRow:
+            view.controller()->deleteBlock(photoID());
+            settle();
+            ASSERT_EQ(names(), QStringList({ "Plain", "Third" }));
+            break;
+        }
+        const QStringList selected = shownSelected();
+        ASSERT_EQ(selected.size(), 1);
+        const int at = int(names().indexOf(selected.front()));
+        // Choosing a row makes the tab anew: its new list has the keyboard.
+        const auto pressOnKeyboard = [&](int key) {
+            QWidget *keyboard = QApplication::focusWidget();
+            EXPECT_EQ(keyboard, view.blockList()) << "the list has the keyboard";
+            if (keyboard)
+                pressKeyInto(keyboard, key);
+            settle();
+        };
+        pressOnKeyboard(Qt::Key_Down);
+        EXPECT_EQ(shownSelected(), QStringList { names().at(at + 1) }) << "Down goes to the row under the selected one";
+        pressOnKeyboard(Qt::Key_Up);
+        EXPECT_EQ(shownSelected(), selected) << "and Up back to it";
+    }
 }

@@ -487,6 +487,17 @@ TEST_F(TextInspectorViewTest, AfterRowsAreDeletedMovedOrReplacedTheNextDeleteAct
         const QStringList selected = shownSelected();
         ASSERT_EQ(selected.size(), 1);
         ASSERT_EQ(view->controller().selectedTextBlockID().has_value(), true);
+        // The arrow keys go on from the row shown selected, and back.
+        const auto pressKey = [&](int key) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(view->blockList(), &press);
+            settle();
+        };
+        const qsizetype shown = before.indexOf(selected.front());
+        pressKey(Qt::Key_Down);
+        EXPECT_EQ(shownSelected(), QStringList { before.at(std::min(shown + 1, before.size() - 1)) });
+        pressKey(Qt::Key_Up);
+        ASSERT_EQ(shownSelected(), selected);
         pressDelete();
         QStringList expected = before;
         expected.removeOne(selected.front());

@@ -762,3 +762,77 @@ TEST_F(VariantInspectorTest, TheTextTabsRowsAreLaidOutAsDesigned)
     ASSERT_TRUE(noBlocks);
     EXPECT_LT(noBlocks->font().pointSizeF(), view.font().pointSizeF()) << "the caption style";
 }
+
+// The variant's text block, device and callout lists go on from the row shown selected: a row chosen
+// with the arrow keys makes the tab anew, and the new list keeps the keyboard.
+TEST_F(VariantInspectorTest, TheListsNextKeyGoesOnFromTheRowShownSelected)
+{
+    const struct {
+        VXDetailSection section;
+        const char *list;
+    } lists[] = {
+        { VXDetailSection::text, "variant.text.blockList" },
+        { VXDetailSection::transform, "variant.devices.list" },
+        { VXDetailSection::transform, "variant.callouts.list" },
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.list);
+        SetUp();
+        auto blocks = at(1)->textBlocks();
+        ASSERT_FALSE(blocks.empty());
+        while (blocks.size() < 3) {
+            VXTextBlock more = blocks.front();
+            more.id = QUuid::createUuid();
+            more.role = QStringLiteral("more%1").arg(blocks.size());
+            more.index = qint64(blocks.size());
+            blocks.push_back(more);
+        }
+        at(1)->setTextBlocks(blocks);
+        auto devices = at(1)->models();
+        ASSERT_FALSE(devices.empty());
+        while (devices.size() < 3)
+            devices.push_back(std::make_shared<VXModelInstance>(devices.front()->assetName()));
+        auto callouts = devices.front()->callouts();
+        ASSERT_FALSE(callouts.empty());
+        while (callouts.size() < 3) {
+            callouts.push_back(callouts.front());
+            callouts.back().id = QUuid::createUuid();
+        }
+        devices.front()->setCallouts(callouts);
+        at(1)->setModels(devices);
+        turn();
+        select({ 1 });
+        viewModel->setInspectorActiveSection(l.section);
+        VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
+        view.resize(420, 2400);
+        view.show();
+        view.activateWindow();
+        QApplication::processEvents();
+        const auto list = [&] { return view.findChild<QListWidget *>(QLatin1String(l.list)); };
+        const auto shownSelected = [&] {
+            QList<int> rows;
+            for (int row = 0; row < list()->count(); ++row)
+                if (list()->item(row)->isSelected())
+                    rows << row;
+            return rows;
+        };
+        ASSERT_TRUE(list());
+        ASSERT_GE(list()->count(), 3);
+        list()->setFocus();
+        list()->setCurrentRow(0);
+        for (const auto &[key, expected] :
+            { std::pair(Qt::Key_Down, 1), std::pair(Qt::Key_Down, 2), std::pair(Qt::Key_Up, 1) }) {
+            QApplication::processEvents();
+            turn();
+            QApplication::processEvents();
+            ASSERT_TRUE(list());
+            EXPECT_EQ(QApplication::focusWidget(), list()) << "the list keeps the keyboard";
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : list(), &press);
+            QApplication::processEvents();
+            turn();
+            QApplication::processEvents();
+            EXPECT_EQ(shownSelected(), QList<int> { expected });
+        }
+    }
+}

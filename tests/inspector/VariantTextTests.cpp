@@ -1,7 +1,12 @@
+#include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/VariantTextController.h"
+#include "inspector/variant/ui/VXInspectorTextVariant.h"
 #include "inspector/variant/ui/VariantNumericField.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 
 namespace {
@@ -85,6 +90,12 @@ TEST(VariantTextRules, TheOverrideAndItsCounter)
     EXPECT_FALSE(VariantTextController::counterOverLimit(fifty));
     EXPECT_EQ(VariantTextController::counterText(fifty + QLatin1Char('b')), "51/50");
     EXPECT_TRUE(VariantTextController::counterOverLimit(fifty + QLatin1Char('b')));
+    // An emoji of several code points, and a letter written with its combining mark, are one
+    // character each.
+    const QString thumbs = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+    const QString accented = QStringLiteral("e\u0301");
+    EXPECT_EQ(VariantTextController::counterText(thumbs + accented), "2/50");
+    EXPECT_FALSE(VariantTextController::counterOverLimit(QString(48, QLatin1Char('a')) + thumbs + accented));
 }
 
 TEST_F(VariantTextTest, PaddingsAreClampedAndOnlyThePaddingRowsLeaveSteps)
@@ -244,4 +255,66 @@ TEST_F(VariantTextTest, AnOverrideIsStoredAtOnceAndTheSourceTextClearsIt)
     coordinator->undo();
     turn();
     EXPECT_EQ(title().translatedString, "de translation");
+}
+
+// Each number field of the variant's Text tab: a value typed, then Return or Tab, is stored;
+// a field only passed through with Tab stores nothing and keeps the precise value it shows
+// rounded; text that does not parse goes back to the value.
+TEST_F(VariantTextTest, ANumberFieldStoresWhatIsTypedAndNothingWhenOnlyPassedThrough)
+{
+    const struct {
+        const char *field;
+        double stored; // shown with three digits
+        const char *typed;
+        double typedStored;
+        double VXTextBlock::*value;
+    } fields[] = {
+        { "variant.text.fromTop", 12.345, "20", 20, &VXTextBlock::paddingTop },
+        { "variant.text.lineHeight", 1.234, "1.5", 1.5, &VXTextBlock::lineSpacingMultiple },
+    };
+    enum class Then { returnKey, tabAway, passThrough, invalid };
+    for (const auto &f : fields) {
+        for (const Then then : { Then::returnKey, Then::tabAway, Then::passThrough, Then::invalid }) {
+            SCOPED_TRACE(::testing::Message() << f.field << ", then " << int(then));
+            openFixture();
+            const auto member = f.value;
+            setTitle([&](VXTextBlock &b) { b.*member = f.stored; });
+            turn();
+            manager->removeAllActions();
+            viewModel->assignSelection({ VXSelection::artboard(at(1)->id()) });
+            viewModel->setActiveTextBlockID(title().id);
+            VariantInspectorController links(viewModel, coordinator, { at(1)->id() });
+            VXInspectorTextVariant view(viewModel, coordinator, links);
+            view.resize(420, 2400);
+            view.show();
+            view.activateWindow();
+            QApplication::processEvents();
+            auto *field = view.findChild<QLineEdit *>(QLatin1String(f.field));
+            ASSERT_TRUE(field);
+            ASSERT_EQ(field->text(), QLocale().toString(f.stored, 'g', 3));
+            field->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(field->hasFocus());
+            const auto send = [&](int key, const QString &text = {}) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QApplication::sendEvent(field, &press);
+            };
+            if (then != Then::passThrough) {
+                field->selectAll();
+                for (const QChar c : QString::fromLatin1(then == Then::invalid ? "abc" : f.typed))
+                    send(c.isDigit()       ? Qt::Key_0 + c.digitValue()
+                            : c.isLetter() ? Qt::Key_A + (c.unicode() - 'a')
+                                           : int(c.unicode()),
+                        QString(c));
+            }
+            send(then == Then::returnKey || then == Then::invalid ? Qt::Key_Return : Qt::Key_Tab);
+            QApplication::processEvents();
+            coordinator->flushPendingEdits();
+            turn();
+            const bool typed = then == Then::returnKey || then == Then::tabAway;
+            EXPECT_EQ(title().*member, typed ? f.typedStored : f.stored);
+            EXPECT_EQ(coordinator->canUndo(), typed) << "a step only for a typed value";
+            if (then == Then::invalid)
+                EXPECT_EQ(field->text(), QLocale().toString(f.stored, 'g', 3)) << "back to the value";
+        }
+    }
 }

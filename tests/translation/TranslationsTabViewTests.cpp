@@ -238,3 +238,50 @@ TEST(TranslationsTabView, ClosingTheWindowWithAKeySavePendingStoresItAndDoesNotC
 }
 
 } // namespace
+
+namespace {
+
+// A stored key is never shown: focusing its masked field empties it, leaving the field
+// without typing puts the mask back, the key unchanged, and a key typed there is the key.
+TEST(TranslationsTabView, FocusingAMaskedKeyFieldEmptiesItAndLeavingItMasksItAgain)
+{
+    PageFixture fixture;
+    fixture.page->model().addPresetConfig(TranslationsTabModel::Preset::custom);
+    fixture.page->model().addPresetConfig(TranslationsTabModel::Preset::custom);
+    QCoreApplication::processEvents();
+    const QUuid id = fixture.settings.cloudConfigs().front().id;
+    fixture.settings.setAPIKey(QStringLiteral("sk-stored"), id);
+    fixture.page->model().select(fixture.settings.cloudConfigs().back().id);
+    QCoreApplication::processEvents();
+    fixture.page->model().select(id);
+    QCoreApplication::processEvents();
+    fixture.holder->activateWindow();
+    // The field on screen, not one of a details panel that is going.
+    const auto shown = [&](const char *name) -> QLineEdit * {
+        for (auto *field : fixture.page->findChildren<QLineEdit *>(QString::fromLatin1(name)))
+            if (field->isVisible())
+                return field;
+        return nullptr;
+    };
+    QLineEdit *key = shown("translations.apiKey");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->text(), TranslationsTabModel::maskedPlaceholder);
+    key->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(key->hasFocus());
+    EXPECT_EQ(key->text(), QString()) << "the user starts from an empty field";
+    shown("translations.description")->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(key->text(), TranslationsTabModel::maskedPlaceholder);
+    EXPECT_EQ(fixture.settings.apiKey(id), std::optional<QString>("sk-stored"));
+
+    // A key typed into the field replaces the stored one, without the mask before it.
+    key->setFocus();
+    QCoreApplication::processEvents();
+    typeInto(key, "sk-new");
+    EXPECT_EQ(key->text(), "sk-new");
+    fixture.scheduler->advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(fixture.settings.apiKey(id), std::optional<QString>("sk-new"));
+}
+
+} // namespace

@@ -496,9 +496,13 @@ QWidget *TranslationsTab::cloudDetails(const CloudModelConfig &initial)
     connect(key, &QLineEdit::textEdited, this,
         [this, current](const QString &text) { m_model->setAPIKeyText(text, current()); });
     connect(qApp, &QApplication::focusChanged, key, [this, key, current](QWidget *old, QWidget *now) {
-        if (now == key)
+        if (now == key) {
             m_model->keyFieldFocused(current());
-        else if (old == key)
+            // The mask goes as the field takes the keyboard: typing after it would store it.
+            const QString shown = m_model->apiKeyText(current(), m_model->hasStoredKey(current().id));
+            if (key->text() != shown)
+                key->setText(shown);
+        } else if (old == key)
             m_model->keyFieldLeft(current());
     });
     fieldRow(column,

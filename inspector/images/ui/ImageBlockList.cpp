@@ -147,6 +147,9 @@ void ImageBlockList::refresh()
         const bool on = selected && it->data(Qt::UserRole).toUuid() == *selected;
         if (it->isSelected() != on)
             it->setSelected(on);
+        // The arrow keys go on from the selected row, also after the rows were made anew.
+        if (on && currentItem() != it)
+            setCurrentItem(it, QItemSelectionModel::NoUpdate);
     }
     setFixedHeight(m_controller.listHeight(int(blocks.size())));
     m_updating = false;

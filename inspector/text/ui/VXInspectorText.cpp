@@ -323,8 +323,11 @@ void VXInspectorText::buildBlockList(QVBoxLayout *column)
         item->setSizeHint(QSize(0, 33));
         m_blockList->setItemWidget(item, row);
         rows.push_back(row);
-        if (block.id == m_controller.selectedTextBlockID())
+        if (block.id == m_controller.selectedTextBlockID()) {
             item->setSelected(true);
+            // The arrow keys go on from the selected row of the new rows.
+            m_blockList->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        }
     }
     group->addWidget(m_blockList);
     m_tab.addUpdater([this, rows] {
@@ -333,6 +336,8 @@ void VXInspectorText::buildBlockList(QVBoxLayout *column)
             const bool selected = item->data(Qt::UserRole).toUuid() == m_controller.selectedTextBlockID();
             if (item->isSelected() != selected)
                 item->setSelected(selected);
+            if (selected && m_blockList->currentItem() != item)
+                m_blockList->setCurrentItem(item, QItemSelectionModel::NoUpdate);
         }
         for (TextBlockRow *row : rows) {
             row->setRenaming(m_controller.renamingTextBlockID() == row->textBlock().id);

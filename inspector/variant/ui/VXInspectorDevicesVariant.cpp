@@ -140,7 +140,11 @@ void VXInspectorDevicesVariant::rebuild()
         auto *item = new QListWidgetItem(SymbolIcon::icon(VXModelTransforms::symbolName(model->assetName())),
             VXModelTransforms::displayName(model->assetName()), m_list);
         item->setData(Qt::UserRole, model->id());
-        item->setSelected(model->id() == m_controller.selectedModelID());
+        if (model->id() == m_controller.selectedModelID()) {
+            item->setSelected(true);
+            // The arrow keys go on from the selected row of the new rows.
+            m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        }
     }
     devices->addWidget(m_list);
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
@@ -246,7 +250,10 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
             !thumb.isNull())
             item->setIcon(QIcon(thumb));
         item->setData(Qt::UserRole, callouts[i].id);
-        item->setSelected(callouts[i].id == m_controller.selectedCalloutID());
+        if (callouts[i].id == m_controller.selectedCalloutID()) {
+            item->setSelected(true);
+            list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        }
     }
     inner->addWidget(list);
     connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {

@@ -216,6 +216,9 @@ void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
             const bool on = item->data(Qt::UserRole).toUuid() == m_controller.selectedID();
             if (item->isSelected() != on)
                 item->setSelected(on);
+            // The arrow keys go on from the selected row of the new rows.
+            if (on && m_list->currentItem() != item)
+                m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
         }
     });
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {

@@ -43,10 +43,14 @@ void VariantNumericField::refresh()
 
 void VariantNumericField::commit()
 {
-    bool ok = false;
-    const double typed = locale().toDouble(text().trimmed(), &ok);
-    if (ok)
-        m_write(typed);
+    // Only a typed value is written: a field passed through keeps the precise value it shows
+    // rounded, and leaves no step.
+    if (isModified()) {
+        bool ok = false;
+        const double typed = locale().toDouble(text().trimmed(), &ok);
+        if (ok)
+            m_write(typed);
+    }
     setText(format(m_read(), locale()));
 }
 

@@ -532,6 +532,19 @@ TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
     field->setText(QStringLiteral("Other"));
     press(field, Qt::Key_Escape);
     EXPECT_EQ(home->name(), QStringLiteral("Welcome"));
+
+    // So does Tab, as any other way out of the field, and no other row opens for renaming.
+    press(view->list(), Qt::Key_Return);
+    field = view->findChild<QLineEdit *>(QStringLiteral("studio.artboardRow.renameField"));
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral("Tabbed"));
+    press(field, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(home->name(), QStringLiteral("Welcome"));
+    EXPECT_FALSE(view->controller().renamingArtboardID());
+    field = view->findChild<QLineEdit *>(QStringLiteral("studio.artboardRow.renameField"));
+    EXPECT_FALSE(field && field->isVisible()) << "no field is left open";
+    EXPECT_EQ(manager->undoActionName(), QStringLiteral("Rename")) << "one rename step, the first";
 }
 
 // A rename from elsewhere (an agent, the canvas) repaints the renamed row alone: each one
