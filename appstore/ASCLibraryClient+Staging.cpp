@@ -116,70 +116,127 @@ const QStringList &ascFailedImageStates()
     return states;
 }
 
-QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPIClient::ASCImage image, QString libraryID,
-    ASCLibraryCatalog::Target target, std::optional<QString> fingerprint, Log log, CancellationToken token)
+namespace {
+
+// The upload operations of a reservation, which must cover the file's bytes exactly once.
+const Json &stagingOperations(const Json &attributes, qint64 byteCount, const QString &imageID)
 {
+    const auto operationsEntry = attributes.find("uploadOperations");
+    const bool usable = operationsEntry != attributes.end() && operationsEntry->is_array() && !operationsEntry->empty()
+        && std::all_of(operationsEntry->begin(), operationsEntry->end(), [](const Json &o) { return o.is_object(); });
+    if (!usable)
+        throw ASCLibraryFailure(
+            QStringLiteral("Image %1 was reserved, but its transfer instructions are unavailable. It "
+                           "remains in Asset Library.")
+                .arg(imageID));
+    const Json &operations = *operationsEntry;
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (const Json &operation : operations) {
+        const auto range = stagingRange(operation, byteCount);
+        if (!range)
+            throw ASCAPIError::invalidResponse();
+        ranges.push_back(*range);
+    }
+    std::stable_sort(ranges.begin(), ranges.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    qint64 covered = 0;
+    for (const auto &[offset, length] : ranges) {
+        if (offset != covered)
+            throw ASCAPIError::invalidResponse();
+        covered = offset + length;
+    }
+    if (covered != byteCount)
+        throw ASCAPIError::invalidResponse();
+    return operations;
+}
+
+// One upload operation as the request it names; refused unless it is HTTPS with a method.
+ASCHttpRequest stagingUploadRequest(const Json &operation, const QByteArray &data)
+{
+    const auto address = stagingString(operation, "url");
+    const auto range = stagingRange(operation, data.size());
+    const auto method = stagingString(operation, "method");
+    const QUrl target(address.value_or(QString()), QUrl::StrictMode);
+    if (!address || !target.isValid() || target.scheme() != QLatin1String("https") || !range || !method)
+        throw ASCAPIError::invalidResponse();
+    ASCHttpRequest request;
+    request.method = method->toUtf8();
+    request.url = target;
+    request.timeoutMilliseconds = 120'000;
+    const auto headers = operation.find("requestHeaders");
+    if (headers != operation.end() && headers->is_array()) {
+        for (const Json &header : *headers) {
+            const auto name = stagingString(header, "name");
+            const auto value = stagingString(header, "value");
+            if (name && value)
+                request.addHeader(name->toUtf8(), value->toUtf8());
+        }
+    }
+    request.body = data.mid(range->first, range->second);
+    return request;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<ASCLibraryClient::StagedImage>> ASCLibraryClient::reusedUpload(
+    ASCAPIClient::ASCImage image, QString libraryID, QString fingerprint, Log log, CancellationToken token)
+{
+    auto record = ASCLibraryImageRecoveryRecord::retryRecord(fingerprint, recoveryDirectory);
+    if (!record || record->libraryID != libraryID)
+        co_return std::nullopt;
     const auto say = [&](const QString &line) {
         if (log)
             log(line);
     };
-    // 1. An earlier upload of the same content for the same destination.
-    if (fingerprint) {
-        if (auto record = ASCLibraryImageRecoveryRecord::retryRecord(*fingerprint, recoveryDirectory);
-            record && record->libraryID == libraryID) {
-            std::exception_ptr failure;
-            Json answer;
-            auto reading = captured([&] {
-                return requestJSON("GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + record->imageID),
-                    std::nullopt, std::nullopt, token);
-            });
-            failure = (co_await reading).into(answer);
-            if (failure && !stagingIsHttpStatus(failure, 404))
-                std::rethrow_exception(failure);
-            if (failure) {
-                record->phase = QStringLiteral("unavailable");
-                record->save(recoveryDirectory);
-            } else {
-                const Json *data = stagingObject(answer, "data");
-                const Json *attributes = data ? stagingObject(*data, "attributes") : nullptr;
-                const auto state = attributes ? stagingString(*attributes, "state") : std::nullopt;
-                if (!data || stagingString(*data, "id") != record->imageID || !state)
-                    throw ASCAPIError::invalidResponse();
-                const auto specId = stagingString(*attributes, "specId");
-                const bool same = stagingDescribes(*attributes, image);
-                const bool pending
-                    = *state == QLatin1String("UPLOAD_COMPLETE") || (ascReadyImageStates().contains(*state) && !specId);
-                const double age = double(record->createdAt.secsTo(wallNow()));
-                const bool stalled
-                    = pending && (record->phase == QLatin1String("processing-timed-out") || age >= processingTimeout);
-                if (!same) {
-                    // Another file under the record's ID: the record can never be trusted again.
-                    record->phase = QStringLiteral("unusable");
-                    record->save(recoveryDirectory);
-                    say(QStringLiteral("Previous upload %1 is not %2. Starting a fresh transfer.")
-                            .arg(record->imageID, image.fileName));
-                } else if (stalled) {
-                    say(QStringLiteral("Previous upload is still stalled: %1 (%2, image %3). Starting a fresh "
-                                       "transfer; the old library image is retained.")
-                            .arg(image.fileName, *state, record->imageID));
-                } else if (*state == QLatin1String("FAILED") || *state == QLatin1String("REJECTED")
-                    || *state == QLatin1String("ARCHIVED") || *state == QLatin1String("AWAITING_UPLOAD")) {
-                    record->phase = QStringLiteral("unusable");
-                    record->save(recoveryDirectory);
-                } else {
-                    reservedImageIDs.append(record->imageID);
-                    say(QStringLiteral("Reusing previous upload: %1 (%2).").arg(image.fileName, *state));
-                    co_return StagedImage { record->imageID, image.fileName, *record, true, qint64(image.data.size()) };
-                }
-            }
-        }
+    Json answer;
+    auto reading = captured([&] {
+        return requestJSON("GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + record->imageID), std::nullopt,
+            std::nullopt, token);
+    });
+    const std::exception_ptr failure = (co_await reading).into(answer);
+    if (failure && !stagingIsHttpStatus(failure, 404))
+        std::rethrow_exception(failure);
+    if (failure) {
+        record->phase = QStringLiteral("unavailable");
+        record->save(recoveryDirectory);
+        co_return std::nullopt;
     }
+    const Json *data = stagingObject(answer, "data");
+    const Json *attributes = data ? stagingObject(*data, "attributes") : nullptr;
+    const auto state = attributes ? stagingString(*attributes, "state") : std::nullopt;
+    if (!data || stagingString(*data, "id") != record->imageID || !state)
+        throw ASCAPIError::invalidResponse();
+    const auto specId = stagingString(*attributes, "specId");
+    const bool same = stagingDescribes(*attributes, image);
+    const bool pending
+        = *state == QLatin1String("UPLOAD_COMPLETE") || (ascReadyImageStates().contains(*state) && !specId);
+    const double age = double(record->createdAt.secsTo(wallNow()));
+    const bool stalled
+        = pending && (record->phase == QLatin1String("processing-timed-out") || age >= processingTimeout);
+    if (!same) {
+        // Another file under the record's ID: the record can never be trusted again.
+        record->phase = QStringLiteral("unusable");
+        record->save(recoveryDirectory);
+        say(QStringLiteral("Previous upload %1 is not %2. Starting a fresh transfer.")
+                .arg(record->imageID, image.fileName));
+    } else if (stalled) {
+        say(QStringLiteral("Previous upload is still stalled: %1 (%2, image %3). Starting a fresh "
+                           "transfer; the old library image is retained.")
+                .arg(image.fileName, *state, record->imageID));
+    } else if (*state == QLatin1String("FAILED") || *state == QLatin1String("REJECTED")
+        || *state == QLatin1String("ARCHIVED") || *state == QLatin1String("AWAITING_UPLOAD")) {
+        record->phase = QStringLiteral("unusable");
+        record->save(recoveryDirectory);
+    } else {
+        reservedImageIDs.append(record->imageID);
+        say(QStringLiteral("Reusing previous upload: %1 (%2).").arg(image.fileName, *state));
+        co_return StagedImage { record->imageID, image.fileName, *record, true, qint64(image.data.size()) };
+    }
+    co_return std::nullopt;
+}
 
-    // 2. A new reservation.
-    stagingSteps[image.fileName] = QStringLiteral("reserving");
-    say(QStringLiteral("Transferring %1…").arg(image.fileName));
-    const QString referenceName
-        = QStringLiteral("Glimmet-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+QCoro::Task<nlohmann::json> ASCLibraryClient::reserve(ASCAPIClient::ASCImage image, QString libraryID,
+    ASCLibraryCatalog::Target target, QString referenceName, CancellationToken token)
+{
     const qint64 byteCount = image.data.size();
     const Json reservation { { "data",
         { { "type", "appAssetLibraryImages" },
@@ -191,14 +248,6 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
                     { { "data", { { "type", "appAssetLibraries" }, { "id", libraryID.toStdString() } } } } } } } } } };
     // Noted before it is sent: a reservation whose answer never arrives can still be cleaned up.
     reservations.push_back({ referenceName, libraryID, image.fileName, byteCount });
-    const auto markCommitted = [this, referenceName] {
-        for (auto entry = reservations.rbegin(); entry != reservations.rend(); ++entry) {
-            if (entry->referenceName == referenceName) {
-                entry->committed = true;
-                return;
-            }
-        }
-    };
     // Awaited at once, so the reservation it sends outlives it.
     auto reserving = captured([&]() -> QCoro::Task<Json> {
         auto sending
@@ -211,7 +260,7 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
     Json data;
     const std::exception_ptr pendingError = (co_await reserving).into(data);
     if (pendingError) {
-        // 3. The reservation may exist although its answer was lost: find it by its name.
+        // The reservation may exist although its answer was lost: find it by its name.
         token.throwIfCancelled();
         auto lookup = get(QStringLiteral("/v1/appAssetLibraries/%1/images").arg(libraryID),
             { { QStringLiteral("filter[referenceName]"), referenceName } }, std::nullopt, token);
@@ -220,6 +269,94 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
             std::rethrow_exception(pendingError);
         data = std::move(found.front());
     }
+    co_return data;
+}
+
+void ASCLibraryClient::markReservationCommitted(const QString &referenceName)
+{
+    for (auto entry = reservations.rbegin(); entry != reservations.rend(); ++entry) {
+        if (entry->referenceName == referenceName) {
+            entry->committed = true;
+            return;
+        }
+    }
+}
+
+QCoro::Task<> ASCLibraryClient::transferBytes(QByteArray data, QString imageID, Json operations, CancellationToken token)
+{
+    for (const Json &operation : operations) {
+        token.throwIfCancelled();
+        ASCHttpRequest request = stagingUploadRequest(operation, data);
+        const bool put = request.method.toUpper() == "PUT";
+        auto sending = perform(std::move(request), put, std::nullopt, token);
+        const Answer answer = co_await sending;
+        if (answer.response.status < 200 || answer.response.status > 299) {
+            // What the upload address answered, as the API's own refusals are told.
+            QString cause = QStringLiteral("Server error (HTTP %1).").arg(answer.response.status);
+            if (const auto summary = errorSummary(answer.body))
+                cause = QStringLiteral("Server error (HTTP %1): %2").arg(answer.response.status).arg(*summary);
+            throw ASCLibraryFailure(
+                QStringLiteral("Transfer failed for reserved image %1: %2 Existing placements were preserved.")
+                    .arg(imageID, cause));
+        }
+    }
+}
+
+QCoro::Task<> ASCLibraryClient::commitTransfer(StagedImage staged, CancellationToken token)
+{
+    const QString &id = staged.id;
+    const Json commit { { "data",
+        { { "type", "appAssetLibraryImages" }, { "id", id.toStdString() },
+            { "attributes", { { "uploaded", true } } } } } };
+    Json committed;
+    auto sending = captured([&] {
+        return requestJSON("PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + id), commit, std::nullopt, token);
+    });
+    const std::exception_ptr commitError = (co_await sending).into(committed);
+    if (!commitError) {
+        if (const Json *answered = stagingObject(committed, "data")) {
+            if (stagingString(*answered, "id") != id)
+                throw ASCLibraryFailure(QStringLiteral("App Store Connect answered the commit of %1 with another image.")
+                                            .arg(staged.fileName));
+            if (const Json *committedAttributes = stagingObject(*answered, "attributes");
+                committedAttributes && !stagingIsFile(*committedAttributes, staged))
+                throw stagingOtherFile(staged);
+        }
+        co_return;
+    }
+    token.throwIfCancelled();
+    auto reading
+        = requestJSON("GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + id), std::nullopt, std::nullopt, token);
+    const Json answer = co_await reading;
+    const Json *answerData = stagingObject(answer, "data");
+    const Json *answerAttributes = answerData ? stagingObject(*answerData, "attributes") : nullptr;
+    const auto after = answerAttributes ? stagingString(*answerAttributes, "state") : std::nullopt;
+    if (!after || *after == QLatin1String("AWAITING_UPLOAD"))
+        std::rethrow_exception(commitError);
+    // Another file's state says nothing about this one's commit.
+    if (!stagingIsFile(*answerAttributes, staged))
+        throw stagingOtherFile(staged);
+}
+
+QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPIClient::ASCImage image, QString libraryID,
+    ASCLibraryCatalog::Target target, std::optional<QString> fingerprint, Log log, CancellationToken token)
+{
+    // 1. An earlier upload of the same content for the same destination.
+    if (fingerprint) {
+        auto reusing = reusedUpload(image, libraryID, *fingerprint, log, token);
+        if (std::optional<StagedImage> reused = co_await reusing)
+            co_return std::move(*reused);
+    }
+
+    // 2. A new reservation, 3. found by its name when its answer was lost.
+    stagingSteps[image.fileName] = QStringLiteral("reserving");
+    if (log)
+        log(QStringLiteral("Transferring %1…").arg(image.fileName));
+    const QString referenceName
+        = QStringLiteral("Glimmet-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const qint64 byteCount = image.data.size();
+    auto reserving = reserve(image, libraryID, target, referenceName, token);
+    const Json data = co_await reserving;
     const auto id = stagingString(data, "id");
     const Json *attributes = stagingObject(data, "attributes");
     if (!id || !attributes)
@@ -239,112 +376,18 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
     // Only a state other than "AWAITING_UPLOAD" says the bytes are there; an absent one
     // is no proof of a finished transfer.
     const auto state = stagingString(*attributes, "state");
-    if (state && *state != QLatin1String("AWAITING_UPLOAD")) {
-        markCommitted();
-        record.phase = QStringLiteral("transferred");
-        record.save(recoveryDirectory);
-        co_return StagedImage { *id, image.fileName, record, false, byteCount };
+    if (!state || *state == QLatin1String("AWAITING_UPLOAD")) {
+        const Json &operations = stagingOperations(*attributes, byteCount, *id);
+        // 5. The bytes.
+        stagingSteps[image.fileName] = QStringLiteral("uploading");
+        auto transferring = transferBytes(image.data, *id, operations, token);
+        co_await transferring;
+        // 6. The commit.
+        stagingSteps[image.fileName] = QStringLiteral("committing");
+        auto committing = commitTransfer(StagedImage { *id, image.fileName, record, false, byteCount }, token);
+        co_await committing;
     }
-    const auto operationsEntry = attributes->find("uploadOperations");
-    const bool usable = operationsEntry != attributes->end() && operationsEntry->is_array() && !operationsEntry->empty()
-        && std::all_of(operationsEntry->begin(), operationsEntry->end(), [](const Json &o) { return o.is_object(); });
-    if (!usable)
-        throw ASCLibraryFailure(
-            QStringLiteral("Image %1 was reserved, but its transfer instructions are unavailable. It "
-                           "remains in Asset Library.")
-                .arg(*id));
-    const Json &operations = *operationsEntry;
-    std::vector<std::pair<qint64, qint64>> ranges;
-    for (const Json &operation : operations) {
-        const auto range = stagingRange(operation, byteCount);
-        if (!range)
-            throw ASCAPIError::invalidResponse();
-        ranges.push_back(*range);
-    }
-    std::stable_sort(ranges.begin(), ranges.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    qint64 covered = 0;
-    for (const auto &[offset, length] : ranges) {
-        if (offset != covered)
-            throw ASCAPIError::invalidResponse();
-        covered = offset + length;
-    }
-    if (covered != byteCount)
-        throw ASCAPIError::invalidResponse();
-
-    // 5. The bytes, operation by operation, in the order listed; no bearer token.
-    stagingSteps[image.fileName] = QStringLiteral("uploading");
-    for (const Json &operation : operations) {
-        token.throwIfCancelled();
-        const auto address = stagingString(operation, "url");
-        const auto range = stagingRange(operation, byteCount);
-        const auto method = stagingString(operation, "method");
-        const QUrl target(address.value_or(QString()), QUrl::StrictMode);
-        if (!address || !target.isValid() || target.scheme() != QLatin1String("https") || !range || !method)
-            throw ASCAPIError::invalidResponse();
-        ASCHttpRequest request;
-        request.method = method->toUtf8();
-        request.url = target;
-        request.timeoutMilliseconds = 120'000;
-        const auto headers = operation.find("requestHeaders");
-        if (headers != operation.end() && headers->is_array()) {
-            for (const Json &header : *headers) {
-                const auto name = stagingString(header, "name");
-                const auto value = stagingString(header, "value");
-                if (name && value)
-                    request.addHeader(name->toUtf8(), value->toUtf8());
-            }
-        }
-        request.body = image.data.mid(range->first, range->second);
-        auto sending = perform(std::move(request), method->toUpper() == QLatin1String("PUT"), std::nullopt, token);
-        const Answer answer = co_await sending;
-        if (answer.response.status < 200 || answer.response.status > 299) {
-            // What the upload address answered, as the API's own refusals are told.
-            QString cause = QStringLiteral("Server error (HTTP %1).").arg(answer.response.status);
-            if (const auto summary = errorSummary(answer.body))
-                cause = QStringLiteral("Server error (HTTP %1): %2").arg(answer.response.status).arg(*summary);
-            throw ASCLibraryFailure(
-                QStringLiteral("Transfer failed for reserved image %1: %2 Existing placements were preserved.")
-                    .arg(*id, cause));
-        }
-    }
-
-    // 6. The commit; a failed answer may still have taken effect.
-    stagingSteps[image.fileName] = QStringLiteral("committing");
-    const Json commit { { "data",
-        { { "type", "appAssetLibraryImages" }, { "id", id->toStdString() },
-            { "attributes", { { "uploaded", true } } } } } };
-    std::exception_ptr commitError;
-    Json committed;
-    auto sending = captured([&] {
-        return requestJSON(
-            "PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + *id), commit, std::nullopt, token);
-    });
-    commitError = (co_await sending).into(committed);
-    if (const Json *answered = commitError ? nullptr : stagingObject(committed, "data");
-        answered && stagingString(*answered, "id") != *id)
-        throw ASCLibraryFailure(
-            QStringLiteral("App Store Connect answered the commit of %1 with another image.").arg(image.fileName));
-    const StagedImage staged { *id, image.fileName, record, false, byteCount };
-    if (const Json *answered = commitError ? nullptr : stagingObject(committed, "data")) {
-        if (const Json *committedAttributes = stagingObject(*answered, "attributes");
-            committedAttributes && !stagingIsFile(*committedAttributes, staged))
-            throw stagingOtherFile(staged);
-    }
-    if (commitError) {
-        token.throwIfCancelled();
-        auto reading = requestJSON(
-            "GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + *id), std::nullopt, std::nullopt, token);
-        const Json answer = co_await reading;
-        const Json *answerData = stagingObject(answer, "data");
-        const Json *answerAttributes = answerData ? stagingObject(*answerData, "attributes") : nullptr;
-        const auto after = answerAttributes ? stagingString(*answerAttributes, "state") : std::nullopt;
-        if (!after || *after == QLatin1String("AWAITING_UPLOAD"))
-            std::rethrow_exception(commitError);
-        // Another file's state says nothing about this one's commit.
-        if (!stagingIsFile(*answerAttributes, staged))
-            throw stagingOtherFile(staged);
-    }
-    markCommitted();
+    markReservationCommitted(referenceName);
     record.phase = QStringLiteral("transferred");
     record.save(recoveryDirectory);
     co_return StagedImage { *id, image.fileName, record, false, byteCount };

@@ -221,6 +221,18 @@ private:
     // The uptime until which the log was last told Glimmet keeps trying.
     double m_toldLogUntil = 0;
 
+    // The steps of stageImage. An earlier upload of the same content, when it can be reused.
+    QCoro::Task<std::optional<StagedImage>> reusedUpload(
+        ASCAPIClient::ASCImage image, QString libraryID, QString fingerprint, Log log, CancellationToken token);
+    // The reservation's answer, found by its reference name when the answer itself was lost.
+    QCoro::Task<Json> reserve(ASCAPIClient::ASCImage image, QString libraryID, ASCLibraryCatalog::Target target,
+        QString referenceName, CancellationToken token);
+    void markReservationCommitted(const QString &referenceName);
+    // The bytes, operation by operation, in the order listed; no bearer token.
+    QCoro::Task<> transferBytes(QByteArray data, QString imageID, Json operations, CancellationToken token);
+    // A failed answer to the commit may still have taken effect: then the image's state says so.
+    QCoro::Task<> commitTransfer(StagedImage staged, CancellationToken token);
+
     std::shared_ptr<Clock> m_clock;
 };
 
