@@ -282,7 +282,8 @@ void ASCLibraryClient::markReservationCommitted(const QString &referenceName)
     }
 }
 
-QCoro::Task<> ASCLibraryClient::transferBytes(QByteArray data, QString imageID, Json operations, CancellationToken token)
+QCoro::Task<> ASCLibraryClient::transferBytes(
+    QByteArray data, QString imageID, Json operations, CancellationToken token)
 {
     for (const Json &operation : operations) {
         token.throwIfCancelled();
@@ -310,14 +311,16 @@ QCoro::Task<> ASCLibraryClient::commitTransfer(StagedImage staged, CancellationT
             { "attributes", { { "uploaded", true } } } } } };
     Json committed;
     auto sending = captured([&] {
-        return requestJSON("PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + id), commit, std::nullopt, token);
+        return requestJSON(
+            "PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + id), commit, std::nullopt, token);
     });
     const std::exception_ptr commitError = (co_await sending).into(committed);
     if (!commitError) {
         if (const Json *answered = stagingObject(committed, "data")) {
             if (stagingString(*answered, "id") != id)
-                throw ASCLibraryFailure(QStringLiteral("App Store Connect answered the commit of %1 with another image.")
-                                            .arg(staged.fileName));
+                throw ASCLibraryFailure(
+                    QStringLiteral("App Store Connect answered the commit of %1 with another image.")
+                        .arg(staged.fileName));
             if (const Json *committedAttributes = stagingObject(*answered, "attributes");
                 committedAttributes && !stagingIsFile(*committedAttributes, staged))
                 throw stagingOtherFile(staged);
