@@ -515,28 +515,41 @@ QCoro::Task<std::vector<ASCLibraryClient::StagedImage>> ASCLibraryClient::stageI
     co_return group.orderedResults();
 }
 
-QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::waitForProcessing(
-    std::vector<StagedImage> staged, QString libraryID, std::vector<ASCLibraryCatalog::Target> targets, Log log,
-    OnProcessed onProcessed, double stallAfter, bool waitForAll, bool replacementStarted, CancellationToken token)
-{
-    QSet<QString> distinct;
-    for (const StagedImage &image : staged)
-        distinct.insert(image.id);
-    if (distinct.size() != qsizetype(staged.size()))
-        throw ASCAPIError::invalidResponse();
-    const auto say = [&](const QString &line) {
-        if (log)
-            log(line);
-    };
-    const double t0 = now();
-    const double deadline = t0 + processingTimeout;
+namespace {
+
+// What a processing wait knows of its images between readings.
+struct ProcessingWait {
+    using StagedImage = ASCLibraryClient::StagedImage;
+    using UploadedImage = ASCLibraryClient::UploadedImage;
+
+    std::vector<StagedImage> staged;
+    std::vector<ASCLibraryCatalog::Target> targets;
+    QString recoveryDirectory;
+    ASCLibraryClient::Log log;
+    ASCLibraryClient::OnProcessed onProcessed;
+    double t0 = 0;
+    QString suffix;
     std::map<QString, UploadedImage> ready;
     std::map<QString, QString> lastStatus;
-    double lastProgress = t0;
-    double nextReport = t0 + 15;
-    const int count = int(staged.size());
-    const QString suffix = replacementStarted ? QString() : QStringLiteral(" No replacement was started.");
-    const auto waitingEntries = [&] {
+    double lastProgress = 0;
+
+    int count() const { return int(staged.size()); }
+    void say(const QString &line) const
+    {
+        if (log)
+            log(line);
+    }
+    QStringList pendingIDs() const
+    {
+        QStringList ids;
+        for (const StagedImage &image : staged) {
+            if (!ready.count(image.id))
+                ids.append(image.id);
+        }
+        return ids;
+    }
+    QStringList waitingEntries() const
+    {
         QStringList entries;
         for (const StagedImage &image : staged) {
             if (ready.count(image.id))
@@ -548,8 +561,10 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
                         status != lastStatus.end() ? status->second : QStringLiteral("awaiting status"), image.id));
         }
         return entries;
-    };
-    const auto giveUp = [&]() -> ASCLibraryProcessingStall {
+    }
+    // Marks the images not yet ready as timed out, so that a retry checks them first.
+    ASCLibraryProcessingStall giveUp(double now) const
+    {
         for (const StagedImage &image : staged) {
             if (ready.count(image.id))
                 continue;
@@ -561,43 +576,45 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
             }
         }
         const QStringList entries = waitingEntries();
-        const qint64 elapsed = qint64(std::trunc(std::max(now() - t0, 0.0)));
+        const qint64 elapsed = qint64(std::trunc(std::max(now - t0, 0.0)));
         return ASCLibraryProcessingStall(
             QStringLiteral("Processing is still unconfirmed after %1s: %2/%2 transferred, %3/%2 ready. Waiting: %4.%5 "
                            "Retry rechecks each image, keeps those now ready, and starts fresh transfers for images "
                            "still stalled.")
                 .arg(elapsed)
-                .arg(count)
+                .arg(count())
                 .arg(qsizetype(ready.size()))
                 .arg(entries.join(QStringLiteral(", ")), suffix),
             qint64(ready.size()), qint64(entries.size()), elapsed);
-    };
-    if (deadline <= now())
-        throw giveUp();
-    for (;;) {
-        token.throwIfCancelled();
-        QStringList pendingIDs;
-        for (const StagedImage &image : staged) {
-            if (!ready.count(image.id))
-                pendingIDs.append(image.id);
+    }
+    // One image's state as the store states it, with the format still to be confirmed
+    // and the store's detail codes.
+    static QString statusText(const QString &state, const Json &attributes, const std::optional<QString> &specId)
+    {
+        QStringList codes;
+        if (const auto details = attributes.find("stateDetails"); details != attributes.end() && details->is_array()) {
+            for (const Json &detail : *details) {
+                if (const auto code = stagingString(detail, "code"))
+                    codes.append(*code);
+            }
         }
-        std::vector<Json> answer;
-        auto fetching = captured([&] { return fetchImageStates(pendingIDs, libraryID, deadline, token); });
-        std::exception_ptr fetchFailure = (co_await fetching).into(answer);
-        if (fetchFailure) {
-            if (token.isCancelled())
-                throw CancellationError();
-            if (now() < deadline)
-                std::rethrow_exception(fetchFailure);
-            throw giveUp();
-        }
+        QString status = state;
+        if (state == QLatin1String("COMPLETE") && !specId)
+            status += QStringLiteral("; confirming format");
+        if (!codes.isEmpty())
+            status += QStringLiteral("; ") + codes.join(QStringLiteral(", "));
+        return status;
+    }
+    // Takes one reading of the pending images; throws when one failed or is another file.
+    void read(const std::vector<Json> &answer, const QStringList &pending, double now)
+    {
         QStringList problems;
         QSet<QString> seen;
         for (const Json &object : answer) {
             const auto id = stagingString(object, "id");
             const Json *attributes = stagingObject(object, "attributes");
             const auto state = attributes ? stagingString(*attributes, "state") : std::nullopt;
-            if (!id || !pendingIDs.contains(*id) || seen.contains(*id) || !state)
+            if (!id || !pending.contains(*id) || seen.contains(*id) || !state)
                 throw ASCAPIError::invalidResponse();
             seen.insert(*id);
             const auto position
@@ -609,77 +626,108 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
                 continue;
             }
             const auto specId = stagingString(*attributes, "specId");
-            QStringList codes;
-            if (const auto details = attributes->find("stateDetails");
-                details != attributes->end() && details->is_array()) {
-                for (const Json &detail : *details) {
-                    if (const auto code = stagingString(detail, "code"))
-                        codes.append(*code);
-                }
-            }
-            QString status = *state;
-            if (*state == QLatin1String("COMPLETE") && !specId)
-                status += QStringLiteral("; confirming format");
-            if (!codes.isEmpty())
-                status += QStringLiteral("; ") + codes.join(QStringLiteral(", "));
+            const QString status = statusText(*state, *attributes, specId);
             const auto last = lastStatus.find(*id);
             if (last == lastStatus.end() || last->second != status) {
-                say(QStringLiteral("%1: %2 (%3s processing).").arg(image.fileName, status, stagingElapsed(now() - t0)));
+                say(QStringLiteral("%1: %2 (%3s processing).").arg(image.fileName, status, stagingElapsed(now - t0)));
                 lastStatus[*id] = status;
-                lastProgress = now();
+                lastProgress = now;
             }
             if (ascFailedImageStates().contains(*state)) {
                 problems.append(QStringLiteral("Apple reported %1 for %2").arg(status, image.fileName));
             } else if (ascReadyImageStates().contains(*state) && specId) {
                 const QString expected = targets[std::size_t(position - staged.begin())].assetSpec.specId;
-                if (*specId != expected) {
+                if (*specId != expected)
                     problems.append(QStringLiteral("Apple matched %1 to format %2, expected %3")
                                         .arg(image.fileName, *specId, expected));
-                } else {
-                    ready[*id] = UploadedImage { *id, *specId, *state };
-                    lastProgress = now();
-                    if (onProcessed)
-                        onProcessed(int(ready.size()), count);
-                    ASCLibraryImageRecoveryRecord record = image.recovery;
-                    record.phase = QStringLiteral("processed");
-                    record.save(recoveryDirectory);
-                    say(QStringLiteral("Ready %1/%2: %3.").arg(qsizetype(ready.size())).arg(count).arg(image.fileName));
-                }
+                else
+                    markReady(image, *specId, *state, now);
             }
         }
         if (!problems.isEmpty())
             throw ASCLibraryFailure(QStringLiteral("%1. %2 transferred; %3 confirmed ready.%4")
                                         .arg(problems.join(QStringLiteral("; ")))
-                                        .arg(count)
+                                        .arg(count())
                                         .arg(qsizetype(ready.size()))
                                         .arg(suffix));
-        if (int(ready.size()) == count) {
-            std::vector<UploadedImage> ordered;
-            for (const StagedImage &image : staged)
-                ordered.push_back(ready[image.id]);
-            co_return ordered;
-        }
-        if (!ready.empty() && !waitForAll && now() - lastProgress >= stallAfter)
-            throw giveUp();
+    }
+    void markReady(const StagedImage &image, const QString &specId, const QString &state, double now)
+    {
+        ready[image.id] = UploadedImage { image.id, specId, state };
+        lastProgress = now;
+        if (onProcessed)
+            onProcessed(int(ready.size()), count());
+        ASCLibraryImageRecoveryRecord record = image.recovery;
+        record.phase = QStringLiteral("processed");
+        record.save(recoveryDirectory);
+        say(QStringLiteral("Ready %1/%2: %3.").arg(qsizetype(ready.size())).arg(count()).arg(image.fileName));
+    }
+    std::vector<UploadedImage> inOrder()
+    {
+        std::vector<UploadedImage> ordered;
+        for (const StagedImage &image : staged)
+            ordered.push_back(ready[image.id]);
+        return ordered;
+    }
+};
+
+} // namespace
+
+QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::waitForProcessing(
+    std::vector<StagedImage> staged, QString libraryID, std::vector<ASCLibraryCatalog::Target> targets, Log log,
+    OnProcessed onProcessed, double stallAfter, bool waitForAll, bool replacementStarted, CancellationToken token)
+{
+    QSet<QString> distinct;
+    for (const StagedImage &image : staged)
+        distinct.insert(image.id);
+    if (distinct.size() != qsizetype(staged.size()))
+        throw ASCAPIError::invalidResponse();
+    const double t0 = now();
+    ProcessingWait wait { .staged = std::move(staged),
+        .targets = std::move(targets),
+        .recoveryDirectory = recoveryDirectory,
+        .log = std::move(log),
+        .onProcessed = std::move(onProcessed),
+        .t0 = t0,
+        .suffix = replacementStarted ? QString() : QStringLiteral(" No replacement was started."),
+        .lastProgress = t0 };
+    const double deadline = t0 + processingTimeout;
+    double nextReport = t0 + 15;
+    // A failed reading or pause is the store's failure before the deadline and a stall after it.
+    const auto failedWait = [&](const std::exception_ptr &failure) {
+        if (token.isCancelled())
+            throw CancellationError();
+        if (now() < deadline)
+            std::rethrow_exception(failure);
+        throw wait.giveUp(now());
+    };
+    if (deadline <= now())
+        throw wait.giveUp(now());
+    for (;;) {
+        token.throwIfCancelled();
+        const QStringList pendingIDs = wait.pendingIDs();
+        std::vector<Json> answer;
+        auto fetching = captured([&] { return fetchImageStates(pendingIDs, libraryID, deadline, token); });
+        if (const std::exception_ptr fetchFailure = (co_await fetching).into(answer))
+            failedWait(fetchFailure);
+        wait.read(answer, pendingIDs, now());
+        if (int(wait.ready.size()) == wait.count())
+            co_return wait.inOrder();
+        if (!wait.ready.empty() && !waitForAll && now() - wait.lastProgress >= stallAfter)
+            throw wait.giveUp(now());
         if (now() >= nextReport) {
-            say(QStringLiteral("Apple is still processing after %1s. %2/%3 ready. Waiting: %4.")
-                    .arg(stagingElapsed(now() - t0))
-                    .arg(qsizetype(ready.size()))
-                    .arg(count)
-                    .arg(waitingEntries().join(QStringLiteral(", "))));
+            wait.say(QStringLiteral("Apple is still processing after %1s. %2/%3 ready. Waiting: %4.")
+                         .arg(stagingElapsed(now() - t0))
+                         .arg(qsizetype(wait.ready.size()))
+                         .arg(wait.count())
+                         .arg(wait.waitingEntries().join(QStringLiteral(", "))));
             nextReport = now() + 15;
         }
         auto pausing = captured([&] { return pause(2, deadline, token); });
-        std::exception_ptr pauseFailure = (co_await pausing).failure;
-        if (pauseFailure) {
-            if (token.isCancelled())
-                throw CancellationError();
-            if (now() < deadline)
-                std::rethrow_exception(pauseFailure);
-            throw giveUp();
-        }
+        if (const std::exception_ptr pauseFailure = (co_await pausing).failure)
+            failedWait(pauseFailure);
         if (now() >= deadline)
-            throw giveUp();
+            throw wait.giveUp(now());
     }
 }
 
