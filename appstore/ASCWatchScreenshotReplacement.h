@@ -206,6 +206,19 @@ struct ASCWatchScreenshotReplacement {
 
     // Never throws: every failure and a cancellation end in the Result.
     QCoro::Task<Result> publish(Plan plan, LineHandler onEvent, CancellationToken token) const;
+    // The steps of a run. What it replaces, for the log.
+    static void announce(const Plan &plan, const LineHandler &onEvent);
+    // The localizations as the run begins, each language added that lacked one; throws when
+    // the destination changed since planning.
+    QCoro::Task<std::vector<Localization>> prepareLocalizations(
+        Plan plan, std::set<QString> covered, CancellationToken token) const;
+    // One language's new set: created, filled, processed, ordered and read back as sent.
+    // `result` must outlive the call.
+    QCoro::Task<> replaceBatch(Batch batch, QString localizationID, Size size, Result &result, LineHandler onEvent,
+        CancellationToken token) const;
+    QCoro::Task<> verifyFinal(Plan plan, std::set<QString> covered, Result &result, CancellationToken token) const;
+    // After a failure: each language counts as verified only where the store shows its files.
+    QCoro::Task<> reconcile(Plan plan, Result &result, CancellationToken token) const;
     QCoro::Task<Plan> makePlan(QString versionID, std::optional<QString> appID,
         std::vector<std::pair<QString, std::vector<File>>> selection, CancellationToken token) const;
 
