@@ -506,9 +506,10 @@ TEST_F(RunnerTest, CloudArtboardFailuresWriteNothing)
         ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
         EXPECT_TRUE(alertMessage() && alertMessage()->endsWith("(" + row.message + ")"))
             << row.message.toStdString() << " / " << alertMessage().value_or("none").toStdString();
-        if (!row.kind.isEmpty())
+        if (!row.kind.isEmpty()) {
             EXPECT_TRUE(alertMessage() && alertMessage()->endsWith(row.kind + " (" + row.message + ")"))
                 << alertMessage().value_or("none").toStdString();
+        }
         EXPECT_EQ(server.log().size(), row.requests) << row.message.toStdString();
         EXPECT_EQ(translations(*variant), (QStringList { "-", "-" }));
     }
