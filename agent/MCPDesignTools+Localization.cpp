@@ -80,16 +80,18 @@ MCPToolResult localizationListLanguages(const MCPToolCall &call)
     const VXCanvasViewModel &viewModel = *document->viewModel();
     nlohmann::json existing = nlohmann::json::array();
     for (const QString &code : LanguageLayerManager::languageCodes(viewModel.artboards())) {
-        existing.push_back({ { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::name(code)) },
-            { "variantCount", variantCount(viewModel, code) } });
+        existing.push_back(
+            { { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::capitalisedName(code)) },
+                { "variantCount", variantCount(viewModel, code) } });
     }
     nlohmann::json available = nlohmann::json::array();
     for (const QString &code : LanguageLayerManager::suggestedLanguages(viewModel.artboards()))
-        available.push_back({ { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::name(code)) } });
+        available.push_back(
+            { { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::capitalisedName(code)) } });
     nlohmann::json listing = { { "existingLanguages", existing }, { "availableLanguages", available } };
     if (const auto &base = viewModel.baseLanguageCode()) {
         listing["baseLanguageCode"] = utf8(*base);
-        listing["baseLanguageDisplayName"] = utf8(LanguageDisplayName::name(*base));
+        listing["baseLanguageDisplayName"] = utf8(LanguageDisplayName::capitalisedName(*base));
     }
     return localizationJSONResult(listing);
 }

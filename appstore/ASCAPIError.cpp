@@ -9,13 +9,15 @@ const QString ascVersionConflictHint = QStringLiteral(
     "finish/reject it before creating another.");
 
 // What the store's answer means, after the words "Server error" that call every refusal
-// so: a refused key and a throttle are not the server failing.
+// so: a refused key, a throttle or any other 4xx is not the server failing.
 QString statusClassSentence(int status)
 {
     if (status == 401 || status == 403)
         return QStringLiteral("Client error: App Store Connect refused the key.");
     if (status == 429)
         return QStringLiteral("Throttled: App Store Connect limits how often it is asked.");
+    if (status >= 400 && status <= 499)
+        return QStringLiteral("Client error: App Store Connect refused the request.");
     return {};
 }
 

@@ -16,6 +16,7 @@
 #include <QSslConfiguration>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -135,6 +136,70 @@ QString ascTransportCause(QNetworkReply::NetworkError error, const QString &qtTe
     return QStringLiteral("The connection failed (network error %1).").arg(int(error));
 }
 
+// The time-out and the silence notice of one exchange: both count from its last byte
+// either way, as Qt's transfer time-out does, but on the session's scheduler.
+class ASCExchangeTimer
+{
+public:
+    ASCExchangeTimer(
+        std::shared_ptr<Scheduler> scheduler, QNetworkReply *reply, const ASCHttpRequest &request, bool &expired)
+        : m_scheduler(std::move(scheduler))
+        , m_reply(reply)
+        , m_timeout(std::chrono::milliseconds(std::max(request.timeoutMilliseconds, 1)))
+        , m_silence(std::chrono::milliseconds(std::max(request.silenceMilliseconds, 1)))
+        , m_onSilence(request.onSilence)
+        , m_expired(expired)
+    {
+        const auto moved = [this] { arm(); };
+        m_connections = { QObject::connect(reply, &QNetworkReply::uploadProgress, reply, moved),
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, moved),
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, moved) };
+        arm();
+    }
+    ~ASCExchangeTimer()
+    {
+        for (const QMetaObject::Connection &connection : m_connections)
+            QObject::disconnect(connection);
+    }
+    ASCExchangeTimer(const ASCExchangeTimer &) = delete;
+    ASCExchangeTimer &operator=(const ASCExchangeTimer &) = delete;
+
+private:
+    void arm()
+    {
+        if (std::exchange(m_silent, false) && m_onSilence)
+            m_onSilence(false);
+        m_ending = m_scheduler->schedule(m_timeout, [this] {
+            m_expired = true;
+            // On a later turn: the abort ends the exchange, and with it this timer.
+            QMetaObject::invokeMethod(
+                m_reply.data(),
+                [reply = m_reply] {
+                    if (reply)
+                        reply->abort();
+                },
+                Qt::QueuedConnection);
+        });
+        if (m_onSilence && m_silence < m_timeout) {
+            m_notice = m_scheduler->schedule(m_silence, [this] {
+                m_silent = true;
+                m_onSilence(true);
+            });
+        }
+    }
+
+    std::shared_ptr<Scheduler> m_scheduler;
+    QPointer<QNetworkReply> m_reply;
+    Clock::Duration m_timeout;
+    Clock::Duration m_silence;
+    std::function<void(bool)> m_onSilence;
+    bool &m_expired;
+    bool m_silent = false;
+    Cancellable m_ending;
+    Cancellable m_notice;
+    std::array<QMetaObject::Connection, 3> m_connections;
+};
+
 bool ascIsIdempotent(const QByteArray &method)
 {
     const QByteArray upper = method.toUpper();
@@ -177,8 +242,9 @@ ASCTransportError::ASCTransportError(Kind kind, QString description)
 {
 }
 
-ASCHttpSession::ASCHttpSession(QList<QSslCertificate> extraAuthorities)
+ASCHttpSession::ASCHttpSession(QList<QSslCertificate> extraAuthorities, std::shared_ptr<Scheduler> timer)
     : m_authorities(std::move(extraAuthorities))
+    , m_timer(std::move(timer))
 {
 }
 
@@ -198,7 +264,6 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
         throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
 
     QNetworkRequest network(request.url);
-    network.setTransferTimeout(request.timeoutMilliseconds);
     network.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     network.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
         request.ignoreLocalCache ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
@@ -239,7 +304,9 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
                     reply->abort();
             });
     });
+    bool timedOut = false;
     if (reply && !reply->isFinished()) {
+        const ASCExchangeTimer timer(m_timer, reply.data(), request, timedOut);
         // Named: GCC 12 destroys temporaries of a co_await expression twice.
         auto waiting = qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
         co_await waiting;
@@ -252,6 +319,8 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
 
     if (*abortedByToken || token.isCancelled())
         throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
+    if (timedOut)
+        throw ASCTransportError(ASCTransportError::Kind::timedOut, QStringLiteral("The request timed out."));
     if (sizeLimit.exceeded())
         throw ASCTransportError(ASCTransportError::Kind::other, sizeLimit.errorDescription());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

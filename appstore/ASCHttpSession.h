@@ -2,6 +2,7 @@
 
 #include "platform/BoundedJson.h"
 #include "platform/CancellationToken.h"
+#include "platform/Scheduler.h"
 #include "platform/gui/SessionNetwork.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QSslCertificate>
 #include <QUrl>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -23,7 +25,12 @@ struct ASCHttpRequest {
     QList<std::pair<QByteArray, QByteArray>> headers;
     std::optional<QByteArray> body;
     bool ignoreLocalCache = false;
+    // The exchange fails as timed out once it has gone this long without a byte either way.
     int timeoutMilliseconds = 60'000;
+    // Told true once the exchange has gone this long without a byte either way, and false
+    // when it moves again; the time-out runs on meanwhile.
+    int silenceMilliseconds = 10'000;
+    std::function<void(bool silent)> onSilence;
 
     void addHeader(const QByteArray &name, const QByteArray &value);
     void setHeader(const QByteArray &name, const QByteArray &value);
@@ -69,11 +76,13 @@ private:
 
 // The HTTP client of App Store Connect: HTTPS only, redirects followed within the same
 // origin only, and one extra trusted certificate authority when the build points at
-// another endpoint (a test's fake). Main thread.
+// another endpoint (a test's fake). Its time-outs run on `timer` (the main thread's by
+// default), so a test can let a request time out without waiting. Main thread.
 class ASCHttpSession
 {
 public:
-    explicit ASCHttpSession(QList<QSslCertificate> extraAuthorities = {});
+    explicit ASCHttpSession(
+        QList<QSslCertificate> extraAuthorities = {}, std::shared_ptr<Scheduler> timer = Scheduler::mainThread());
     ~ASCHttpSession();
     ASCHttpSession(const ASCHttpSession &) = delete;
     ASCHttpSession &operator=(const ASCHttpSession &) = delete;
@@ -87,5 +96,6 @@ public:
 
 private:
     QList<QSslCertificate> m_authorities;
+    std::shared_ptr<Scheduler> m_timer;
     SessionNetwork m_network;
 };

@@ -278,6 +278,13 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
                 copy.timeoutMilliseconds = std::max(copy.timeoutMilliseconds, 1);
             }
             const int timeout = copy.timeoutMilliseconds;
+            // A request that hangs says so while it waits, as one refused says so at once.
+            copy.onSilence = [this, timeout, silence = copy.silenceMilliseconds](bool silent) {
+                if (silent)
+                    tellSilent(silence / 1000.0, (timeout - silence) / 1000.0);
+                else
+                    tellAnswered();
+            };
             auto sending = captured(session->send(std::move(copy), token));
             TaskOutcome<ASCHttpResponse> sent = co_await sending;
             std::exception_ptr failure = sent.failure;
@@ -371,6 +378,18 @@ void ASCLibraryClient::tellUnanswered(const std::exception_ptr &failure, double 
         m_toldLogUntil = until;
         onWait(notice);
     }
+    if (onConnection)
+        onConnection(notice);
+}
+
+void ASCLibraryClient::tellSilent(double waited, double left)
+{
+    const QString notice
+        = QStringLiteral("App Store Connect is not answering: nothing came back for %1. Glimmet waits up to %2 "
+                         "more for this request.")
+              .arg(spanText(waited), spanText(left));
+    if (!std::exchange(m_unanswered, true) && onWait)
+        onWait(notice);
     if (onConnection)
         onConnection(notice);
 }

@@ -216,6 +216,8 @@ private:
     void refuseLongWait(double seconds) const;
     // `failure` left App Store Connect unanswered; this request may go on for `seconds`.
     void tellUnanswered(const std::exception_ptr &failure, double seconds);
+    // A request under way has gone `waited` seconds without a byte; it times out in `left` more.
+    void tellSilent(double waited, double left);
     void tellAnswered();
     bool m_unanswered = false;
     // The uptime until which the log was last told Glimmet keeps trying.

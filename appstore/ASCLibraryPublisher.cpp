@@ -435,6 +435,9 @@ QCoro::Task<> LibraryPublishRun::transferImages()
     if (const std::exception_ptr incomplete = (co_await sending).into(states)) {
         if (!m_client->failedStagingStep.isEmpty())
             setStep(m_client->failedStagingStep);
+        // The group is left as it was: an unchanged screenshot whose earlier upload was taken
+        // up is still held there, as a run that placed it would hold it.
+        m_publisher.heldCount = publisherHeld(m_previous, m_client->reservedImageIDs.mid(reservedAtStart));
         auto discarding = discardUncommitted(reservedAtStart, reservationsAtStart);
         co_await discarding;
         throwIncompleteTransfer(incomplete);

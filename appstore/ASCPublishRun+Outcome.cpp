@@ -98,11 +98,13 @@ void ASCPublishRun::recordOutcome()
             services.postUploadFailed(body);
     };
     if (m_sheet.includesImages()) {
-        if (m_tally.totalConfirmed > 0) {
+        // The counters count as the outcome does: what App Store Connect holds of this run's
+        // screenshots after it, whether or not the run finished.
+        if (m_tally.totalUploaded > 0) {
             m_sheet.state().animatedTally.set(
                 double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
             if (services.addUploadedDesigns)
-                services.addUploadedDesigns(m_tally.totalConfirmed);
+                services.addUploadedDesigns(m_tally.totalUploaded);
         }
         PublishOutcome outcome;
         bool succeeded = false;
@@ -126,7 +128,7 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_tally.totalUploaded)
                     .arg(m_tally.expectedCount)
                     .arg(affected),
-                m_tally.totalConfirmed };
+                m_tally.totalUploaded };
             // What stopped each language, in the log's words: the step and the cause.
             for (const auto &[name, cause] : std::as_const(m_uploadFailures))
                 outcome.message += QLatin1Char('\n') + name + QStringLiteral(": ") + ascWithoutRecoveryRecord(cause);
@@ -144,7 +146,7 @@ void ASCPublishRun::recordOutcome()
                     .arg(m_tally.expectedCount)
                     .arg(m_sheet.durationText(elapsed), outcomePlural(languages, QStringLiteral("localization")),
                         device),
-                m_tally.totalConfirmed };
+                m_tally.totalUploaded };
             m_sheet.state().publishOutcome.set(outcome);
             if (services.postUploadComplete)
                 services.postUploadComplete(m_tally.totalUploaded, version, device);

@@ -105,12 +105,10 @@ std::optional<ASCAPIClient::LocalizationTexts> ASCPublishRun::textsToSend(const 
     return texts;
 }
 
-void ASCPublishRun::failLanguage(
-    const QString &displayName, int listSize, int held, int confirmed, const QString &cause)
+void ASCPublishRun::failLanguage(const QString &displayName, int listSize, int held, const QString &cause)
 {
     m_uploadFailures.append({ displayName, cause });
     m_tally.totalUploaded += held;
-    m_tally.totalConfirmed += confirmed;
     m_tally.notUploadedCount += std::max(listSize - held, 0);
     if (held > 0 && !m_tally.uploadedLanguages.contains(displayName))
         m_tally.uploadedLanguages.append(displayName);
@@ -256,7 +254,7 @@ QCoro::Task<> ASCPublishRun::publish()
             }
             const QString cause = ascErrorDescription(renderFailure);
             m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + cause);
-            failLanguage(name, count, 0, 0, cause);
+            failLanguage(name, count, 0, cause);
             continue;
         }
         m_sheet.advanceRenderProgress(int(rendered.size()));
@@ -434,9 +432,8 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
     QString jwt;
     std::exception_ptr failure = madeToken(*asc, accountID, jwt);
     // What App Store Connect holds of the language's images after its upload, whatever its
-    // ending, and how many of them its upload calls confirmed.
+    // ending: what the outcome, the log and the counters count.
     int held = 0;
-    int confirmed = 0;
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
     const QString locale
         = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code)).value_or(QString());
@@ -464,15 +461,7 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
                     m_sheet.uploadStageCallback(language.code, done, total), m_token, asc->makeDefaultJWT(accountID),
                     counts);
             });
-            failure = (co_await uploading).into(confirmed);
-            if (failure) {
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const ASCPartialUploadFailure &partial) {
-                    confirmed += partial.verifiedCount;
-                } catch (...) {
-                }
-            }
+            failure = (co_await uploading).failure;
             held = counts->placed;
         }
         for (auto &[image, purpose] : artwork) {
@@ -486,10 +475,8 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
                 image, purpose, versionID, locale, client, library,
                 [sheet = &m_sheet, name](const QString &message) { sheet->appendStatus(name, message); }, m_token));
             failure = (co_await uploading).failure;
-            if (!failure) {
+            if (!failure)
                 ++held;
-                ++confirmed;
-            }
         }
     }
     if (failure) {
@@ -498,12 +485,11 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
             co_return false;
         }
         const QString cause = ascErrorDescription(failure);
-        failLanguage(name, listSize, held, confirmed, cause);
+        failLanguage(name, listSize, held, cause);
         m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + cause);
         co_return true;
     }
     m_tally.totalUploaded += held;
-    m_tally.totalConfirmed += confirmed;
     m_tally.notUploadedCount += std::max(listSize - held, 0);
     if (held > 0 && !m_tally.uploadedLanguages.contains(name))
         m_tally.uploadedLanguages.append(name);

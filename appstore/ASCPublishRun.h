@@ -54,7 +54,7 @@ private:
     QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
         QDateTime renderStart, QString accountID);
     // `cause`: the failure as the log names it, step included.
-    void failLanguage(const QString &displayName, int listSize, int held, int confirmed, const QString &cause);
+    void failLanguage(const QString &displayName, int listSize, int held, const QString &cause);
     // The texts an entry prepared for upload sends; an empty one is left out, so App Store
     // Connect keeps what it has. Nothing when every text is empty.
     static std::optional<ASCAPIClient::LocalizationTexts> textsToSend(const AppStoreMetadataEntry &prepared);

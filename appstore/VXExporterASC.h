@@ -236,15 +236,13 @@ public:
         QStringList metadataUpdated;
         QList<std::pair<QString, QString>> metadataFailures;
         int expectedCount = 0;
-        // What App Store Connect holds of the run's images after it.
+        // What App Store Connect holds of the run's images after it: what the outcome, the
+        // log and the uploaded-designs counters count.
         int totalUploaded = 0;
         int notUploadedCount = 0;
         QStringList uploadedLanguages;
         QStringList failedLanguages;
         QDateTime startTime;
-        // The images App Store Connect confirmed during the run, as the upload calls said:
-        // what the uploaded-designs counters count.
-        int totalConfirmed = 0;
         // Per text failure, what stopped it when the store did not reject the texts
         // (ascFailureCause); a failure without an entry is a rejection.
         QList<std::optional<QString>> metadataFailureCauses = {};

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <unicode/uloc.h>
+#include <utility>
 
 namespace LanguageDisplayName {
 
@@ -78,6 +79,23 @@ QString localizedName(const QString &code, const QString &localeName)
 QString localizedName(const QString &code)
 {
     return localizedName(code, currentLocaleName());
+}
+
+QString capitalisedName(const QString &code)
+{
+    const QString named = localizedName(code);
+    if (named == LanguageRegistry::normalize(code))
+        return code.toUpper();
+    // Here a region follows the language in brackets: a word starts after any other sign.
+    QString result = named.toLower();
+    bool startOfWord = true;
+    for (QChar &c : result) {
+        if (c.isLetter() && std::exchange(startOfWord, false))
+            c = c.toUpper();
+        else if (!c.isLetter())
+            startOfWord = true;
+    }
+    return result;
 }
 
 bool lessByLocalizedName(const QString &a, const QString &b, const QString &localeName)

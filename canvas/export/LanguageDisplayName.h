@@ -19,6 +19,10 @@ namespace LanguageDisplayName {
 // "pt-BR" reads "Portuguese (Brazil)" and a bare "fr" reads "French". Codes stay in
 // file names, requests and logs meant for support.
 [[nodiscard]] QString localizedName(const QString &code);
+// localizedName() with every word capitalised, or the code in upper case when the locale
+// has no name for it: how an agent's tools name a language beside its code, as the
+// language list does, so "de-DE" reads "German (Germany)".
+[[nodiscard]] QString capitalisedName(const QString &code);
 // The locale that localizedName(code) names in: the current one, or English under "C".
 [[nodiscard]] QString currentLocaleName();
 // Orders by those names as people sort them (case ignored, digits by value), then by the

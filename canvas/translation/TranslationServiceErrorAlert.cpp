@@ -34,6 +34,19 @@ QString TranslationServiceErrorAlert::failureReason() const
         : QCoreApplication::translate("TranslationServiceErrorAlert",
             "We couldn\u2019t translate %1. Check your internet connection, API key/limits, and try again.")
               .arg(m_languageName);
+    // A 4xx is the provider turning the request down, and says so after the sentence above.
+    static const QRegularExpression clientFailure(QStringLiteral("^HTTP (4\\d\\d)(:|$)"));
+    if (const auto refused = m_message ? clientFailure.match(*m_message) : QRegularExpressionMatch();
+        refused.hasMatch()) {
+        const int status = refused.captured(1).toInt();
+        reason += QLatin1Char(' ')
+            + (status == 401 || status == 403 ? QCoreApplication::translate(
+                   "TranslationServiceErrorAlert", "Client error: the translation provider refused the key.")
+                    : status == 429 ? QCoreApplication::translate("TranslationServiceErrorAlert",
+                          "Throttled: the translation provider limits how often it is asked.")
+                                    : QCoreApplication::translate("TranslationServiceErrorAlert",
+                                        "Client error: the translation provider refused the request."));
+    }
     if (m_message && !m_message->isEmpty())
         reason += QStringLiteral(" (") + *m_message + QLatin1Char(')');
     return reason;

@@ -167,7 +167,8 @@ TEST_F(AgentAppStoreToolTest, TheActiveAccountListsAppsAndVersionsAndCreatesOne)
     fake.fault("POST", "/v1/appStoreVersions", { FakeAppStoreConnect::Reply { 409, "{}" } });
     EXPECT_EQ(text(call("asc_create_version", { { "appId", "app-2" }, { "versionString", "3.0" } })),
         "Failed to create version: Server error (HTTP 409). Only one editable Target Version can exist per platform "
-        "at a time. Choose the existing editable version, or finish/reject it before creating another.");
+        "at a time. Choose the existing editable version, or finish/reject it before creating another. Client error: "
+        "App Store Connect refused the request.");
 
     fake.fault("GET", "/v1/apps", { FakeAppStoreConnect::error(403, "FORBIDDEN", "No.") });
     const MCPToolResult refused = call("asc_list_apps");

@@ -101,7 +101,8 @@ TEST_F(FakeConnectTest, CreatingAVersionSendsItsFieldsAndReportsConflicts)
     EXPECT_EQ(conflict.status(), 409);
     EXPECT_EQ(conflict.errorDescription(),
         "Server error (HTTP 409): ENTITY_ERROR.RELATIONSHIP.INVALID. The provided entity includes a relationship "
-        "with an invalid value. You cannot create a new version of the App in the current state.");
+        "with an invalid value. You cannot create a new version of the App in the current state. Client error: App "
+        "Store Connect refused the request.");
 
     fake.fault("POST", "/v1/appStoreVersions", { Fake::Reply { 200, "not json" } });
     EXPECT_EQ(apiError(client.createVersion("app", "MAC_OS", "1", jwt(), token)).kind(), ASCAPIError::Kind::network);

@@ -25,20 +25,22 @@ TEST(ClientErrors, TextsFollowTheStatusAndTheErrorDocument)
         QByteArray body;
         QString description;
     };
+    // Every other 4xx keeps the words and says it was a refusal, not the server failing.
+    const QString refused = " Client error: App Store Connect refused the request.";
     const Row rows[] = {
-        { 409, "", "Server error (HTTP 409)." + hint },
+        { 409, "", "Server error (HTTP 409)." + hint + refused },
         { 409, R"({"errors":[{"code":"ENTITY_ERROR","title":"Conflict"}]})",
-            "Server error (HTTP 409): ENTITY_ERROR. Conflict." },
+            "Server error (HTTP 409): ENTITY_ERROR. Conflict. Client error: App Store Connect refused the request." },
         { 500, "", "Server error (HTTP 500)." },
         { 500,
             R"({"errors":[{"code":"E1","title":"First title","detail":"First detail"},{"title":"Second!"},)"
             R"({"detail":"  \n ","title":"Third title"},{"detail":"Fourth detail?","title":"ignored"}]})",
             "Server error (HTTP 500): E1. First title. First detail. Second! Third title. Fourth detail?" },
-        { 422, R"({"errors":[{"status":"422"}]})", "Server error (HTTP 422)." },
-        { 422, R"({"errors":[{"status":422,"title":"Number status"}]})", "Server error (HTTP 422)." },
-        { 400, "<html>not json</html>", "Server error (HTTP 400)." },
-        { 400, "{}", "Server error (HTTP 400)." },
-        { 400, R"({"errors":[]})", "Server error (HTTP 400)." },
+        { 422, R"({"errors":[{"status":"422"}]})", "Server error (HTTP 422)." + refused },
+        { 422, R"({"errors":[{"status":422,"title":"Number status"}]})", "Server error (HTTP 422)." + refused },
+        { 400, "<html>not json</html>", "Server error (HTTP 400)." + refused },
+        { 400, "{}", "Server error (HTTP 400)." + refused },
+        { 400, R"({"errors":[]})", "Server error (HTTP 400)." + refused },
         { 401, R"({"errors":[{"title":"ignored"}]})",
             "Server error (HTTP 401): Unauthorized (/v1/apps). Check Issuer ID, Key ID, and Private Key permissions "
             "(role, resource access). Client error: App Store Connect refused the key." },
@@ -53,9 +55,10 @@ TEST(ClientErrors, TextsFollowTheStatusAndTheErrorDocument)
         EXPECT_EQ(error.status(), row.status);
         EXPECT_EQ(error.errorDescription(), row.description) << row.body.constData();
     }
-    EXPECT_EQ(ASCAPIError::httpStatus(409).errorDescription(), "Server error (HTTP 409)." + hint);
+    EXPECT_EQ(ASCAPIError::httpStatus(409).errorDescription(), "Server error (HTTP 409)." + hint + refused);
     EXPECT_EQ(ASCAPIError::httpStatus(503).errorDescription(), "Server error (HTTP 503).");
-    EXPECT_EQ(ASCAPIError::http(409, QString("Taken")).errorDescription(), "Server error (HTTP 409): Taken");
+    EXPECT_EQ(ASCAPIError::http(409, QString("Taken")).errorDescription(), "Server error (HTTP 409): Taken." + refused);
+    EXPECT_EQ(ASCAPIError::http(404, QString("Gone?")).errorDescription(), "Server error (HTTP 404): Gone?" + refused);
     EXPECT_EQ(ASCAPIError::unauthorized().errorDescription(),
         "Unauthorized. Check Issuer ID, Key ID, and Private Key permissions.");
     EXPECT_EQ(ASCAPIError::invalidResponse().errorDescription(), "Invalid response.");
@@ -265,7 +268,8 @@ TEST_F(FakeConnectTest, AnErrorThatEchoesTheTokenNeverCarriesIt)
     EXPECT_FALSE(message.contains("abc.def")) << message.toStdString();
     EXPECT_EQ(message,
         "Server error (HTTP 400): PARAMETER_ERROR.INVALID. Received Bearer \u2022\u2022\u2022\u2022. Token "
-        "\u2022\u2022\u2022\u2022 and bearer  \u2022\u2022\u2022\u2022 were both refused.");
+        "\u2022\u2022\u2022\u2022 and bearer  \u2022\u2022\u2022\u2022 were both refused. Client error: App Store "
+        "Connect refused the request.");
 }
 
 // The mask used to run on the reply's bytes only, and only on error replies: the token
@@ -296,7 +300,9 @@ TEST_F(FakeConnectTest, AnEchoedTokenIsMaskedInEveryStringTheClientDecodes)
         true);
     const QString message = failure(client.fetchAllPageElements(url("/v1/apps"), jwt(), this->token));
     ASSERT_TRUE(token.startsWith("ey")) << token.constData();
-    EXPECT_EQ(message, "Server error (HTTP 400): NOT_AUTHORIZED. Token " + bullets + " was refused.");
+    EXPECT_EQ(message,
+        "Server error (HTTP 400): NOT_AUTHORIZED. Token " + bullets
+            + " was refused. Client error: App Store Connect refused the request.");
 
     for (const bool escape : { false, true }) {
         echo(

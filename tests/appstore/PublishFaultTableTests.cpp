@@ -1,7 +1,9 @@
 #include "PublishFixture.h"
 #include "appstore/ASCLibraryRecovery.h"
+#include "appstore/ui/VXPublishingScreen.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -11,8 +13,9 @@ using Fake = FakeAppStoreConnect;
 using Sheet = VXExporterASC;
 
 // What goes wrong at a step: App Store Connect fails, answers what is not JSON, cuts the
-// connection, or goes away altogether (every later connection refused).
-enum class PublishFault { status500, malformed, dropped, gone };
+// connection, goes away altogether (every later connection refused), or never answers
+// until the request times out.
+enum class PublishFault { status500, malformed, dropped, gone, timedOut };
 
 struct PublishFaultCase {
     PublishFault fault;
@@ -86,6 +89,14 @@ protected:
                 dropped.drop = true;
                 return dropped;
             }
+            case PublishFault::timedOut: {
+                // Left unanswered, and time moves past the request's time-out on the session's
+                // clock, each time the step is asked again.
+                QTimer::singleShot(0, [this] { scheduler->advance(std::chrono::seconds(121)); });
+                Fake::Reply hung;
+                hung.hang = true;
+                return hung;
+            }
             case PublishFault::gone: {
                 // The store is killed while it serves this step, once every transfer under
                 // way has reached it: one still at an earlier step would meet the outage
@@ -103,11 +114,13 @@ protected:
 };
 
 // Every step of a publish against every fault, through the real run: the outcome names the
-// step and the cause, "Placed" is what App Store Connect holds afterwards while the designs
-// counters count what it confirmed, and once the store answers again a publish ends whole,
-// with nothing left to offer and the records kept.
+// step and the cause, "Placed" and the designs counters both count what App Store Connect
+// holds afterwards, and once the store answers again a publish ends whole, with nothing left
+// to offer and the records kept.
 TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStoreHolds)
 {
+    // Requests time out on the test's clock.
+    session = std::make_shared<ASCHttpSession>(fake.authorities(), scheduler);
     // Images processed before they are placed, so that each step comes once, in turn.
     UserDefaults::standard().setValue("ASCPlaceWhileProcessing", false);
     addScreens(2, false);
@@ -131,10 +144,15 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
         { PublishFault::dropped, "dropped", { closed } },
         // The request being served is cut; those after it are refused.
         { PublishFault::gone, "gone", { closed, refused } },
+        { PublishFault::timedOut, "timed out", { "The request timed out." } },
     };
     for (const PublishStep &step : steps) {
         for (const PublishFaultCase &fault : faults) {
             if (fault.fault == PublishFault::malformed && !step.readsAnswer)
+                continue;
+            // Transfers side by side share the clock: one's time-out would end the other's
+            // request at whatever step it is; a time-out there is the place test's.
+            if (fault.fault == PublishFault::timedOut && step.together > 1)
                 continue;
             const std::string name = std::string(step.name) + " x " + fault.name;
             reset();
@@ -177,9 +195,9 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             EXPECT_TRUE(std::any_of(
                 fault.causes.begin(), fault.causes.end(), [&](const QString &cause) { return said.contains(cause); }))
                 << name << ": " << said.toStdString();
-            // The one group failed: App Store Connect confirmed none of it, whatever it shows.
-            EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 0) << name;
-            EXPECT_EQ(designsCount, designsBefore) << name;
+            // The counters count as "Placed" does: what the store holds of the run afterwards.
+            EXPECT_EQ(sheet->publishOutcome()->uploadedCount, newlyHeld()) << name;
+            EXPECT_EQ(designsCount, designsBefore + newlyHeld()) << name;
             // A store that went away was said to, with how long the run kept trying.
             if (fault.fault == PublishFault::gone) {
                 EXPECT_TRUE(all.contains(
@@ -201,6 +219,7 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             EXPECT_GE(longest(lines), longest(sheetSpans)) << name << "\n" << all.toStdString();
 
             // Once it answers again, the next publish ends whole and leaves nothing behind.
+            const int newlyHeldAfterFault = newlyHeld();
             sheet->state().publishOutcome.set(std::nullopt);
             publishing = false;
             publish();
@@ -209,7 +228,7 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
             EXPECT_EQ(newlyHeld(), 2) << name;
             EXPECT_EQ(placed("loc-en").size(), 2) << name;
             EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 2) << name;
-            EXPECT_EQ(designsCount, designsBefore + 2) << name;
+            EXPECT_EQ(designsCount, designsBefore + newlyHeldAfterFault + 2) << name;
             EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << name;
             EXPECT_TRUE(journalPhases().contains("verified")) << name;
             EXPECT_TRUE(recoveryFiles("*.lock").isEmpty()) << name;
@@ -279,9 +298,10 @@ TEST_F(PublishFaultTableTest, TheStartUpPromptNamesAnInterruptedPublishByLanguag
 
 // Published again unchanged, the screenshots reuse their earlier uploads: nothing is
 // reserved or transferred again, and the designs counters count what App Store Connect
-// confirmed each time. One changed screenshot is the one transfer. The recovery folder keeps
-// every journal and image record; only the lock files go.
-TEST_F(PublishFaultTableTest, ARepublishReusesTheEarlierUploadsAndCountsWhatWasConfirmed)
+// holds of the run each time. One changed screenshot is the one transfer. The recovery folder
+// keeps every journal and image record; only the lock files go. A changed screenshot that
+// cannot be reserved leaves the unchanged one held, and that one is counted.
+TEST_F(PublishFaultTableTest, ARepublishReusesTheEarlierUploadsAndCountsWhatTheStoreHolds)
 {
     addScreens(2, false);
     sheet->state().uploadMode.set(Sheet::UploadMode::images);
@@ -337,6 +357,104 @@ TEST_F(PublishFaultTableTest, ARepublishReusesTheEarlierUploadsAndCountsWhatWasC
     EXPECT_EQ(recoveryFiles("image-*.json").size(), 3);
     EXPECT_EQ(recoveryFiles("retry-*.json").size(), 3);
     EXPECT_TRUE(recoveryFiles("*.lock").isEmpty());
+
+    // The first screen as before, the second in other pixels again.
+    render.beforeBoard = [this](int index) {
+        QImage image(1320, 2868, QImage::Format_RGB32);
+        image.fill(index == 0 ? qRgb(40, 90, 160) : qRgb(30, 200, 30));
+        render.bytesBySize["1320x2868"] = ASCOpaquePNG::prepare(image);
+    };
+    const QStringList before = placed("loc-en");
+    fake.fault("POST", "/v1/appAssetLibraryImages", { Fake::error(500, "INTERNAL", "Broken") });
+    fake.server().clearLog();
+    sheet->state().publishOutcome.set(std::nullopt);
+    publishing = false;
+    publish();
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_FALSE(sheet->publishOutcome()->success);
+    EXPECT_EQ(placed("loc-en"), before);
+    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith("Placed 1 of 2 screenshots in App Store Connect."))
+        << sheet->publishOutcome()->message.toStdString();
+    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 1);
+    EXPECT_EQ(designsCount, 14);
+    EXPECT_TRUE(log().contains(
+        "\u26A0\uFE0F Not finished: App Store Connect holds 1 of the 2 screenshots this run asked for. Not finished in "
+        + Sheet::languageDisplayName("en-US") + "."))
+        << log().join('\n').toStdString();
+}
+
+// A request that App Store Connect never answers: while it waits, the progress keeps its
+// step's words and says under them that the store is not answering; once it times out, the
+// outcome sheet names the step and the cause, as the log does.
+TEST_F(PublishFaultTableTest, ARequestThatHangsIsSaidWhileItWaitsAndItsTimeOutNamedOnTheSheet)
+{
+    session = std::make_shared<ASCHttpSession>(fake.authorities(), scheduler);
+    UserDefaults::standard().setValue("ASCPlaceWhileProcessing", false);
+    addScreens(2, false);
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
+    reset();
+    VXPublishingScreen screen(*sheet, clock, {});
+    screen.resize(720, 520);
+    screen.show();
+    const auto label = [&](const char *name) { return screen.findChild<QLabel *>(QString::fromLatin1(name)); };
+    struct Seen {
+        QString subtitle;
+        QString connection;
+        bool connectionShown = false;
+    };
+    std::optional<Seen> beforeTheNotice;
+    std::optional<Seen> duringTheStall;
+    bool hung = false;
+    const auto seen = [&] {
+        QCoreApplication::processEvents();
+        return Seen { label("publishing.subtitle")->toolTip(), label("publishing.connection")->text(),
+            label("publishing.connection")->isVisible() };
+    };
+    fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
+        if (hung || r.method != "POST" || r.path != "/v1/appAssetLibraryPlacements")
+            return std::nullopt;
+        hung = true;
+        QTimer::singleShot(0, [&] {
+            scheduler->advance(std::chrono::seconds(9));
+            beforeTheNotice = seen();
+            scheduler->advance(std::chrono::seconds(2));
+            TestSupport::spinUntil([&] { return label("publishing.connection")->isVisible(); }, 10'000);
+            duringTheStall = seen();
+            scheduler->advance(std::chrono::seconds(50));
+        });
+        Fake::Reply hang;
+        hang.hang = true;
+        return hang;
+    };
+    publish();
+    fake.intercept = {};
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QString notice = "App Store Connect is not answering: nothing came back for 10 seconds. Glimmet waits up "
+                           "to 50 seconds more for this request.";
+    ASSERT_TRUE(beforeTheNotice && duringTheStall);
+    EXPECT_FALSE(beforeTheNotice->connectionShown);
+    EXPECT_FALSE(duringTheStall->subtitle.isEmpty());
+    EXPECT_EQ(duringTheStall->subtitle, beforeTheNotice->subtitle);
+    EXPECT_TRUE(duringTheStall->connectionShown);
+    EXPECT_EQ(duringTheStall->connection, notice);
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains(en + ": " + notice)) << lines.join('\n').toStdString();
+    const QStringList failed = lines.filter(en + ": Upload failed: ");
+    ASSERT_EQ(failed.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(failed.front().contains("stopped while placing: The request timed out."))
+        << failed.front().toStdString();
+
+    // The outcome sheet, as the user reads it.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(label("publishing.outcomeTitle")->isVisible());
+    EXPECT_EQ(label("publishing.outcomeTitle")->text(), "Upload not finished");
+    const QString message = label("publishing.outcomeMessage")->text();
+    EXPECT_TRUE(message.startsWith(QString("Placed %1 of 2 screenshots in App Store Connect.").arg(newlyHeld())))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("\n" + en + ": Publishing the ")) << message.toStdString();
+    EXPECT_TRUE(message.contains("stopped while placing: The request timed out.")) << message.toStdString();
+    EXPECT_FALSE(sheet->connectionNotice());
 }
 
 // A text update that App Store Connect holds back says for how long, at the step it stopped.

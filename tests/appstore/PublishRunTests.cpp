@@ -367,7 +367,7 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
                            QStringList updated = {}, QList<std::pair<QString, QString>> failures = {},
                            QList<std::optional<QString>> causes = {}) {
         return Sheet::PublishTally { updated, failures, expected, uploaded, notUploaded, uploadedIn, failed,
-            now.addSecs(-75), 0, causes };
+            now.addSecs(-75), causes };
     };
     const QStringList seven { "A", "B", "C", "D", "E", "F", "G" };
     const Case cases[] = {
@@ -435,6 +435,9 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
         EXPECT_EQ(sheet->publishOutcome()->message, c.message);
         EXPECT_EQ(sheet->publishOutcome()->success, c.success);
         EXPECT_EQ(notifications, c.notes);
+        // The counters count what "Placed" and the successes count.
+        EXPECT_EQ(
+            sheet->publishOutcome()->uploadedCount, c.mode == Sheet::UploadMode::metadata ? 0 : c.tally.totalUploaded);
     }
 }
 
@@ -460,7 +463,7 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
         { Sheet::UploadMode::metadata, { {}, { { "A", "x" } }, 0, 0, 0, {}, {}, {} },
             { "\u26A0\uFE0F Metadata was not updated for A. See the lines above for what App Store Connect said.",
                 "Nothing uploaded: App Store Connect rejected the texts." } },
-        { Sheet::UploadMode::metadata, { {}, { { "A", "x" } }, 0, 0, 0, {}, {}, {}, 0, { QString("throttled") } },
+        { Sheet::UploadMode::metadata, { {}, { { "A", "x" } }, 0, 0, 0, {}, {}, {}, { QString("throttled") } },
             { "\u26A0\uFE0F Metadata was not updated for A. See the lines above for what App Store Connect said.",
                 "Nothing uploaded: the texts were not updated (throttled)." } },
         { Sheet::UploadMode::metadata, { {}, {}, 0, 0, 0, {}, {}, {} },

@@ -89,16 +89,18 @@ TEST_F(ScreenshotTest, CommitsRetryOnRateLimitsAndServerErrors)
     const Row rows[] = {
         { { status(204) }, 1, "", {} },
         { { status(429), status(429), status(429), status(429) }, 4,
-            "Server error (HTTP 409): Commit failed after retries.",
+            "Server error (HTTP 409): Commit failed after retries. Client error: App Store Connect refused the "
+            "request.",
             { { 0.56, 1.04 }, { 1.008, 1.872 }, { 1.8144, 3.3696 } } },
         { { status(503, { { "Retry-After", "30" } }), status(200) }, 2, "", { { 8, 8 } } },
         { { status(503, { { "Retry-After", "0" } }), status(200) }, 2, "", { { 0.2, 0.2 } } },
         { { status(503, { { "Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT" } }), status(200) }, 2, "",
             { { 0.56, 1.04 } } },
-        { { status(404) }, 1, "Server error (HTTP 404).", {} },
+        { { status(404) }, 1, "Server error (HTTP 404). Client error: App Store Connect refused the request.", {} },
         { { status(409) }, 1,
             "Server error (HTTP 409). Only one editable Target Version can exist per platform at a time. Choose the "
-            "existing editable version, or finish/reject it before creating another.",
+            "existing editable version, or finish/reject it before creating another. Client error: App Store Connect "
+            "refused the request.",
             {} },
         { { Fake::Reply { .cutShort = true }, Fake::Reply { .cutShort = true }, Fake::Reply { .cutShort = true },
               status(200) },

@@ -282,7 +282,8 @@ TEST_F(WatchPublishTest, AFaultAtEachStepEndsInTheResultAndTheReconciliation)
         bool deleted;
     };
     const Fake::Reply refused = Fake::error(422, "REFUSED", "Refused.");
-    const QString refusedText = "Server error (HTTP 422): REFUSED. Refused.";
+    const QString refusedText
+        = "Server error (HTTP 422): REFUSED. Refused. Client error: App Store Connect refused the request.";
     const Case cases[] = {
         { "staged file changed",
             [this] {

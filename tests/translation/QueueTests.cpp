@@ -391,8 +391,8 @@ TEST_F(QueueTest, AnArtboardFailureAlertsAndOffersTryAgainAndRemoval)
     const AnyUserAlert alert = *viewModel->criticalAlert();
     EXPECT_EQ(alert.title(), "Translation failed");
     EXPECT_EQ(alert.message(),
-        "We couldn\u2019t translate German. Check your internet connection, API key/limits, and try again. (HTTP 401: "
-        "bad key)");
+        "We couldn\u2019t translate German. Check your internet connection, API key/limits, and try again. Client "
+        "error: the translation provider refused the key. (HTTP 401: bad key)");
     ASSERT_TRUE(alert.actions);
     EXPECT_EQ(alert.actions->primary.title, "Try Again");
     EXPECT_EQ(alert.actions->secondary.title, "Remove Translation");

@@ -480,6 +480,8 @@ TEST_F(RunnerTest, CloudArtboardFailuresWriteNothing)
         std::function<void()> arrange;
         QString message;
         std::size_t requests;
+        // What the alert says of the failure's kind before the provider's words, if anything.
+        QString kind = {};
     };
     const Row rows[] = {
         { [&] { settings->configs.clear(); }, "No cloud model configured.", 0 },
@@ -489,7 +491,9 @@ TEST_F(RunnerTest, CloudArtboardFailuresWriteNothing)
         { [&] {
              server.fallback([](const Server::Request &) { return Server::text(401, "Incorrect API key provided"); });
          },
-            "HTTP 401: Incorrect API key provided", 3 },
+            "HTTP 401: Incorrect API key provided", 3, "Client error: the translation provider refused the key." },
+        { [&] { server.fallback([](const Server::Request &) { return Server::text(400, "Unknown parameter"); }); },
+            "HTTP 400: Unknown parameter", 3, "Client error: the translation provider refused the request." },
     };
     startRunner();
     for (const Row &row : rows) {
@@ -502,6 +506,10 @@ TEST_F(RunnerTest, CloudArtboardFailuresWriteNothing)
         ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
         EXPECT_TRUE(alertMessage() && alertMessage()->endsWith("(" + row.message + ")"))
             << row.message.toStdString() << " / " << alertMessage().value_or("none").toStdString();
+        if (!row.kind.isEmpty()) {
+            EXPECT_TRUE(alertMessage() && alertMessage()->endsWith(row.kind + " (" + row.message + ")"))
+                << alertMessage().value_or("none").toStdString();
+        }
         EXPECT_EQ(server.log().size(), row.requests) << row.message.toStdString();
         EXPECT_EQ(translations(*variant), (QStringList { "-", "-" }));
     }

@@ -69,20 +69,29 @@ TEST_F(LocalizationToolTest, ListingShowsLanguagesSuggestionsAndTheBase)
     EXPECT_EQ(existing.at(2), (nlohmann::json { { "code", "qx" }, { "displayName", "QX" }, { "variantCount", 1 } }));
     EXPECT_EQ(listed.at("availableLanguages").size(), 10u);
     EXPECT_EQ(listed.at("baseLanguageCode"), "en-US");
-    EXPECT_EQ(listed.at("baseLanguageDisplayName"), "English");
+    EXPECT_EQ(listed.at("baseLanguageDisplayName"), "English (United States)");
     EXPECT_EQ(viewModel().baseLanguageCode(), "en-US");
 }
 
-// A language's name is its code's language in the user's locale, without the region.
-TEST_F(LocalizationToolTest, NamesFollowTheUsersLocale)
+// A language is named as the language list names it, region included, in the user's locale
+// and with every word capitalised; the code the agent sends back stays beside the name.
+TEST_F(LocalizationToolTest, NamesFollowTheLanguageListInTheUsersLocale)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
     const auto home = addBoard();
+    const auto brazilian = addVariant(home, "pt-BR");
+    auto listed = nlohmann::json::parse(text(localizationListLanguages(call())));
+    EXPECT_EQ(listed.at("existingLanguages").at(0),
+        (nlohmann::json { { "code", "pt-BR" }, { "displayName", "Portuguese (Brazil)" }, { "variantCount", 1 } }));
+    auto renamed = designRenameArtboard(call(brazilian, { { "name", "Start" } }));
+    EXPECT_NE(text(renamed).find("the Portuguese (Brazil) (pt-BR) translation"), std::string::npos) << text(renamed);
+
+    QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
     const auto variant = addVariant(home, "de-DE");
-    const auto listed = nlohmann::json::parse(text(localizationListLanguages(call())));
-    EXPECT_EQ(listed.at("existingLanguages").at(0).at("displayName"), "Allemand");
-    const auto renamed = designRenameArtboard(call(variant, { { "name", "Start" } }));
-    EXPECT_NE(text(renamed).find("the Allemand (de-DE) translation"), std::string::npos) << text(renamed);
+    listed = nlohmann::json::parse(text(localizationListLanguages(call())));
+    EXPECT_EQ(listed.at("existingLanguages").at(0).at("displayName"), "Allemand (Allemagne)");
+    EXPECT_EQ(listed.at("baseLanguageDisplayName"), "Anglais (\u00C9tats-Unis)");
+    renamed = designRenameArtboard(call(variant, { { "name", "Accueil" } }));
+    EXPECT_NE(text(renamed).find("the Allemand (Allemagne) (de-DE) translation"), std::string::npos) << text(renamed);
 }
 
 TEST_F(LocalizationToolTest, AddingALanguageMakesVariantsAndQueuesThem)

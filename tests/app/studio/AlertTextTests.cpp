@@ -17,7 +17,15 @@ TEST(AlertTextTest, ATranslationFailureNamesTheLanguageAndTheReasonWhenThereIsOn
         { std::nullopt, sentence },
         { QString(), sentence },
         { "quota exceeded", sentence + " (quota exceeded)" },
-        { "HTTP 429: slow down", sentence + " (HTTP 429: slow down)" },
+        // A 4xx keeps the sentence and says what kind of refusal it was.
+        { "HTTP 429: slow down",
+            sentence + " Throttled: the translation provider limits how often it is asked. (HTTP 429: slow down)" },
+        { "HTTP 401: Incorrect API key provided",
+            sentence
+                + " Client error: the translation provider refused the key. (HTTP 401: Incorrect API key provided)" },
+        { "HTTP 404: Unknown error",
+            sentence + " Client error: the translation provider refused the request. (HTTP 404: Unknown error)" },
+        { "HTTP 400", sentence + " Client error: the translation provider refused the request. (HTTP 400)" },
         { "HTTP 501: no chat here", sentence + " (HTTP 501: no chat here)" },
         // The provider's server failed: no word of the connection or the key.
         { "HTTP 500: overloaded",
