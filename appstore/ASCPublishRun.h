@@ -1,10 +1,12 @@
 #pragma once
 
+#include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/VXExporterASC.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +48,21 @@ public:
     void writeSummary();
 
 private:
+    // One selected language of a Watch run, settled before anything renders.
+    struct WatchTarget {
+        std::optional<QString> languageKey;
+        QString locale;
+        Artboards artboards;
+    };
+    // The selected languages, each with its Watch artboards, all of one size; throws the
+    // Watch route's failure otherwise.
+    [[nodiscard]] std::vector<WatchTarget> watchTargets() const;
+    // A language's first ten Watch artboards rendered into its private staging folder.
+    QCoro::Task<std::vector<ASCWatchScreenshotReplacement::File>> renderWatchBatch(
+        WatchTarget target, QString stagingFolder);
+    // The texts of each language after the screenshots; the failures, a line per language.
+    QCoro::Task<QStringList> sendWatchTexts(
+        QString versionID, std::vector<WatchTarget> targets, std::function<QString()> makeToken);
     QCoro::Task<> publish();
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runMetadataStage(PublishLanguage language, QString accountID);
