@@ -5,7 +5,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/navigator/FrameNavigatorModel.h"
 #include "canvas/reads/LanguageLayerManager.h"
-#include "canvas/ui/VXFrameNavigator.h"
+#include "canvas/ui/navigator/VXFrameNavigator.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"

@@ -4,7 +4,7 @@
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/StudioSidebarAddButton.h"
 #include "app/studio/VXStudioView.h"
-#include "canvas/ui/VXAddArtboardButton.h"
+#include "canvas/ui/titles/VXAddArtboardButton.h"
 #include "platform/UserDefaults.h"
 #include "ui/GMTooltip.h"
 #include "ui/RichTipContent.h"

@@ -3,8 +3,8 @@
 #include "canvas/ArtboardGroup.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasAccessible.h"
-#include "canvas/ui/CanvasDeviceInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/ui/devices/CanvasDeviceInteraction.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "canvas/ArtboardGroups.h"
 #include "canvas/ui/CanvasArtboardFocus.h"
-#include "canvas/ui/CanvasInlineTextEditing.h"
-#include "canvas/ui/CanvasTitleReorder.h"
+#include "canvas/ui/editing/CanvasInlineTextEditing.h"
+#include "canvas/ui/titles/CanvasTitleReorder.h"
 #include "canvas/view/CanvasCameraCommands.h"
 #include "canvas/view/CanvasGeometry.h"
 #include "canvas/view/CanvasViewState.h"

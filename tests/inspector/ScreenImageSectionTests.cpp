@@ -1,4 +1,4 @@
-#include "canvas/ui/SourceScreenshotApplyAllButton.h"
+#include "canvas/ui/devices/SourceScreenshotApplyAllButton.h"
 #include "inspector/devices/DeviceScreenInputController.h"
 #include "inspector/devices/ScreenImageSectionController.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"

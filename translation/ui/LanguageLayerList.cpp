@@ -5,7 +5,7 @@
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
-#include "canvas/ui/SidebarRowBackground.h"
+#include "canvas/ui/navigator/SidebarRowBackground.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"

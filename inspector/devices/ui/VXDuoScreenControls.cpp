@@ -1,6 +1,6 @@
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 
-#include "canvas/ui/SourceScreenshotApplyAllButton.h"
+#include "canvas/ui/devices/SourceScreenshotApplyAllButton.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/DeviceScreenInputController.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"

@@ -2,7 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/operations/DevicePoseOperations.h"
-#include "canvas/ui/SourceScreenshotApplyAllButton.h"
+#include "canvas/ui/devices/SourceScreenshotApplyAllButton.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/DevicePoseGrid.h"

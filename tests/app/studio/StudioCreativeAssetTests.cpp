@@ -1,7 +1,7 @@
 #include "StudioFixture.h"
 #include "app/studio/VXStudioView.h"
 #include "app/welcome/OnboardingController.h"
-#include "canvas/ui/VXFrameNavigator.h"
+#include "canvas/ui/navigator/VXFrameNavigator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/UndoManager.h"

@@ -1,7 +1,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/ui/blocks/CanvasBlockInteraction.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/SelectionWrites.h"

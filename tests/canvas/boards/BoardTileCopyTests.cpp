@@ -1,5 +1,5 @@
 #include "canvas/ArtboardGroups.h"
-#include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/ui/boards/CanvasBoardPainter.h"
 #include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/ui/CanvasTranslationPlaceholders.h"
+#include "canvas/ui/boards/CanvasTranslationPlaceholders.h"
 #include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"

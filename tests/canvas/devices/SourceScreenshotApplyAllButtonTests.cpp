@@ -1,5 +1,5 @@
 #include "canvas/alerts/StudioToastRequest.h"
-#include "canvas/ui/SourceScreenshotApplyAllButton.h"
+#include "canvas/ui/devices/SourceScreenshotApplyAllButton.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
 #include <QApplication>
