@@ -596,16 +596,20 @@ TEST_F(DevicesInspectorTest, TheDeviceListAddsSelectsAndDeletesWithItsRowsAndThe
     EXPECT_GT(covered, 0);
     EXPECT_LT(covered, tick.width() * tick.height() / 2);
 
-    // A click on the first row activates its device.
-    {
-        const QPointF at(list()->visualItemRect(list()->item(0)).center());
+    // A click on the first row activates its device; the right button, which opens the row's
+    // menu, leaves the active device as it is.
+    const auto clickRow = [&](int row, Qt::MouseButton button) {
+        const QPointF at(list()->visualItemRect(list()->item(row)).center());
         const QPointF global(list()->viewport()->mapToGlobal(at));
-        QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, global, button, button, {});
         QApplication::sendEvent(list()->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, {}, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, button, {}, {});
         QApplication::sendEvent(list()->viewport(), &release);
-    }
-    settle();
+        settle();
+    };
+    clickRow(0, Qt::RightButton);
+    EXPECT_EQ(activeID(), third->id());
+    clickRow(0, Qt::LeftButton);
     EXPECT_EQ(activeID(), first->id());
 
     // Delete over the selected row deletes its device; the first remaining one is active.

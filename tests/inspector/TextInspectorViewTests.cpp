@@ -316,6 +316,20 @@ TEST_F(TextInspectorViewTest, TheShadowFormWritesEachChangeAsAnEditShadowStep)
     turn();
     coordinator->undo();
     EXPECT_EQ(at(0)->textBlocks().front().textShadows.front().radius, 7);
+    turn();
+    QApplication::processEvents();
+    EXPECT_EQ(blur->text(), "7") << "an undo shows in the open form";
+    // A change from elsewhere, as an agent's, shows in the open form, so that a field left
+    // without typing does not write its old value back over it.
+    blocks = at(0)->textBlocks();
+    blocks.front().textShadows.front().radius = 10;
+    at(0)->setTextBlocks(blocks);
+    turn();
+    QApplication::processEvents();
+    EXPECT_EQ(blur->text(), "10");
+    emit blur->editingFinished();
+    turn();
+    EXPECT_EQ(at(0)->textBlocks().front().textShadows.front().radius, 10);
     view.shadowEditor()->close();
     QApplication::processEvents();
     EXPECT_FALSE(view.shadowEditor());

@@ -134,6 +134,34 @@ TEST(ShadowEditorForm, EachKeyAndCommitIsOneWriteOfTheWholeShadow)
     form.field(Field::x)->setText(QStringLiteral("7"));
     emit form.field(Field::x)->editingFinished();
     EXPECT_EQ(shadow.x, 7);
+
+    // Return in the field being typed in commits, and the field then reads the value: text that
+    // does not parse goes back to it, and a typed value shows with one decimal at most.
+    form.show();
+    form.activateWindow();
+    QLineEdit *x = form.field(Field::x);
+    x->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(x->hasFocus());
+    const struct {
+        const char *typed;
+        double stored;
+        QString shown;
+    } commits[] = {
+        { "abc", 7, QStringLiteral("7") },
+        { "3.333", 3.333, QLocale().toString(3.3, 'f', 1) },
+    };
+    for (const auto &c : commits) {
+        SCOPED_TRACE(c.typed);
+        x->selectAll();
+        for (const QChar typed : QString::fromLatin1(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
+            QApplication::sendEvent(x, &press);
+        }
+        pressKey(x, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(shadow.x, c.stored);
+        EXPECT_EQ(x->text(), c.shown);
+    }
 }
 
 namespace {

@@ -1,7 +1,10 @@
 #include "backgrounds/BackgroundPickerActions.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "inspector/callouts/ui/VXCalloutCropSheet.h"
+#include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
+#include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
@@ -763,22 +766,27 @@ TEST_F(VariantInspectorTest, TheTextTabsRowsAreLaidOutAsDesigned)
     EXPECT_LT(noBlocks->font().pointSizeF(), view.font().pointSizeF()) << "the caption style";
 }
 
-// The variant's text block, device and callout lists go on from the row shown selected: a row chosen
-// with the arrow keys makes the tab anew, and the new list keeps the keyboard.
+// The text block, device and callout lists of the variant, and the device and callout lists of
+// the Devices tab, go on from the row shown selected: a row chosen with the arrow keys makes the
+// tab anew, and the new list keeps the keyboard.
 TEST_F(VariantInspectorTest, TheListsNextKeyGoesOnFromTheRowShownSelected)
 {
     const struct {
         VXDetailSection section;
         const char *list;
+        bool devicesTab;
     } lists[] = {
-        { VXDetailSection::text, "variant.text.blockList" },
-        { VXDetailSection::transform, "variant.devices.list" },
-        { VXDetailSection::transform, "variant.callouts.list" },
+        { VXDetailSection::text, "variant.text.blockList", false },
+        { VXDetailSection::transform, "variant.devices.list", false },
+        { VXDetailSection::transform, "variant.callouts.list", false },
+        { VXDetailSection::transform, "inspector.devicesList", true },
+        { VXDetailSection::transform, "inspector.calloutList", true },
     };
     for (const auto &l : lists) {
         SCOPED_TRACE(l.list);
         SetUp();
-        auto blocks = at(1)->textBlocks();
+        const auto board = at(l.devicesTab ? 0 : 1);
+        auto blocks = board->textBlocks();
         ASSERT_FALSE(blocks.empty());
         while (blocks.size() < 3) {
             VXTextBlock more = blocks.front();
@@ -787,33 +795,48 @@ TEST_F(VariantInspectorTest, TheListsNextKeyGoesOnFromTheRowShownSelected)
             more.index = qint64(blocks.size());
             blocks.push_back(more);
         }
-        at(1)->setTextBlocks(blocks);
-        auto devices = at(1)->models();
+        board->setTextBlocks(blocks);
+        auto devices = board->models();
         ASSERT_FALSE(devices.empty());
         while (devices.size() < 3)
             devices.push_back(std::make_shared<VXModelInstance>(devices.front()->assetName()));
         auto callouts = devices.front()->callouts();
-        ASSERT_FALSE(callouts.empty());
         while (callouts.size() < 3) {
-            callouts.push_back(callouts.front());
+            callouts.push_back(callouts.empty() ? VXCallout {} : callouts.front());
             callouts.back().id = QUuid::createUuid();
         }
         devices.front()->setCallouts(callouts);
-        at(1)->setModels(devices);
+        board->setModels(devices);
         turn();
-        select({ 1 });
+        select({ l.devicesTab ? 0 : 1 });
         viewModel->setInspectorActiveSection(l.section);
-        VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
-        view.resize(420, 2400);
-        view.show();
-        view.activateWindow();
+        std::unique_ptr<QWidget> view;
+        if (l.devicesTab) {
+            VXInspectorDevices::Services services;
+            services.makeCallouts
+                = [](const std::shared_ptr<VXCanvasViewModel> &vm, const std::shared_ptr<UndoCoordinator> &undo,
+                      const QUuid &artboardID, const QUuid &modelID) -> QWidget * {
+                return new VXCalloutsArea(vm, undo, artboardID, modelID, [](VXCalloutCropSheet *) {});
+            };
+            view = std::make_unique<VXInspectorDevices>(viewModel, coordinator, QList { board->id() }, services);
+        } else {
+            view = std::make_unique<VXInspectorVariant>(viewModel, coordinator, QList { board->id() });
+        }
+        view->resize(420, 2400);
+        view->show();
+        view->activateWindow();
         QApplication::processEvents();
-        const auto list = [&] { return view.findChild<QListWidget *>(QLatin1String(l.list)); };
+        const auto list = [&] { return view->findChild<QListWidget *>(QLatin1String(l.list)); };
+        // The Devices tab's rows draw their own tick for the active device.
         const auto shownSelected = [&] {
             QList<int> rows;
-            for (int row = 0; row < list()->count(); ++row)
-                if (list()->item(row)->isSelected())
+            for (int row = 0; row < list()->count(); ++row) {
+                QWidget *widget = list()->itemWidget(list()->item(row));
+                auto *tick
+                    = widget ? widget->findChild<QLabel *>(QStringLiteral("inspector.device.checkmark")) : nullptr;
+                if (tick ? !tick->pixmap().isNull() : list()->item(row)->isSelected())
                     rows << row;
+            }
             return rows;
         };
         ASSERT_TRUE(list());
@@ -832,6 +855,8 @@ TEST_F(VariantInspectorTest, TheListsNextKeyGoesOnFromTheRowShownSelected)
             QApplication::processEvents();
             turn();
             QApplication::processEvents();
+            // The Devices tab drops the rows it made anew once the event is done.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_EQ(shownSelected(), QList<int> { expected });
         }
     }

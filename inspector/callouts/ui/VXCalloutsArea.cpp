@@ -5,6 +5,7 @@
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/frame/ui/InspectorTabContent.h"
 #include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
@@ -100,7 +101,9 @@ void VXCalloutsArea::refresh()
     const QString now = shape();
     if (now != m_shape || !m_content) {
         m_shape = now;
+        const QString keyboardList = InspectorTabContent::keyboardList(m_content);
         rebuild();
+        InspectorTabContent::giveKeyboardBack(m_content, keyboardList);
         return;
     }
     for (const auto &refresher : m_refreshers)
@@ -275,8 +278,11 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
         line->addWidget(remove);
         item->setSizeHint(QSize(0, 36));
         m_list->setItemWidget(item, row);
-        if (m_controller.selectedCalloutID() == id)
+        if (m_controller.selectedCalloutID() == id) {
             item->setSelected(true);
+            // The arrow keys go on from the selected row of the new rows.
+            m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        }
     }
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         const auto items = m_list->selectedItems();

@@ -12,6 +12,7 @@
 #include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/frame/ui/InspectorTabContent.h"
 #include "inspector/rows/ui/InspectorCaption.h"
 #include "inspector/rows/ui/InspectorDivider.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
@@ -48,6 +49,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -156,6 +158,16 @@ protected:
             return;
         }
         QListWidget::keyPressEvent(event);
+    }
+    // A row's context menu acts on its device and leaves the active one as it is: the right
+    // button selects no row.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QListWidget::mousePressEvent(event);
     }
 
 private:
@@ -287,7 +299,9 @@ void VXInspectorDevices::refresh()
     if (now != m_structure || !m_content) {
         m_structure = now;
         m_identity = identity();
+        const QString keyboardList = InspectorTabContent::keyboardList(m_content);
         rebuild();
+        InspectorTabContent::giveKeyboardBack(m_content, keyboardList);
         return;
     }
     if (const QString bound = identity(); bound != m_identity) {
@@ -528,11 +542,22 @@ QWidget *VXInspectorDevices::makeDevicesBox()
             context.exec(row->mapToGlobal(at));
         });
         list->setItemWidget(item, row);
-        if (isSelected)
+        if (isSelected) {
             item->setSelected(true);
+            // The arrow keys go on from the selected row of the new rows.
+            list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        }
     }
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem *item) {
         if (const auto id = rowDevice(size_t(list->row(item))))
+            m_controller.activateDevice(*id);
+    });
+    // A row chosen with the arrow keys is the active device, as a clicked one is.
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
+        const auto items = list->selectedItems();
+        const auto id = items.isEmpty() ? std::nullopt : rowDevice(size_t(list->row(items.front())));
+        const auto active = m_controller.selectedModel();
+        if (id && (!active || active->id() != *id))
             m_controller.activateDevice(*id);
     });
     // The same kinds of devices on another artboard: the rows stay and take its devices.

@@ -4,10 +4,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-namespace {
-
-// The name of the tab's list that has the keyboard, if one has.
-QString focusedListName(const QWidget *content)
+QString InspectorTabContent::keyboardList(const QWidget *content)
 {
     QWidget *focused = QApplication::focusWidget();
     while (focused && !qobject_cast<QAbstractItemView *>(focused))
@@ -15,7 +12,13 @@ QString focusedListName(const QWidget *content)
     return content && focused && content->isAncestorOf(focused) ? focused->objectName() : QString();
 }
 
-} // namespace
+void InspectorTabContent::giveKeyboardBack(QWidget *content, const QString &list)
+{
+    if (list.isEmpty() || !content)
+        return;
+    if (auto *made = content->findChild<QAbstractItemView *>(list); made && made->isVisibleTo(content))
+        made->setFocus(Qt::OtherFocusReason);
+}
 
 void InspectorTabContent::refresh(const QString &signature, const std::function<void()> &build)
 {
@@ -24,17 +27,14 @@ void InspectorTabContent::refresh(const QString &signature, const std::function<
         m_signature = signature;
         // A row chosen with the arrow keys rebuilds the tab: its list, made anew, keeps the
         // keyboard, so that the next key goes on from the row chosen.
-        keyboardList = focusedListName(m_content);
+        keyboardList = InspectorTabContent::keyboardList(m_content);
         build();
     }
     m_updating = true;
     for (const auto &update : m_updaters)
         update();
     m_updating = false;
-    if (!keyboardList.isEmpty() && m_content) {
-        if (auto *list = m_content->findChild<QAbstractItemView *>(keyboardList); list && list->isVisibleTo(m_content))
-            list->setFocus(Qt::OtherFocusReason);
-    }
+    giveKeyboardBack(m_content, keyboardList);
 }
 
 QVBoxLayout *InspectorTabContent::replace(QVBoxLayout *host, int spacing)

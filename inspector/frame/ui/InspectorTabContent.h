@@ -25,6 +25,12 @@ public:
     [[nodiscard]] bool isUpdating() const { return m_updating; }
     [[nodiscard]] QWidget *widget() const { return m_content; }
 
+    // A row chosen with the arrow keys may make a view's rows anew: the name of content's list
+    // that has the keyboard, taken before, and the keyboard given to the list of that name
+    // made since, so that the next key goes on from the row chosen.
+    [[nodiscard]] static QString keyboardList(const QWidget *content);
+    static void giveKeyboardBack(QWidget *content, const QString &list);
+
 private:
     QPointer<QWidget> m_content;
     QString m_signature;

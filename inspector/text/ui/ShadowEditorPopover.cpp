@@ -216,6 +216,9 @@ ShadowEditorPopover::ShadowEditorPopover(int shadowIndex, Binding shadow, QWidge
             // A field committed as it shows keeps the bound value.
             if (ok && edit->text() != formatted(fieldValue(m_shadow.get(), field)))
                 write(field, typed);
+            // A committed field shows its value again, as the value reads: text that does not
+            // parse goes back to it, and a typed 3.33 reads 3.3.
+            edit->setText(formatted(fieldValue(m_shadow.get(), field)));
             refresh();
         });
     }

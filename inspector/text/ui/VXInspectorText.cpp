@@ -172,6 +172,10 @@ void VXInspectorText::refresh()
     m_lastCanvasBlock = m_viewModel->activeTextBlockID();
     const QString signature = layoutSignature();
     m_tab.refresh(signature, [this] { rebuild(); });
+    // The open shadow form shows what an undo or an agent changed, so a field left without
+    // typing holds no old value to write back.
+    if (m_shadowEditor)
+        m_shadowEditor->refresh();
 }
 
 void VXInspectorText::rebuild()
