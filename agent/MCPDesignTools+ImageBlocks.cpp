@@ -4,8 +4,8 @@
 #include "agent/MCPDesignTools+ImageImport.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/operations/ImageBlockOperations.h"
 #include "canvas/undo/ImageBlockEdits.h"
+#include "canvas/undo/ImageBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 

@@ -1,6 +1,6 @@
 #include "agent/MCPDesignTools+ImageImport.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/undo/ScreenImageOperations.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>

@@ -6,9 +6,9 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/blocks/ImageBlockGeometry.h"
-#include "canvas/operations/ImageBlockOperations.h"
-#include "canvas/operations/ShapeBlockOperations.h"
 #include "canvas/undo/ImageBlockEdits.h"
+#include "canvas/undo/ImageBlockOperations.h"
+#include "canvas/undo/ShapeBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 

@@ -1,7 +1,7 @@
 #include "backgrounds/DynamicBackgroundApplier.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/BackgroundBakeOperations.h"
+#include "canvas/undo/BackgroundBakeOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 
 DynamicBackgroundApplier::DynamicBackgroundApplier(Target target)

@@ -5,7 +5,7 @@
 #include "backgrounds/DynamicBackgroundLibrary.h"
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/BackgroundBakeOperations.h"
+#include "canvas/undo/BackgroundBakeOperations.h"
 #include "model/core/VXArtboard.h"
 
 DynamicBackgroundSectionState::DynamicBackgroundSectionState(

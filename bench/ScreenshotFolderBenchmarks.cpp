@@ -5,7 +5,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "capture/SmartScreenshotFolderManager.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"

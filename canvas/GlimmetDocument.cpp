@@ -1,9 +1,9 @@
 #include "canvas/GlimmetDocument.h"
 
-#include "canvas/operations/LoadingOperations.h"
-#include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
+#include "canvas/undo/LoadingOperations.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/FiniteValues.h"

@@ -2,7 +2,7 @@
 
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 

@@ -2,8 +2,8 @@
 
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/reads/LanguageLayerManager.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "capture/ScreenshotFolderEntries.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/SupportedImageExtensions.h"

@@ -2,11 +2,11 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "canvas/operations/LanguageLayerOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/LanguageLayerOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 

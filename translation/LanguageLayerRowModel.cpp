@@ -2,9 +2,6 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "canvas/operations/LanguageLayerOperations.h"
-#include "canvas/operations/TranslationSettingsOperations.h"
-#include "canvas/operations/VariantOperations.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/LanguageLayerManager.h"
@@ -12,7 +9,10 @@
 #include "canvas/reads/VariantReads.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/LanguageLayerOperations.h"
+#include "canvas/undo/TranslationSettingsOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/VariantOperations.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 

@@ -2,12 +2,12 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
-#include "canvas/operations/LanguageLayerOperations.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/translation/ArtboardTranslationProgress.h"
 #include "canvas/translation/TranslationArtboardJobSucceeded.h"
+#include "canvas/undo/LanguageLayerOperations.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"

@@ -1,8 +1,8 @@
 #include "app/shell/GlimEditCommands.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/DeviceOperations.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/undo/DeviceOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 
 #include <QClipboard>

@@ -2,8 +2,8 @@
 
 #include "app/shell/GlimEditCommands.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/undo/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/view/CanvasZoomRequest.h"
 

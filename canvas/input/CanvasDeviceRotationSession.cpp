@@ -2,7 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
-#include "canvas/operations/DeviceOperations.h"
+#include "canvas/undo/DeviceOperations.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"

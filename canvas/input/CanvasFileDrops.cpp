@@ -1,7 +1,7 @@
 #include "canvas/input/CanvasFileDrops.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/DroppedFileOperations.h"
+#include "canvas/undo/DroppedFileOperations.h"
 #include "canvas/view/CanvasGeometry.h"
 #include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"

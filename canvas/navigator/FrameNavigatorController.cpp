@@ -1,10 +1,10 @@
 #include "canvas/navigator/FrameNavigatorController.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/ArtboardRowOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"

@@ -1,9 +1,9 @@
 #include "inspector/background/BackgroundImageImport.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/DroppedFileOperations.h"
-#include "canvas/operations/SelectedArtboardOperations.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/DroppedFileOperations.h"
+#include "canvas/undo/SelectedArtboardOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 

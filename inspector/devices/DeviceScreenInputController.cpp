@@ -1,9 +1,9 @@
 #include "inspector/devices/DeviceScreenInputController.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"

@@ -1,8 +1,8 @@
 #include "inspector/devices/ScreenImageSectionController.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/DroppedFileOperations.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/undo/DroppedFileOperations.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"

@@ -1,10 +1,10 @@
 #include "inspector/frame/ArtboardInspectorController.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/EditingCoordinator.h"
+#include "canvas/undo/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "render/engine/RenderEngineAPI.h"

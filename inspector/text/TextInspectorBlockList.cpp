@@ -1,6 +1,6 @@
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/TextBlockOperations.h"
 #include "canvas/undo/TextBlockEdits.h"
+#include "canvas/undo/TextBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/text/TextInspectorController.h"
 #include "model/core/VXArtboard.h"

@@ -1,7 +1,7 @@
 #include "inspector/variant/VariantDevicesController.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/DroppedFileOperations.h"
+#include "canvas/undo/DroppedFileOperations.h"
 #include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"

@@ -1,7 +1,7 @@
 #include "inspector/variant/VariantInspectorController.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/undo/SelectionOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/VariantLinkToggles.h"
 #include "model/core/VXArtboard.h"

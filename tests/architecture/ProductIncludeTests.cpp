@@ -150,11 +150,13 @@ TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
     EXPECT_TRUE(folders.empty()) << "folders with sources outside the area graph: " << folders;
 }
 
-// Inside canvas/ the folder order is the call order: the verb families (canvas/operations/)
+// Inside canvas/ the folder order is the call order: the canvas's own verbs (canvas/operations/)
 // record their edits through undo/, the undo steps re-apply them through writes/, and no
-// include runs back up. The clipboard's records (canvas/clipboard/) sit below the undo steps
-// that copy and paste them. The writes take only plain types from canvas/'s top, and no
-// area but canvas/ includes them.
+// include runs back up. Outside canvas/ there is one door for edits, undo/: its typed steps
+// and the verb families that record them, so the agent and the inspectors push the same
+// steps. The clipboard's records (canvas/clipboard/) sit below the undo steps that copy and
+// paste them. The writes take only plain types from canvas/'s top, and no area but canvas/
+// includes them.
 TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
 {
     std::string violations;
@@ -170,6 +172,9 @@ TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
                 + "\": the undo steps and the writes call the writes in canvas/writes/, not a verb family\n";
         if (include.file.starts_with("canvas/writes/") && header.starts_with("canvas/undo/"))
             violations += location(include) + "#include \"" + header + "\": the writes sit below the undo steps\n";
+        if (!include.file.starts_with(canvasFolder) && header.starts_with("canvas/operations/"))
+            violations += location(include) + "#include \"" + header
+                + "\": outside canvas/, edits go through canvas/undo/; canvas/operations/ is the canvas's own\n";
         const bool clipboardRecords = include.file.starts_with("canvas/clipboard/");
         if (clipboardRecords && (header.starts_with("canvas/undo/") || header.starts_with("canvas/operations/")))
             violations += location(include) + "#include \"" + header

@@ -1,4 +1,4 @@
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/undo/SelectionOperations.h"
 #include "inspector/background/BackgroundImageImport.h"
 #include "inspector/background/ui/AppearanceSection.h"
 #include "tests/canvas/undo/UndoTestSupport.h"

@@ -1,5 +1,5 @@
-#include "canvas/operations/DeviceOperations.h"
 #include "canvas/undo/CalloutEdits.h"
+#include "canvas/undo/DeviceOperations.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"

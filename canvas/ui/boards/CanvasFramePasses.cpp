@@ -2,7 +2,6 @@
 
 #include "canvas/ArtboardGroup.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/DeviceOperations.h"
 #include "canvas/ui/blocks/CanvasBlockDrags.h"
 #include "canvas/ui/blocks/CanvasBlockInteraction.h"
 #include "canvas/ui/boards/CanvasTranslationPlaceholders.h"
@@ -10,6 +9,7 @@
 #include "canvas/ui/editing/CanvasInlineTextEditing.h"
 #include "canvas/ui/titles/CanvasTitleRenaming.h"
 #include "canvas/ui/titles/CanvasTitleReorder.h"
+#include "canvas/undo/DeviceOperations.h"
 #include "canvas/view/CanvasViewState.h"
 #include "platform/ObservationEachTracking.h"
 #include "render/board/ArtboardImageStore.h"

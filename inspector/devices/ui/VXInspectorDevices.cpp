@@ -1,8 +1,8 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/DevicePoseOperations.h"
 #include "canvas/ui/devices/SourceScreenshotApplyAllButton.h"
+#include "canvas/undo/DevicePoseOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/DevicePoseGrid.h"

@@ -1,7 +1,7 @@
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/DeviceOperations.h"
+#include "canvas/undo/DeviceOperations.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/frame/ui/InspectorScrollArea.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"

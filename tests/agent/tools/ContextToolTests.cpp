@@ -2,7 +2,7 @@
 #include "agent/MCPAgentFiles.h"
 #include "agent/MCPDesignTools+Context.h"
 #include "agent/MCPToolDispatch.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/undo/SelectionOperations.h"
 
 #include <QCoro/QCoroTask>
 

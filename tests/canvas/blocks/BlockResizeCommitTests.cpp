@@ -1,6 +1,6 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ImageBlockOperations.h"
+#include "canvas/undo/ImageBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"

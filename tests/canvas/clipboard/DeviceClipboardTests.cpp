@@ -1,7 +1,7 @@
 #include "ClipboardTestSupport.h"
 #include "canvas/clipboard/ArtboardClipboard.h"
-#include "canvas/operations/DeviceOperations.h"
 #include "canvas/undo/DeviceClipboard.h"
+#include "canvas/undo/DeviceOperations.h"
 #include "canvas/writes/CalloutImageFiles.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "EditingSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/operations/ArtboardRowOperations.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/undo/ArtboardRowOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "model/catalogs/AssetPurpose.h"

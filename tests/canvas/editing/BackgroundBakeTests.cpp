@@ -1,6 +1,6 @@
 #include "EditingSupport.h"
-#include "canvas/operations/BackgroundBakeOperations.h"
 #include "canvas/ports/DynamicBackgroundBaking.h"
+#include "canvas/undo/BackgroundBakeOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 

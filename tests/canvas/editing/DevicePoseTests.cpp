@@ -1,7 +1,7 @@
 #include "EditingSupport.h"
 #include "canvas/alerts/CanvasDeviceEditWillBegin.h"
 #include "canvas/alerts/DevicePoseWillApply.h"
-#include "canvas/operations/DevicePoseOperations.h"
+#include "canvas/undo/DevicePoseOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/devices/VXDevicePoseCatalog.h"
 #include "platform/UndoManager.h"

@@ -1,7 +1,7 @@
 #include "../../model/catalogs/ImageFixtures.h"
 #include "EditingSupport.h"
 #include "canvas/context/CanvasContextAction.h"
-#include "canvas/operations/ImageBlockOperations.h"
+#include "canvas/undo/ImageBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "tests/support/ChangeRecorder.h"

@@ -1,5 +1,5 @@
 #include "EditingSupport.h"
-#include "canvas/operations/SelectedArtboardOperations.h"
+#include "canvas/undo/SelectedArtboardOperations.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "ShapesTestSupport.h"
-#include "canvas/operations/ImageBlockOperations.h"
+#include "canvas/undo/ImageBlockOperations.h"
 #include "tests/support/ChangeRecorder.h"
 
 namespace {

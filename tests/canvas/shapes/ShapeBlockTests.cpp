@@ -1,8 +1,8 @@
 #include "ShapesTestSupport.h"
 #include "canvas/CanvasServices.h"
-#include "canvas/operations/ShapeBlockOperations.h"
 #include "canvas/ports/ShapeBaking.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
+#include "canvas/undo/ShapeBlockOperations.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QCoro/QCoroTask>

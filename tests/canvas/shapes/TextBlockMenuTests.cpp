@@ -1,5 +1,5 @@
 #include "canvas/context/CanvasContextAction.h"
-#include "canvas/operations/TextBlockOperations.h"
+#include "canvas/undo/TextBlockOperations.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "UndoTestSupport.h"
-#include "canvas/operations/BackgroundBakeOperations.h"
 #include "canvas/ports/DynamicBackgroundBaking.h"
+#include "canvas/undo/BackgroundBakeOperations.h"
 #include "canvas/undo/BackgroundEdits.h"
 
 #include <QTemporaryDir>

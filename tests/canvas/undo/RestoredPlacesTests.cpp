@@ -4,7 +4,7 @@
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "canvas/writes/CalloutImageFiles.h"
 #include "canvas/writes/ScreenImageWrites.h"
 #include "tests/support/ScopedServices.h"

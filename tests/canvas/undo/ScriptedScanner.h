@@ -2,8 +2,8 @@
 
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/ports/ScreenshotFolderScanning.h"
+#include "canvas/undo/ScreenImageOperations.h"
 
 #include <functional>
 #include <memory>

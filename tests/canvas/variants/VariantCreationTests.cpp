@@ -1,5 +1,5 @@
 #include "VariantTestSupport.h"
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/undo/SelectionOperations.h"
 #include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/VariantWrites.h"
 

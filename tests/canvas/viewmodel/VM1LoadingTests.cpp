@@ -1,5 +1,5 @@
 #include "VM1Support.h"
-#include "canvas/operations/LoadingOperations.h"
+#include "canvas/undo/LoadingOperations.h"
 #include "canvas/writes/ArtboardWrites.h"
 #include "canvas/writes/InitialRenderWrites.h"
 #include "platform/SteppedTask.h"

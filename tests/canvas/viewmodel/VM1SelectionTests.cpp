@@ -1,6 +1,6 @@
 #include "VM1Support.h"
-#include "canvas/operations/SelectionOperations.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/undo/SelectionOperations.h"
 #include "canvas/writes/SelectionWrites.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/SecurityScopedBookmark.h"
-#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "capture/SmartScreenshotFolderManager.h"
 #include "platform/UndoManager.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/TranslationSettingsOperations.h"
+#include "canvas/undo/TranslationSettingsOperations.h"
 
 #include "canvas/writes/TranslationSettingsWrites.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/operations/DeviceOperations.h"
+#include "canvas/undo/DeviceOperations.h"
 
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"

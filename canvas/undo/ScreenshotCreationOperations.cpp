@@ -1,4 +1,4 @@
-#include "canvas/operations/ScreenshotCreationOperations.h"
+#include "canvas/undo/ScreenshotCreationOperations.h"
 
 #include "canvas/writes/ScreenshotCreationWrites.h"
 #include "canvas/writes/SizePresetWrites.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/BackgroundBakeOperations.h"
+#include "canvas/undo/BackgroundBakeOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ports/DynamicBackgroundBaking.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/SelectedArtboardOperations.h"
+#include "canvas/undo/SelectedArtboardOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/reads/SelectionReads.h"

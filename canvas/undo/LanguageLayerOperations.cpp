@@ -1,4 +1,4 @@
-#include "canvas/operations/LanguageLayerOperations.h"
+#include "canvas/undo/LanguageLayerOperations.h"
 
 #include "canvas/writes/LanguageLayerWrites.h"
 

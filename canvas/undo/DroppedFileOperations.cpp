@@ -1,7 +1,7 @@
-#include "canvas/operations/DroppedFileOperations.h"
+#include "canvas/undo/DroppedFileOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/ShapeBlockOperations.h"
+#include "canvas/undo/ShapeBlockOperations.h"
 
 #include "canvas/CanvasServices.h"
 #include "canvas/VXCanvasViewModel.h"

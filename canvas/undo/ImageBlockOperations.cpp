@@ -1,11 +1,11 @@
-#include "canvas/operations/ImageBlockOperations.h"
+#include "canvas/undo/ImageBlockOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/blocks/ImageBlockFrame.h"
 #include "canvas/blocks/ImageBlockGeometry.h"
 #include "canvas/context/CanvasContextAction.h"
-#include "canvas/operations/ScreenImageOperations.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/undo/ScreenImageOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/TextBlockOperations.h"
+#include "canvas/undo/TextBlockOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/context/CanvasContextAction.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/SelectionOperations.h"
+#include "canvas/undo/SelectionOperations.h"
 
 #include "canvas/ArtboardGroups.h"
 #include "canvas/VXCanvasViewModel.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/DevicePoseOperations.h"
+#include "canvas/undo/DevicePoseOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/alerts/CanvasDeviceEditWillBegin.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/ArtboardRowOperations.h"
+#include "canvas/undo/ArtboardRowOperations.h"
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/reads/SelectionReads.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/ScreenImageOperations.h"
+#include "canvas/undo/ScreenImageOperations.h"
 
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/VXCanvasViewModel.h"

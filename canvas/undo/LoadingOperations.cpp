@@ -1,4 +1,4 @@
-#include "canvas/operations/LoadingOperations.h"
+#include "canvas/undo/LoadingOperations.h"
 
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/writes/ArtboardRowWrites.h"

@@ -1,4 +1,4 @@
-#include "canvas/operations/VariantOperations.h"
+#include "canvas/undo/VariantOperations.h"
 
 #include "canvas/writes/VariantWrites.h"
 

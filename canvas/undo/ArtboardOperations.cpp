@@ -1,4 +1,4 @@
-#include "canvas/operations/ArtboardOperations.h"
+#include "canvas/undo/ArtboardOperations.h"
 
 #include "canvas/writes/ArtboardPositionWrites.h"
 #include "canvas/writes/ArtboardWrites.h"
