@@ -1272,11 +1272,15 @@ QuickWork &threadQuickWork()
 // A small picture filtered row by row as libpng chooses and deflated by the quick coder in
 // one stream, in a tenth of the time libdeflate's levels took on them and no larger than
 // the plain writer makes them. Written as RGBA from the first row that is not opaque on
-// (`lines` and `source` then hold those scanlines). Nothing where the picture deflates to
+// (`lines` and `source` then hold those scanlines). Not where the picture deflates to
 // more than a fifteenth of its bytes: renders of materials and dithered backgrounds,
-// whose soft tones a deeper search codes markedly smaller than this coder does.
-std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, uint32_t &adler)
+// whose soft tones a deeper search codes markedly smaller than this coder does; those
+// libdeflate deflates at level 7 where they are small, where 6 left a background a
+// percent larger than the plain writer makes it, and larger ones go by bands. The coder
+// gives up as soon as it passes that share.
+std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small, uint32_t &adler)
 {
+    constexpr int poorlyCodedLevel = 7;
     QuickWork &work = threadQuickWork();
     const int height = source.height();
     for (;;) {
@@ -1302,16 +1306,25 @@ std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, uint32_t &a
             return std::nullopt;
     }
     work.deflated.clear();
-    work.coder.compress(work.filtered.data(), work.filtered.size(), work.deflated);
+    const size_t filteredBytes = work.filtered.size();
+    if (!work.coder.compress(work.filtered.data(), filteredBytes, work.deflated, filteredBytes / 15) && small) {
+        libdeflate_compressor *compressor = threadCompressor(poorlyCodedLevel);
+        const size_t bound = compressor ? libdeflate_deflate_compress_bound(compressor, filteredBytes) : 0;
+        work.deflated.resize(bound);
+        const size_t size = compressor
+            ? libdeflate_deflate_compress(compressor, work.filtered.data(), filteredBytes, work.deflated.data(), bound)
+            : 0;
+        work.deflated.resize(size);
+    }
     std::optional<Band> band;
-    if (work.deflated.size() * 15 <= work.filtered.size()) {
+    if (!work.deflated.empty()) {
         band.emplace();
         band->endRow = height;
         band->last = true;
-        band->length = work.filtered.size();
+        band->length = filteredBytes;
         band->deflated.assign(work.deflated.begin(), work.deflated.end());
         band->ok = true;
-        adler = libdeflate_adler32(1, work.filtered.data(), work.filtered.size());
+        adler = libdeflate_adler32(1, work.filtered.data(), filteredBytes);
     }
     constexpr size_t kept = size_t(1) << 20;
     if (work.filtered.capacity() > kept) {
@@ -1394,7 +1407,7 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     if (auto repeated = deflateRepeatedRows(lines, adler)) {
         bands.push_back(std::move(*repeated));
         result = DeflateResult::ok;
-    } else if (auto band = quick ? deflateQuickly(lines, source, adler) : std::nullopt) {
+    } else if (auto band = quick ? deflateQuickly(lines, source, small, adler) : std::nullopt) {
         bands.push_back(std::move(*band));
         result = DeflateResult::ok;
     } else if (options.writeOpaqueAsRgb && lines.channels == 4) {

@@ -193,7 +193,7 @@ struct QuickDeflate::Bits {
     }
 };
 
-void QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out)
+bool QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit)
 {
     int bits = 10;
     while (bits < 15 && (size_t(1) << bits) < size)
@@ -210,13 +210,20 @@ void QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<
         // The worst a block can come out: its header, and every symbol at its longest.
         out.resize(writer.at + 8 + 640 + m_tokens.size() * 6);
         writeBlock(p >= size, writer);
+        if (writer.at - start > limit) {
+            out.resize(start);
+            return false;
+        }
     } while (p < size);
     writer.finish();
     // Stored where coding did not pay, as for noise.
     const size_t coded = out.size() - start;
-    if (coded <= size + (size / 65535 + 1) * 5)
-        return;
+    const size_t stored = size + (size / 65535 + 1) * 5;
+    if (coded <= stored)
+        return coded <= limit;
     out.resize(start);
+    if (stored > limit)
+        return false;
     size_t from = 0;
     do {
         const size_t n = std::min<size_t>(65535, size - from);
@@ -227,6 +234,7 @@ void QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<
         out.insert(out.end(), data + from, data + from + n);
         from += n;
     } while (from < size);
+    return true;
 }
 
 size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, size_t &distance) const

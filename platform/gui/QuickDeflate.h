@@ -12,8 +12,9 @@
 class QuickDeflate
 {
 public:
-    // Appends one complete raw deflate stream of `size` bytes to `out`.
-    void compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out);
+    // Appends one complete raw deflate stream of `size` bytes to `out`; false, with `out`
+    // as it was, as soon as the stream is longer than `limit` bytes.
+    [[nodiscard]] bool compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit);
 
 private:
     struct Bits;
