@@ -203,24 +203,25 @@ bool QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<
     m_previous.resize(window);
     m_shift = 32 - bits;
     const size_t start = out.size();
+    // Stored blocks where coding does not pay, as for noise.
+    const size_t stored = size + (size / 65535 + 1) * 5;
     Bits writer { out, start };
     size_t p = 0;
+    bool coding = true;
     do {
         p = tokenize(data, size, p);
         // The worst a block can come out: its header, and every symbol at its longest.
         out.resize(writer.at + 8 + 640 + m_tokens.size() * 6);
         writeBlock(p >= size, writer);
-        if (writer.at - start > limit) {
-            out.resize(start);
-            return false;
-        }
-    } while (p < size);
-    writer.finish();
-    // Stored where coding did not pay, as for noise.
-    const size_t coded = out.size() - start;
-    const size_t stored = size + (size / 65535 + 1) * 5;
-    if (coded <= stored)
-        return coded <= limit;
+        // The stream only grows: past the limit, or past storing, it is given up at once.
+        coding = writer.at - start <= std::min(limit, stored);
+    } while (coding && p < size);
+    if (coding) {
+        writer.finish();
+        const size_t coded = out.size() - start;
+        if (coded <= std::min(limit, stored))
+            return true;
+    }
     out.resize(start);
     if (stored > limit)
         return false;
