@@ -15,6 +15,9 @@ namespace {
 constexpr int chainTries = 12;
 constexpr size_t niceLength = 258;
 constexpr size_t hashedCopy = 48;
+// After a copy this long, a fourth of the tries for a longer one from the next byte, as
+// zlib does: a ninth less time, sizes within a tenth of a percent.
+constexpr size_t goodLength = 16;
 constexpr size_t blockTokens = 8192;
 constexpr size_t window = 32768;
 
@@ -195,8 +198,10 @@ struct QuickDeflate::Bits {
 
 bool QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit)
 {
+    // A head for every four bytes or so: clearing one for every byte cost a small
+    // picture a twentieth of its time, for the same sizes.
     int bits = 10;
-    while (bits < 15 && (size_t(1) << bits) < size)
+    while (bits < 15 && (size_t(1) << bits) < size / 4)
         ++bits;
     m_heads.assign(size_t(1) << bits, 0);
     // Read only where written: chains start at positions inserted since the table was cleared.
@@ -238,13 +243,13 @@ bool QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<
     return true;
 }
 
-size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, size_t &distance) const
+size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const
 {
     size_t best = 0;
     uint32_t candidate = m_heads[(load32(data + p) * 0x9E3779B1u) >> m_shift];
     const uint32_t first = load32(data + p);
     const size_t limit = std::min<size_t>(258, size - p);
-    for (int tries = chainTries; tries > 0; --tries) {
+    for (; tries > 0; --tries) {
         if (candidate >= p || p - candidate > window)
             break;
         if (load32(data + candidate) == first && data[candidate + best] == data[p + best]) {
@@ -293,7 +298,7 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
     bool found = false;
     while (p < safe && m_tokens.size() < blockTokens) {
         if (!found)
-            length = longest(data, size, p, distance);
+            length = longest(data, size, p, distance, chainTries);
         insert(data, p);
         found = false;
         if (length == 0) {
@@ -301,10 +306,12 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
             ++p;
             continue;
         }
-        // One step of lazy matching: a longer copy from the next byte wins over this one.
+        // One step of lazy matching: a longer copy from the next byte wins over this one,
+        // looked for less far after a good one.
         if (length < niceLength && p + 1 < safe) {
             size_t nextDistance = 0;
-            const size_t next = longest(data, size, p + 1, nextDistance);
+            const size_t next
+                = longest(data, size, p + 1, nextDistance, length >= goodLength ? chainTries / 4 : chainTries);
             if (next > length) {
                 m_tokens.push_back(data[p]);
                 ++p;

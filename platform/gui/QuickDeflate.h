@@ -21,7 +21,7 @@ private:
 
     // Tokens of the bytes from `p` until about a block's worth; returns where they stop.
     size_t tokenize(const unsigned char *data, size_t size, size_t p);
-    [[nodiscard]] size_t longest(const unsigned char *data, size_t size, size_t p, size_t &distance) const;
+    [[nodiscard]] size_t longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const;
     void insert(const unsigned char *data, size_t p);
     void writeBlock(bool last, Bits &bits) const;
 
