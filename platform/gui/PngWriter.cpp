@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,18 +44,6 @@ QString description(PngWriteError error)
 }
 
 namespace {
-
-// libpng reports errors by longjmp; the frames it jumps over must hold only trivially
-// destructible locals, so the encoder body is kept to plain C state.
-void appendToBuffer(png_structp png, png_bytep data, png_size_t length)
-{
-    auto *buffer = static_cast<QByteArray *>(png_get_io_ptr(png));
-    buffer->append(reinterpret_cast<const char *>(data), qsizetype(length));
-}
-
-void flushNothing(png_structp) { }
-
-void quietWarning(png_structp, png_const_charp) { }
 
 #if defined(__x86_64__) && defined(__clang__)
 #define GLIMMET_PNG_SSSE3 1
@@ -1163,33 +1150,59 @@ struct EncodeJob {
     const unsigned char *adler;
 };
 
-bool runEncoder(png_structp png, png_infop info, const EncodeJob &job)
+// The file around the bands, written here: libpng's set-up of its structures for the
+// same few chunks took a tenth of a small picture's time. The same chunks it wrote: the
+// header, sRGB, one image data chunk a band, the first opening the zlib stream (32 K
+// window, deflate, no preset dictionary; the check bits make the header a multiple of
+// 31), the last closing it with the checksum, and the end chunk.
+QByteArray pngFile(const EncodeJob &job)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_IHDR(png, info, job.width, job.height, 8, job.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-        PNG_FILTER_TYPE_DEFAULT);
-    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    png_write_info(png, info);
-    // The pixels are compressed already: one IDAT chunk a band, the first opening the
-    // zlib stream, the last closing it with the checksum. 32 K window, deflate, no
-    // preset dictionary; the check bits make the header a multiple of 31.
-    static constexpr png_byte zlibHeader[] = { 0x78, 0x9c };
+    QByteArray file;
+    size_t compressed = 0;
+    for (size_t i = 0; i < job.bandCount; ++i)
+        compressed += job.bands[i].deflated.size() + 12;
+    file.reserve(qsizetype(compressed) + 64);
+    const auto put32 = [&](uint32_t value) {
+        const char bytes[] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+        file.append(bytes, 4);
+    };
+    qsizetype chunkStart = 0;
+    const auto begin = [&](const char(&type)[5], size_t length) {
+        put32(uint32_t(length));
+        chunkStart = file.size();
+        file.append(type, 4);
+    };
+    const auto end = [&] {
+        put32(libdeflate_crc32(0, reinterpret_cast<const unsigned char *>(file.constData()) + chunkStart,
+            size_t(file.size() - chunkStart)));
+    };
+    static constexpr char signature[] = { char(0x89), 'P', 'N', 'G', '\r', '\n', char(0x1a), '\n' };
+    file.append(signature, sizeof signature);
+    begin("IHDR", 13);
+    put32(job.width);
+    put32(job.height);
+    const char header[] = { 8, char(job.colorType), 0, 0, 0 };
+    file.append(header, sizeof header);
+    end();
+    begin("sRGB", 1);
+    file.append(char(PNG_sRGB_INTENT_PERCEPTUAL));
+    end();
+    static constexpr char zlibHeader[] = { 0x78, char(0x9c) };
     for (size_t i = 0; i < job.bandCount; ++i) {
         const Band &band = job.bands[i];
         const bool first = i == 0;
         const bool last = i + 1 == job.bandCount;
-        png_write_chunk_start(png, reinterpret_cast<png_const_bytep>("IDAT"),
-            png_uint_32(band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0)));
+        begin("IDAT", band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0));
         if (first)
-            png_write_chunk_data(png, zlibHeader, sizeof zlibHeader);
-        png_write_chunk_data(png, band.deflated.data(), band.deflated.size());
+            file.append(zlibHeader, sizeof zlibHeader);
+        file.append(reinterpret_cast<const char *>(band.deflated.data()), qsizetype(band.deflated.size()));
         if (last)
-            png_write_chunk_data(png, job.adler, 4);
-        png_write_chunk_end(png);
+            file.append(reinterpret_cast<const char *>(job.adler), 4);
+        end();
     }
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-    return true;
+    begin("IEND", 0);
+    end();
+    return file;
 }
 
 // The scanlines of an opaque image, read in place where its layout allows. Images with
@@ -1430,31 +1443,12 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
-    if (!png)
-        return PngWriteError::encoderUnavailable;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return PngWriteError::encoderUnavailable;
-    }
-    QByteArray buffer;
-    size_t compressed = 0;
-    for (const Band &band : bands)
-        compressed += band.deflated.size() + 12;
-    buffer.reserve(qsizetype(compressed) + 1024);
-    png_set_write_fn(png, &buffer, appendToBuffer, flushNothing);
-
     const unsigned char adlerBytes[]
         = { static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
               static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler) };
     const EncodeJob job { png_uint_32(source.width()), png_uint_32(source.height()),
         lines.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, bands.data(), bands.size(), adlerBytes };
-    const bool ok = runEncoder(png, info, job);
-    png_destroy_write_struct(&png, &info);
-    if (!ok)
-        return PngWriteError::encodingFailed;
-    return buffer;
+    return pngFile(job);
 }
 
 std::optional<PngWriteError> PngWriter::write(const QImage &image, const QString &path)
