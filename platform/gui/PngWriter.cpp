@@ -691,7 +691,7 @@ bool hasAvx2()
     return has;
 }
 
-__attribute__((target("avx2"))) __m256i paethHalf(__m256i left, __m256i above, __m256i upperLeft)
+inline __attribute__((target("avx2"), always_inline)) __m256i paethHalf(__m256i left, __m256i above, __m256i upperLeft)
 {
     const __m256i toLeftSigned = _mm256_sub_epi16(above, upperLeft);
     const __m256i toAboveSigned = _mm256_sub_epi16(left, upperLeft);
@@ -705,7 +705,7 @@ __attribute__((target("avx2"))) __m256i paethHalf(__m256i left, __m256i above, _
     return _mm256_blendv_epi8(left, nearer, notLeft);
 }
 
-__attribute__((target("avx2"))) __m256i filteredBy32(
+inline __attribute__((target("avx2"), always_inline)) __m256i filteredBy32(
     RowFilter filter, __m256i row, __m256i left, __m256i above, __m256i upperLeft)
 {
     switch (filter) {
@@ -733,7 +733,7 @@ __attribute__((target("avx2"))) __m256i filteredBy32(
     return row;
 }
 
-__attribute__((target("avx2"))) __m256i at(const unsigned char *bytes)
+inline __attribute__((target("avx2"), always_inline)) __m256i at(const unsigned char *bytes)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes));
 }
@@ -751,9 +751,19 @@ __attribute__((target("avx2"))) void filterRowBy32(
         const __m256i a = at(row + i - pixelBytes);
         const __m256i b = at(up + i);
         const __m256i c = at(up + i - pixelBytes);
-        for (int f = 0; f < 5; ++f)
-            sums[f] = _mm256_add_epi64(
-                sums[f], _mm256_sad_epu8(_mm256_abs_epi8(filteredBy32(RowFilter(f), x, a, b, c)), zero));
+        // Each filter spelt out rather than looped over, which kept a branch on the filter.
+        const __m256i filteredBytes[5] = {
+            x,
+            filteredBy32(RowFilter::sub, x, a, b, c),
+            filteredBy32(RowFilter::up, x, a, b, c),
+            filteredBy32(RowFilter::average, x, a, b, c),
+            filteredBy32(RowFilter::paeth, x, a, b, c),
+        };
+        sums[0] = _mm256_add_epi64(sums[0], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[0]), zero));
+        sums[1] = _mm256_add_epi64(sums[1], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[1]), zero));
+        sums[2] = _mm256_add_epi64(sums[2], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[2]), zero));
+        sums[3] = _mm256_add_epi64(sums[3], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[3]), zero));
+        sums[4] = _mm256_add_epi64(sums[4], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[4]), zero));
     }
     uint64_t sizes[5];
     for (int f = 0; f < 5; ++f) {
