@@ -2,6 +2,7 @@
 
 #include "platform/ParallelParts.h"
 #include "platform/gui/DeflateBlockWalker.h"
+#include "platform/gui/QuickDeflate.h"
 
 #include <QImage>
 #include <QSaveFile>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,18 +44,6 @@ QString description(PngWriteError error)
 }
 
 namespace {
-
-// libpng reports errors by longjmp; the frames it jumps over must hold only trivially
-// destructible locals, so the encoder body is kept to plain C state.
-void appendToBuffer(png_structp png, png_bytep data, png_size_t length)
-{
-    auto *buffer = static_cast<QByteArray *>(png_get_io_ptr(png));
-    buffer->append(reinterpret_cast<const char *>(data), qsizetype(length));
-}
-
-void flushNothing(png_structp) { }
-
-void quietWarning(png_structp, png_const_charp) { }
 
 #if defined(__x86_64__) && defined(__clang__)
 #define GLIMMET_PNG_SSSE3 1
@@ -693,6 +681,139 @@ void writeFiltered(
         out[i] = filteredAfterFirst<filter>(row, up, i, pixelBytes);
 }
 
+#ifdef GLIMMET_PNG_SSSE3
+// libpng's five filters 32 bytes at a time, in 16-bit lanes where Paeth needs them: the
+// choice among them row by row took most of a small picture's time byte by byte. Chosen
+// at run time, as the byte shuffle above.
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+inline __attribute__((target("avx2"), always_inline)) __m256i paethHalf(__m256i left, __m256i above, __m256i upperLeft)
+{
+    const __m256i toLeftSigned = _mm256_sub_epi16(above, upperLeft);
+    const __m256i toAboveSigned = _mm256_sub_epi16(left, upperLeft);
+    const __m256i toLeft = _mm256_abs_epi16(toLeftSigned);
+    const __m256i toAbove = _mm256_abs_epi16(toAboveSigned);
+    const __m256i toUpperLeft = _mm256_abs_epi16(_mm256_add_epi16(toLeftSigned, toAboveSigned));
+    const __m256i notLeft
+        = _mm256_or_si256(_mm256_cmpgt_epi16(toLeft, toAbove), _mm256_cmpgt_epi16(toLeft, toUpperLeft));
+    const __m256i notAbove = _mm256_cmpgt_epi16(toAbove, toUpperLeft);
+    const __m256i nearer = _mm256_blendv_epi8(above, upperLeft, notAbove);
+    return _mm256_blendv_epi8(left, nearer, notLeft);
+}
+
+inline __attribute__((target("avx2"), always_inline)) __m256i filteredBy32(
+    RowFilter filter, __m256i row, __m256i left, __m256i above, __m256i upperLeft)
+{
+    switch (filter) {
+    case RowFilter::none:
+        return row;
+    case RowFilter::sub:
+        return _mm256_sub_epi8(row, left);
+    case RowFilter::up:
+        return _mm256_sub_epi8(row, above);
+    case RowFilter::average: {
+        // The byte average rounds up; the filter's rounds down.
+        const __m256i odd = _mm256_and_si256(_mm256_xor_si256(left, above), _mm256_set1_epi8(1));
+        return _mm256_sub_epi8(row, _mm256_sub_epi8(_mm256_avg_epu8(left, above), odd));
+    }
+    case RowFilter::paeth: {
+        // Unpacking and packing both work within each 128-bit half, so bytes keep their places.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i low = paethHalf(
+            _mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(upperLeft, zero));
+        const __m256i high = paethHalf(
+            _mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(upperLeft, zero));
+        return _mm256_sub_epi8(row, _mm256_packus_epi16(low, high));
+    }
+    }
+    return row;
+}
+
+inline __attribute__((target("avx2"), always_inline)) __m256i at(const unsigned char *bytes)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes));
+}
+
+// libpng's choice for a row and the row under it, with its filter byte, into `line`; the
+// bytes after the last whole 32 and the first pixel's neighbours, zeros, one at a time.
+__attribute__((target("avx2"))) void filterRowBy32(
+    const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
+{
+    const size_t whole = rowBytes >= 32 + pixelBytes ? pixelBytes + (rowBytes - pixelBytes) / 32 * 32 : pixelBytes;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sums[5] = { zero, zero, zero, zero, zero };
+    for (size_t i = pixelBytes; i < whole; i += 32) {
+        const __m256i x = at(row + i);
+        const __m256i a = at(row + i - pixelBytes);
+        const __m256i b = at(up + i);
+        const __m256i c = at(up + i - pixelBytes);
+        // Each filter spelt out rather than looped over, which kept a branch on the filter.
+        const __m256i filteredBytes[5] = {
+            x,
+            filteredBy32(RowFilter::sub, x, a, b, c),
+            filteredBy32(RowFilter::up, x, a, b, c),
+            filteredBy32(RowFilter::average, x, a, b, c),
+            filteredBy32(RowFilter::paeth, x, a, b, c),
+        };
+        sums[0] = _mm256_add_epi64(sums[0], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[0]), zero));
+        sums[1] = _mm256_add_epi64(sums[1], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[1]), zero));
+        sums[2] = _mm256_add_epi64(sums[2], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[2]), zero));
+        sums[3] = _mm256_add_epi64(sums[3], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[3]), zero));
+        sums[4] = _mm256_add_epi64(sums[4], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[4]), zero));
+    }
+    uint64_t sizes[5];
+    for (int f = 0; f < 5; ++f) {
+        uint64_t quarters[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(quarters), sums[f]);
+        sizes[f] = quarters[0] + quarters[1] + quarters[2] + quarters[3];
+    }
+    const auto rest = [&]<RowFilter filter>(uint64_t &sum) {
+        for (size_t i = 0; i < pixelBytes && i < rowBytes; ++i)
+            sum += signedSize(filtered<filter>(row, up, i, pixelBytes));
+        for (size_t i = whole; i < rowBytes; ++i)
+            sum += signedSize(filtered<filter>(row, up, i, pixelBytes));
+    };
+    rest.operator()<RowFilter::none>(sizes[0]);
+    rest.operator()<RowFilter::sub>(sizes[1]);
+    rest.operator()<RowFilter::up>(sizes[2]);
+    rest.operator()<RowFilter::average>(sizes[3]);
+    rest.operator()<RowFilter::paeth>(sizes[4]);
+    const auto chosen = RowFilter(std::min_element(std::begin(sizes), std::end(sizes)) - std::begin(sizes));
+    line[0] = static_cast<unsigned char>(chosen);
+    unsigned char *out = line + 1;
+    for (size_t i = pixelBytes; i < whole; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+            filteredBy32(chosen, at(row + i), at(row + i - pixelBytes), at(up + i), at(up + i - pixelBytes)));
+    const auto write = [&]<RowFilter filter>() {
+        for (size_t i = 0; i < pixelBytes && i < rowBytes; ++i)
+            out[i] = filtered<filter>(row, up, i, pixelBytes);
+        for (size_t i = whole; i < rowBytes; ++i)
+            out[i] = filtered<filter>(row, up, i, pixelBytes);
+    };
+    switch (chosen) {
+    case RowFilter::none:
+        write.operator()<RowFilter::none>();
+        break;
+    case RowFilter::sub:
+        write.operator()<RowFilter::sub>();
+        break;
+    case RowFilter::up:
+        write.operator()<RowFilter::up>();
+        break;
+    case RowFilter::average:
+        write.operator()<RowFilter::average>();
+        break;
+    case RowFilter::paeth:
+        write.operator()<RowFilter::paeth>();
+        break;
+    }
+}
+#endif
+
 int chosenFilter(const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes)
 {
     const uint64_t sizes[] = {
@@ -1039,33 +1160,59 @@ struct EncodeJob {
     const unsigned char *adler;
 };
 
-bool runEncoder(png_structp png, png_infop info, const EncodeJob &job)
+// The file around the bands, written here: libpng's set-up of its structures for the
+// same few chunks took a tenth of a small picture's time. The same chunks it wrote: the
+// header, sRGB, one image data chunk a band, the first opening the zlib stream (32 K
+// window, deflate, no preset dictionary; the check bits make the header a multiple of
+// 31), the last closing it with the checksum, and the end chunk.
+QByteArray pngFile(const EncodeJob &job)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_IHDR(png, info, job.width, job.height, 8, job.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-        PNG_FILTER_TYPE_DEFAULT);
-    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    png_write_info(png, info);
-    // The pixels are compressed already: one IDAT chunk a band, the first opening the
-    // zlib stream, the last closing it with the checksum. 32 K window, deflate, no
-    // preset dictionary; the check bits make the header a multiple of 31.
-    static constexpr png_byte zlibHeader[] = { 0x78, 0x9c };
+    QByteArray file;
+    size_t compressed = 0;
+    for (size_t i = 0; i < job.bandCount; ++i)
+        compressed += job.bands[i].deflated.size() + 12;
+    file.reserve(qsizetype(compressed) + 64);
+    const auto put32 = [&](uint32_t value) {
+        const char bytes[] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+        file.append(bytes, 4);
+    };
+    qsizetype chunkStart = 0;
+    const auto begin = [&](const char(&type)[5], size_t length) {
+        put32(uint32_t(length));
+        chunkStart = file.size();
+        file.append(type, 4);
+    };
+    const auto end = [&] {
+        put32(libdeflate_crc32(0, reinterpret_cast<const unsigned char *>(file.constData()) + chunkStart,
+            size_t(file.size() - chunkStart)));
+    };
+    static constexpr char signature[] = { char(0x89), 'P', 'N', 'G', '\r', '\n', char(0x1a), '\n' };
+    file.append(signature, sizeof signature);
+    begin("IHDR", 13);
+    put32(job.width);
+    put32(job.height);
+    const char header[] = { 8, char(job.colorType), 0, 0, 0 };
+    file.append(header, sizeof header);
+    end();
+    begin("sRGB", 1);
+    file.append(char(PNG_sRGB_INTENT_PERCEPTUAL));
+    end();
+    static constexpr char zlibHeader[] = { 0x78, char(0x9c) };
     for (size_t i = 0; i < job.bandCount; ++i) {
         const Band &band = job.bands[i];
         const bool first = i == 0;
         const bool last = i + 1 == job.bandCount;
-        png_write_chunk_start(png, reinterpret_cast<png_const_bytep>("IDAT"),
-            png_uint_32(band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0)));
+        begin("IDAT", band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0));
         if (first)
-            png_write_chunk_data(png, zlibHeader, sizeof zlibHeader);
-        png_write_chunk_data(png, band.deflated.data(), band.deflated.size());
+            file.append(zlibHeader, sizeof zlibHeader);
+        file.append(reinterpret_cast<const char *>(band.deflated.data()), qsizetype(band.deflated.size()));
         if (last)
-            png_write_chunk_data(png, job.adler, 4);
-        png_write_chunk_end(png);
+            file.append(reinterpret_cast<const char *>(job.adler), 4);
+        end();
     }
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-    return true;
+    begin("IEND", 0);
+    end();
+    return file;
 }
 
 // The scanlines of an opaque image, read in place where its layout allows. Images with
@@ -1097,6 +1244,117 @@ Scanlines rgbaScanlines(const QImage &image, QImage &source)
 {
     source = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
     return Scanlines { &source, 4, Layout::samples, false };
+}
+
+// libpng's choice of filter for one row, every row, and the row under it after its filter byte.
+void filterRow(
+    const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
+{
+#ifdef GLIMMET_PNG_SSSE3
+    if (hasAvx2()) {
+        filterRowBy32(row, up, rowBytes, pixelBytes, line);
+        return;
+    }
+#endif
+    const int chosen = chosenFilter(row, up, rowBytes, pixelBytes);
+    line[0] = static_cast<unsigned char>(chosen);
+    switch (RowFilter(chosen)) {
+    case RowFilter::none:
+        std::memcpy(line + 1, row, rowBytes);
+        break;
+    case RowFilter::sub:
+        writeFiltered<RowFilter::sub>(row, up, rowBytes, pixelBytes, line + 1);
+        break;
+    case RowFilter::up:
+        writeFiltered<RowFilter::up>(row, up, rowBytes, pixelBytes, line + 1);
+        break;
+    case RowFilter::average:
+        writeFiltered<RowFilter::average>(row, up, rowBytes, pixelBytes, line + 1);
+        break;
+    case RowFilter::paeth:
+        writeFiltered<RowFilter::paeth>(row, up, rowBytes, pixelBytes, line + 1);
+        break;
+    }
+}
+
+// What a thread keeps between small pictures: the coder's tables, and buffers up to a
+// bound, beyond which a picture's are let go after it.
+struct QuickWork {
+    QuickDeflate coder;
+    std::vector<unsigned char> filtered;
+    std::vector<unsigned char> rows;
+    std::vector<unsigned char> deflated;
+};
+
+QuickWork &threadQuickWork()
+{
+    thread_local QuickWork work;
+    return work;
+}
+
+// A small picture filtered row by row as libpng chooses and deflated by the quick coder in
+// one stream, in a tenth of the time libdeflate's levels took on them and no larger than
+// the plain writer makes them. Written as RGBA from the first row that is not opaque on
+// (`lines` and `source` then hold those scanlines). Not where the picture deflates to
+// more than a fifteenth of its bytes: renders of materials and dithered backgrounds,
+// whose soft tones a deeper search codes markedly smaller than this coder does; those
+// libdeflate deflates at level 7 where they are small, where 6 left a background a
+// percent larger than the plain writer makes it, and larger ones go by bands. The coder
+// gives up as soon as it passes that share.
+std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small, uint32_t &adler)
+{
+    constexpr int poorlyCodedLevel = 7;
+    QuickWork &work = threadQuickWork();
+    const int height = source.height();
+    for (;;) {
+        const size_t rowBytes = lines.rowBytes();
+        const size_t lineBytes = rowBytes + 1;
+        const auto pixelBytes = size_t(lines.channels);
+        work.filtered.resize(lineBytes * size_t(height));
+        // The row above the first is zeros, as the filters see it.
+        work.rows.assign(2 * rowBytes, 0);
+        unsigned char *row = work.rows.data();
+        unsigned char *above = row + rowBytes;
+        int y = 0;
+        for (; y < height; ++y) {
+            if (!lines.row(y, row))
+                break;
+            filterRow(row, above, rowBytes, pixelBytes, work.filtered.data() + size_t(y) * lineBytes);
+            std::swap(row, above);
+        }
+        if (y == height)
+            break;
+        lines = rgbaScanlines(source, source);
+        if (source.isNull())
+            return std::nullopt;
+    }
+    work.deflated.clear();
+    const size_t filteredBytes = work.filtered.size();
+    if (!work.coder.compress(work.filtered.data(), filteredBytes, work.deflated, filteredBytes / 15) && small) {
+        libdeflate_compressor *compressor = threadCompressor(poorlyCodedLevel);
+        const size_t bound = compressor ? libdeflate_deflate_compress_bound(compressor, filteredBytes) : 0;
+        work.deflated.resize(bound);
+        const size_t size = compressor
+            ? libdeflate_deflate_compress(compressor, work.filtered.data(), filteredBytes, work.deflated.data(), bound)
+            : 0;
+        work.deflated.resize(size);
+    }
+    std::optional<Band> band;
+    if (!work.deflated.empty()) {
+        band.emplace();
+        band->endRow = height;
+        band->last = true;
+        band->length = filteredBytes;
+        band->deflated.assign(work.deflated.begin(), work.deflated.end());
+        band->ok = true;
+        adler = libdeflate_adler32(1, work.filtered.data(), filteredBytes);
+    }
+    constexpr size_t kept = size_t(1) << 20;
+    if (work.filtered.capacity() > kept) {
+        work.filtered = {};
+        work.deflated = {};
+    }
+    return band;
 }
 
 uint32_t bigEndian32(const unsigned char *bytes)
@@ -1163,9 +1421,21 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     std::vector<Band> bands;
     uint32_t adler = 1;
     DeflateResult result = DeflateResult::failed;
+    // The quick coder stands for the default levels only: other levels are asked for as
+    // libdeflate's.
+    const Options defaults;
+    const bool quick = qint64(image.height()) * qint64(rowBytes + 1) <= (qint64(8) << 20)
+        && options.compressionLevel == defaults.compressionLevel
+        && options.flatCompressionLevel == defaults.flatCompressionLevel;
     if (auto repeated = deflateRepeatedRows(lines, adler)) {
         bands.push_back(std::move(*repeated));
         result = DeflateResult::ok;
+    } else if (auto band = quick ? deflateQuickly(lines, source, small, adler) : std::nullopt) {
+        bands.push_back(std::move(*band));
+        result = DeflateResult::ok;
+    } else if (options.writeOpaqueAsRgb && lines.channels == 4) {
+        // The quick coder found it translucent already.
+        result = DeflateResult::translucent;
     } else {
         result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
     }
@@ -1183,31 +1453,12 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
-    if (!png)
-        return PngWriteError::encoderUnavailable;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return PngWriteError::encoderUnavailable;
-    }
-    QByteArray buffer;
-    size_t compressed = 0;
-    for (const Band &band : bands)
-        compressed += band.deflated.size() + 12;
-    buffer.reserve(qsizetype(compressed) + 1024);
-    png_set_write_fn(png, &buffer, appendToBuffer, flushNothing);
-
     const unsigned char adlerBytes[]
         = { static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
               static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler) };
     const EncodeJob job { png_uint_32(source.width()), png_uint_32(source.height()),
         lines.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, bands.data(), bands.size(), adlerBytes };
-    const bool ok = runEncoder(png, info, job);
-    png_destroy_write_struct(&png, &info);
-    if (!ok)
-        return PngWriteError::encodingFailed;
-    return buffer;
+    return pngFile(job);
 }
 
 std::optional<PngWriteError> PngWriter::write(const QImage &image, const QString &path)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <png.h>
 #include <thread>
@@ -114,6 +115,19 @@ bool sameRgbPixels(const QImage &a, const QImage &b)
             if (qRgb(qRed(a.pixel(x, y)), qGreen(a.pixel(x, y)), qBlue(a.pixel(x, y)))
                 != qRgb(qRed(b.pixel(x, y)), qGreen(b.pixel(x, y)), qBlue(b.pixel(x, y))))
                 return false;
+    return true;
+}
+
+// Straight colour and alpha of every pixel, as a reader shows them.
+bool sameArgbPixels(const QImage &decoded, const QImage &source)
+{
+    const QImage a = decoded.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = source.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+            return false;
     return true;
 }
 
@@ -318,6 +332,89 @@ TEST(PngWriter, FlatAndSmoothBandsTakeTheirOwnFilter)
     EXPECT_GT(count(0, half, PNG_FILTER_VALUE_NONE), 0);
 }
 
+// libpng's choice of filter for each row of straight samples: of the five, the one whose
+// bytes, read as signed, sum to the least, the first on a tie.
+std::vector<int> libpngFilters(const std::vector<unsigned char> &samples, int width, int height, int pixelBytes)
+{
+    const auto rowBytes = size_t(width) * size_t(pixelBytes);
+    const std::vector<unsigned char> zeros(rowBytes, 0);
+    std::vector<int> chosen;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char *row = samples.data() + size_t(y) * rowBytes;
+        const unsigned char *up = y > 0 ? row - rowBytes : zeros.data();
+        unsigned best = std::numeric_limits<unsigned>::max();
+        int filter = 0;
+        for (int f = 0; f < 5; ++f) {
+            unsigned sum = 0;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const int a = i >= size_t(pixelBytes) ? row[i - size_t(pixelBytes)] : 0;
+                const int b = up[i];
+                const int c = i >= size_t(pixelBytes) ? up[i - size_t(pixelBytes)] : 0;
+                const int pa = std::abs(b - c);
+                const int pb = std::abs(a - c);
+                const int pc = std::abs(a + b - 2 * c);
+                const int paeth = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                const int predicted[] = { 0, a, b, (a + b) / 2, paeth };
+                const auto value = static_cast<unsigned char>(row[i] - predicted[f]);
+                sum += value < 128 ? value : 256u - value;
+            }
+            if (sum < best) {
+                best = sum;
+                filter = f;
+            }
+        }
+        chosen.push_back(filter);
+    }
+    return chosen;
+}
+
+// Small pictures are filtered row by row as libpng chooses, worked out here byte by byte
+// against the writer's 32 bytes at a time: rows shorter than that, rows ending partway
+// through them, a pixel's neighbours before the row, RGB and RGBA, and the pictures that
+// code poorly and go to the deeper level; they decode to the very pixels in Qt's reader
+// and libpng's.
+TEST(PngWriter, SmallPicturesTakeLibpngsFilterForEveryRow)
+{
+    struct Case {
+        const char *what;
+        QImage image;
+        int pixelBytes;
+    };
+    QImage lateTranslucent = gradient(151, 90, QImage::Format_ARGB32, false);
+    lateTranslucent.setPixel(150, 89, qRgba(10, 20, 30, 40));
+    QImage noise(200, 160, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    const Case cases[] = {
+        { "one pixel", gradient(1, 1, QImage::Format_RGB32, false), 3 },
+        { "rows shorter than 32 bytes", gradient(5, 40, QImage::Format_RGB32, false), 3 },
+        { "rows ending partway", gradient(37, 50, QImage::Format_RGB32, false), 3 },
+        { "translucent rows ending partway", gradient(45, 30, QImage::Format_ARGB32, true), 4 },
+        { "text", flatArtwork(300, 200), 3 },
+        { "translucent from the last pixel", lateTranslucent, 4 },
+        { "noise, coded poorly", noise, 3 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = encoded(c.image);
+        const QImage samples
+            = c.image.convertToFormat(c.pixelBytes == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+        std::vector<unsigned char> rows;
+        for (int y = 0; y < samples.height(); ++y)
+            rows.insert(rows.end(), samples.constScanLine(y),
+                samples.constScanLine(y) + size_t(samples.width()) * size_t(c.pixelBytes));
+        EXPECT_EQ(rowFilters(bytes, c.image.width(), c.image.height(), c.pixelBytes),
+            libpngFilters(rows, c.image.width(), c.image.height(), c.pixelBytes));
+        EXPECT_TRUE(sameArgbPixels(QImage::fromData(bytes, "PNG"), c.image));
+        QSize size;
+        EXPECT_TRUE(decodeWithLibpng(bytes, size) == rgbaBytes(c.image));
+    }
+}
+
 QImage glowBoard()
 {
     return sampleBoard(SampleBackdrop::glow);
@@ -386,6 +483,7 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
         const QByteArray bytes = encoded(c.image);
         const QImage asQtWrites = c.image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_ARGB32);
         EXPECT_LE(bytes.size(), encodeWithQt(asQtWrites, "PNG").size());
+        EXPECT_TRUE(sameArgbPixels(QImage::fromData(bytes, "PNG"), c.image));
         QSize size;
         EXPECT_TRUE(decodeWithLibpng(bytes, size) == rgbaBytes(c.image));
         EXPECT_EQ(size, c.image.size());

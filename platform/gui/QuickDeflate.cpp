@@ -1,0 +1,437 @@
+#include "platform/gui/QuickDeflate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Chains walked this far, copies this long taken at once and the positions inside
+// copies this long hashed kept every reference picture no larger than zlib's level 6
+// makes it after libpng's filters: eight tries with copies of 128 left the flat boards a
+// few tenths of a percent larger, and hashing every position of a long copy (runs of
+// zeros, mostly) took half the time. A block every 8192 symbols follows the changes from
+// band to band of a board.
+constexpr int chainTries = 12;
+constexpr size_t niceLength = 258;
+constexpr size_t hashedCopy = 48;
+// After a copy this long, a fourth of the tries for a longer one from the next byte, as
+// zlib does: a ninth less time, sizes within a tenth of a percent.
+constexpr size_t goodLength = 16;
+constexpr size_t blockTokens = 8192;
+constexpr size_t window = 32768;
+
+uint32_t load32(const unsigned char *p)
+{
+    uint32_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+uint64_t load64(const unsigned char *p)
+{
+    uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+constexpr uint16_t lengthBase[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83,
+    99, 115, 131, 163, 195, 227, 258 };
+constexpr uint8_t lengthExtra[29]
+    = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
+constexpr uint16_t distanceBase[30] = { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769,
+    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
+constexpr uint8_t distanceExtra[30]
+    = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
+
+struct SymbolTables {
+    std::array<uint8_t, 259> length {};
+    // Distances up to 256 by themselves, longer ones by 128s, as zlib looks them up.
+    std::array<uint8_t, 512> distance {};
+
+    SymbolTables()
+    {
+        for (int s = 0; s < 29; ++s)
+            for (int l = lengthBase[s]; l < (s < 28 ? lengthBase[s + 1] : 259); ++l)
+                length[size_t(l)] = uint8_t(s);
+        length[258] = 28;
+        for (int s = 0; s < 30; ++s)
+            for (int d = distanceBase[s]; d < (s < 29 ? distanceBase[s + 1] : 32769); ++d)
+                distance[size_t(d <= 256 ? d - 1 : 256 + ((d - 1) >> 7))] = uint8_t(s);
+    }
+
+    [[nodiscard]] unsigned distanceSymbol(unsigned d) const
+    {
+        return distance[d <= 256 ? d - 1 : 256 + ((d - 1) >> 7)];
+    }
+};
+
+const SymbolTables &symbolTables()
+{
+    static const SymbolTables tables;
+    return tables;
+}
+
+// Huffman code lengths of at most `limit` bits for up to 286 symbols; unused symbols get
+// none. A code needs two symbols, so a lone one is given a partner. Over the limit, the
+// counts are halved and the code built again.
+void codeLengths(const uint32_t *counts, int symbols, int limit, uint8_t *lengths)
+{
+    std::array<uint32_t, 286> weights {};
+    std::copy(counts, counts + symbols, weights.begin());
+    int used = 0;
+    for (int s = 0; s < symbols; ++s)
+        used += weights[size_t(s)] > 0 ? 1 : 0;
+    for (int s = 0; used < 2 && s < symbols; ++s)
+        if (weights[size_t(s)] == 0) {
+            weights[size_t(s)] = 1;
+            ++used;
+        }
+    for (;;) {
+        // Leaves in order of weight; the nodes joined from them come out in order too, so
+        // two queues build the tree. Leaves are 0 … n − 1, joined nodes n on.
+        std::array<uint16_t, 286> leaves {};
+        int n = 0;
+        for (int s = 0; s < symbols; ++s)
+            if (weights[size_t(s)] > 0)
+                leaves[size_t(n++)] = uint16_t(s);
+        std::sort(leaves.begin(), leaves.begin() + n,
+            [&](uint16_t a, uint16_t b) { return weights[a] < weights[b] || (weights[a] == weights[b] && a < b); });
+        std::array<uint64_t, 286> joined {};
+        std::array<int16_t, 2 * 286> parent {};
+        int leaf = 0;
+        int node = 0;
+        int made = 0;
+        const auto weightOf
+            = [&](int i) { return i < n ? uint64_t(weights[leaves[size_t(i)]]) : joined[size_t(i - n)]; };
+        const auto take = [&] {
+            if (leaf < n && (node >= made || weights[leaves[size_t(leaf)]] <= joined[size_t(node)]))
+                return leaf++;
+            return n + node++;
+        };
+        for (int k = 0; k < n - 1; ++k) {
+            const int a = take();
+            const int b = take();
+            joined[size_t(made)] = weightOf(a) + weightOf(b);
+            parent[size_t(a)] = int16_t(n + made);
+            parent[size_t(b)] = int16_t(n + made);
+            ++made;
+        }
+        // Depths from the root, the last node joined, down: a parent comes after its children.
+        std::array<uint8_t, 2 * 286> depth {};
+        int deepest = 0;
+        for (int i = n + made - 2; i >= 0; --i) {
+            depth[size_t(i)] = uint8_t(depth[size_t(parent[size_t(i)])] + 1);
+            if (i < n)
+                deepest = std::max<int>(deepest, depth[size_t(i)]);
+        }
+        if (deepest <= limit) {
+            std::fill(lengths, lengths + symbols, 0);
+            for (int i = 0; i < n; ++i)
+                lengths[leaves[size_t(i)]] = depth[size_t(i)];
+            return;
+        }
+        for (int s = 0; s < symbols; ++s)
+            if (weights[size_t(s)] > 0)
+                weights[size_t(s)] = std::max<uint32_t>(1, weights[size_t(s)] >> 1);
+    }
+}
+
+// Canonical codes, bit-reversed as deflate sends them.
+void reversedCodes(const uint8_t *lengths, int symbols, uint16_t *codes)
+{
+    std::array<uint16_t, 16> perLength {};
+    for (int s = 0; s < symbols; ++s)
+        ++perLength[lengths[s]];
+    perLength[0] = 0;
+    std::array<uint16_t, 16> next {};
+    uint16_t code = 0;
+    for (int bits = 1; bits < 16; ++bits) {
+        code = uint16_t((code + perLength[size_t(bits - 1)]) << 1);
+        next[size_t(bits)] = code;
+    }
+    for (int s = 0; s < symbols; ++s) {
+        const int n = lengths[s];
+        if (n == 0)
+            continue;
+        const unsigned c = next[size_t(n)]++;
+        unsigned reversed = 0;
+        for (int i = 0; i < n; ++i)
+            reversed |= ((c >> i) & 1u) << (n - 1 - i);
+        codes[s] = uint16_t(reversed);
+    }
+}
+
+} // namespace
+
+// Bits into `out`, least significant first, a word at a time; the caller makes room.
+struct QuickDeflate::Bits {
+    std::vector<unsigned char> &out;
+    size_t at = 0;
+    uint64_t pending = 0;
+    int count = 0;
+
+    // At most 32 bits at once.
+    void put(uint32_t value, int bits)
+    {
+        pending |= uint64_t(value) << count;
+        count += bits;
+        if (count >= 32) {
+            const auto word = uint32_t(pending);
+            std::memcpy(out.data() + at, &word, sizeof word);
+            at += sizeof word;
+            pending >>= 32;
+            count -= 32;
+        }
+    }
+
+    void finish()
+    {
+        for (; count > 0; count -= 8) {
+            out[at++] = static_cast<unsigned char>(pending);
+            pending >>= 8;
+        }
+        count = 0;
+        out.resize(at);
+    }
+};
+
+bool QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit)
+{
+    // A head for every four bytes or so: clearing one for every byte cost a small
+    // picture a twentieth of its time, for the same sizes.
+    int bits = 10;
+    while (bits < 15 && (size_t(1) << bits) < size / 4)
+        ++bits;
+    m_heads.assign(size_t(1) << bits, 0);
+    // Read only where written: chains start at positions inserted since the table was cleared.
+    m_previous.resize(window);
+    m_shift = 32 - bits;
+    const size_t start = out.size();
+    // Stored blocks where coding does not pay, as for noise.
+    const size_t stored = size + (size / 65535 + 1) * 5;
+    Bits writer { out, start };
+    size_t p = 0;
+    bool coding = true;
+    do {
+        p = tokenize(data, size, p);
+        // The worst a block can come out: its header, and every symbol at its longest.
+        out.resize(writer.at + 8 + 640 + m_tokens.size() * 6);
+        writeBlock(p >= size, writer);
+        // The stream only grows: past the limit, or past storing, it is given up at once.
+        coding = writer.at - start <= std::min(limit, stored);
+    } while (coding && p < size);
+    if (coding) {
+        writer.finish();
+        const size_t coded = out.size() - start;
+        if (coded <= std::min(limit, stored))
+            return true;
+    }
+    out.resize(start);
+    if (stored > limit)
+        return false;
+    size_t from = 0;
+    do {
+        const size_t n = std::min<size_t>(65535, size - from);
+        const bool last = from + n >= size;
+        const unsigned char header[] = { static_cast<unsigned char>(last ? 1 : 0), static_cast<unsigned char>(n),
+            static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8) };
+        out.insert(out.end(), std::begin(header), std::end(header));
+        out.insert(out.end(), data + from, data + from + n);
+        from += n;
+    } while (from < size);
+    return true;
+}
+
+size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const
+{
+    size_t best = 0;
+    uint32_t candidate = m_heads[(load32(data + p) * 0x9E3779B1u) >> m_shift];
+    const uint32_t first = load32(data + p);
+    const size_t limit = std::min<size_t>(258, size - p);
+    for (; tries > 0; --tries) {
+        if (candidate >= p || p - candidate > window)
+            break;
+        if (load32(data + candidate) == first && data[candidate + best] == data[p + best]) {
+            size_t length = 4;
+            // Eight bytes at a time: the caller leaves at least that many after `p`.
+            while (length + 8 <= limit) {
+                const uint64_t difference = load64(data + p + length) ^ load64(data + candidate + length);
+                if (difference != 0) {
+                    length += size_t(__builtin_ctzll(difference) >> 3);
+                    break;
+                }
+                length += 8;
+            }
+            if (length + 8 > limit)
+                while (length < limit && data[p + length] == data[candidate + length])
+                    ++length;
+            if (length > best) {
+                best = length;
+                distance = p - candidate;
+                if (length >= niceLength)
+                    break;
+            }
+        }
+        const uint32_t next = m_previous[candidate & (window - 1)];
+        if (next >= candidate)
+            break;
+        candidate = next;
+    }
+    return best >= 4 ? best : 0;
+}
+
+void QuickDeflate::insert(const unsigned char *data, size_t p)
+{
+    uint32_t &head = m_heads[(load32(data + p) * 0x9E3779B1u) >> m_shift];
+    m_previous[p & (window - 1)] = head;
+    head = uint32_t(p);
+}
+
+size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
+{
+    m_tokens.clear();
+    // Matches are compared eight bytes at a time and need that many after them.
+    const size_t safe = size >= 8 ? size - 8 : 0;
+    size_t distance = 0;
+    size_t length = 0;
+    bool found = false;
+    while (p < safe && m_tokens.size() < blockTokens) {
+        if (!found)
+            length = longest(data, size, p, distance, chainTries);
+        insert(data, p);
+        found = false;
+        if (length == 0) {
+            m_tokens.push_back(data[p]);
+            ++p;
+            continue;
+        }
+        // One step of lazy matching: a longer copy from the next byte wins over this one,
+        // looked for less far after a good one.
+        if (length < niceLength && p + 1 < safe) {
+            size_t nextDistance = 0;
+            const size_t next
+                = longest(data, size, p + 1, nextDistance, length >= goodLength ? chainTries / 4 : chainTries);
+            if (next > length) {
+                m_tokens.push_back(data[p]);
+                ++p;
+                length = next;
+                distance = nextDistance;
+                found = true;
+                continue;
+            }
+        }
+        m_tokens.push_back(uint32_t(length) << 16 | uint32_t(distance));
+        const size_t end = p + length;
+        // Of a long copy only its last positions: runs of zeros mostly, which later copies
+        // find from where they end.
+        for (size_t q = length > hashedCopy ? end - 4 : p + 1; q < end && q < safe; ++q)
+            insert(data, q);
+        p = end;
+    }
+    if (p >= safe)
+        for (; p < size; ++p)
+            m_tokens.push_back(data[p]);
+    return p;
+}
+
+void QuickDeflate::writeBlock(bool last, Bits &bits) const
+{
+    const SymbolTables &tables = symbolTables();
+    std::array<uint32_t, 286> literalCounts {};
+    std::array<uint32_t, 30> distanceCounts {};
+    for (const uint32_t token : m_tokens) {
+        if (token < 256) {
+            ++literalCounts[token];
+        } else {
+            ++literalCounts[257 + tables.length[token >> 16]];
+            ++distanceCounts[tables.distanceSymbol(token & 0xffff)];
+        }
+    }
+    literalCounts[256] = 1;
+    std::array<uint8_t, 286> literalLengths {};
+    std::array<uint8_t, 30> distanceLengths {};
+    codeLengths(literalCounts.data(), 286, 15, literalLengths.data());
+    codeLengths(distanceCounts.data(), 30, 15, distanceLengths.data());
+    std::array<uint16_t, 286> literalCodes {};
+    std::array<uint16_t, 30> distanceCodes {};
+    reversedCodes(literalLengths.data(), 286, literalCodes.data());
+    reversedCodes(distanceLengths.data(), 30, distanceCodes.data());
+    int literalCount = 286;
+    while (literalCount > 257 && literalLengths[size_t(literalCount - 1)] == 0)
+        --literalCount;
+    int distanceCount = 30;
+    while (distanceCount > 1 && distanceLengths[size_t(distanceCount - 1)] == 0)
+        --distanceCount;
+
+    // The code lengths, with runs coded as repeats, under a code of their own. Each run
+    // entry is its symbol | its extra bits' value << 8.
+    std::array<uint8_t, 316> all {};
+    std::copy(literalLengths.begin(), literalLengths.begin() + literalCount, all.begin());
+    std::copy(distanceLengths.begin(), distanceLengths.begin() + distanceCount, all.begin() + literalCount);
+    const int total = literalCount + distanceCount;
+    std::array<uint16_t, 316> runs {};
+    int runCount = 0;
+    std::array<uint32_t, 19> runCounts {};
+    const auto add = [&](uint16_t entry) {
+        runs[size_t(runCount++)] = entry;
+        ++runCounts[entry & 0xff];
+    };
+    for (int i = 0; i < total;) {
+        const uint8_t value = all[size_t(i)];
+        int run = 1;
+        while (i + run < total && all[size_t(i + run)] == value)
+            ++run;
+        if (value == 0 && run >= 3) {
+            const int n = std::min(run, 138);
+            add(n >= 11 ? uint16_t(18 | (n - 11) << 8) : uint16_t(17 | (n - 3) << 8));
+            i += n;
+        } else if (value != 0 && run >= 4) {
+            const int n = std::min(run - 1, 6);
+            add(value);
+            add(uint16_t(16 | (n - 3) << 8));
+            i += 1 + n;
+        } else {
+            add(value);
+            ++i;
+        }
+    }
+    std::array<uint8_t, 19> runLengths {};
+    codeLengths(runCounts.data(), 19, 7, runLengths.data());
+    std::array<uint16_t, 19> runCodes {};
+    reversedCodes(runLengths.data(), 19, runCodes.data());
+    static constexpr uint8_t order[19] = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
+    int orderCount = 19;
+    while (orderCount > 4 && runLengths[order[orderCount - 1]] == 0)
+        --orderCount;
+
+    bits.put(last ? 1 : 0, 1);
+    bits.put(2, 2);
+    bits.put(uint32_t(literalCount - 257), 5);
+    bits.put(uint32_t(distanceCount - 1), 5);
+    bits.put(uint32_t(orderCount - 4), 4);
+    for (int i = 0; i < orderCount; ++i)
+        bits.put(runLengths[order[i]], 3);
+    static constexpr uint8_t runExtra[3] = { 2, 3, 7 };
+    for (int i = 0; i < runCount; ++i) {
+        const int symbol = runs[size_t(i)] & 0xff;
+        bits.put(runCodes[size_t(symbol)], runLengths[size_t(symbol)]);
+        if (symbol >= 16)
+            bits.put(uint32_t(runs[size_t(i)] >> 8), runExtra[symbol - 16]);
+    }
+    for (const uint32_t token : m_tokens) {
+        if (token < 256) {
+            bits.put(literalCodes[token], literalLengths[token]);
+            continue;
+        }
+        const unsigned length = token >> 16;
+        const unsigned distance = token & 0xffff;
+        const unsigned l = tables.length[length];
+        bits.put(uint32_t(literalCodes[257 + l]) | uint32_t(length - lengthBase[l]) << literalLengths[257 + l],
+            literalLengths[257 + l] + lengthExtra[l]);
+        const unsigned d = tables.distanceSymbol(distance);
+        bits.put(uint32_t(distanceCodes[d]) | uint32_t(distance - distanceBase[d]) << distanceLengths[d],
+            distanceLengths[d] + distanceExtra[d]);
+    }
+    bits.put(literalCodes[256], literalLengths[256]);
+}

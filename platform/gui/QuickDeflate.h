@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A deflate coder for small pictures, where libdeflate's set-up of its tables for every
+// call cost more than the coding: copies found along short hash chains with one step of
+// lazy matching, from a table sized to the input, and Huffman codes of their own every
+// few thousand symbols. Writes standard raw deflate any inflater reads. Not thread-safe:
+// one coder a thread, reused to keep its tables.
+class QuickDeflate
+{
+public:
+    // Appends one complete raw deflate stream of `size` bytes to `out`; false, with `out`
+    // as it was, as soon as the stream is longer than `limit` bytes.
+    [[nodiscard]] bool compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit);
+
+private:
+    struct Bits;
+
+    // Tokens of the bytes from `p` until about a block's worth; returns where they stop.
+    size_t tokenize(const unsigned char *data, size_t size, size_t p);
+    [[nodiscard]] size_t longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const;
+    void insert(const unsigned char *data, size_t p);
+    void writeBlock(bool last, Bits &bits) const;
+
+    // A literal below 256, else a copy's length << 16 | distance.
+    std::vector<uint32_t> m_tokens;
+    // The latest position of each hash, and for each position of the window the one
+    // before it with the same hash.
+    std::vector<uint32_t> m_heads;
+    std::vector<uint32_t> m_previous;
+    int m_shift = 17;
+};

@@ -1,0 +1,122 @@
+#include "platform/gui/QuickDeflate.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr size_t noLimit = std::numeric_limits<size_t>::max();
+
+// What zlib inflates the raw stream to, or nothing when it is not exactly one whole stream.
+std::optional<std::vector<unsigned char>> inflatedQuickly(const std::vector<unsigned char> &stream, size_t expectedSize)
+{
+    std::vector<unsigned char> output(expectedSize + 1);
+    z_stream z {};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = const_cast<unsigned char *>(stream.data());
+    z.avail_in = uInt(stream.size());
+    z.next_out = output.data();
+    z.avail_out = uInt(output.size());
+    const int result = inflate(&z, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && z.avail_in == 0;
+    output.resize(output.size() - z.avail_out);
+    inflateEnd(&z);
+    if (!whole)
+        return std::nullopt;
+    return output;
+}
+
+std::vector<unsigned char> randomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned char> bytes(size);
+    for (unsigned char &byte : bytes)
+        byte = static_cast<unsigned char>(random());
+    return bytes;
+}
+
+// Filtered rows as a board of text gives them: mostly zeros, short strokes that repeat
+// a row or a glyph further on.
+std::vector<unsigned char> strokeBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned char> bytes(size, 0);
+    const std::vector<unsigned char> glyph = randomBytes(40, seed + 1);
+    for (size_t at = 0; at + glyph.size() < size; at += 64 + random() % 700)
+        std::copy(glyph.begin(), glyph.begin() + long(4 + random() % 36), bytes.begin() + long(at));
+    for (size_t at = 0; at < size; at += 1 + random() % 97)
+        bytes[at] = static_cast<unsigned char>(random() % 5);
+    return bytes;
+}
+
+} // namespace
+
+// Every stream is standard raw deflate that zlib inflates to the very bytes, whatever
+// the input holds: nothing, less than the eight bytes a copy is compared by, runs longer
+// than the longest copy, noise that codes no smaller than it is (stored instead), copies
+// from the far end of the window and just beyond it, many blocks of codes, and a block
+// whose literals are all one byte.
+TEST(QuickDeflate, StreamsInflateToTheSameBytes)
+{
+    struct Case {
+        std::string what;
+        std::vector<unsigned char> input;
+    };
+    std::vector<unsigned char> far = randomBytes(40000, 7);
+    std::copy(far.begin(), far.begin() + 5000, far.begin() + 32768);
+    std::vector<unsigned char> beyond = randomBytes(40000, 8);
+    std::copy(beyond.begin(), beyond.begin() + 3000, beyond.begin() + 32769);
+    std::vector<unsigned char> oneLiteral(5000, 'a');
+    for (size_t i = 0; i < oneLiteral.size(); i += 3)
+        oneLiteral[i] = 'b';
+    const std::vector<Case> cases = {
+        { "nothing", {} },
+        { "one byte", { 42 } },
+        { "seven bytes", { 1, 2, 3, 1, 2, 3, 1 } },
+        { "a run past the longest copy", std::vector<unsigned char>(100000, 0) },
+        { "noise", randomBytes(200000, 1) },
+        { "a little noise", randomBytes(300, 2) },
+        { "copies at the window's end", far },
+        { "copies just beyond the window", beyond },
+        { "rows of strokes, many blocks", strokeBytes(1 << 20, 3) },
+        { "two literals, one repeated", oneLiteral },
+    };
+    QuickDeflate coder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> stream;
+        ASSERT_TRUE(coder.compress(c.input.data(), c.input.size(), stream, noLimit));
+        const auto back = inflatedQuickly(stream, c.input.size());
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == c.input);
+        // No larger than storing the bytes, the worst deflate needs.
+        EXPECT_LE(stream.size(), c.input.size() + (c.input.size() / 65535 + 1) * 5);
+    }
+}
+
+// A stream longer than the limit is given up, whether the blocks passed it or the bytes
+// were stored; what the output held before stays as it was, and a limit met exactly is
+// kept.
+TEST(QuickDeflate, GivesUpPastItsLimitAndLeavesTheOutputAsItWas)
+{
+    QuickDeflate coder;
+    const std::vector<unsigned char> before = { 9, 8, 7 };
+    for (const auto &input : { strokeBytes(1 << 20, 4), randomBytes(50000, 5) }) {
+        std::vector<unsigned char> whole;
+        ASSERT_TRUE(coder.compress(input.data(), input.size(), whole, noLimit));
+        const size_t size = whole.size();
+        std::vector<unsigned char> out = before;
+        EXPECT_FALSE(coder.compress(input.data(), input.size(), out, size - 1));
+        EXPECT_EQ(out, before);
+        EXPECT_FALSE(coder.compress(input.data(), input.size(), out, size / 4));
+        EXPECT_EQ(out, before);
+        EXPECT_TRUE(coder.compress(input.data(), input.size(), out, size));
+        ASSERT_EQ(out.size(), before.size() + size);
+        EXPECT_TRUE(std::equal(out.begin() + 3, out.end(), whole.begin()));
+    }
+}
