@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <png.h>
-#include <queue>
 #include <vector>
 #include <zlib.h>
 
@@ -210,229 +209,14 @@ public:
         return true;
     }
 
-    // One final block of dynamic codes for `tokens`, a whole stream ending on a byte;
-    // false when a code would need more than 15 bits.
-    static bool encode(const std::vector<Token> &tokens, std::vector<unsigned char> &out)
+    // One final block of dynamic codes for `tokens`, a whole stream ending on a byte.
+    static void encode(const std::vector<Token> &tokens, std::vector<unsigned char> &out)
     {
-        std::array<uint32_t, 286> literalCounts {};
-        std::array<uint32_t, 30> distanceCounts {};
-        for (const Token &token : tokens) {
-            if (token.length == 0) {
-                ++literalCounts[token.value];
-            } else {
-                ++literalCounts[257 + lengthSymbol(token.length)];
-                ++distanceCounts[distanceSymbol(token.value)];
-            }
-        }
-        ++literalCounts[256];
-        // A code of one symbol is incomplete; a second, unused, completes it.
-        int distancesUsed = 0;
-        for (const uint32_t count : distanceCounts)
-            distancesUsed += count > 0 ? 1 : 0;
-        if (distancesUsed < 2) {
-            for (int s = 0; s < 2 && distancesUsed < 2; ++s)
-                if (distanceCounts[size_t(s)] == 0) {
-                    distanceCounts[size_t(s)] = 1;
-                    ++distancesUsed;
-                }
-        }
-        std::array<uint8_t, 286> literalLengths {};
-        std::array<uint8_t, 30> distanceLengths {};
-        // Counts halved until no code is longer than 15 bits: a long run of one picture
-        // row after another makes a few symbols rare against tens of thousands of copies.
-        const auto limited = [](auto &counts, uint8_t *lengths) {
-            for (int attempt = 0; attempt < 24; ++attempt) {
-                if (codeLengths(counts.data(), int(counts.size()), lengths))
-                    return true;
-                for (uint32_t &count : counts)
-                    count = count > 0 ? std::max<uint32_t>(1, count >> 1) : 0;
-            }
-            return false;
-        };
-        if (!limited(literalCounts, literalLengths.data()) || !limited(distanceCounts, distanceLengths.data()))
-            return false;
-        std::array<uint16_t, 286> literalCodes {};
-        std::array<uint16_t, 30> distanceCodes {};
-        canonicalCodes(literalLengths.data(), 286, literalCodes.data());
-        canonicalCodes(distanceLengths.data(), 30, distanceCodes.data());
-
-        int distanceCount = 30;
-        while (distanceCount > 1 && distanceLengths[size_t(distanceCount - 1)] == 0)
-            --distanceCount;
-        Bits bits { out };
-        bits.put(1, 1);
-        bits.put(2, 2);
-        bits.put(286 - 257, 5);
-        bits.put(uint32_t(distanceCount - 1), 5);
-        bits.put(19 - 4, 4);
-        // The code lengths' own code, the same complete one every time: thirteen of four
-        // bits and six of five.
-        static constexpr int order[19] = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
-        std::array<uint8_t, 19> lengthCodeLengths {};
-        for (int i = 0; i < 19; ++i)
-            lengthCodeLengths[size_t(order[i])] = i < 13 ? 4 : 5;
-        std::array<uint16_t, 19> lengthCodes {};
-        canonicalCodes(lengthCodeLengths.data(), 19, lengthCodes.data());
-        for (const int symbol : order)
-            bits.put(lengthCodeLengths[size_t(symbol)], 3);
-        std::vector<uint8_t> all(literalLengths.begin(), literalLengths.end());
-        all.insert(all.end(), distanceLengths.begin(), distanceLengths.begin() + distanceCount);
-        for (size_t i = 0; i < all.size();) {
-            if (all[i] != 0) {
-                bits.code(lengthCodes[all[i]], lengthCodeLengths[all[i]]);
-                ++i;
-                continue;
-            }
-            size_t run = 1;
-            while (i + run < all.size() && all[i + run] == 0 && run < 138)
-                ++run;
-            if (run >= 11) {
-                bits.code(lengthCodes[18], lengthCodeLengths[18]);
-                bits.put(uint32_t(run - 11), 7);
-            } else if (run >= 3) {
-                bits.code(lengthCodes[17], lengthCodeLengths[17]);
-                bits.put(uint32_t(run - 3), 3);
-            } else {
-                run = 1;
-                bits.code(lengthCodes[0], lengthCodeLengths[0]);
-            }
-            i += run;
-        }
-        for (const Token &token : tokens) {
-            if (token.length == 0) {
-                bits.code(literalCodes[token.value], literalLengths[token.value]);
-                continue;
-            }
-            const int length = lengthSymbol(token.length);
-            bits.code(literalCodes[size_t(257 + length)], literalLengths[size_t(257 + length)]);
-            bits.put(uint32_t(token.length - lengthBase[length]), lengthExtra[length]);
-            const int distance = distanceSymbol(token.value);
-            bits.code(distanceCodes[size_t(distance)], distanceLengths[size_t(distance)]);
-            bits.put(uint32_t(token.value - distanceBase[distance]), distanceExtra[distance]);
-        }
-        bits.code(literalCodes[256], literalLengths[256]);
-        bits.flush();
-        return true;
-    }
-
-private:
-    static constexpr uint16_t lengthBase[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51,
-        59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
-    static constexpr uint8_t lengthExtra[29]
-        = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
-    static constexpr uint16_t distanceBase[30] = { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385,
-        513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
-    static constexpr uint8_t distanceExtra[30]
-        = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
-
-    static int lengthSymbol(unsigned length)
-    {
-        int s = 28;
-        while (lengthBase[s] > length)
-            --s;
-        return s;
-    }
-
-    static int distanceSymbol(unsigned distance)
-    {
-        int s = 29;
-        while (distanceBase[s] > distance)
-            --s;
-        return s;
-    }
-
-    struct Bits {
-        std::vector<unsigned char> &out;
-        uint64_t pending = 0;
-        int count = 0;
-
-        void put(uint32_t value, int bits)
-        {
-            pending |= uint64_t(value) << count;
-            count += bits;
-            while (count >= 8) {
-                out.push_back(static_cast<unsigned char>(pending));
-                pending >>= 8;
-                count -= 8;
-            }
-        }
-        // Huffman codes go most significant bit first.
-        void code(uint32_t value, int bits)
-        {
-            uint32_t reversed = 0;
-            for (int i = 0; i < bits; ++i)
-                reversed |= ((value >> i) & 1u) << (bits - 1 - i);
-            put(reversed, bits);
-        }
-        void flush()
-        {
-            if (count > 0)
-                out.push_back(static_cast<unsigned char>(pending));
-            pending = 0;
-            count = 0;
-        }
-    };
-
-    // Huffman code lengths for the counts; false when one would exceed 15 bits.
-    static bool codeLengths(const uint32_t *counts, int symbols, uint8_t *lengths)
-    {
-        struct Node {
-            uint64_t weight;
-            int left;
-            int right;
-        };
-        std::vector<Node> nodes;
-        using Entry = std::pair<uint64_t, int>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-        for (int s = 0; s < symbols; ++s) {
-            lengths[s] = 0;
-            if (counts[s] > 0) {
-                nodes.push_back({ counts[s], -1, s });
-                queue.push({ counts[s], int(nodes.size()) - 1 });
-            }
-        }
-        if (nodes.size() < 2)
-            return false;
-        while (queue.size() > 1) {
-            const Entry a = queue.top();
-            queue.pop();
-            const Entry b = queue.top();
-            queue.pop();
-            nodes.push_back({ a.first + b.first, a.second, b.second });
-            queue.push({ a.first + b.first, int(nodes.size()) - 1 });
-        }
-        std::vector<std::pair<int, int>> stack { { queue.top().second, 0 } };
-        while (!stack.empty()) {
-            const auto [index, depth] = stack.back();
-            stack.pop_back();
-            const Node &node = nodes[size_t(index)];
-            if (node.left < 0) {
-                if (depth > 15)
-                    return false;
-                lengths[node.right] = uint8_t(depth);
-            } else {
-                stack.push_back({ node.left, depth + 1 });
-                stack.push_back({ node.right, depth + 1 });
-            }
-        }
-        return true;
-    }
-
-    static void canonicalCodes(const uint8_t *lengths, int symbols, uint16_t *codes)
-    {
-        std::array<uint16_t, 16> perLength {};
-        for (int s = 0; s < symbols; ++s)
-            ++perLength[lengths[s]];
-        perLength[0] = 0;
-        std::array<uint16_t, 16> next {};
-        uint16_t code = 0;
-        for (int bits = 1; bits < 16; ++bits) {
-            code = uint16_t((code + perLength[size_t(bits - 1)]) << 1);
-            next[size_t(bits)] = code;
-        }
-        for (int s = 0; s < symbols; ++s)
-            if (lengths[s] != 0)
-                codes[s] = next[lengths[s]]++;
+        std::vector<uint32_t> coded;
+        coded.reserve(tokens.size());
+        for (const Token &token : tokens)
+            coded.push_back(token.length == 0 ? token.value : uint32_t(token.length) << 16 | token.value);
+        QuickDeflate::encodeBlock(coded, out);
     }
 };
 
@@ -526,7 +310,8 @@ bool deflateLines(libdeflate_compressor *compressor, const unsigned char *data, 
             ++end;
         if (end - k >= runLines) {
             work.chunk.clear();
-            if (CopyCoder::encode(work.tokens, work.chunk)) {
+            {
+                CopyCoder::encode(work.tokens, work.chunk);
                 std::vector<unsigned char> coded;
                 coded.swap(work.chunk);
                 if (k > written && !deflate(written, k, false))
@@ -679,6 +464,30 @@ void writeFiltered(
         out[i] = filtered<filter>(row, up, i, pixelBytes);
     for (size_t i = head; i < rowBytes; ++i)
         out[i] = filteredAfterFirst<filter>(row, up, i, pixelBytes);
+}
+
+// The filter byte, then the row under `filter`.
+void writeLine(RowFilter filter, const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes,
+    unsigned char *line)
+{
+    line[0] = static_cast<unsigned char>(filter);
+    switch (filter) {
+    case RowFilter::none:
+        std::memcpy(line + 1, row, rowBytes);
+        break;
+    case RowFilter::sub:
+        writeFiltered<RowFilter::sub>(row, up, rowBytes, pixelBytes, line + 1);
+        break;
+    case RowFilter::up:
+        writeFiltered<RowFilter::up>(row, up, rowBytes, pixelBytes, line + 1);
+        break;
+    case RowFilter::average:
+        writeFiltered<RowFilter::average>(row, up, rowBytes, pixelBytes, line + 1);
+        break;
+    case RowFilter::paeth:
+        writeFiltered<RowFilter::paeth>(row, up, rowBytes, pixelBytes, line + 1);
+        break;
+    }
 }
 
 #ifdef GLIMMET_PNG_SSSE3
@@ -840,25 +649,7 @@ void filterAdaptively(const unsigned char *rows, const unsigned char *above, int
         const unsigned char *up = k > 0 ? row - lineBytes : above;
         if (k % 4 == 0)
             chosen = chosenFilter(row, up, rowBytes, pixelBytes);
-        unsigned char *line = out + size_t(k) * lineBytes;
-        line[0] = static_cast<unsigned char>(chosen);
-        switch (RowFilter(chosen)) {
-        case RowFilter::none:
-            std::memcpy(line + 1, row, rowBytes);
-            break;
-        case RowFilter::sub:
-            writeFiltered<RowFilter::sub>(row, up, rowBytes, pixelBytes, line + 1);
-            break;
-        case RowFilter::up:
-            writeFiltered<RowFilter::up>(row, up, rowBytes, pixelBytes, line + 1);
-            break;
-        case RowFilter::average:
-            writeFiltered<RowFilter::average>(row, up, rowBytes, pixelBytes, line + 1);
-            break;
-        case RowFilter::paeth:
-            writeFiltered<RowFilter::paeth>(row, up, rowBytes, pixelBytes, line + 1);
-            break;
-        }
+        writeLine(RowFilter(chosen), row, up, rowBytes, pixelBytes, out + size_t(k) * lineBytes);
     }
 }
 
@@ -1064,15 +855,13 @@ std::optional<Band> deflateRepeatedRows(const Scanlines &lines, uint32_t &adler)
         all.reserve(all.size() + row.size() * size_t(height - 2));
         for (int y = 2; y < height; ++y)
             all.insert(all.end(), row.begin(), row.end());
-        return CopyCoder::encode(all, out);
+        CopyCoder::encode(all, out);
     };
     Band band;
     std::vector<unsigned char> nearCopies;
-    const bool farCoded = coded(true, band.deflated);
-    const bool nearCoded = coded(false, nearCopies);
-    if (!farCoded && !nearCoded)
-        return std::nullopt;
-    if (nearCoded && (!farCoded || nearCopies.size() < band.deflated.size()))
+    coded(true, band.deflated);
+    coded(false, nearCopies);
+    if (nearCopies.size() < band.deflated.size())
         band.deflated.swap(nearCopies);
     adler = libdeflate_adler32(1, data.data(), lineBytes);
     for (int y = 1; y < height; ++y)
@@ -1256,25 +1045,7 @@ void filterRow(
         return;
     }
 #endif
-    const int chosen = chosenFilter(row, up, rowBytes, pixelBytes);
-    line[0] = static_cast<unsigned char>(chosen);
-    switch (RowFilter(chosen)) {
-    case RowFilter::none:
-        std::memcpy(line + 1, row, rowBytes);
-        break;
-    case RowFilter::sub:
-        writeFiltered<RowFilter::sub>(row, up, rowBytes, pixelBytes, line + 1);
-        break;
-    case RowFilter::up:
-        writeFiltered<RowFilter::up>(row, up, rowBytes, pixelBytes, line + 1);
-        break;
-    case RowFilter::average:
-        writeFiltered<RowFilter::average>(row, up, rowBytes, pixelBytes, line + 1);
-        break;
-    case RowFilter::paeth:
-        writeFiltered<RowFilter::paeth>(row, up, rowBytes, pixelBytes, line + 1);
-        break;
-    }
+    writeLine(RowFilter(chosenFilter(row, up, rowBytes, pixelBytes)), row, up, rowBytes, pixelBytes, line);
 }
 
 // What a thread keeps between small pictures: the coder's tables, and buffers up to a

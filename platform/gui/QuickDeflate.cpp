@@ -217,7 +217,7 @@ bool QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<
         p = tokenize(data, size, p);
         // The worst a block can come out: its header, and every symbol at its longest.
         out.resize(writer.at + 8 + 640 + m_tokens.size() * 6);
-        writeBlock(p >= size, writer);
+        writeBlock(m_tokens, p >= size, writer);
         // The stream only grows: past the limit, or past storing, it is given up at once.
         coding = writer.at - start <= std::min(limit, stored);
     } while (coding && p < size);
@@ -241,6 +241,15 @@ bool QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<
         from += n;
     } while (from < size);
     return true;
+}
+
+void QuickDeflate::encodeBlock(const std::vector<uint32_t> &tokens, std::vector<unsigned char> &out)
+{
+    const size_t start = out.size();
+    Bits writer { out, start };
+    out.resize(start + 8 + 640 + tokens.size() * 6);
+    writeBlock(tokens, true, writer);
+    writer.finish();
 }
 
 size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const
@@ -335,12 +344,12 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
     return p;
 }
 
-void QuickDeflate::writeBlock(bool last, Bits &bits) const
+void QuickDeflate::writeBlock(const std::vector<uint32_t> &tokens, bool last, Bits &bits)
 {
     const SymbolTables &tables = symbolTables();
     std::array<uint32_t, 286> literalCounts {};
     std::array<uint32_t, 30> distanceCounts {};
-    for (const uint32_t token : m_tokens) {
+    for (const uint32_t token : tokens) {
         if (token < 256) {
             ++literalCounts[token];
         } else {
@@ -419,7 +428,7 @@ void QuickDeflate::writeBlock(bool last, Bits &bits) const
         if (symbol >= 16)
             bits.put(uint32_t(runs[size_t(i)] >> 8), runExtra[symbol - 16]);
     }
-    for (const uint32_t token : m_tokens) {
+    for (const uint32_t token : tokens) {
         if (token < 256) {
             bits.put(literalCodes[token], literalLengths[token]);
             continue;

@@ -15,6 +15,9 @@ public:
     // Appends one complete raw deflate stream of `size` bytes to `out`; false, with `out`
     // as it was, as soon as the stream is longer than `limit` bytes.
     [[nodiscard]] bool compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit);
+    // One final block of dynamic codes for `tokens` (as m_tokens holds them), appended to
+    // `out`: a whole raw deflate stream ending on a byte.
+    static void encodeBlock(const std::vector<uint32_t> &tokens, std::vector<unsigned char> &out);
 
 private:
     struct Bits;
@@ -23,7 +26,7 @@ private:
     size_t tokenize(const unsigned char *data, size_t size, size_t p);
     [[nodiscard]] size_t longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const;
     void insert(const unsigned char *data, size_t p);
-    void writeBlock(bool last, Bits &bits) const;
+    static void writeBlock(const std::vector<uint32_t> &tokens, bool last, Bits &bits);
 
     // A literal below 256, else a copy's length << 16 | distance.
     std::vector<uint32_t> m_tokens;

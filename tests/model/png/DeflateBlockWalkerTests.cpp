@@ -1,4 +1,5 @@
 #include "platform/gui/DeflateBlockWalker.h"
+#include "tests/model/png/RawInflate.h"
 
 #include <array>
 #include <bit>
@@ -17,25 +18,6 @@ std::vector<unsigned char> deflated(const std::vector<unsigned char> &input, int
     std::vector<unsigned char> output(libdeflate_deflate_compress_bound(compressor, input.size()));
     output.resize(libdeflate_deflate_compress(compressor, input.data(), input.size(), output.data(), output.size()));
     libdeflate_free_compressor(compressor);
-    return output;
-}
-
-// What zlib inflates the raw stream to, or nothing when it is not exactly one whole stream.
-std::optional<std::vector<unsigned char>> inflated(const std::vector<unsigned char> &stream, size_t expectedSize)
-{
-    std::vector<unsigned char> output(expectedSize + 1);
-    z_stream z {};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = const_cast<unsigned char *>(stream.data());
-    z.avail_in = uInt(stream.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    const int result = inflate(&z, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && z.avail_in == 0;
-    output.resize(output.size() - z.avail_out);
-    inflateEnd(&z);
-    if (!whole)
-        return std::nullopt;
     return output;
 }
 
@@ -79,7 +61,7 @@ TEST(DeflateBlockWalker, JoinedStreamsInflateAsOne)
         joined.insert(joined.end(), next.begin(), next.end());
         std::vector<unsigned char> twice = input;
         twice.insert(twice.end(), input.begin(), input.end());
-        EXPECT_EQ(inflated(joined, twice.size()), twice);
+        EXPECT_EQ(rawInflated(joined, twice.size()), twice);
     }
     for (const int type : { 0, 1, 2 })
         EXPECT_GT(firstBlockTypes[size_t(type)], 0) << "no stream began with a block of type " << type;

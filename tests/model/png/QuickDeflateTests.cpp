@@ -1,4 +1,5 @@
 #include "platform/gui/QuickDeflate.h"
+#include "tests/model/png/RawInflate.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,25 +12,6 @@
 namespace {
 
 constexpr size_t noLimit = std::numeric_limits<size_t>::max();
-
-// What zlib inflates the raw stream to, or nothing when it is not exactly one whole stream.
-std::optional<std::vector<unsigned char>> inflatedQuickly(const std::vector<unsigned char> &stream, size_t expectedSize)
-{
-    std::vector<unsigned char> output(expectedSize + 1);
-    z_stream z {};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = const_cast<unsigned char *>(stream.data());
-    z.avail_in = uInt(stream.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    const int result = inflate(&z, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && z.avail_in == 0;
-    output.resize(output.size() - z.avail_out);
-    inflateEnd(&z);
-    if (!whole)
-        return std::nullopt;
-    return output;
-}
 
 std::vector<unsigned char> randomBytes(size_t size, unsigned seed)
 {
@@ -91,7 +73,7 @@ TEST(QuickDeflate, StreamsInflateToTheSameBytes)
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> stream;
         ASSERT_TRUE(coder.compress(c.input.data(), c.input.size(), stream, noLimit));
-        const auto back = inflatedQuickly(stream, c.input.size());
+        const auto back = rawInflated(stream, c.input.size());
         ASSERT_TRUE(back);
         EXPECT_TRUE(*back == c.input);
         // No larger than storing the bytes, the worst deflate needs.
