@@ -1,5 +1,6 @@
 // The stored bytes and reading errors of every record type, written down from the
 // hand-written coders before their fields moved into tables.
+#include "model/core/DynamicBackgroundRecipe.h"
 #include "model/core/FillMode.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXCameraProjection.h"
@@ -9,6 +10,8 @@
 #include "model/devices/VXCalloutBorderStyle.h"
 #include "model/devices/VXDeviceStyle.h"
 #include "model/devices/VXScreenRole.h"
+#include "model/fonts/FontCatalogData.h"
+#include "model/fonts/FontIndexV2.h"
 #include "model/package/GlimmetFilePayload.h"
 #include "model/templates/VXArtboardSnapshotBackground.h"
 #include "model/templates/VXTemplate.h"
@@ -582,6 +585,199 @@ TEST(StoredRecordBytes, ReadersFailWithTheirOwnTexts)
         { "variation.codeNumber", R"({"kind":"tone","code":1})", reads<VXVariation>(),
             R"~(code|1|Expected a string at key "code")~" },
         { "variation.notObject", R"([])", reads<VXVariation>(), R"~(kind|1|Expected an object holding key "kind")~" },
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << c.name << "|" << failureOf(c);
+    }
+}
+
+namespace {
+
+DynamicBackgroundRecipe fullRecipe()
+{
+    DynamicBackgroundRecipe r;
+    r.designID = QStringLiteral("aurora");
+    r.designVersion = -3;
+    r.colors = { { QStringLiteral("b#1"), { QStringLiteral("#FF0000"), 0.5 } },
+        { QStringLiteral("a#2"), { QStringLiteral("#00FF00"), 1 } } };
+    r.props = { { QStringLiteral("z.x"), 1.5 }, { QStringLiteral("k.y"), -0.0 }, { QStringLiteral("m"), 0.1 } };
+    r.seed = 18446744073709551615ull;
+    r.bakedAssetName = QStringLiteral("baked.heic");
+    r.bakedGiant = DynamicBackgroundRecipe::Size { 2048, 1024.5 };
+    return r;
+}
+
+FontIndexV2 fullFontIndex()
+{
+    FontIndexV2 index;
+    index.families = QStringList { QStringLiteral("Inter"), QStringLiteral("Zed") };
+    index.facesByFamily.insert(QStringLiteral("Inter"),
+        { { QStringLiteral("Inter"), QStringLiteral("Inter-Bold"), QStringLiteral("Bold"), 700, false },
+            { QStringLiteral("Inter"), QStringLiteral("Inter-Italic"), std::nullopt, 0.1, true } });
+    index.facesByFamily.insert(QStringLiteral("Zed"), {});
+    index.cacheVersion = 7;
+    index.bundleSignature = QStringLiteral("sig");
+    return index;
+}
+
+FontCatalogData fullFontCatalog()
+{
+    return FontCatalogData { { { QStringLiteral("Inter"), QStringLiteral("Inter Display") } },
+        { QStringLiteral("Inter"), QStringLiteral("Zed") }, true, 9 };
+}
+
+} // namespace
+
+TEST(StoredRecordBytes, KeyedAndFontRecordsWriteTheirBytes)
+{
+    const BytesCase cases[] = {
+        { "recipe.full.plain", [] { return plain(fullRecipe()); },
+            R"~({"bakedAssetName":"baked.heic","bakedGiant":[2048.0,1024.5],"colors":{"a#2":{"hex":"#00FF00","opacity":1.0},"b#1":{"hex":"#FF0000","opacity":0.5}},"designID":"aurora","designVersion":-3,"props":{"k.y":-0.0,"m":0.1,"z.x":1.5},"seed":18446744073709551615})~" },
+        { "recipe.default.plain", [] { return plain(DynamicBackgroundRecipe {}); },
+            R"~({"colors":{},"designID":"","designVersion":1,"props":{},"seed":42})~" },
+        { "face.full.plain",
+            [] {
+                return plain(
+                    FontFaceInfo { QStringLiteral("F"), QStringLiteral("F-R"), QStringLiteral("R"), 400.5, true });
+            },
+            R"~({"family":"F","isItalic":true,"postScriptName":"F-R","styleName":"R","weight":400.5})~" },
+        { "face.default.plain", [] { return plain(FontFaceInfo {}); },
+            R"~({"family":"","isItalic":false,"postScriptName":"","weight":0.0})~" },
+        { "fontIndex.full", [] { return fullFontIndex().encoded().toStdString(); },
+            R"~({"bundleSignature":"sig","cacheVersion":7,"facesByFamily":{"Inter":[{"family":"Inter","isItalic":false,"postScriptName":"Inter-Bold","styleName":"Bold","weight":700.0},{"family":"Inter","isItalic":true,"postScriptName":"Inter-Italic","weight":0.1}],"Zed":[]},"families":["Inter","Zed"]})~" },
+        { "fontIndex.default", [] { return FontIndexV2 {}.encoded().toStdString(); },
+            R"~({"cacheVersion":2,"facesByFamily":{},"families":[]})~" },
+        { "fontCatalog.full", [] { return fullFontCatalog().encoded().toStdString(); },
+            R"~({"allFontFamilies":["Inter","Zed"],"cacheVersion":9,"commonFonts":[{"displayName":"Inter Display","familyName":"Inter"}],"isFullyLoaded":true})~" },
+        { "fontCatalog.initial", [] { return FontCatalogData::initial().encoded().toStdString(); },
+            R"~({"allFontFamilies":[],"cacheVersion":5,"commonFonts":[{"displayName":"System Default","familyName":"System Default"}],"isFullyLoaded":false})~" },
+        { "fontCatalog.default", [] { return FontCatalogData {}.encoded().toStdString(); },
+            R"~({"allFontFamilies":[],"cacheVersion":5,"commonFonts":[],"isFullyLoaded":false})~" },
+        { "variation.plain",
+            [] {
+                return plain(VXVariation { VXVariationKind::tone, QStringLiteral("warm") });
+            },
+            R"~({"code":"warm","kind":"tone"})~" },
+    };
+    for (const BytesCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.encode(), c.expected) << "GOLDEN|" << c.name << "|" << c.encode();
+    }
+    EXPECT_EQ(json::parse(plain(fullRecipe())).get<DynamicBackgroundRecipe>(), fullRecipe());
+    EXPECT_EQ(FontIndexV2::decoded(fullFontIndex().encoded()), fullFontIndex());
+    EXPECT_EQ(FontCatalogData::decoded(fullFontCatalog().encoded()), fullFontCatalog());
+}
+
+TEST(StoredRecordBytes, KeyedAndFontReadersFailWithTheirOwnTexts)
+{
+    const ErrorCase cases[] = {
+        { "recipe.notObject", "[]", reads<DynamicBackgroundRecipe>(),
+            R"~(designID|1|Expected an object holding key "designID")~" },
+        { "recipe.empty", "{}", reads<DynamicBackgroundRecipe>(), R"~(designID|0|No value for key "designID")~" },
+        { "recipe.designNumber", R"({"designID":1})", reads<DynamicBackgroundRecipe>(),
+            R"~(designID|1|Expected a string at key "designID")~" },
+        { "recipe.versionFraction", R"({"designID":"d","designVersion":1.5})", reads<DynamicBackgroundRecipe>(),
+            R"~(designVersion|1|Expected an integer at key "designVersion")~" },
+        { "recipe.versionHuge", R"({"designID":"d","designVersion":9223372036854775808})",
+            reads<DynamicBackgroundRecipe>(),
+            R"~(designVersion|1|Expected a signed 64-bit integer at key "designVersion")~" },
+        { "recipe.noColors", R"({"designID":"d","designVersion":1})", reads<DynamicBackgroundRecipe>(),
+            R"~(colors|0|No value for key "colors")~" },
+        { "recipe.colorsArray", R"({"designID":"d","designVersion":1,"colors":[]})", reads<DynamicBackgroundRecipe>(),
+            R"~(colors|1|Expected an object at key "colors")~" },
+        { "recipe.colorNumber", R"({"designID":"d","designVersion":1,"colors":{"a":1}})",
+            reads<DynamicBackgroundRecipe>(), R"~(hex|1|Expected an object holding key "hex")~" },
+        { "recipe.colorNoOpacity", R"({"designID":"d","designVersion":1,"colors":{"a":{"hex":"#"}}})",
+            reads<DynamicBackgroundRecipe>(), R"~(opacity|0|No value for key "opacity")~" },
+        { "recipe.colorOpacityString", R"({"designID":"d","designVersion":1,"colors":{"a":{"hex":"#","opacity":"1"}}})",
+            reads<DynamicBackgroundRecipe>(), R"~(opacity|1|Expected a number at key "opacity")~" },
+        { "recipe.noProps", R"({"designID":"d","designVersion":1,"colors":{}})", reads<DynamicBackgroundRecipe>(),
+            R"~(props|0|No value for key "props")~" },
+        { "recipe.propsArray", R"({"designID":"d","designVersion":1,"colors":{},"props":[]})",
+            reads<DynamicBackgroundRecipe>(), R"~(props|1|Expected an object at key "props")~" },
+        { "recipe.propString", R"({"designID":"d","designVersion":1,"colors":{},"props":{"s.k":"1"}})",
+            reads<DynamicBackgroundRecipe>(), R"~(s.k|1|Expected a number at key "s.k")~" },
+        { "recipe.noSeed", R"({"designID":"d","designVersion":1,"colors":{},"props":{}})",
+            reads<DynamicBackgroundRecipe>(), R"~(seed|0|No value for key "seed")~" },
+        { "recipe.seedNegative", R"({"designID":"d","designVersion":1,"colors":{},"props":{},"seed":-1})",
+            reads<DynamicBackgroundRecipe>(), R"~(seed|1|Expected an unsigned integer at key "seed")~" },
+        { "recipe.seedFraction", R"({"designID":"d","designVersion":1,"colors":{},"props":{},"seed":1.5})",
+            reads<DynamicBackgroundRecipe>(), R"~(seed|1|Expected an unsigned integer at key "seed")~" },
+        { "recipe.assetNumber",
+            R"({"designID":"d","designVersion":1,"colors":{},"props":{},"seed":1,"bakedAssetName":1})",
+            reads<DynamicBackgroundRecipe>(), R"~(bakedAssetName|1|Expected a string at key "bakedAssetName")~" },
+        { "recipe.nullsRead",
+            R"({"designID":"d","designVersion":1,"colors":{},"props":{},"seed":1,"bakedAssetName":null,"bakedGiant":null})",
+            reads<DynamicBackgroundRecipe>(), R"~(read)~" },
+        { "recipe.giantShort", R"({"designID":"d","designVersion":1,"colors":{},"props":{},"seed":1,"bakedGiant":[1]})",
+            reads<DynamicBackgroundRecipe>(), R"~(bakedGiant|1|Expected [width, height] at key "bakedGiant")~" },
+        { "recipe.giantString",
+            R"({"designID":"d","designVersion":1,"colors":{},"props":{},"seed":1,"bakedGiant":["1",2]})",
+            reads<DynamicBackgroundRecipe>(), R"~(bakedGiant|1|Expected [width, height] at key "bakedGiant")~" },
+        { "recipe.giantObject", R"({"designID":"d","designVersion":1,"colors":{},"props":{},"seed":1,"bakedGiant":{}})",
+            reads<DynamicBackgroundRecipe>(), R"~(bakedGiant|1|Expected [width, height] at key "bakedGiant")~" },
+        { "face.notObject", "[]", reads<FontFaceInfo>(),
+            R"~(other|[json.exception.type_error.302] a face is not an object)~" },
+        { "face.empty", "{}", reads<FontFaceInfo>(),
+            R"~(other|[json.exception.out_of_range.403] key 'family' not found)~" },
+        { "face.familyNumber", R"({"family":1})", reads<FontFaceInfo>(),
+            R"~(other|[json.exception.type_error.302] unexpected type for family)~" },
+        { "face.noPostScript", R"({"family":"f"})", reads<FontFaceInfo>(),
+            R"~(other|[json.exception.out_of_range.403] key 'postScriptName' not found)~" },
+        { "face.styleNumber", R"({"family":"f","postScriptName":"p","styleName":1})", reads<FontFaceInfo>(),
+            R"~(other|[json.exception.type_error.302] unexpected type for styleName)~" },
+        { "face.noWeight", R"({"family":"f","postScriptName":"p","styleName":null})", reads<FontFaceInfo>(),
+            R"~(other|[json.exception.out_of_range.403] key 'weight' not found)~" },
+        { "face.weightString", R"({"family":"f","postScriptName":"p","weight":"1"})", reads<FontFaceInfo>(),
+            R"~(other|[json.exception.type_error.302] unexpected type for weight)~" },
+        { "face.italicNumber", R"({"family":"f","postScriptName":"p","weight":1,"isItalic":1})", reads<FontFaceInfo>(),
+            R"~(other|[json.exception.type_error.302] unexpected type for isItalic)~" },
+        { "face.nullStyleReads", R"({"family":"f","postScriptName":"p","styleName":null,"weight":1,"isItalic":false})",
+            reads<FontFaceInfo>(), R"~(read)~" },
+        { "index.notObject", "3", reads<FontIndexV2>(),
+            R"~(other|[json.exception.type_error.302] the index is not an object)~" },
+        { "index.empty", "{}", reads<FontIndexV2>(),
+            R"~(other|[json.exception.out_of_range.403] key 'families' not found)~" },
+        { "index.familiesObject", R"({"families":{}})", reads<FontIndexV2>(),
+            R"~(other|[json.exception.type_error.302] unexpected type for families)~" },
+        { "index.familyNumber", R"({"families":["a",1]})", reads<FontIndexV2>(),
+            R"~(other|[json.exception.type_error.302] a family is not a string)~" },
+        { "index.noFaces", R"({"families":[]})", reads<FontIndexV2>(),
+            R"~(other|[json.exception.out_of_range.403] key 'facesByFamily' not found)~" },
+        { "index.facesArray", R"({"families":[],"facesByFamily":[]})", reads<FontIndexV2>(),
+            R"~(other|[json.exception.type_error.302] unexpected type for facesByFamily)~" },
+        { "index.faceListObject", R"({"families":[],"facesByFamily":{"a":{}}})", reads<FontIndexV2>(),
+            R"~(other|[json.exception.type_error.302] a face list is not an array)~" },
+        { "index.faceBad", R"({"families":[],"facesByFamily":{"a":[{"family":"f"}]}})", reads<FontIndexV2>(),
+            R"~(other|[json.exception.out_of_range.403] key 'postScriptName' not found)~" },
+        { "index.noVersion", R"({"families":[],"facesByFamily":{}})", reads<FontIndexV2>(),
+            R"~(other|[json.exception.out_of_range.403] key 'cacheVersion' not found)~" },
+        { "index.versionFraction", R"({"families":[],"facesByFamily":{},"cacheVersion":2.0})", reads<FontIndexV2>(),
+            R"~(other|[json.exception.type_error.302] unexpected type for cacheVersion)~" },
+        { "index.signatureNumber", R"({"families":[],"facesByFamily":{},"cacheVersion":2,"bundleSignature":1})",
+            reads<FontIndexV2>(), R"~(other|[json.exception.type_error.302] unexpected type for bundleSignature)~" },
+        { "catalog.notObject", "null", reads<FontCatalogData>(),
+            R"~(other|[json.exception.type_error.302] the catalog is not an object)~" },
+        { "catalog.empty", "{}", reads<FontCatalogData>(),
+            R"~(other|[json.exception.out_of_range.403] key 'commonFonts' not found)~" },
+        { "catalog.commonObject", R"({"commonFonts":{}})", reads<FontCatalogData>(),
+            R"~(other|[json.exception.type_error.302] unexpected type for commonFonts)~" },
+        { "catalog.entryNumber", R"({"commonFonts":[1]})", reads<FontCatalogData>(),
+            R"~(other|[json.exception.type_error.302] a font entry is not an object)~" },
+        { "catalog.entryNoDisplay", R"({"commonFonts":[{"familyName":"f"}]})", reads<FontCatalogData>(),
+            R"~(other|[json.exception.out_of_range.403] key 'displayName' not found)~" },
+        { "catalog.noAll", R"({"commonFonts":[]})", reads<FontCatalogData>(),
+            R"~(other|[json.exception.out_of_range.403] key 'allFontFamilies' not found)~" },
+        { "catalog.allNumber", R"({"commonFonts":[],"allFontFamilies":[2]})", reads<FontCatalogData>(),
+            R"~(other|[json.exception.type_error.302] a family is not a string)~" },
+        { "catalog.loadedNumber", R"({"commonFonts":[],"allFontFamilies":[],"isFullyLoaded":1})",
+            reads<FontCatalogData>(), R"~(other|[json.exception.type_error.302] unexpected type for isFullyLoaded)~" },
+        { "catalog.versionString", R"({"commonFonts":[],"allFontFamilies":[],"isFullyLoaded":true,"cacheVersion":"5"})",
+            reads<FontCatalogData>(), R"~(other|[json.exception.type_error.302] unexpected type for cacheVersion)~" },
+        { "catalog.versionUnsigned",
+            R"({"commonFonts":[],"allFontFamilies":[],"isFullyLoaded":true,"cacheVersion":18446744073709551615})",
+            reads<FontCatalogData>(), R"~(read)~" },
     };
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.name);
