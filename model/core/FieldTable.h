@@ -244,7 +244,10 @@ template <typename T> struct FamilyOf {
     using type = SnapshotReading;
 };
 template <typename T>
-requires requires { typename StoredFields<T>::Family; }
+requires requires
+{
+    typename StoredFields<T>::Family;
+}
 struct FamilyOf<T> {
     using type = typename StoredFields<T>::Family;
 };
@@ -270,7 +273,8 @@ template <typename V> struct Unwrapped<std::optional<V>> {
 };
 
 // A field without a codec of its own takes the one its record's reading family gives.
-template <typename V> struct FamilyCodec { };
+template <typename V> struct FamilyCodec {
+};
 
 template <typename Family, typename C> struct ResolvedCodec {
     using type = C;
