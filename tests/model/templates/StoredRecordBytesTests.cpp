@@ -13,6 +13,7 @@
 #include "model/fonts/FontCatalogData.h"
 #include "model/fonts/FontIndexV2.h"
 #include "model/package/GlimmetFilePayload.h"
+#include "model/templates/VXArtboardPreset.h"
 #include "model/templates/VXArtboardSnapshotBackground.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
@@ -783,4 +784,137 @@ TEST(StoredRecordBytes, KeyedAndFontReadersFailWithTheirOwnTexts)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << c.name << "|" << failureOf(c);
     }
+}
+
+TEST(StoredRecordBytes, ArtboardPresetsReadWithTheirOwnTexts)
+{
+    const json full = json::parse(R"~({"id":"p","label":"P","models":[{"assetName":"a","rotationEulerDeg":[1,2.5],
+        "scale":1.5,"positionOffset":[],"deviceStyle":"clay","clayColorHex":"#1","hingeAngleDeg":90,
+        "showsDisplayCutout":false,"realisticFinish":"gold"},{"assetName":"b","realisticFinish":3,"scale":null}],
+        "backgroundStyle":{"type":"image","hex":"#2","ref":{"source":"bundle","name":"bg"},"fill":"fit"},
+        "overlayText":"Hi","textColorHex":"#3","textPreset":{"fontFamily":"Inter","weight":"bold","size":40,
+        "colorHex":"#4","alignment":"left","paddingTop":1,"paddingSides":2,"sidePaddingMode":"uniform",
+        "paddingLeft":3,"paddingRight":4.5,"stroke":{"colorHex":"#5","width":2},"strokes":[{}],
+        "shadows":[{"colorHex":"#6","radius":1,"x":2,"y":3}]},"applicableSizePresets":["iphone"],"weight":7,
+        "spanDevicesEnabled":true,"unknown":[1]})~");
+    VXArtboardPreset read = full.get<VXArtboardPreset>();
+    ASSERT_TRUE(read.models);
+    ASSERT_EQ(read.models->size(), 2u);
+    EXPECT_FALSE(read.models->at(0).id.isNull());
+    EXPECT_NE(read.models->at(0).id, read.models->at(1).id);
+    VXArtboardPreset expected;
+    expected.id = QStringLiteral("p");
+    expected.label = QStringLiteral("P");
+    VXModelPreset first;
+    first.id = read.models->at(0).id;
+    first.assetName = QStringLiteral("a");
+    first.rotationEulerDeg = std::vector<float> { 1, 2.5f };
+    first.scale = 1.5f;
+    first.positionOffset = std::vector<float> {};
+    first.deviceStyle = VXDeviceStyle::clay;
+    first.clayColorHex = QStringLiteral("#1");
+    first.hingeAngleDeg = 90;
+    first.showsDisplayCutout = false;
+    first.realisticFinish = QStringLiteral("gold");
+    VXModelPreset second;
+    second.id = read.models->at(1).id;
+    second.assetName = QStringLiteral("b");
+    expected.models = std::vector<VXModelPreset> { first, second };
+    expected.backgroundStyle = VXBackgroundStylePreset { VXBackgroundStylePresetType::image, QStringLiteral("#2"),
+        BackgroundImageRefPreset { QStringLiteral("bundle"), QStringLiteral("bg") }, QStringLiteral("fit") };
+    expected.overlayText = QStringLiteral("Hi");
+    expected.textColorHex = QStringLiteral("#3");
+    VXTextPreset text;
+    text.fontFamily = QStringLiteral("Inter");
+    text.weight = QStringLiteral("bold");
+    text.size = 40;
+    text.colorHex = QStringLiteral("#4");
+    text.alignment = QStringLiteral("left");
+    text.paddingTop = 1;
+    text.paddingSides = 2;
+    text.sidePaddingMode = QStringLiteral("uniform");
+    text.paddingLeft = 3;
+    text.paddingRight = 4.5;
+    text.stroke = VXTextStrokePreset { QStringLiteral("#5"), 2 };
+    text.strokes = std::vector<VXTextStrokePreset> { {} };
+    text.shadows = std::vector<VXTextShadowPreset> { { QStringLiteral("#6"), 1, 2, 3 } };
+    expected.textPreset = text;
+    expected.applicableSizePresets = QStringList { QStringLiteral("iphone") };
+    expected.weight = 7;
+    expected.spanDevicesEnabled = true;
+    EXPECT_EQ(read, expected);
+    // Reading into a used preset leaves nothing of it behind.
+    VXArtboardPreset reused = expected;
+    from_json(json::parse(R"({"id":"q","label":"Q"})"), reused);
+    VXArtboardPreset bare;
+    bare.id = QStringLiteral("q");
+    bare.label = QStringLiteral("Q");
+    EXPECT_EQ(reused, bare);
+
+    const ErrorCase cases[] = {
+        { "preset.notObject", "[]", reads<VXArtboardPreset>(),
+            R"~(|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "preset.empty", "{}", reads<VXArtboardPreset>(), R"~(id|0|No value associated with key "id".)~" },
+        { "preset.nullLabel", R"({"id":"p","label":null})", reads<VXArtboardPreset>(),
+            R"~(label|1|Expected a value for key "label" but found null instead.)~" },
+        { "preset.modelsObject", R"({"id":"p","label":"l","models":{}})", reads<VXArtboardPreset>(),
+            R"~(models|1|Expected to decode Array but found object instead.)~" },
+        { "preset.modelNotObject", R"({"id":"p","label":"l","models":[1]})", reads<VXArtboardPreset>(),
+            R"~(models|1|Expected to decode Dictionary<String, Any> but found number instead.)~" },
+        { "preset.modelNoAsset", R"({"id":"p","label":"l","models":[{}]})", reads<VXArtboardPreset>(),
+            R"~(assetName|0|No value associated with key "assetName".)~" },
+        { "preset.modelScaleString", R"({"id":"p","label":"l","models":[{"assetName":"a","scale":"1"}]})",
+            reads<VXArtboardPreset>(), R"~(scale|1|Expected to decode Float but found string instead.)~" },
+        { "preset.modelScaleHuge", R"({"id":"p","label":"l","models":[{"assetName":"a","hingeAngleDeg":1e300}]})",
+            reads<VXArtboardPreset>(), R"~(hingeAngleDeg|2|Parsed JSON number <1e+300> does not fit in Float.)~" },
+        { "preset.modelOffsetElement", R"({"id":"p","label":"l","models":[{"assetName":"a","positionOffset":[true]}]})",
+            reads<VXArtboardPreset>(), R"~(positionOffset|1|Expected to decode Float but found boolean instead.)~" },
+        { "preset.modelBadStyle", R"({"id":"p","label":"l","models":[{"assetName":"a","deviceStyle":"gold"}]})",
+            reads<VXArtboardPreset>(),
+            R"~(deviceStyle|2|Cannot initialize VXDeviceStyle from invalid String value gold)~" },
+        { "preset.modelStyleNumber", R"({"id":"p","label":"l","models":[{"assetName":"a","deviceStyle":1}]})",
+            reads<VXArtboardPreset>(), R"~(deviceStyle|1|Expected to decode String but found number instead.)~" },
+        { "preset.modelCutoutNumber", R"({"id":"p","label":"l","models":[{"assetName":"a","showsDisplayCutout":1}]})",
+            reads<VXArtboardPreset>(), R"~(showsDisplayCutout|1|Expected to decode Bool but found number instead.)~" },
+        { "preset.backgroundArray", R"({"id":"p","label":"l","backgroundStyle":[]})", reads<VXArtboardPreset>(),
+            R"~(backgroundStyle|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "preset.backgroundNoType", R"({"id":"p","label":"l","backgroundStyle":{}})", reads<VXArtboardPreset>(),
+            R"~(type|0|No value associated with key "type".)~" },
+        { "preset.backgroundBadType", R"({"id":"p","label":"l","backgroundStyle":{"type":"video"}})",
+            reads<VXArtboardPreset>(),
+            R"~(type|2|Cannot initialize VXBackgroundStylePresetType from invalid String value video)~" },
+        { "preset.backgroundRefNoName",
+            R"({"id":"p","label":"l","backgroundStyle":{"type":"color","ref":{"source":"s"}}})",
+            reads<VXArtboardPreset>(), R"~(name|0|No value associated with key "name".)~" },
+        { "preset.backgroundRefString", R"({"id":"p","label":"l","backgroundStyle":{"type":"color","ref":"x"}})",
+            reads<VXArtboardPreset>(),
+            R"~(ref|1|Expected to decode Dictionary<String, Any> but found string instead.)~" },
+        { "preset.overlayNumber", R"({"id":"p","label":"l","overlayText":1})", reads<VXArtboardPreset>(),
+            R"~(overlayText|1|Expected to decode String but found number instead.)~" },
+        { "preset.textArray", R"({"id":"p","label":"l","textPreset":[]})", reads<VXArtboardPreset>(),
+            R"~(textPreset|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "preset.textSizeString", R"({"id":"p","label":"l","textPreset":{"size":"1"}})", reads<VXArtboardPreset>(),
+            R"~(size|1|Expected to decode Double but found string instead.)~" },
+        { "preset.textStrokeArray", R"({"id":"p","label":"l","textPreset":{"stroke":[]}})", reads<VXArtboardPreset>(),
+            R"~(strokes|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "preset.textStrokeWidthString", R"({"id":"p","label":"l","textPreset":{"stroke":{"width":"2"}}})",
+            reads<VXArtboardPreset>(), R"~(width|1|Expected to decode Double but found string instead.)~" },
+        { "preset.textShadowsObject", R"({"id":"p","label":"l","textPreset":{"shadows":{}}})",
+            reads<VXArtboardPreset>(), R"~(shadows|1|Expected to decode Array but found object instead.)~" },
+        { "preset.sizesNumber", R"({"id":"p","label":"l","applicableSizePresets":[1]})", reads<VXArtboardPreset>(),
+            R"~(applicableSizePresets|1|Expected to decode String but found number instead.)~" },
+        { "preset.weightFraction", R"({"id":"p","label":"l","weight":1.5})", reads<VXArtboardPreset>(),
+            R"~(weight|1|Expected to decode Int but found number instead.)~" },
+        { "preset.spanString", R"({"id":"p","label":"l","spanDevicesEnabled":"yes"})", reads<VXArtboardPreset>(),
+            R"~(spanDevicesEnabled|1|Expected to decode Bool but found string instead.)~" },
+        { "preset.nullsRead",
+            R"({"id":"p","label":"l","models":null,"backgroundStyle":null,"textPreset":null,"weight":null})",
+            reads<VXArtboardPreset>(), R"~(read)~" },
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << c.name << "|" << failureOf(c);
+    }
+    EXPECT_EQ(VXArtboardPreset::fromData(QByteArray(R"([{"id":"a","label":"A"},{"id":"b"}])")).size(), 0u);
+    EXPECT_EQ(VXArtboardPreset::fromData(QByteArray(R"([{"id":"a","label":"A"},{"id":"b","label":"B"}])")).size(), 2u);
 }
