@@ -380,3 +380,5 @@ template <StoredRecord T> void from_json(const nlohmann::json &json, T &value)
     template void to_json<nlohmann::json, T>(nlohmann::json &, const T &);                                             \
     template void to_json<nlohmann::ordered_json, T>(nlohmann::ordered_json &, const T &);                             \
     template void from_json<T>(const nlohmann::json &, T &);
+
+#define GLIMMET_READ_RECORD_CODER(T) template void from_json<T>(const nlohmann::json &, T &);
