@@ -15,6 +15,7 @@
 #include "model/package/GlimmetFilePayload.h"
 #include "model/templates/VXArtboardPreset.h"
 #include "model/templates/VXArtboardSnapshotBackground.h"
+#include "model/templates/VXCalloutSnapshot.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "model/templates/VXTextBlockSnapshot.h"
@@ -917,4 +918,90 @@ TEST(StoredRecordBytes, ArtboardPresetsReadWithTheirOwnTexts)
     }
     EXPECT_EQ(VXArtboardPreset::fromData(QByteArray(R"([{"id":"a","label":"A"},{"id":"b"}])")).size(), 0u);
     EXPECT_EQ(VXArtboardPreset::fromData(QByteArray(R"([{"id":"a","label":"A"},{"id":"b","label":"B"}])")).size(), 2u);
+}
+
+TEST(StoredRecordBytes, MetadataEntriesKeepTheirBytesAndTexts)
+{
+    EXPECT_EQ(ordered(AppStoreMetadataEntry {}), R"~({"description":"","promotionalText":"","whatsNew":""})~");
+    EXPECT_EQ(plain(AppStoreMetadataEntry { QStringLiteral("d\n"), QStringLiteral("p"), QStringLiteral("ü") }),
+        R"~({"description":"d\n","promotionalText":"p","whatsNew":"ü"})~");
+    const ErrorCase cases[] = {
+        { "metadata.notObject", "3", reads<AppStoreMetadataEntry>(),
+            R"~(metadata|1|Expected to decode Dictionary<String, Any> but found number instead.)~" },
+        { "metadata.empty", "{}", reads<AppStoreMetadataEntry>(),
+            R"~(description|0|No value associated with key "description".)~" },
+        { "metadata.promoNull", R"({"description":"d","promotionalText":null})", reads<AppStoreMetadataEntry>(),
+            R"~(promotionalText|1|Expected a value for key "promotionalText" but found null instead.)~" },
+        { "metadata.whatsNewNumber", R"({"description":"d","promotionalText":"p","whatsNew":1})",
+            reads<AppStoreMetadataEntry>(), R"~(whatsNew|1|Expected to decode String but found number instead.)~" },
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << c.name << "|" << failureOf(c);
+    }
+}
+
+TEST(StoredRecordBytes, CalloutsKeepTheirBytesAndTexts)
+{
+    VXCalloutSnapshot full;
+    full.id = firstID;
+    full.screenRole = VXScreenRole::cover;
+    full.sourceRect = { 0.1, -2, 300.25, 1e20 };
+    full.imageFilename = QStringLiteral("c.png");
+    full.magnification = 0.18917927f;
+    full.cornerRadius = 12;
+    full.borderStyle = VXCalloutBorderStyle::none;
+    full.borderColorHex = QStringLiteral("#FFFFFFFF");
+    full.borderWidth = 2.5f;
+    full.positionOffset = { 1.5f, -0.0f };
+    full.scale = 1.1f;
+    EXPECT_EQ(ordered(full),
+        R"~({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","screenRole":"cover","sourceRect":[0.1,-2,300.25,1e+20],"imageFilename":"c.png","magnification":0.18917927,"cornerRadius":12,"borderStyle":"none","borderColorHex":"#FFFFFFFF","borderWidth":2.5,"positionOffset":[1.5,0],"scale":1.1})~");
+    EXPECT_EQ(plain(full),
+        R"~({"borderColorHex":"#FFFFFFFF","borderStyle":"none","borderWidth":2.5,"cornerRadius":12,"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","imageFilename":"c.png","magnification":0.18917927,"positionOffset":[1.5,0],"scale":1.1,"screenRole":"cover","sourceRect":[0.1,-2,300.25,1e+20]})~");
+    EXPECT_EQ(ordered(VXCalloutSnapshot {}),
+        R"~({"id":"00000000-0000-0000-0000-000000000000","sourceRect":[],"magnification":0,"cornerRadius":0,"borderStyle":"glow","borderColorHex":"","borderWidth":0,"positionOffset":[],"scale":1})~");
+    EXPECT_EQ(json::parse(ordered(full)).get<VXCalloutSnapshot>(), full);
+    const std::string head = R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01")";
+    const std::string rest
+        = R"(,"magnification":1,"cornerRadius":1,"borderStyle":"glow","borderColorHex":"#","borderWidth":1,"positionOffset":[],"scale":1})";
+    const std::string inputs[] = {
+        "[]",
+        "{}",
+        head + "}",
+        head + R"(,"screenRole":"tertiary","sourceRect":[])" + rest,
+        head + R"(,"screenRole":1,"sourceRect":[])" + rest,
+        head + R"(,"sourceRect":{})" + rest,
+        head + R"(,"sourceRect":[1,"2"])" + rest,
+        head + R"(,"sourceRect":null)" + rest,
+        head + R"(,"sourceRect":[],"imageFilename":2)" + rest,
+        head + R"(,"sourceRect":[],"magnification":1e39})",
+        head + R"(,"sourceRect":[],"magnification":1,"cornerRadius":1,"borderStyle":"thick"})",
+        head
+            + R"(,"sourceRect":[],"magnification":1,"cornerRadius":1,"borderStyle":"glow","borderColorHex":"#","borderWidth":1,"positionOffset":{}})",
+        head
+            + R"(,"sourceRect":[],"magnification":1,"cornerRadius":1,"borderStyle":"glow","borderColorHex":"#","borderWidth":1,"positionOffset":[]})",
+        head + R"(,"screenRole":null,"sourceRect":[],"imageFilename":null)" + rest,
+    };
+    const std::string expected[] = {
+        R"~(callouts|1|Expected to decode Dictionary<String, Any> but found array instead.)~",
+        R"~(id|0|No value associated with key "id".)~",
+        R"~(sourceRect|0|No value associated with key "sourceRect".)~",
+        R"~(screenRole|2|Cannot initialize VXScreenRole from invalid String value tertiary)~",
+        R"~(screenRole|1|Expected to decode String but found number instead.)~",
+        R"~(sourceRect|1|Expected to decode Array.)~",
+        R"~(sourceRect|1|Expected to decode Double but found string instead.)~",
+        R"~(sourceRect|1|Expected a value for key "sourceRect" but found null instead.)~",
+        R"~(imageFilename|1|Expected to decode String but found number instead.)~",
+        R"~(magnification|2|Parsed JSON number <1e+39> does not fit in Float.)~",
+        R"~(borderStyle|2|Cannot initialize VXCalloutBorderStyle from invalid String value thick)~",
+        R"~(positionOffset|1|Expected to decode Array<Float> but found object instead.)~",
+        R"~(scale|0|No value associated with key "scale".)~",
+        R"~(read)~",
+    };
+    static_assert(std::size(inputs) == std::size(expected));
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        const ErrorCase c { "callout", inputs[i].c_str(), reads<VXCalloutSnapshot>(), expected[i] };
+        EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << i << "|" << failureOf(c);
+    }
 }
