@@ -16,6 +16,7 @@
 #include "model/templates/VXArtboardPreset.h"
 #include "model/templates/VXArtboardSnapshotBackground.h"
 #include "model/templates/VXCalloutSnapshot.h"
+#include "model/templates/VXImageBlockSnapshot.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "model/templates/VXTextBlockSnapshot.h"
@@ -1003,5 +1004,103 @@ TEST(StoredRecordBytes, CalloutsKeepTheirBytesAndTexts)
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
         const ErrorCase c { "callout", inputs[i].c_str(), reads<VXCalloutSnapshot>(), expected[i] };
         EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << i << "|" << failureOf(c);
+    }
+}
+
+TEST(StoredRecordBytes, ImageBlocksAndShapesKeepTheirBytesAndTexts)
+{
+    VXImageBlockSnapshot full;
+    full.id = secondID;
+    full.role = QStringLiteral("logo");
+    full.index = -4;
+    full.ref = ImageRefSnapshot { QStringLiteral("document"), QStringLiteral("a.png"), std::nullopt };
+    full.xPct = 0.1;
+    full.yPct = -20;
+    full.scalePct = 1e21;
+    full.opacity = 99.5;
+    full.rotationDeg = 0;
+    VXShapeRecipeSnapshot shape;
+    shape.version = 2;
+    shape.kind = QStringLiteral("roundedRect");
+    shape.aspect = 1.5;
+    shape.fill = VXShapeColor { 0.1, 0, 1, 0.5 };
+    shape.strokeColor = VXShapeColor {};
+    shape.strokeWidthPx = 3;
+    shape.cornerRadiusPx = 12.25;
+    shape.bakedAssetName = QStringLiteral("s.png");
+    shape.bakedKey = QStringLiteral("k");
+    full.shape = shape;
+    EXPECT_EQ(ordered(full),
+        R"~({"id":"0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D","role":"logo","index":-4,"ref":{"type":"document","name":"a.png"},"xPct":0.1,"yPct":-20,"scalePct":1e+21,"opacity":99.5,"rotationDeg":0,"shape":{"version":2,"kind":"roundedRect","aspect":1.5,"fill":{"r":0.1,"g":0,"b":1,"a":0.5},"strokeColor":{"r":0,"g":0,"b":0,"a":1},"strokeWidthPx":3,"cornerRadiusPx":12.25,"bakedAssetName":"s.png","bakedKey":"k"}})~");
+    EXPECT_EQ(plain(full),
+        R"~({"id":"0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D","index":-4,"opacity":99.5,"ref":{"name":"a.png","type":"document"},"role":"logo","rotationDeg":0,"scalePct":1e+21,"shape":{"aspect":1.5,"bakedAssetName":"s.png","bakedKey":"k","cornerRadiusPx":12.25,"fill":{"a":0.5,"b":1,"g":0,"r":0.1},"kind":"roundedRect","strokeColor":{"a":1,"b":0,"g":0,"r":0},"strokeWidthPx":3,"version":2},"xPct":0.1,"yPct":-20})~");
+    EXPECT_EQ(ordered(VXImageBlockSnapshot {}),
+        R"~({"id":"00000000-0000-0000-0000-000000000000","role":"","index":0,"ref":{"type":""},"xPct":50,"yPct":50,"scalePct":30,"opacity":100})~");
+    EXPECT_EQ(ordered(VXShapeRecipeSnapshot {}), R"~({})~");
+    EXPECT_EQ(ordered(VXShapeColor { -0.0, 2, 1e-7, 1 }), R"~({"r":0,"g":2,"b":1e-07,"a":1})~");
+    EXPECT_EQ(json::parse(ordered(full)).get<VXImageBlockSnapshot>(), full);
+
+    const std::string block
+        = R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"ref":{"type":"bundle"},"xPct":1,"yPct":2,"scalePct":3,"opacity":4)";
+    const std::string rotationString = block + R"(,"rotationDeg":"1"})";
+    const std::string badShape = block + R"(,"shape":{"fill":{"r":1}}})";
+    const std::string shapeNotObject = block + R"(,"shape":3})";
+    const std::string shapeNull = block + R"(,"shape":null,"rotationDeg":null})";
+    const ErrorCase cases[] = {
+        { "block.notObject", "1", reads<VXImageBlockSnapshot>(),
+            R"~(imageBlocks|1|Expected to decode Dictionary<String, Any> but found number instead.)~" },
+        { "block.empty", "{}", reads<VXImageBlockSnapshot>(), R"~(id|0|No value associated with key "id".)~" },
+        { "block.indexFraction", R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1.5})",
+            reads<VXImageBlockSnapshot>(), R"~(index|1|Expected to decode Int but found number instead.)~" },
+        { "block.noRef", R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1})",
+            reads<VXImageBlockSnapshot>(), R"~(ref|0|No value associated with key "ref".)~" },
+        { "block.refNoType", R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"ref":{}})",
+            reads<VXImageBlockSnapshot>(), R"~(type|0|No value associated with key "type".)~" },
+        { "block.noOpacity",
+            R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","role":"r","index":1,"ref":{"type":"bundle"},"xPct":1,"yPct":2,"scalePct":3})",
+            reads<VXImageBlockSnapshot>(), R"~(opacity|0|No value associated with key "opacity".)~" },
+        { "block.rotationString", rotationString.c_str(), reads<VXImageBlockSnapshot>(),
+            R"~(rotationDeg|1|Expected to decode Double but found string instead.)~" },
+        { "block.badShapeIgnored", badShape.c_str(),
+            [](const json &j) {
+                if (j.get<VXImageBlockSnapshot>().shape)
+                    throw std::runtime_error("kept");
+            },
+            R"~(read)~" },
+        { "block.shapeNotObjectIgnored", shapeNotObject.c_str(),
+            [](const json &j) {
+                if (j.get<VXImageBlockSnapshot>().shape)
+                    throw std::runtime_error("kept");
+            },
+            R"~(read)~" },
+        { "block.shapeNullRead", shapeNull.c_str(), reads<VXImageBlockSnapshot>(), R"~(read)~" },
+        { "shape.notObject", "[]", reads<VXShapeRecipeSnapshot>(),
+            R"~(shape|1|Expected to decode Dictionary<String, Any> but found array instead.)~" },
+        { "shape.versionString", R"({"version":"2"})", reads<VXShapeRecipeSnapshot>(),
+            R"~(version|1|Expected to decode Int but found string instead.)~" },
+        { "shape.kindNumber", R"({"kind":2})", reads<VXShapeRecipeSnapshot>(),
+            R"~(kind|1|Expected to decode String but found number instead.)~" },
+        { "shape.fillArray", R"({"fill":[]})", reads<VXShapeRecipeSnapshot>(),
+            R"~(r|1|Expected an object holding key "r")~" },
+        { "shape.fillNoA", R"({"fill":{"r":1,"g":1,"b":1}})", reads<VXShapeRecipeSnapshot>(),
+            R"~(a|0|No value for key "a")~" },
+        { "shape.strokeString", R"({"strokeColor":{"r":"1"}})", reads<VXShapeRecipeSnapshot>(),
+            R"~(r|1|Expected a number at key "r")~" },
+        { "shape.widthBool", R"({"strokeWidthPx":true})", reads<VXShapeRecipeSnapshot>(),
+            R"~(strokeWidthPx|1|Expected to decode Double but found boolean instead.)~" },
+        { "shape.keyNumber", R"({"bakedKey":1})", reads<VXShapeRecipeSnapshot>(),
+            R"~(bakedKey|1|Expected to decode String but found number instead.)~" },
+        { "shape.nullsRead", R"({"fill":null,"strokeColor":null,"version":null})", reads<VXShapeRecipeSnapshot>(),
+            R"~(read)~" },
+        { "color.notObject", "[]", reads<VXShapeColor>(), R"~(r|1|Expected an object holding key "r")~" },
+        { "color.empty", "{}", reads<VXShapeColor>(), R"~(r|0|No value for key "r")~" },
+        { "color.gString", R"({"r":1,"g":"1"})", reads<VXShapeColor>(), R"~(g|1|Expected a number at key "g")~" },
+        { "color.noA", R"({"r":1,"g":1,"b":1})", reads<VXShapeColor>(), R"~(a|0|No value for key "a")~" },
+        { "color.aNull", R"({"r":1,"g":1,"b":1,"a":null})", reads<VXShapeColor>(),
+            R"~(a|1|Expected a number at key "a")~" },
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << c.name << "|" << failureOf(c);
     }
 }
