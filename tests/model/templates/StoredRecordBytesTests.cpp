@@ -17,12 +17,14 @@
 #include "model/templates/VXArtboardSnapshotBackground.h"
 #include "model/templates/VXCalloutSnapshot.h"
 #include "model/templates/VXImageBlockSnapshot.h"
+#include "model/templates/VXModelInstanceSnapshot.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "model/templates/VXTextBlockSnapshot.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -1103,4 +1105,88 @@ TEST(StoredRecordBytes, ImageBlocksAndShapesKeepTheirBytesAndTexts)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << c.name << "|" << failureOf(c);
     }
+}
+
+TEST(StoredRecordBytes, DevicesKeepTheirBytesAndTexts)
+{
+    VXModelInstanceSnapshot full;
+    full.id = firstID;
+    full.assetName = QStringLiteral("iPhone17Pro");
+    full.sourceModelID = secondID;
+    full.instanceLabel = QStringLiteral("Left");
+    full.deviceStyle = VXDeviceStyle::clay;
+    full.clayColorHex = QStringLiteral("#EEEEEEFF");
+    full.rotationEuler = Float3 { 0.1f, -90, 0.18917927f };
+    full.scale = Float3 { 1.5f, 1, 1 };
+    full.positionOffset = Float3 { 0, -0.0f, 3 };
+    full.screenImageFilename = QStringLiteral("s.png");
+    full.coverScreenImageFilename = QStringLiteral("c.png");
+    full.hingeAngleDeg = 90.5f;
+    full.showsDisplayCutout = false;
+    full.realisticFinish = QStringLiteral("silver");
+    full.uiOnlyOverlayCornerRadiusFactor = 0.25f;
+    VXCalloutSnapshot callout;
+    callout.id = secondID;
+    full.callouts = std::vector<VXCalloutSnapshot> { callout };
+    EXPECT_EQ(ordered(full),
+        R"~({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","assetName":"iPhone17Pro","sourceModelID":"0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D","instanceLabel":"Left","deviceStyle":"clay","clayColorHex":"#EEEEEEFF","rotationEuler":[0.1,-90,0.18917927],"scale":[1.5,1,1],"positionOffset":[0,0,3],"screenImageFilename":"s.png","coverScreenImageFilename":"c.png","hingeAngleDeg":90.5,"showsDisplayCutout":false,"realisticFinish":"silver","uiOnlyOverlayCornerRadiusFactor":0.25,"callouts":[{"id":"0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D","sourceRect":[],"magnification":0,"cornerRadius":0,"borderStyle":"glow","borderColorHex":"","borderWidth":0,"positionOffset":[],"scale":1}]})~");
+    EXPECT_EQ(plain(full),
+        R"~({"assetName":"iPhone17Pro","callouts":[{"borderColorHex":"","borderStyle":"glow","borderWidth":0,"cornerRadius":0,"id":"0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D","magnification":0,"positionOffset":[],"scale":1,"sourceRect":[]}],"clayColorHex":"#EEEEEEFF","coverScreenImageFilename":"c.png","deviceStyle":"clay","hingeAngleDeg":90.5,"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","instanceLabel":"Left","positionOffset":[0,0,3],"realisticFinish":"silver","rotationEuler":[0.1,-90,0.18917927],"scale":[1.5,1,1],"screenImageFilename":"s.png","showsDisplayCutout":false,"sourceModelID":"0A2B3C4D-5E6F-4A1B-8C9D-0E1F2A3B4C5D","uiOnlyOverlayCornerRadiusFactor":0.25})~");
+    EXPECT_EQ(ordered(VXModelInstanceSnapshot {}),
+        R"~({"id":"00000000-0000-0000-0000-000000000000","assetName":"","deviceStyle":"realistic","clayColorHex":"","rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0]})~");
+    VXModelInstanceSnapshot unwritten;
+    unwritten.hingeAngleDeg = std::numeric_limits<float>::quiet_NaN();
+    unwritten.callouts.emplace();
+    EXPECT_EQ(ordered(unwritten),
+        R"~({"id":"00000000-0000-0000-0000-000000000000","assetName":"","deviceStyle":"realistic","clayColorHex":"","rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0]})~");
+    EXPECT_EQ(json::parse(ordered(full)).get<VXModelInstanceSnapshot>(), full);
+
+    const std::string head
+        = R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","assetName":"a","deviceStyle":"clay","clayColorHex":"#","rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0])";
+    const std::string inputs[] = {
+        "[]",
+        "{}",
+        R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","assetName":"a","sourceModelID":"x"})",
+        R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","assetName":"a","instanceLabel":1})",
+        R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","assetName":"a"})",
+        R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","assetName":"a","deviceStyle":"gold"})",
+        R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","assetName":"a","deviceStyle":"clay","clayColorHex":"#","rotationEuler":[1,2]})",
+        R"({"id":"6F1C0C7E-2D0B-4C63-9A55-0C2B5E0A1F01","assetName":"a","deviceStyle":"clay","clayColorHex":"#","rotationEuler":[1,2,3],"scale":"x"})",
+        head + R"(,"screenImageFilename":1})",
+        head + R"(,"uiOnlyOverlayCornerRadiusFactor":"x"})",
+        head + R"(,"uiOnlyOverlayCornerRadiusFactor":1e39})",
+    };
+    const std::string expected[]
+        = { R"~(models|1|Expected to decode Dictionary<String, Any> but found array instead.)~",
+              R"~(id|0|No value associated with key "id".)~",
+              R"~(sourceModelID|2|Attempted to decode UUID from invalid UUID string.)~",
+              R"~(instanceLabel|1|Expected to decode String but found number instead.)~",
+              R"~(deviceStyle|0|No value associated with key "deviceStyle".)~",
+              R"~(deviceStyle|2|Cannot initialize VXDeviceStyle from invalid String value gold)~",
+              R"~(rotationEuler|2|SIMD3<Float> array needs 3 elements.)~",
+              R"~(scale|1|Expected to decode Array<Float> but found string instead.)~",
+              R"~(screenImageFilename|1|Expected to decode String but found number instead.)~",
+              R"~(uiOnlyOverlayCornerRadiusFactor|1|Expected to decode Float but found string instead.)~",
+              R"~(uiOnlyOverlayCornerRadiusFactor|2|Parsed JSON number <1e+39> does not fit in Float.)~" };
+    static_assert(std::size(inputs) == std::size(expected));
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        const ErrorCase c { "device", inputs[i].c_str(), reads<VXModelInstanceSnapshot>(), expected[i] };
+        EXPECT_EQ(failureOf(c), c.expected) << "GOLDEN|" << i << "|" << failureOf(c);
+    }
+    // Lenient fields and damaged callouts.
+    const auto summary = [](const std::string &text) {
+        const auto d = json::parse(text).get<VXModelInstanceSnapshot>();
+        return std::to_string(d.coverScreenImageFilename.has_value()) + std::to_string(d.hingeAngleDeg.has_value())
+            + std::to_string(d.showsDisplayCutout.has_value()) + std::to_string(d.realisticFinish.has_value()) + " "
+            + (d.callouts ? std::to_string(d.callouts->size()) : std::string("none")) + " "
+            + d.skippedElements.join(QStringLiteral(";")).toStdString();
+    };
+    EXPECT_EQ(
+        summary(
+            head + R"(,"coverScreenImageFilename":1,"hingeAngleDeg":"x","showsDisplayCutout":1,"realisticFinish":[]})"),
+        R"~(0000 none )~");
+    EXPECT_EQ(summary(head + R"(,"hingeAngleDeg":1e39,"callouts":{}})"), R"~(0000 none callouts: not an array)~");
+    EXPECT_EQ(summary(head + R"(,"callouts":[{"id":"x"},{}]})"),
+        R"~(0000 0 callouts[0]: Attempted to decode UUID from invalid UUID string.;callouts[1]: No value associated with key "id".)~");
+    EXPECT_EQ(summary(head + R"(,"callouts":[],"hingeAngleDeg":null})"), R"~(0000 0 )~");
 }
