@@ -318,6 +318,10 @@ void writeField(Json &record, const T &value, const Field<T, M, FieldCodec> &fie
         if constexpr (requires { member->empty(); })
             if (field.kind == Kind::optionalNonEmpty && member->empty())
                 return;
+        // A codec may leave out values JSON has no form for.
+        if constexpr (requires { Codec::omits(*member); })
+            if (Codec::omits(*member))
+                return;
         record[field.key] = Codec::template write<Json>(*member);
     } else {
         record[field.key] = Codec::template write<Json>(member);
