@@ -11,8 +11,9 @@
 //
 // A required field is always written and must be present and non-null; an optional one
 // (std::optional) is written only when it holds a value and reads null as absent. Reading
-// follows the strict rules of SnapshotCoding, so the errors are the stored format's own.
-// Unknown keys are never looked at.
+// follows the strict rules of SnapshotCoding, so the errors are the stored format's own,
+// unless the table names another reading family (`using Family = FieldTable::KeyedReading;`
+// for JsonRead's texts). Unknown keys are never looked at.
 
 #include "model/catalogs/CatalogJsonLists.h"
 #include "model/core/JsonDecodingError.h"
