@@ -1,6 +1,6 @@
 #include "backgrounds/GradientPreset.h"
 
-#include "model/core/JsonDecodingError.h"
+#include "model/core/FieldTable.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +8,29 @@ namespace {
 // The system blue and purple of the light appearance.
 constexpr Color systemBlue = Color::rgba(0 / 255.0, 122 / 255.0, 255 / 255.0);
 constexpr Color systemPurple = Color::rgba(175 / 255.0, 82 / 255.0, 222 / 255.0);
+
+struct ColorTexts {
+    template <typename Json> static Json write(const QStringList &colors)
+    {
+        Json array = Json::array();
+        for (const QString &color : colors)
+            array.push_back(color.toStdString());
+        return array;
+    }
+    static QStringList read(const nlohmann::json &value, const char *key)
+    {
+        if (!value.is_array())
+            JsonRead::failMismatch(key, "an array");
+        QStringList colors;
+        for (const auto &color : value) {
+            if (!color.is_string())
+                JsonRead::failMismatch(key, "strings");
+            colors << QString::fromStdString(color.get<std::string>());
+        }
+        return colors;
+    }
+};
+
 } // namespace
 
 std::vector<Color> GradientPreset::parsedColors() const
@@ -30,33 +53,17 @@ std::pair<Color, Color> GradientPreset::endColors() const
     return { systemBlue, systemPurple };
 }
 
-void to_json(nlohmann::ordered_json &json, const GradientPreset &preset)
-{
-    auto colors = nlohmann::ordered_json::array();
-    for (const QString &color : preset.colors)
-        colors.push_back(color.toStdString());
-    json = nlohmann::ordered_json::object();
-    json["index"] = preset.index;
-    json["name"] = preset.name.toStdString();
-    json["colors"] = std::move(colors);
-}
+template <> struct StoredFields<GradientPreset> {
+    using Family = FieldTable::KeyedReading;
+    static constexpr const char *recordKey = "";
+    static constexpr auto fields = std::tuple {
+        FieldTable::required("index", &GradientPreset::index),
+        FieldTable::required("name", &GradientPreset::name),
+        FieldTable::required<ColorTexts>("colors", &GradientPreset::colors),
+    };
+};
 
-void from_json(const nlohmann::json &json, GradientPreset &preset)
-{
-    GradientPreset read;
-    read.index = JsonRead::integer(json, "index");
-    read.name = JsonRead::string(json, "name");
-    const auto &colors = JsonRead::member(json, "colors");
-    if (!colors.is_array())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "colors", "Expected an array at key \"colors\"");
-    for (const auto &color : colors) {
-        if (!color.is_string())
-            throw JsonDecodingError(
-                JsonDecodingError::Kind::typeMismatch, "colors", "Expected strings at key \"colors\"");
-        read.colors << QString::fromStdString(color.get<std::string>());
-    }
-    preset = std::move(read);
-}
+GLIMMET_STORED_RECORD_CODERS(GradientPreset)
 
 QString gradientSignature(const Color &top, const Color &bottom)
 {

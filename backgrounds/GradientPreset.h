@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "platform/Color.h"
 
 #include <QStringList>
@@ -34,5 +35,4 @@ struct GradientPreset {
 [[nodiscard]] QString gradientSignature(const Color &top, const Color &bottom);
 
 // {"index", "name", "colors"}; reading requires all three and throws JsonDecodingError.
-void to_json(nlohmann::ordered_json &json, const GradientPreset &preset);
-void from_json(const nlohmann::json &json, GradientPreset &preset);
+GLIMMET_STORED_RECORD(GradientPreset)

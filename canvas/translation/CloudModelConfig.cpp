@@ -1,8 +1,6 @@
 #include "canvas/translation/CloudModelConfig.h"
 
-#include "model/core/JsonDecodingError.h"
-
-#include <nlohmann/json.hpp>
+#include "model/core/FieldTable.h"
 
 QString rawValue(CloudModelPreset preset)
 {
@@ -39,45 +37,83 @@ size_t qHash(const CloudModelConfig &config, size_t seed)
         optionalHash(config.temperature), config.enabled, optionalHash(config.apiKeyHeaderName));
 }
 
-void to_json(nlohmann::json &json, const CloudModelConfig &config)
-{
-    json = { { "id", config.id.toString(QUuid::WithoutBraces).toUpper().toStdString() },
-        { "name", config.name.toStdString() }, { "preset", rawValue(config.preset).toStdString() },
-        { "baseURL", config.baseURL.toStdString() }, { "model", config.model.toStdString() },
-        { "enabled", config.enabled } };
-    if (config.temperature)
-        json["temperature"] = *config.temperature;
-    if (config.apiKeyHeaderName)
-        json["apiKeyHeaderName"] = config.apiKeyHeaderName->toStdString();
-}
+namespace {
 
-void from_json(const nlohmann::json &json, CloudModelConfig &config)
-{
-    if (!json.is_object())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "", "Expected a cloud model configuration");
-    CloudModelConfig read;
-    const QString idText = JsonRead::string(json, "id");
-    read.id = QUuid::fromString(idText);
-    if (read.id.isNull() && idText != QLatin1String("00000000-0000-0000-0000-000000000000"))
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "id", "Invalid UUID string");
-    read.name = JsonRead::string(json, "name");
-    const QString presetText = JsonRead::string(json, "preset");
-    const auto preset = cloudModelPresetFromRawValue(presetText);
-    if (!preset)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "preset",
-            "Cannot initialize CloudModelPreset from invalid String value " + presetText.toStdString());
-    read.preset = *preset;
-    read.baseURL = JsonRead::string(json, "baseURL");
-    read.model = JsonRead::string(json, "model");
-    const auto &enabled = JsonRead::member(json, "enabled");
-    if (!enabled.is_boolean())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "enabled", "Expected to decode Bool");
-    read.enabled = enabled.get<bool>();
-    if (const auto found = json.find("temperature"); found != json.end() && !found->is_null()) {
-        if (!found->is_number())
-            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "temperature", "Expected to decode Double");
-        read.temperature = found->get<double>();
+using nlohmann::json;
+
+// Reads as JsonRead does, but names the record when it is no object at all.
+struct ConfigReading : FieldTable::KeyedReading {
+    static void requireObject(const json &value, const char *)
+    {
+        if (!value.is_object())
+            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "", "Expected a cloud model configuration");
     }
-    read.apiKeyHeaderName = JsonRead::optionalString(json, "apiKeyHeaderName");
-    config = std::move(read);
-}
+};
+
+// Upper case without braces; the nil identifier is the only one that reads as nil.
+struct ConfigID {
+    template <typename Json> static Json write(const QUuid &id)
+    {
+        return Json(id.toString(QUuid::WithoutBraces).toUpper().toStdString());
+    }
+    static QUuid read(const json &value, const char *key)
+    {
+        const QString text = JsonRead::stringValue(value, key);
+        const QUuid id = QUuid::fromString(text);
+        if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+            throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key, "Invalid UUID string");
+        return id;
+    }
+};
+
+struct PresetName {
+    template <typename Json> static Json write(CloudModelPreset preset) { return Json(rawValue(preset).toStdString()); }
+    static CloudModelPreset read(const json &value, const char *key)
+    {
+        const QString text = JsonRead::stringValue(value, key);
+        const auto preset = cloudModelPresetFromRawValue(text);
+        if (!preset)
+            StoredNaming::failUnknown(key, "CloudModelPreset", text);
+        return *preset;
+    }
+};
+
+struct Flag {
+    template <typename Json> static Json write(bool value) { return Json(value); }
+    static bool read(const json &value, const char *key)
+    {
+        if (!value.is_boolean())
+            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected to decode Bool");
+        return value.get<bool>();
+    }
+};
+
+struct Temperature {
+    template <typename Json> static Json write(double value) { return Json(value); }
+    static double read(const json &value, const char *key)
+    {
+        if (!value.is_number())
+            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected to decode Double");
+        return value.get<double>();
+    }
+};
+
+} // namespace
+
+template <> struct StoredFields<CloudModelConfig> {
+    using Family = ConfigReading;
+    using T = CloudModelConfig;
+    static constexpr const char *recordKey = "";
+    static constexpr auto fields = std::tuple {
+        FieldTable::required<ConfigID>("id", &T::id),
+        FieldTable::required("name", &T::name),
+        FieldTable::required<PresetName>("preset", &T::preset),
+        FieldTable::required("baseURL", &T::baseURL),
+        FieldTable::required("model", &T::model),
+        FieldTable::required<Flag>("enabled", &T::enabled),
+        FieldTable::optional<Temperature>("temperature", &T::temperature),
+        FieldTable::optional("apiKeyHeaderName", &T::apiKeyHeaderName),
+    };
+};
+
+GLIMMET_STORED_RECORD_CODERS(CloudModelConfig)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -34,5 +36,4 @@ size_t qHash(const CloudModelConfig &config, size_t seed = 0);
 // {"id", "name", "preset", "baseURL", "model", "enabled"} and, when present, "temperature"
 // and "apiKeyHeaderName". Reading requires the six, accepts the two optional ones absent
 // or null, ignores other keys and throws JsonDecodingError otherwise.
-void to_json(nlohmann::json &json, const CloudModelConfig &config);
-void from_json(const nlohmann::json &json, CloudModelConfig &config);
+GLIMMET_STORED_RECORD(CloudModelConfig)

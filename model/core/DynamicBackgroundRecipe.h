@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -37,7 +39,5 @@ struct DynamicBackgroundRecipe {
 
 // "bakedAssetName" and "bakedGiant" ([width, height]) are left out when absent; reading
 // requires every other key and throws JsonDecodingError.
-void to_json(nlohmann::json &json, const DynamicBackgroundRecipe &recipe);
-void from_json(const nlohmann::json &json, DynamicBackgroundRecipe &recipe);
-void to_json(nlohmann::json &json, const DynamicBackgroundRecipe::ColorOverride &color);
-void from_json(const nlohmann::json &json, DynamicBackgroundRecipe::ColorOverride &color);
+GLIMMET_STORED_RECORD(DynamicBackgroundRecipe)
+GLIMMET_STORED_RECORD(DynamicBackgroundRecipe::ColorOverride)

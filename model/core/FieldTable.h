@@ -11,10 +11,12 @@
 //
 // A required field is always written and must be present and non-null; an optional one
 // (std::optional) is written only when it holds a value and reads null as absent. Reading
-// follows the strict rules of SnapshotCoding, so the errors are the stored format's own.
-// Unknown keys are never looked at.
+// follows the strict rules of SnapshotCoding, so the errors are the stored format's own,
+// unless the table names another reading family (`using Family = FieldTable::KeyedReading;`
+// for JsonRead's texts). Unknown keys are never looked at.
 
 #include "model/catalogs/CatalogJsonLists.h"
+#include "model/core/JsonDecodingError.h"
 #include "model/core/JsonFloat.h"
 #include "model/core/StoredRecord.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
@@ -145,6 +147,112 @@ template <StoredEnum E> struct Named {
     }
 };
 
+// How a record reads: which texts its errors carry, and whether a failed read leaves the
+// target as it was. A record picks another family with `using Family = ...;` in its table.
+struct SnapshotReading {
+    template <typename V> using Codec = Stored<V>;
+    static constexpr bool readsAside = false;
+    static void requireObject(const nlohmann::json &json, const char *recordKey)
+    {
+        SnapshotCoding::requireObject(json, recordKey);
+    }
+    static const nlohmann::json &required(const nlohmann::json &object, const char *key)
+    {
+        return SnapshotCoding::required(object, key);
+    }
+    static const nlohmann::json *present(const nlohmann::json &object, const char *key)
+    {
+        return SnapshotCoding::present(object, key);
+    }
+};
+
+// The texts of JsonRead ("No value for key \"kind\""): each key checks that it is read from
+// an object, numbers are written as they are, and a failed read leaves the target untouched.
+struct KeyedReading {
+    template <typename V> struct Codec {
+        template <typename Json> static Json write(const V &value)
+        {
+            if constexpr (StoredEnum<V>)
+                return Json(toString(value).toStdString());
+            else
+                return Json(value);
+        }
+        // Read in place: clang cannot yet tell that a nested record is default-constructible
+        // here, which get<>() needs.
+        static V read(const nlohmann::json &value, const char *)
+        {
+            V read {};
+            from_json(value, read);
+            return read;
+        }
+    };
+    static constexpr bool readsAside = true;
+    static void requireObject(const nlohmann::json &, const char *) { }
+    static const nlohmann::json &required(const nlohmann::json &object, const char *key)
+    {
+        return JsonRead::member(object, key);
+    }
+    static const nlohmann::json *present(const nlohmann::json &object, const char *key)
+    {
+        return JsonRead::optionalMember(object, key);
+    }
+};
+
+template <> struct KeyedReading::Codec<QString> {
+    template <typename Json> static Json write(const QString &value) { return Json(value.toStdString()); }
+    static QString read(const nlohmann::json &value, const char *key) { return JsonRead::stringValue(value, key); }
+};
+
+template <> struct KeyedReading::Codec<double> {
+    template <typename Json> static Json write(double value) { return Json(value); }
+    static double read(const nlohmann::json &value, const char *key) { return JsonRead::numberValue(value, key); }
+};
+
+template <> struct KeyedReading::Codec<long long> {
+    template <typename Json> static Json write(long long value) { return Json(value); }
+    static long long read(const nlohmann::json &value, const char *key) { return JsonRead::integerValue(value, key); }
+};
+
+template <> struct KeyedReading::Codec<unsigned long long> {
+    template <typename Json> static Json write(unsigned long long value) { return Json(value); }
+    static unsigned long long read(const nlohmann::json &value, const char *key)
+    {
+        return JsonRead::unsignedIntegerValue(value, key);
+    }
+};
+
+// An object keyed by name; a value is read under its own name.
+template <typename V> struct KeyedReading::Codec<std::map<QString, V>> {
+    template <typename Json> static Json write(const std::map<QString, V> &value)
+    {
+        Json object = Json::object();
+        for (const auto &[name, element] : value)
+            object[name.toStdString()] = Codec<V>::template write<Json>(element);
+        return object;
+    }
+    static std::map<QString, V> read(const nlohmann::json &value, const char *key)
+    {
+        if (!value.is_object())
+            JsonRead::failMismatch(key, "an object");
+        std::map<QString, V> map;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            map.emplace(QString::fromStdString(it.key()), Codec<V>::read(it.value(), it.key().c_str()));
+        return map;
+    }
+};
+
+template <typename T> struct FamilyOf {
+    using type = SnapshotReading;
+};
+template <typename T>
+requires requires
+{
+    typename StoredFields<T>::Family;
+}
+struct FamilyOf<T> {
+    using type = typename StoredFields<T>::Family;
+};
+
 enum class Kind { required, optional, optionalNonEmpty };
 
 template <typename T, typename M, typename Codec> struct Field {
@@ -165,22 +273,33 @@ template <typename V> struct Unwrapped<std::optional<V>> {
     using type = V;
 };
 
+// A field without a codec of its own takes the one its record's reading family gives.
+template <typename V> struct FamilyCodec {
+};
+
+template <typename Family, typename C> struct ResolvedCodec {
+    using type = C;
+};
+template <typename Family, typename V> struct ResolvedCodec<Family, FamilyCodec<V>> {
+    using type = typename Family::template Codec<V>;
+};
+
 template <typename Codec = void, typename T, typename M> constexpr auto required(const char *key, M T::*member)
 {
-    using C = std::conditional_t<std::is_void_v<Codec>, Stored<M>, Codec>;
+    using C = std::conditional_t<std::is_void_v<Codec>, FamilyCodec<M>, Codec>;
     return Field<T, M, C> { key, member, Kind::required };
 }
 
 template <typename Codec = void, typename T, typename M> constexpr auto optional(const char *key, M T::*member)
 {
-    using C = std::conditional_t<std::is_void_v<Codec>, Stored<typename Unwrapped<M>::type>, Codec>;
+    using C = std::conditional_t<std::is_void_v<Codec>, FamilyCodec<typename Unwrapped<M>::type>, Codec>;
     return Field<T, M, C> { key, member, Kind::optional };
 }
 
 // Written only when it holds a non-empty list.
 template <typename Codec = void, typename T, typename M> constexpr auto optionalNonEmpty(const char *key, M T::*member)
 {
-    using C = std::conditional_t<std::is_void_v<Codec>, Stored<typename Unwrapped<M>::type>, Codec>;
+    using C = std::conditional_t<std::is_void_v<Codec>, FamilyCodec<typename Unwrapped<M>::type>, Codec>;
     return Field<T, M, C> { key, member, Kind::optionalNonEmpty };
 }
 
@@ -189,15 +308,20 @@ template <typename T> constexpr ReadStep<T> readStep(void (*run)(const nlohmann:
     return { run };
 }
 
-template <typename Json, typename T, typename M, typename Codec>
-void writeField(Json &record, const T &value, const Field<T, M, Codec> &field)
+template <typename Json, typename T, typename M, typename FieldCodec>
+void writeField(Json &record, const T &value, const Field<T, M, FieldCodec> &field)
 {
+    using Codec = typename ResolvedCodec<typename FamilyOf<T>::type, FieldCodec>::type;
     const M &member = value.*field.member;
     if constexpr (requires { member.has_value(); }) {
         if (!member)
             return;
         if constexpr (requires { member->empty(); })
             if (field.kind == Kind::optionalNonEmpty && member->empty())
+                return;
+        // A codec may leave out values JSON has no form for.
+        if constexpr (requires { Codec::omits(*member); })
+            if (Codec::omits(*member))
                 return;
         record[field.key] = Codec::template write<Json>(*member);
     } else {
@@ -207,17 +331,19 @@ void writeField(Json &record, const T &value, const Field<T, M, Codec> &field)
 
 template <typename Json, typename T> void writeField(Json &, const T &, const ReadStep<T> &) { }
 
-template <typename T, typename M, typename Codec>
-void readField(const nlohmann::json &object, T &value, const Field<T, M, Codec> &field)
+template <typename T, typename M, typename FieldCodec>
+void readField(const nlohmann::json &object, T &value, const Field<T, M, FieldCodec> &field)
 {
+    using Family = typename FamilyOf<T>::type;
+    using Codec = typename ResolvedCodec<Family, FieldCodec>::type;
     // A codec that reads the record itself: tolerant or spread over several keys.
     if constexpr (requires { Codec::readInto(object, field.key, value); }) {
         Codec::readInto(object, field.key, value);
     } else if (field.kind == Kind::required) {
         if constexpr (!requires { (value.*field.member).has_value(); })
-            value.*field.member = Codec::read(SnapshotCoding::required(object, field.key), field.key);
+            value.*field.member = Codec::read(Family::required(object, field.key), field.key);
     } else if constexpr (requires { (value.*field.member).has_value(); }) {
-        const nlohmann::json *present = SnapshotCoding::present(object, field.key);
+        const nlohmann::json *present = Family::present(object, field.key);
         value.*field.member = present ? M(Codec::read(*present, field.key)) : M();
     }
 }
@@ -240,9 +366,17 @@ template <typename Json, StoredRecord T> void to_json(Json &json, const T &value
 
 template <StoredRecord T> void from_json(const nlohmann::json &json, T &value)
 {
-    SnapshotCoding::requireObject(json, StoredFields<T>::recordKey);
-    std::apply(
-        [&](const auto &...field) { (FieldTable::readField(json, value, field), ...); }, StoredFields<T>::fields);
+    using Family = typename FieldTable::FamilyOf<T>::type;
+    Family::requireObject(json, StoredFields<T>::recordKey);
+    if constexpr (Family::readsAside) {
+        T read {};
+        std::apply(
+            [&](const auto &...field) { (FieldTable::readField(json, read, field), ...); }, StoredFields<T>::fields);
+        value = std::move(read);
+    } else {
+        std::apply(
+            [&](const auto &...field) { (FieldTable::readField(json, value, field), ...); }, StoredFields<T>::fields);
+    }
 }
 
 // The coders of one record type, for plain objects (code that works on nlohmann::json) and
@@ -251,3 +385,5 @@ template <StoredRecord T> void from_json(const nlohmann::json &json, T &value)
     template void to_json<nlohmann::json, T>(nlohmann::json &, const T &);                                             \
     template void to_json<nlohmann::ordered_json, T>(nlohmann::ordered_json &, const T &);                             \
     template void from_json<T>(const nlohmann::json &, T &);
+
+#define GLIMMET_READ_RECORD_CODER(T) template void from_json<T>(const nlohmann::json &, T &);

@@ -31,4 +31,13 @@ double number(const nlohmann::json &object, const char *key);
 qint64 integer(const nlohmann::json &object, const char *key);
 quint64 unsignedInteger(const nlohmann::json &object, const char *key);
 std::optional<QString> optionalString(const nlohmann::json &object, const char *key);
+// The value at a key, or nothing when it is absent or null.
+const nlohmann::json *optionalMember(const nlohmann::json &object, const char *key);
+
+// One value already found at `key`, with the same texts.
+QString stringValue(const nlohmann::json &value, const char *key);
+double numberValue(const nlohmann::json &value, const char *key);
+qint64 integerValue(const nlohmann::json &value, const char *key);
+quint64 unsignedIntegerValue(const nlohmann::json &value, const char *key);
+[[noreturn]] void failMismatch(const char *key, const char *expected);
 } // namespace JsonRead

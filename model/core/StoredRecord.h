@@ -20,6 +20,11 @@ template <StoredRecord T> void from_json(const nlohmann::json &json, T &value);
     extern template void to_json<nlohmann::ordered_json, T>(nlohmann::ordered_json &, const T &);                      \
     extern template void from_json<T>(const nlohmann::json &, T &);
 
+// A record that is only ever read (a bundled resource): the table's reader alone.
+#define GLIMMET_READ_RECORD(T)                                                                                         \
+    template <> inline constexpr bool isStoredRecord<T> = true;                                                        \
+    extern template void from_json<T>(const nlohmann::json &, T &);
+
 // Enums stored by their names. A specialisation gives `typeName`, `notAString` (the text
 // when the value is not a string), `key` (the key its reading errors name) and `parse`;
 // writing takes the enum's toString.

@@ -1,6 +1,6 @@
 #include "model/core/VXShapeRecipe.h"
 
-#include "model/core/JsonDecodingError.h"
+#include "model/core/FieldTable.h"
 #include "model/core/JsonFloat.h"
 
 #include <QHashFunctions>
@@ -29,22 +29,6 @@ size_t qHash(const VXShapeColor &color, size_t seed)
     return seed;
 }
 
-template <typename Json> void to_json(Json &json, const VXShapeColor &color)
-{
-    Json record = Json::object();
-    record["r"] = jsonDouble(color.r);
-    record["g"] = jsonDouble(color.g);
-    record["b"] = jsonDouble(color.b);
-    record["a"] = jsonDouble(color.a);
-    json = std::move(record);
-}
-
-void from_json(const nlohmann::json &json, VXShapeColor &color)
-{
-    color = { JsonRead::number(json, "r"), JsonRead::number(json, "g"), JsonRead::number(json, "b"),
-        JsonRead::number(json, "a") };
-}
-
 size_t qHash(const VXShapeRecipe &recipe, size_t seed)
 {
     seed = qHashMulti(seed, recipe.version, recipe.kindRaw);
@@ -59,6 +43,25 @@ size_t qHash(const VXShapeRecipe &recipe, size_t seed)
     return hashOptionalString(recipe.bakedKey, seed);
 }
 
-// Plain objects for code that works on nlohmann::json; ordered ones for files.
-template void to_json(nlohmann::json &, const VXShapeColor &);
-template void to_json(nlohmann::ordered_json &, const VXShapeColor &);
+namespace {
+
+// Written in the stored records' number form, read with JsonRead's texts.
+struct ColorComponent {
+    template <typename Json> static Json write(double value) { return Json(jsonDouble(value)); }
+    static double read(const nlohmann::json &value, const char *key) { return JsonRead::numberValue(value, key); }
+};
+
+} // namespace
+
+template <> struct StoredFields<VXShapeColor> {
+    using Family = FieldTable::KeyedReading;
+    static constexpr const char *recordKey = "";
+    static constexpr auto fields = std::tuple {
+        FieldTable::required<ColorComponent>("r", &VXShapeColor::r),
+        FieldTable::required<ColorComponent>("g", &VXShapeColor::g),
+        FieldTable::required<ColorComponent>("b", &VXShapeColor::b),
+        FieldTable::required<ColorComponent>("a", &VXShapeColor::a),
+    };
+};
+
+GLIMMET_STORED_RECORD_CODERS(VXShapeColor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -16,8 +18,7 @@ struct VXShapeColor {
 
 size_t qHash(const VXShapeColor &color, size_t seed = 0);
 // {"r", "g", "b", "a"}; reading requires all four numbers, does not clamp and throws JsonDecodingError.
-template <typename Json> void to_json(Json &json, const VXShapeColor &color);
-void from_json(const nlohmann::json &json, VXShapeColor &color);
+GLIMMET_STORED_RECORD(VXShapeColor)
 
 // The vector shape of a shape layer and the picture last baked from it.
 // Lengths are artboard pixels.

@@ -1,6 +1,6 @@
 #include "model/core/VXVariation.h"
 
-#include "model/core/JsonDecodingError.h"
+#include "model/core/FieldTable.h"
 
 #include <QHashFunctions>
 #include <nlohmann/json.hpp>
@@ -29,17 +29,13 @@ size_t qHash(const VXVariation &variation, size_t seed)
     return qHashMulti(seed, toString(variation.kind), variation.code);
 }
 
-template <typename Json> void to_json(Json &json, const VXVariation &variation)
-{
-    json = { { "kind", toString(variation.kind).toStdString() }, { "code", variation.code.toStdString() } };
-}
+template <> struct StoredFields<VXVariation> {
+    using Family = FieldTable::KeyedReading;
+    static constexpr const char *recordKey = "";
+    static constexpr auto fields = std::tuple {
+        FieldTable::required("kind", &VXVariation::kind),
+        FieldTable::required("code", &VXVariation::code),
+    };
+};
 
-void from_json(const nlohmann::json &json, VXVariation &variation)
-{
-    const auto kind = JsonRead::member(json, "kind").get<VXVariationKind>();
-    variation = VXVariation { kind, JsonRead::string(json, "code") };
-}
-
-// Plain objects for code that works on nlohmann::json; ordered ones for files.
-template void to_json(nlohmann::json &, const VXVariation &);
-template void to_json(nlohmann::ordered_json &, const VXVariation &);
+GLIMMET_STORED_RECORD_CODERS(VXVariation)

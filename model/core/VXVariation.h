@@ -37,5 +37,4 @@ struct VXVariation {
 
 size_t qHash(const VXVariation &variation, size_t seed = 0);
 // {"kind", "code"}; reading requires both and throws JsonDecodingError.
-template <typename Json> void to_json(Json &json, const VXVariation &variation);
-void from_json(const nlohmann::json &json, VXVariation &variation);
+GLIMMET_STORED_RECORD(VXVariation)

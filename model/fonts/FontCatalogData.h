@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,7 +41,5 @@ struct FontCatalogData {
 };
 
 // Reading throws nlohmann::json::type_error, which decoded() turns into nothing.
-void to_json(nlohmann::json &json, const FontInfo &info);
-void from_json(const nlohmann::json &json, FontInfo &info);
-void to_json(nlohmann::json &json, const FontCatalogData &data);
-void from_json(const nlohmann::json &json, FontCatalogData &data);
+GLIMMET_STORED_RECORD(FontInfo)
+GLIMMET_STORED_RECORD(FontCatalogData)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -38,7 +40,5 @@ struct FontIndexV2 {
 };
 
 // Reading throws nlohmann::json::type_error, which decoded() turns into nothing.
-void to_json(nlohmann::json &json, const FontFaceInfo &face);
-void from_json(const nlohmann::json &json, FontFaceInfo &face);
-void to_json(nlohmann::json &json, const FontIndexV2 &index);
-void from_json(const nlohmann::json &json, FontIndexV2 &index);
+GLIMMET_STORED_RECORD(FontFaceInfo)
+GLIMMET_STORED_RECORD(FontIndexV2)

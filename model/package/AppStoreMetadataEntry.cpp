@@ -1,31 +1,21 @@
 #include "model/package/AppStoreMetadataEntry.h"
 
-#include "model/templates/VXArtboardSnapshotCoding.h"
+#include "model/core/FieldTable.h"
 
 #include <QTextBoundaryFinder>
 #include <nlohmann/json.hpp>
 
-using namespace SnapshotCoding;
+template <> struct StoredFields<AppStoreMetadataEntry> {
+    using T = AppStoreMetadataEntry;
+    static constexpr const char *recordKey = "metadata";
+    static constexpr auto fields = std::tuple {
+        FieldTable::required("description", &T::description),
+        FieldTable::required("promotionalText", &T::promotionalText),
+        FieldTable::required("whatsNew", &T::whatsNew),
+    };
+};
 
-template <typename Json> void to_json(Json &json, const AppStoreMetadataEntry &entry)
-{
-    json = Json::object();
-    json["description"] = jsonString(entry.description);
-    json["promotionalText"] = jsonString(entry.promotionalText);
-    json["whatsNew"] = jsonString(entry.whatsNew);
-}
-
-void from_json(const nlohmann::json &json, AppStoreMetadataEntry &entry)
-{
-    requireObject(json, "metadata");
-    entry.description = requireString(json, "description");
-    entry.promotionalText = requireString(json, "promotionalText");
-    entry.whatsNew = requireString(json, "whatsNew");
-}
-
-// Plain objects for code that works on nlohmann::json; ordered ones for files.
-template void to_json(nlohmann::json &, const AppStoreMetadataEntry &);
-template void to_json(nlohmann::ordered_json &, const AppStoreMetadataEntry &);
+GLIMMET_STORED_RECORD_CODERS(AppStoreMetadataEntry)
 
 AppStoreMetadataEntry AppStoreMetadataEntry::preparedForUpload() const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
+
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 
@@ -24,5 +26,4 @@ struct AppStoreMetadataEntry {
 };
 
 // {"description", "promotionalText", "whatsNew"}: all three written, all three required (JsonDecodingError).
-template <typename Json> void to_json(Json &json, const AppStoreMetadataEntry &entry);
-void from_json(const nlohmann::json &json, AppStoreMetadataEntry &entry);
+GLIMMET_STORED_RECORD(AppStoreMetadataEntry)

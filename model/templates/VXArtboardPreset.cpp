@@ -1,7 +1,6 @@
 #include "model/templates/VXArtboardPreset.h"
 
-#include "model/catalogs/CatalogJsonLists.h"
-#include "model/templates/VXArtboardSnapshotCoding.h"
+#include "model/core/FieldTable.h"
 #include "platform/FileLocations.h"
 
 #include <QFile>
@@ -9,6 +8,7 @@
 
 using nlohmann::json;
 using namespace SnapshotCoding;
+using namespace FieldTable;
 
 namespace {
 
@@ -23,97 +23,109 @@ std::vector<VXArtboardPreset> loadBundled()
     return VXArtboardPreset::fromData(file.readAll());
 }
 
+struct PresetTypeName {
+    static VXBackgroundStylePresetType read(const json &value, const char *key)
+    {
+        const QString type = toString(value, key);
+        if (type == QLatin1String("color"))
+            return VXBackgroundStylePresetType::color;
+        if (type == QLatin1String("gradient"))
+            return VXBackgroundStylePresetType::gradient;
+        if (type == QLatin1String("image"))
+            return VXBackgroundStylePresetType::image;
+        StoredNaming::failUnknown(key, "VXBackgroundStylePresetType", type);
+    }
+};
+
+// A finish of another JSON type is tolerated as absent.
+struct TolerantFinish {
+    static void readInto(const json &object, const char *key, VXModelPreset &entry)
+    {
+        const json *finish = present(object, key);
+        entry.realisticFinish = finish && finish->is_string() ? std::optional(toString(*finish, key)) : std::nullopt;
+    }
+};
+
 } // namespace
 
-void from_json(const json &j, VXModelPreset &p)
-{
-    requireObject(j, "models");
-    p.id = QUuid::createUuid();
-    p.assetName = requireString(j, "assetName");
-    p.rotationEulerDeg = optionalFloatList(j, "rotationEulerDeg");
-    p.scale = optionalFloat(j, "scale");
-    p.positionOffset = optionalFloatList(j, "positionOffset");
-    p.deviceStyle.reset();
-    if (const auto name = optionalString(j, "deviceStyle")) {
-        p.deviceStyle = deviceStyleFromString(*name);
-        if (!p.deviceStyle)
-            throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "deviceStyle",
-                "Cannot initialize VXDeviceStyle from invalid String value " + name->toStdString());
-    }
-    p.clayColorHex = optionalString(j, "clayColorHex");
-    p.hingeAngleDeg = optionalFloat(j, "hingeAngleDeg");
-    p.showsDisplayCutout = optionalBool(j, "showsDisplayCutout");
-    // A finish of another JSON type is tolerated as absent.
-    const json *finish = present(j, "realisticFinish");
-    p.realisticFinish
-        = finish && finish->is_string() ? std::optional(toString(*finish, "realisticFinish")) : std::nullopt;
-}
+template <> struct StoredFields<VXModelPreset> {
+    using T = VXModelPreset;
+    static constexpr const char *recordKey = "models";
+    static constexpr auto fields = std::tuple {
+        readStep<T>([](const json &, T &entry) { entry.id = QUuid::createUuid(); }),
+        required("assetName", &T::assetName),
+        optional("rotationEulerDeg", &T::rotationEulerDeg),
+        optional("scale", &T::scale),
+        optional("positionOffset", &T::positionOffset),
+        optional<Named<VXDeviceStyle>>("deviceStyle", &T::deviceStyle),
+        optional("clayColorHex", &T::clayColorHex),
+        optional("hingeAngleDeg", &T::hingeAngleDeg),
+        optional("showsDisplayCutout", &T::showsDisplayCutout),
+        optional<TolerantFinish>("realisticFinish", &T::realisticFinish),
+    };
+};
 
-void from_json(const json &j, BackgroundImageRefPreset &r)
-{
-    requireObject(j, "ref");
-    r.source = requireString(j, "source");
-    r.name = requireString(j, "name");
-}
+template <> struct StoredFields<BackgroundImageRefPreset> {
+    static constexpr const char *recordKey = "ref";
+    static constexpr auto fields = std::tuple {
+        required("source", &BackgroundImageRefPreset::source),
+        required("name", &BackgroundImageRefPreset::name),
+    };
+};
 
-void from_json(const json &j, VXBackgroundStylePreset &s)
-{
-    requireObject(j, "backgroundStyle");
-    const QString type = requireString(j, "type");
-    if (type == QLatin1String("color"))
-        s.type = VXBackgroundStylePresetType::color;
-    else if (type == QLatin1String("gradient"))
-        s.type = VXBackgroundStylePresetType::gradient;
-    else if (type == QLatin1String("image"))
-        s.type = VXBackgroundStylePresetType::image;
-    else
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "type",
-            "Cannot initialize VXBackgroundStylePresetType from invalid String value " + type.toStdString());
-    s.hex = optionalString(j, "hex");
-    s.ref.reset();
-    if (const json *ref = present(j, "ref"))
-        s.ref = ref->get<BackgroundImageRefPreset>();
-    s.fill = optionalString(j, "fill");
-}
+template <> struct StoredFields<VXBackgroundStylePreset> {
+    using T = VXBackgroundStylePreset;
+    static constexpr const char *recordKey = "backgroundStyle";
+    static constexpr auto fields = std::tuple {
+        required<PresetTypeName>("type", &T::type),
+        optional("hex", &T::hex),
+        optional("ref", &T::ref),
+        optional("fill", &T::fill),
+    };
+};
 
-void from_json(const json &j, VXTextPreset &p)
-{
-    requireObject(j, "textPreset");
-    p.fontFamily = optionalString(j, "fontFamily");
-    p.weight = optionalString(j, "weight");
-    p.size = optionalDouble(j, "size");
-    p.colorHex = optionalString(j, "colorHex");
-    p.alignment = optionalString(j, "alignment");
-    p.paddingTop = optionalDouble(j, "paddingTop");
-    p.paddingSides = optionalDouble(j, "paddingSides");
-    p.sidePaddingMode = optionalString(j, "sidePaddingMode");
-    p.paddingLeft = optionalDouble(j, "paddingLeft");
-    p.paddingRight = optionalDouble(j, "paddingRight");
-    p.stroke.reset();
-    if (const json *stroke = present(j, "stroke"))
-        p.stroke = stroke->get<VXTextStrokePreset>();
-    p.strokes = optionalList<VXTextStrokePreset>(j, "strokes");
-    p.shadows = optionalList<VXTextShadowPreset>(j, "shadows");
-}
+template <> struct StoredFields<VXTextPreset> {
+    using T = VXTextPreset;
+    static constexpr const char *recordKey = "textPreset";
+    static constexpr auto fields = std::tuple {
+        optional("fontFamily", &T::fontFamily),
+        optional("weight", &T::weight),
+        optional("size", &T::size),
+        optional("colorHex", &T::colorHex),
+        optional("alignment", &T::alignment),
+        optional("paddingTop", &T::paddingTop),
+        optional("paddingSides", &T::paddingSides),
+        optional("sidePaddingMode", &T::sidePaddingMode),
+        optional("paddingLeft", &T::paddingLeft),
+        optional("paddingRight", &T::paddingRight),
+        optional("stroke", &T::stroke),
+        optional("strokes", &T::strokes),
+        optional("shadows", &T::shadows),
+    };
+};
 
-void from_json(const json &j, VXArtboardPreset &p)
-{
-    requireObject(j, nullptr);
-    p.id = requireString(j, "id");
-    p.label = requireString(j, "label");
-    p.models = optionalList<VXModelPreset>(j, "models");
-    p.backgroundStyle.reset();
-    if (const json *background = present(j, "backgroundStyle"))
-        p.backgroundStyle = background->get<VXBackgroundStylePreset>();
-    p.overlayText = optionalString(j, "overlayText");
-    p.textColorHex = optionalString(j, "textColorHex");
-    p.textPreset.reset();
-    if (const json *text = present(j, "textPreset"))
-        p.textPreset = text->get<VXTextPreset>();
-    p.applicableSizePresets = optionalStringList(j, "applicableSizePresets");
-    p.weight = optionalInt64(j, "weight");
-    p.spanDevicesEnabled = optionalBool(j, "spanDevicesEnabled");
-}
+template <> struct StoredFields<VXArtboardPreset> {
+    using T = VXArtboardPreset;
+    static constexpr const char *recordKey = nullptr;
+    static constexpr auto fields = std::tuple {
+        required("id", &T::id),
+        required("label", &T::label),
+        optional("models", &T::models),
+        optional("backgroundStyle", &T::backgroundStyle),
+        optional("overlayText", &T::overlayText),
+        optional("textColorHex", &T::textColorHex),
+        optional("textPreset", &T::textPreset),
+        optional("applicableSizePresets", &T::applicableSizePresets),
+        optional("weight", &T::weight),
+        optional("spanDevicesEnabled", &T::spanDevicesEnabled),
+    };
+};
+
+GLIMMET_READ_RECORD_CODER(VXModelPreset)
+GLIMMET_READ_RECORD_CODER(BackgroundImageRefPreset)
+GLIMMET_READ_RECORD_CODER(VXBackgroundStylePreset)
+GLIMMET_READ_RECORD_CODER(VXTextPreset)
+GLIMMET_READ_RECORD_CODER(VXArtboardPreset)
 
 std::vector<VXArtboardPreset> VXArtboardPreset::fromData(const QByteArray &data)
 {

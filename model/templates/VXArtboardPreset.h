@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "model/devices/VXDeviceStyle.h"
 #include "model/templates/VXTemplateBackgroundStyle.h"
 #include "model/templates/VXTemplateTextBlock.h"
@@ -107,9 +108,9 @@ struct VXArtboardPreset {
     void applyOverlayText(VXArtboard &artboard) const;
 };
 
-// Throws JsonDecodingError.
-void from_json(const nlohmann::json &json, VXModelPreset &preset);
-void from_json(const nlohmann::json &json, BackgroundImageRefPreset &ref);
-void from_json(const nlohmann::json &json, VXBackgroundStylePreset &style);
-void from_json(const nlohmann::json &json, VXTextPreset &preset);
-void from_json(const nlohmann::json &json, VXArtboardPreset &preset);
+// Read only; reading throws JsonDecodingError.
+GLIMMET_READ_RECORD(VXModelPreset)
+GLIMMET_READ_RECORD(BackgroundImageRefPreset)
+GLIMMET_READ_RECORD(VXBackgroundStylePreset)
+GLIMMET_READ_RECORD(VXTextPreset)
+GLIMMET_READ_RECORD(VXArtboardPreset)

@@ -1,5 +1,6 @@
 #include "model/templates/VXCalloutSnapshot.h"
 
+#include "model/core/FieldTable.h"
 #include "model/core/ImageRef.h"
 #include "model/core/JsonFloat.h"
 #include "model/devices/VXCallout.h"
@@ -9,62 +10,49 @@
 using nlohmann::json;
 using namespace SnapshotCoding;
 
-template <typename Json> void to_json(Json &j, const VXCalloutSnapshot &c)
-{
-    Json record = Json::object();
-    record["id"] = uuidStdString(c.id);
-    if (c.screenRole)
-        record["screenRole"] = toString(*c.screenRole).toStdString();
-    Json rect = Json::array();
-    for (double v : c.sourceRect)
-        rect.push_back(Json(jsonDouble(v)));
-    record["sourceRect"] = std::move(rect);
-    if (c.imageFilename)
-        record["imageFilename"] = jsonString(*c.imageFilename);
-    record["magnification"] = jsonFloat(c.magnification);
-    record["cornerRadius"] = jsonFloat(c.cornerRadius);
-    record["borderStyle"] = toString(c.borderStyle).toStdString();
-    record["borderColorHex"] = jsonString(c.borderColorHex);
-    record["borderWidth"] = jsonFloat(c.borderWidth);
-    Json offset = Json::array();
-    for (float v : c.positionOffset)
-        offset.push_back(Json(jsonFloat(v)));
-    record["positionOffset"] = std::move(offset);
-    record["scale"] = jsonFloat(c.scale);
-    j = std::move(record);
-}
+namespace {
 
-void from_json(const json &j, VXCalloutSnapshot &c)
-{
-    requireObject(j, "callouts");
-    c.id = requireUuid(j, "id");
-    c.screenRole.reset();
-    if (const auto role = optionalString(j, "screenRole")) {
-        c.screenRole = screenRoleFromString(*role);
-        if (!c.screenRole)
-            throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "screenRole",
-                "Cannot initialize VXScreenRole from invalid String value " + role->toStdString());
+// The source rectangle's numbers, as many as are stored.
+struct RectNumbers {
+    template <typename Json> static Json write(const std::vector<double> &numbers)
+    {
+        Json array = Json::array();
+        for (double v : numbers)
+            array.push_back(Json(jsonDouble(v)));
+        return array;
     }
-    const json &rect = required(j, "sourceRect");
-    if (!rect.is_array())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "sourceRect", "Expected to decode Array.");
-    c.sourceRect.clear();
-    for (const json &v : rect)
-        c.sourceRect.push_back(toDouble(v, "sourceRect"));
-    c.imageFilename = optionalString(j, "imageFilename");
-    c.magnification = requireFloat(j, "magnification");
-    c.cornerRadius = requireFloat(j, "cornerRadius");
-    const QString border = requireString(j, "borderStyle");
-    const auto style = calloutBorderStyleFromString(border);
-    if (!style)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "borderStyle",
-            "Cannot initialize VXCalloutBorderStyle from invalid String value " + border.toStdString());
-    c.borderStyle = *style;
-    c.borderColorHex = requireString(j, "borderColorHex");
-    c.borderWidth = requireFloat(j, "borderWidth");
-    c.positionOffset = toFloatList(required(j, "positionOffset"), "positionOffset");
-    c.scale = requireFloat(j, "scale");
-}
+    static std::vector<double> read(const json &value, const char *key)
+    {
+        if (!value.is_array())
+            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected to decode Array.");
+        std::vector<double> numbers;
+        for (const json &v : value)
+            numbers.push_back(toDouble(v, key));
+        return numbers;
+    }
+};
+
+} // namespace
+
+template <> struct StoredFields<VXCalloutSnapshot> {
+    using T = VXCalloutSnapshot;
+    static constexpr const char *recordKey = "callouts";
+    static constexpr auto fields = std::tuple {
+        FieldTable::required("id", &T::id),
+        FieldTable::optional<FieldTable::Named<VXScreenRole>>("screenRole", &T::screenRole),
+        FieldTable::required<RectNumbers>("sourceRect", &T::sourceRect),
+        FieldTable::optional("imageFilename", &T::imageFilename),
+        FieldTable::required("magnification", &T::magnification),
+        FieldTable::required("cornerRadius", &T::cornerRadius),
+        FieldTable::required<FieldTable::Named<VXCalloutBorderStyle>>("borderStyle", &T::borderStyle),
+        FieldTable::required("borderColorHex", &T::borderColorHex),
+        FieldTable::required("borderWidth", &T::borderWidth),
+        FieldTable::required("positionOffset", &T::positionOffset),
+        FieldTable::required("scale", &T::scale),
+    };
+};
+
+GLIMMET_STORED_RECORD_CODERS(VXCalloutSnapshot)
 
 VXCalloutSnapshot VXCalloutSnapshot::from(const VXCallout &callout)
 {
@@ -105,7 +93,3 @@ VXCallout VXCalloutSnapshot::callout(const SnapshotAssetMap &assets) const
     c.scale = scale;
     return c;
 }
-
-// Plain objects for code that works on nlohmann::json; ordered ones for files.
-template void to_json(nlohmann::json &, const VXCalloutSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXCalloutSnapshot &);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "model/devices/VXCalloutBorderStyle.h"
 #include "model/devices/VXScreenRole.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
@@ -36,5 +37,4 @@ struct VXCalloutSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json> void to_json(Json &json, const VXCalloutSnapshot &callout);
-void from_json(const nlohmann::json &json, VXCalloutSnapshot &callout);
+GLIMMET_STORED_RECORD(VXCalloutSnapshot)

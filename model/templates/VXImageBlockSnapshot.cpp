@@ -1,5 +1,6 @@
 #include "model/templates/VXImageBlockSnapshot.h"
 
+#include "model/core/FieldTable.h"
 #include "model/core/JsonFloat.h"
 #include "model/core/VXImageBlock.h"
 
@@ -55,48 +56,6 @@ std::optional<VXShapeRecipe> VXShapeRecipeSnapshot::recipe() const
     return r;
 }
 
-template <typename Json> void to_json(Json &j, const VXShapeRecipeSnapshot &s)
-{
-    Json record = Json::object();
-    if (s.version)
-        record["version"] = *s.version;
-    if (s.kind)
-        record["kind"] = jsonString(*s.kind);
-    if (s.aspect)
-        record["aspect"] = jsonDouble(*s.aspect);
-    if (s.fill)
-        record["fill"] = *s.fill;
-    if (s.strokeColor)
-        record["strokeColor"] = *s.strokeColor;
-    if (s.strokeWidthPx)
-        record["strokeWidthPx"] = jsonDouble(*s.strokeWidthPx);
-    if (s.cornerRadiusPx)
-        record["cornerRadiusPx"] = jsonDouble(*s.cornerRadiusPx);
-    if (s.bakedAssetName)
-        record["bakedAssetName"] = jsonString(*s.bakedAssetName);
-    if (s.bakedKey)
-        record["bakedKey"] = jsonString(*s.bakedKey);
-    j = std::move(record);
-}
-
-void from_json(const json &j, VXShapeRecipeSnapshot &s)
-{
-    requireObject(j, "shape");
-    s.version = optionalInt64(j, "version");
-    s.kind = optionalString(j, "kind");
-    s.aspect = optionalDouble(j, "aspect");
-    s.fill.reset();
-    if (const json *fill = present(j, "fill"))
-        s.fill = fill->get<VXShapeColor>();
-    s.strokeColor.reset();
-    if (const json *stroke = present(j, "strokeColor"))
-        s.strokeColor = stroke->get<VXShapeColor>();
-    s.strokeWidthPx = optionalDouble(j, "strokeWidthPx");
-    s.cornerRadiusPx = optionalDouble(j, "cornerRadiusPx");
-    s.bakedAssetName = optionalString(j, "bakedAssetName");
-    s.bakedKey = optionalString(j, "bakedKey");
-}
-
 VXImageBlockSnapshot VXImageBlockSnapshot::from(const VXImageBlock &block)
 {
     VXImageBlockSnapshot s;
@@ -130,48 +89,56 @@ VXImageBlock VXImageBlockSnapshot::imageBlock(const SnapshotAssetMap &assets) co
     return b;
 }
 
-template <typename Json> void to_json(Json &j, const VXImageBlockSnapshot &b)
-{
-    Json record = Json::object();
-    record["id"] = uuidStdString(b.id);
-    record["role"] = jsonString(b.role);
-    record["index"] = b.index;
-    record["ref"] = b.ref;
-    record["xPct"] = jsonDouble(b.xPct);
-    record["yPct"] = jsonDouble(b.yPct);
-    record["scalePct"] = jsonDouble(b.scalePct);
-    record["opacity"] = jsonDouble(b.opacity);
-    if (b.rotationDeg)
-        record["rotationDeg"] = jsonDouble(*b.rotationDeg);
-    if (b.shape)
-        record["shape"] = *b.shape;
-    j = std::move(record);
-}
+namespace {
 
-void from_json(const json &j, VXImageBlockSnapshot &b)
-{
-    requireObject(j, "imageBlocks");
-    b.id = requireUuid(j, "id");
-    b.role = requireString(j, "role");
-    b.index = requireInt64(j, "index");
-    b.ref = required(j, "ref").get<ImageRefSnapshot>();
-    b.xPct = requireDouble(j, "xPct");
-    b.yPct = requireDouble(j, "yPct");
-    b.scalePct = requireDouble(j, "scalePct");
-    b.opacity = requireDouble(j, "opacity");
-    b.rotationDeg = optionalDouble(j, "rotationDeg");
-    // A shape that does not decode leaves a plain image layer.
-    b.shape.reset();
-    try {
-        if (const json *shape = present(j, "shape"))
-            b.shape = shape->get<VXShapeRecipeSnapshot>();
-    } catch (const std::exception &) {
-        b.shape.reset();
+// A shape that does not decode leaves a plain image layer.
+struct TolerantShape : FieldTable::Stored<VXShapeRecipeSnapshot> {
+    static void readInto(const json &object, const char *key, VXImageBlockSnapshot &block)
+    {
+        block.shape.reset();
+        try {
+            if (const json *shape = present(object, key))
+                block.shape = shape->get<VXShapeRecipeSnapshot>();
+        } catch (const std::exception &) {
+            block.shape.reset();
+        }
     }
-}
+};
 
-// Plain objects for code that works on nlohmann::json; ordered ones for files.
-template void to_json(nlohmann::json &, const VXShapeRecipeSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXShapeRecipeSnapshot &);
-template void to_json(nlohmann::json &, const VXImageBlockSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXImageBlockSnapshot &);
+} // namespace
+
+template <> struct StoredFields<VXShapeRecipeSnapshot> {
+    using T = VXShapeRecipeSnapshot;
+    static constexpr const char *recordKey = "shape";
+    static constexpr auto fields = std::tuple {
+        FieldTable::optional("version", &T::version),
+        FieldTable::optional("kind", &T::kind),
+        FieldTable::optional("aspect", &T::aspect),
+        FieldTable::optional("fill", &T::fill),
+        FieldTable::optional("strokeColor", &T::strokeColor),
+        FieldTable::optional("strokeWidthPx", &T::strokeWidthPx),
+        FieldTable::optional("cornerRadiusPx", &T::cornerRadiusPx),
+        FieldTable::optional("bakedAssetName", &T::bakedAssetName),
+        FieldTable::optional("bakedKey", &T::bakedKey),
+    };
+};
+
+template <> struct StoredFields<VXImageBlockSnapshot> {
+    using T = VXImageBlockSnapshot;
+    static constexpr const char *recordKey = "imageBlocks";
+    static constexpr auto fields = std::tuple {
+        FieldTable::required("id", &T::id),
+        FieldTable::required("role", &T::role),
+        FieldTable::required("index", &T::index),
+        FieldTable::required("ref", &T::ref),
+        FieldTable::required("xPct", &T::xPct),
+        FieldTable::required("yPct", &T::yPct),
+        FieldTable::required("scalePct", &T::scalePct),
+        FieldTable::required("opacity", &T::opacity),
+        FieldTable::optional("rotationDeg", &T::rotationDeg),
+        FieldTable::optional<TolerantShape>("shape", &T::shape),
+    };
+};
+
+GLIMMET_STORED_RECORD_CODERS(VXShapeRecipeSnapshot)
+GLIMMET_STORED_RECORD_CODERS(VXImageBlockSnapshot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "model/core/VXShapeRecipe.h"
 #include "model/templates/VXArtboardSnapshotBackground.h"
 
@@ -51,7 +52,5 @@ struct VXImageBlockSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json> void to_json(Json &json, const VXShapeRecipeSnapshot &shape);
-void from_json(const nlohmann::json &json, VXShapeRecipeSnapshot &shape);
-template <typename Json> void to_json(Json &json, const VXImageBlockSnapshot &block);
-void from_json(const nlohmann::json &json, VXImageBlockSnapshot &block);
+GLIMMET_STORED_RECORD(VXShapeRecipeSnapshot)
+GLIMMET_STORED_RECORD(VXImageBlockSnapshot)

@@ -1,5 +1,6 @@
 #include "model/templates/VXModelInstanceSnapshot.h"
 
+#include "model/core/FieldTable.h"
 #include "model/core/ImageRef.h"
 #include "model/core/JsonFloat.h"
 #include "model/devices/VXModelInstance.h"
@@ -13,92 +14,82 @@ using namespace SnapshotCoding;
 
 namespace {
 
+using T = VXModelInstanceSnapshot;
+
+struct Vector3 {
+    template <typename Json> static Json write(Float3 v) { return Json(jsonFloat3(v)); }
+    static Float3 read(const json &value, const char *key) { return toFloat3(value, key); }
+};
+
 // A present value that does not decode counts as absent.
-template <typename T, typename F> std::optional<T> lenient(const json &object, const char *key, F read)
-{
-    try {
-        return read(object, key);
-    } catch (const JsonDecodingError &) {
-        return std::nullopt;
+template <auto Member, typename V> struct Lenient : FieldTable::Stored<V> {
+    static void readInto(const json &object, const char *key, T &device)
+    {
+        try {
+            const json *value = present(object, key);
+            device.*Member = value ? std::optional<V>(FieldTable::Stored<V>::read(*value, key)) : std::nullopt;
+        } catch (const JsonDecodingError &) {
+            device.*Member = std::nullopt;
+        }
     }
-}
+};
 
-} // namespace
+// An angle JSON cannot hold is left out rather than refused.
+struct HingeAngle : Lenient<&T::hingeAngleDeg, float> {
+    static bool omits(float angle) { return !std::isfinite(angle); }
+};
 
-template <typename Json> void to_json(Json &j, const VXModelInstanceSnapshot &d)
-{
-    Json record = Json::object();
-    record["id"] = uuidStdString(d.id);
-    record["assetName"] = jsonString(d.assetName);
-    if (d.sourceModelID)
-        record["sourceModelID"] = uuidStdString(*d.sourceModelID);
-    if (d.instanceLabel)
-        record["instanceLabel"] = jsonString(*d.instanceLabel);
-    record["deviceStyle"] = toString(d.deviceStyle).toStdString();
-    record["clayColorHex"] = jsonString(d.clayColorHex);
-    record["rotationEuler"] = jsonFloat3(d.rotationEuler);
-    record["scale"] = jsonFloat3(d.scale);
-    record["positionOffset"] = jsonFloat3(d.positionOffset);
-    if (d.screenImageFilename)
-        record["screenImageFilename"] = jsonString(*d.screenImageFilename);
-    if (d.coverScreenImageFilename)
-        record["coverScreenImageFilename"] = jsonString(*d.coverScreenImageFilename);
-    if (d.hingeAngleDeg && std::isfinite(*d.hingeAngleDeg))
-        record["hingeAngleDeg"] = jsonFloat(*d.hingeAngleDeg);
-    if (d.showsDisplayCutout)
-        record["showsDisplayCutout"] = *d.showsDisplayCutout;
-    if (d.realisticFinish)
-        record["realisticFinish"] = jsonString(*d.realisticFinish);
-    if (d.uiOnlyOverlayCornerRadiusFactor)
-        record["uiOnlyOverlayCornerRadiusFactor"] = jsonFloat(*d.uiOnlyOverlayCornerRadiusFactor);
-    if (d.callouts && !d.callouts->empty())
-        record["callouts"] = *d.callouts;
-    j = std::move(record);
-}
-
-void from_json(const json &j, VXModelInstanceSnapshot &d)
-{
-    requireObject(j, "models");
-    d.id = requireUuid(j, "id");
-    d.assetName = requireString(j, "assetName");
-    d.sourceModelID = optionalUuid(j, "sourceModelID");
-    d.instanceLabel = optionalString(j, "instanceLabel");
-    const QString style = requireString(j, "deviceStyle");
-    const auto deviceStyle = deviceStyleFromString(style);
-    if (!deviceStyle)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "deviceStyle",
-            "Cannot initialize VXDeviceStyle from invalid String value " + style.toStdString());
-    d.deviceStyle = *deviceStyle;
-    d.clayColorHex = requireString(j, "clayColorHex");
-    d.rotationEuler = toFloat3(required(j, "rotationEuler"), "rotationEuler");
-    d.scale = toFloat3(required(j, "scale"), "scale");
-    d.positionOffset = toFloat3(required(j, "positionOffset"), "positionOffset");
-    d.screenImageFilename = optionalString(j, "screenImageFilename");
-    d.coverScreenImageFilename = lenient<QString>(j, "coverScreenImageFilename", optionalString);
-    d.hingeAngleDeg = lenient<float>(j, "hingeAngleDeg", optionalFloat);
-    d.showsDisplayCutout = lenient<bool>(j, "showsDisplayCutout", optionalBool);
-    d.realisticFinish = lenient<QString>(j, "realisticFinish", optionalString);
-    d.uiOnlyOverlayCornerRadiusFactor = optionalFloat(j, "uiOnlyOverlayCornerRadiusFactor");
-
-    // One unreadable callout drops only itself; the caller learns of it.
-    d.callouts.reset();
-    d.skippedElements.clear();
-    if (const json *callouts = present(j, "callouts")) {
+// One unreadable callout drops only itself; the caller learns of it.
+struct TolerantCallouts : FieldTable::Stored<std::vector<VXCalloutSnapshot>> {
+    static void readInto(const json &object, const char *key, T &d)
+    {
+        d.callouts.reset();
+        d.skippedElements.clear();
+        const json *callouts = present(object, key);
+        if (!callouts)
+            return;
         if (!callouts->is_array()) {
             d.skippedElements.append(QStringLiteral("callouts: not an array"));
-        } else {
-            d.callouts.emplace();
-            for (std::size_t i = 0; i < callouts->size(); ++i) {
-                try {
-                    d.callouts->push_back((*callouts)[i].get<VXCalloutSnapshot>());
-                } catch (const std::exception &error) {
-                    d.skippedElements.append(
-                        QStringLiteral("callouts[%1]: %2").arg(i).arg(QString::fromUtf8(error.what())));
-                }
+            return;
+        }
+        d.callouts.emplace();
+        for (std::size_t i = 0; i < callouts->size(); ++i) {
+            try {
+                d.callouts->push_back((*callouts)[i].get<VXCalloutSnapshot>());
+            } catch (const std::exception &error) {
+                d.skippedElements.append(
+                    QStringLiteral("callouts[%1]: %2").arg(i).arg(QString::fromUtf8(error.what())));
             }
         }
     }
-}
+};
+
+} // namespace
+
+template <> struct StoredFields<VXModelInstanceSnapshot> {
+    static constexpr const char *recordKey = "models";
+    static constexpr auto fields = std::tuple {
+        FieldTable::required("id", &T::id),
+        FieldTable::required("assetName", &T::assetName),
+        FieldTable::optional("sourceModelID", &T::sourceModelID),
+        FieldTable::optional("instanceLabel", &T::instanceLabel),
+        FieldTable::required<FieldTable::Named<VXDeviceStyle>>("deviceStyle", &T::deviceStyle),
+        FieldTable::required("clayColorHex", &T::clayColorHex),
+        FieldTable::required<Vector3>("rotationEuler", &T::rotationEuler),
+        FieldTable::required<Vector3>("scale", &T::scale),
+        FieldTable::required<Vector3>("positionOffset", &T::positionOffset),
+        FieldTable::optional("screenImageFilename", &T::screenImageFilename),
+        FieldTable::optional<Lenient<&T::coverScreenImageFilename, QString>>(
+            "coverScreenImageFilename", &T::coverScreenImageFilename),
+        FieldTable::optional<HingeAngle>("hingeAngleDeg", &T::hingeAngleDeg),
+        FieldTable::optional<Lenient<&T::showsDisplayCutout, bool>>("showsDisplayCutout", &T::showsDisplayCutout),
+        FieldTable::optional<Lenient<&T::realisticFinish, QString>>("realisticFinish", &T::realisticFinish),
+        FieldTable::optional("uiOnlyOverlayCornerRadiusFactor", &T::uiOnlyOverlayCornerRadiusFactor),
+        FieldTable::optionalNonEmpty<TolerantCallouts>("callouts", &T::callouts),
+    };
+};
+
+GLIMMET_STORED_RECORD_CODERS(VXModelInstanceSnapshot)
 
 VXModelInstanceSnapshot VXModelInstanceSnapshot::from(const VXModelInstance &device)
 {
@@ -162,7 +153,3 @@ std::shared_ptr<VXModelInstance> VXModelInstanceSnapshot::makeModelInstance(
         p.callouts.push_back(callout.callout(assets));
     return std::make_shared<VXModelInstance>(std::move(p));
 }
-
-// Plain objects for code that works on nlohmann::json; ordered ones for files.
-template void to_json(nlohmann::json &, const VXModelInstanceSnapshot &);
-template void to_json(nlohmann::ordered_json &, const VXModelInstanceSnapshot &);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/StoredRecord.h"
 #include "model/devices/VXDeviceStyle.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
 #include "model/templates/VXCalloutSnapshot.h"
@@ -49,5 +50,4 @@ struct VXModelInstanceSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json> void to_json(Json &json, const VXModelInstanceSnapshot &device);
-void from_json(const nlohmann::json &json, VXModelInstanceSnapshot &device);
+GLIMMET_STORED_RECORD(VXModelInstanceSnapshot)

@@ -103,3 +103,43 @@ TEST(BackgroundColorPalette, ShipsTheFivePalettesWithTheirExactValues)
     EXPECT_EQ(BackgroundColorPalette::defaultColor(), hex("#F0CCA0"));
     EXPECT_EQ(BackgroundColorPalette::defaultGradientColors(), std::make_pair(hex("#FFFFFF"), hex("#EEF0F4")));
 }
+
+namespace {
+
+std::string failureOf(const char *input)
+{
+    try {
+        (void)nlohmann::json::parse(input).get<GradientPreset>();
+    } catch (const JsonDecodingError &error) {
+        return error.key() + "|" + std::to_string(int(error.kind())) + "|" + error.what();
+    }
+    return "read";
+}
+
+} // namespace
+
+TEST(GradientPreset, KeepsItsStoredBytesAndReadingErrors)
+{
+    nlohmann::ordered_json bare = GradientPreset {};
+    EXPECT_EQ(bare.dump(), R"~({"index":0,"name":"","colors":[]})~");
+    nlohmann::ordered_json full = GradientPreset { {}, -9223372036854775807LL, "Dé \"x\"", { "#1", "" } };
+    EXPECT_EQ(full.dump(), R"~({"index":-9223372036854775807,"name":"Dé \"x\"","colors":["#1",""]})~");
+    const struct {
+        const char *input;
+        std::string expected;
+    } cases[] = {
+        { "[]", R"~(index|1|Expected an object holding key "index")~" },
+        { "{}", R"~(index|0|No value for key "index")~" },
+        { R"({"index":1.5})", R"~(index|1|Expected an integer at key "index")~" },
+        { R"({"index":9223372036854775808})", R"~(index|1|Expected a signed 64-bit integer at key "index")~" },
+        { R"({"index":1})", R"~(name|0|No value for key "name")~" },
+        { R"({"index":1,"name":null})", R"~(name|1|Expected a string at key "name")~" },
+        { R"({"index":1,"name":"n"})", R"~(colors|0|No value for key "colors")~" },
+        { R"({"index":1,"name":"n","colors":{}})", R"~(colors|1|Expected an array at key "colors")~" },
+        { R"({"index":1,"name":"n","colors":["#1",null]})", R"~(colors|1|Expected strings at key "colors")~" },
+        { R"({"index":1,"name":"n","colors":null})", R"~(colors|1|Expected an array at key "colors")~" },
+        { R"({"index":1,"name":"n","colors":[]})", R"~(read)~" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(failureOf(c.input), c.expected) << "GOLDEN|" << c.input << "|" << failureOf(c.input);
+}
