@@ -195,9 +195,11 @@ QList<QUuid>::iterator FrameDispatcher::nextToDraw(RenderEngineState &state)
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (state.isHeldBack(*it))
             continue;
-        const auto board = state.registered.value(*it);
-        if (!board)
+        // Looked at in place: a long queue is walked for every board a frame draws.
+        const auto found = state.registered.constFind(*it);
+        if (found == state.registered.cend())
             return it;
+        const RegisteredBoard *board = found.value().get();
         const bool ready = board->framesInFlight < RenderEngineCore::maxFramesInFlightPerBoard;
         if (!board->isUnseen()) {
             if (ready)
