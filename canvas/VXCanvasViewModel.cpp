@@ -129,6 +129,9 @@ VXCanvasViewModel::VXCanvasViewModel(
 
 VXCanvasViewModel::~VXCanvasViewModel()
 {
+    // A load cut short leaves no board of the engine waiting for its end.
+    if (d->isLoading.peek() && engine())
+        engine()->holdOffScreenBoards(false);
     for (auto *task : { &d->loadingTask, &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask }) {
         if (*task)
             (*task)->cancel();
@@ -825,6 +828,8 @@ void VXCanvasViewModel::presentTemplateFormatMismatch(const TemplateFormatMismat
 void VXCanvasViewModel::tearDown()
 {
     GM_ASSERT_MAIN_THREAD();
+    if (d->isLoading.peek() && engine())
+        engine()->holdOffScreenBoards(false);
     for (auto *task : { &d->loadingTask, &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask }) {
         if (*task)
             (*task)->cancel();

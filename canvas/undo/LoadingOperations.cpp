@@ -57,6 +57,9 @@ void LoadingOperations::loadArtboardsProgressively(ArtboardList artboards)
     m_viewModel.setInstalledLoadCount(0);
     m_viewModel.setLoadingStatus(QStringLiteral("Loading artboards..."));
     m_viewModel.holdThumbnailQueue();
+    // Drawing the boards off screen meanwhile would slow the load by as much.
+    if (const auto &engine = m_viewModel.engine())
+        engine->holdOffScreenBoards(true);
 
     auto task = SteppedTask::make(m_viewModel.services().scheduler);
     m_viewModel.setLoadingTask(task);
@@ -119,6 +122,8 @@ void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, con
     rows.normalizeArtboardLayout();
     if (m_viewModel.layoutOnOpen())
         rows.layoutArtboardRows();
+    if (const auto &engine = m_viewModel.engine())
+        engine->holdOffScreenBoards(false);
     beginInitialRenderTracking(all, true);
     m_viewModel.setIsLoading(false);
     VariantWrites variants(m_viewModel);

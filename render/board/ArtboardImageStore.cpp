@@ -57,7 +57,14 @@ void ArtboardImageStore::showAtWidth(const QUuid &artboardID, int width) const
 {
     if (width <= 0)
         return;
-    m_shownWidths.insert(artboardID, width);
+    const auto shown = m_shownWidths.find(artboardID);
+    if (shown == m_shownWidths.end()) {
+        m_shownWidths.insert(artboardID, width);
+        if (m_firstShown)
+            m_firstShown(artboardID);
+    } else {
+        shown.value() = width;
+    }
     const QHash<QUuid, QImage> &images = m_images.peek();
     const auto found = images.constFind(artboardID);
     if (found == images.cend() || found.value().isNull())

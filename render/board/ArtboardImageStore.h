@@ -40,6 +40,9 @@ public:
     // Called on the main thread, from the canvas's paint, when a board is shown wider
     // than its reduced picture.
     void setWiderPictureWanted(std::function<void(const QUuid &)> wanted) { m_widerWanted = std::move(wanted); }
+    // Called on the main thread, from the canvas's paint, when a view first shows a board
+    // (or will within a scroll): what no view shows waits behind what one does.
+    void setFirstShown(std::function<void(const QUuid &)> shown) { m_firstShown = std::move(shown); }
 
 private:
     mutable ObservationRegistrar m_registrar;
@@ -49,4 +52,5 @@ private:
     // The widest picture asked for since the last one arrived, so a frame asks once.
     mutable QHash<QUuid, int> m_askedWidths;
     std::function<void(const QUuid &)> m_widerWanted;
+    std::function<void(const QUuid &)> m_firstShown;
 };

@@ -52,6 +52,12 @@ struct RegisteredBoard {
     // A new record of the artboard, rendered at `textureSize` pixels; `now` is media time.
     RegisteredBoard(const VXArtboard &artboard, QSize textureSize, double now);
 
+    // Nobody waits for the board's picture: no view has shown it and no export holds it.
+    [[nodiscard]] bool isUnseen() const
+    {
+        return !shown && !exportOnly && exportHolds == 0 && renderScaleOverride == 1;
+    }
+
     QUuid artboardID;
     Float2 sizeMeters;
     bool isBaseLanguage = false;
@@ -80,6 +86,9 @@ struct RegisteredBoard {
     // an export puts back what it changed only while no request came in between.
     std::uint64_t spanRequests = 0;
     bool renderPassInFlight = false;
+    // A view has shown the board, or will within a scroll: until then its passes wait
+    // behind every board a view or an export waits for.
+    bool shown = false;
     // Registered by an export for its own frames: no window shows this board's canvas
     // image, so none is composited. It stays so after the export, until a window
     // registers the board itself.

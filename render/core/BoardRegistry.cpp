@@ -4,6 +4,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/board/ArtboardImageStore.h"
 #include "render/board/RegisteredBoard.h"
 #include "render/board/TextureShelf.h"
 #include "render/core/BoardHitTester.h"
@@ -130,6 +131,9 @@ void BoardRegistry::registerBoard(const VXArtboard &artboard, const std::optiona
     const double now = m_core.mediaTime();
     auto board = std::make_shared<RegisteredBoard>(artboard, RenderEngineCore::pixelSize(artboard.size()), now);
     board->documentID = documentID;
+    // A board shown before, as one of a layer shown again, is waited for at once.
+    if (const auto store = m_core.artboardImageStore())
+        board->shown = store->shownWidth(id) > 0;
     board->renderRoot->setName(QStringLiteral("OffscreenRoot-") + board->name);
     board->renderRoot->setEnabled(false);
     m_core.hangBoardRoot(board->renderRoot);

@@ -38,7 +38,11 @@ void EngineLifecycle::park()
     m_registry.unregisterAll();
     if (const auto store = m_core.artboardImageStore())
         store->removeAll();
-    m_core.withState([](RenderEngineState &state) { state.pendingPreRegistrationDirty.clear(); });
+    m_core.withState([](RenderEngineState &state) {
+        state.pendingPreRegistrationDirty.clear();
+        // The next document's load holds them again if it needs to.
+        state.holdsUnseen = false;
+    });
     // Decoded pictures of the last document are no use to the next one.
     m_core.liveCompositor().clearCachedBackgrounds();
     m_core.liveCompositor().clearCachedShadows();

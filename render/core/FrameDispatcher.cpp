@@ -119,13 +119,10 @@ bool FrameDispatcher::renderFrame()
         bool owesNothing = false;
         std::uint64_t submitted = 0;
         m_core.withState([&](RenderEngineState &state) {
-            // A board whose frames are still queued on the renderer stays queued itself.
-            const auto next = std::find_if(state.dirtyQueue.begin(), state.dirtyQueue.end(), [&](const QUuid &id) {
-                if (state.isHeldBack(id))
-                    return false;
-                const auto queued = state.registered.value(id);
-                return !queued || queued->framesInFlight < RenderEngineCore::maxFramesInFlightPerBoard;
-            });
+            // A board whose frames are still queued on the renderer stays queued itself. One
+            // that no view shows yet is drawn only while nothing else waits, even for the
+            // renderer: a document's boards off screen would hold up the edit of one in view.
+            const auto next = nextToDraw(state);
             if (next == state.dirtyQueue.end()) {
                 queueEmpty = true;
                 return;
@@ -190,6 +187,31 @@ bool FrameDispatcher::renderFrame()
     return jobs > 0 || settledOnly > 0;
 }
 
+QList<QUuid>::iterator FrameDispatcher::nextToDraw(RenderEngineState &state)
+{
+    auto &queue = state.dirtyQueue;
+    auto unseen = queue.end();
+    bool seenWaits = false;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (state.isHeldBack(*it))
+            continue;
+        // Looked at in place: a long queue is walked for every board a frame draws.
+        const auto found = state.registered.constFind(*it);
+        if (found == state.registered.cend())
+            return it;
+        const RegisteredBoard *board = found.value().get();
+        const bool ready = board->framesInFlight < RenderEngineCore::maxFramesInFlightPerBoard;
+        if (!board->isUnseen()) {
+            if (ready)
+                return it;
+            seenWaits = true;
+        } else if (ready && unseen == queue.end() && !state.holdsUnseen) {
+            unseen = it;
+        }
+    }
+    return seenWaits ? queue.end() : unseen;
+}
+
 int FrameDispatcher::prioritizeDirtyQueue(RenderEngineState &state, double now)
 {
     // Ranked from the queued boards alone: an edit queues one board of a large document,
@@ -204,8 +226,9 @@ int FrameDispatcher::prioritizeDirtyQueue(RenderEngineState &state, double now)
         const RegisteredBoard *board = found == state.registered.cend() ? nullptr : found.value().get();
         const bool animates = board && board->animatingUntil > now;
         animating += animates ? 1 : 0;
-        const int rank = (state.deviceManipulationBoards.contains(id) ? 0 : 4) + (animates ? 0 : 2)
-            + (board && board->isBaseLanguage ? 0 : 1);
+        // A board no view shows yet comes after every one that is waited for, whatever it holds.
+        const int rank = (!board || board->isUnseen() ? 8 : 0) + (state.deviceManipulationBoards.contains(id) ? 0 : 4)
+            + (animates ? 0 : 2) + (board && board->isBaseLanguage ? 0 : 1);
         inOrder = inOrder && (ranked.empty() || ranked.back().first <= rank);
         ranked.emplace_back(rank, id);
     }

@@ -28,6 +28,9 @@ public:
     static int prioritizeDirtyQueue(RenderEngineState &state, double now);
 
 private:
+    // With the state lock held: the queued board the frame draws next, or the queue's end.
+    static QList<QUuid>::iterator nextToDraw(RenderEngineState &state);
+
     [[nodiscard]] static int jobLimit(const RenderEngineState &state);
     // The board's render-target pixels, with its span extents.
     [[nodiscard]] static qint64 boardPixels(const RegisteredBoard &board, QSize &renderTargetSize);

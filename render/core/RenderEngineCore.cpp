@@ -266,6 +266,29 @@ void RenderEngineCore::markDirty(const QUuid &artboardID)
     d->loop.markDirty(artboardID);
 }
 
+void RenderEngineCore::boardShown(const QUuid &artboardID)
+{
+    const bool queued = withState([&](RenderEngineState &state) {
+        const auto board = state.registered.value(artboardID);
+        if (!board || board->shown)
+            return false;
+        board->shown = true;
+        return state.dirtyQueue.contains(artboardID);
+    });
+    if (queued)
+        requestWake();
+}
+
+void RenderEngineCore::holdOffScreenBoards(bool hold)
+{
+    const bool owed = withState([&](RenderEngineState &state) {
+        state.holdsUnseen = hold;
+        return !state.dirtyQueue.isEmpty();
+    });
+    if (!hold && owed)
+        requestWake();
+}
+
 void RenderEngineCore::completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID)
 {
     d->frames.completeRenderPass(state, board, boardID);

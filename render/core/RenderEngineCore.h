@@ -163,6 +163,11 @@ public:
 
     // The only road of work into the loop: queue once, stamp activity, wake the loop.
     void markDirty(const QUuid &artboardID);
+    // Main thread: a view shows the board from now on, so its passes no longer wait for
+    // those of the boards in view.
+    void boardShown(const QUuid &artboardID);
+    // Main thread: while held, the boards no view shows are not drawn at all.
+    void holdOffScreenBoards(bool hold);
     // With the state lock held, after each started pass: requeue while settling or animating.
     void completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID);
     // With the state lock held: hands the board's textures to the shelf and forgets it.

@@ -35,6 +35,9 @@ struct RenderEngineState {
     {
         return holdsUnasked && !askedWhileHeld.contains(artboardID);
     }
+    // While the document loads, the boards no view shows wait for its end: drawing them
+    // meanwhile only takes the load's processor time.
+    bool holdsUnseen = false;
     // The renderer could make no context; it never tries again, so nothing will be drawn.
     bool renderingUnavailable = false;
 };

@@ -44,6 +44,11 @@ RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
             },
             Qt::QueuedConnection);
     });
+    m_artboardImageStore->setFirstShown([weakCore, weakStore](const QUuid &artboardID) {
+        const auto core = weakCore.lock();
+        if (core && core->artboardImageStore() == weakStore.lock())
+            core->boardShown(artboardID);
+    });
     m_liveExport.peek()->frontEnd = this;
     m_core->setOwnerToken(this);
 }
@@ -237,6 +242,11 @@ bool RenderEngine::owesPictures() const
 void RenderEngine::restartIfShutDown()
 {
     m_core->restartIfShutDown();
+}
+
+void RenderEngine::holdOffScreenBoards(bool hold)
+{
+    m_core->holdOffScreenBoards(hold);
 }
 
 void RenderEngine::beginDeviceManipulation(const QUuid &artboardID)

@@ -60,6 +60,7 @@ public:
     void beginTemporaryResume() override;
     void endTemporaryResume() override;
     void restartIfShutDown() override;
+    void holdOffScreenBoards(bool hold) override;
     [[nodiscard]] bool owesPictures() const override;
 
     // The canvas drags or rotates a device on the board: drawn first, at 60 frames a second.

@@ -62,6 +62,8 @@ public:
     virtual void beginTemporaryResume() = 0;
     virtual void endTemporaryResume() = 0;
     virtual void restartIfShutDown() = 0;
+    // While a document loads, its boards no view shows are drawn only once it has loaded.
+    virtual void holdOffScreenBoards(bool hold) { (void)hold; }
 
     // Whether a board's picture is still to come: queued, being drawn or being composited.
     // A picture published meanwhile may show an earlier state than the boards have now.

@@ -200,8 +200,8 @@ TEST_F(RenderCoreTest, PriorityIsManipulatedThenAnimatingThenBaseLanguageThenQue
 
 namespace {
 
-// Each queued board by its letters: m manipulated, a animating, b base language, x never
-// registered; none for a plain board.
+// Each queued board by its letters: m manipulated, a animating, b base language, s shown
+// by a view, x never registered; none for a plain board.
 struct PriorityCase {
     const char *name;
     std::vector<std::string> queued;
@@ -225,6 +225,7 @@ TEST_P(QueuePriority, RanksTheQueuedBoardsAndKeepsTheQueueOrderWithinARank)
         const QUuid id = registered ? addBoard(10, 10) : QUuid::createUuid();
         if (registered) {
             board(id)->isBaseLanguage = kind.find('b') != std::string::npos;
+            board(id)->shown = kind.find('s') != std::string::npos;
             if (kind.find('a') != std::string::npos)
                 board(id)->animatingUntil = engine->mediaTime() + 5;
         }
@@ -258,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Loop, QueuePriority,
         PriorityCase { "tiesKeepTheirOrder", { "", "b", "", "b", "" }, { 1, 3, 0, 2, 4 }, 0 },
         PriorityCase { "anEditQueuedLastGoesAheadOfPlainBoards", { "", "", "", "b" }, { 3, 0, 1, 2 }, 0 },
         PriorityCase { "flagsAddUp", { "m", "mb", "ma", "mab", "ab" }, { 3, 2, 1, 0, 4 }, 3 },
-        PriorityCase { "unregisteredRanksAsPlain", { "x", "", "b", "xm" }, { 3, 2, 0, 1 }, 0 }),
+        PriorityCase { "unregisteredRanksAsPlain", { "x", "", "b", "xm" }, { 3, 2, 0, 1 }, 0 },
+        PriorityCase {
+            "shownBoardsGoAheadOfAllThatNoViewShows", { "mab", "s", "a", "sb", "sa" }, { 4, 3, 1, 0, 2 }, 3 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RenderCoreTest, RenderTargetSizeAppliesScaleOverrideAndSpans)
@@ -333,6 +336,49 @@ TEST_F(RenderCoreTest, SettlePassesThatDrawNothingLeaveTheFramesDrawsToBoardsTha
     // all ten and the edited board fit in one frame.
     EXPECT_TRUE(drawnIDs().contains(edited));
     EXPECT_TRUE(dirtyQueue().isEmpty());
+}
+
+TEST_F(RenderCoreTest, BoardsNoViewShowsAreDrawnOnlyWhileNothingShownWaits)
+{
+    // A large document's boards off screen, queued before the two a view shows.
+    const QList<QUuid> unseen { addBoard(10, 10), addBoard(10, 10), addBoard(10, 10), addBoard(10, 10) };
+    const QUuid shown = addBoard(10, 10);
+    const QUuid busy = addBoard(10, 10);
+    board(shown)->shown = true;
+    board(busy)->shown = true;
+    board(busy)->framesInFlight = RenderEngineCore::maxFramesInFlightPerBoard;
+    queue(unseen);
+    queue({ shown, busy });
+
+    EXPECT_TRUE(engine->renderFrame());
+    EXPECT_EQ(drawnIDs(), QList<QUuid> { shown }) << "off screen waits while a board in view waits for the renderer";
+
+    // A board that comes into view goes ahead of those still off screen.
+    engine->boardShown(unseen[3]);
+    board(busy)->framesInFlight = 0;
+    EXPECT_TRUE(engine->renderFrame());
+    EXPECT_EQ(drawnIDs(), (QList<QUuid> { shown, busy, unseen[3], unseen[0], unseen[1] }));
+    EXPECT_TRUE(engine->renderFrame());
+    EXPECT_EQ(drawnIDs().size(), 6);
+    EXPECT_TRUE(dirtyQueue().isEmpty());
+}
+
+TEST_F(RenderCoreTest, WhileHeldBoardsNoViewShowsAreNotDrawnAtAll)
+{
+    const QUuid unseen = addBoard(10, 10);
+    const QUuid shown = addBoard(10, 10);
+    board(shown)->shown = true;
+    queue({ unseen, shown });
+    engine->holdOffScreenBoards(true);
+    EXPECT_TRUE(engine->renderFrame());
+    EXPECT_FALSE(engine->renderFrame());
+    EXPECT_EQ(drawnIDs(), QList<QUuid> { shown });
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { unseen }) << "kept for the end of the hold";
+
+    engine->holdOffScreenBoards(false);
+    EXPECT_TRUE(engine->isWakeRequested());
+    EXPECT_TRUE(engine->renderFrame());
+    EXPECT_EQ(drawnIDs(), (QList<QUuid> { shown, unseen }));
 }
 
 TEST_F(RenderCoreTest, ABoardWhoseFramesAreStillOnTheRendererWaitsInTheQueue)

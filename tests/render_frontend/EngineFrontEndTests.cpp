@@ -153,6 +153,34 @@ TEST_F(EngineFrontEnd, ACallerHoldingAPausedEngineAwakeDrawsOnlyTheBoardsItAsksF
     EXPECT_TRUE(queue().isEmpty()) << "the active window draws what waited";
 }
 
+// What the canvas's paint tells the store reaches the engine: a board it shows is drawn
+// before those queued ahead of it that no view shows, and one shown before is waited for
+// again as soon as it is registered anew.
+TEST_F(EngineFrontEnd, ABoardTheCanvasShowsIsDrawnBeforeThoseOffScreen)
+{
+    QList<QUuid> drawn;
+    core->setBoardRenderPass([&](const std::shared_ptr<RegisteredBoard> &board, QSize) {
+        drawn << board->artboardID;
+        return true;
+    });
+    std::vector<std::shared_ptr<VXArtboard>> boards;
+    for (int i = 0; i < 6; ++i) {
+        boards.push_back(artboard(0.1f));
+        core->registerBoard(*boards.back(), std::nullopt);
+    }
+    const QUuid inView = boards[5]->id();
+    engine->artboardImageStore().showAtWidth(inView, 200);
+    core->renderFrame();
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(drawn.front(), inView);
+
+    engine->unregisterBoard(inView);
+    core->registerBoard(*boards[5], std::nullopt);
+    EXPECT_TRUE(core->withState([&](RenderEngineState &state) { return state.registered.value(inView)->shown; }));
+    EXPECT_FALSE(
+        core->withState([&](RenderEngineState &state) { return state.registered.value(boards[0]->id())->shown; }));
+}
+
 // The previews trust the engine's pictures only while it owes none: a board queued to be
 // drawn is owed, and an engine with nothing queued, drawing or compositing owes nothing.
 TEST_F(EngineFrontEnd, OwesPicturesWhileABoardIsQueued)

@@ -53,6 +53,7 @@ public:
     void beginTemporaryResume() override { calls << QStringLiteral("beginTemporaryResume"); }
     void endTemporaryResume() override { calls << QStringLiteral("endTemporaryResume"); }
     void restartIfShutDown() override { calls << QStringLiteral("restartIfShutDown"); }
+    void holdOffScreenBoards(bool hold) override { holdsOffScreenBoards = hold; }
 
     static QString key(const QUuid &id) { return id.toString(QUuid::WithoutBraces); }
     // The calls with the given name, as the identifiers they named.
@@ -67,6 +68,7 @@ public:
     }
 
     QStringList calls;
+    bool holdsOffScreenBoards = false;
     QHash<QUuid, std::pair<std::optional<float>, std::optional<float>>> spanAspects;
     QHash<QUuid, std::pair<std::optional<QUuid>, std::optional<QUuid>>> spanSources;
 

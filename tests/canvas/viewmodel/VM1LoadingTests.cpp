@@ -29,6 +29,7 @@ TEST_F(VM1Test, ElevenArtboardsLoadInBatchesOfFiveWithPausesBetween)
     };
     scheduler->runPending();
     record();
+    EXPECT_TRUE(engine->holdsOffScreenBoards) << "the boards off screen wait for the load";
     scheduler->advance(9ms);
     EXPECT_EQ(vm->artboards().size(), 5u) << "the next batch waits for the 10 ms pause";
     scheduler->advance(1ms);
@@ -58,6 +59,7 @@ TEST_F(VM1Test, ElevenArtboardsLoadInBatchesOfFiveWithPausesBetween)
 
     // Closing steps: first artboard selected, the phase started with the overlay shown.
     EXPECT_FALSE(vm->isLoading());
+    EXPECT_FALSE(engine->holdsOffScreenBoards);
     EXPECT_EQ(vm->selection(), selectionOf({ list[0] }));
     EXPECT_TRUE(vm->showRenderPhaseOverlay());
     EXPECT_EQ(vm->loadingStatus(), "Rendering artboards…");
@@ -79,7 +81,9 @@ TEST_F(VM1Test, TearDownDuringALoadStopsTheBatchesButRunsTheClosingSteps)
     bool waiterRan = false;
     task->whenFinished([&] { waiterRan = true; });
 
+    ASSERT_TRUE(engine->holdsOffScreenBoards);
     vm->tearDown();
+    EXPECT_FALSE(engine->holdsOffScreenBoards) << "an engine kept for another document draws all it is given";
     EXPECT_FALSE(vm->loadingTask());
     EXPECT_EQ(queue->pauseDepth, 0);
     // The cut-short pause ends on the next turn, without waiting 10 ms.
