@@ -690,6 +690,8 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
         .onProcessed = std::move(onProcessed),
         .t0 = t0,
         .suffix = replacementStarted ? QString() : QStringLiteral(" No replacement was started."),
+        .ready = {},
+        .lastStatus = {},
         .lastProgress = t0 };
     const double deadline = t0 + processingTimeout;
     double nextReport = t0 + 15;

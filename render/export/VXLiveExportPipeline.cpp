@@ -80,6 +80,18 @@ void VXLiveExportPipeline::endRenderSession(std::weak_ptr<VXLiveExportPipeline> 
 // the next board is composed, and with cores to spare the next boards are composed too.
 // Results are taken in board order, so files and progress keep the run's order.
 struct VXLiveExportPipeline::ExportRun {
+    ExportRun(VXLiveExportPipeline &pipeline, std::shared_ptr<RenderEngineCore> engine, const ExportOptions &options,
+        QString destination, int total)
+        : pipeline(pipeline)
+        , engine(std::move(engine))
+        , options(options)
+        , destination(std::move(destination))
+        , scale(clampedScale(options.scale))
+        , total(total)
+        , lookahead(this->engine->exportComposeLookahead())
+    {
+    }
+
     VXLiveExportPipeline &pipeline;
     std::shared_ptr<RenderEngineCore> engine;
     const ExportOptions &options;
@@ -252,13 +264,7 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
 
     static_assert(
         RenderEngineCore::maxExportComposeLookahead == 3, "the pictures in flight count three composed ahead");
-    ExportRun run { .pipeline = *this,
-        .engine = engine,
-        .options = options,
-        .destination = destination,
-        .scale = clampedScale(options.scale),
-        .total = int(artboards.size()),
-        .lookahead = engine->exportComposeLookahead() };
+    ExportRun run(*this, engine, options, destination, int(artboards.size()));
     const Artboards context = options.context.value_or(artboards);
     const std::exception_ptr failure = (co_await captured(run.exportAll(artboards, context))).failure;
     QStringList urls;
