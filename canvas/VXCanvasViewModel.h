@@ -6,6 +6,7 @@
 #include "canvas/VXSelection.h"
 #include "canvas/alerts/AnyUserAlert.h"
 #include "canvas/ports/CriticalAlertHolding.h"
+#include "canvas/ports/LocalizedArtboardsReading.h"
 #include "model/core/VXImageBlock.h"
 #include "model/core/VXShapeKind.h"
 #include "platform/Cancellable.h"
@@ -67,9 +68,11 @@ class VXArtboard;
 // announce every assignment.
 //
 // An area that needs only a part of it takes a port of canvas/ports/ instead of the whole:
-// the alert slot as CriticalAlertHolding, the App Store area's reads through
-// AppStoreDocumentReading.
-class VXCanvasViewModel final : public CriticalAlertHolding, public std::enable_shared_from_this<VXCanvasViewModel>
+// the alert slot as CriticalAlertHolding, the artboards by language as
+// LocalizedArtboardsReading, the App Store area's reads through AppStoreDocumentReading.
+class VXCanvasViewModel final : public CriticalAlertHolding,
+                                public LocalizedArtboardsReading,
+                                public std::enable_shared_from_this<VXCanvasViewModel>
 {
 public:
     using ArtboardList = std::vector<std::shared_ptr<VXArtboard>>;
@@ -102,7 +105,7 @@ public:
 
     // --- Observed state ---
 
-    [[nodiscard]] const ArtboardList &artboards() const;
+    [[nodiscard]] const ArtboardList &artboards() const override;
     void setArtboards(ArtboardList artboards);
     // In place: one announced change.
     void appendArtboards(const ArtboardList &artboards);
@@ -173,7 +176,7 @@ public:
 
     [[nodiscard]] bool layoutOnOpen() const;
 
-    [[nodiscard]] const std::shared_ptr<LanguageLayerManager> &languageManager() const;
+    [[nodiscard]] const std::shared_ptr<LanguageLayerManager> &languageManager() const override;
     void setLanguageManager(std::shared_ptr<LanguageLayerManager> manager);
     // The window's translation queue, held strongly; none until the window sets it.
     [[nodiscard]] const std::shared_ptr<TranslationEnqueuing> &translationQueue() const;

@@ -69,10 +69,11 @@ const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
 // How many files of each area outside canvas/ include the view model's header today. An
 // area that reads or writes only a narrow part of the document takes a port of
 // canvas/ports/ instead: the App Store area reads it through AppStoreDocumentReading, the
-// alert presenters take its alert slot as CriticalAlertHolding. A figure only falls:
-// lower it when a file stops including the header; add no area.
+// alert presenters take its alert slot as CriticalAlertHolding, the capture panel's target
+// list its artboards by language as LocalizedArtboardsReading. A figure only falls: lower
+// it when a file stops including the header; add no area.
 const std::map<std::string, std::size_t> viewModelIncludesOutsideCanvas { { "agent", 7 }, { "app", 8 },
-    { "backgrounds", 6 }, { "capture", 9 }, { "inspector", 29 }, { "templates", 3 }, { "translation", 7 } };
+    { "backgrounds", 6 }, { "capture", 7 }, { "inspector", 29 }, { "templates", 3 }, { "translation", 7 } };
 constexpr std::string_view viewModelHeader = "canvas/VXCanvasViewModel.h";
 
 constexpr std::string_view renderFolder = "render/";
