@@ -10,7 +10,6 @@
 #include "appstore/metadata/AppStoreMetadataField.h"
 #include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "appstore/metadata/AppStoreMetadataText.h"
-#include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/reads/LanguageLayerManager.h"

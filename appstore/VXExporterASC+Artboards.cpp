@@ -1,7 +1,7 @@
 #include "appstore/NumericTextOrder.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/VXExporterASCPrivate.h"
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/VXArtboard.h"
@@ -49,7 +49,7 @@ const QList<VXExporterASC::CreativePlacement> &allCreativePlacements()
 const VXExporterASC::Artboards &VXExporterASC::allArtboards() const
 {
     static const Artboards none;
-    return d->viewModel ? d->viewModel->artboards() : none;
+    return d->document ? d->document->artboards() : none;
 }
 
 bool VXExporterASC::sequenceOrder(const VXArtboard &a, const VXArtboard &b)

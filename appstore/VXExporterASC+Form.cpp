@@ -4,8 +4,8 @@
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/VXExporterASCPrivate.h"
-#include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
@@ -566,7 +566,7 @@ std::optional<VXExporterASC::PublishBlocker> VXExporterASC::publishBlocker() con
 
 std::optional<VXExporterASC::PublishBlocker> VXExporterASC::staleTranslationBlocker() const
 {
-    if (!d->viewModel)
+    if (!d->document)
         return std::nullopt;
     const Platform platform = publishPlatform();
     Artboards uploaded;
@@ -577,7 +577,7 @@ std::optional<VXExporterASC::PublishBlocker> VXExporterASC::staleTranslationBloc
             { eligibleArtboardsTenPerClass(key, platform), creativeAssetTargets(key, platform) })
             uploaded.insert(uploaded.end(), artboards.begin(), artboards.end());
     }
-    const auto stale = StaleTranslations(*d->viewModel).find(uploaded);
+    const auto stale = d->document->staleTranslations(uploaded);
     if (stale.empty())
         return std::nullopt;
     // "Wait" only for translations on their way: one that failed or was stopped comes by

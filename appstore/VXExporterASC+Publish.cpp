@@ -10,8 +10,8 @@
 #include "appstore/metadata/AppStoreMetadataField.h"
 #include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "appstore/metadata/AppStoreMetadataText.h"
-#include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
@@ -119,8 +119,8 @@ VXExporterASC::PublishLanguage VXExporterASC::publishLanguage(const std::optiona
 std::optional<QString> VXExporterASC::baseLanguageCode() const
 {
     // The document keeps its source language; the language manager mirrors it in a window.
-    if (d->viewModel && d->viewModel->baseLanguageCode())
-        return d->viewModel->baseLanguageCode();
+    if (d->document && d->document->baseLanguageCode())
+        return d->document->baseLanguageCode();
     if (d->environment.languageManager)
         return d->environment.languageManager->baseLanguageCode();
     return std::nullopt;

@@ -92,12 +92,12 @@ QString VXExporterASC::deviceName(Platform platform)
     return {};
 }
 
-VXExporterASC::VXExporterASC(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
+VXExporterASC::VXExporterASC(std::shared_ptr<AppStoreDocumentReading> document, std::shared_ptr<RenderEngineAPI> engine,
     Binding isPublishing, Environment environment, std::shared_ptr<Clock> clock,
     std::function<void(double)> dockProgress)
     : d(std::make_unique<Private>(*this))
 {
-    d->viewModel = std::move(viewModel);
+    d->document = std::move(document);
     d->engine = std::move(engine);
     d->isPublishing = std::move(isPublishing);
     d->environment = std::move(environment);
@@ -107,9 +107,9 @@ VXExporterASC::VXExporterASC(std::shared_ptr<VXCanvasViewModel> viewModel, std::
 
 VXExporterASC::~VXExporterASC() = default;
 
-const std::shared_ptr<VXCanvasViewModel> &VXExporterASC::viewModel() const
+const std::shared_ptr<AppStoreDocumentReading> &VXExporterASC::document() const
 {
-    return d->viewModel;
+    return d->document;
 }
 
 const std::shared_ptr<RenderEngineAPI> &VXExporterASC::engine() const

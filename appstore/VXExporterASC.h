@@ -27,6 +27,7 @@
 #include <vector>
 
 class AppASCSettings;
+class AppStoreDocumentReading;
 class ASCAppCatalogLoader;
 struct ExportProgress;
 class AppStoreMetadataStoring;
@@ -34,7 +35,6 @@ class Clock;
 class LanguageLayerManager;
 class RenderEngineAPI;
 class VXArtboard;
-class VXCanvasViewModel;
 
 // The state of the App Store Connect publish sheet, without its views: the form's choices,
 // the lists loaded for it (ASCAppCatalogLoader), the progress and outcome that a publish run
@@ -146,7 +146,7 @@ public:
 
     // `clock` dates the status lines; `dockProgress` shows the run's progress on the
     // application icon where the desktop has one (a no-op otherwise).
-    VXExporterASC(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
+    VXExporterASC(std::shared_ptr<AppStoreDocumentReading> document, std::shared_ptr<RenderEngineAPI> engine,
         Binding isPublishing, Environment environment, std::shared_ptr<Clock> clock,
         std::function<void(double)> dockProgress = {});
     // Its loader and runs hold on to it.
@@ -154,7 +154,7 @@ public:
     VXExporterASC(const VXExporterASC &) = delete;
     VXExporterASC &operator=(const VXExporterASC &) = delete;
 
-    [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const;
+    [[nodiscard]] const std::shared_ptr<AppStoreDocumentReading> &document() const;
     [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
     [[nodiscard]] const Environment &environment() const;
     [[nodiscard]] bool isPublishing() const;

@@ -28,7 +28,7 @@ struct VXExporterASC::Private : State {
     };
     mutable std::optional<CredentialsCheck> credentialsCheck;
 
-    std::shared_ptr<VXCanvasViewModel> viewModel;
+    std::shared_ptr<AppStoreDocumentReading> document;
     std::shared_ptr<RenderEngineAPI> engine;
     Binding isPublishing;
     Environment environment;

@@ -7,6 +7,7 @@
 #include "appstore/VXExporterASC.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
@@ -295,7 +296,7 @@ void BM_PublishRunTwoLanguagesOfTenScreenshots(benchmark::State &state)
     environment.languageManager = document->viewModel()->languageManager().get();
     environment.asc = &settings;
     environment.appStoreMetadata = document->appStoreMetadata().get();
-    VXExporterASC sheet(document->viewModel(), document->engine(),
+    VXExporterASC sheet(AppStoreDocumentReading::of(document->viewModel()), document->engine(),
         { [&] { return publishing; }, [&](bool value) { publishing = value; } }, environment, clock);
     VXExporterASC::PublishConnection connection;
     connection.pipeline.exportArtboards = [&pngs](VXLiveExportPipeline::Artboards artboards, QString folder,

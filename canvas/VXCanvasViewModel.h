@@ -5,6 +5,8 @@
 #include "canvas/VXDetailSection.h"
 #include "canvas/VXSelection.h"
 #include "canvas/alerts/AnyUserAlert.h"
+#include "canvas/ports/CriticalAlertHolding.h"
+#include "canvas/ports/LocalizedArtboardsReading.h"
 #include "model/core/VXImageBlock.h"
 #include "model/core/VXShapeKind.h"
 #include "platform/Cancellable.h"
@@ -64,7 +66,13 @@ class VXArtboard;
 // the property's own name ("artboards", "selection", ...). Value properties announce
 // only a real change; artboards, screenshotFolderBinding, engine and criticalAlert
 // announce every assignment.
-class VXCanvasViewModel : public std::enable_shared_from_this<VXCanvasViewModel>
+//
+// An area that needs only a part of it takes a port of canvas/ports/ instead of the whole:
+// the alert slot as CriticalAlertHolding, the artboards by language as
+// LocalizedArtboardsReading, the App Store area's reads through AppStoreDocumentReading.
+class VXCanvasViewModel final : public CriticalAlertHolding,
+                                public LocalizedArtboardsReading,
+                                public std::enable_shared_from_this<VXCanvasViewModel>
 {
 public:
     using ArtboardList = std::vector<std::shared_ptr<VXArtboard>>;
@@ -89,15 +97,15 @@ public:
     // works with, its variants following their bases and its artboards installed.
     explicit VXCanvasViewModel(
         std::shared_ptr<RenderEngineAPI> engine, Services services, std::optional<Opening> opening = std::nullopt);
-    ~VXCanvasViewModel();
+    ~VXCanvasViewModel() override;
     VXCanvasViewModel(const VXCanvasViewModel &) = delete;
     VXCanvasViewModel &operator=(const VXCanvasViewModel &) = delete;
 
-    [[nodiscard]] ObservationRegistrar &registrar() const;
+    [[nodiscard]] ObservationRegistrar &registrar() const override;
 
     // --- Observed state ---
 
-    [[nodiscard]] const ArtboardList &artboards() const;
+    [[nodiscard]] const ArtboardList &artboards() const override;
     void setArtboards(ArtboardList artboards);
     // In place: one announced change.
     void appendArtboards(const ArtboardList &artboards);
@@ -158,8 +166,8 @@ public:
     [[nodiscard]] const std::optional<VXShapeKind> &armedShapeTool() const;
     void setArmedShapeTool(std::optional<VXShapeKind> kind);
 
-    [[nodiscard]] const std::optional<AnyUserAlert> &criticalAlert() const;
-    void setCriticalAlert(std::optional<AnyUserAlert> alert);
+    [[nodiscard]] const std::optional<AnyUserAlert> &criticalAlert() const override;
+    void setCriticalAlert(std::optional<AnyUserAlert> alert) override;
 
     [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
     void setEngine(std::shared_ptr<RenderEngineAPI> engine);
@@ -168,7 +176,7 @@ public:
 
     [[nodiscard]] bool layoutOnOpen() const;
 
-    [[nodiscard]] const std::shared_ptr<LanguageLayerManager> &languageManager() const;
+    [[nodiscard]] const std::shared_ptr<LanguageLayerManager> &languageManager() const override;
     void setLanguageManager(std::shared_ptr<LanguageLayerManager> manager);
     // The window's translation queue, held strongly; none until the window sets it.
     [[nodiscard]] const std::shared_ptr<TranslationEnqueuing> &translationQueue() const;

@@ -1,12 +1,12 @@
 #include "capture/CaptureWidgetTargetPolicy.h"
 
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/LocalizedArtboardsReading.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
 
-bool CaptureWidgetTargetPolicy::isCaptureTarget(const VXArtboard &artboard, const VXCanvasViewModel &viewModel)
+bool CaptureWidgetTargetPolicy::isCaptureTarget(const VXArtboard &artboard, const LocalizedArtboardsReading &viewModel)
 {
     const auto &manager = viewModel.languageManager();
     const std::optional<QString> layer = manager ? manager->activeLanguage() : std::nullopt;

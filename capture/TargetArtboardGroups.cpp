@@ -1,7 +1,7 @@
 #include "capture/TargetArtboardGroups.h"
 
-#include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/ports/LocalizedArtboardsReading.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "capture/CaptureNaturalOrder.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -74,7 +74,7 @@ std::vector<TargetArtboardGroups::PresetGroup> TargetArtboardGroups::sizeGroups(
 }
 
 std::vector<TargetArtboardGroups::LocalizationGroup> TargetArtboardGroups::languageGroups(
-    const VXCanvasViewModel *viewModel)
+    const LocalizedArtboardsReading *viewModel)
 {
     if (!viewModel)
         return {};

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+class LocalizedArtboardsReading;
 class VXArtboard;
-class VXCanvasViewModel;
 
 // The target picker's list: the document's artboards by language, then by size group,
 // each group in the order the user sees them on the canvas.
@@ -25,7 +25,7 @@ struct LocalizationGroup {
 };
 
 // Empty without a view model.
-[[nodiscard]] std::vector<LocalizationGroup> languageGroups(const VXCanvasViewModel *viewModel);
+[[nodiscard]] std::vector<LocalizationGroup> languageGroups(const LocalizedArtboardsReading *viewModel);
 [[nodiscard]] std::vector<PresetGroup> sizeGroups(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
 // Whether a is listed before b inside a size group.
 [[nodiscard]] bool ordersBefore(const VXArtboard &a, const VXArtboard &b);

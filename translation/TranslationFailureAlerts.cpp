@@ -1,6 +1,7 @@
 #include "translation/TranslationFailureAlerts.h"
 
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/CriticalAlertHolding.h"
+#include "platform/Observation.h"
 #include "platform/Scheduler.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ TranslationFailureAlerts::TranslationFailureAlerts(std::shared_ptr<Scheduler> sc
 {
 }
 
-QUuid TranslationFailureAlerts::present(const std::shared_ptr<VXCanvasViewModel> &viewModel, AnyUserAlert alert)
+QUuid TranslationFailureAlerts::present(const std::shared_ptr<CriticalAlertHolding> &viewModel, AnyUserAlert alert)
 {
     if (!viewModel)
         return alert.id;

@@ -8,7 +8,7 @@
 #include <vector>
 
 class Scheduler;
-class VXCanvasViewModel;
+class CriticalAlertHolding;
 
 // A window's translation failure alerts in the view model's one alert slot: each waits its
 // turn until those before it are answered, so that every failure keeps its own Try Again.
@@ -21,7 +21,7 @@ public:
 
     // Shows the alert now, unless a failure's alert is up; choosing one of its actions
     // answers it. The alert's id.
-    QUuid present(const std::shared_ptr<VXCanvasViewModel> &viewModel, AnyUserAlert alert);
+    QUuid present(const std::shared_ptr<CriticalAlertHolding> &viewModel, AnyUserAlert alert);
     // Whether the alert is up or waiting its turn.
     [[nodiscard]] bool isUnanswered(const QUuid &alertID) const;
 
@@ -36,7 +36,7 @@ private:
     void slotChanged();
 
     std::shared_ptr<Scheduler> m_scheduler;
-    std::weak_ptr<VXCanvasViewModel> m_viewModel;
+    std::weak_ptr<CriticalAlertHolding> m_viewModel;
     std::vector<Waiting> m_waiting;
     Cancellable m_observation;
 };

@@ -11,6 +11,7 @@
 #include "backgrounds/ShapeBakeService.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/reads/LanguageLayerManager.h"
@@ -103,7 +104,7 @@ void DocumentRoot::installStudio()
     studioEnvironment.makeMetadataEditor = [self = QPointer(this)](QWidget *parent) -> QWidget * {
         VXMetadataPane::Environment pane;
         if (self) {
-            pane.viewModel = self->m_document->viewModel();
+            pane.document = AppStoreDocumentReading::of(self->m_document->viewModel());
             pane.languageManager = self->m_languageManager;
             pane.store = std::dynamic_pointer_cast<AppStoreMetadataStore>(self->m_document->appStoreMetadata());
             pane.translationQueue = self->m_translationQueue;

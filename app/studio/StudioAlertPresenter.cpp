@@ -1,12 +1,13 @@
 #include "app/studio/StudioAlertPresenter.h"
 
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/CriticalAlertHolding.h"
+#include "platform/Observation.h"
 #include "ui/PlainTextAlerts.h"
 
 #include <QPushButton>
 #include <QTimer>
 
-StudioAlertPresenter::StudioAlertPresenter(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *host)
+StudioAlertPresenter::StudioAlertPresenter(std::shared_ptr<CriticalAlertHolding> viewModel, QWidget *host)
     : QObject(host)
     , m_viewModel(std::move(viewModel))
     , m_host(host)

@@ -8,7 +8,7 @@
 #include <QUuid>
 #include <memory>
 
-class VXCanvasViewModel;
+class CriticalAlertHolding;
 
 // Shows the document's current alert as a window-modal message box: its title, its
 // message and its own buttons (an OK button when it offers none). Answering runs the
@@ -19,14 +19,14 @@ class StudioAlertPresenter : public QObject
     Q_OBJECT
 
 public:
-    StudioAlertPresenter(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *host);
+    StudioAlertPresenter(std::shared_ptr<CriticalAlertHolding> viewModel, QWidget *host);
 
     [[nodiscard]] QMessageBox *alertBox() const { return m_alertBox; }
     // Shows the view model's alert now, or takes down the shown one when there is none.
     void present();
 
 private:
-    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<CriticalAlertHolding> m_viewModel;
     QWidget *m_host;
     QPointer<QMessageBox> m_alertBox;
     QUuid m_alertID;

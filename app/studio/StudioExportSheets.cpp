@@ -9,6 +9,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/FileManagerRevealing.h"
 #include "canvas/export/VXPreviewPaneViewModel.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/ThumbnailQueuePausing.h"
 #include "canvas/ui/export/FileDialogExportPanels.h"
@@ -73,8 +74,8 @@ QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
         environment.appStoreMetadata = metadata.get();
         auto launcher = std::make_shared<LauncherEntryProgress>();
         // The store and the language manager outlive the sheet's state, which may end in a running task.
-        auto *made = new VXExporterASC(viewModel, engine, std::move(isPublishing), std::move(environment),
-            Clock::system(), [launcher](double progress) { launcher->update(progress); });
+        auto *made = new VXExporterASC(AppStoreDocumentReading::of(viewModel), engine, std::move(isPublishing),
+            std::move(environment), Clock::system(), [launcher](double progress) { launcher->update(progress); });
         const std::shared_ptr<VXExporterASC> sheet(
             made, [metadata, languages = viewModel->languageManager()](VXExporterASC *held) { delete held; });
         auto preview = std::make_shared<VXPreviewPaneViewModel>(pipeline, timers, [weakViewModel] {

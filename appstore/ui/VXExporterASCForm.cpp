@@ -4,7 +4,6 @@
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/ui/PublishCallToAction.h"
-#include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "ui/FadeVisibility.h"

@@ -8,11 +8,10 @@
 #include "appstore/ui/VXMetadataActionButton.h"
 #include "appstore/ui/VXMetadataFetchSheet.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
-#include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/reads/LanguageLayerManager.h"
-#include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 #include "ui/AccessibleHeading.h"
@@ -85,8 +84,7 @@ VXMetadataPane::VXMetadataPane(Environment environment, QWidget *parent)
     inputs.syncDisplayedEntry = [this] { syncDisplayedEntry(); };
     inputs.changed = [this] { scheduleRefresh(); };
     inputs.undoCoordinator = [this] {
-        return m_environment.viewModel ? m_environment.viewModel->undoCoordinator()
-                                       : std::shared_ptr<UndoCoordinator>();
+        return m_environment.document ? m_environment.document->undoCoordinator() : std::shared_ptr<UndoCoordinator>();
     };
     m_translation = MetadataTranslation::make(std::move(inputs));
     m_shownLanguage = activeLanguage();
@@ -105,9 +103,9 @@ VXMetadataPane::VXMetadataPane(Environment environment, QWidget *parent)
     }
     if (m_environment.translationQueue)
         m_observations.push_back(m_environment.translationQueue->observeWork([this] { scheduleRefresh(); }));
-    if (m_environment.viewModel) {
+    if (m_environment.document) {
         m_observations.push_back(
-            m_environment.viewModel->registrar().observe({ "artboards", "translationEngineByLanguage" },
+            m_environment.document->registrar().observe({ "artboards", "translationEngineByLanguage" },
                 [this](ObservationKey, ObservationRegistrar::Phase) { scheduleRefresh(); }));
     }
     syncDisplayedEntry();
@@ -143,9 +141,9 @@ AppStoreMetadataEntry VXMetadataPane::currentEntry() const
 QStringList VXMetadataPane::localizations() const
 {
     QStringList codes;
-    if (!m_environment.viewModel)
+    if (!m_environment.document)
         return codes;
-    for (const auto &code : LanguageLayerManager::variantLanguageCodes(m_environment.viewModel->artboards())) {
+    for (const auto &code : LanguageLayerManager::variantLanguageCodes(m_environment.document->artboards())) {
         if (code)
             codes.append(*code);
     }
@@ -154,9 +152,9 @@ QStringList VXMetadataPane::localizations() const
 
 bool VXMetadataPane::isManual(const QString &code) const
 {
-    if (!m_environment.viewModel)
+    if (!m_environment.document)
         return false;
-    return TranslationSettingsReads(*m_environment.viewModel).translationEngine(code) == TranslationEngine::manual;
+    return m_environment.document->isTranslatedByHand(code);
 }
 
 QString VXMetadataPane::languageLabel() const
@@ -484,7 +482,7 @@ void VXMetadataPane::requestImport(AppStoreMetadataField field)
     sheetEnvironment.asc = m_environment.asc;
     sheetEnvironment.translationQueue = m_environment.translationQueue;
     sheetEnvironment.undoCoordinator
-        = m_environment.viewModel ? m_environment.viewModel->undoCoordinator() : std::shared_ptr<UndoCoordinator>();
+        = m_environment.document ? m_environment.document->undoCoordinator() : std::shared_ptr<UndoCoordinator>();
     sheetEnvironment.openIntegrations = m_environment.openIntegrations;
     sheetEnvironment.service = m_environment.fetchService;
     auto *sheet = new VXMetadataFetchSheet(request, m_environment.store, std::move(sheetEnvironment), this);
@@ -541,8 +539,8 @@ void VXMetadataPane::refresh()
 
     // The window's undo history, or the one the canvas's undo front end is bound to.
     std::shared_ptr<UndoManager> documentHistory = m_environment.documentUndoManager;
-    if (!documentHistory && m_environment.viewModel) {
-        if (const auto coordinator = m_environment.viewModel->undoCoordinator())
+    if (!documentHistory && m_environment.document) {
+        if (const auto coordinator = m_environment.document->undoCoordinator())
             documentHistory = coordinator->undoManager();
     }
     const bool importBlocked

@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppASCSettings;
+class AppStoreDocumentReading;
 class AppStoreMetadataStore;
 class AppStoreMetadataTextIssuesBadge;
 class LanguageLayerManager;
@@ -27,7 +28,6 @@ class SmallSpinner;
 class Scheduler;
 class TranslationEnqueuing;
 class UndoManager;
-class VXCanvasViewModel;
 class VXMetadataActionButton;
 class VXMetadataCopyButton;
 class VXMetadataFetchSheet;
@@ -42,7 +42,7 @@ class VXMetadataPane : public QWidget
 
 public:
     struct Environment {
-        std::shared_ptr<VXCanvasViewModel> viewModel;
+        std::shared_ptr<AppStoreDocumentReading> document;
         std::shared_ptr<LanguageLayerManager> languageManager;
         std::shared_ptr<AppStoreMetadataStore> store;
         std::shared_ptr<TranslationEnqueuing> translationQueue;

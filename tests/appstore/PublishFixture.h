@@ -10,6 +10,7 @@
 #include "appstore/VXExporterASC.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "model/core/VXArtboard.h"
@@ -162,7 +163,7 @@ protected:
         environment.languageManager = document->viewModel()->languageManager().get();
         environment.asc = settings.get();
         environment.appStoreMetadata = document->appStoreMetadata().get();
-        sheet = std::make_unique<VXExporterASC>(document->viewModel(), document->engine(),
+        sheet = std::make_unique<VXExporterASC>(AppStoreDocumentReading::of(document->viewModel()), document->engine(),
             VXExporterASC::Binding { [this] { return publishing; }, [this](bool value) { publishing = value; } },
             environment, clock, [this](double value) { dock.push_back(value); });
         VXExporterASC::PublishConnection connection;

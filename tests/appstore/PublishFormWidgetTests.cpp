@@ -2,6 +2,7 @@
 #include "appstore/ui/VXExporterASCForm.h"
 #include "appstore/ui/VXExporterASCSheet.h"
 #include "canvas/export/ExportSheetModel.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/ui/export/VXExporter.h"
 #include "model/core/VXTextBlock.h"
 #include "tests/support/SpinUntil.h"
@@ -80,7 +81,7 @@ protected:
         environment.languageManager = document->viewModel()->languageManager().get();
         environment.asc = settings.get();
         environment.appStoreMetadata = document->appStoreMetadata().get();
-        auto made = std::make_shared<Sheet>(document->viewModel(), document->engine(),
+        auto made = std::make_shared<Sheet>(AppStoreDocumentReading::of(document->viewModel()), document->engine(),
             Sheet::Binding {
                 [model] { return model->isPublishing(); }, [model](bool value) { model->setIsPublishing(value); } },
             environment, clock);

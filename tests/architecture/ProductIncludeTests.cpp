@@ -1,6 +1,6 @@
 // The product code keeps to the area graph of ARCHITECTURE.md, its headless libraries
-// stay free of Qt Widgets, canvas/ keeps its undo steps between verbs and writes, and
-// render/'s folders are its layers.
+// stay free of Qt Widgets, canvas/ keeps its undo steps between verbs and writes, the view
+// model's header reaches no further outside canvas/, and render/'s folders are its layers.
 #include "AreaGraph.h"
 #include "ProductSources.h"
 #include "QtWidgetsHeaders.h"
@@ -65,6 +65,16 @@ const std::map<std::string, std::set<std::string>> writesIncludedOutsideCanvas {
         { "ArtboardWrites.h", "DeviceWrites.h", "LanguageLayerWrites.h", "SelectionWrites.h", "SizePresetWrites.h",
             "TemplateWrites.h", "VariantWrites.h" } },
 };
+
+// How many files of each area outside canvas/ include the view model's header today. An
+// area that reads or writes only a narrow part of the document takes a port of
+// canvas/ports/ instead: the App Store area reads it through AppStoreDocumentReading, the
+// alert presenters take its alert slot as CriticalAlertHolding, the capture panel's target
+// list its artboards by language as LocalizedArtboardsReading. A figure only falls: lower
+// it when a file stops including the header; add no area.
+const std::map<std::string, std::size_t> viewModelIncludesOutsideCanvas { { "agent", 7 }, { "app", 8 },
+    { "backgrounds", 6 }, { "capture", 7 }, { "inspector", 29 }, { "templates", 3 }, { "translation", 7 } };
+constexpr std::string_view viewModelHeader = "canvas/VXCanvasViewModel.h";
 
 constexpr std::string_view renderFolder = "render/";
 
@@ -199,6 +209,37 @@ TEST_F(ProductIncludes, CanvasUndoStepsSitBetweenTheVerbsAndTheWrites)
             if (!stillIncluded[file].count(header))
                 violations += file + " no longer includes canvas/writes/" + header + ": take it off the list\n";
         }
+    }
+    EXPECT_TRUE(violations.empty()) << violations;
+}
+
+// The view model is the hub of a document; outside canvas/ an area that needs only a part of
+// it reaches it through a narrow interface, and the areas that still take the whole view
+// model do so from no more files than today.
+TEST_F(ProductIncludes, TheViewModelIsIncludedOutsideCanvasOnlyWhereItWas)
+{
+    std::map<std::string, std::set<std::string>> including;
+    for (const auto &include : sources->includes()) {
+        if (include.directive.angled || include.directive.header != viewModelHeader
+            || include.file.starts_with(canvasFolder))
+            continue;
+        including[include.file.substr(0, include.file.find('/'))].insert(include.file);
+    }
+    std::string violations;
+    for (const auto &[area, files] : including) {
+        const std::size_t count = files.size();
+        const auto allowed = viewModelIncludesOutsideCanvas.find(area);
+        const std::size_t figure = allowed == viewModelIncludesOutsideCanvas.end() ? 0 : allowed->second;
+        if (count > figure)
+            violations += area + "/: " + std::to_string(count) + " files include " + std::string(viewModelHeader)
+                + ", at most " + std::to_string(figure) + "; take the part of the view model you need through a"
+                + " port of canvas/ports/\n";
+    }
+    for (const auto &[area, figure] : viewModelIncludesOutsideCanvas) {
+        const std::size_t count = including.count(area) ? including.at(area).size() : 0;
+        if (count < figure)
+            violations += area + "/: " + std::to_string(count) + " files include " + std::string(viewModelHeader)
+                + ": lower its figure from " + std::to_string(figure) + '\n';
     }
     EXPECT_TRUE(violations.empty()) << violations;
 }

@@ -6,6 +6,7 @@
 #include "appstore/ui/VXMetadataActionButton.h"
 #include "appstore/ui/VXMetadataPane.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
+#include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/writes/LanguageLayerWrites.h"
 #include "platform/ManualScheduler.h"
@@ -485,7 +486,7 @@ TEST(MetadataPaneUndo, WithoutAWindowHistoryTheEditorsUseTheCanvasUndoFrontEnd)
     const auto history = std::make_shared<UndoManager>(Scheduler::mainThread());
     DocumentUndo document { history };
     VXMetadataPane::Environment environment;
-    environment.viewModel = document.viewModel;
+    environment.document = AppStoreDocumentReading::of(document.viewModel);
     environment.languageManager = std::make_shared<LanguageLayerManager>();
     environment.store = std::make_shared<AppStoreMetadataStore>();
     VXMetadataPane pane(environment);
