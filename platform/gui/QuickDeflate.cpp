@@ -258,7 +258,8 @@ size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, s
     uint32_t candidate = m_heads[(load32(data + p) * 0x9E3779B1u) >> m_shift];
     const uint32_t first = load32(data + p);
     const size_t limit = std::min<size_t>(258, size - p);
-    for (; tries > 0; --tries) {
+    // A copy as long as what is left cannot be beaten, and reading past it would leave the input.
+    for (; tries > 0 && best < limit; --tries) {
         if (candidate >= p || p - candidate > window)
             break;
         if (load32(data + candidate) == first && data[candidate + best] == data[p + best]) {
