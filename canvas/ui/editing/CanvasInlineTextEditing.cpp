@@ -129,25 +129,28 @@ void CanvasInlineTextEditing::storeLiveText(const QString &text)
 
 void CanvasInlineTextEditing::commit()
 {
-    if (!m_edit)
-        return;
-    const Edit edit = *std::exchange(m_edit, std::nullopt);
-    closeEditor();
-    CanvasBlockPreviews(*m_viewModel, m_host.engine()).showHiddenTextBlock(edit.artboardID);
-    CanvasInlineTextCommit(*m_viewModel, m_host.engine(), m_ghost, m_host.tileRect)
-        .commit({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText, edit.block });
-    m_view.update();
+    finish(true);
 }
 
 void CanvasInlineTextEditing::cancel()
+{
+    finish(false);
+}
+
+void CanvasInlineTextEditing::finish(bool keep)
 {
     if (!m_edit)
         return;
     const Edit edit = *std::exchange(m_edit, std::nullopt);
     closeEditor();
     CanvasBlockPreviews(*m_viewModel, m_host.engine()).showHiddenTextBlock(edit.artboardID);
-    CanvasInlineTextCommit(*m_viewModel, m_host.engine(), m_ghost, m_host.tileRect)
-        .cancel({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText, edit.block });
+    CanvasInlineTextCommit ending(*m_viewModel, m_host.engine(), m_ghost, m_host.tileRect);
+    const CanvasInlineTextCommit::Edit ended { edit.artboardID, edit.blockID, edit.originalText, edit.liveText,
+        edit.block };
+    if (keep)
+        ending.commit(ended);
+    else
+        ending.cancel(ended);
     m_view.update();
 }
 

@@ -64,6 +64,8 @@ private:
     };
     // The block's frame on screen for the live text; none once the block is gone.
     [[nodiscard]] std::optional<QRectF> liveBlockFrame() const;
+    // Ends the edit, keeping the typed text or not.
+    void finish(bool keep);
     void closeEditor();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
