@@ -386,14 +386,19 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesAndTargetsKeptForLaterFramesBackOn
         ASSERT_TRUE(finishes(*renderer, first));
         ASSERT_TRUE(renderer->readback(first, shown));
     }
-    // The board lets its picture go: the thread keeps it for a frame equal to its own.
+    // The board lets its picture go: the thread keeps it for a frame equal to its own
+    // until two other frames have been drawn (of other sizes, so they take nothing kept),
+    // and then the pool keeps its memory for the next picture.
     shown = QImage();
-    // Another frame (of another size, so it takes nothing kept), then no work at all.
+    SUBMIT_OR_SKIP(between, *renderer, planeList(Color::white(), QSize(20, 20)));
+    ASSERT_TRUE(finishes(*renderer, between));
+    renderer->release(between);
     SUBMIT_OR_SKIP(second, *renderer, planeList(Color::white(), QSize(16, 16)));
     ASSERT_TRUE(finishes(*renderer, second));
-    // Its render targets, samples and all, are kept for the next frames meanwhile, and
-    // both pictures. The thread counts them just after it ends the frame.
-    const std::size_t targetBytes = 16 * 16 * 4 * 10 + 32 * 24 * 4 * 10;
+    ASSERT_GT(pool.keptBytes(), 0);
+    // Then no work at all. The render targets, samples and all, are kept for the next
+    // frames meanwhile. The thread counts them just after it ends the frame.
+    const std::size_t targetBytes = 16 * 16 * 4 * 9 + 32 * 24 * 4 * 9;
     std::size_t keptBytes = 0;
     for (QDeadlineTimer deadline(TestSupport::hangBound);
          (keptBytes = renderer->keptFrameBytes()) < targetBytes && !deadline.hasExpired();)
