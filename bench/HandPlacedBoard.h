@@ -56,6 +56,9 @@ public:
     // makes the context, the shaders and the framebuffers.
     bool drawOnce()
     {
+        // Every pass is drawn: one equal to either of the last two drawn would take their
+        // picture, so the root moves by a tenth of a micrometre, in turn of three places.
+        m_board->renderRoot->setPosition({ 0, 0, 1e-7f * float(m_passes++ % 3) });
         m_engine.withState([&](RenderEngineState &) {
             m_board->settlePassesRemaining = 0;
             m_board->renderPassInFlight = true;
@@ -90,6 +93,7 @@ private:
 
     RenderEngineCore m_engine;
     QSize m_pixels;
+    int m_passes = 0;
     std::shared_ptr<OffscreenRenderPass> m_pass;
     std::shared_ptr<RegisteredBoard> m_board;
 };

@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -136,7 +137,7 @@ BENCHMARK(BM_RenderBoardOneDevice)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_RenderBoardFourDevices)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RenderBoardMixedFamilies)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-std::shared_ptr<const Scene3DDrawList> planeAtBoardSize()
+std::shared_ptr<const Scene3DDrawList> planeAtBoardSize(Color color)
 {
     const auto root = Scene3DEntity::make(QStringLiteral("root"));
     const auto camera = Scene3DEntity::make(QStringLiteral("camera"));
@@ -147,7 +148,7 @@ std::shared_ptr<const Scene3DDrawList> planeAtBoardSize()
     plane->model.emplace();
     plane->model->mesh = Mesh3D::makePlane(1, 1);
     UnlitMaterial material;
-    material.color = Color::rgba(0.2, 0.4, 0.8);
+    material.color = color;
     plane->model->materials = { material };
     root->addChild(plane);
     auto list = Scene3DDrawList::build(*root, *camera, boardPixels);
@@ -171,10 +172,16 @@ bool drawnAndRead(Scene3DRenderThread &renderer, const std::shared_ptr<const Sce
 void BM_RenderThreadFrame(benchmark::State &state)
 {
     const bool afterRest = state.range(0) != 0;
-    const auto list = planeAtBoardSize();
+    // Frames in turn of three colours: a frame equal to one the thread just drew would
+    // take that picture without being drawn.
+    std::vector<std::shared_ptr<const Scene3DDrawList>> lists;
+    for (const Color &color : { Color::rgba(0.2, 0.4, 0.8), Color::rgba(0.8, 0.4, 0.2), Color::rgba(0.4, 0.8, 0.2) })
+        lists.push_back(planeAtBoardSize(color));
+    std::size_t next = 0;
+    const auto list = [&] { return lists[next++ % lists.size()]; };
     Scene3DRenderThread renderer;
     QImage picture;
-    if (!list || !drawnAndRead(renderer, list, picture)) {
+    if (!lists.front() || !drawnAndRead(renderer, list(), picture)) {
         state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
         return;
     }
@@ -187,7 +194,7 @@ void BM_RenderThreadFrame(benchmark::State &state)
                 QThread::usleep(50);
             state.ResumeTiming();
         }
-        if (!drawnAndRead(renderer, list, picture)) {
+        if (!drawnAndRead(renderer, list(), picture)) {
             state.SkipWithError("a frame did not finish");
             return;
         }

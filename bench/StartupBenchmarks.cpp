@@ -4,7 +4,8 @@
 // and stops it after the window shows. And the resident memory of the program from its
 // start until a document of 30, 100, 300 or 1,000 artboards is drawn and ten seconds
 // after, against what such a document may hold at any moment; the same for documents
-// whose artboards each hold the default device, as a page made from a template does.
+// whose artboards each hold the default device, as a page made from a template does, and
+// for those whose every device is turned its own way.
 #include "bench/ProcessMemory.h"
 
 #include <QElapsedTimer>
@@ -85,9 +86,9 @@ double cpuSeconds(qint64 pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-// What every artboard holds: its background alone, the default device, or a title and a
-// subtitle.
-enum class Boards { plain, withDevice, withText };
+// What every artboard holds: its background alone, the default device, the default
+// device turned by an angle of the board's own, or a title and a subtitle.
+enum class Boards { plain, withDevice, withTurnedDevice, withText };
 
 // A saved project of `artboards` screenshots, made once per run by the program itself.
 const QString &artboardProject(int artboards, Boards kind = Boards::plain)
@@ -97,9 +98,11 @@ const QString &artboardProject(int artboards, Boards kind = Boards::plain)
     if (const auto found = paths.constFind(key); found != paths.cend())
         return *found;
     const QString name = kind == Boards::withDevice ? QStringLiteral("DeviceBoards")
+        : kind == Boards::withTurnedDevice          ? QStringLiteral("TurnedDeviceBoards")
         : kind == Boards::withText                  ? QStringLiteral("TextBoards")
                                                     : QStringLiteral("Boards");
     const QString step = kind == Boards::withDevice ? QStringLiteral("add-device-artboards")
+        : kind == Boards::withTurnedDevice          ? QStringLiteral("add-turned-device-artboards")
         : kind == Boards::withText                  ? QStringLiteral("add-text-artboards")
                                                     : QStringLiteral("add-artboards");
     const QString base = home().filePath(QStringLiteral("%1%2").arg(name).arg(artboards));
@@ -284,6 +287,19 @@ void BM_DeviceDocumentPeakMemory(benchmark::State &state)
 BENCHMARK(BM_DeviceDocumentPeakMemory)
     ->Arg(30)
     ->Arg(300)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// The same with every board's device turned its own way: no board can take the picture
+// drawn for another, so every device is drawn.
+void BM_TurnedDeviceDocumentPeakMemory(benchmark::State &state)
+{
+    peakMemory(state, Boards::withTurnedDevice);
+}
+BENCHMARK(BM_TurnedDeviceDocumentPeakMemory)
+    ->Arg(30)
     ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)

@@ -64,7 +64,7 @@ bool everyArtboardDrawn(const DocumentRoot &window)
 
 namespace {
 
-enum class Holding { background, device, text };
+enum class Holding { background, device, turnedDevice, text };
 
 void addArtboards(VXCanvasViewModel &viewModel, int count, Float2 size, Holding holding)
 {
@@ -75,8 +75,14 @@ void addArtboards(VXCanvasViewModel &viewModel, int count, Float2 size, Holding 
         init.name = QStringLiteral("Screen %1").arg(first + i + 1);
         init.position = { float(2 * (first + i)), 0, 0 };
         init.size = size;
-        if (holding == Holding::device)
+        if (holding == Holding::device || holding == Holding::turnedDevice)
             init.models = VXModelInstance::defaultDeviceList();
+        if (holding == Holding::turnedDevice) {
+            // From -0.4 to 0.4 radians about the vertical over a thousand boards.
+            const float turn = -0.4f + 0.8f * float((first + i) % 1000) / 999.0f;
+            for (const auto &model : init.models)
+                model->setRotationEuler({ 0, turn, 0 });
+        }
         if (holding == Holding::text)
             init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Plan your week")),
                 VXTextBlock::makeDefault(QStringLiteral("Subtitle"), 1, QStringLiteral("Every task in one place")) };
@@ -95,6 +101,11 @@ void AutomationScript::addPlainArtboards(VXCanvasViewModel &viewModel, int count
 void AutomationScript::addDeviceArtboards(VXCanvasViewModel &viewModel, int count)
 {
     addArtboards(viewModel, count, defaultArtboardSceneSize(), Holding::device);
+}
+
+void AutomationScript::addTurnedDeviceArtboards(VXCanvasViewModel &viewModel, int count)
+{
+    addArtboards(viewModel, count, defaultArtboardSceneSize(), Holding::turnedDevice);
 }
 
 void AutomationScript::addTextArtboards(VXCanvasViewModel &viewModel, int count)
@@ -152,6 +163,8 @@ bool AutomationScript::run(const QString &step)
         addPlainArtboards(*front->viewModel(), argument.toInt());
     } else if (name == QStringLiteral("add-device-artboards") && front) {
         addDeviceArtboards(*front->viewModel(), argument.toInt());
+    } else if (name == QStringLiteral("add-turned-device-artboards") && front) {
+        addTurnedDeviceArtboards(*front->viewModel(), argument.toInt());
     } else if (name == QStringLiteral("add-text-artboards") && front) {
         addTextArtboards(*front->viewModel(), argument.toInt());
     } else if (name == QStringLiteral("save") && front) {

@@ -12,7 +12,7 @@ class VXCanvasViewModel;
 // variable GLIMMET_AUTOMATION ("new;add-artboards:3;save-as:/tmp/A.glimmet;quit"). The
 // start-up smoke test and benchmark use it; without the variable nothing happens.
 // Steps: new, open:PATH, add-artboards:N, add-device-artboards:N,
-// add-text-artboards:N, save, save-as:PATH,
+// add-turned-device-artboards:N, add-text-artboards:N, save, save-as:PATH,
 // wait-shown, wait-drawn, report, quit. "wait-shown" waits until a window is on screen (a document window also
 // until its artboards have loaded) and prints "shown NAME"; "wait-drawn" waits until
 // the front document window has every artboard's picture and has painted them, and
@@ -34,6 +34,9 @@ public:
     // The same, each holding the default device list a new artboard starts with, as a
     // page made from a template holds a device on most of its artboards.
     static void addDeviceArtboards(VXCanvasViewModel &viewModel, int count);
+    // The same with each board's device turned by an angle of its own, so that no two
+    // boards show the same picture.
+    static void addTurnedDeviceArtboards(VXCanvasViewModel &viewModel, int count);
     // The same, each holding a title and a subtitle, as a page of screenshots with words.
     static void addTextArtboards(VXCanvasViewModel &viewModel, int count);
 

@@ -23,6 +23,8 @@ namespace {
 constexpr std::uint64_t fenceWaitNanoseconds = 10'000'000;
 // Pictures kept for the next frames' read-backs: two boards' worth of one size.
 constexpr std::size_t maximumSparePictures = 2;
+// Frames whose pictures an equal frame may share.
+constexpr std::size_t maximumRecentlyDrawn = 2;
 // Work stopped this long ago (an export or an edit has ended): the pictures kept for
 // frames to come are given back to the system.
 constexpr std::chrono::milliseconds defaultIdleTrimDelay(5000);
@@ -73,6 +75,21 @@ struct Scene3DRenderThread::Private {
     std::chrono::milliseconds idleTrimDelay = defaultIdleTrimDelay;
     // Render thread only: Mesa's software rasterisers, counted once a frame has run them.
     std::optional<int> rasterisers;
+    // Render thread only: the latest frames drawn, newest last. Equal lists draw equal
+    // pixels, so a frame equal to one of them shares its picture instead of being drawn:
+    // a document whose boards show the same device the same way draws it once.
+    struct Drawn {
+        std::shared_ptr<const Scene3DDrawList> list;
+        QImage picture;
+    };
+    std::vector<Drawn> recentlyDrawn;
+    [[nodiscard]] std::size_t recentPictureBytes() const
+    {
+        std::size_t bytes = 0;
+        for (const Drawn &drawn : recentlyDrawn)
+            bytes += std::size_t(drawn.picture.sizeInBytes());
+        return bytes;
+    }
     // Written by the render thread after each frame and trim.
     std::atomic<std::size_t> keptFrameBytes = 0;
 
@@ -102,6 +119,8 @@ struct Scene3DRenderThread::Private {
     // On the thread of the application object, when the render thread waits for it.
     void makeSurface();
     void draw(const Job &job);
+    // Hands a frame its picture, or ends it undrawn.
+    void finish(const Job &job, bool drawn, QImage picture);
     [[nodiscard]] bool isStopping()
     {
         const std::lock_guard guard(lock);
@@ -109,7 +128,8 @@ struct Scene3DRenderThread::Private {
     }
     void keepSpare(QImage picture)
     {
-        if (picture.isNull())
+        // A picture shared with a recent frame could not be drawn into in place.
+        if (picture.isNull() || !picture.isDetached())
             return;
         if (spares.size() >= maximumSparePictures)
             spares.erase(spares.begin());
@@ -228,6 +248,7 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
                 break;
             if (idle) {
                 spares.clear();
+                recentlyDrawn.clear();
             } else {
                 job = std::move(jobs.front());
                 jobs.pop_front();
@@ -250,10 +271,11 @@ void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
         if (job.list) {
             draw(job);
         } else {
+            recentlyDrawn.clear();
             renderer.releaseSpareMemory();
             giveBackKeptPictures();
         }
-        keptFrameBytes = renderer.keptFrameBytes();
+        keptFrameBytes = renderer.keptFrameBytes() + recentPictureBytes();
         // Pictures let go after this (the last composites, boards leaving) are given
         // back once the thread has been idle a while.
         kept = Kept::everything;
@@ -297,6 +319,14 @@ void Scene3DRenderThread::Private::draw(const Job &job)
     // process's busy threads stay near the cores it may use and the main thread finds one.
     // A list without items draws no samples, so the rasterisers take no cores for it.
     const bool rasterised = !job.list->items.empty();
+    if (rasterised) {
+        const auto same = std::find_if(recentlyDrawn.begin(), recentlyDrawn.end(),
+            [&](const Drawn &drawn) { return drawn.list == job.list || *drawn.list == *job.list; });
+        if (same != recentlyDrawn.end()) {
+            finish(job, true, same->picture);
+            return;
+        }
+    }
     std::optional<RasterisersDrawing> drawing;
     if (rasterised)
         drawing.emplace(rasterisers.value_or(0));
@@ -314,6 +344,16 @@ void Scene3DRenderThread::Private::draw(const Job &job)
     // Mesa names its rasterisers once they have run, which a frame without items does not prove.
     if (drawn && rasterised && !rasterisers)
         rasterisers = countThreadsNamed(QStringLiteral("llvmpipe"));
+    if (drawn && rasterised) {
+        if (recentlyDrawn.size() >= maximumRecentlyDrawn)
+            recentlyDrawn.erase(recentlyDrawn.begin());
+        recentlyDrawn.push_back({ job.list, picture });
+    }
+    finish(job, drawn, std::move(picture));
+}
+
+void Scene3DRenderThread::Private::finish(const Job &job, bool drawn, QImage picture)
+{
     {
         const std::lock_guard guard(lock);
         const auto slot = frames.find(job.ticket);

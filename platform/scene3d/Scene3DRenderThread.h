@@ -50,8 +50,8 @@ public:
     // can look for it at once instead of polling often. Set before the first submit.
     void setFrameDoneNotifier(std::function<void()> notify);
     [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;
-    // Bytes of the render targets and read-back buffers the render thread keeps for later
-    // frames, as of its last frame or trim.
+    // Bytes of the render targets, read-back buffers and recent pictures the render
+    // thread keeps for later frames, as of its last frame or trim.
     [[nodiscard]] std::size_t keptFrameBytes() const;
 
     // Ends the render thread now (idempotent); later submits fail as without a context.

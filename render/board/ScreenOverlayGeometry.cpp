@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 ScreenOverlayGeometry ScreenOverlayGeometry::from(const VXModelTransforms::OverlayPlaneConfig &config)
 {
@@ -25,7 +30,27 @@ ScreenOverlayGeometry ScreenOverlayGeometry::from(const VXModelTransforms::Overl
 
 std::shared_ptr<const Mesh3D> ScreenOverlayGeometry::makeMesh() const
 {
-    return DeviceModelLibraryKit::roundedPlane(width, height, cornerRadius, cornerSegments);
+    // Boards showing the same device share its plane, as they share the device's own
+    // meshes: their frames are then equal draw lists, and the renderer draws one of them
+    // for all (a mesh is never changed once built).
+    const auto bits = [](float value) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    const auto key = std::tuple(bits(width), bits(height), bits(cornerRadius), cornerSegments);
+    static std::mutex lock;
+    static std::map<decltype(key), std::weak_ptr<const Mesh3D>> planes;
+    const std::lock_guard guard(lock);
+    if (const auto found = planes.find(key); found != planes.end()) {
+        if (std::shared_ptr<const Mesh3D> shared = found->second.lock())
+            return shared;
+    }
+    std::erase_if(planes, [](const auto &entry) { return entry.second.expired(); });
+    std::shared_ptr<const Mesh3D> mesh
+        = DeviceModelLibraryKit::roundedPlane(width, height, cornerRadius, cornerSegments);
+    planes[key] = mesh;
+    return mesh;
 }
 
 Scene3DTransform ScreenOverlayGeometry::transform() const

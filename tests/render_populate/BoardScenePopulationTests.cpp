@@ -3,6 +3,7 @@
 #include "model/devices/VXDuoConfiguration.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/board/DeviceSceneGeometry.h"
@@ -124,6 +125,39 @@ TEST_F(BoardScenePopulationTest, OnePassBuildsOnePlacedTreePerDeviceAndRecordsIt
     EXPECT_EQ(board->renderRoot->children().size(), 2u);
     EXPECT_EQ(entityOf(phone)->transform().translation, (Float3 { -0.1f, 0.2f, 0.3f }));
     EXPECT_TRUE(board->lastGenericOverlayConfigForModel.contains(generic->id()));
+}
+
+// The renderer draws equal lists once for every board that asks for one: boards holding
+// the same device the same way must come to equal lists, and any other pose may not.
+TEST_F(BoardScenePopulationTest, BoardsHoldingTheSameDeviceTheSameWayAreDrawnFromEqualLists)
+{
+    const auto camera = Scene3DEntity::make(QStringLiteral("Camera"));
+    camera->camera = CameraComponent {};
+    camera->look({ 0, 0, 0 }, { 0, 0, 1 });
+    const auto drawList = [&](const RegisteredBoard &drawn) {
+        drawn.renderRoot->setEnabled(true);
+        return std::get<Scene3DDrawList>(Scene3DDrawList::build(*drawn.renderRoot, *camera, QSize(320, 640)));
+    };
+    const auto boardWith = [&](const QString &name, Float3 rotation) {
+        VXArtboard::Init init;
+        init.name = name;
+        auto other = std::make_shared<RegisteredBoard>(
+            *VXArtboard::make(std::move(init)), QSize(320, 640), engine->mediaTime());
+        auto model = std::make_shared<VXModelInstance>(QStringLiteral("iPhone15ProMax"));
+        model->setRotationEuler(rotation);
+        other->modelInstances.push_back(model);
+        bool done = false;
+        engine->populateBoardScene(other, [&] { done = true; });
+        EXPECT_TRUE(TestSupport::spinUntil([&] { return done; }));
+        return other;
+    };
+    const auto first = boardWith(QStringLiteral("First"), {});
+    const auto second = boardWith(QStringLiteral("Second"), {});
+    const auto turned = boardWith(QStringLiteral("Turned"), { 0, 0.2f, 0 });
+    const Scene3DDrawList firstList = drawList(*first);
+    ASSERT_FALSE(firstList.items.empty());
+    EXPECT_TRUE(firstList == drawList(*second));
+    EXPECT_FALSE(firstList == drawList(*turned));
 }
 
 TEST_F(BoardScenePopulationTest, AnUnchangedBoardRebuildsNothing)

@@ -120,6 +120,55 @@ TEST(Scene3DRenderThreadTest, DrawsOnItsOwnThreadAndHandsThePixelsBackForTheNext
     EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
 }
 
+// Equal lists draw equal pixels: a board drawn from a list equal to one just drawn, as
+// boards showing the same device the same way are, shares that picture instead of being
+// drawn again; any other list is drawn.
+TEST(Scene3DRenderThreadTest, AFrameEqualToOneJustDrawnSharesItsPicture)
+{
+    Scene3DRenderThread renderer;
+    const auto root = Scene3DEntity::make("root");
+    const auto camera = Scene3DEntity::make("camera");
+    camera->camera = CameraComponent {};
+    camera->look({ 0, 0, 0 }, { 0, 0, 3 });
+    root->addChild(camera);
+    const auto plane = Scene3DEntity::make("plane");
+    plane->model.emplace();
+    plane->model->mesh = Mesh3D::makePlane(1, 1);
+    UnlitMaterial material;
+    material.color = Color::rgba(1, 0, 0);
+    plane->model->materials = { material };
+    root->addChild(plane);
+    const auto listNow = [&](QSize size) {
+        return std::make_shared<const Scene3DDrawList>(
+            std::get<Scene3DDrawList>(Scene3DDrawList::build(*root, *camera, size)));
+    };
+    const auto draw = [&](const std::shared_ptr<const Scene3DDrawList> &list, QImage &into) {
+        const auto submitted = renderer.submit(list);
+        if (std::holds_alternative<Scene3DRenderError>(submitted))
+            return false;
+        const auto ticket = std::get<Scene3DRenderTicket>(submitted);
+        return finishes(renderer, ticket) && renderer.readback(ticket, into);
+    };
+    QImage first;
+    if (!draw(listNow(QSize(32, 24)), first))
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    QImage again;
+    ASSERT_TRUE(draw(listNow(QSize(32, 24)), again));
+    EXPECT_EQ(again.constBits(), first.constBits()) << "not drawn again";
+    EXPECT_EQ(again.pixel(16, 12), qRgba(255, 0, 0, 255));
+
+    QImage larger;
+    ASSERT_TRUE(draw(listNow(QSize(40, 30)), larger));
+    EXPECT_EQ(larger.size(), QSize(40, 30));
+    material.color = Color::rgba(0, 0, 1);
+    plane->model->materials = { material };
+    QImage blue;
+    ASSERT_TRUE(draw(listNow(QSize(32, 24)), blue));
+    EXPECT_NE(blue.constBits(), first.constBits());
+    EXPECT_EQ(blue.pixel(16, 12), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(first.pixel(16, 12), qRgba(255, 0, 0, 255)) << "a shared picture is never drawn over";
+}
+
 // A frame with nothing in it is the shared blank of its size, whatever picture a drawn
 // frame handed back: none of that picture may show through.
 TEST(Scene3DRenderThreadTest, AFrameWithNothingInItIsClearEvenInTheLastFramesPixels)
@@ -337,14 +386,18 @@ TEST(Scene3DRenderThreadTest, GivesThePicturesAndTargetsKeptForLaterFramesBackOn
         ASSERT_TRUE(finishes(*renderer, first));
         ASSERT_TRUE(renderer->readback(first, shown));
     }
-    // The board lets its picture go: the pool keeps its memory for the next picture.
+    // The board lets its picture go: the thread keeps it for a frame equal to its own
+    // until two other frames have been drawn (of other sizes, so they take nothing kept),
+    // and then the pool keeps its memory for the next picture.
     shown = QImage();
-    ASSERT_GT(pool.keptBytes(), 0);
-    // Another frame (of another size, so it takes nothing kept), then no work at all.
+    SUBMIT_OR_SKIP(between, *renderer, planeList(Color::white(), QSize(20, 20)));
+    ASSERT_TRUE(finishes(*renderer, between));
+    renderer->release(between);
     SUBMIT_OR_SKIP(second, *renderer, planeList(Color::white(), QSize(16, 16)));
     ASSERT_TRUE(finishes(*renderer, second));
-    // Its render targets, samples and all, are kept for the next frames meanwhile. The
-    // thread counts them just after it ends the frame.
+    ASSERT_GT(pool.keptBytes(), 0);
+    // Then no work at all. The render targets, samples and all, are kept for the next
+    // frames meanwhile. The thread counts them just after it ends the frame.
     const std::size_t targetBytes = 16 * 16 * 4 * 9 + 32 * 24 * 4 * 9;
     std::size_t keptBytes = 0;
     for (QDeadlineTimer deadline(TestSupport::hangBound);
