@@ -26,22 +26,38 @@
 
 namespace {
 
+// A unit plane of one colour in front of a camera; its lists share the plane's mesh.
+struct PlaneScene {
+    Scene3DEntity::Pointer root = Scene3DEntity::make("root");
+    Scene3DEntity::Pointer camera = Scene3DEntity::make("camera");
+    Scene3DEntity::Pointer plane = Scene3DEntity::make("plane");
+
+    explicit PlaneScene(Color color)
+    {
+        camera->camera = CameraComponent {};
+        camera->look({ 0, 0, 0 }, { 0, 0, 3 });
+        root->addChild(camera);
+        plane->model.emplace();
+        plane->model->mesh = Mesh3D::makePlane(1, 1);
+        paint(color);
+        root->addChild(plane);
+    }
+    void paint(Color color)
+    {
+        UnlitMaterial material;
+        material.color = color;
+        plane->model->materials = { material };
+    }
+    [[nodiscard]] std::shared_ptr<const Scene3DDrawList> list(QSize size) const
+    {
+        auto built = Scene3DDrawList::build(*root, *camera, size);
+        return std::make_shared<const Scene3DDrawList>(std::get<Scene3DDrawList>(std::move(built)));
+    }
+};
+
 std::shared_ptr<const Scene3DDrawList> planeList(Color color, QSize size)
 {
-    const auto root = Scene3DEntity::make("root");
-    const auto camera = Scene3DEntity::make("camera");
-    camera->camera = CameraComponent {};
-    camera->look({ 0, 0, 0 }, { 0, 0, 3 });
-    root->addChild(camera);
-    const auto plane = Scene3DEntity::make("plane");
-    plane->model.emplace();
-    plane->model->mesh = Mesh3D::makePlane(1, 1);
-    UnlitMaterial material;
-    material.color = color;
-    plane->model->materials = { material };
-    root->addChild(plane);
-    auto list = Scene3DDrawList::build(*root, *camera, size);
-    return std::make_shared<const Scene3DDrawList>(std::get<Scene3DDrawList>(std::move(list)));
+    return PlaneScene(color).list(size);
 }
 
 // Bounded: a frame that never finishes fails the test instead of hanging it.
@@ -126,22 +142,8 @@ TEST(Scene3DRenderThreadTest, DrawsOnItsOwnThreadAndHandsThePixelsBackForTheNext
 TEST(Scene3DRenderThreadTest, AFrameEqualToOneJustDrawnSharesItsPicture)
 {
     Scene3DRenderThread renderer;
-    const auto root = Scene3DEntity::make("root");
-    const auto camera = Scene3DEntity::make("camera");
-    camera->camera = CameraComponent {};
-    camera->look({ 0, 0, 0 }, { 0, 0, 3 });
-    root->addChild(camera);
-    const auto plane = Scene3DEntity::make("plane");
-    plane->model.emplace();
-    plane->model->mesh = Mesh3D::makePlane(1, 1);
-    UnlitMaterial material;
-    material.color = Color::rgba(1, 0, 0);
-    plane->model->materials = { material };
-    root->addChild(plane);
-    const auto listNow = [&](QSize size) {
-        return std::make_shared<const Scene3DDrawList>(
-            std::get<Scene3DDrawList>(Scene3DDrawList::build(*root, *camera, size)));
-    };
+    PlaneScene scene(Color::rgba(1, 0, 0));
+    const auto listNow = [&](QSize size) { return scene.list(size); };
     const auto draw = [&](const std::shared_ptr<const Scene3DDrawList> &list, QImage &into) {
         const auto submitted = renderer.submit(list);
         if (std::holds_alternative<Scene3DRenderError>(submitted))
@@ -160,8 +162,7 @@ TEST(Scene3DRenderThreadTest, AFrameEqualToOneJustDrawnSharesItsPicture)
     QImage larger;
     ASSERT_TRUE(draw(listNow(QSize(40, 30)), larger));
     EXPECT_EQ(larger.size(), QSize(40, 30));
-    material.color = Color::rgba(0, 0, 1);
-    plane->model->materials = { material };
+    scene.paint(Color::rgba(0, 0, 1));
     QImage blue;
     ASSERT_TRUE(draw(listNow(QSize(32, 24)), blue));
     EXPECT_NE(blue.constBits(), first.constBits());
