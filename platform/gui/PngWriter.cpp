@@ -1151,6 +1151,14 @@ std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small,
     QuickDeflate::Effort effort;
     effort.pixelBytes = pixelBytes;
     effort.lineBytes = lineBytes;
+    // Unfiltered, most copies are of the pixel before or the row above, which are tried
+    // first: four tries along the chain and no second look after a copy of 32 kept every
+    // reference picture within 0.3 % of the size twelve and every copy give, in a sixth
+    // less time.
+    if (unfiltered) {
+        effort.chainTries = 4;
+        effort.lazyLength = 32;
+    }
     if (!work.coder.compress(coded.data(), filteredBytes, work.deflated, filteredBytes / 15, effort) && small) {
         libdeflate_compressor *compressor = threadCompressor(poorlyCodedLevel);
         const size_t bound = compressor ? libdeflate_deflate_compress_bound(compressor, filteredBytes) : 0;

@@ -199,6 +199,7 @@ bool QuickDeflate::compress(
 {
     m_tries = std::max(1, effort.chainTries);
     m_near = { effort.pixelBytes, effort.lineBytes };
+    m_lazyLength = effort.lazyLength;
     // A head for every four bytes or so: clearing one for every byte cost a small
     // picture a twentieth of its time, for the same sizes.
     int bits = 10;
@@ -340,7 +341,7 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
         }
         // One step of lazy matching: a longer copy from the next byte wins over this one,
         // looked for less far after a good one.
-        if (length < niceLength && p + 1 < safe) {
+        if (length < m_lazyLength && p + 1 < safe) {
             size_t nextDistance = 0;
             const size_t next
                 = longest(data, size, p + 1, nextDistance, length >= goodLength ? std::max(1, m_tries / 4) : m_tries);

@@ -20,6 +20,8 @@ public:
         // For scanlines: the bytes of a pixel and of a line, whose copies are tried first.
         size_t pixelBytes = 0;
         size_t lineBytes = 0;
+        // A copy shorter than this is weighed against one from the next byte.
+        size_t lazyLength = 258;
     };
 
     // Appends one complete raw deflate stream of `size` bytes to `out`; false, with `out`
@@ -52,4 +54,5 @@ private:
     int m_shift = 17;
     int m_tries = 12;
     std::array<size_t, 2> m_near {};
+    size_t m_lazyLength = 258;
 };
