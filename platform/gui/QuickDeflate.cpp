@@ -169,18 +169,18 @@ struct QuickDeflate::Bits {
     uint64_t pending = 0;
     int count = 0;
 
-    // At most 32 bits at once. The whole bytes go out every time, eight written and as
-    // many kept as are whole, without a branch: one taken every few symbols was a tenth
-    // of a small picture's time. The caller leaves eight bytes more room than it fills.
+    // At most 32 bits at once.
     void put(uint32_t value, int bits)
     {
         pending |= uint64_t(value) << count;
         count += bits;
-        std::memcpy(out.data() + at, &pending, sizeof pending);
-        const int whole = count >> 3;
-        at += size_t(whole);
-        pending >>= whole * 8;
-        count &= 7;
+        if (count >= 32) {
+            const auto word = uint32_t(pending);
+            std::memcpy(out.data() + at, &word, sizeof word);
+            at += sizeof word;
+            pending >>= 32;
+            count -= 32;
+        }
     }
 
     void finish()
