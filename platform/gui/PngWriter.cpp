@@ -1165,9 +1165,9 @@ std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small,
     effort.pixelBytes = pixelBytes;
     effort.lineBytes = lineBytes;
     // Unfiltered, most copies are of the pixel before or the row above, which are tried
-    // first: four tries along the chain and no second look after a copy of 32 kept every
-    // reference picture within 0.3 % of the size twelve and every copy give, in a sixth
-    // less time.
+    // first: four links of the chain, and no second look after a copy of 32 or more, kept
+    // every reference picture within 0.3 % of what twelve links and a second look after
+    // every copy code, in a sixth less time.
     if (unfiltered) {
         effort.chainTries = 4;
         effort.lazyLength = 32;
