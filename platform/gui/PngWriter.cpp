@@ -185,8 +185,21 @@ public:
                     continue;
                 const size_t limit = std::min<size_t>(258, end - p);
                 size_t n = 0;
-                while (n < limit && data[p + n] == data[p + n - d])
-                    ++n;
+                // Eight bytes at a time, within the line: byte by byte took half a plain
+                // board's time.
+                for (; n + 8 <= limit; n += 8) {
+                    uint64_t here;
+                    uint64_t there;
+                    std::memcpy(&here, data + p + n, sizeof here);
+                    std::memcpy(&there, data + p + n - d, sizeof there);
+                    if (here != there) {
+                        n += size_t(__builtin_ctzll(here ^ there) >> 3);
+                        break;
+                    }
+                }
+                if (n + 8 > limit)
+                    while (n < limit && data[p + n] == data[p + n - d])
+                        ++n;
                 if (n > best) {
                     best = n;
                     distance = d;
@@ -1052,6 +1065,7 @@ void filterRow(
 // bound, beyond which a picture's are let go after it.
 struct QuickWork {
     QuickDeflate coder;
+    std::vector<unsigned char> plain;
     std::vector<unsigned char> filtered;
     std::vector<unsigned char> rows;
     std::vector<unsigned char> deflated;
@@ -1063,35 +1077,66 @@ QuickWork &threadQuickWork()
     return work;
 }
 
-// A small picture filtered row by row as libpng chooses and deflated by the quick coder in
-// one stream, in a tenth of the time libdeflate's levels took on them and no larger than
-// the plain writer makes them. Written as RGBA from the first row that is not opaque on
-// (`lines` and `source` then hold those scanlines). Not where the picture deflates to
-// more than a fifteenth of its bytes: renders of materials and dithered backgrounds,
-// whose soft tones a deeper search codes markedly smaller than this coder does; those
-// libdeflate deflates at level 7 where they are small, where 6 left a background a
-// percent larger than the plain writer makes it, and larger ones go by bands. The coder
-// gives up as soon as it passes that share.
+// Whether a picture, as unfiltered `lines`, is mostly smooth tones: gradients and
+// shading, which libpng's filters code a tenth smaller than unfiltered rows and which
+// copies from the pixel before or the row above do not reach. Told from every fourth row
+// by the bytes that are neither, yet within 3 of the byte above: more than one in 50 on
+// renders and gradient backgrounds, and a fourth of those that are neither, where noise
+// has one in 40 and every other reference picture under one in 60. Flat artwork (text,
+// shapes, screenshots and their soft shadows) codes a tenth to a quarter smaller
+// unfiltered, and in a third less time, its copies mostly of exact pixels.
+bool mostlySmoothTones(const unsigned char *lines, int height, size_t rowBytes, size_t pixelBytes)
+{
+    const size_t lineBytes = rowBytes + 1;
+    uint64_t sampled = 0;
+    uint64_t misses = 0;
+    uint64_t gentle = 0;
+    for (int y = 1; y < height; y += 4) {
+        const unsigned char *row = lines + size_t(y) * lineBytes + 1;
+        const unsigned char *above = row - lineBytes;
+        // Summed in 16 bits a stretch at a time, so that the compiler can run it over many bytes at once.
+        for (size_t start = pixelBytes; start < rowBytes; start += 4096) {
+            const size_t end = std::min(rowBytes, start + 4096);
+            uint16_t missed = 0;
+            uint16_t near = 0;
+            for (size_t i = start; i < end; ++i) {
+                const auto miss = uint16_t((row[i] != row[i - pixelBytes]) & (row[i] != above[i]));
+                const auto step = static_cast<unsigned char>(row[i] - above[i] + 3);
+                missed += miss;
+                near += uint16_t(miss & (step <= 6));
+            }
+            misses += missed;
+            gentle += near;
+        }
+        sampled += rowBytes - std::min(rowBytes, pixelBytes);
+    }
+    return gentle * 50 > sampled && gentle * 4 > misses;
+}
+
+// A small picture unfiltered, or filtered row by row as libpng chooses where it is mostly
+// smooth tones, and deflated by the quick coder in one stream, copies from the pixel
+// before and the row above tried first: in a tenth of the time libdeflate's levels took
+// on them and no larger than the plain writer makes them. Written as RGBA from the first
+// row that is not opaque on (`lines` and `source` then hold those scanlines). Not where
+// the picture deflates to more than a fifteenth of its bytes: renders of materials and
+// dithered backgrounds, whose soft tones a deeper search codes markedly smaller than this
+// coder does; those libdeflate deflates at level 7 where they are small, where 6 left a
+// background a percent larger than the plain writer makes it, and larger ones go by
+// bands. The coder gives up as soon as it passes that share.
 std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small, uint32_t &adler)
 {
     constexpr int poorlyCodedLevel = 7;
     QuickWork &work = threadQuickWork();
     const int height = source.height();
     for (;;) {
-        const size_t rowBytes = lines.rowBytes();
-        const size_t lineBytes = rowBytes + 1;
-        const auto pixelBytes = size_t(lines.channels);
-        work.filtered.resize(lineBytes * size_t(height));
-        // The row above the first is zeros, as the filters see it.
-        work.rows.assign(2 * rowBytes, 0);
-        unsigned char *row = work.rows.data();
-        unsigned char *above = row + rowBytes;
+        const size_t lineBytes = lines.rowBytes() + 1;
+        work.plain.resize(lineBytes * size_t(height));
         int y = 0;
         for (; y < height; ++y) {
-            if (!lines.row(y, row))
+            unsigned char *line = work.plain.data() + size_t(y) * lineBytes;
+            line[0] = PNG_FILTER_VALUE_NONE;
+            if (!lines.row(y, line + 1))
                 break;
-            filterRow(row, above, rowBytes, pixelBytes, work.filtered.data() + size_t(y) * lineBytes);
-            std::swap(row, above);
         }
         if (y == height)
             break;
@@ -1099,14 +1144,40 @@ std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small,
         if (source.isNull())
             return std::nullopt;
     }
+    const size_t rowBytes = lines.rowBytes();
+    const size_t lineBytes = rowBytes + 1;
+    const auto pixelBytes = size_t(lines.channels);
+    const bool unfiltered = !mostlySmoothTones(work.plain.data(), height, rowBytes, pixelBytes);
+    if (!unfiltered) {
+        work.filtered.resize(work.plain.size());
+        // The row above the first is zeros, as the filters see it.
+        work.rows.assign(rowBytes, 0);
+        for (int y = 0; y < height; ++y) {
+            const unsigned char *row = work.plain.data() + size_t(y) * lineBytes + 1;
+            filterRow(row, y > 0 ? row - lineBytes : work.rows.data(), rowBytes, pixelBytes,
+                work.filtered.data() + size_t(y) * lineBytes);
+        }
+    }
+    const std::vector<unsigned char> &coded = unfiltered ? work.plain : work.filtered;
     work.deflated.clear();
-    const size_t filteredBytes = work.filtered.size();
-    if (!work.coder.compress(work.filtered.data(), filteredBytes, work.deflated, filteredBytes / 15) && small) {
+    const size_t filteredBytes = coded.size();
+    QuickDeflate::Effort effort;
+    effort.pixelBytes = pixelBytes;
+    effort.lineBytes = lineBytes;
+    // Unfiltered, most copies are of the pixel before or the row above, which are tried
+    // first: four links of the chain, and no second look after a copy of 32 or more, kept
+    // every reference picture within 0.3 % of what twelve links and a second look after
+    // every copy code, in a sixth less time.
+    if (unfiltered) {
+        effort.chainTries = 4;
+        effort.lazyLength = 32;
+    }
+    if (!work.coder.compress(coded.data(), filteredBytes, work.deflated, filteredBytes / 15, effort) && small) {
         libdeflate_compressor *compressor = threadCompressor(poorlyCodedLevel);
         const size_t bound = compressor ? libdeflate_deflate_compress_bound(compressor, filteredBytes) : 0;
         work.deflated.resize(bound);
         const size_t size = compressor
-            ? libdeflate_deflate_compress(compressor, work.filtered.data(), filteredBytes, work.deflated.data(), bound)
+            ? libdeflate_deflate_compress(compressor, coded.data(), filteredBytes, work.deflated.data(), bound)
             : 0;
         work.deflated.resize(size);
     }
@@ -1118,10 +1189,11 @@ std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small,
         band->length = filteredBytes;
         band->deflated.assign(work.deflated.begin(), work.deflated.end());
         band->ok = true;
-        adler = libdeflate_adler32(1, work.filtered.data(), filteredBytes);
+        adler = libdeflate_adler32(1, coded.data(), filteredBytes);
     }
     constexpr size_t kept = size_t(1) << 20;
-    if (work.filtered.capacity() > kept) {
+    if (work.plain.capacity() > kept) {
+        work.plain = {};
         work.filtered = {};
         work.deflated = {};
     }

@@ -17,10 +17,11 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 // chooses where a sample of their rows deflates no larger that way, keeping whichever
 // deflates smaller, so that a picture does not come out larger than the plain writer
 // makes it; the bands deflated by libdeflate on several threads at once into one stream.
-// Pictures of up to 8 MiB at the default levels are filtered row by row as libpng chooses
-// and deflated whole by a coder of this writer's own, faster than libdeflate's set-up
-// for each call on them; those it codes poorly go to libdeflate, in one call at a deeper
-// level where they are small, else by bands.
+// Pictures of up to 8 MiB at the default levels are written unfiltered, or filtered row
+// by row as libpng chooses where they are mostly smooth tones, and deflated whole by a
+// coder of this writer's own, faster than libdeflate's set-up for each call on them;
+// those it codes poorly go to libdeflate, in one call at a deeper level where they are
+// small, else by bands.
 // Opaque images are written as RGB without alpha; others as straight (not premultiplied)
 // RGBA. Thread-safe: every call works on its own encoder.
 class PngWriter

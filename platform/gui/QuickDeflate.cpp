@@ -6,13 +6,11 @@
 
 namespace {
 
-// Chains walked this far, copies this long taken at once and the positions inside
-// copies this long hashed kept every reference picture no larger than zlib's level 6
-// makes it after libpng's filters: eight tries with copies of 128 left the flat boards a
-// few tenths of a percent larger, and hashing every position of a long copy (runs of
-// zeros, mostly) took half the time. A block every 8192 symbols follows the changes from
-// band to band of a board.
-constexpr int chainTries = 12;
+// Copies this long taken at once and the positions inside copies this long hashed kept
+// every reference picture no larger than zlib's level 6 makes it after libpng's filters,
+// with chains walked twelve deep: hashing every position of a long copy (runs of zeros,
+// mostly) took half the time. A block every 8192 symbols follows the changes from band to
+// band of a board.
 constexpr size_t niceLength = 258;
 constexpr size_t hashedCopy = 48;
 // After a copy this long, a fourth of the tries for a longer one from the next byte, as
@@ -196,8 +194,12 @@ struct QuickDeflate::Bits {
     }
 };
 
-bool QuickDeflate::compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit)
+bool QuickDeflate::compress(
+    const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit, const Effort &effort)
 {
+    m_tries = std::max(1, effort.chainTries);
+    m_near = { effort.pixelBytes, effort.lineBytes };
+    m_lazyLength = effort.lazyLength;
     // A head for every four bytes or so: clearing one for every byte cost a small
     // picture a twentieth of its time, for the same sizes.
     int bits = 10;
@@ -252,30 +254,51 @@ void QuickDeflate::encodeBlock(const std::vector<uint32_t> &tokens, std::vector<
     writer.finish();
 }
 
+namespace {
+
+// How far the bytes at `p` repeat those at `from`, up to `limit`, knowing the first four do.
+size_t matchLength(const unsigned char *data, size_t p, size_t from, size_t limit)
+{
+    size_t length = 4;
+    // Eight bytes at a time: the caller leaves at least that many after `p`.
+    while (length + 8 <= limit) {
+        const uint64_t difference = load64(data + p + length) ^ load64(data + from + length);
+        if (difference != 0)
+            return length + size_t(__builtin_ctzll(difference) >> 3);
+        length += 8;
+    }
+    while (length < limit && data[p + length] == data[from + length])
+        ++length;
+    return length;
+}
+
+} // namespace
+
 size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const
 {
     size_t best = 0;
-    uint32_t candidate = m_heads[(load32(data + p) * 0x9E3779B1u) >> m_shift];
     const uint32_t first = load32(data + p);
     const size_t limit = std::min<size_t>(258, size - p);
+    // The pixel to the left and the one above first, from three bytes on: in pictures most
+    // copies are one of them, and a lone pixel copied codes shorter than its bytes.
+    for (const size_t near : m_near) {
+        if (near == 0 || near > p || near > window || ((load32(data + p - near) ^ first) & 0xffffff) != 0)
+            continue;
+        const size_t length = load32(data + p - near) == first ? matchLength(data, p, p - near, limit) : 3;
+        if (length > best) {
+            best = length;
+            distance = near;
+        }
+    }
+    if (best >= limit)
+        return best;
+    uint32_t candidate = m_heads[(first * 0x9E3779B1u) >> m_shift];
     // A copy as long as what is left cannot be beaten, and reading past it would leave the input.
     for (; tries > 0 && best < limit; --tries) {
         if (candidate >= p || p - candidate > window)
             break;
         if (load32(data + candidate) == first && data[candidate + best] == data[p + best]) {
-            size_t length = 4;
-            // Eight bytes at a time: the caller leaves at least that many after `p`.
-            while (length + 8 <= limit) {
-                const uint64_t difference = load64(data + p + length) ^ load64(data + candidate + length);
-                if (difference != 0) {
-                    length += size_t(__builtin_ctzll(difference) >> 3);
-                    break;
-                }
-                length += 8;
-            }
-            if (length + 8 > limit)
-                while (length < limit && data[p + length] == data[candidate + length])
-                    ++length;
+            const size_t length = matchLength(data, p, candidate, limit);
             if (length > best) {
                 best = length;
                 distance = p - candidate;
@@ -288,7 +311,7 @@ size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, s
             break;
         candidate = next;
     }
-    return best >= 4 ? best : 0;
+    return best >= 3 ? best : 0;
 }
 
 void QuickDeflate::insert(const unsigned char *data, size_t p)
@@ -308,7 +331,7 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
     bool found = false;
     while (p < safe && m_tokens.size() < blockTokens) {
         if (!found)
-            length = longest(data, size, p, distance, chainTries);
+            length = longest(data, size, p, distance, m_tries);
         insert(data, p);
         found = false;
         if (length == 0) {
@@ -318,10 +341,10 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
         }
         // One step of lazy matching: a longer copy from the next byte wins over this one,
         // looked for less far after a good one.
-        if (length < niceLength && p + 1 < safe) {
+        if (length < m_lazyLength && p + 1 < safe) {
             size_t nextDistance = 0;
             const size_t next
-                = longest(data, size, p + 1, nextDistance, length >= goodLength ? chainTries / 4 : chainTries);
+                = longest(data, size, p + 1, nextDistance, length >= goodLength ? std::max(1, m_tries / 4) : m_tries);
             if (next > length) {
                 m_tokens.push_back(data[p]);
                 ++p;

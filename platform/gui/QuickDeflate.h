@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,9 +13,25 @@
 class QuickDeflate
 {
 public:
+    struct Effort {
+        // How far each hash chain is walked for a copy: twelve kept every reference picture
+        // no larger than zlib's level 6 makes it after libpng's filters.
+        int chainTries = 12;
+        // For scanlines: the bytes of a pixel and of a line, whose copies are tried first.
+        size_t pixelBytes = 0;
+        size_t lineBytes = 0;
+        // A copy shorter than this is weighed against one from the next byte.
+        size_t lazyLength = 258;
+    };
+
     // Appends one complete raw deflate stream of `size` bytes to `out`; false, with `out`
     // as it was, as soon as the stream is longer than `limit` bytes.
-    [[nodiscard]] bool compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit);
+    [[nodiscard]] bool compress(
+        const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit, const Effort &effort);
+    [[nodiscard]] bool compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit)
+    {
+        return compress(data, size, out, limit, Effort());
+    }
     // One final block of dynamic codes for `tokens` (as m_tokens holds them), appended to
     // `out`: a whole raw deflate stream ending on a byte.
     static void encodeBlock(const std::vector<uint32_t> &tokens, std::vector<unsigned char> &out);
@@ -35,4 +52,7 @@ private:
     std::vector<uint32_t> m_heads;
     std::vector<uint32_t> m_previous;
     int m_shift = 17;
+    int m_tries = 12;
+    std::array<size_t, 2> m_near {};
+    size_t m_lazyLength = 258;
 };

@@ -102,3 +102,62 @@ TEST(QuickDeflate, GivesUpPastItsLimitAndLeavesTheOutputAsItWas)
         EXPECT_TRUE(std::equal(out.begin() + 3, out.end(), whole.begin()));
     }
 }
+
+// Scanlines coded with copies from the pixel before and the line above tried first: a
+// pixel repeated once is copied (three bytes, shorter than any copy the chains find),
+// the first line and the first pixel have nothing there to copy, and lines longer than
+// the window reach above only as far as it does; every stream inflates to the very bytes.
+TEST(QuickDeflate, CopiesFromThePixelBeforeAndTheLineAboveInflateExactly)
+{
+    struct Case {
+        std::string what;
+        std::vector<unsigned char> input;
+        size_t pixelBytes;
+        size_t lineBytes;
+    };
+    // Pixels of random colours, each shown twice side by side.
+    std::vector<unsigned char> pairs;
+    const std::vector<unsigned char> colours = randomBytes(30000, 9);
+    for (size_t at = 0; at + 3 <= colours.size(); at += 3)
+        for (int twice = 0; twice < 2; ++twice)
+            pairs.insert(pairs.end(), colours.begin() + long(at), colours.begin() + long(at + 3));
+    // Lines wider than the window, each the one above with a byte changed.
+    constexpr size_t wideLine = 40001;
+    std::vector<unsigned char> wide = randomBytes(wideLine, 10);
+    for (int line = 1; line < 4; ++line) {
+        std::vector<unsigned char> next(wide.end() - long(wideLine), wide.end());
+        next[line * 1000] ^= 0x55;
+        wide.insert(wide.end(), next.begin(), next.end());
+    }
+    const std::vector<unsigned char> line = randomBytes(1201, 11);
+    std::vector<unsigned char> repeatedLines;
+    for (int k = 0; k < 30; ++k)
+        repeatedLines.insert(repeatedLines.end(), line.begin(), line.end());
+    const std::vector<Case> cases = {
+        { "pixels shown twice", pairs, 3, 600 },
+        { "lines wider than the window", wide, 4, wideLine },
+        { "lines repeating the one above", repeatedLines, 3, line.size() },
+        { "fewer bytes than a pixel", { 1, 2 }, 3, 301 },
+    };
+    QuickDeflate coder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QuickDeflate::Effort effort;
+        effort.pixelBytes = c.pixelBytes;
+        effort.lineBytes = c.lineBytes;
+        std::vector<unsigned char> stream;
+        ASSERT_TRUE(coder.compress(c.input.data(), c.input.size(), stream, noLimit, effort));
+        const auto back = rawInflated(stream, c.input.size());
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == c.input);
+    }
+    // The pixels shown twice code a tenth smaller than the chains alone code them.
+    QuickDeflate::Effort pictures;
+    pictures.pixelBytes = 3;
+    pictures.lineBytes = 600;
+    std::vector<unsigned char> withPixels;
+    std::vector<unsigned char> chainsOnly;
+    ASSERT_TRUE(coder.compress(pairs.data(), pairs.size(), withPixels, noLimit, pictures));
+    ASSERT_TRUE(coder.compress(pairs.data(), pairs.size(), chainsOnly, noLimit));
+    EXPECT_LT(withPixels.size() * 10, chainsOnly.size() * 9);
+}
