@@ -393,7 +393,7 @@ void GlimmetDocument::settleCleanReads() const
         return;
     PendingReads pending = std::move(*m_pendingReads);
     m_pendingReads.reset();
-    const std::vector<ArtboardRead> reads = pending.reads.valid() ? pending.reads.get() : std::vector<ArtboardRead> {};
+    const std::vector<ArtboardRead> reads = pending.reads ? pending.reads->take() : std::vector<ArtboardRead> {};
     // In the list's order, as a save writes them: of two boards with one identifier the later counts.
     for (const PendingReads::Board &board : pending.boards) {
         const QByteArray &digest = board.read ? reads[*board.read].digest : board.keptDigest;
@@ -462,16 +462,12 @@ void GlimmetDocument::markClean()
         m_artboardStates.insert_or_assign(artboard.get(), std::move(state));
     }
     if (!records.empty()) {
-        pending.reads = std::async(std::launch::async | std::launch::deferred, [records = std::move(records)] {
-            std::vector<ArtboardRead> reads;
-            reads.reserve(records.size());
-            for (const VXArtboardSnapshot &record : records)
-                reads.push_back(encodedArtboard(record));
-            return reads;
-        });
+        const auto count = records.size();
+        pending.reads = std::make_unique<IdleParts<ArtboardRead>>(
+            count, [records = std::move(records)](std::size_t i) { return encodedArtboard(records[i]); });
     }
     m_pendingReads = std::move(pending);
-    if (!m_pendingReads->reads.valid())
+    if (!m_pendingReads->reads)
         settleCleanReads();
     m_artboardsDiffering = 0;
     m_restChanged = false;

@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "model/package/GlimmetPackage.h"
 #include "platform/Cancellable.h"
+#include "platform/IdleParts.h"
 #include "platform/Subject.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
-#include <future>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -213,7 +213,7 @@ private:
     // its last read.
     void notePictureChange(ArtboardState &state, const QByteArray &pictureDigest) const;
     mutable std::unordered_map<const VXArtboard *, ArtboardState> m_artboardStates;
-    // The boards markClean() read, encoded on a second thread: a document of a thousand
+    // The boards markClean() read, encoded while a core is idle: a document of a thousand
     // boards takes tens of milliseconds to encode, which opening would otherwise wait for.
     struct PendingReads {
         struct Board {
@@ -227,7 +227,8 @@ private:
             bool known;
         };
         std::vector<Board> boards;
-        std::future<std::vector<ArtboardRead>> reads;
+        // None when every board was kept.
+        std::unique_ptr<IdleParts<ArtboardRead>> reads;
     };
     mutable std::optional<PendingReads> m_pendingReads;
     // The artboards to save in their order, and the rest of the payload as it stands.
