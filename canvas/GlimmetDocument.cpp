@@ -149,6 +149,8 @@ void GlimmetDocument::adopt(
     if (m_viewModel)
         m_viewModel->tearDown();
     m_changeWatch.cancel();
+    // Encodings of the boards read before belong to the states about to go.
+    m_pendingReads.reset();
     m_artboardStates.clear();
     m_loadingArtboards = artboards;
     m_viewModel = startViewModel(m_engine, artboards, !repaired.empty(), std::move(services));
@@ -190,7 +192,7 @@ void GlimmetDocument::adopt(
     m_previewService->adoptStoredPreviews(opened.storedPreviews, openedContent);
 
     m_filePath = packagePath;
-    m_packageState = GlimmetPackage::diskState(packagePath);
+    m_packageState = std::move(opened.diskState);
     // The previous working copy goes only now that nothing refers to it any more.
     m_assetsFolder = std::move(opened.assetsFolder);
 
@@ -349,8 +351,7 @@ GlimmetDocument::ArtboardRead GlimmetDocument::encodedArtboard(const VXArtboardS
     }
 }
 
-GlimmetDocument::ArtboardRead GlimmetDocument::watchedArtboard(
-    const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const
+VXArtboardSnapshot GlimmetDocument::watchedRecord(const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const
 {
     VXArtboardSnapshot record;
     std::weak_ptr<const GlimmetDocument> weak = weak_from_this();
@@ -362,7 +363,13 @@ GlimmetDocument::ArtboardRead GlimmetDocument::watchedArtboard(
                 document->noteChange();
             }
         });
-    return encodedArtboard(record);
+    return record;
+}
+
+GlimmetDocument::ArtboardRead GlimmetDocument::watchedArtboard(
+    const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const
+{
+    return encodedArtboard(watchedRecord(artboard, watch));
 }
 
 void GlimmetDocument::notePictureChange(ArtboardState &state, const QByteArray &pictureDigest) const
@@ -380,8 +387,37 @@ quint64 GlimmetDocument::pictureGeneration() const
     return m_pictureGeneration;
 }
 
+void GlimmetDocument::settleCleanReads() const
+{
+    if (!m_pendingReads)
+        return;
+    PendingReads pending = std::move(*m_pendingReads);
+    m_pendingReads.reset();
+    const std::vector<ArtboardRead> reads = pending.reads ? pending.reads->take() : std::vector<ArtboardRead> {};
+    // In the list's order, as a save writes them: of two boards with one identifier the later counts.
+    for (const PendingReads::Board &board : pending.boards) {
+        const QByteArray &digest = board.read ? reads[*board.read].digest : board.keptDigest;
+        // Kept for a board removed since: undoing the removal brings the same record back.
+        m_cleanArtboards.insert(board.id, digest);
+        m_cleanEncodable = m_cleanEncodable && !digest.isEmpty();
+        if (!board.read)
+            continue;
+        const auto found = m_artboardStates.find(board.key);
+        if (found == m_artboardStates.end())
+            continue;
+        ArtboardState &state = found->second;
+        state.digest = digest;
+        state.equalsClean = !digest.isEmpty();
+        if (board.known)
+            notePictureChange(state, reads[*board.read].pictureDigest);
+        else
+            state.pictureDigest = reads[*board.read].pictureDigest;
+    }
+}
+
 void GlimmetDocument::markClean()
 {
+    settleCleanReads();
     VXCanvasViewModel::ArtboardList artboards;
     const GlimmetFilePayload rest = watchedRest(artboards);
     m_cleanRest = encodedOrEmpty(rest);
@@ -398,27 +434,41 @@ void GlimmetDocument::markClean()
     const auto changed = std::exchange(m_changedArtboards, {});
     m_order.clear();
     m_fingerprint.reset();
+    PendingReads pending;
+    pending.boards.reserve(artboards.size());
+    std::vector<VXArtboardSnapshot> records;
     for (const auto &artboard : artboards) {
         ArtboardState state { artboard, {}, false, {}, {} };
         const auto found = before.find(artboard.get());
         const bool known = found != before.end() && found->second.artboard.lock() == artboard;
+        PendingReads::Board board { artboard.get(), artboard->id(), std::nullopt, {}, known };
         if (known && !found->second.digest.isEmpty() && found->second.watch.isActive()
             && !changed.contains(artboard.get())) {
             state = std::move(found->second);
+            state.equalsClean = true;
+            board.keptDigest = state.digest;
         } else {
+            // Its digest, and whether its pictures changed, once the record is encoded.
             if (known)
                 state.pictureDigest = found->second.pictureDigest;
-            const ArtboardRead read = watchedArtboard(artboard, state.watch);
-            state.digest = read.digest;
-            notePictureChange(state, read.pictureDigest);
+            else
+                ++m_pictureGeneration;
+            board.read = records.size();
+            records.push_back(watchedRecord(artboard, state.watch));
         }
-        state.equalsClean = !state.digest.isEmpty();
+        pending.boards.push_back(std::move(board));
         m_order.push_back(artboard.get());
-        m_cleanEncodable = m_cleanEncodable && state.equalsClean;
         m_cleanOrder << artboard->id();
-        m_cleanArtboards.insert(artboard->id(), state.digest);
         m_artboardStates.insert_or_assign(artboard.get(), std::move(state));
     }
+    if (!records.empty()) {
+        const auto count = records.size();
+        pending.reads = std::make_unique<IdleParts<ArtboardRead>>(
+            count, [records = std::move(records)](std::size_t i) { return encodedArtboard(records[i]); });
+    }
+    m_pendingReads = std::move(pending);
+    if (!m_pendingReads->reads)
+        settleCleanReads();
     m_artboardsDiffering = 0;
     m_restChanged = false;
     m_restEqualsClean = true;
@@ -428,6 +478,7 @@ void GlimmetDocument::markClean()
 
 void GlimmetDocument::readChangedParts() const
 {
+    settleCleanReads();
     // The watches are armed again as each part is read, so a change made after this
     // moves the generation on.
     if (std::exchange(m_restChanged, false)) {
@@ -511,6 +562,7 @@ bool GlimmetDocument::isModified() const
     // An artboard still loading in batches is not yet part of what would be saved.
     if (m_viewModel->isLoading())
         return false;
+    settleCleanReads();
     // A state that cannot be encoded cannot have been saved.
     if (!m_cleanEncodable)
         return true;
@@ -653,6 +705,7 @@ void GlimmetDocument::close()
         m_viewModel->tearDown();
     m_metadataObservation.cancel();
     m_changeWatch.cancel();
+    m_pendingReads.reset();
     m_artboardStates.clear();
     m_order.clear();
     m_rest.clear();

@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "model/package/GlimmetPackage.h"
 #include "platform/Cancellable.h"
+#include "platform/IdleParts.h"
 #include "platform/Subject.h"
 
 #include <QByteArray>
@@ -157,8 +158,14 @@ private:
         QByteArray pictureDigest;
     };
     [[nodiscard]] static ArtboardRead encodedArtboard(const VXArtboardSnapshot &record);
-    // One artboard's record, read under a watch of its own that `watch` keeps.
+    // One artboard's values, read under a watch of its own that `watch` keeps.
+    [[nodiscard]] VXArtboardSnapshot watchedRecord(
+        const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const;
+    // The same, encoded.
     [[nodiscard]] ArtboardRead watchedArtboard(const std::shared_ptr<VXArtboard> &artboard, Cancellable &watch) const;
+    // Takes in the clean state's encodings of the boards read by the last markClean(); every
+    // answer that compares, prints or counts pictures comes after it.
+    void settleCleanReads() const;
     // Reads again the parts changed since they were last read.
     void readChangedParts() const;
     // Compares the parts that changed since the last answer with the clean state.
@@ -186,10 +193,11 @@ private:
     // artboard's record's digest by its identifier (empty when it could not be encoded),
     // their order, and the rest of the payload. A change is compared by the part it touched,
     // so an edit of one artboard costs the same in a document of any size.
+    // The digests, and whether every part could be encoded, come in with the pending reads.
     QList<QUuid> m_cleanOrder;
-    QHash<QUuid, QByteArray> m_cleanArtboards;
+    mutable QHash<QUuid, QByteArray> m_cleanArtboards;
     QByteArray m_cleanRest;
-    bool m_cleanEncodable = false;
+    mutable bool m_cleanEncodable = false;
     // The artboards as they stand, each watched on its own; `equalsClean` and the digest of
     // its record (empty when it cannot be encoded) are worked out again only after its
     // watch fired.
@@ -205,6 +213,24 @@ private:
     // its last read.
     void notePictureChange(ArtboardState &state, const QByteArray &pictureDigest) const;
     mutable std::unordered_map<const VXArtboard *, ArtboardState> m_artboardStates;
+    // The boards markClean() read, encoded while a core is idle: a document of a thousand
+    // boards takes tens of milliseconds to encode, which opening would otherwise wait for.
+    struct PendingReads {
+        struct Board {
+            const VXArtboard *key;
+            QUuid id;
+            // Its place among the encodings, or none for a board kept as last read, whose
+            // digest this is.
+            std::optional<std::size_t> read;
+            QByteArray keptDigest;
+            // Read before: its pictures count as changed only when they differ.
+            bool known;
+        };
+        std::vector<Board> boards;
+        // None when every board was kept.
+        std::unique_ptr<IdleParts<ArtboardRead>> reads;
+    };
+    mutable std::optional<PendingReads> m_pendingReads;
     // The artboards to save in their order, and the rest of the payload as it stands.
     mutable std::vector<const VXArtboard *> m_order;
     mutable QByteArray m_rest;

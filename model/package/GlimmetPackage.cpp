@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,30 @@ std::optional<QByteArray> readRegularFile(const QString &path)
 QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QByteArray documentDigest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Every entry of "Assets" counts, links and folders too: any of them put there is a change.
+void listAssets(const QFileInfo &assets, GlimmetPackage::DiskState &state)
+{
+    if (!isRealDirectory(assets))
+        return;
+    const QStringList names
+        = QDir(assets.filePath())
+              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        struct stat entry {
+        };
+        if (::lstat(QFile::encodeName(assets.filePath() + QLatin1Char('/') + name).constData(), &entry) != 0)
+            continue;
+        state.assets.emplace(name,
+            GlimmetPackage::DiskState::AssetFile { qint64(entry.st_size),
+                qint64(entry.st_mtim.tv_sec) * 1'000'000'000 + qint64(entry.st_mtim.tv_nsec), quint64(entry.st_ino) });
+    }
 }
 
 // A working copy is all or nothing: a copy cut short (a full disk, a size limit) would
@@ -365,6 +390,9 @@ GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
     if (!documentBytes)
         throw GlimmetDocumentError::corruptFile(packagePath);
 
+    // Hashed on a second core while the main one decodes.
+    auto digest = std::async(
+        std::launch::async | std::launch::deferred, [bytes = *documentBytes] { return documentDigest(bytes); });
     Opened opened;
     opened.payload = GlimmetFilePayload::decoded(*documentBytes);
     if (opened.payload.schemaVersion != GlimmetFilePayload::currentSchemaVersion)
@@ -396,6 +424,8 @@ GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
         opened.storedPreviews.thumbnailPNG = readRegularFile(quickLook.filePath(thumbnailFileName));
         opened.storedPreviews.previewPDF = readRegularFile(quickLook.filePath(previewFileName));
     }
+    opened.diskState.documentDigest = digest.get();
+    listAssets(assets, opened.diskState);
     return opened;
 }
 
@@ -609,22 +639,7 @@ std::optional<GlimmetPackage::DiskState> GlimmetPackage::diskState(const QString
     if (!documentBytes)
         return std::nullopt;
     DiskState state;
-    state.documentDigest = QCryptographicHash::hash(*documentBytes, QCryptographicHash::Sha256);
-    const QFileInfo assets(root.filePath(assetsFolderName));
-    if (!isRealDirectory(assets))
-        return state;
-    // Every entry counts, links and folders too: any of them put there is a change.
-    const QStringList names
-        = QDir(assets.filePath())
-              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : names) {
-        struct stat entry {
-        };
-        if (::lstat(QFile::encodeName(assets.filePath() + QLatin1Char('/') + name).constData(), &entry) != 0)
-            continue;
-        state.assets.emplace(name,
-            DiskState::AssetFile { qint64(entry.st_size),
-                qint64(entry.st_mtim.tv_sec) * 1'000'000'000 + qint64(entry.st_mtim.tv_nsec), quint64(entry.st_ino) });
-    }
+    state.documentDigest = documentDigest(*documentBytes);
+    listAssets(QFileInfo(root.filePath(assetsFolderName)), state);
     return state;
 }

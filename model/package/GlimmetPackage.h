@@ -86,6 +86,9 @@ public:
         // Holds the copies the asset URLs point at; none without "Assets".
         std::shared_ptr<GlimmetAssetsFolder> assetsFolder;
         StoredPreviews storedPreviews;
+        // The package as read: of the "Document.json" that `payload` was decoded from,
+        // whatever changed on disk since.
+        DiskState diskState;
     };
 
     // Reads and checks a package. Throws GlimmetDocumentError (missing or unknown

@@ -793,21 +793,33 @@ TEST(GlimmetDocumentMenus, SaveItemsAreDisabledWhileASheetIsAttached)
             << c.action << " sheet=" << c.sheet;
 }
 
+// The identifier of the i-th board of plainBoardsPayload().
+QString plainBoardID(int i)
+{
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+}
+
+// A payload of `count` plain boards, "Board 0" to "Board <count - 1>".
+QByteArray plainBoardsPayload(int count)
+{
+    QList<QByteArray> boards;
+    for (int i = 0; i < count; ++i) {
+        boards.append(QByteArray(R"({"id":")") + plainBoardID(i).toUtf8() + R"(","name":"Board )"
+            + QByteArray::number(i) + R"(","position":[)" + QByteArray::number(2 * i)
+            + R"(,0,0],"size":[1.5075,3.2775],"background":{"color":{"hex":"#102030FF"}},)"
+              R"("models":[],"textBlocks":[]})");
+    }
+    return QByteArray(R"({"schemaVersion":1,"artboards":[)") + boards.join(',') + "]}";
+}
+
 // A document of 11 or more artboards installs them in batches; a save before the last
 // batch still saves every one of them.
 TEST_F(DocumentTest, SavingWhileArtboardsStillLoadKeepsEveryArtboard)
 {
-    QList<QByteArray> boards;
     QStringList ids;
-    for (int i = 0; i < 12; ++i) {
-        ids.append(QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
-        boards.append(QByteArray(R"({"id":")") + ids.last().toUtf8() + R"(","name":"Board )" + QByteArray::number(i)
-            + R"(","position":[)" + QByteArray::number(2 * i)
-            + R"(,0,0],"size":[1.5075,3.2775],"background":{"color":{"hex":"#102030FF"}},)"
-              R"("models":[],"textBlocks":[]})");
-    }
-    const QString packagePath = package(
-        QStringLiteral("Many.glimmet"), QByteArray(R"({"schemaVersion":1,"artboards":[)") + boards.join(',') + "]}");
+    for (int i = 0; i < 12; ++i)
+        ids.append(plainBoardID(i));
+    const QString packagePath = package(QStringLiteral("Many.glimmet"), plainBoardsPayload(12));
     const auto scheduler = std::make_shared<ManualScheduler>();
     auto document = GlimmetDocument::open(packagePath, VXCanvasViewModel::Services { scheduler, nullptr });
     ASSERT_TRUE(document->viewModel()->isLoading());
@@ -839,6 +851,46 @@ TEST_F(DocumentTest, SavingWhileArtboardsStillLoadKeepsEveryArtboard)
     ASSERT_EQ(document->viewModel()->artboards().size(), 11u);
     EXPECT_FALSE(document->isModified());
     document->close();
+    scheduler->advance(std::chrono::minutes(1));
+}
+
+// The state a document was opened in is its clean one also for edits made before anything
+// asked about it, while its boards still load, and after a revert at that moment: each edit
+// counts, taking it back is clean again, and the document prints as a fresh reading does.
+TEST_F(DocumentTest, EditsMadeRightAfterOpeningCountAgainstTheStateOpened)
+{
+    const QString packagePath = package(QStringLiteral("Early.glimmet"), plainBoardsPayload(12));
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    const VXCanvasViewModel::Services services { scheduler, nullptr };
+    auto reference = GlimmetDocument::open(packagePath, services);
+    for (const bool revertFirst : { false, true }) {
+        auto document = GlimmetDocument::open(packagePath, services);
+        if (revertFirst)
+            document->revert();
+        scheduler->runPending(); // the first batch
+        const auto &viewModel = *document->viewModel();
+        ASSERT_TRUE(viewModel.isLoading());
+        ASSERT_EQ(viewModel.artboards().size(), 5u);
+        const std::shared_ptr<VXArtboard> early = viewModel.artboards()[2];
+        early->setName(QStringLiteral("Renamed early"));
+        scheduler->advance(std::chrono::seconds(1));
+        ASSERT_FALSE(viewModel.isLoading());
+        ASSERT_EQ(viewModel.artboards().size(), 12u);
+        EXPECT_TRUE(document->isModified()) << "revert first: " << revertFirst;
+        early->setName(QStringLiteral("Board 2"));
+        EXPECT_FALSE(document->isModified()) << "revert first: " << revertFirst;
+
+        const std::shared_ptr<VXArtboard> late = viewModel.artboards()[11];
+        late->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0)));
+        EXPECT_TRUE(document->isModified()) << "revert first: " << revertFirst;
+        EXPECT_NE(document->contentFingerprint(), reference->contentFingerprint());
+        late->setBackgroundStyle(VXArtboardBackgroundStyle::color(*Color::fromHex(u"#102030FF")));
+        EXPECT_FALSE(document->isModified()) << "revert first: " << revertFirst;
+        ASSERT_TRUE(document->contentFingerprint());
+        EXPECT_EQ(document->contentFingerprint(), reference->contentFingerprint()) << "revert first: " << revertFirst;
+        document->close();
+    }
+    reference->close();
     scheduler->advance(std::chrono::minutes(1));
 }
 

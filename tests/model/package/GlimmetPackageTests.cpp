@@ -232,6 +232,24 @@ TEST_F(PackageTest, AssetsAreCopiedIntoAPrivateFolderThatGoesWithTheDocument)
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// What a read says of the package on disk is of the bytes it decoded: the package as it is
+// now until something changes it, and the earlier state once the file or "Assets" changed.
+TEST_F(PackageTest, TheDiskStateOfAReadIsOfWhatItRead)
+{
+    makePackage(path("State.glimmet"), documentJSON(""), std::map<QString, QByteArray> { { "shot.png", "PNG1" } });
+    const GlimmetPackage::Opened opened = GlimmetPackage::read(path("State.glimmet"));
+    EXPECT_EQ(opened.diskState, GlimmetPackage::diskState(path("State.glimmet")));
+    EXPECT_EQ(opened.diskState.assets.count(QStringLiteral("shot.png")), 1u);
+
+    const QByteArray read = readFile(path("State.glimmet/Document.json"));
+    ASSERT_TRUE(writeFile(path("State.glimmet/Document.json"), read + " "));
+    EXPECT_NE(opened.diskState, GlimmetPackage::diskState(path("State.glimmet")));
+    ASSERT_TRUE(writeFile(path("State.glimmet/Document.json"), read));
+    EXPECT_EQ(opened.diskState, GlimmetPackage::diskState(path("State.glimmet")));
+    ASSERT_TRUE(writeFile(path("State.glimmet/Assets/new.png"), "PNG2"));
+    EXPECT_NE(opened.diskState, GlimmetPackage::diskState(path("State.glimmet")));
+}
+
 TEST_F(PackageTest, NamesMissingFromAssetsReadAsNoImageOrPlaceholder)
 {
     const QByteArray record = artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF",
