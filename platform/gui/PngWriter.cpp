@@ -184,22 +184,7 @@ public:
                 if (d > p || d > 32768)
                     continue;
                 const size_t limit = std::min<size_t>(258, end - p);
-                size_t n = 0;
-                // Eight bytes at a time, within the line: byte by byte took half a plain
-                // board's time.
-                for (; n + 8 <= limit; n += 8) {
-                    uint64_t here;
-                    uint64_t there;
-                    std::memcpy(&here, data + p + n, sizeof here);
-                    std::memcpy(&there, data + p + n - d, sizeof there);
-                    if (here != there) {
-                        n += size_t(__builtin_ctzll(here ^ there) >> 3);
-                        break;
-                    }
-                }
-                if (n + 8 > limit)
-                    while (n < limit && data[p + n] == data[p + n - d])
-                        ++n;
+                const size_t n = QuickDeflate::repeatLength(data, p, p - d, 0, limit);
                 if (n > best) {
                     best = n;
                     distance = d;

@@ -26,13 +26,6 @@ uint32_t load32(const unsigned char *p)
     return value;
 }
 
-uint64_t load64(const unsigned char *p)
-{
-    uint64_t value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
 constexpr uint16_t lengthBase[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83,
     99, 115, 131, 163, 195, 227, 258 };
 constexpr uint8_t lengthExtra[29]
@@ -254,26 +247,6 @@ void QuickDeflate::encodeBlock(const std::vector<uint32_t> &tokens, std::vector<
     writer.finish();
 }
 
-namespace {
-
-// How far the bytes at `p` repeat those at `from`, up to `limit`, knowing the first four do.
-size_t matchLength(const unsigned char *data, size_t p, size_t from, size_t limit)
-{
-    size_t length = 4;
-    // Eight bytes at a time: the caller leaves at least that many after `p`.
-    while (length + 8 <= limit) {
-        const uint64_t difference = load64(data + p + length) ^ load64(data + from + length);
-        if (difference != 0)
-            return length + size_t(__builtin_ctzll(difference) >> 3);
-        length += 8;
-    }
-    while (length < limit && data[p + length] == data[from + length])
-        ++length;
-    return length;
-}
-
-} // namespace
-
 size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const
 {
     size_t best = 0;
@@ -284,7 +257,7 @@ size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, s
     for (const size_t near : m_near) {
         if (near == 0 || near > p || near > window || ((load32(data + p - near) ^ first) & 0xffffff) != 0)
             continue;
-        const size_t length = load32(data + p - near) == first ? matchLength(data, p, p - near, limit) : 3;
+        const size_t length = load32(data + p - near) == first ? repeatLength(data, p, p - near, 4, limit) : 3;
         if (length > best) {
             best = length;
             distance = near;
@@ -298,7 +271,7 @@ size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, s
         if (candidate >= p || p - candidate > window)
             break;
         if (load32(data + candidate) == first && data[candidate + best] == data[p + best]) {
-            const size_t length = matchLength(data, p, candidate, limit);
+            const size_t length = repeatLength(data, p, candidate, 4, limit);
             if (length > best) {
                 best = length;
                 distance = p - candidate;

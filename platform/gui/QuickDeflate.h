@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // A deflate coder for small pictures, where libdeflate's set-up of its tables for every
@@ -31,6 +32,23 @@ public:
     [[nodiscard]] bool compress(const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit)
     {
         return compress(data, size, out, limit, Effort());
+    }
+    // How far the bytes at `p` repeat those at `from`, the first `length` known to, up to
+    // `limit`: eight bytes at a time, which byte by byte took half a plain board's time.
+    [[nodiscard]] static size_t repeatLength(
+        const unsigned char *data, size_t p, size_t from, size_t length, size_t limit)
+    {
+        for (; length + 8 <= limit; length += 8) {
+            uint64_t here;
+            uint64_t there;
+            std::memcpy(&here, data + p + length, sizeof here);
+            std::memcpy(&there, data + from + length, sizeof there);
+            if (here != there)
+                return length + size_t(__builtin_ctzll(here ^ there) >> 3);
+        }
+        while (length < limit && data[p + length] == data[from + length])
+            ++length;
+        return length;
     }
     // One final block of dynamic codes for `tokens` (as m_tokens holds them), appended to
     // `out`: a whole raw deflate stream ending on a byte.
