@@ -87,17 +87,6 @@ size_t SparseDeflate::longest(size_t p, size_t &distance)
         if (p > 0 && data[p - 1] == 0) {
             best = zeros;
             distance = 1;
-        } else {
-            // Just after a step, the zeros of the line above or the pixel before, and what follows them.
-            for (const size_t near : { m_lineBytes, m_pixelBytes }) {
-                if (near == 0 || near > p || near > copyWindow || load64(data + p - near) != 0)
-                    continue;
-                const size_t length = QuickDeflate::repeatLength(data, p, p - near, 8, limit);
-                if (length > best) {
-                    best = length;
-                    distance = near;
-                }
-            }
         }
         if (zeros >= limit)
             return best;

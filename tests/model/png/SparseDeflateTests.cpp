@@ -58,8 +58,8 @@ std::vector<unsigned char> gradientUnderUp(size_t lines, size_t pixels, size_t p
         bytes[line * lineBytes] = 2;
         for (size_t x = 0; x < pixels; ++x)
             for (size_t channel = 0; channel < pixelBytes; ++channel)
-                bytes[line * lineBytes + 1 + x * pixelBytes + channel] = static_cast<unsigned char>(
-                    tone(line, x, channel) - (line > 0 ? tone(line - 1, x, channel) : 0));
+                bytes[line * lineBytes + 1 + x * pixelBytes + channel]
+                    = static_cast<unsigned char>(tone(line, x, channel) - (line > 0 ? tone(line - 1, x, channel) : 0));
     }
     return bytes;
 }
