@@ -1074,8 +1074,11 @@ SparseDeflate &threadSparseCoder()
 // copies from the pixel before or the row above do not reach. Told from every fourth row
 // by the bytes that are neither, yet within 3 of the byte above: more than one in 50 on
 // renders and gradient backgrounds, and a fourth of those that are neither, where noise
-// has one in 40 and every other reference picture under one in 60. Flat artwork (text,
-// shapes, screenshots and their soft shadows) codes a tenth to a quarter smaller
+// has one in 40 and every other reference picture under one in 60; or more than one in
+// 100 where they are more than half of those that are neither, as on a background whose
+// tones step sparsely (one in 74, 0.71 of them), where the pictures of flat artwork
+// nearest to that had one in 69 with 0.32 of them and one in 290 with half. Flat artwork
+// (text, shapes, screenshots and their soft shadows) codes a tenth to a quarter smaller
 // unfiltered, and in a third less time, its copies mostly of exact pixels.
 bool mostlySmoothTones(const unsigned char *lines, int height, size_t rowBytes, size_t pixelBytes)
 {
@@ -1102,7 +1105,7 @@ bool mostlySmoothTones(const unsigned char *lines, int height, size_t rowBytes, 
         }
         sampled += rowBytes - std::min(rowBytes, pixelBytes);
     }
-    return gentle * 50 > sampled && gentle * 4 > misses;
+    return (gentle * 50 > sampled && gentle * 4 > misses) || (gentle * 100 > sampled && gentle * 2 > misses);
 }
 
 // A small picture unfiltered, or filtered row by row as libpng chooses where it is mostly
