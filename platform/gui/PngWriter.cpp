@@ -3,6 +3,7 @@
 #include "platform/ParallelParts.h"
 #include "platform/gui/DeflateBlockWalker.h"
 #include "platform/gui/QuickDeflate.h"
+#include "platform/gui/SparseDeflate.h"
 
 #include <QImage>
 #include <QSaveFile>
@@ -1062,13 +1063,22 @@ QuickWork &threadQuickWork()
     return work;
 }
 
+SparseDeflate &threadSparseCoder()
+{
+    thread_local SparseDeflate coder;
+    return coder;
+}
+
 // Whether a picture, as unfiltered `lines`, is mostly smooth tones: gradients and
 // shading, which libpng's filters code a tenth smaller than unfiltered rows and which
 // copies from the pixel before or the row above do not reach. Told from every fourth row
 // by the bytes that are neither, yet within 3 of the byte above: more than one in 50 on
 // renders and gradient backgrounds, and a fourth of those that are neither, where noise
-// has one in 40 and every other reference picture under one in 60. Flat artwork (text,
-// shapes, screenshots and their soft shadows) codes a tenth to a quarter smaller
+// has one in 40 and every other reference picture under one in 60; or more than one in
+// 100 where they are more than half of those that are neither, as on a background whose
+// tones step sparsely (one in 74, 0.71 of them), where the pictures of flat artwork
+// nearest to that had one in 69 with 0.32 of them and one in 290 with half. Flat artwork
+// (text, shapes, screenshots and their soft shadows) codes a tenth to a quarter smaller
 // unfiltered, and in a third less time, its copies mostly of exact pixels.
 bool mostlySmoothTones(const unsigned char *lines, int height, size_t rowBytes, size_t pixelBytes)
 {
@@ -1095,7 +1105,7 @@ bool mostlySmoothTones(const unsigned char *lines, int height, size_t rowBytes, 
         }
         sampled += rowBytes - std::min(rowBytes, pixelBytes);
     }
-    return gentle * 50 > sampled && gentle * 4 > misses;
+    return (gentle * 50 > sampled && gentle * 4 > misses) || (gentle * 100 > sampled && gentle * 2 > misses);
 }
 
 // A small picture unfiltered, or filtered row by row as libpng chooses where it is mostly
@@ -1107,7 +1117,8 @@ bool mostlySmoothTones(const unsigned char *lines, int height, size_t rowBytes, 
 // dithered backgrounds, whose soft tones a deeper search codes markedly smaller than this
 // coder does; those libdeflate deflates at level 7 where they are small, where 6 left a
 // background a percent larger than the plain writer makes it, and larger ones go by
-// bands. The coder gives up as soon as it passes that share.
+// bands. The coder gives up as soon as it passes that share. Small pictures of smooth
+// tones are coded by the sparse coder instead.
 std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small, uint32_t &adler)
 {
     constexpr int poorlyCodedLevel = 7;
@@ -1157,7 +1168,15 @@ std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small,
         effort.chainTries = 4;
         effort.lazyLength = 32;
     }
-    if (!work.coder.compress(coded.data(), filteredBytes, work.deflated, filteredBytes / 15, effort) && small) {
+    // Small pictures of smooth tones go to the coder for sparse rows: the renders of
+    // materials and the backgrounds came out within 2 % of level 7's size, below the plain
+    // writer's, in a third to a half of its time. Beyond an eighth of their bytes, noise
+    // more than tones, they go to level 7.
+    const bool done = !unfiltered && small
+        ? threadSparseCoder().compress(
+            coded.data(), filteredBytes, pixelBytes, lineBytes, work.deflated, filteredBytes / 8)
+        : work.coder.compress(coded.data(), filteredBytes, work.deflated, filteredBytes / 15, effort);
+    if (!done && small) {
         libdeflate_compressor *compressor = threadCompressor(poorlyCodedLevel);
         const size_t bound = compressor ? libdeflate_deflate_compress_bound(compressor, filteredBytes) : 0;
         work.deflated.resize(bound);
