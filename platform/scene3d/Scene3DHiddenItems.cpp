@@ -21,8 +21,10 @@ constexpr double outlineMargin = 0.25;
 // Normalised depth an item must lie behind a covering piece: the 24-bit depth buffer
 // steps by 1.2e-7 of that range, and single precision errs by less than that.
 constexpr double depthMargin = 4e-6;
-// Bands a covered part is cut into: each is one more draw of every item behind it.
-constexpr int coveredBands = 8;
+// Bands a covered part is cut into: each is two more draws of every item behind it, and
+// fewer leave more of a turned screen's slanting edges drawn over (16 drew 100 turned
+// phones fastest, against 4, 8, 24 and 32).
+constexpr int coveredBands = 16;
 
 struct Vec3 {
     double x = 0, y = 0, z = 0;
