@@ -84,13 +84,34 @@ bool isOpaque(const Scene3DDrawItem &item)
     return !item.isTransparent();
 }
 
-bool drawsBothSides(const Scene3DDrawItem &item)
+Scene3DFaceCulling cullingOf(const Scene3DDrawItem &item)
 {
-    return std::visit([](const auto &m) { return m.faceCulling == Scene3DFaceCulling::none; }, item.material);
+    return std::visit([](const auto &m) { return m.faceCulling; }, item.material);
+}
+
+// Whether every triangle of a flat piece culled on one side shows the other on the raster:
+// each turns the way the outline does, by more than snapping its corners could undo.
+bool showsEveryTriangle(
+    const Scene3DDrawItem &item, const Float4x4 &viewProjection, QSize raster, bool counterClockwise)
+{
+    const Float4x4 m = viewProjection * item.world;
+    const Mesh3D &mesh = *item.mesh;
+    for (std::size_t i = item.submesh.firstIndex; i + 2 < item.submesh.firstIndex + item.submesh.indexCount; i += 3) {
+        const Projected a = project(clip(m, mesh.positions[mesh.indices[i]]), raster);
+        const Projected b = project(clip(m, mesh.positions[mesh.indices[i + 1]]), raster);
+        const Projected c = project(clip(m, mesh.positions[mesh.indices[i + 2]]), raster);
+        const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        const double around
+            = std::hypot(b.x - a.x, b.y - a.y) + std::hypot(c.x - b.x, c.y - b.y) + std::hypot(a.x - c.x, a.y - c.y);
+        if (!((counterClockwise ? area : -area) > 0.01 * around + 0.01))
+            return false;
+    }
+    return true;
 }
 
 // The piece as drawn in this frame, when the whole of it lies inside the view volume (so
-// nothing of it is clipped) and its outline stays convex on the raster.
+// nothing of it is clipped), its outline stays convex on the raster, and the side it
+// shows is not culled.
 std::optional<Cover> coverOf(const Scene3DDrawItem &item, std::size_t index, const std::vector<std::uint32_t> &outline,
     const Float4x4 &viewProjection, QSize raster)
 {
@@ -110,6 +131,17 @@ std::optional<Cover> coverOf(const Scene3DDrawItem &item, std::size_t index, con
         area += points[i].x * points[(i + 1) % n].y - points[(i + 1) % n].x * points[i].y;
     if (!(std::abs(area) > 1))
         return std::nullopt;
+    const Scene3DFaceCulling culling = cullingOf(item);
+    if (culling != Scene3DFaceCulling::none) {
+        // As the renderer winds it: a mirroring transform turns the front over.
+        const Float3 x = item.world.transformVector({ 1, 0, 0 }), y = item.world.transformVector({ 0, 1, 0 }),
+                     z = item.world.transformVector({ 0, 0, 1 });
+        const bool mirrored = x.cross(y).dot(z) < 0;
+        const bool front = (area > 0) != mirrored;
+        if (front != (culling == Scene3DFaceCulling::back)
+            || !showsEveryTriangle(item, viewProjection, raster, area > 0))
+            return std::nullopt;
+    }
     // Counter-clockwise on the raster, whichever side the camera sees.
     if (area < 0)
         std::reverse(points.begin(), points.end());
@@ -261,8 +293,8 @@ std::vector<bool> scene3DHiddenItems(const Scene3DDrawList &list, QSize raster,
         return hidden;
     for (std::size_t b = 1; b < list.items.size(); ++b) {
         const Scene3DDrawItem &piece = list.items[b];
-        // Opaque writes its colour whole and its depth; drawn both sides, it is never culled.
-        if (!isOpaque(piece) || !drawsBothSides(piece) || !piece.joints.empty() || !piece.mesh)
+        // Opaque writes its colour whole and its depth.
+        if (!isOpaque(piece) || !piece.joints.empty() || !piece.mesh)
             continue;
         const std::vector<std::uint32_t> *outline = outlineOf(b);
         if (!outline)
@@ -277,69 +309,99 @@ std::vector<bool> scene3DHiddenItems(const Scene3DDrawList &list, QSize raster,
     return hidden;
 }
 
-std::optional<Scene3DCoveredPart> scene3DCoveredPart(const Scene3DDrawList &list, QSize raster,
+namespace {
+
+// Bands of whole pixels inside `cover`'s outline with room to spare.
+std::vector<QRect> bandsInside(const Scene3DDrawItem &piece, const std::vector<std::uint32_t> &outline,
+    const Cover &cover, const Float4x4 &viewProjection, QSize raster)
+{
+    std::vector<QRect> bands;
+    // The rows the outline spans, in a few bands: each band's columns are those inside
+    // the outline at both its lower and its upper edge, and so (the outline being
+    // convex) at every height between.
+    double bottom = std::numeric_limits<double>::infinity(), top = -bottom;
+    for (const std::uint32_t vertex : outline) {
+        const Projected p = project(clip(viewProjection * piece.world, piece.mesh->positions[vertex]), raster);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+    const int first = std::max(0, int(std::ceil(bottom + outlineMargin)));
+    const int last = std::min(raster.height(), int(std::floor(top - outlineMargin)));
+    if (last - first < 1)
+        return bands;
+    for (int band = 0; band < coveredBands; ++band) {
+        const int y0 = first + (last - first) * band / coveredBands;
+        const int y1 = first + (last - first) * (band + 1) / coveredBands;
+        if (y1 <= y0)
+            continue;
+        double left = 0, right = raster.width();
+        for (const auto &e : cover.edges) {
+            for (const int y : { y0, y1 }) {
+                // Inside where e0 * x + e1 * y - e2 >= margin.
+                const double rest = e[2] + outlineMargin - e[1] * y;
+                if (e[0] > 1e-12)
+                    left = std::max(left, rest / e[0]);
+                else if (e[0] < -1e-12)
+                    right = std::min(right, rest / e[0]);
+                else if (rest > 0)
+                    right = left - 1;
+            }
+        }
+        const int x0 = int(std::ceil(left)), x1 = int(std::floor(right));
+        if (x1 - x0 >= 1)
+            bands.push_back(QRect(x0, y0, x1 - x0, y1 - y0));
+    }
+    return bands;
+}
+
+} // namespace
+
+Scene3DCoveredParts scene3DCoveredParts(const Scene3DDrawList &list, QSize raster,
     const std::function<const std::vector<std::uint32_t> *(std::size_t item)> &outlineOf)
 {
+    Scene3DCoveredParts parts;
+    parts.drawnAround.assign(list.items.size(), -1);
     if (raster.width() < 1 || raster.height() < 1)
-        return std::nullopt;
+        return parts;
+    struct Found {
+        std::size_t item;
+        Cover cover;
+        qint64 pixels = 0;
+    };
+    std::vector<Found> found;
     for (std::size_t b = list.items.size(); b-- > 1;) {
         const Scene3DDrawItem &piece = list.items[b];
-        if (!isOpaque(piece) || !drawsBothSides(piece) || !piece.joints.empty() || !piece.mesh)
+        if (!isOpaque(piece) || !piece.joints.empty() || !piece.mesh)
             continue;
         const std::vector<std::uint32_t> *outline = outlineOf(b);
         if (!outline)
             continue;
-        const std::optional<Cover> cover = coverOf(piece, b, *outline, list.viewProjection, raster);
+        std::optional<Cover> cover = coverOf(piece, b, *outline, list.viewProjection, raster);
         if (!cover)
             continue;
-        Scene3DCoveredPart part;
-        part.cover = b;
-        part.behind.assign(list.items.size(), false);
-        bool any = false;
-        for (std::size_t a = 0; a < b; ++a)
-            any |= part.behind[a] = whollyBehind(list.items[a], *cover, list.viewProjection, raster);
-        if (!any)
+        std::vector<QRect> bands = bandsInside(piece, *outline, *cover, list.viewProjection, raster);
+        if (bands.empty())
             continue;
-        // The rows the outline spans, in a few bands: each band's columns are those inside
-        // the outline at both its lower and its upper edge, and so (the outline being
-        // convex) at every height between.
-        double bottom = std::numeric_limits<double>::infinity(), top = -bottom;
-        for (const std::uint32_t vertex : *outline) {
-            const Projected p = project(clip(list.viewProjection * piece.world, piece.mesh->positions[vertex]), raster);
-            bottom = std::min(bottom, p.y);
-            top = std::max(top, p.y);
-        }
-        const int first = std::max(0, int(std::ceil(bottom + outlineMargin)));
-        const int last = std::min(raster.height(), int(std::floor(top - outlineMargin)));
-        if (last - first < 1)
-            continue;
-        for (int band = 0; band < coveredBands; ++band) {
-            const int y0 = first + (last - first) * band / coveredBands;
-            const int y1 = first + (last - first) * (band + 1) / coveredBands;
-            if (y1 <= y0)
-                continue;
-            double left = 0, right = raster.width();
-            for (const auto &e : cover->edges) {
-                for (const int y : { y0, y1 }) {
-                    // Inside where e0 * x + e1 * y - e2 >= margin.
-                    const double rest = e[2] + outlineMargin - e[1] * y;
-                    if (e[0] > 1e-12)
-                        left = std::max(left, rest / e[0]);
-                    else if (e[0] < -1e-12)
-                        right = std::min(right, rest / e[0]);
-                    else if (rest > 0)
-                        right = left - 1;
-                }
-            }
-            const int x0 = int(std::ceil(left)), x1 = int(std::floor(right));
-            if (x1 - x0 >= 1)
-                part.bands.push_back(QRect(x0, y0, x1 - x0, y1 - y0));
-        }
-        if (part.bands.empty())
-            continue;
-        return part;
+        qint64 pixels = 0;
+        for (const QRect &band : bands)
+            pixels += qint64(band.width()) * band.height();
+        parts.covers.push_back(b);
+        parts.bands.push_back(std::move(bands));
+        found.push_back({ b, std::move(*cover), pixels });
     }
-    return std::nullopt;
+    // Each item is drawn around the largest piece it lies behind. Where that piece is not
+    // drawn itself (it is hidden, or drawn around another), it lies behind one that covers
+    // those samples in turn, and so, being inside the first, does the item: the last piece
+    // of such a chain is drawn there and takes every sample the item leaves out.
+    for (std::size_t a = 0; a < list.items.size(); ++a) {
+        int best = -1;
+        for (std::size_t f = 0; f < found.size(); ++f)
+            if (found[f].item > a && (best < 0 || found[f].pixels > found[std::size_t(best)].pixels)
+                && whollyBehind(list.items[a], found[f].cover, list.viewProjection, raster))
+                best = int(f);
+        parts.drawnAround[a] = best;
+    }
+    return parts;
 }
 
 std::vector<QRect> scene3DOutsideBands(QRect area, const std::vector<QRect> &bands)

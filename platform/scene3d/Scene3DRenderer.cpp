@@ -1011,17 +1011,19 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     // An item wholly behind a later opaque piece (a device's parts behind its screen) would
     // be shaded only to be painted over; one behind its plane is drawn only around it.
     const std::vector<bool> hidden = scene3DHiddenItems(list, raster, outlineOf);
-    const std::optional<Scene3DCoveredPart> covered = scene3DCoveredPart(list, raster, outlineOf);
-    const std::vector<QRect> around
-        = covered ? scene3DOutsideBands(rasterDrawn, covered->bands) : std::vector<QRect> {};
+    const Scene3DCoveredParts covered = scene3DCoveredParts(list, raster, outlineOf);
+    std::vector<std::vector<QRect>> around(covered.covers.size());
     d->frameList = &list;
     d->primed = {};
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         if (hidden[i]) {
             ++d->hiddenItems;
-        } else if (covered && covered->behind[i]) {
+        } else if (const int cover = covered.drawnAround[i]; cover >= 0) {
             ++d->partlyDrawnItems;
-            for (const QRect &part : around) {
+            auto &parts = around[std::size_t(cover)];
+            if (parts.empty())
+                parts = scene3DOutsideBands(rasterDrawn, covered.bands[std::size_t(cover)]);
+            for (const QRect &part : parts) {
                 gl.glScissor(part.x(), part.y(), part.width(), part.height());
                 d->draw(list.items[i]);
             }

@@ -3,8 +3,10 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DHiddenItems.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -71,8 +73,9 @@ TEST(Scene3DFlatConvexOutline, IsTheRimOfOneFlatConvexPieceAndNothingElse)
         EXPECT_FALSE(outlineOf(c.mesh)) << c.what;
 }
 
-// An item is left out only where a later opaque piece drawn both sides, wholly in view,
-// covers it on the raster with room to spare and lies in front of it at every point.
+// An item is left out only where a later opaque piece, wholly in view and showing a side
+// that is drawn, covers it on the raster with room to spare and lies in front of it at
+// every point.
 TEST(Scene3DHiddenItems, OnlyWhatALaterOpaquePieceCoversWithRoomToSpareIsLeftOut)
 {
     struct Case {
@@ -94,7 +97,8 @@ TEST(Scene3DHiddenItems, OnlyWhatALaterOpaquePieceCoversWithRoomToSpareIsLeftOut
         { "in the cover's plane", 0.5f, 0.1f },
         { "a hair behind the cover", 0.5f, 0.0999999f },
         { "behind a transparent cover", 0.5f, 0, 1, 0.1f, true },
-        { "behind a cover culled from behind", 0.5f, 0, 1, 0.1f, false, true },
+        { "behind a cover culled on its far side", 0.5f, 0, 1, 0.1f, false, true, false, true },
+        { "behind a cover seen from its culled side", 0.5f, 0, 1, 0.1f, false, true, false, false },
         { "behind a cover drawn first", 0.5f, 0, 1, 0.1f, false, false, true },
         { "behind a cover reaching out of view", 0.5f, 0, 5 },
     };
@@ -117,7 +121,11 @@ TEST(Scene3DHiddenItems, OnlyWhatALaterOpaquePieceCoversWithRoomToSpareIsLeftOut
         screen.faceCulling = c.coverCulled ? Scene3DFaceCulling::back : Scene3DFaceCulling::none;
         screen.blending = c.coverTransparent ? Scene3DBlending::transparent : Scene3DBlending::opaque;
         const auto addCover = [&] {
-            add(Mesh3D::makePlane(c.coverWidth, c.coverWidth * 1.5f, 0.1f), screen)->setPosition({ 0, 0, c.coverZ });
+            auto cover = add(Mesh3D::makePlane(c.coverWidth, c.coverWidth * 1.5f, 0.1f), screen);
+            cover->setPosition({ 0, 0, c.coverZ });
+            // Its back to the camera.
+            if (std::string_view(c.what).ends_with("culled side"))
+                cover->setOrientation(Quatf::axisAngle({ 0, 1, 0 }, 3.14159265f));
         };
         if (c.coverFirst)
             addCover();
@@ -144,6 +152,53 @@ TEST(Scene3DHiddenItems, OnlyWhatALaterOpaquePieceCoversWithRoomToSpareIsLeftOut
         EXPECT_EQ(hidden[behindIndex], c.hidden);
         EXPECT_FALSE(hidden[1 - behindIndex]);
     }
+}
+
+// Each item behind flat pieces is drawn around the largest of them, and a piece itself
+// around a later one it lies behind; what lies behind none is drawn whole.
+TEST(Scene3DCoveredParts, EachItemIsDrawnAroundTheLargestPieceItLiesBehind)
+{
+    auto root = Scene3DEntity::make("root");
+    auto camera = Scene3DEntity::make("camera");
+    camera->camera = CameraComponent {};
+    camera->look({ 0, 0, 0 }, { 0.2f, -0.3f, 3 });
+    root->addChild(camera);
+    const auto add = [&](float width, float z, Scene3DFaceCulling culling) {
+        auto entity = Scene3DEntity::make("model");
+        entity->model.emplace();
+        entity->model->mesh = Mesh3D::makePlane(width, width * 1.5f, 0.05f);
+        PhysicallyBasedMaterial material;
+        material.faceCulling = culling;
+        entity->model->materials = { material };
+        entity->setPosition({ 0, 0, z });
+        root->addChild(entity);
+    };
+    add(1.2f, 0, Scene3DFaceCulling::back); // a back wider than all
+    add(1.0f, 0.1f, Scene3DFaceCulling::back); // glass
+    add(0.8f, 0.2f, Scene3DFaceCulling::none); // a screen
+    add(0.2f, 0.3f, Scene3DFaceCulling::back); // a badge on it
+    add(2.0f, 0.4f, Scene3DFaceCulling::front); // in front of all, but seen from its culled side
+    const auto built = Scene3DDrawList::build(*root, *camera, QSize(300, 300));
+    ASSERT_TRUE(std::holds_alternative<Scene3DDrawList>(built));
+    const Scene3DDrawList &list = std::get<Scene3DDrawList>(built);
+    ASSERT_EQ(list.items.size(), 5u);
+    std::map<std::size_t, std::optional<std::vector<std::uint32_t>>> outlines;
+    const Scene3DCoveredParts parts = scene3DCoveredParts(list, QSize(300, 300), [&](std::size_t item) {
+        auto &outline = outlines[item];
+        outline = scene3DFlatConvexOutline(*list.items[item].mesh, list.items[item].submesh);
+        return outline ? &*outline : nullptr;
+    });
+    const auto drawnAround = [&](std::size_t item) {
+        const int cover = parts.drawnAround.at(item);
+        return cover < 0 ? -1 : int(parts.covers.at(std::size_t(cover)));
+    };
+    EXPECT_EQ(drawnAround(0), 1) << "the back, around the glass";
+    EXPECT_EQ(drawnAround(1), 2) << "the glass, around the screen";
+    EXPECT_EQ(drawnAround(2), 3) << "the screen, around the badge";
+    EXPECT_EQ(drawnAround(3), -1) << "the badge, whole";
+    EXPECT_EQ(drawnAround(4), -1);
+    for (const auto &bands : parts.bands)
+        EXPECT_FALSE(bands.empty());
 }
 
 // What an item behind a screen is drawn in: every pixel of the area outside the bands
