@@ -361,6 +361,7 @@ Scene3DCoveredParts scene3DCoveredParts(const Scene3DDrawList &list, QSize raste
 {
     Scene3DCoveredParts parts;
     parts.drawnAround.assign(list.items.size(), -1);
+    parts.reach.assign(list.items.size(), QRect());
     if (raster.width() < 1 || raster.height() < 1)
         return parts;
     struct Found {
@@ -399,7 +400,27 @@ Scene3DCoveredParts scene3DCoveredParts(const Scene3DDrawList &list, QSize raste
             if (found[f].item > a && (best < 0 || found[f].pixels > found[std::size_t(best)].pixels)
                 && whollyBehind(list.items[a], found[f].cover, list.viewProjection, raster))
                 best = int(f);
+        if (best < 0)
+            continue;
+        // Where its triangles can reach on the raster, two pixels wider for snapping: the
+        // parts around the bands beyond it would draw nothing, and bands beyond it save nothing.
+        double left = std::numeric_limits<double>::infinity(), bottom = left, right = -left, top = -left;
+        const Float4x4 m = list.viewProjection * list.items[a].world;
+        for (const Float3 position : list.items[a].mesh->positions) {
+            const Projected p = project(clip(m, position), raster);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            bottom = std::min(bottom, p.y);
+            top = std::max(top, p.y);
+        }
+        const auto pixel = [](double v) { return int(std::clamp(v, -1e6, 1e6)); };
+        const QRect reach(QPoint(pixel(std::floor(left) - 2), pixel(std::floor(bottom) - 2)),
+            QPoint(pixel(std::ceil(right) + 2), pixel(std::ceil(top) + 2)));
+        const auto &bands = parts.bands[std::size_t(best)];
+        if (std::none_of(bands.begin(), bands.end(), [&](const QRect &band) { return band.intersects(reach); }))
+            continue;
         parts.drawnAround[a] = best;
+        parts.reach[a] = reach;
     }
     return parts;
 }

@@ -32,12 +32,14 @@ std::vector<bool> scene3DHiddenItems(const Scene3DDrawList &list, QSize raster,
 // OpenGL counts them, rows from the bottom) every sample of which lies inside its outline
 // with room to spare; and for each item, the piece it may be drawn around, leaving out
 // those bands, since some piece drawn there takes every such sample whether the item was
-// drawn or not; -1 for one drawn whole.
+// drawn or not; -1 for one drawn whole, as is one that does not reach the bands.
 struct Scene3DCoveredParts {
     // Item indices of the pieces, and their bands, each from the bottom up.
     std::vector<std::size_t> covers;
     std::vector<std::vector<QRect>> bands;
     std::vector<int> drawnAround;
+    // Of each item drawn around a piece: the pixels its triangles can reach.
+    std::vector<QRect> reach;
 };
 Scene3DCoveredParts scene3DCoveredParts(const Scene3DDrawList &list, QSize raster,
     const std::function<const std::vector<std::uint32_t> *(std::size_t item)> &outlineOf);

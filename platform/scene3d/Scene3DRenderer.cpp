@@ -1024,6 +1024,8 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
             if (parts.empty())
                 parts = scene3DOutsideBands(rasterDrawn, covered.bands[std::size_t(cover)]);
             for (const QRect &part : parts) {
+                if (!part.intersects(covered.reach[i]))
+                    continue;
                 gl.glScissor(part.x(), part.y(), part.width(), part.height());
                 d->draw(list.items[i]);
             }

@@ -155,7 +155,8 @@ TEST(Scene3DHiddenItems, OnlyWhatALaterOpaquePieceCoversWithRoomToSpareIsLeftOut
 }
 
 // Each item behind flat pieces is drawn around the largest of them, and a piece itself
-// around a later one it lies behind; what lies behind none is drawn whole.
+// around a later one it lies behind; what lies behind none, or reaches none of its bands,
+// is drawn whole.
 TEST(Scene3DCoveredParts, EachItemIsDrawnAroundTheLargestPieceItLiesBehind)
 {
     auto root = Scene3DEntity::make("root");
@@ -163,25 +164,26 @@ TEST(Scene3DCoveredParts, EachItemIsDrawnAroundTheLargestPieceItLiesBehind)
     camera->camera = CameraComponent {};
     camera->look({ 0, 0, 0 }, { 0.2f, -0.3f, 3 });
     root->addChild(camera);
-    const auto add = [&](float width, float z, Scene3DFaceCulling culling) {
+    const auto add = [&](float width, float x, float z, Scene3DFaceCulling culling) {
         auto entity = Scene3DEntity::make("model");
         entity->model.emplace();
         entity->model->mesh = Mesh3D::makePlane(width, width * 1.5f, 0.05f);
         PhysicallyBasedMaterial material;
         material.faceCulling = culling;
         entity->model->materials = { material };
-        entity->setPosition({ 0, 0, z });
+        entity->setPosition({ x, 0, z });
         root->addChild(entity);
     };
-    add(1.2f, 0, Scene3DFaceCulling::back); // a back wider than all
-    add(1.0f, 0.1f, Scene3DFaceCulling::back); // glass
-    add(0.8f, 0.2f, Scene3DFaceCulling::none); // a screen
-    add(0.2f, 0.3f, Scene3DFaceCulling::back); // a badge on it
-    add(2.0f, 0.4f, Scene3DFaceCulling::front); // in front of all, but seen from its culled side
+    add(0.2f, -1.3f, 0, Scene3DFaceCulling::back); // behind every plane, but off to the side
+    add(1.2f, 0, 0, Scene3DFaceCulling::back); // a back wider than all
+    add(1.0f, 0, 0.1f, Scene3DFaceCulling::back); // glass
+    add(0.8f, 0, 0.2f, Scene3DFaceCulling::none); // a screen
+    add(0.2f, 0, 0.3f, Scene3DFaceCulling::back); // a badge on it
+    add(2.0f, 0, 0.4f, Scene3DFaceCulling::front); // in front of all, but seen from its culled side
     const auto built = Scene3DDrawList::build(*root, *camera, QSize(300, 300));
     ASSERT_TRUE(std::holds_alternative<Scene3DDrawList>(built));
     const Scene3DDrawList &list = std::get<Scene3DDrawList>(built);
-    ASSERT_EQ(list.items.size(), 5u);
+    ASSERT_EQ(list.items.size(), 6u);
     std::map<std::size_t, std::optional<std::vector<std::uint32_t>>> outlines;
     const Scene3DCoveredParts parts = scene3DCoveredParts(list, QSize(300, 300), [&](std::size_t item) {
         auto &outline = outlines[item];
@@ -192,11 +194,12 @@ TEST(Scene3DCoveredParts, EachItemIsDrawnAroundTheLargestPieceItLiesBehind)
         const int cover = parts.drawnAround.at(item);
         return cover < 0 ? -1 : int(parts.covers.at(std::size_t(cover)));
     };
-    EXPECT_EQ(drawnAround(0), 1) << "the back, around the glass";
-    EXPECT_EQ(drawnAround(1), 2) << "the glass, around the screen";
-    EXPECT_EQ(drawnAround(2), 3) << "the screen, around the badge";
-    EXPECT_EQ(drawnAround(3), -1) << "the badge, whole";
-    EXPECT_EQ(drawnAround(4), -1);
+    EXPECT_EQ(drawnAround(0), -1) << "the plane off to the side, whole";
+    EXPECT_EQ(drawnAround(1), 2) << "the back, around the glass";
+    EXPECT_EQ(drawnAround(2), 3) << "the glass, around the screen";
+    EXPECT_EQ(drawnAround(3), 4) << "the screen, around the badge";
+    EXPECT_EQ(drawnAround(4), -1) << "the badge, whole";
+    EXPECT_EQ(drawnAround(5), -1);
     for (const auto &bands : parts.bands)
         EXPECT_FALSE(bands.empty());
 }
