@@ -7,6 +7,7 @@
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
+#include "platform/scene3d/Scene3DHiddenItems.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
@@ -198,6 +199,8 @@ struct GpuMesh {
     GLuint buffers[2] = { 0, 0 };
     // Of the unskinned positions; a mesh never changes once built.
     Scene3DBounds bounds;
+    // By submesh (first index and count): its flat convex outline, or none, once looked for.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<std::vector<std::uint32_t>>> outlines;
 };
 
 struct GpuTexture {
@@ -337,6 +340,9 @@ struct Scene3DRenderer::Private {
     // Pixel buffers of read frames, most recent last.
     std::vector<std::pair<QSize, GLuint>> spareBuffers;
     static constexpr std::size_t maximumSpareBuffers = 2;
+    // Of the last frame submitted: items left out, and items drawn only around a cover.
+    std::size_t hiddenItems = 0;
+    std::size_t partlyDrawnItems = 0;
     // Whether the software rasterisers were lowered after a finished frame.
     bool rasterisersLowered = false;
 };
@@ -899,6 +905,16 @@ std::size_t Scene3DRenderer::keptFrameBytes() const
     return bytes;
 }
 
+std::size_t Scene3DRenderer::hiddenItemsOfLastFrame() const
+{
+    return d->hiddenItems;
+}
+
+std::size_t Scene3DRenderer::partlyDrawnItemsOfLastFrame() const
+{
+    return d->partlyDrawnItems;
+}
+
 std::size_t Scene3DRenderer::gpuTextureCount() const
 {
     return d->textures.size();
@@ -939,6 +955,8 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
         picture = targets->resolved.get();
     QOpenGLExtraFunctions &gl = *d->gl;
     d->purgeCaches();
+    d->hiddenItems = 0;
+    d->partlyDrawnItems = 0;
 
     // The meshes go up first: their bounds, kept with their GPU copies, tell what the frame can cover.
     std::vector<std::pair<const Scene3DDrawItem *, Scene3DBounds>> bounded;
@@ -981,10 +999,41 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+    const auto outlineOf = [&](std::size_t index) -> const std::vector<std::uint32_t> * {
+        const Scene3DDrawItem &item = list.items[index];
+        GpuMesh *mesh = d->meshFor(item.mesh);
+        const auto key = std::pair(item.submesh.firstIndex, item.submesh.indexCount);
+        auto found = mesh->outlines.find(key);
+        if (found == mesh->outlines.end())
+            found = mesh->outlines.emplace(key, scene3DFlatConvexOutline(*item.mesh, item.submesh)).first;
+        return found->second ? &*found->second : nullptr;
+    };
+    // An item wholly behind a later opaque piece (a device's parts behind its screen) would
+    // be shaded only to be painted over; one behind its plane is drawn only around it.
+    const std::vector<bool> hidden = scene3DHiddenItems(list, raster, outlineOf);
+    const Scene3DCoveredParts covered = scene3DCoveredParts(list, raster, outlineOf);
+    std::vector<std::vector<QRect>> around(covered.covers.size());
     d->frameList = &list;
     d->primed = {};
-    for (const Scene3DDrawItem &item : list.items)
-        d->draw(item);
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        if (hidden[i]) {
+            ++d->hiddenItems;
+        } else if (const int cover = covered.drawnAround[i]; cover >= 0) {
+            ++d->partlyDrawnItems;
+            auto &parts = around[std::size_t(cover)];
+            if (parts.empty())
+                parts = scene3DOutsideBands(rasterDrawn, covered.bands[std::size_t(cover)]);
+            for (const QRect &part : parts) {
+                if (!part.intersects(covered.reach[i]))
+                    continue;
+                gl.glScissor(part.x(), part.y(), part.width(), part.height());
+                d->draw(list.items[i]);
+            }
+            gl.glScissor(rasterDrawn.x(), rasterDrawn.y(), rasterDrawn.width(), rasterDrawn.height());
+        } else {
+            d->draw(list.items[i]);
+        }
+    }
     gl.glBindVertexArray(0);
     if (d->boundProgram)
         d->boundProgram->release();

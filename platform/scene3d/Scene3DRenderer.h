@@ -61,6 +61,12 @@ public:
     [[nodiscard]] std::size_t spareBufferBytes() const;
     // Bytes of the render targets and read-back buffers kept for later frames.
     [[nodiscard]] std::size_t keptFrameBytes() const;
+    // Items of the last frame submitted that lay wholly behind a later opaque piece and
+    // were not drawn.
+    [[nodiscard]] std::size_t hiddenItemsOfLastFrame() const;
+    // Items of the last frame that lay wholly behind a later opaque piece's plane and were
+    // drawn only around the part of the raster it covers.
+    [[nodiscard]] std::size_t partlyDrawnItemsOfLastFrame() const;
     // Textures that have a copy on the GPU.
     [[nodiscard]] std::size_t gpuTextureCount() const;
 

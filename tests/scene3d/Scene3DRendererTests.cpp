@@ -753,3 +753,77 @@ TEST_F(Scene3DRendererTest, EachKindOfMaterialDrawsThePixelsItAlwaysDrew)
         EXPECT_TRUE(TestSupport::matchesReference(image, QString::fromLatin1(c.name), { 0, 0 }));
     }
 }
+
+// A device as the library builds one: a body, its glass, its display and a part of it
+// out of sight behind them, under the screen's picture on a plane drawn both sides. The
+// renderer leaves out the part behind and draws the body, glass and display only around
+// the screen: the pictures are those it drew when it drew every item whole, kept as
+// references to the bit, at full size and shown smaller, turned several ways.
+TEST_F(Scene3DRendererTest, ADeviceIsDrawnToTheBitAsWhenEveryItemWasDrawnInTurn)
+{
+    QImage shot(60, 120, QImage::Format_ARGB32);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            shot.setPixel(x, y, qRgba(4 * x, 2 * y, 255 - 2 * y, 255));
+    RendererScene scene;
+    auto device = Scene3DEntity::make("device");
+    scene.root->addChild(device);
+    const auto part = [&](std::shared_ptr<const Mesh3D> mesh, Scene3DMaterial material, float z) {
+        auto entity = Scene3DEntity::make("part");
+        entity->model.emplace();
+        entity->model->mesh = std::move(mesh);
+        entity->model->materials = { std::move(material) };
+        entity->setPosition({ 0, 0, z });
+        device->addChild(entity);
+    };
+    PhysicallyBasedMaterial body;
+    body.baseColor = Color::rgba(0.5, 0.5, 0.55);
+    body.metallic = 0.9f;
+    body.roughness = 0.3f;
+    part(Mesh3D::makeExtrudedRoundedRectangle(0.8f, 1.65f, 0.08f, 0.12f), body, 0);
+    part(Mesh3D::makeBox({ 0.2f, 0.2f, 0.02f }), body, -0.02f);
+    PhysicallyBasedMaterial glass;
+    glass.baseColor = Color::rgba(0.015, 0.015, 0.017);
+    glass.roughness = 0.06f;
+    part(Mesh3D::makePlane(0.78f, 1.63f, 0.11f), glass, 0.041f);
+    PhysicallyBasedMaterial display;
+    display.baseColor = Color::rgba(0.005, 0.005, 0.006);
+    display.roughness = 0.04f;
+    part(Mesh3D::makePlane(0.7f, 1.55f, 0.08f), display, 0.042f);
+    UnlitMaterial screen;
+    screen.texture = Scene3DTexture::make(shot);
+    screen.faceCulling = Scene3DFaceCulling::none;
+    part(Mesh3D::makePlane(0.705f, 1.555f, 0.08f), screen, 0.044f);
+
+    const QSize size(240, 400);
+    const struct {
+        QSize raster;
+        Float3 turn;
+        const char *name;
+    } cases[] = {
+        { {}, { 0, 0, 0 }, "scene3d/device-facing" },
+        { {}, { 0.3f, -0.6f, 0.2f }, "scene3d/device-turned" },
+        { { 96, 160 }, { -0.2f, 0.5f, -0.3f }, "scene3d/device-turned-shown-smaller" },
+        { { 96, 160 }, { 0.1f, 2.9f, 0 }, "scene3d/device-from-behind-shown-smaller" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device->setOrientation(Quatf::fromEulerRadians(c.turn.x, c.turn.y, c.turn.z));
+        auto built = Scene3DDrawList::build(*scene.root, *scene.camera, size);
+        ASSERT_TRUE(std::holds_alternative<Scene3DDrawList>(built));
+        Scene3DDrawList list = std::get<Scene3DDrawList>(std::move(built));
+        list.rasterSize = c.raster;
+        const auto result = renderer.submit(list);
+        if (const auto *error = std::get_if<Scene3DRenderError>(&result)) {
+            if (*error == Scene3DRenderError::contextUnavailable)
+                GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+            FAIL() << scene3DRenderErrorDescription(*error).toStdString();
+        }
+        const bool behind = c.turn.y > 1.6f;
+        EXPECT_EQ(renderer.hiddenItemsOfLastFrame(), behind ? 0u : 1u) << "the part behind the screen";
+        EXPECT_EQ(renderer.partlyDrawnItemsOfLastFrame(), behind ? 0u : 3u) << "the body, glass and display";
+        const QImage image = TestSupport::finishFrame(renderer, std::get<Scene3DRenderTicket>(result));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(TestSupport::matchesReference(image, QString::fromLatin1(c.name), { 0, 0 }));
+    }
+}
