@@ -1143,7 +1143,12 @@ std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small,
     const size_t rowBytes = lines.rowBytes();
     const size_t lineBytes = rowBytes + 1;
     const auto pixelBytes = size_t(lines.channels);
-    const bool unfiltered = !mostlySmoothTones(work.plain.data(), height, rowBytes, pixelBytes);
+    // Small pictures in four channels, which have see-through parts, are renders over
+    // nothing (devices, materials): their soft edges and shading coded a tenth to nine
+    // tenths smaller filtered on every such picture tried, where unfiltered rows left some
+    // larger than the plain writer writes them.
+    const bool unfiltered
+        = !(small && pixelBytes == 4) && !mostlySmoothTones(work.plain.data(), height, rowBytes, pixelBytes);
     if (!unfiltered) {
         work.filtered.resize(work.plain.size());
         // The row above the first is zeros, as the filters see it.
