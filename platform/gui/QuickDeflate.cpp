@@ -83,21 +83,23 @@ void codeLengths(const uint32_t *counts, int symbols, int limit, uint8_t *length
         // Leaves in order of weight, then of symbol, sorted as one number each, which
         // sorting symbols by a look-up of their weights took three times as long; the
         // nodes joined from them come out in order too, so two queues build the tree.
-        // Leaves are 0 … n − 1, joined nodes n on.
-        std::array<uint64_t, 286> keys {};
+        // Leaves are 0 … n − 1, joined nodes n on. These arrays are left uninitialised: each
+        // is written before it is read, and clearing them cost the smallest pictures a few
+        // percent of their time.
+        std::array<uint64_t, 286> keys;
         int n = 0;
         for (int s = 0; s < symbols; ++s)
             if (weights[size_t(s)] > 0)
                 keys[size_t(n++)] = uint64_t(weights[size_t(s)]) << 16 | uint64_t(s);
         std::sort(keys.begin(), keys.begin() + n);
-        std::array<uint16_t, 286> leaves {};
-        std::array<uint32_t, 286> leafWeights {};
+        std::array<uint16_t, 286> leaves;
+        std::array<uint32_t, 286> leafWeights;
         for (int i = 0; i < n; ++i) {
             leaves[size_t(i)] = uint16_t(keys[size_t(i)] & 0xffff);
             leafWeights[size_t(i)] = uint32_t(keys[size_t(i)] >> 16);
         }
-        std::array<uint64_t, 286> joined {};
-        std::array<int16_t, 2 * 286> parent {};
+        std::array<uint64_t, 286> joined;
+        std::array<int16_t, 2 * 286> parent;
         int leaf = 0;
         int node = 0;
         int made = 0;
@@ -116,7 +118,8 @@ void codeLengths(const uint32_t *counts, int symbols, int limit, uint8_t *length
             ++made;
         }
         // Depths from the root, the last node joined, down: a parent comes after its children.
-        std::array<uint8_t, 2 * 286> depth {};
+        std::array<uint8_t, 2 * 286> depth;
+        depth[size_t(std::max(0, n + made - 1))] = 0;
         int deepest = 0;
         for (int i = n + made - 2; i >= 0; --i) {
             depth[size_t(i)] = uint8_t(depth[size_t(parent[size_t(i)])] + 1);
