@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -79,24 +80,32 @@ void codeLengths(const uint32_t *counts, int symbols, int limit, uint8_t *length
             ++used;
         }
     for (;;) {
-        // Leaves in order of weight; the nodes joined from them come out in order too, so
-        // two queues build the tree. Leaves are 0 … n − 1, joined nodes n on.
-        std::array<uint16_t, 286> leaves {};
+        // Leaves in order of weight, then of symbol, sorted as one number each, which
+        // sorting symbols by a look-up of their weights took three times as long; the
+        // nodes joined from them come out in order too, so two queues build the tree.
+        // Leaves are 0 … n − 1, joined nodes n on. These arrays are left uninitialised: each
+        // is written before it is read, and clearing them cost the smallest pictures a few
+        // percent of their time.
+        std::array<uint64_t, 286> keys;
         int n = 0;
         for (int s = 0; s < symbols; ++s)
             if (weights[size_t(s)] > 0)
-                leaves[size_t(n++)] = uint16_t(s);
-        std::sort(leaves.begin(), leaves.begin() + n,
-            [&](uint16_t a, uint16_t b) { return weights[a] < weights[b] || (weights[a] == weights[b] && a < b); });
-        std::array<uint64_t, 286> joined {};
-        std::array<int16_t, 2 * 286> parent {};
+                keys[size_t(n++)] = uint64_t(weights[size_t(s)]) << 16 | uint64_t(s);
+        std::sort(keys.begin(), keys.begin() + n);
+        std::array<uint16_t, 286> leaves;
+        std::array<uint32_t, 286> leafWeights;
+        for (int i = 0; i < n; ++i) {
+            leaves[size_t(i)] = uint16_t(keys[size_t(i)] & 0xffff);
+            leafWeights[size_t(i)] = uint32_t(keys[size_t(i)] >> 16);
+        }
+        std::array<uint64_t, 286> joined;
+        std::array<int16_t, 2 * 286> parent;
         int leaf = 0;
         int node = 0;
         int made = 0;
-        const auto weightOf
-            = [&](int i) { return i < n ? uint64_t(weights[leaves[size_t(i)]]) : joined[size_t(i - n)]; };
+        const auto weightOf = [&](int i) { return i < n ? uint64_t(leafWeights[size_t(i)]) : joined[size_t(i - n)]; };
         const auto take = [&] {
-            if (leaf < n && (node >= made || weights[leaves[size_t(leaf)]] <= joined[size_t(node)]))
+            if (leaf < n && (node >= made || leafWeights[size_t(leaf)] <= joined[size_t(node)]))
                 return leaf++;
             return n + node++;
         };
@@ -109,7 +118,8 @@ void codeLengths(const uint32_t *counts, int symbols, int limit, uint8_t *length
             ++made;
         }
         // Depths from the root, the last node joined, down: a parent comes after its children.
-        std::array<uint8_t, 2 * 286> depth {};
+        std::array<uint8_t, 2 * 286> depth;
+        depth[size_t(std::max(0, n + made - 1))] = 0;
         int deepest = 0;
         for (int i = n + made - 2; i >= 0; --i) {
             depth[size_t(i)] = uint8_t(depth[size_t(parent[size_t(i)])] + 1);
@@ -128,9 +138,24 @@ void codeLengths(const uint32_t *counts, int symbols, int limit, uint8_t *length
     }
 }
 
+struct ReversedBytes {
+    std::array<uint8_t, 256> bytes {};
+
+    ReversedBytes()
+    {
+        for (unsigned b = 0; b < 256; ++b) {
+            unsigned reversed = 0;
+            for (unsigned i = 0; i < 8; ++i)
+                reversed |= ((b >> i) & 1u) << (7 - i);
+            bytes[b] = uint8_t(reversed);
+        }
+    }
+};
+
 // Canonical codes, bit-reversed as deflate sends them.
 void reversedCodes(const uint8_t *lengths, int symbols, uint16_t *codes)
 {
+    static const ReversedBytes reversedBytes;
     std::array<uint16_t, 16> perLength {};
     for (int s = 0; s < symbols; ++s)
         ++perLength[lengths[s]];
@@ -146,46 +171,56 @@ void reversedCodes(const uint8_t *lengths, int symbols, uint16_t *codes)
         if (n == 0)
             continue;
         const unsigned c = next[size_t(n)]++;
-        unsigned reversed = 0;
-        for (int i = 0; i < n; ++i)
-            reversed |= ((c >> i) & 1u) << (n - 1 - i);
-        codes[s] = uint16_t(reversed);
+        const unsigned reversed = unsigned(reversedBytes.bytes[c & 0xff]) << 8 | reversedBytes.bytes[c >> 8];
+        codes[s] = uint16_t(reversed >> (16 - n));
     }
 }
 
 } // namespace
 
-// Bits into `out`, least significant first, a word at a time; the caller makes room.
+// Bits into the coded bytes, least significant first. A symbol's bits are put in and its
+// whole bytes written after it, eight at a time without a branch: the writer leaves room
+// for eight more than it fills.
 struct QuickDeflate::Bits {
-    std::vector<unsigned char> &out;
-    size_t at = 0;
+    unsigned char *next = nullptr;
     uint64_t pending = 0;
-    int count = 0;
+    unsigned count = 0;
 
-    // At most 32 bits at once.
-    void put(uint32_t value, int bits)
+    // At most 56 bits between two writes.
+    void put(uint64_t value, unsigned bits)
     {
-        pending |= uint64_t(value) << count;
+        pending |= value << count;
         count += bits;
-        if (count >= 32) {
-            const auto word = uint32_t(pending);
-            std::memcpy(out.data() + at, &word, sizeof word);
-            at += sizeof word;
-            pending >>= 32;
-            count -= 32;
-        }
+    }
+
+    void write()
+    {
+        std::memcpy(next, &pending, sizeof pending);
+        next += count >> 3;
+        pending >>= count & ~7u;
+        count &= 7;
     }
 
     void finish()
     {
-        for (; count > 0; count -= 8) {
-            out[at++] = static_cast<unsigned char>(pending);
-            pending >>= 8;
-        }
+        write();
+        if (count > 0)
+            *next++ = static_cast<unsigned char>(pending);
+        pending = 0;
         count = 0;
-        out.resize(at);
     }
 };
+
+namespace {
+
+// The most a block can come out: its header, and every symbol at its longest, with the
+// eight bytes the writer writes past what it keeps.
+constexpr size_t blockBound(size_t tokens)
+{
+    return 640 + tokens * 6 + 8;
+}
+
+} // namespace
 
 bool QuickDeflate::compress(
     const unsigned char *data, size_t size, std::vector<unsigned char> &out, size_t limit, const Effort &effort)
@@ -193,36 +228,65 @@ bool QuickDeflate::compress(
     m_tries = std::max(1, effort.chainTries);
     m_near = { effort.pixelBytes, effort.lineBytes };
     m_lazyLength = effort.lazyLength;
-    // A head for every four bytes or so: clearing one for every byte cost a small
-    // picture a twentieth of its time, for the same sizes.
+    // A head for every four bytes or so: a table for every byte cost a small picture a
+    // twentieth of its time, for the same sizes.
     int bits = 10;
     while (bits < 15 && (size_t(1) << bits) < size / 4)
         ++bits;
-    m_heads.assign(size_t(1) << bits, 0);
+    // Positions go on from the last input's, past the window: its heads and links are
+    // then too far back to be followed. Cleared only when the table's size changes or
+    // the positions would run out, as clearing it every time cost a small picture a
+    // twentieth of its time.
+    const uint64_t base = uint64_t(m_base) + m_lastSize + window + 1;
+    if (m_heads.size() != size_t(1) << bits || m_base == 0
+        || base + size + window >= std::numeric_limits<uint32_t>::max()) {
+        m_heads.assign(size_t(1) << bits, 0);
+        m_base = window + 1;
+    } else {
+        m_base = uint32_t(base);
+    }
+    m_lastSize = size;
     // Read only where written: chains start at positions inserted since the table was cleared.
     m_previous.resize(window);
     m_shift = 32 - bits;
-    const size_t start = out.size();
+    if (!m_tokens)
+        m_tokens = std::make_unique_for_overwrite<uint32_t[]>(blockTokens + 8);
     // Stored blocks where coding does not pay, as for noise.
     const size_t stored = size + (size / 65535 + 1) * 5;
-    Bits writer { out, start };
+    const size_t most = std::min(limit, stored);
+    // The stream is given up as soon as it passes `most`, so it never outgrows that and a block.
+    const size_t room = most + blockBound(blockTokens + 8);
+    if (room > m_codedSize) {
+        m_coded = std::make_unique_for_overwrite<unsigned char[]>(room);
+        m_codedSize = room;
+    }
+    unsigned char *const begin = m_coded.get();
+    Bits writer { begin };
     size_t p = 0;
     bool coding = true;
     do {
         p = tokenize(data, size, p);
-        // The worst a block can come out: its header, and every symbol at its longest.
-        out.resize(writer.at + 8 + 640 + m_tokens.size() * 6);
-        writeBlock(m_tokens, p >= size, writer);
+        writeBlock(m_tokens.get(), m_tokenCount, m_counts, p >= size, writer);
         // The stream only grows: past the limit, or past storing, it is given up at once.
-        coding = writer.at - start <= std::min(limit, stored);
+        coding = size_t(writer.next - begin) <= most;
     } while (coding && p < size);
+    bool done = false;
     if (coding) {
         writer.finish();
-        const size_t coded = out.size() - start;
-        if (coded <= std::min(limit, stored))
-            return true;
+        const auto coded = size_t(writer.next - begin);
+        if (coded <= most) {
+            out.insert(out.end(), begin, begin + coded);
+            done = true;
+        }
     }
-    out.resize(start);
+    // Kept for the next input up to a small picture's worth.
+    constexpr size_t kept = size_t(1) << 20;
+    if (m_codedSize > kept) {
+        m_coded.reset();
+        m_codedSize = 0;
+    }
+    if (done)
+        return true;
     if (stored > limit)
         return false;
     size_t from = 0;
@@ -240,14 +304,31 @@ bool QuickDeflate::compress(
 
 void QuickDeflate::encodeBlock(const std::vector<uint32_t> &tokens, std::vector<unsigned char> &out)
 {
+    const SymbolTables &tables = symbolTables();
+    Counts counts;
+    for (const uint32_t token : tokens) {
+        if (token < 256) {
+            ++counts.literals[token];
+        } else {
+            ++counts.literals[257 + tables.length[token >> 16]];
+            ++counts.distances[tables.distanceSymbol(token & 0xffff)];
+        }
+    }
     const size_t start = out.size();
-    Bits writer { out, start };
-    out.resize(start + 8 + 640 + tokens.size() * 6);
-    writeBlock(tokens, true, writer);
+    out.resize(start + blockBound(tokens.size()));
+    Bits writer { out.data() + start };
+    writeBlock(tokens.data(), tokens.size(), counts, true, writer);
     writer.finish();
+    out.resize(size_t(writer.next - out.data()));
 }
 
-size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const
+uint32_t QuickDeflate::hashAt(const unsigned char *data, size_t p) const
+{
+    return (load32(data + p) * 0x9E3779B1u) >> m_shift;
+}
+
+size_t QuickDeflate::longest(
+    const unsigned char *data, size_t size, size_t p, size_t &distance, int tries, uint32_t head) const
 {
     size_t best = 0;
     const uint32_t first = load32(data + p);
@@ -265,7 +346,8 @@ size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, s
     }
     if (best >= limit)
         return best;
-    uint32_t candidate = m_heads[(first * 0x9E3779B1u) >> m_shift];
+    // Heads left from an earlier input come out here far beyond `p`.
+    uint32_t candidate = head - m_base;
     // A copy as long as what is left cannot be beaten, and reading past it would leave the input.
     for (; tries > 0 && best < limit; --tries) {
         if (candidate >= p || p - candidate > window)
@@ -279,7 +361,7 @@ size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, s
                     break;
             }
         }
-        const uint32_t next = m_previous[candidate & (window - 1)];
+        const uint32_t next = m_previous[candidate & (window - 1)] - m_base;
         if (next >= candidate)
             break;
         candidate = next;
@@ -287,28 +369,33 @@ size_t QuickDeflate::longest(const unsigned char *data, size_t size, size_t p, s
     return best >= 3 ? best : 0;
 }
 
-void QuickDeflate::insert(const unsigned char *data, size_t p)
+void QuickDeflate::insert(uint32_t hash, size_t p)
 {
-    uint32_t &head = m_heads[(load32(data + p) * 0x9E3779B1u) >> m_shift];
+    uint32_t &head = m_heads[hash];
     m_previous[p & (window - 1)] = head;
-    head = uint32_t(p);
+    head = uint32_t(p) + m_base;
 }
 
 size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
 {
-    m_tokens.clear();
+    const SymbolTables &tables = symbolTables();
+    m_counts = {};
+    uint32_t *const tokens = m_tokens.get();
+    size_t count = 0;
     // Matches are compared eight bytes at a time and need that many after them.
     const size_t safe = size >= 8 ? size - 8 : 0;
     size_t distance = 0;
     size_t length = 0;
     bool found = false;
-    while (p < safe && m_tokens.size() < blockTokens) {
+    while (p < safe && count < blockTokens) {
+        const uint32_t hash = hashAt(data, p);
         if (!found)
-            length = longest(data, size, p, distance, m_tries);
-        insert(data, p);
+            length = longest(data, size, p, distance, m_tries, m_heads[hash]);
+        insert(hash, p);
         found = false;
         if (length == 0) {
-            m_tokens.push_back(data[p]);
+            tokens[count++] = data[p];
+            ++m_counts.literals[data[p]];
             ++p;
             continue;
         }
@@ -316,10 +403,11 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
         // looked for less far after a good one.
         if (length < m_lazyLength && p + 1 < safe) {
             size_t nextDistance = 0;
-            const size_t next
-                = longest(data, size, p + 1, nextDistance, length >= goodLength ? std::max(1, m_tries / 4) : m_tries);
+            const size_t next = longest(data, size, p + 1, nextDistance,
+                length >= goodLength ? std::max(1, m_tries / 4) : m_tries, m_heads[hashAt(data, p + 1)]);
             if (next > length) {
-                m_tokens.push_back(data[p]);
+                tokens[count++] = data[p];
+                ++m_counts.literals[data[p]];
                 ++p;
                 length = next;
                 distance = nextDistance;
@@ -327,38 +415,37 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
                 continue;
             }
         }
-        m_tokens.push_back(uint32_t(length) << 16 | uint32_t(distance));
+        tokens[count++] = uint32_t(length) << 16 | uint32_t(distance);
+        ++m_counts.literals[257 + tables.length[length]];
+        ++m_counts.distances[tables.distanceSymbol(unsigned(distance))];
         const size_t end = p + length;
         // Of a long copy only its last positions: runs of zeros mostly, which later copies
         // find from where they end.
         for (size_t q = length > hashedCopy ? end - 4 : p + 1; q < end && q < safe; ++q)
-            insert(data, q);
+            insert(hashAt(data, q), q);
         p = end;
     }
     if (p >= safe)
-        for (; p < size; ++p)
-            m_tokens.push_back(data[p]);
+        for (; p < size; ++p) {
+            tokens[count++] = data[p];
+            ++m_counts.literals[data[p]];
+        }
+    m_tokenCount = count;
     return p;
 }
 
-void QuickDeflate::writeBlock(const std::vector<uint32_t> &tokens, bool last, Bits &bits)
+void QuickDeflate::writeBlock(const uint32_t *tokens, size_t count, const Counts &counts, bool last, Bits &writer)
 {
+    // A copy of the writer, which the compiler keeps in registers: through the reference it
+    // was read and written back around every store of the bytes.
+    Bits bits = writer;
     const SymbolTables &tables = symbolTables();
-    std::array<uint32_t, 286> literalCounts {};
-    std::array<uint32_t, 30> distanceCounts {};
-    for (const uint32_t token : tokens) {
-        if (token < 256) {
-            ++literalCounts[token];
-        } else {
-            ++literalCounts[257 + tables.length[token >> 16]];
-            ++distanceCounts[tables.distanceSymbol(token & 0xffff)];
-        }
-    }
+    std::array<uint32_t, 286> literalCounts = counts.literals;
     literalCounts[256] = 1;
     std::array<uint8_t, 286> literalLengths {};
     std::array<uint8_t, 30> distanceLengths {};
     codeLengths(literalCounts.data(), 286, 15, literalLengths.data());
-    codeLengths(distanceCounts.data(), 30, 15, distanceLengths.data());
+    codeLengths(counts.distances.data(), 30, 15, distanceLengths.data());
     std::array<uint16_t, 286> literalCodes {};
     std::array<uint16_t, 30> distanceCodes {};
     reversedCodes(literalLengths.data(), 286, literalCodes.data());
@@ -416,28 +503,55 @@ void QuickDeflate::writeBlock(const std::vector<uint32_t> &tokens, bool last, Bi
     bits.put(uint32_t(literalCount - 257), 5);
     bits.put(uint32_t(distanceCount - 1), 5);
     bits.put(uint32_t(orderCount - 4), 4);
-    for (int i = 0; i < orderCount; ++i)
+    bits.write();
+    for (int i = 0; i < orderCount; ++i) {
         bits.put(runLengths[order[i]], 3);
+        bits.write();
+    }
     static constexpr uint8_t runExtra[3] = { 2, 3, 7 };
     for (int i = 0; i < runCount; ++i) {
         const int symbol = runs[size_t(i)] & 0xff;
         bits.put(runCodes[size_t(symbol)], runLengths[size_t(symbol)]);
         if (symbol >= 16)
             bits.put(uint32_t(runs[size_t(i)] >> 8), runExtra[symbol - 16]);
+        bits.write();
     }
-    for (const uint32_t token : tokens) {
-        if (token < 256) {
-            bits.put(literalCodes[token], literalLengths[token]);
-            continue;
-        }
-        const unsigned length = token >> 16;
-        const unsigned distance = token & 0xffff;
+
+    // Each literal's and each length's code, with a length's extra bits after it, as one
+    // field and its size, and each distance symbol's code, its size and its extra bits':
+    // a symbol then costs a look-up or two and one write.
+    std::array<uint32_t, 256> literalFields {};
+    for (unsigned literal = 0; literal < 256; ++literal)
+        literalFields[literal] = uint32_t(literalCodes[literal]) | uint32_t(literalLengths[literal]) << 24;
+    std::array<uint32_t, 259> lengthFields {};
+    for (unsigned length = 3; length <= 258; ++length) {
         const unsigned l = tables.length[length];
-        bits.put(uint32_t(literalCodes[257 + l]) | uint32_t(length - lengthBase[l]) << literalLengths[257 + l],
-            literalLengths[257 + l] + lengthExtra[l]);
-        const unsigned d = tables.distanceSymbol(distance);
-        bits.put(uint32_t(distanceCodes[d]) | uint32_t(distance - distanceBase[d]) << distanceLengths[d],
-            distanceLengths[d] + distanceExtra[d]);
+        const unsigned codeBits = literalLengths[257 + l];
+        lengthFields[length] = (uint32_t(literalCodes[257 + l]) | uint32_t(length - lengthBase[l]) << codeBits)
+            | uint32_t(codeBits + lengthExtra[l]) << 24;
+    }
+    std::array<uint32_t, 30> distanceFields {};
+    for (unsigned d = 0; d < 30; ++d)
+        distanceFields[d] = uint32_t(distanceCodes[d]) | uint32_t(distanceLengths[d]) << 16
+            | uint32_t(distanceLengths[d] + distanceExtra[d]) << 24;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t token = tokens[i];
+        if (token < 256) {
+            const uint32_t field = literalFields[token];
+            bits.put(field & 0xffffff, field >> 24);
+        } else {
+            const uint32_t lengthField = lengthFields[token >> 16];
+            bits.put(lengthField & 0xffffff, lengthField >> 24);
+            const unsigned distance = token & 0xffff;
+            const unsigned d = tables.distanceSymbol(distance);
+            const uint32_t distanceField = distanceFields[d];
+            bits.put(uint64_t(distanceField & 0xffff)
+                    | uint64_t(distance - distanceBase[d]) << ((distanceField >> 16) & 0xff),
+                distanceField >> 24);
+        }
+        bits.write();
     }
     bits.put(literalCodes[256], literalLengths[256]);
+    bits.write();
+    writer = bits;
 }

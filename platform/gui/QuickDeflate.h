@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // A deflate coder for small pictures, where libdeflate's set-up of its tables for every
@@ -56,19 +57,35 @@ public:
 
 private:
     struct Bits;
+    // How often each literal and length symbol and each distance symbol stands in a block.
+    struct Counts {
+        std::array<uint32_t, 286> literals {};
+        std::array<uint32_t, 30> distances {};
+    };
 
-    // Tokens of the bytes from `p` until about a block's worth; returns where they stop.
+    // Tokens of the bytes from `p` until about a block's worth, counted; returns where they stop.
     size_t tokenize(const unsigned char *data, size_t size, size_t p);
-    [[nodiscard]] size_t longest(const unsigned char *data, size_t size, size_t p, size_t &distance, int tries) const;
-    void insert(const unsigned char *data, size_t p);
-    static void writeBlock(const std::vector<uint32_t> &tokens, bool last, Bits &bits);
+    [[nodiscard]] size_t longest(
+        const unsigned char *data, size_t size, size_t p, size_t &distance, int tries, uint32_t candidate) const;
+    [[nodiscard]] uint32_t hashAt(const unsigned char *data, size_t p) const;
+    void insert(uint32_t hash, size_t p);
+    static void writeBlock(const uint32_t *tokens, size_t count, const Counts &counts, bool last, Bits &bits);
 
-    // A literal below 256, else a copy's length << 16 | distance.
-    std::vector<uint32_t> m_tokens;
+    // A literal below 256, else a copy's length << 16 | distance; m_tokenCount of them.
+    std::unique_ptr<uint32_t[]> m_tokens;
+    size_t m_tokenCount = 0;
+    Counts m_counts;
+    // The blocks as they are coded, before they are known to fit the limit.
+    std::unique_ptr<unsigned char[]> m_coded;
+    size_t m_codedSize = 0;
     // The latest position of each hash, and for each position of the window the one
-    // before it with the same hash.
+    // before it with the same hash. Positions are counted on from picture to picture, by
+    // m_base, so that a head left from an earlier input is out of the window and the
+    // table need not be cleared.
     std::vector<uint32_t> m_heads;
     std::vector<uint32_t> m_previous;
+    uint32_t m_base = 0;
+    size_t m_lastSize = 0;
     int m_shift = 17;
     int m_tries = 12;
     std::array<size_t, 2> m_near {};
