@@ -382,12 +382,18 @@ void VXStudioView::observeViewModel()
 {
     auto &registrar = m_viewModel->registrar();
     const QPointer<VXStudioView> self(this);
-    m_observations.push_back(
-        registrar.observe({ "isLoading", "showRenderPhaseOverlay", "loadingProgress", "loadingStatus", "artboards" },
-            [self](ObservationKey, ObservationRegistrar::Phase phase) {
-                if (self && phase == ObservationRegistrar::Phase::DidSet)
-                    self->refresh();
-            }));
+    m_observations.push_back(registrar.observe({ "isLoading", "showRenderPhaseOverlay", "artboards" },
+        [self](ObservationKey, ObservationRegistrar::Phase phase) {
+            if (self && phase == ObservationRegistrar::Phase::DidSet)
+                self->refresh();
+        }));
+    // Every loading batch sets both: they show on the loading card alone, and a whole
+    // refresh for each made the batch's turn three times as long.
+    m_observations.push_back(registrar.observe(
+        { "loadingProgress", "loadingStatus" }, [self](ObservationKey, ObservationRegistrar::Phase phase) {
+            if (self && phase == ObservationRegistrar::Phase::DidSet)
+                self->m_canvasColumn->refreshLayers(*self);
+        }));
     m_observations.push_back(
         registrar.observe({ "selection" }, [self](ObservationKey, ObservationRegistrar::Phase phase) {
             if (!self || phase != ObservationRegistrar::Phase::DidSet)
