@@ -29,6 +29,16 @@ QColor qColor(const Color &c)
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
 
+// Of the visible pixels alone, line by line: the bytes that pad a line hold anything.
+size_t pixelsHash(const QImage &image)
+{
+    size_t hash = qHash(int(image.format()));
+    const auto lineBytes = (size_t(image.width()) * size_t(image.depth()) + 7) / 8;
+    for (int y = 0; y < image.height(); ++y)
+        hash = qHashBits(image.constScanLine(y), lineBytes, hash);
+    return hash;
+}
+
 } // namespace
 
 double CanvasBoardPainter::tileCornerRadius(const QRectF &tile, bool roundCorners)
@@ -462,6 +472,13 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     BoardSprite &sprite = m_boards[id];
     if (spriteIsCurrent(sprite, image, tile, scene))
         return sprite;
+    // Drawing a sprite costs a smooth scaling of the whole picture; hashing it, a read.
+    const size_t picture = pixelsHash(image);
+    if (sprite.width == width && sprite.round == scene.roundCorners && sprite.dark == scene.dark
+        && !sprite.pixmap.isNull() && sprite.imageSize == image.size() && sprite.imagePixels == picture) {
+        sprite.imageKey = image.cacheKey();
+        return sprite;
+    }
     // Everything of a tile but its outline, drawn once per zoom step: the shadow, the
     // white card, the image in its rounded corners and the frame. A frame of the canvas
     // then draws the tile with one copy.
@@ -494,6 +511,8 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     sprite.lastPixels = QSize();
     sprite.padding = pad;
     sprite.imageKey = image.cacheKey();
+    sprite.imageSize = image.size();
+    sprite.imagePixels = picture;
     sprite.width = width;
     sprite.round = scene.roundCorners;
     sprite.dark = scene.dark;

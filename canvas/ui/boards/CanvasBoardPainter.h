@@ -192,6 +192,10 @@ private:
         QPainter &p, const VXArtboard &artboard, const QRectF &tile, double progress, CanvasPaintScene &scene);
     struct BoardSprite {
         qint64 imageKey = 0;
+        // Of the picture drawn: a board drawn again unchanged, as in its settle passes,
+        // hands over the same pixels under a new key.
+        QSize imageSize;
+        size_t imagePixels = 0;
         int width = 0;
         bool round = true;
         bool dark = false;

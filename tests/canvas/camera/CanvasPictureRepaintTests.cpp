@@ -144,6 +144,25 @@ TEST_F(CanvasPictureRepaintTest, APictureOnTheCanvasRepaintsItsTileAloneAndShows
     }
 }
 
+// The engine's settle passes hand over a board's unchanged picture again, as a new image:
+// while a large document loads, making its tile anew each time held the batches back.
+TEST_F(CanvasPictureRepaintTest, APictureOfTheSamePixelsKeepsTheTileAndOtherPixelsShow)
+{
+    const VXArtboard &board = *boards.front();
+    const QImage before = CanvasPictures::expectShownAsPainted(*canvas, "before");
+    const int scaled = canvas->painter().scaledImageCount();
+    engine->artboardImageStore().setImage(board.id(), CanvasPictures::board(shownColour));
+    settle();
+    EXPECT_EQ(CanvasPictures::expectShownAsPainted(*canvas, "the same pixels"), before);
+    EXPECT_EQ(canvas->painter().scaledImageCount(), scaled);
+
+    engine->artboardImageStore().setImage(board.id(), CanvasPictures::board(newColour));
+    settle();
+    const QImage shown = CanvasPictures::expectShownAsPainted(*canvas, "other pixels");
+    EXPECT_TRUE(CanvasPictures::isNearColour(shown.pixel(inTile(board)), newColour.rgb()));
+    EXPECT_EQ(canvas->painter().scaledImageCount(), scaled + 1);
+}
+
 TEST_F(CanvasPictureRepaintTest, APictureOffTheCanvasPaintsNothingAndShowsOnceItsBoardScrollsIn)
 {
     struct Case {
