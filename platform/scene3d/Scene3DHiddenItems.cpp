@@ -285,6 +285,24 @@ std::optional<std::vector<std::uint32_t>> scene3DFlatConvexOutline(const Mesh3D 
     return outline;
 }
 
+namespace {
+
+// Item `b` as a piece that covers what lies behind it: opaque, as it writes its colour
+// whole and its depth, unskinned, and one flat convex piece wholly in view.
+std::optional<Cover> coverAt(const Scene3DDrawList &list, std::size_t b, QSize raster,
+    const std::function<const std::vector<std::uint32_t> *(std::size_t item)> &outlineOf)
+{
+    const Scene3DDrawItem &piece = list.items[b];
+    if (!isOpaque(piece) || !piece.joints.empty() || !piece.mesh)
+        return std::nullopt;
+    const std::vector<std::uint32_t> *outline = outlineOf(b);
+    if (!outline)
+        return std::nullopt;
+    return coverOf(piece, b, *outline, list.viewProjection, raster);
+}
+
+} // namespace
+
 std::vector<bool> scene3DHiddenItems(const Scene3DDrawList &list, QSize raster,
     const std::function<const std::vector<std::uint32_t> *(std::size_t item)> &outlineOf)
 {
@@ -292,14 +310,7 @@ std::vector<bool> scene3DHiddenItems(const Scene3DDrawList &list, QSize raster,
     if (raster.width() < 1 || raster.height() < 1)
         return hidden;
     for (std::size_t b = 1; b < list.items.size(); ++b) {
-        const Scene3DDrawItem &piece = list.items[b];
-        // Opaque writes its colour whole and its depth.
-        if (!isOpaque(piece) || !piece.joints.empty() || !piece.mesh)
-            continue;
-        const std::vector<std::uint32_t> *outline = outlineOf(b);
-        if (!outline)
-            continue;
-        const std::optional<Cover> cover = coverOf(piece, b, *outline, list.viewProjection, raster);
+        const std::optional<Cover> cover = coverAt(list, b, raster, outlineOf);
         if (!cover)
             continue;
         for (std::size_t a = 0; a < b; ++a)
@@ -371,16 +382,12 @@ Scene3DCoveredParts scene3DCoveredParts(const Scene3DDrawList &list, QSize raste
     };
     std::vector<Found> found;
     for (std::size_t b = list.items.size(); b-- > 1;) {
-        const Scene3DDrawItem &piece = list.items[b];
-        if (!isOpaque(piece) || !piece.joints.empty() || !piece.mesh)
-            continue;
-        const std::vector<std::uint32_t> *outline = outlineOf(b);
-        if (!outline)
-            continue;
-        std::optional<Cover> cover = coverOf(piece, b, *outline, list.viewProjection, raster);
+        std::optional<Cover> cover = coverAt(list, b, raster, outlineOf);
         if (!cover)
             continue;
-        std::vector<QRect> bands = bandsInside(piece, *outline, *cover, list.viewProjection, raster);
+        const Scene3DDrawItem &piece = list.items[b];
+        const std::vector<std::uint32_t> &outline = *outlineOf(b);
+        std::vector<QRect> bands = bandsInside(piece, outline, *cover, list.viewProjection, raster);
         if (bands.empty())
             continue;
         qint64 pixels = 0;

@@ -1,5 +1,5 @@
 #include "platform/gui/QuickDeflate.h"
-#include "tests/model/png/RawInflate.h"
+#include "tests/model/png/DeflateTestBytes.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -12,15 +12,6 @@
 namespace {
 
 constexpr size_t noLimit = std::numeric_limits<size_t>::max();
-
-std::vector<unsigned char> randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<unsigned char> bytes(size);
-    for (unsigned char &byte : bytes)
-        byte = static_cast<unsigned char>(random());
-    return bytes;
-}
 
 // Filtered rows as a board of text gives them: mostly zeros, short strokes that repeat
 // a row or a glyph further on.

@@ -1,5 +1,5 @@
 #include "platform/gui/SparseDeflate.h"
-#include "tests/model/png/RawInflate.h"
+#include "tests/model/png/DeflateTestBytes.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,15 +11,6 @@
 namespace {
 
 constexpr size_t unlimited = std::numeric_limits<size_t>::max();
-
-std::vector<unsigned char> noiseBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<unsigned char> bytes(size);
-    for (unsigned char &byte : bytes)
-        byte = static_cast<unsigned char>(random());
-    return bytes;
-}
 
 // Filtered lines of a picture of smooth tones: each line its filter byte, then zeros with
 // a step of +1 or -1 wherever a channel's tone moves on, at columns that drift a little
@@ -104,7 +95,7 @@ TEST(SparseDeflate, StreamsInflateToTheSameBytes)
         for (size_t at = 1 + line; at < wideLine; at += 997)
             wide[line * wideLine + at] = 1;
     std::vector<unsigned char> far = sparseSteps(10, 4000, 4, 3);
-    const std::vector<unsigned char> farPattern = noiseBytes(3000, 4);
+    const std::vector<unsigned char> farPattern = randomBytes(3000, 4);
     std::copy(farPattern.begin(), farPattern.end(), far.begin() + 1000);
     std::copy(farPattern.begin(), farPattern.end(), far.begin() + 1000 + 32768);
     std::vector<unsigned char> beyond = sparseSteps(10, 4000, 4, 5);
@@ -124,7 +115,7 @@ TEST(SparseDeflate, StreamsInflateToTheSameBytes)
         { "lines wider than the window", wide, 4, wideLine },
         { "copies at the window's end", far, 4, 16001 },
         { "copies just beyond the window", beyond, 4, 16001 },
-        { "noise", noiseBytes(50000, 7), 4, 601 },
+        { "noise", randomBytes(50000, 7), 4, 601 },
     };
     SparseDeflate coder;
     for (const Case &c : cases) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <random>
 #include <vector>
 #include <zlib.h>
 
@@ -22,4 +23,14 @@ inline std::optional<std::vector<unsigned char>> rawInflated(
     if (!whole)
         return std::nullopt;
     return output;
+}
+
+// Bytes no coder finds a copy in.
+inline std::vector<unsigned char> randomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned char> bytes(size);
+    for (unsigned char &byte : bytes)
+        byte = static_cast<unsigned char>(random());
+    return bytes;
 }
