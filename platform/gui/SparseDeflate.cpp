@@ -189,6 +189,10 @@ bool SparseDeflate::compress(const unsigned char *data, size_t size, size_t pixe
         m_tokens.push_back(data[p]);
     const size_t start = out.size();
     QuickDeflate::encodeBlock(m_tokens, out);
+    // The coder stays with its thread: a large picture's tokens are let go after it.
+    constexpr size_t keptTokens = size_t(1) << 18;
+    if (m_tokens.capacity() > keptTokens)
+        m_tokens = {};
     if (out.size() - start > limit) {
         out.resize(start);
         return false;
