@@ -112,7 +112,15 @@ struct Scanlines {
         const uchar *in = source->constScanLine(y);
         const int width = source->width();
         unsigned alpha = 0xff;
-        if (layout == Layout::bgra) {
+        if (layout == Layout::bgra && channels == 4) {
+            // Red and blue swapped a word at a time, which the compiler runs over many pixels at once.
+            for (int x = 0; x < width; ++x, in += 4, out += 4) {
+                uint32_t p;
+                std::memcpy(&p, in, sizeof p);
+                p = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
+                std::memcpy(out, &p, sizeof p);
+            }
+        } else if (layout == Layout::bgra) {
             int x = 0;
             uint32_t opaque = 0xffffffffu;
 #ifdef GLIMMET_PNG_SSSE3
@@ -1030,6 +1038,12 @@ Scanlines rgbScanlines(const QImage &image, QImage &source)
 
 Scanlines rgbaScanlines(const QImage &image, QImage &source)
 {
+    // Straight B, G, R, A needs no more than its bytes reordered: Qt's conversion to
+    // R, G, B, A first, a pass over the whole picture, was a sixth of a small render's time.
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && image.format() == QImage::Format_ARGB32) {
+        source = image;
+        return Scanlines { &source, 4, Layout::bgra, false };
+    }
     source = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
     return Scanlines { &source, 4, Layout::samples, false };
 }
@@ -1089,8 +1103,36 @@ bool mostlySmoothTones(const unsigned char *lines, int height, size_t rowBytes, 
     for (int y = 1; y < height; y += 4) {
         const unsigned char *row = lines + size_t(y) * lineBytes + 1;
         const unsigned char *above = row - lineBytes;
+        size_t first = pixelBytes;
+#if defined(__x86_64__) && defined(__SSE2__)
+        // Sixteen bytes a step, counted in bytes up to 255 steps at a time: the compiler's
+        // own loop took a twentieth of a flat picture's time.
+        const __m128i three = _mm_set1_epi8(3);
+        const __m128i six = _mm_set1_epi8(6);
+        while (first + 16 <= rowBytes) {
+            const size_t steps = std::min<size_t>(255, (rowBytes - first) / 16);
+            __m128i missed = _mm_setzero_si128();
+            __m128i near = _mm_setzero_si128();
+            for (size_t k = 0; k < steps; ++k, first += 16) {
+                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + first));
+                const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + first - pixelBytes));
+                const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(above + first));
+                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(here, left), _mm_cmpeq_epi8(here, up));
+                const __m128i step = _mm_add_epi8(_mm_sub_epi8(here, up), three);
+                const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(step, six), step);
+                // All ones where missed, so subtracting counts one.
+                missed = _mm_sub_epi8(missed, _mm_andnot_si128(hit, _mm_set1_epi8(-1)));
+                near = _mm_sub_epi8(near, _mm_andnot_si128(hit, small));
+            }
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i missedSums = _mm_sad_epu8(missed, zero);
+            const __m128i nearSums = _mm_sad_epu8(near, zero);
+            misses += uint64_t(_mm_cvtsi128_si32(missedSums)) + uint64_t(_mm_extract_epi16(missedSums, 4));
+            gentle += uint64_t(_mm_cvtsi128_si32(nearSums)) + uint64_t(_mm_extract_epi16(nearSums, 4));
+        }
+#endif
         // Summed in 16 bits a stretch at a time, so that the compiler can run it over many bytes at once.
-        for (size_t start = pixelBytes; start < rowBytes; start += 4096) {
+        for (size_t start = first; start < rowBytes; start += 4096) {
             const size_t end = std::min(rowBytes, start + 4096);
             uint16_t missed = 0;
             uint16_t near = 0;

@@ -338,6 +338,10 @@ size_t QuickDeflate::longest(
     for (const size_t near : m_near) {
         if (near == 0 || near > p || near > window || ((load32(data + p - near) ^ first) & 0xffffff) != 0)
             continue;
+        // One that differs where the best so far ends is no longer: in flat colour the pixel
+        // before and the row above both repeat to the end, and were both measured.
+        if (best >= limit || (best > 3 && data[p - near + best] != data[p + best]))
+            continue;
         const size_t length = load32(data + p - near) == first ? repeatLength(data, p, p - near, 4, limit) : 3;
         if (length > best) {
             best = length;
