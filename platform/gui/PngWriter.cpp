@@ -554,32 +554,50 @@ inline __attribute__((target("avx2"), always_inline)) __m256i at(const unsigned 
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes));
 }
 
-// libpng's choice for a row and the row under it, with its filter byte, into `line`; the
-// bytes after the last whole 32 and the first pixel's neighbours, zeros, one at a time.
+// The sizes of the 32 bytes at `i` under each filter, of the lanes in `mask`, added to `sums`.
+inline __attribute__((target("avx2"), always_inline)) void addFilteredSizes(
+    const unsigned char *row, const unsigned char *up, size_t i, size_t pixelBytes, __m256i mask, __m256i (&sums)[5])
+{
+    const __m256i x = at(row + i);
+    const __m256i a = at(row + i - pixelBytes);
+    const __m256i b = at(up + i);
+    const __m256i c = at(up + i - pixelBytes);
+    // Each filter spelt out rather than looped over, which kept a branch on the filter.
+    const __m256i filteredBytes[5] = {
+        x,
+        filteredBy32(RowFilter::sub, x, a, b, c),
+        filteredBy32(RowFilter::up, x, a, b, c),
+        filteredBy32(RowFilter::average, x, a, b, c),
+        filteredBy32(RowFilter::paeth, x, a, b, c),
+    };
+    const __m256i zero = _mm256_setzero_si256();
+    for (int f = 0; f < 5; ++f)
+        sums[f] = _mm256_add_epi64(
+            sums[f], _mm256_sad_epu8(_mm256_and_si256(_mm256_abs_epi8(filteredBytes[f]), mask), zero));
+}
+
+// libpng's choice for a row and the row under it, with its filter byte, into `line`. The
+// bytes after the last whole 32 go in one more step of 32 ending at the row's end, those
+// already counted masked off (byte by byte they were a third of a render's filtering);
+// the first pixel's, whose neighbours are zeros, one at a time.
 __attribute__((target("avx2"))) void filterRowBy32(
     const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
 {
-    const size_t whole = rowBytes >= 32 + pixelBytes ? pixelBytes + (rowBytes - pixelBytes) / 32 * 32 : pixelBytes;
+    const bool vectors = rowBytes >= 32 + pixelBytes;
+    const size_t whole = vectors ? pixelBytes + (rowBytes - pixelBytes) / 32 * 32 : pixelBytes;
+    const size_t last = rowBytes - 32;
+    const bool tail = vectors && whole < rowBytes;
     const __m256i zero = _mm256_setzero_si256();
     __m256i sums[5] = { zero, zero, zero, zero, zero };
-    for (size_t i = pixelBytes; i < whole; i += 32) {
-        const __m256i x = at(row + i);
-        const __m256i a = at(row + i - pixelBytes);
-        const __m256i b = at(up + i);
-        const __m256i c = at(up + i - pixelBytes);
-        // Each filter spelt out rather than looped over, which kept a branch on the filter.
-        const __m256i filteredBytes[5] = {
-            x,
-            filteredBy32(RowFilter::sub, x, a, b, c),
-            filteredBy32(RowFilter::up, x, a, b, c),
-            filteredBy32(RowFilter::average, x, a, b, c),
-            filteredBy32(RowFilter::paeth, x, a, b, c),
-        };
-        sums[0] = _mm256_add_epi64(sums[0], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[0]), zero));
-        sums[1] = _mm256_add_epi64(sums[1], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[1]), zero));
-        sums[2] = _mm256_add_epi64(sums[2], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[2]), zero));
-        sums[3] = _mm256_add_epi64(sums[3], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[3]), zero));
-        sums[4] = _mm256_add_epi64(sums[4], _mm256_sad_epu8(_mm256_abs_epi8(filteredBytes[4]), zero));
+    const __m256i all = _mm256_set1_epi8(-1);
+    for (size_t i = pixelBytes; i < whole; i += 32)
+        addFilteredSizes(row, up, i, pixelBytes, all, sums);
+    if (tail) {
+        // Lanes at `whole` and after, counted from `last`.
+        const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+            21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+        addFilteredSizes(
+            row, up, last, pixelBytes, _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(char(whole - last - 1))), sums);
     }
     uint64_t sizes[5];
     for (int f = 0; f < 5; ++f) {
@@ -587,10 +605,11 @@ __attribute__((target("avx2"))) void filterRowBy32(
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(quarters), sums[f]);
         sizes[f] = quarters[0] + quarters[1] + quarters[2] + quarters[3];
     }
+    const size_t scalarFrom = tail ? rowBytes : whole;
     const auto rest = [&]<RowFilter filter>(uint64_t &sum) {
         for (size_t i = 0; i < pixelBytes && i < rowBytes; ++i)
             sum += signedSize(filtered<filter>(row, up, i, pixelBytes));
-        for (size_t i = whole; i < rowBytes; ++i)
+        for (size_t i = scalarFrom; i < rowBytes; ++i)
             sum += signedSize(filtered<filter>(row, up, i, pixelBytes));
     };
     rest.operator()<RowFilter::none>(sizes[0]);
@@ -601,13 +620,18 @@ __attribute__((target("avx2"))) void filterRowBy32(
     const auto chosen = RowFilter(std::min_element(std::begin(sizes), std::end(sizes)) - std::begin(sizes));
     line[0] = static_cast<unsigned char>(chosen);
     unsigned char *out = line + 1;
+    // The last step writes again some bytes the one before wrote, the same values.
     for (size_t i = pixelBytes; i < whole; i += 32)
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
             filteredBy32(chosen, at(row + i), at(row + i - pixelBytes), at(up + i), at(up + i - pixelBytes)));
+    if (tail)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + last),
+            filteredBy32(
+                chosen, at(row + last), at(row + last - pixelBytes), at(up + last), at(up + last - pixelBytes)));
     const auto write = [&]<RowFilter filter>() {
         for (size_t i = 0; i < pixelBytes && i < rowBytes; ++i)
             out[i] = filtered<filter>(row, up, i, pixelBytes);
-        for (size_t i = whole; i < rowBytes; ++i)
+        for (size_t i = scalarFrom; i < rowBytes; ++i)
             out[i] = filtered<filter>(row, up, i, pixelBytes);
     };
     switch (chosen) {
@@ -1063,10 +1087,34 @@ void filterRow(
 
 // What a thread keeps between small pictures: the coder's tables, and buffers up to a
 // bound, beyond which a picture's are let go after it.
+// Grown without clearing, as every byte is written before it is read: a translucent
+// picture's second pass, in four channels, cleared what it added to the first's buffer.
+class ScratchBytes
+{
+public:
+    void resize(size_t size)
+    {
+        if (size > m_capacity) {
+            m_bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
+            m_capacity = size;
+        }
+        m_size = size;
+    }
+    [[nodiscard]] unsigned char *data() { return m_bytes.get(); }
+    [[nodiscard]] const unsigned char *data() const { return m_bytes.get(); }
+    [[nodiscard]] size_t size() const { return m_size; }
+    [[nodiscard]] size_t capacity() const { return m_capacity; }
+
+private:
+    std::unique_ptr<unsigned char[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 struct QuickWork {
     QuickDeflate coder;
-    std::vector<unsigned char> plain;
-    std::vector<unsigned char> filtered;
+    ScratchBytes plain;
+    ScratchBytes filtered;
     std::vector<unsigned char> rows;
     std::vector<unsigned char> deflated;
 };
@@ -1201,7 +1249,7 @@ std::optional<Band> deflateQuickly(Scanlines &lines, QImage &source, bool small,
                 work.filtered.data() + size_t(y) * lineBytes);
         }
     }
-    const std::vector<unsigned char> &coded = unfiltered ? work.plain : work.filtered;
+    const ScratchBytes &coded = unfiltered ? work.plain : work.filtered;
     work.deflated.clear();
     const size_t filteredBytes = coded.size();
     QuickDeflate::Effort effort;
