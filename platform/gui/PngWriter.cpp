@@ -578,7 +578,8 @@ inline __attribute__((target("avx2"), always_inline)) void addFilteredSizes(
 
 // libpng's choice for a row and the row under it, with its filter byte, into `line`. The
 // bytes after the last whole 32 go in one more step of 32 ending at the row's end, those
-// already counted masked off (byte by byte they were a third of a render's filtering);
+// already counted masked off (byte by byte they were half the filtering of a render 240
+// pixels wide);
 // the first pixel's, whose neighbours are zeros, one at a time.
 __attribute__((target("avx2"))) void filterRowBy32(
     const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
@@ -1085,10 +1086,9 @@ void filterRow(
     writeLine(RowFilter(chosenFilter(row, up, rowBytes, pixelBytes)), row, up, rowBytes, pixelBytes, line);
 }
 
-// What a thread keeps between small pictures: the coder's tables, and buffers up to a
-// bound, beyond which a picture's are let go after it.
 // Grown without clearing, as every byte is written before it is read: a translucent
-// picture's second pass, in four channels, cleared what it added to the first's buffer.
+// picture's second pass, in four channels, cleared what it added to the first's buffer,
+// a tenth of a small render's time.
 class ScratchBytes
 {
 public:
@@ -1111,6 +1111,8 @@ private:
     size_t m_capacity = 0;
 };
 
+// What a thread keeps between small pictures: the coder's tables, and buffers up to a
+// bound, beyond which a picture's are let go after it.
 struct QuickWork {
     QuickDeflate coder;
     ScratchBytes plain;
@@ -1154,7 +1156,7 @@ bool mostlySmoothTones(const unsigned char *lines, int height, size_t rowBytes, 
         size_t first = pixelBytes;
 #if defined(__x86_64__) && defined(__SSE2__)
         // Sixteen bytes a step, counted in bytes up to 255 steps at a time: the compiler's
-        // own loop took a twentieth of a flat picture's time.
+        // own loop took a fifteenth of a flat picture's time.
         const __m128i three = _mm_set1_epi8(3);
         const __m128i six = _mm_set1_epi8(6);
         while (first + 16 <= rowBytes) {

@@ -382,9 +382,10 @@ QImage softGradient(int width, int height, QImage::Format format, bool transluce
 
 // Small pictures of smooth tones are filtered row by row as libpng chooses, worked out
 // here byte by byte against the writer's 32 bytes at a time: rows shorter than that, rows
-// ending partway through them, a pixel's neighbours before the row, RGB and RGBA. Flat
-// artwork, noise and a lone pixel are written unfiltered, which codes text and shapes a
-// tenth smaller. All decode to the very pixels in Qt's reader and libpng's.
+// ending partway through them, whose last bytes must each count once, a pixel's
+// neighbours before the row, RGB and RGBA. Flat artwork, noise and a lone pixel are
+// written unfiltered, which codes text and shapes a tenth smaller. All decode to the very
+// pixels in Qt's reader and libpng's.
 TEST(PngWriter, SmallPicturesOfSmoothTonesTakeLibpngsFilterForEveryRow)
 {
     struct Case {
@@ -402,8 +403,16 @@ TEST(PngWriter, SmallPicturesOfSmoothTonesTakeLibpngsFilterForEveryRow)
             seed = seed * 1664525u + 1013904223u;
             noise.setPixel(x, y, seed >> 8);
         }
+    // Rows of 40 bytes: all but a few of the last step of 32 were counted by the step before.
+    QImage translucentNoise(10, 60, QImage::Format_ARGB32);
+    for (int y = 0; y < translucentNoise.height(); ++y)
+        for (int x = 0; x < translucentNoise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            translucentNoise.setPixel(x, y, seed);
+        }
     const Case cases[] = {
         { "rows shorter than 32 bytes", softGradient(5, 40, QImage::Format_RGB32, false), 3, true },
+        { "translucent noise, rows a few bytes past 32", translucentNoise, 4, true },
         { "rows ending partway", softGradient(37, 50, QImage::Format_RGB32, false), 3, true },
         { "translucent rows ending partway", softGradient(45, 30, QImage::Format_ARGB32, true), 4, true },
         { "translucent from the last pixel", lateTranslucent, 4, true },
