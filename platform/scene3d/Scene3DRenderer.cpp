@@ -9,6 +9,7 @@
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DHiddenItems.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
+#include "platform/scene3d/Scene3DScaling.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QOffscreenSurface>
@@ -22,9 +23,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <random>
 #include <unordered_map>
 
 namespace {
@@ -215,10 +218,15 @@ struct GpuEnvironment {
 
 struct Frame {
     GLuint pixelBuffer = 0;
+    // The size the pixel buffer was made for.
+    QSize bufferSize;
     GLsync fence = nullptr;
     QSize size;
-    // The part drawn and read back, bottom-up as OpenGL counts rows; the rest is transparent.
+    // The part drawn, bottom-up as OpenGL counts rows; the rest is transparent.
     QRect drawn;
+    // Scaled up on the CPU from the raster's part read back; otherwise `drawn` is read.
+    std::shared_ptr<const Scene3DScaling> scaling;
+    QRect read;
     bool complete = false;
     // Nothing to draw: the picture is the cleared target, transparent black, without
     // the software rasteriser clearing, resolving and reading millions of samples.
@@ -304,6 +312,14 @@ struct Scene3DRenderer::Private {
     static constexpr std::size_t maximumTargets = 4;
     // Full-size pictures that smaller rasters are scaled into, most recent first.
     std::vector<std::unique_ptr<QOpenGLFramebufferObject>> scaledTargets;
+    // The driver's scaling from a raster size up to a picture size, as learnt; null when
+    // it could not be, and the driver scales.
+    std::vector<std::pair<std::pair<QSize, QSize>, std::shared_ptr<const Scene3DScaling>>> scalings;
+    static constexpr std::size_t maximumScalings = 8;
+    // Larger pictures are scaled by the driver, which may split its triangles there.
+    static constexpr int maximumLearntSide = 4096;
+    std::shared_ptr<const Scene3DScaling> scalingFor(QSize raster, QSize picture);
+    std::shared_ptr<const Scene3DScaling> learnScaling(QSize raster, QSize picture);
     std::unordered_map<const Mesh3D *, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     std::unordered_map<const Scene3DEnvironmentMap *, GpuEnvironment> environments;
@@ -493,6 +509,101 @@ QOpenGLFramebufferObject *Scene3DRenderer::Private::scaledTargetFor(QSize size)
         scaledTargets.pop_back();
     scaledTargets.insert(scaledTargets.begin(), std::move(made));
     return scaledTargets.front().get();
+}
+
+std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::scalingFor(QSize raster, QSize picture)
+{
+    const auto sizes = std::pair(raster, picture);
+    const auto found
+        = std::find_if(scalings.begin(), scalings.end(), [&](const auto &known) { return known.first == sizes; });
+    if (found != scalings.end())
+        return found->second;
+    std::shared_ptr<const Scene3DScaling> learnt;
+    if (scene3DScalingLearnable(raster, picture) && picture.width() <= maximumLearntSide
+        && picture.height() <= maximumLearntSide)
+        learnt = learnScaling(raster, picture);
+    if (scalings.size() >= maximumScalings)
+        scalings.erase(scalings.begin());
+    scalings.emplace_back(sizes, learnt);
+    return learnt;
+}
+
+std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::learnScaling(QSize raster, QSize picture)
+{
+    QOpenGLFramebufferObjectFormat plain;
+    plain.setInternalTextureFormat(GL_RGBA8);
+    QOpenGLFramebufferObject from(raster, plain);
+    QOpenGLFramebufferObject *to = scaledTargetFor(picture);
+    if (!from.isValid() || !to)
+        return nullptr;
+    // The same numbers every run, so that what is learnt never depends on luck.
+    std::mt19937 random(20261231);
+    const auto randomRaster = [&] {
+        std::vector<std::uint8_t> bytes(std::size_t(raster.width()) * raster.height() * 4);
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            const std::uint32_t word = random();
+            std::memcpy(bytes.data() + i, &word, 4);
+        }
+        gl->glActiveTexture(GL_TEXTURE0);
+        gl->glBindTexture(GL_TEXTURE_2D, from.texture());
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl->glTexSubImage2D(
+            GL_TEXTURE_2D, 0, 0, 0, raster.width(), raster.height(), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        return bytes;
+    };
+    // As a frame scales, with the scissor keeping the work to `part`.
+    const auto scaled = [&](QRect part) {
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(part.x(), part.y(), part.width(), part.height());
+        QOpenGLFramebufferObject::blitFramebuffer(
+            to, QRect(QPoint(0, 0), picture), &from, QRect(QPoint(0, 0), raster), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl->glDisable(GL_SCISSOR_TEST);
+        std::vector<std::uint8_t> bytes(std::size_t(part.width()) * part.height() * 4);
+        to->bind();
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl->glReadPixels(part.x(), part.y(), part.width(), part.height(), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        to->release();
+        return bytes;
+    };
+    const int width = picture.width(), height = picture.height();
+    // Eight frames of random pixels tell every weight apart in practice; the learning
+    // fails, and the driver scales, when they do not.
+    std::vector<Scene3DScaleSample> samples(8);
+    for (Scene3DScaleSample &sample : samples) {
+        sample.raster = randomRaster();
+        sample.bottom = scaled(QRect(0, 0, width, 1));
+        sample.top = scaled(QRect(0, height - 1, width, 1));
+        sample.left = scaled(QRect(0, 0, 1, height));
+        sample.right = scaled(QRect(width - 1, 0, 1, height));
+    }
+    std::optional<Scene3DScaling> learnt = scene3DLearnScaling(raster, picture, samples);
+    if (!learnt)
+        return nullptr;
+    // A frame more, across the middle both ways where the triangles meet, must come out
+    // the same from the CPU to the bit.
+    const std::vector<std::uint8_t> check = randomRaster();
+    const QRect whole(QPoint(0, 0), raster);
+    QImage cpu(picture, QImage::Format_ARGB32_Premultiplied);
+    if (cpu.isNull())
+        return nullptr;
+    for (QRect band : { QRect(0, height / 2 - 2, width, 4), QRect(width / 2 - 2, 0, 4, height) }) {
+        band = band.intersected(QRect(QPoint(0, 0), picture));
+        const std::vector<std::uint8_t> driver = scaled(band);
+        scene3DScaleUp(*learnt, check.data(), whole, band, cpu);
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const std::uint32_t *>(cpu.constScanLine(height - 1 - y));
+            const std::uint8_t *row = driver.data() + std::size_t(y - band.top()) * band.width() * 4;
+            for (int x = 0; x < band.width(); ++x) {
+                const std::uint8_t *p = row + std::size_t(x) * 4;
+                const std::uint32_t word = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16
+                    | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]);
+                if (line[band.left() + x] != word)
+                    return nullptr;
+            }
+        }
+    }
+    return std::make_shared<const Scene3DScaling>(std::move(*learnt));
 }
 
 GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &mesh)
@@ -749,7 +860,7 @@ void Scene3DRenderer::Private::recycleFrame(Frame &frame)
             gl->glDeleteBuffers(1, &spareBuffers.front().second);
             spareBuffers.erase(spareBuffers.begin());
         }
-        spareBuffers.emplace_back(frame.size, frame.pixelBuffer);
+        spareBuffers.emplace_back(frame.bufferSize, frame.pixelBuffer);
     }
     frame = {};
 }
@@ -987,6 +1098,12 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
                           .intersected(QRect(QPoint(0, 0), raster));
     }
 
+    // Scaled up on the CPU, as the driver would, when its scaling is known and reads only
+    // the part of the raster this frame draws.
+    std::shared_ptr<const Scene3DScaling> scaling = scaled ? d->scalingFor(raster, pixelSize) : nullptr;
+    if (scaling && !scene3DScalingReadsWithin(*scaling, drawn, rasterDrawn))
+        scaling.reset();
+
     targets->multisampled->bind();
     gl.glViewport(0, 0, raster.width(), raster.height());
     gl.glEnable(GL_SCISSOR_TEST);
@@ -1045,7 +1162,7 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
 
     QOpenGLFramebufferObject::blitFramebuffer(targets->resolved.get(), rasterDrawn, targets->multisampled.get(),
         rasterDrawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (scaled) {
+    if (scaled && !scaling) {
         // Whole to whole keeps the geometry exact; the scissor keeps the work to the drawn part.
         gl.glEnable(GL_SCISSOR_TEST);
         gl.glScissor(drawn.x(), drawn.y(), drawn.width(), drawn.height());
@@ -1058,14 +1175,19 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     Frame frame;
     frame.size = pixelSize;
     frame.drawn = drawn;
-    // Of the whole frame's size whatever part is read, so one buffer serves every frame of a size.
-    frame.pixelBuffer = d->takePixelBuffer(pixelSize);
+    frame.scaling = scaling;
+    frame.read = scaling ? rasterDrawn : drawn;
+    QOpenGLFramebufferObject *readFrom = scaling ? targets->resolved.get() : picture;
+    // Of the whole size of what is read whatever part is, so one buffer serves every frame of a size.
+    frame.bufferSize = scaling ? raster : pixelSize;
+    frame.pixelBuffer = d->takePixelBuffer(frame.bufferSize);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
-    picture->bind();
+    readFrom->bind();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(drawn.x(), drawn.y(), drawn.width(), drawn.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glReadPixels(
+        frame.read.x(), frame.read.y(), frame.read.width(), frame.read.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    picture->release();
+    readFrom->release();
     frame.fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.glFlush();
 
@@ -1122,7 +1244,7 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
     QOpenGLExtraFunctions &gl = *d->gl;
     const int width = frame.size.width(), height = frame.size.height();
     const QRect drawn = frame.drawn;
-    const qsizetype bytes = qsizetype(drawn.width()) * drawn.height() * 4;
+    const qsizetype bytes = qsizetype(frame.read.width()) * frame.read.height() * 4;
     bool read = false;
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
     if (const void *data = gl.glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
@@ -1130,7 +1252,10 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
         // blank among them), costs an allocation; otherwise its pixels are overwritten in place.
         if (into.size() != frame.size || into.format() != QImage::Format_ARGB32_Premultiplied || !into.isDetached())
             into = QImage(frame.size, QImage::Format_ARGB32_Premultiplied);
-        if (!into.isNull()) {
+        if (!into.isNull() && frame.scaling) {
+            scene3DScaleUp(*frame.scaling, static_cast<const std::uint8_t *>(data), frame.read, drawn, into);
+            read = true;
+        } else if (!into.isNull()) {
             // OpenGL rows run bottom-up and hold R, G, B, A bytes; ARGB32 words hold B, G, R, A.
             const auto *source = static_cast<const std::uint32_t *>(data);
             for (int y = 0; y < height; ++y) {
