@@ -312,10 +312,19 @@ struct Scene3DRenderer::Private {
     static constexpr std::size_t maximumTargets = 4;
     // Full-size pictures that smaller rasters are scaled into, most recent first.
     std::vector<std::unique_ptr<QOpenGLFramebufferObject>> scaledTargets;
-    // The driver's scaling from a raster size up to a picture size, as learnt; null when
-    // it could not be, and the driver scales.
-    std::vector<std::pair<std::pair<QSize, QSize>, std::shared_ptr<const Scene3DScaling>>> scalings;
+    // The driver's scaling from a raster size up to a picture size, as learnt; null while
+    // not yet learnt or when it could not be, and the driver scales.
+    struct KnownScaling {
+        std::pair<QSize, QSize> sizes;
+        int frames = 0;
+        bool tried = false;
+        std::shared_ptr<const Scene3DScaling> scaling;
+    };
+    std::vector<KnownScaling> scalings;
     static constexpr std::size_t maximumScalings = 8;
+    // Learning costs about what the driver takes to scale a few frames: sizes that come
+    // and go while a board is zoomed are left to it.
+    static constexpr int framesBeforeLearning = 4;
     // Larger pictures are scaled by the driver, which may split its triangles there.
     static constexpr int maximumLearntSide = 4096;
     std::shared_ptr<const Scene3DScaling> scalingFor(QSize raster, QSize picture);
@@ -514,18 +523,22 @@ QOpenGLFramebufferObject *Scene3DRenderer::Private::scaledTargetFor(QSize size)
 std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::scalingFor(QSize raster, QSize picture)
 {
     const auto sizes = std::pair(raster, picture);
-    const auto found
-        = std::find_if(scalings.begin(), scalings.end(), [&](const auto &known) { return known.first == sizes; });
-    if (found != scalings.end())
-        return found->second;
-    std::shared_ptr<const Scene3DScaling> learnt;
-    if (scene3DScalingLearnable(raster, picture) && picture.width() <= maximumLearntSide
-        && picture.height() <= maximumLearntSide)
-        learnt = learnScaling(raster, picture);
-    if (scalings.size() >= maximumScalings)
-        scalings.erase(scalings.begin());
-    scalings.emplace_back(sizes, learnt);
-    return learnt;
+    auto found = std::find_if(
+        scalings.begin(), scalings.end(), [&](const KnownScaling &known) { return known.sizes == sizes; });
+    if (found == scalings.end()) {
+        if (scalings.size() >= maximumScalings)
+            scalings.erase(scalings.begin());
+        scalings.emplace_back().sizes = sizes;
+        found = std::prev(scalings.end());
+    }
+    KnownScaling &known = *found;
+    if (!known.tried && ++known.frames >= framesBeforeLearning) {
+        known.tried = true;
+        if (scene3DScalingLearnable(raster, picture) && picture.width() <= maximumLearntSide
+            && picture.height() <= maximumLearntSide)
+            known.scaling = learnScaling(raster, picture);
+    }
+    return known.scaling;
 }
 
 std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::learnScaling(QSize raster, QSize picture)
@@ -538,27 +551,64 @@ std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::learnScaling(QSi
         return nullptr;
     // The same numbers every run, so that what is learnt never depends on luck.
     std::mt19937 random(20261231);
-    const auto randomRaster = [&] {
-        std::vector<std::uint8_t> bytes(std::size_t(raster.width()) * raster.height() * 4);
-        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    const int rasterWidth = raster.width(), rasterHeight = raster.height();
+    const auto upload = [&](const std::vector<std::uint8_t> &bytes, QRect part) {
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rasterWidth);
+        gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, part.x());
+        gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, part.y());
+        gl->glTexSubImage2D(
+            GL_TEXTURE_2D, 0, part.x(), part.y(), part.width(), part.height(), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    };
+    // `edges`: random pixels only along the raster's edges, all the outer lines of the
+    // picture read; `alternating`: dark and light in turn there, so that neighbours differ
+    // by half the range at least and every weight shows. Otherwise random everywhere.
+    const auto randomRaster = [&](bool edges, bool alternating) {
+        std::vector<std::uint8_t> bytes(std::size_t(rasterWidth) * rasterHeight * 4);
+        const auto fill = [&](int x, int y, bool light) {
             const std::uint32_t word = random();
-            std::memcpy(bytes.data() + i, &word, 4);
+            for (int c = 0; c < 4; ++c) {
+                const auto value = std::uint8_t(word >> (8 * c));
+                bytes[(std::size_t(y) * rasterWidth + x) * 4 + std::size_t(c)]
+                    = alternating ? std::uint8_t(light ? 192 + value % 64 : value % 64) : value;
+            }
+        };
+        const bool lightFirst = random() & 1;
+        const std::array<QRect, 4> lines { QRect(0, 0, rasterWidth, 1), QRect(0, rasterHeight - 1, rasterWidth, 1),
+            QRect(0, 0, 1, rasterHeight), QRect(rasterWidth - 1, 0, 1, rasterHeight) };
+        if (edges) {
+            for (const QRect &line : lines)
+                for (int y = line.top(); y <= line.bottom(); ++y)
+                    for (int x = line.left(); x <= line.right(); ++x)
+                        fill(x, y, ((x + y) % 2 == 0) == lightFirst);
+        } else {
+            for (int y = 0; y < rasterHeight; ++y)
+                for (int x = 0; x < rasterWidth; ++x)
+                    fill(x, y, false);
         }
         gl->glActiveTexture(GL_TEXTURE0);
         gl->glBindTexture(GL_TEXTURE_2D, from.texture());
         gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        gl->glTexSubImage2D(
-            GL_TEXTURE_2D, 0, 0, 0, raster.width(), raster.height(), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        if (edges) {
+            for (const QRect &line : lines)
+                upload(bytes, line);
+        } else {
+            upload(bytes, QRect(QPoint(0, 0), raster));
+        }
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         gl->glBindTexture(GL_TEXTURE_2D, 0);
         return bytes;
     };
     // As a frame scales, with the scissor keeping the work to `part`.
-    const auto scaled = [&](QRect part) {
+    const auto scale = [&](QRect part) {
         gl->glEnable(GL_SCISSOR_TEST);
         gl->glScissor(part.x(), part.y(), part.width(), part.height());
         QOpenGLFramebufferObject::blitFramebuffer(
             to, QRect(QPoint(0, 0), picture), &from, QRect(QPoint(0, 0), raster), GL_COLOR_BUFFER_BIT, GL_LINEAR);
         gl->glDisable(GL_SCISSOR_TEST);
+    };
+    const auto read = [&](QRect part) {
         std::vector<std::uint8_t> bytes(std::size_t(part.width()) * part.height() * 4);
         to->bind();
         gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -566,23 +616,33 @@ std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::learnScaling(QSi
         to->release();
         return bytes;
     };
+    const auto scaled = [&](QRect part) {
+        scale(part);
+        return read(part);
+    };
     const int width = picture.width(), height = picture.height();
-    // Eight frames of random pixels tell every weight apart in practice; the learning
-    // fails, and the driver scales, when they do not.
-    std::vector<Scene3DScaleSample> samples(8);
-    for (Scene3DScaleSample &sample : samples) {
-        sample.raster = randomRaster();
-        sample.bottom = scaled(QRect(0, 0, width, 1));
-        sample.top = scaled(QRect(0, height - 1, width, 1));
-        sample.left = scaled(QRect(0, 0, 1, height));
-        sample.right = scaled(QRect(width - 1, 0, 1, height));
+    // Sixteen frames, half of them dark and light in turn, tell every weight and every
+    // column apart in practice; the learning fails, and the driver scales, when they do not.
+    std::vector<Scene3DScaleSample> samples(16);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        Scene3DScaleSample &sample = samples[k];
+        sample.raster = randomRaster(true, k % 2 == 0);
+        // All four scaled before any is read, so that the driver is waited for once.
+        const std::array<QRect, 4> lines { QRect(0, 0, width, 1), QRect(0, height - 1, width, 1),
+            QRect(0, 0, 1, height), QRect(width - 1, 0, 1, height) };
+        for (const QRect &line : lines)
+            scale(line);
+        sample.bottom = read(lines[0]);
+        sample.top = read(lines[1]);
+        sample.left = read(lines[2]);
+        sample.right = read(lines[3]);
     }
     std::optional<Scene3DScaling> learnt = scene3DLearnScaling(raster, picture, samples);
     if (!learnt)
         return nullptr;
     // A frame more, across the middle both ways where the triangles meet, must come out
     // the same from the CPU to the bit.
-    const std::vector<std::uint8_t> check = randomRaster();
+    const std::vector<std::uint8_t> check = randomRaster(false, false);
     const QRect whole(QPoint(0, 0), raster);
     QImage cpu(picture, QImage::Format_ARGB32_Premultiplied);
     if (cpu.isNull())

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
+#include <system_error>
+#include <thread>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -11,16 +12,20 @@
 
 namespace {
 
+// Pictures of at least this many pixels drawn are scaled by two threads.
+constexpr qint64 splitPixels = 256 * 1024;
+
 inline int mix(int a, int b, int weight)
 {
     return (a * (256 - weight) + b * weight + 128) >> 8;
 }
 
-// The one tap every sample agrees on for each of `count` picture positions along an axis
-// of `sourceCount` raster pixels; `source(k, i, c)` and `scaled(k, x, c)` read sample k.
-bool learnAxis(int sourceCount, int count, std::size_t samples, const std::function<int(std::size_t, int, int)> &source,
-    const std::function<int(std::size_t, int, int)> &scaled, std::vector<Scene3DScaleTap> &taps)
+// The one tap every sample agrees on for each picture position along an axis: `sources`
+// holds each sample's raster line and `scaled` the picture's, four bytes a pixel.
+bool learnAxis(const std::vector<std::vector<std::uint8_t>> &sources,
+    const std::vector<std::vector<std::uint8_t>> &scaled, std::vector<Scene3DScaleTap> &taps)
 {
+    const int sourceCount = int(sources.front().size() / 4), count = int(scaled.front().size() / 4);
     taps.assign(std::size_t(count), {});
     for (int x = 0; x < count; ++x) {
         const int near = int(std::floor((x + 0.5) * sourceCount / count - 0.5));
@@ -30,9 +35,13 @@ bool learnAxis(int sourceCount, int count, std::size_t samples, const std::funct
             const int second = std::clamp(i + 1, 0, sourceCount - 1);
             for (int weight = 0; weight < (first == second ? 1 : 256); ++weight) {
                 bool agrees = true;
-                for (std::size_t k = 0; k < samples && agrees; ++k)
+                for (std::size_t k = 0; k < sources.size() && agrees; ++k) {
+                    const std::uint8_t *a = sources[k].data() + std::size_t(first) * 4;
+                    const std::uint8_t *b = sources[k].data() + std::size_t(second) * 4;
+                    const std::uint8_t *got = scaled[k].data() + std::size_t(x) * 4;
                     for (int c = 0; c < 4 && agrees; ++c)
-                        agrees = mix(source(k, first, c), source(k, second, c), weight) == scaled(k, x, c);
+                        agrees = mix(a[c], b[c], weight) == got[c];
+                }
                 if (!agrees)
                     continue;
                 // No weight on the second reads the first alone, whichever the second is.
@@ -72,28 +81,30 @@ std::optional<Scene3DScaling> scene3DLearnScaling(
     Scene3DScaling scaling;
     scaling.raster = raster;
     scaling.picture = picture;
-    const auto texel = [&](std::size_t k, int x, int y, int c) {
-        return int(samples[k].raster[(std::size_t(y) * w + x) * 4 + std::size_t(c)]);
+    // Each sample's raster line along an edge, four bytes a pixel.
+    const auto edge = [&](const Scene3DScaleSample &sample, int x, int y, int dx, int dy, int length) {
+        std::vector<std::uint8_t> line(std::size_t(length) * 4);
+        for (int i = 0; i < length; ++i)
+            std::memcpy(line.data() + std::size_t(i) * 4,
+                sample.raster.data() + (std::size_t(y + i * dy) * w + std::size_t(x + i * dx)) * 4, 4);
+        return line;
     };
-    const auto at = [](const std::vector<std::uint8_t> &line, int i, int c) {
-        return int(line[std::size_t(i) * 4 + std::size_t(c)]);
-    };
+    std::vector<std::vector<std::uint8_t>> top, bottom, left, right, scaledTop, scaledBottom, scaledLeft, scaledRight;
+    for (const Scene3DScaleSample &sample : samples) {
+        top.push_back(edge(sample, 0, h - 1, 1, 0, w));
+        bottom.push_back(edge(sample, 0, 0, 1, 0, w));
+        left.push_back(edge(sample, 0, 0, 0, 1, h));
+        right.push_back(edge(sample, w - 1, 0, 0, 1, h));
+        scaledTop.push_back(sample.top);
+        scaledBottom.push_back(sample.bottom);
+        scaledLeft.push_back(sample.left);
+        scaledRight.push_back(sample.right);
+    }
     // Smaller both ways, the outer rows and columns of the picture read the raster's own
     // outer rows and columns alone: the top row and the left column lie above the
     // diagonal, the bottom row and the right column below it.
-    const std::size_t count = samples.size();
-    if (!learnAxis(
-            w, pw, count, [&](std::size_t k, int i, int c) { return texel(k, i, h - 1, c); },
-            [&](std::size_t k, int x, int c) { return at(samples[k].top, x, c); }, scaling.columns[0])
-        || !learnAxis(
-            w, pw, count, [&](std::size_t k, int i, int c) { return texel(k, i, 0, c); },
-            [&](std::size_t k, int x, int c) { return at(samples[k].bottom, x, c); }, scaling.columns[1])
-        || !learnAxis(
-            h, ph, count, [&](std::size_t k, int i, int c) { return texel(k, 0, i, c); },
-            [&](std::size_t k, int y, int c) { return at(samples[k].left, y, c); }, scaling.rows[0])
-        || !learnAxis(
-            h, ph, count, [&](std::size_t k, int i, int c) { return texel(k, w - 1, i, c); },
-            [&](std::size_t k, int y, int c) { return at(samples[k].right, y, c); }, scaling.rows[1]))
+    if (!learnAxis(top, scaledTop, scaling.columns[0]) || !learnAxis(bottom, scaledBottom, scaling.columns[1])
+        || !learnAxis(left, scaledLeft, scaling.rows[0]) || !learnAxis(right, scaledRight, scaling.rows[1]))
         return std::nullopt;
     // A column or row an outer line did not see in its triangle holds no pixel of that
     // triangle: the other's taps stand in.
@@ -217,87 +228,108 @@ void scene3DScaleUp(
             || columns[0][std::size_t(x)].second != columns[1][std::size_t(x)].second
             || columns[0][std::size_t(x)].weight != columns[1][std::size_t(x)].weight)
             apart.push_back(x);
-    // A raster row mixed along the columns, R, G, B, A bytes; two a triangle, by the row's
-    // parity, as a picture row reads two neighbouring rows.
-    struct Mixed {
-        int row = -1;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::array<std::array<Mixed, 2>, 2> mixed;
-    const auto mixOne = [](const std::uint8_t *line, const Column &column, std::uint8_t *to) {
-        const std::uint8_t *a = line + column.first;
-        const std::uint8_t *b = line + column.second;
-        const int weight = column.weight;
-        to[0] = std::uint8_t(mix(a[0], b[0], weight));
-        to[1] = std::uint8_t(mix(a[1], b[1], weight));
-        to[2] = std::uint8_t(mix(a[2], b[2], weight));
-        to[3] = std::uint8_t(mix(a[3], b[3], weight));
-    };
-    const auto mixedRow = [&](int triangle, int row) -> const std::uint8_t * {
-        Mixed &slot = mixed[std::size_t(triangle)][std::size_t(row & 1)];
-        if (slot.row == row)
-            return slot.bytes.data();
-        slot.row = row;
-        slot.bytes.resize(bytes);
-        const std::uint8_t *line = source + std::size_t(row - sourceRect.top()) * std::size_t(sourceRect.width()) * 4;
-        const std::vector<Column> &mixing = columns[std::size_t(triangle)];
-        std::uint8_t *to = slot.bytes.data();
-        if (triangle == 1) {
-            const Mixed &other = mixed[0][std::size_t(row & 1)];
-            if (other.row == row) {
-                std::memcpy(to, other.bytes.data(), bytes);
-                for (const int x : apart)
-                    mixOne(line, mixing[std::size_t(x)], to + std::size_t(x) * 4);
-                return to;
-            }
-        }
-        std::size_t x = 0;
-#if defined(__x86_64__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i half = _mm_set1_epi16(128);
-        const auto pixel = [&](std::uint32_t offset) {
-            std::int32_t word;
-            std::memcpy(&word, line + offset, 4);
-            return _mm_cvtsi32_si128(word);
+    std::uint8_t *const bits = into.bits();
+    const qsizetype stride = into.bytesPerLine();
+    // Lines from `begin` to `end`, each range with mixed rows of its own.
+    const auto scaleLines = [&](int begin, int end) {
+        // A raster row mixed along the columns, R, G, B, A bytes; two a triangle, by the row's
+        // parity, as a picture row reads two neighbouring rows.
+        struct Mixed {
+            int row = -1;
+            std::vector<std::uint8_t> bytes;
         };
-        const std::vector<__m128i> &weights = pairWeights[std::size_t(triangle)];
-        for (; x + 2 <= mixing.size(); x += 2, to += 8) {
-            const Column &one = mixing[x], &two = mixing[x + 1];
-            const __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel(one.first), pixel(two.first)), zero);
-            const __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel(one.second), pixel(two.second)), zero);
-            const __m128i high = weights[x / 2];
-            const __m128i low = _mm_sub_epi16(_mm_set1_epi16(256), high);
-            const __m128i sum = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, low), _mm_mullo_epi16(b, high)), half), 8);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(sum, sum));
-        }
+        std::array<std::array<Mixed, 2>, 2> mixed;
+        const auto mixOne = [](const std::uint8_t *line, const Column &column, std::uint8_t *to) {
+            const std::uint8_t *a = line + column.first;
+            const std::uint8_t *b = line + column.second;
+            const int weight = column.weight;
+            to[0] = std::uint8_t(mix(a[0], b[0], weight));
+            to[1] = std::uint8_t(mix(a[1], b[1], weight));
+            to[2] = std::uint8_t(mix(a[2], b[2], weight));
+            to[3] = std::uint8_t(mix(a[3], b[3], weight));
+        };
+        const auto mixedRow = [&](int triangle, int row) -> const std::uint8_t * {
+            Mixed &slot = mixed[std::size_t(triangle)][std::size_t(row & 1)];
+            if (slot.row == row)
+                return slot.bytes.data();
+            slot.row = row;
+            slot.bytes.resize(bytes);
+            const std::uint8_t *line
+                = source + std::size_t(row - sourceRect.top()) * std::size_t(sourceRect.width()) * 4;
+            const std::vector<Column> &mixing = columns[std::size_t(triangle)];
+            std::uint8_t *to = slot.bytes.data();
+            if (triangle == 1) {
+                const Mixed &other = mixed[0][std::size_t(row & 1)];
+                if (other.row == row) {
+                    std::memcpy(to, other.bytes.data(), bytes);
+                    for (const int x : apart)
+                        mixOne(line, mixing[std::size_t(x)], to + std::size_t(x) * 4);
+                    return to;
+                }
+            }
+            std::size_t x = 0;
+#if defined(__x86_64__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i half = _mm_set1_epi16(128);
+            const auto pixel = [&](std::uint32_t offset) {
+                std::int32_t word;
+                std::memcpy(&word, line + offset, 4);
+                return _mm_cvtsi32_si128(word);
+            };
+            const std::vector<__m128i> &weights = pairWeights[std::size_t(triangle)];
+            for (; x + 2 <= mixing.size(); x += 2, to += 8) {
+                const Column &one = mixing[x], &two = mixing[x + 1];
+                const __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel(one.first), pixel(two.first)), zero);
+                const __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel(one.second), pixel(two.second)), zero);
+                const __m128i high = weights[x / 2];
+                const __m128i low = _mm_sub_epi16(_mm_set1_epi16(256), high);
+                const __m128i sum = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, low), _mm_mullo_epi16(b, high)), half), 8);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(sum, sum));
+            }
 #endif
-        for (; x < mixing.size(); ++x, to += 4)
-            mixOne(line, mixing[x], to);
-        return slot.bytes.data();
-    };
-    const auto blend = [&](int triangle, int y, int left, int right, std::uint8_t *line) {
-        if (left >= right)
-            return;
-        const Scene3DScaleTap &tap = scaling.rows[std::size_t(triangle)][std::size_t(y)];
-        const std::size_t offset = std::size_t(left - from) * 4;
-        blendRows(mixedRow(triangle, tap.first) + offset, mixedRow(triangle, tap.second) + offset, tap.weight,
-            std::size_t(right - left) * 4, line + std::size_t(left) * 4);
-    };
-    for (int line = 0; line < height; ++line) {
-        auto *to = reinterpret_cast<std::uint8_t *>(into.scanLine(line));
-        const int y = height - 1 - line;
-        if (y < drawn.top() || y > drawn.bottom()) {
-            std::memset(to, 0, std::size_t(width) * 4);
-            continue;
+            for (; x < mixing.size(); ++x, to += 4)
+                mixOne(line, mixing[x], to);
+            return slot.bytes.data();
+        };
+        const auto blend = [&](int triangle, int y, int left, int right, std::uint8_t *line) {
+            if (left >= right)
+                return;
+            const Scene3DScaleTap &tap = scaling.rows[std::size_t(triangle)][std::size_t(y)];
+            const std::size_t offset = std::size_t(left - from) * 4;
+            blendRows(mixedRow(triangle, tap.first) + offset, mixedRow(triangle, tap.second) + offset, tap.weight,
+                std::size_t(right - left) * 4, line + std::size_t(left) * 4);
+        };
+        for (int line = begin; line < end; ++line) {
+            auto *to = bits + line * stride;
+            const int y = height - 1 - line;
+            if (y < drawn.top() || y > drawn.bottom()) {
+                std::memset(to, 0, std::size_t(width) * 4);
+                continue;
+            }
+            std::memset(to, 0, std::size_t(from) * 4);
+            std::memset(to + std::size_t(from + span) * 4, 0, std::size_t(width - from - span) * 4);
+            // Above the diagonal left of `split`, below it from there on.
+            const qint64 reach = (2 * qint64(y) + 1) * width - height;
+            const int split = reach <= 0 ? 0 : int((reach + 2 * qint64(height) - 1) / (2 * qint64(height)));
+            const int middle = std::clamp(split, from, from + span);
+            blend(0, y, from, middle, to);
+            blend(1, y, middle, from + span, to);
         }
-        std::memset(to, 0, std::size_t(from) * 4);
-        std::memset(to + std::size_t(from + span) * 4, 0, std::size_t(width - from - span) * 4);
-        // Above the diagonal left of `split`, below it from there on.
-        const qint64 reach = (2 * qint64(y) + 1) * width - height;
-        const int split = reach <= 0 ? 0 : int((reach + 2 * qint64(height) - 1) / (2 * qint64(height)));
-        const int middle = std::clamp(split, from, from + span);
-        blend(0, y, from, middle, to);
-        blend(1, y, middle, from + span, to);
+    };
+    // Half the lines on a helper of its own: the rasterisers, done with the frame, leave
+    // their cores to it while it is read.
+    const int firstLine = height - 1 - drawn.bottom(), lastLine = height - 1 - drawn.top();
+    const int middleLine = (firstLine + lastLine + 1) / 2;
+    std::optional<std::thread> helper;
+    if (qint64(span) * drawn.height() >= splitPixels) {
+        try {
+            helper.emplace([&] { scaleLines(middleLine, height); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the lines are all scaled here.
+        }
     }
+    scaleLines(0, helper ? middleLine : height);
+    if (helper)
+        helper->join();
 }

@@ -740,24 +740,29 @@ TEST_F(Scene3DRendererTest, APictureDrawnSmallerIsScaledUpToTheBitAsTheDriverSca
             }
             return TestSupport::finishFrame(renderer, std::get<Scene3DRenderTicket>(result));
         };
-        const QImage scaled = frame(list);
-        if (skipped)
-            GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
         // The smaller drawing alone: the same view into a frame of the raster's size.
         Scene3DDrawList smaller = list;
         smaller.pixelSize = c.raster;
         smaller.rasterSize = {};
         const QImage raster = frame(smaller);
+        if (skipped)
+            GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
         ASSERT_FALSE(raster.isNull());
-        ASSERT_EQ(scaled.size(), c.size);
+        EXPECT_GT(std::count_if(reinterpret_cast<const QRgb *>(raster.constBits()),
+                      reinterpret_cast<const QRgb *>(raster.constBits()) + raster.width() * raster.height(),
+                      [](QRgb pixel) { return qAlpha(pixel) != 0; }),
+            qsizetype(c.raster.width()) * c.raster.height() / 20)
+            << "the device covers a good part of the picture";
         const QImage expected = scaledByDriver(raster, c.size);
         ASSERT_FALSE(expected.isNull());
-        EXPECT_EQ(differingPixels(scaled, expected), 0);
-        EXPECT_GT(std::count_if(reinterpret_cast<const QRgb *>(scaled.constBits()),
-                      reinterpret_cast<const QRgb *>(scaled.constBits()) + scaled.width() * scaled.height(),
-                      [](QRgb pixel) { return qAlpha(pixel) != 0; }),
-            qsizetype(c.size.width()) * c.size.height() / 20)
-            << "the device covers a good part of the picture";
+        // A size seen for the first time is scaled by the driver until the renderer has
+        // learnt it; the frames after are scaled on the CPU.
+        for (int turn = 0; turn < 8; ++turn) {
+            SCOPED_TRACE(turn);
+            const QImage scaled = frame(list);
+            ASSERT_EQ(scaled.size(), c.size);
+            EXPECT_EQ(differingPixels(scaled, expected), 0);
+        }
     }
 }
 
