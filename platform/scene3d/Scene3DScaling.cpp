@@ -214,11 +214,11 @@ void scene3DScaleUp(
     }
 #if defined(__x86_64__)
     // Two columns' weights at a time, each for its pixel's four bytes.
-    std::array<std::vector<__m128i>, 2> pairWeights;
+    std::array<std::vector<std::array<std::int16_t, 8>>, 2> pairWeights;
     for (std::size_t t = 0; t < 2; ++t)
         for (std::size_t x = 0; x + 1 < columns[t].size(); x += 2) {
-            const auto one = short(columns[t][x].weight), two = short(columns[t][x + 1].weight);
-            pairWeights[t].push_back(_mm_setr_epi16(one, one, one, one, two, two, two, two));
+            const auto one = std::int16_t(columns[t][x].weight), two = std::int16_t(columns[t][x + 1].weight);
+            pairWeights[t].push_back({ one, one, one, one, two, two, two, two });
         }
 #endif
     // The columns where the triangles weigh alike share one mixed row; the few others are mixed again.
@@ -276,12 +276,12 @@ void scene3DScaleUp(
                 std::memcpy(&word, line + offset, 4);
                 return _mm_cvtsi32_si128(word);
             };
-            const std::vector<__m128i> &weights = pairWeights[std::size_t(triangle)];
+            const auto &weights = pairWeights[std::size_t(triangle)];
             for (; x + 2 <= mixing.size(); x += 2, to += 8) {
                 const Column &one = mixing[x], &two = mixing[x + 1];
                 const __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel(one.first), pixel(two.first)), zero);
                 const __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel(one.second), pixel(two.second)), zero);
-                const __m128i high = weights[x / 2];
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights[x / 2].data()));
                 const __m128i low = _mm_sub_epi16(_mm_set1_epi16(256), high);
                 const __m128i sum = _mm_srli_epi16(
                     _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, low), _mm_mullo_epi16(b, high)), half), 8);
