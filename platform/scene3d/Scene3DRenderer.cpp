@@ -325,6 +325,9 @@ struct Scene3DRenderer::Private {
     // Learning costs about what the driver takes to scale a few frames: sizes that come
     // and go while a board is zoomed are left to it.
     static constexpr int framesBeforeLearning = 4;
+    // A GPU scales a picture up for next to nothing; only a software rasteriser is worth
+    // the CPU's doing it instead.
+    bool softwareRasteriser = false;
     // Larger pictures are scaled by the driver, which may split its triangles there.
     static constexpr int maximumLearntSide = 4096;
     std::shared_ptr<const Scene3DScaling> scalingFor(QSize raster, QSize picture);
@@ -410,6 +413,8 @@ bool Scene3DRenderer::Private::finishContext()
     if (contextError || !surface || !makeCurrent())
         return contextError ? false : fail();
     gl = context->extraFunctions();
+    if (const auto *name = reinterpret_cast<const char *>(gl->glGetString(GL_RENDERER)))
+        softwareRasteriser = std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe");
     static const char *const fixed[3] = { "#define FIXED_UNLIT false\n#define FIXED_ENVIRONMENT_MAP false\n",
         "#define FIXED_UNLIT false\n#define FIXED_ENVIRONMENT_MAP true\n", "#define FIXED_UNLIT true\n" };
     for (std::size_t variant = 0; variant < programs.size(); ++variant) {
@@ -522,6 +527,8 @@ QOpenGLFramebufferObject *Scene3DRenderer::Private::scaledTargetFor(QSize size)
 
 std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::scalingFor(QSize raster, QSize picture)
 {
+    if (!softwareRasteriser)
+        return nullptr;
     const auto sizes = std::pair(raster, picture);
     auto found = std::find_if(
         scalings.begin(), scalings.end(), [&](const KnownScaling &known) { return known.sizes == sizes; });
