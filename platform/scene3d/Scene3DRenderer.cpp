@@ -9,6 +9,7 @@
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DHiddenItems.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
+#include "platform/scene3d/Scene3DScaling.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QOffscreenSurface>
@@ -22,9 +23,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <random>
 #include <unordered_map>
 
 namespace {
@@ -215,10 +218,15 @@ struct GpuEnvironment {
 
 struct Frame {
     GLuint pixelBuffer = 0;
+    // The size the pixel buffer was made for.
+    QSize bufferSize;
     GLsync fence = nullptr;
     QSize size;
-    // The part drawn and read back, bottom-up as OpenGL counts rows; the rest is transparent.
+    // The part drawn, bottom-up as OpenGL counts rows; the rest is transparent.
     QRect drawn;
+    // Scaled up on the CPU from the raster's part read back; otherwise `drawn` is read.
+    std::shared_ptr<const Scene3DScaling> scaling;
+    QRect read;
     bool complete = false;
     // Nothing to draw: the picture is the cleared target, transparent black, without
     // the software rasteriser clearing, resolving and reading millions of samples.
@@ -304,6 +312,26 @@ struct Scene3DRenderer::Private {
     static constexpr std::size_t maximumTargets = 4;
     // Full-size pictures that smaller rasters are scaled into, most recent first.
     std::vector<std::unique_ptr<QOpenGLFramebufferObject>> scaledTargets;
+    // The driver's scaling from a raster size up to a picture size, as learnt; null while
+    // not yet learnt or when it could not be, and the driver scales.
+    struct KnownScaling {
+        std::pair<QSize, QSize> sizes;
+        int frames = 0;
+        bool tried = false;
+        std::shared_ptr<const Scene3DScaling> scaling;
+    };
+    std::vector<KnownScaling> scalings;
+    static constexpr std::size_t maximumScalings = 8;
+    // Learning costs about what the driver takes to scale a few frames: sizes that come
+    // and go while a board is zoomed are left to it.
+    static constexpr int framesBeforeLearning = 4;
+    // A GPU scales a picture up for next to nothing; only a software rasteriser is worth
+    // the CPU's doing it instead.
+    bool softwareRasteriser = false;
+    // Larger pictures are scaled by the driver, which may split its triangles there.
+    static constexpr int maximumLearntSide = 4096;
+    std::shared_ptr<const Scene3DScaling> scalingFor(QSize raster, QSize picture);
+    std::shared_ptr<const Scene3DScaling> learnScaling(QSize raster, QSize picture);
     std::unordered_map<const Mesh3D *, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     std::unordered_map<const Scene3DEnvironmentMap *, GpuEnvironment> environments;
@@ -385,6 +413,8 @@ bool Scene3DRenderer::Private::finishContext()
     if (contextError || !surface || !makeCurrent())
         return contextError ? false : fail();
     gl = context->extraFunctions();
+    if (const auto *name = reinterpret_cast<const char *>(gl->glGetString(GL_RENDERER)))
+        softwareRasteriser = std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe");
     static const char *const fixed[3] = { "#define FIXED_UNLIT false\n#define FIXED_ENVIRONMENT_MAP false\n",
         "#define FIXED_UNLIT false\n#define FIXED_ENVIRONMENT_MAP true\n", "#define FIXED_UNLIT true\n" };
     for (std::size_t variant = 0; variant < programs.size(); ++variant) {
@@ -493,6 +523,154 @@ QOpenGLFramebufferObject *Scene3DRenderer::Private::scaledTargetFor(QSize size)
         scaledTargets.pop_back();
     scaledTargets.insert(scaledTargets.begin(), std::move(made));
     return scaledTargets.front().get();
+}
+
+std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::scalingFor(QSize raster, QSize picture)
+{
+    if (!softwareRasteriser)
+        return nullptr;
+    const auto sizes = std::pair(raster, picture);
+    auto found = std::find_if(
+        scalings.begin(), scalings.end(), [&](const KnownScaling &known) { return known.sizes == sizes; });
+    if (found == scalings.end()) {
+        if (scalings.size() >= maximumScalings)
+            scalings.erase(scalings.begin());
+        scalings.emplace_back().sizes = sizes;
+        found = std::prev(scalings.end());
+    }
+    KnownScaling &known = *found;
+    if (!known.tried && ++known.frames >= framesBeforeLearning) {
+        known.tried = true;
+        if (scene3DScalingLearnable(raster, picture) && picture.width() <= maximumLearntSide
+            && picture.height() <= maximumLearntSide)
+            known.scaling = learnScaling(raster, picture);
+    }
+    return known.scaling;
+}
+
+std::shared_ptr<const Scene3DScaling> Scene3DRenderer::Private::learnScaling(QSize raster, QSize picture)
+{
+    QOpenGLFramebufferObjectFormat plain;
+    plain.setInternalTextureFormat(GL_RGBA8);
+    QOpenGLFramebufferObject from(raster, plain);
+    QOpenGLFramebufferObject *to = scaledTargetFor(picture);
+    if (!from.isValid() || !to)
+        return nullptr;
+    // The same numbers every run, so that what is learnt never depends on luck.
+    std::mt19937 random(20261231);
+    const int rasterWidth = raster.width(), rasterHeight = raster.height();
+    const auto upload = [&](const std::vector<std::uint8_t> &bytes, QRect part) {
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rasterWidth);
+        gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, part.x());
+        gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, part.y());
+        gl->glTexSubImage2D(
+            GL_TEXTURE_2D, 0, part.x(), part.y(), part.width(), part.height(), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    };
+    // `edges`: random pixels only along the raster's edges, all the outer lines of the
+    // picture read; `alternating`: dark and light in turn there, so that neighbours differ
+    // by half the range at least and every weight shows. Otherwise random everywhere.
+    const auto randomRaster = [&](bool edges, bool alternating) {
+        std::vector<std::uint8_t> bytes(std::size_t(rasterWidth) * rasterHeight * 4);
+        const auto fill = [&](int x, int y, bool light) {
+            const std::uint32_t word = random();
+            for (int c = 0; c < 4; ++c) {
+                const auto value = std::uint8_t(word >> (8 * c));
+                bytes[(std::size_t(y) * rasterWidth + x) * 4 + std::size_t(c)]
+                    = alternating ? std::uint8_t(light ? 192 + value % 64 : value % 64) : value;
+            }
+        };
+        const bool lightFirst = random() & 1;
+        const std::array<QRect, 4> lines { QRect(0, 0, rasterWidth, 1), QRect(0, rasterHeight - 1, rasterWidth, 1),
+            QRect(0, 0, 1, rasterHeight), QRect(rasterWidth - 1, 0, 1, rasterHeight) };
+        if (edges) {
+            for (const QRect &line : lines)
+                for (int y = line.top(); y <= line.bottom(); ++y)
+                    for (int x = line.left(); x <= line.right(); ++x)
+                        fill(x, y, ((x + y) % 2 == 0) == lightFirst);
+        } else {
+            for (int y = 0; y < rasterHeight; ++y)
+                for (int x = 0; x < rasterWidth; ++x)
+                    fill(x, y, false);
+        }
+        gl->glActiveTexture(GL_TEXTURE0);
+        gl->glBindTexture(GL_TEXTURE_2D, from.texture());
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (edges) {
+            for (const QRect &line : lines)
+                upload(bytes, line);
+        } else {
+            upload(bytes, QRect(QPoint(0, 0), raster));
+        }
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        return bytes;
+    };
+    // As a frame scales, with the scissor keeping the work to `part`.
+    const auto scale = [&](QRect part) {
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(part.x(), part.y(), part.width(), part.height());
+        QOpenGLFramebufferObject::blitFramebuffer(
+            to, QRect(QPoint(0, 0), picture), &from, QRect(QPoint(0, 0), raster), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl->glDisable(GL_SCISSOR_TEST);
+    };
+    const auto read = [&](QRect part) {
+        std::vector<std::uint8_t> bytes(std::size_t(part.width()) * part.height() * 4);
+        to->bind();
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl->glReadPixels(part.x(), part.y(), part.width(), part.height(), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        to->release();
+        return bytes;
+    };
+    const auto scaled = [&](QRect part) {
+        scale(part);
+        return read(part);
+    };
+    const int width = picture.width(), height = picture.height();
+    // Sixteen frames, half of them dark and light in turn, tell every weight and every
+    // column apart in practice; the learning fails, and the driver scales, when they do not.
+    std::vector<Scene3DScaleSample> samples(16);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        Scene3DScaleSample &sample = samples[k];
+        sample.raster = randomRaster(true, k % 2 == 0);
+        // All four scaled before any is read, so that the driver is waited for once.
+        const std::array<QRect, 4> lines { QRect(0, 0, width, 1), QRect(0, height - 1, width, 1),
+            QRect(0, 0, 1, height), QRect(width - 1, 0, 1, height) };
+        for (const QRect &line : lines)
+            scale(line);
+        sample.bottom = read(lines[0]);
+        sample.top = read(lines[1]);
+        sample.left = read(lines[2]);
+        sample.right = read(lines[3]);
+    }
+    std::optional<Scene3DScaling> learnt = scene3DLearnScaling(raster, picture, samples);
+    if (!learnt)
+        return nullptr;
+    // A frame more, across the middle both ways where the triangles meet, must come out
+    // the same from the CPU to the bit.
+    const std::vector<std::uint8_t> check = randomRaster(false, false);
+    const QRect whole(QPoint(0, 0), raster);
+    QImage cpu(picture, QImage::Format_ARGB32_Premultiplied);
+    if (cpu.isNull())
+        return nullptr;
+    for (QRect band : { QRect(0, height / 2 - 2, width, 4), QRect(width / 2 - 2, 0, 4, height) }) {
+        band = band.intersected(QRect(QPoint(0, 0), picture));
+        const std::vector<std::uint8_t> driver = scaled(band);
+        scene3DScaleUp(*learnt, check.data(), whole, band, cpu);
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const std::uint32_t *>(cpu.constScanLine(height - 1 - y));
+            const std::uint8_t *row = driver.data() + std::size_t(y - band.top()) * band.width() * 4;
+            for (int x = 0; x < band.width(); ++x) {
+                const std::uint8_t *p = row + std::size_t(x) * 4;
+                const std::uint32_t word = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16
+                    | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]);
+                if (line[band.left() + x] != word)
+                    return nullptr;
+            }
+        }
+    }
+    return std::make_shared<const Scene3DScaling>(std::move(*learnt));
 }
 
 GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &mesh)
@@ -749,7 +927,7 @@ void Scene3DRenderer::Private::recycleFrame(Frame &frame)
             gl->glDeleteBuffers(1, &spareBuffers.front().second);
             spareBuffers.erase(spareBuffers.begin());
         }
-        spareBuffers.emplace_back(frame.size, frame.pixelBuffer);
+        spareBuffers.emplace_back(frame.bufferSize, frame.pixelBuffer);
     }
     frame = {};
 }
@@ -987,6 +1165,12 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
                           .intersected(QRect(QPoint(0, 0), raster));
     }
 
+    // Scaled up on the CPU, as the driver would, when its scaling is known and reads only
+    // the part of the raster this frame draws.
+    std::shared_ptr<const Scene3DScaling> scaling = scaled ? d->scalingFor(raster, pixelSize) : nullptr;
+    if (scaling && !scene3DScalingReadsWithin(*scaling, drawn, rasterDrawn))
+        scaling.reset();
+
     targets->multisampled->bind();
     gl.glViewport(0, 0, raster.width(), raster.height());
     gl.glEnable(GL_SCISSOR_TEST);
@@ -1045,7 +1229,7 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
 
     QOpenGLFramebufferObject::blitFramebuffer(targets->resolved.get(), rasterDrawn, targets->multisampled.get(),
         rasterDrawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (scaled) {
+    if (scaled && !scaling) {
         // Whole to whole keeps the geometry exact; the scissor keeps the work to the drawn part.
         gl.glEnable(GL_SCISSOR_TEST);
         gl.glScissor(drawn.x(), drawn.y(), drawn.width(), drawn.height());
@@ -1058,14 +1242,19 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     Frame frame;
     frame.size = pixelSize;
     frame.drawn = drawn;
-    // Of the whole frame's size whatever part is read, so one buffer serves every frame of a size.
-    frame.pixelBuffer = d->takePixelBuffer(pixelSize);
+    frame.scaling = scaling;
+    frame.read = scaling ? rasterDrawn : drawn;
+    QOpenGLFramebufferObject *readFrom = scaling ? targets->resolved.get() : picture;
+    // Of the whole size of what is read whatever part is, so one buffer serves every frame of a size.
+    frame.bufferSize = scaling ? raster : pixelSize;
+    frame.pixelBuffer = d->takePixelBuffer(frame.bufferSize);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
-    picture->bind();
+    readFrom->bind();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(drawn.x(), drawn.y(), drawn.width(), drawn.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glReadPixels(
+        frame.read.x(), frame.read.y(), frame.read.width(), frame.read.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    picture->release();
+    readFrom->release();
     frame.fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.glFlush();
 
@@ -1122,7 +1311,7 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
     QOpenGLExtraFunctions &gl = *d->gl;
     const int width = frame.size.width(), height = frame.size.height();
     const QRect drawn = frame.drawn;
-    const qsizetype bytes = qsizetype(drawn.width()) * drawn.height() * 4;
+    const qsizetype bytes = qsizetype(frame.read.width()) * frame.read.height() * 4;
     bool read = false;
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
     if (const void *data = gl.glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
@@ -1130,7 +1319,10 @@ bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
         // blank among them), costs an allocation; otherwise its pixels are overwritten in place.
         if (into.size() != frame.size || into.format() != QImage::Format_ARGB32_Premultiplied || !into.isDetached())
             into = QImage(frame.size, QImage::Format_ARGB32_Premultiplied);
-        if (!into.isNull()) {
+        if (!into.isNull() && frame.scaling) {
+            scene3DScaleUp(*frame.scaling, static_cast<const std::uint8_t *>(data), frame.read, drawn, into);
+            read = true;
+        } else if (!into.isNull()) {
             // OpenGL rows run bottom-up and hold R, G, B, A bytes; ARGB32 words hold B, G, R, A.
             const auto *source = static_cast<const std::uint32_t *>(data);
             for (int y = 0; y < height; ++y) {

@@ -11,7 +11,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -664,6 +667,102 @@ TEST_F(Scene3DRendererTest, APictureDrawnSmallerIsTheFullPictureAsShownSmaller)
         EXPECT_LT(apart, qsizetype(c.raster.width() + c.raster.height()) * 2);
         for (const QPoint corner : { QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1) })
             EXPECT_EQ(smaller.pixel(corner), 0u);
+    }
+}
+
+// `raster` scaled up to `size` by the driver itself, in a context of its own, as a frame
+// drawn smaller was always scaled: a linear blit from the whole to the whole.
+QImage scaledByDriver(const QImage &raster, QSize size)
+{
+    QOpenGLContext context;
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    context.setFormat(format);
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    if (!context.create() || !context.makeCurrent(&surface))
+        return {};
+    QImage scaled(size, QImage::Format_RGBA8888_Premultiplied);
+    {
+        QOpenGLExtraFunctions &gl = *context.extraFunctions();
+        QOpenGLFramebufferObjectFormat plain;
+        plain.setInternalTextureFormat(GL_RGBA8);
+        QOpenGLFramebufferObject from(raster.size(), plain);
+        QOpenGLFramebufferObject to(size, plain);
+        // OpenGL rows run bottom-up and hold R, G, B, A bytes.
+        const QImage bytes = raster.convertToFormat(QImage::Format_RGBA8888_Premultiplied).mirrored();
+        gl.glBindTexture(GL_TEXTURE_2D, from.texture());
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl.glTexSubImage2D(
+            GL_TEXTURE_2D, 0, 0, 0, raster.width(), raster.height(), GL_RGBA, GL_UNSIGNED_BYTE, bytes.constBits());
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        QOpenGLFramebufferObject::blitFramebuffer(
+            &to, QRect(QPoint(0, 0), size), &from, QRect(QPoint(0, 0), raster.size()), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        to.bind();
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, scaled.bits());
+        to.release();
+    }
+    context.doneCurrent();
+    return scaled.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The renderer scales a picture drawn smaller up on the CPU: to the bit as the driver
+// scales the same smaller drawing, at sizes whose scaling splits the frame's two triangles
+// apart and across the part of the frame the device covers.
+TEST_F(Scene3DRendererTest, APictureDrawnSmallerIsScaledUpToTheBitAsTheDriverScales)
+{
+    RendererScene scene;
+    PhysicallyBasedMaterial body;
+    body.baseColor = Color::rgba(0.8, 0.5, 0.2);
+    body.metallic = 0.4f;
+    body.roughness = 0.5f;
+    auto device = scene.add(Mesh3D::makeExtrudedRoundedRectangle(0.77f, 1.63f, 0.08f, 0.12f), body);
+    device->setOrientation(Quatf::fromEulerRadians(0.1f, -0.4f, 0));
+    const struct {
+        QSize size;
+        QSize raster;
+    } cases[] = { { { 1206, 2622 }, { 368, 801 } }, { { 1290, 2796 }, { 369, 800 } }, { { 1206, 2622 }, { 417, 907 } },
+        { { 2048, 1536 }, { 800, 600 } } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.raster.width());
+        auto built = Scene3DDrawList::build(*scene.root, *scene.camera, c.size);
+        ASSERT_TRUE(std::holds_alternative<Scene3DDrawList>(built));
+        Scene3DDrawList list = std::get<Scene3DDrawList>(std::move(built));
+        list.rasterSize = c.raster;
+        const auto frame = [&](const Scene3DDrawList &drawn) {
+            const auto result = renderer.submit(drawn);
+            if (const auto *error = std::get_if<Scene3DRenderError>(&result)) {
+                skipped = *error == Scene3DRenderError::contextUnavailable;
+                return QImage();
+            }
+            return TestSupport::finishFrame(renderer, std::get<Scene3DRenderTicket>(result));
+        };
+        // The smaller drawing alone: the same view into a frame of the raster's size.
+        Scene3DDrawList smaller = list;
+        smaller.pixelSize = c.raster;
+        smaller.rasterSize = {};
+        const QImage raster = frame(smaller);
+        if (skipped)
+            GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+        ASSERT_FALSE(raster.isNull());
+        EXPECT_GT(std::count_if(reinterpret_cast<const QRgb *>(raster.constBits()),
+                      reinterpret_cast<const QRgb *>(raster.constBits()) + raster.width() * raster.height(),
+                      [](QRgb pixel) { return qAlpha(pixel) != 0; }),
+            qsizetype(c.raster.width()) * c.raster.height() / 20)
+            << "the device covers a good part of the picture";
+        const QImage expected = scaledByDriver(raster, c.size);
+        ASSERT_FALSE(expected.isNull());
+        // A size seen for the first time is scaled by the driver until the renderer has
+        // learnt it; the frames after are scaled on the CPU.
+        for (int turn = 0; turn < 8; ++turn) {
+            SCOPED_TRACE(turn);
+            const QImage scaled = frame(list);
+            ASSERT_EQ(scaled.size(), c.size);
+            EXPECT_EQ(differingPixels(scaled, expected), 0);
+        }
     }
 }
 
