@@ -326,15 +326,33 @@ void VariantWrites::enqueueOutOfDateTranslations(const QUuid &baseID, const std:
 
 void VariantWrites::enqueueEveryOutOfDateTranslation()
 {
-    if (!m_viewModel.translationQueue())
+    const auto &queue = m_viewModel.translationQueue();
+    if (!queue)
         return;
-    QList<QUuid> bases;
+    // The language variants of every base in one walk of the list, in its order: asking
+    // each base for its own walked the list once a base, at the end of every load.
+    QHash<QUuid, std::vector<std::shared_ptr<VXArtboard>>> variantsOf;
     for (const auto &artboard : m_viewModel.artboards()) {
-        if (!artboard->variation())
-            bases << artboard->id();
+        const auto &variation = artboard->variation();
+        if (artboard->parentID() && variation && variation->kind == VXVariationKind::language)
+            variantsOf[*artboard->parentID()].push_back(artboard);
     }
-    for (const QUuid &id : std::as_const(bases))
-        enqueueOutOfDateTranslations(id, std::nullopt);
+    if (variantsOf.isEmpty())
+        return;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (artboard->variation())
+            continue;
+        const auto found = variantsOf.constFind(artboard->id());
+        // The first board of an id is the base its variants are compared with.
+        const auto base = found == variantsOf.cend() ? nullptr : m_viewModel.artboard(artboard->id());
+        if (!base)
+            continue;
+        for (const auto &variant : *found) {
+            const QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+            if (!stale.isEmpty())
+                queue->enqueueArtboard(artboard->id(), variant->variation()->code, stale);
+        }
+    }
 }
 
 void VariantWrites::syncVariantPositions(const QUuid &baseID)

@@ -345,6 +345,32 @@ TEST_F(VariantPropagationTest, ARefreshQueuesTheOutOfDateBlocksWhicheverLayerIsS
     }
 }
 
+// What a load queues once it ends: each base's language variants with blocks out of date,
+// base by base and each base's in list order; a tone variant and a current language are left.
+TEST_F(VariantPropagationTest, EveryOutOfDateTranslationIsQueuedBaseByBaseInListOrder)
+{
+    openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
+    const auto other = base({}, { text(QStringLiteral("Other")) }, QStringLiteral("Other"));
+    const auto german = VariantWrites::makeVariant(*home, VXVariationKind::language, "de", home->name());
+    const auto japanese = VariantWrites::makeVariant(*other, VXVariationKind::language, "ja", other->name());
+    const auto french = VariantWrites::makeVariant(*home, VXVariationKind::language, "fr", home->name());
+    const auto tone = VariantWrites::makeVariant(*home, VXVariationKind::tone, "bold", home->name());
+    const auto italian = VariantWrites::makeVariant(*other, VXVariationKind::language, "it", other->name());
+    auto current = italian->textBlocks();
+    current[0].translatedString = QStringLiteral("Altro");
+    italian->setTextBlocks(current);
+    vm->setArtboards({ home, other, german, japanese, tone, french, italian });
+    ASSERT_TRUE(StaleTranslations::outOfDateBlockIDs(*other, *italian).isEmpty());
+    translations->calls.clear();
+
+    VariantWrites(*vm).enqueueEveryOutOfDateTranslation();
+
+    const auto otherQueued = [&](const QString &code, const QString &scope) {
+        return other->id().toString(QUuid::WithoutBraces) + QLatin1Char(' ') + code + QLatin1Char(' ') + scope;
+    };
+    EXPECT_EQ(translations->calls, QStringList({ queued("de", "2"), queued("fr", "2"), otherQueued("ja", "1") }));
+}
+
 TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
 {
     openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
