@@ -73,6 +73,9 @@ struct RegisteredBoard {
     // Queued again by the loop itself because it animated, rather than for a request
     // since: such a pass owes no picture when the scene is unchanged.
     bool drawsOnUnasked = false;
+    // The newest pass drew a frame it did not read back, as the board was still settling
+    // or moving: a pass after it reads one back, even when the move ended meanwhile.
+    bool frameLeftUnread = false;
     double renderScaleOverride = 1;
     // The width the newest pass drew the board's own columns at, smaller than its pixel
     // width when the canvas shows it smaller; 0 before the first pass.

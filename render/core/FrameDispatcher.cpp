@@ -57,6 +57,11 @@ void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoa
         board.presetAnimationIssuedModelIDs.clear();
         board.settlePassesRemaining = std::max(board.settlePassesRemaining, 2);
         requeue();
+    } else if (board.frameLeftUnread) {
+        // Its move ended after the pass chose to skip the readback, as when the loop thread
+        // waited for a core in between: the frame is read back by the pass queued here.
+        requeue();
+        board.drawsOnUnasked = true;
     }
     if (!state.dirtyQueue.contains(boardID))
         state.askedWhileHeld.remove(boardID);

@@ -239,10 +239,11 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
     frame.identity = std::make_shared<int>(0);
 
     // A followed frame's readback was settled on the main thread with the follow.
-    const bool wantsReadback
-        = !rendered.followed && (rendered.ticket || rendered.reused) && m_core.withState([&](RenderEngineState &state) {
-              return !skipsReadback(*board, state.deviceManipulationBoards.contains(artboardID), m_core.mediaTime());
-          });
+    const bool wantsReadback = !rendered.followed && m_core.withState([&](RenderEngineState &state) {
+        board->frameLeftUnread = (rendered.ticket || rendered.reused)
+            && skipsReadback(*board, state.deviceManipulationBoards.contains(artboardID), m_core.mediaTime());
+        return (rendered.ticket || rendered.reused) && !board->frameLeftUnread;
+    });
     if (wantsReadback && rendered.reused) {
         // The pixels the board holds are the frame: they are published again, so the
         // pass counts as read back and the board's composite follows as after a draw.
@@ -509,7 +510,8 @@ bool OffscreenRenderPass::followsFrameInFlight(RegisteredBoard &board, const Sce
         if (!drawsOn || leader->generation != board.textureGeneration)
             return false;
         // The pass would not be read back: the frame in flight already is all it owes.
-        if (skipsReadback(board, state.deviceManipulationBoards.contains(board.artboardID), now))
+        board.frameLeftUnread = skipsReadback(board, state.deviceManipulationBoards.contains(board.artboardID), now);
+        if (board.frameLeftUnread)
             return true;
         if (!leader->readback)
             leader->readback = takeReadback(board);

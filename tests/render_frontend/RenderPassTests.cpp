@@ -1,4 +1,5 @@
 #include "FrontendSupport.h"
+#include "platform/Cancellable.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "render/core/ArtboardDidRender.h"
 #include "render/core/RenderingUnavailable.h"
@@ -459,6 +460,45 @@ TEST_F(FrontendTest, AFrameWhoseReadbackWasSkippedIsReadBackForTheSettlePassThat
     finishFrame(2);
     EXPECT_EQ(readbacks, 2);
     EXPECT_EQ(board->readbackPublishSeq, 2u);
+    EXPECT_EQ(OffscreenRenderPass::readbackImage(*board->readbackTexture).text(QStringLiteral("ticket")),
+        QStringLiteral("2"));
+}
+
+// A moving board skips reading back a frame drawn within a tenth of a second of its last
+// readback, for the pass the loop queues after it. When the move ends between the two, as
+// when the loop thread waits for a core after the pass, that pass still comes: the canvas
+// gets the board's last frame, and an export waiting for the board settles.
+TEST_F(FrontendTest, AFrameLeftUnreadAsTheBoardsMoveEndedIsReadBackByThePassAfterIt)
+{
+    const auto board = addBoard(40, 80);
+    auto device = Scene3DEntity::make();
+    device->model.emplace();
+    device->model->mesh = Mesh3D::makeBox({ 0.01f, 0.02f, 0.001f });
+    board->renderRoot->addChild(device);
+    drawAndCompositeAtRest(board);
+    ASSERT_TRUE(holdsPixels(board));
+    locked([&](auto &) { board->animatingUntil = engine->mediaTime() + 0.05; });
+    device->setPosition({ 0.001f, 0, 0 });
+    // Each pass ends a fifth of a second after it chose what to read back.
+    engine->setBoardRenderPass([this](const std::shared_ptr<RegisteredBoard> &drawn, QSize size) {
+        const bool started = pass->run(drawn, size);
+        clock->advanceSeconds(0.2);
+        return started;
+    });
+    std::optional<std::optional<LiveExportError>> outcome;
+    Cancellable wait = engine->waitForSettledFrames({ board->artboardID }, 30, [&](auto error) { outcome = error; });
+    for (int frame = 0; frame < 5 && !outcome; ++frame) {
+        engine->renderFrame();
+        finishFrame(lastTicket);
+        for (size_t i = 0; i < composites.size(); ++i)
+            resumeComposite(i);
+        composites.clear();
+        runScheduled();
+    }
+    ASSERT_TRUE(outcome) << "nothing reads back the board's last frame";
+    EXPECT_FALSE(*outcome);
+    // The frame drawn after the move is read back, not drawn again.
+    EXPECT_EQ(lastTicket, 2u);
     EXPECT_EQ(OffscreenRenderPass::readbackImage(*board->readbackTexture).text(QStringLiteral("ticket")),
         QStringLiteral("2"));
 }
