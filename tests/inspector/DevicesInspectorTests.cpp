@@ -1027,8 +1027,9 @@ TEST_F(DevicesInspectorTest, ATypedValueCommitsOrStaysAsItsFieldSaysWhenTheUserM
             turn();
             if (committed) {
                 EXPECT_FLOAT_EQ(stored(f.field), f.stored);
-                if (f.step)
+                if (f.step) {
                     EXPECT_EQ(coordinator->undoActionName(), f.step);
+                }
                 coordinator->undo();
                 turn();
                 EXPECT_FLOAT_EQ(stored(f.field), before) << "one step undoes the typed value";
@@ -1041,8 +1042,9 @@ TEST_F(DevicesInspectorTest, ATypedValueCommitsOrStaysAsItsFieldSaysWhenTheUserM
                 turn();
                 EXPECT_EQ(field->text(), f.shownAfterReturn);
             }
-            if (then == Then::tabAway && !f.commitsOnFocusLoss)
+            if (then == Then::tabAway && !f.commitsOnFocusLoss) {
                 EXPECT_EQ(field->text(), QLatin1String(f.typed)) << "the typed text stays until the next refresh";
+            }
 
             // Text that does not parse goes back to the value on Return and changes nothing.
             if (then == Then::returnKey || then == Then::tabAway) {

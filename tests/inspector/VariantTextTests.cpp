@@ -313,8 +313,9 @@ TEST_F(VariantTextTest, ANumberFieldStoresWhatIsTypedAndNothingWhenOnlyPassedThr
             const bool typed = then == Then::returnKey || then == Then::tabAway;
             EXPECT_EQ(title().*member, typed ? f.typedStored : f.stored);
             EXPECT_EQ(coordinator->canUndo(), typed) << "a step only for a typed value";
-            if (then == Then::invalid)
+            if (then == Then::invalid) {
                 EXPECT_EQ(field->text(), QLocale().toString(f.stored, 'g', 3)) << "back to the value";
+            }
         }
     }
 }

@@ -1067,8 +1067,9 @@ TEST_F(DocumentTest, ASaveMakesCleanWhatItWroteWhetherOrNotABoardWasReadSinceIts
     const auto &home = document->viewModel()->artboards()[0];
     for (const bool readBeforeSaving : { false, true }) {
         home->setName(readBeforeSaving ? QStringLiteral("Read") : QStringLiteral("Unread"));
-        if (readBeforeSaving)
+        if (readBeforeSaving) {
             EXPECT_TRUE(document->isModified());
+        }
         document->save();
         EXPECT_FALSE(document->isModified());
         const QString saved = home->name();
