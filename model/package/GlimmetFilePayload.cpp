@@ -2,6 +2,7 @@
 
 #include "model/ModelLogging.h"
 #include "model/core/FieldTable.h"
+#include "model/core/JsonParse.h"
 
 #include <utility>
 
@@ -105,6 +106,8 @@ QByteArray GlimmetFilePayload::encoded() const
 
 GlimmetFilePayload GlimmetFilePayload::decoded(const QByteArray &bytes)
 {
+    if (const auto common = parseCommonJson(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+        return common->get<GlimmetFilePayload>();
     json j;
     try {
         j = json::parse(bytes.constBegin(), bytes.constEnd());
