@@ -84,8 +84,9 @@ TEST(CommonJson, MakesWhatNlohmannMakesOrLeavesTheBytesToIt)
         ASSERT_EQ(valid, c.outcome != Outcome::invalid) << "the case itself is wrong";
         const auto common = parseCommonJson(c.bytes);
         EXPECT_EQ(common.has_value(), c.outcome == Outcome::common);
-        if (common)
+        if (common) {
             EXPECT_TRUE(strictlyEqual(*common, reference)) << common->dump() << " against " << reference.dump();
+        }
     }
 }
 
