@@ -170,10 +170,12 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard, SyncScope scope)
                 && board->modelInstances == artboard.models() && board->cameraProjection == artboard.cameraProjection()
                 && board->perspectiveFOVDeg == artboard.perspectiveFOVDeg()
                 && board->orthoHeight == artboard.orthoHeight();
-            overlayChanged = OverlayRenderer::overlayKey(board->textBlocks, board->imageBlocks, board->textureSize,
-                                 board->spanLeftPx, board->spanRightPx, board->sizeMeters)
-                != OverlayRenderer::overlayKey(textBlocks, artboard.imageBlocks(), board->textureSize,
-                    board->spanLeftPx, board->spanRightPx, board->sizeMeters);
+            // A board drawn anew composites its blocks anyway: its keys are not worth making.
+            overlayChanged = renderStands
+                && OverlayRenderer::overlayKey(board->textBlocks, board->imageBlocks, board->textureSize,
+                       board->spanLeftPx, board->spanRightPx, board->sizeMeters)
+                    != OverlayRenderer::overlayKey(textBlocks, artboard.imageBlocks(), board->textureSize,
+                        board->spanLeftPx, board->spanRightPx, board->sizeMeters);
         }
         // The frame a background or a shadow is drawn around may be the same list as before,
         // which a pass would take as shown already; without its pixels its composite would
