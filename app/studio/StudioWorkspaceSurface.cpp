@@ -39,14 +39,25 @@ protected:
         const double width = StudioWorkspaceSurface::borderWidth(devicePixelRatioF());
         // Stroked inside the outline.
         const double inset = width / 2;
-        QPainterPath path = StudioWorkspaceSurface::cardShape(QSizeF(size()) - QSizeF(2 * inset, 0));
-        path.translate(inset, inset);
+        const QSizeF outline = QSizeF(size()) - QSizeF(2 * inset, 0);
+        // Every repaint of the canvas beneath repaints the border: its shape is made once a size.
+        if (outline != m_outline || inset != m_inset) {
+            m_path = StudioWorkspaceSurface::cardShape(outline);
+            m_path.translate(inset, inset);
+            m_outline = outline;
+            m_inset = inset;
+        }
         QPen pen(StudioChrome::workspaceBorderColor(schemeOf(*this), false), width);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
-        painter.drawPath(path);
+        painter.drawPath(m_path);
     }
+
+private:
+    QPainterPath m_path;
+    QSizeF m_outline;
+    double m_inset = -1;
 };
 
 } // namespace

@@ -557,24 +557,28 @@ bool NavigatorRowPlan::planRows(bool titlesOnly, bool languageActive)
 
 QStandardItem *NavigatorRowPlan::rowItem(const QString &sectionID, const Row &row)
 {
-    auto *item = new QStandardItem(row.text);
+    // An item finds a role by a walk over the roles it holds, and the list's every layout
+    // asks each row for its flags: they are held first.
+    auto *item = new QStandardItem;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (row.kind == RowKind::artboard)
+        flags |= Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEditable;
+    item->setFlags(flags);
+    item->setText(row.text);
     item->setData(int(row.kind), KindRole);
     item->setData(sectionID, SectionIDRole);
     item->setData(row.identifier, IdentifierRole);
     item->setData(row.artboardID, ArtboardIDRole);
     item->setData(row.base, Qt::UserRole);
-    Qt::ItemFlags flags = Qt::ItemIsEnabled;
-    if (row.kind == RowKind::artboard)
-        flags |= Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEditable;
-    item->setFlags(flags);
     return item;
 }
 
 QStandardItem *NavigatorRowPlan::headerItem(
     const QString &id, const QString &title, const std::optional<QString> &detail)
 {
-    auto *item = new QStandardItem(title);
+    auto *item = new QStandardItem;
     item->setFlags(Qt::ItemIsEnabled);
+    item->setText(title);
     item->setData(int(RowKind::header), KindRole);
     item->setData(id, SectionIDRole);
     item->setData(QStringLiteral("studio.section.") + id, IdentifierRole);

@@ -44,9 +44,12 @@ void SidebarHoverFade::setHovered(const QModelIndex &index)
 void SidebarHoverFade::forget()
 {
     m_animation->stop();
+    // A loading document renews the list's identity after every batch: rows that show no
+    // fill repaint for nothing.
+    const bool filled = m_current.isValid() || m_previous.isValid();
     m_current = QPersistentModelIndex();
     m_previous = QPersistentModelIndex();
-    if (m_update)
+    if (filled && m_update)
         m_update();
 }
 

@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardItemModel>
@@ -74,7 +75,27 @@ public:
     {
     }
 
+    // Rows' data changes repaint their rows, but not while a layout is pending: the layout
+    // repaints the whole list instead.
+    [[nodiscard]] quint64 dataChanges() const { return m_dataChanges; }
+    // While set, a layout of the rows leaves repainting them to the navigator.
+    void setQuietLayouts(bool quiet) { m_quietLayouts = quiet; }
+    void doItemsLayout() override
+    {
+        if (!m_quietLayouts || !viewport()->updatesEnabled())
+            return QTreeView::doItemsLayout();
+        // The layout makes no widgets, so none takes the held-back repaints for its own.
+        viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+        QTreeView::doItemsLayout();
+        viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+
 protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
+    {
+        ++m_dataChanges;
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         auto &controller = m_navigator.controller();
@@ -118,6 +139,8 @@ protected:
 
 private:
     VXFrameNavigator &m_navigator;
+    quint64 m_dataChanges = 0;
+    bool m_quietLayouts = false;
 };
 
 // Paints headers and rows with the sidebar's own fills; artboard titles edit in place.
@@ -748,6 +771,21 @@ void VXFrameNavigator::noteChange(ObservationKey key, const ObservationRegistrar
 
 bool VXFrameNavigator::appendJoinedBoards()
 {
+    // A loading document appends after every batch, mostly below the rows on screen: the list
+    // repaints when what it shows changed, not on every layout of its rows.
+    const RowsOnScreen before = rowsOnScreen();
+    const quint64 changes = m_tree->dataChanges();
+    const bool emptyShown = m_emptyState->isVisible();
+    m_quietAppend = m_rows->stands(m_controller->activeLanguage().has_value());
+    m_tree->setQuietLayouts(m_quietAppend);
+    const auto repaintIfChanged = qScopeGuard([&] {
+        m_tree->setQuietLayouts(false);
+        // A list planned anew repainted as it was built.
+        if (!std::exchange(m_quietAppend, false))
+            return;
+        if (m_tree->dataChanges() != changes || m_emptyState->isVisible() != emptyShown || rowsOnScreen() != before)
+            m_tree->viewport()->update();
+    });
     m_applyingSelection = true;
     const NavigatorRowPlan::Joined joined = m_rows->appendJoinedBoards(m_lastLanguage, m_lastGroup);
     m_applyingSelection = false;
@@ -861,6 +899,8 @@ void VXFrameNavigator::rebuild(bool titlesOnly)
 
 void VXFrameNavigator::planRows(bool titlesOnly, bool languageActive)
 {
+    m_quietAppend = false;
+    m_tree->setQuietLayouts(false);
     m_applyingSelection = true;
     const bool show = m_rows->planRows(titlesOnly, languageActive);
     m_applyingSelection = false;
@@ -905,7 +945,8 @@ void VXFrameNavigator::showRows()
     m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 80, m_tree->viewport()->width(), 108);
     applySelectionToList();
     updateRowFrames();
-    m_tree->viewport()->update();
+    if (!m_quietAppend)
+        m_tree->viewport()->update();
 }
 
 void VXFrameNavigator::applySelectionToList()
@@ -998,6 +1039,18 @@ void VXFrameNavigator::forEachRowOnScreen(const std::function<void(const QModelI
         if (rect.intersects(visible))
             visit(row, rect);
     }
+}
+
+VXFrameNavigator::RowsOnScreen VXFrameNavigator::rowsOnScreen() const
+{
+    RowsOnScreen rows;
+    if (!m_tree->isVisible())
+        return rows;
+    forEachRowOnScreen([&](const QModelIndex &row, const QRect &rect) {
+        const QModelIndex section = row.parent().isValid() ? row.parent() : row;
+        rows.push_back({ section.data(SectionIDRole).toString(), row.data(IdentifierRole).toString(), rect });
+    });
+    return rows;
 }
 
 void VXFrameNavigator::updateRowFrames()

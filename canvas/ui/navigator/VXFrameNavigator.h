@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QModelIndex>
+#include <QRect>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
@@ -108,6 +109,15 @@ private:
     // boards are, repaints and reports the places on screen alone.
     void showMovedRow(const NavigatorRowPlan::MovedRow &moved);
     // Each row on screen with its frame, top to bottom.
+    // Each row on screen by its section, its identifier and its place.
+    struct RowOnScreen {
+        QString sectionID;
+        QString identifier;
+        QRect rect;
+        bool operator==(const RowOnScreen &) const = default;
+    };
+    using RowsOnScreen = std::vector<RowOnScreen>;
+    [[nodiscard]] RowsOnScreen rowsOnScreen() const;
     void forEachRowOnScreen(const std::function<void(const QModelIndex &, const QRect &)> &visit) const;
     // `titlesOnly`: only row titles may have changed since the last rebuild.
     void rebuild(bool titlesOnly = false);
@@ -157,6 +167,8 @@ private:
     // The studio's inputs at its last change: canvas visible, metadata shown, adding possible.
     std::optional<std::array<bool, 3>> m_studioInputs;
     bool m_applyingSelection = false;
+    // Boards joining while the list stands: it repaints only if the rows on screen changed.
+    bool m_quietAppend = false;
     bool m_shown = false;
     QModelIndex m_hoveredIndex;
     SidebarHoverFade *m_hoverFade = nullptr;

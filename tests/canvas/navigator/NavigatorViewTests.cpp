@@ -984,6 +984,39 @@ TEST_F(NavigatorViewTest, ArtboardsJoiningTheListAreInsertedWithoutRebuildingIt)
     EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(first)));
 }
 
+// A loading document appends after every batch: a batch joining below the rows on screen
+// repaints nothing of the list, one joining on screen repaints where its rows show.
+TEST_F(NavigatorViewTest, BatchesJoiningBelowTheScreenRepaintNothingOfTheList)
+{
+    VXCanvasViewModel::ArtboardList boards;
+    for (int i = 1; i <= 60; ++i)
+        boards.push_back(iphone(QStringLiteral("Screen %1").arg(i), i));
+    show(boards);
+    ASSERT_TRUE(vm->isLoading());
+    int below = 0;
+    int shown = 0;
+    for (int i = 0; i < 40 && vm->isLoading(); ++i) {
+        const size_t before = vm->artboards().size();
+        PaintedRegion recorder(view->list()->viewport());
+        if (!installNextBatch())
+            continue;
+        SCOPED_TRACE(int(before));
+        // The batch's first board is its topmost row.
+        const QRect screen = view->list()->viewport()->rect();
+        const QRect place = view->list()->visualRect(row(vm->artboards()[before])) & screen;
+        if (place.isEmpty()) {
+            ++below;
+            EXPECT_TRUE(recorder.painted.isEmpty()) << recorder.painted.boundingRect().height();
+        } else {
+            ++shown;
+            EXPECT_TRUE((QRegion(place) - recorder.painted).isEmpty());
+        }
+    }
+    ASSERT_EQ(vm->artboards().size(), boards.size());
+    EXPECT_GE(below, 3);
+    EXPECT_GE(shown, 2);
+}
+
 TEST_F(NavigatorViewTest, TheGroupHoverKnowsTheFramesOfTheRowsOnScreenWhereverTheListIsScrolled)
 {
     VXCanvasViewModel::ArtboardList artboards;
