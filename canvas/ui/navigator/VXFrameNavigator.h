@@ -108,7 +108,6 @@ private:
     // The places between the ends of a moved row show other boards: selects them as their
     // boards are, repaints and reports the places on screen alone.
     void showMovedRow(const NavigatorRowPlan::MovedRow &moved);
-    // Each row on screen with its frame, top to bottom.
     // Each row on screen by its section, its identifier and its place.
     struct RowOnScreen {
         QString sectionID;
@@ -118,6 +117,7 @@ private:
     };
     using RowsOnScreen = std::vector<RowOnScreen>;
     [[nodiscard]] RowsOnScreen rowsOnScreen() const;
+    // Each row on screen with its frame, top to bottom.
     void forEachRowOnScreen(const std::function<void(const QModelIndex &, const QRect &)> &visit) const;
     // `titlesOnly`: only row titles may have changed since the last rebuild.
     void rebuild(bool titlesOnly = false);
