@@ -5,8 +5,10 @@
 // start until a document of 30, 100, 300 or 1,000 artboards is drawn and ten seconds
 // after, against what such a document may hold at any moment; the same for documents
 // whose artboards each hold the default device, as a page made from a template does, and
-// for those whose every device is turned its own way.
+// for those whose every device is turned its own way. And the parse of a text document's
+// "Document.json" with which its open begins.
 #include "bench/ProcessMemory.h"
+#include "model/core/JsonParse.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,6 +170,31 @@ BENCHMARK(BM_StartToTextDocumentShown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The first step of opening 1,000 text boards, parsing their "Document.json" (value freed
+// as the open frees it): nlohmann's parser (quick:0) and the quick one the open uses.
+void BM_ParseTextDocumentJson(benchmark::State &state)
+{
+    QFile file(artboardProject(1000, Boards::withText) + QStringLiteral("/Document.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the document was not made");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(nlohmann::json::parse(text));
+        } else if (const auto parsed = parseCommonJson(text)) {
+            benchmark::DoNotOptimize(*parsed);
+        } else {
+            state.SkipWithError("the quick parser left the document to nlohmann");
+            return;
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_ParseTextDocumentJson)->ArgName("quick")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Until every artboard is drawn and painted; the window's showing in the same runs is
 // the counter shown_ms (mean).
