@@ -307,21 +307,30 @@ void VariantWrites::scheduleVariantTranslationRefresh(
     });
 }
 
+namespace {
+
+// Only what is out of date goes: a translation the user typed for another block of the
+// artboard stays.
+void enqueueStaleBlocks(TranslationEnqueuing &queue, const VXArtboard &base, const VXArtboard &variant,
+    const std::optional<QSet<QUuid>> &textBlockIDs)
+{
+    QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(base, variant);
+    if (textBlockIDs)
+        stale.intersect(*textBlockIDs);
+    if (!stale.isEmpty())
+        queue.enqueueArtboard(base.id(), variant.variation()->code, stale);
+}
+
+} // namespace
+
 void VariantWrites::enqueueOutOfDateTranslations(const QUuid &baseID, const std::optional<QSet<QUuid>> &textBlockIDs)
 {
     const auto base = m_viewModel.artboard(baseID);
     const auto &queue = m_viewModel.translationQueue();
     if (!base || !queue)
         return;
-    for (const auto &variant : VariantReads(m_viewModel).languageVariants(baseID)) {
-        // Only what is out of date goes: a translation the user typed for another block
-        // of the artboard stays.
-        QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
-        if (textBlockIDs)
-            stale.intersect(*textBlockIDs);
-        if (!stale.isEmpty())
-            queue->enqueueArtboard(baseID, variant->variation()->code, stale);
-    }
+    for (const auto &variant : VariantReads(m_viewModel).languageVariants(baseID))
+        enqueueStaleBlocks(*queue, *base, *variant, textBlockIDs);
 }
 
 void VariantWrites::enqueueEveryOutOfDateTranslation()
@@ -347,11 +356,8 @@ void VariantWrites::enqueueEveryOutOfDateTranslation()
         const auto base = found == variantsOf.cend() ? nullptr : m_viewModel.artboard(artboard->id());
         if (!base)
             continue;
-        for (const auto &variant : *found) {
-            const QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
-            if (!stale.isEmpty())
-                queue->enqueueArtboard(artboard->id(), variant->variation()->code, stale);
-        }
+        for (const auto &variant : *found)
+            enqueueStaleBlocks(*queue, *base, *variant, std::nullopt);
     }
 }
 

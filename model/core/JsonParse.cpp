@@ -196,38 +196,18 @@ private:
 
     bool escape(std::string &out)
     {
+        // The escapes of one character, and what each stands for.
+        constexpr std::string_view escaped = "\"\\/bfnrt";
+        constexpr std::string_view meant = "\"\\/\b\f\n\r\t";
         if (++m_at == m_end)
             return false;
-        switch (*m_at++) {
-        case '"':
-            out.push_back('"');
+        const char kind = *m_at++;
+        if (const size_t at = escaped.find(kind); at != std::string_view::npos) {
+            out.push_back(meant[at]);
             return true;
-        case '\\':
-            out.push_back('\\');
-            return true;
-        case '/':
-            out.push_back('/');
-            return true;
-        case 'b':
-            out.push_back('\b');
-            return true;
-        case 'f':
-            out.push_back('\f');
-            return true;
-        case 'n':
-            out.push_back('\n');
-            return true;
-        case 'r':
-            out.push_back('\r');
-            return true;
-        case 't':
-            out.push_back('\t');
-            return true;
-        case 'u':
-            break;
-        default:
-            return false;
         }
+        if (kind != 'u')
+            return false;
         int code = hex4();
         if (code >= 0xDC00 && code <= 0xDFFF)
             return false;

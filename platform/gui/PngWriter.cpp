@@ -579,8 +579,7 @@ inline __attribute__((target("avx2"), always_inline)) void addFilteredSizes(
 // libpng's choice for a row and the row under it, with its filter byte, into `line`. The
 // bytes after the last whole 32 go in one more step of 32 ending at the row's end, those
 // already counted masked off (byte by byte they were half the filtering of a render 240
-// pixels wide);
-// the first pixel's, whose neighbours are zeros, one at a time.
+// pixels wide); the first pixel's, whose neighbours are zeros, one at a time.
 __attribute__((target("avx2"))) void filterRowBy32(
     const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
 {
