@@ -27,8 +27,6 @@ public:
     void setImage(const QUuid &artboardID, QImage image);
     // A picture reduced from one `fullWidth` pixels wide.
     void setImage(const QUuid &artboardID, QImage image, int fullWidth);
-    // The picture held answers the ask, as a new one made the same would.
-    void keepImage(const QUuid &artboardID) { m_askedWidths.remove(artboardID); }
     void removeImage(const QUuid &artboardID);
     void removeAll();
 

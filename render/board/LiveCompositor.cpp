@@ -336,14 +336,7 @@ void LiveCompositor::clearCachedUnderlays()
 void LiveCompositor::setBackgroundOverride(const QUuid &artboardID, const QImage &image)
 {
     const std::lock_guard guard(m_cacheLock);
-    ++m_backgroundOverrideChanges;
     m_backgroundOverrides.insert(artboardID, image);
-}
-
-std::uint64_t LiveCompositor::backgroundOverrideChanges() const
-{
-    const std::lock_guard guard(m_cacheLock);
-    return m_backgroundOverrideChanges;
 }
 
 std::optional<LiveCompositor::CachedShadow> LiveCompositor::cachedShadow(

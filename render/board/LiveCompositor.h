@@ -79,17 +79,10 @@ public:
     // The lock of the background image cache and the background overrides. The export
     // pipeline installs overrides while holding it.
     [[nodiscard]] std::mutex &cacheLock() const { return m_cacheLock; }
-    // Call with cacheLock() held. Counted as a change of the overrides.
-    [[nodiscard]] QHash<QUuid, QImage> &backgroundOverrides()
-    {
-        ++m_backgroundOverrideChanges;
-        return m_backgroundOverrides;
-    }
+    // Call with cacheLock() held.
+    [[nodiscard]] QHash<QUuid, QImage> &backgroundOverrides() { return m_backgroundOverrides; }
     // Convenience forms that take the lock themselves.
     void setBackgroundOverride(const QUuid &artboardID, const QImage &image);
-    // Raised with every change of any board's override: a picture composited before is
-    // known to stand only while it holds.
-    [[nodiscard]] std::uint64_t backgroundOverrideChanges() const;
     // The decoded background pictures kept for the next composite, within these bounds.
     static constexpr int maxCachedBackgrounds = 32;
     static constexpr qint64 maxCachedBackgroundBytes = 128LL * 1024 * 1024;
@@ -199,7 +192,6 @@ private:
     mutable std::mutex m_cacheLock;
     mutable OverlayImageCache m_backgroundImageCache { maxCachedBackgrounds, maxCachedBackgroundBytes };
     QHash<QUuid, QImage> m_backgroundOverrides;
-    std::uint64_t m_backgroundOverrideChanges = 0;
     mutable std::mutex m_sharedBackgroundLock;
     // Newest first.
     mutable std::deque<SharedBackground> m_sharedBackgrounds;

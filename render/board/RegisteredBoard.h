@@ -125,19 +125,6 @@ struct RegisteredBoard {
     QHash<QUuid, VXCalloutRenderer::CalloutState> calloutStateForModel;
     // The last overlay of text and image blocks and the key it was drawn for.
     std::optional<std::pair<MultiOverlayKey, QImage>> cachedOverlay;
-    // What the picture the board's newest composite stored was made from, and that
-    // picture. Main thread only.
-    struct ComposedFrom {
-        qint64 readback = 0;
-        MultiOverlayKey overlay;
-        VXArtboardBackgroundStyle background;
-        std::optional<VXShadowStyle> shadow;
-        std::uint64_t backgroundOverrideChanges = 0;
-        int pictureWidth = 0;
-        qint64 picture = 0;
-        friend bool operator==(const ComposedFrom &, const ComposedFrom &) = default;
-    };
-    std::optional<ComposedFrom> composedFrom;
 
     QSize textureSize;
     std::shared_ptr<void> lowLevelTexture;

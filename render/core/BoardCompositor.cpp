@@ -12,7 +12,6 @@
 #include "render/board/SpanCompositeLayout.h"
 #include "render/core/EngineLifeline.h"
 #include "render/core/OffscreenRenderPass.h"
-#include "render/overlay/OverlayRenderer.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -85,32 +84,6 @@ int shownPictureWidth(const ArtboardImageStore &store, const QUuid &artboardID, 
     const double longer = std::max(fullWidth, fullHeight);
     const int least = int(std::ceil(leastPictureSide * fullWidth / longer));
     return std::clamp(std::max(store.shownWidth(artboardID), least), 1, fullWidth);
-}
-
-// What a composite of the board would be made from, when that is known to make the picture
-// the store holds again.
-std::optional<RegisteredBoard::ComposedFrom> composedFrom(RenderEngineCore &core, const LiveCompositor &compositor,
-    const CompositeInputs &inputs, const CompositeRequest &request, const ArtboardImageStore &store)
-{
-    // A picture background may still be loading, and a neighbour's strip follows its own
-    // board: only pictures made from the board's own frame and blocks are known to stand.
-    if (inputs.background.asImage())
-        return std::nullopt;
-    CompositeRequest laidOut;
-    laidOut.texture = request.texture;
-    applySpanLayout(core, *inputs.board, laidOut);
-    if (!laidOut.inboundStrips.empty() || !laidOut.centerCrop.fullFrame)
-        return std::nullopt;
-    const int fullWidth = LiveCompositor::outputWidth(request.texture.width(), laidOut.centerCrop);
-    RegisteredBoard::ComposedFrom from;
-    from.readback = request.texture.cacheKey();
-    from.overlay = OverlayRenderer::overlayKey(*inputs.board);
-    from.background = inputs.background;
-    from.shadow = inputs.shadow;
-    from.backgroundOverrideChanges = compositor.backgroundOverrideChanges();
-    from.pictureWidth = shownPictureWidth(store, inputs.board->artboardID, fullWidth, request.texture.height());
-    from.picture = store.image(inputs.board->artboardID).cacheKey();
-    return from;
 }
 
 } // namespace
@@ -207,29 +180,9 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
     request->artboardID = artboardID;
     request->backgroundStyle = inputs->background;
     request->shadowStyle = inputs->shadow;
-    // A pass that shows the same frame again, as a new board's settling passes do, would
-    // composite the same picture: the one the store holds counts as that composite.
-    const std::optional<RegisteredBoard::ComposedFrom> from
-        = composedFrom(m_core, liveCompositor(), *inputs, *request, *store);
     keepOverlayOf(inputs->board);
-    const bool stands = from && inputs->board->composedFrom == from && m_core.withState([&](RenderEngineState &state) {
-        RegisteredBoard &board = *inputs->board;
-        if (board.compositeIssueSeq != board.compositeAppliedSeq)
-            return false;
-        board.compositeAppliedSeq = ++board.compositeIssueSeq;
-        if (board.readbackTexture == inputs->texture)
-            board.readbackComposited = true;
-        state.holdingPictures.insert(artboardID);
-        return true;
-    });
-    if (stands) {
-        store->keepImage(artboardID);
-        m_core.requestWake();
-        finish();
-        return;
-    }
     std::weak_ptr<ArtboardImageStore> weakStore = store;
-    auto compose = [this, inputs = *inputs, request, weakStore, finish, from](std::optional<QImage> overlay) {
+    auto compose = [this, inputs = *inputs, request, weakStore, finish](std::optional<QImage> overlay) {
         if (!readbackUnchanged(m_core, inputs)) {
             finish();
             return;
@@ -247,14 +200,8 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         const QUuid artboardID = request->artboardID;
         const int pictureWidth = request->pictureWidth;
         const std::shared_ptr<ReadbackTexture> texture = inputs.texture;
-        // Inputs read again: what changed since the overlay was asked for is not what was made.
-        std::optional<RegisteredBoard::ComposedFrom> made = from;
-        if (made
-            && (!request->inboundStrips.empty() || !request->centerCrop.fullFrame
-                || made->pictureWidth != request->pictureWidth))
-            made.reset();
         runCompositeOffMain(std::move(*request),
-            [this, board, artboardID, ticket, weakStore, finish, fullWidth, pictureWidth, texture, made](
+            [this, board, artboardID, ticket, weakStore, finish, fullWidth, pictureWidth, texture](
                 std::optional<QImage> image) {
                 // A composite that ends after a newer one was published, or for a board that was
                 // unregistered meanwhile, is dropped.
@@ -272,12 +219,6 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                     if (auto target = weakStore.lock()) {
                         if (pictureWidth > 0 && pictureWidth < image->width())
                             image = reducedPicture(*image, pictureWidth);
-                        // An override changed meanwhile may or may not be in the picture.
-                        const bool overridesHeld
-                            = made && made->backgroundOverrideChanges == liveCompositor().backgroundOverrideChanges();
-                        board->composedFrom = overridesHeld ? made : std::nullopt;
-                        if (board->composedFrom)
-                            board->composedFrom->picture = image->cacheKey();
                         storePicture(*target, artboardID, std::move(*image), fullWidth);
                     }
                     keepOverlayOf(board);

@@ -385,12 +385,11 @@ TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedW
     board->readbackTexture = readback(1200, 2400);
     QList<QUuid> wanted;
     store->setWiderPictureWanted([&](const QUuid &id) { wanted << id; });
-    const auto composite = [&](bool made = true) {
+    const auto composite = [&] {
         composites.clear();
         engine->refreshComposite(board->artboardID);
-        EXPECT_EQ(composites.size(), made ? 1u : 0u);
-        if (made)
-            resumeComposite(0);
+        EXPECT_EQ(composites.size(), 1u);
+        resumeComposite(0);
         return store->image(board->artboardID);
     };
 
@@ -412,15 +411,12 @@ TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedW
     store->showAtWidth(board->artboardID, 724);
     EXPECT_EQ(wanted.size(), 1);
 
-    // Zoomed in and out again before the wider picture was made: the picture of the width
-    // shown then stands, as the same frame would make it again, and the next frame at the
-    // wider width asks once more.
+    // Zoomed in and out again before the wider picture was made: it comes at the width shown
+    // then, and the next frame at the wider width asks once more.
     store->showAtWidth(board->artboardID, 861);
     EXPECT_EQ(wanted.size(), 2);
     store->showAtWidth(board->artboardID, 724);
-    const qint64 standing = picture.cacheKey();
-    picture = composite(false);
-    EXPECT_EQ(picture.cacheKey(), standing);
+    picture = composite();
     EXPECT_EQ(picture.width(), 724);
     store->showAtWidth(board->artboardID, 861);
     EXPECT_EQ(wanted.size(), 3);
@@ -454,9 +450,6 @@ TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
         EXPECT_EQ(boards[i]->cachedOverlay.has_value(), i >= 2) << i;
 
     // The board being edited stays among them however many others are shown meanwhile.
-    boards[2]->textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Edited")) };
-    boards[2]->cachedOverlay
-        = std::pair { OverlayRenderer::overlayKey(*boards[2]), QImage(20, 40, QImage::Format_ARGB32) };
     compositeAlone(boards[2]);
     // Shown long ago, the first board let go of its readback too: it is drawn again.
     EXPECT_FALSE(OffscreenRenderPass::holdsPixels(*boards[0]->readbackTexture));
@@ -614,50 +607,6 @@ TEST_F(FrontendTest, ABoardOwingSettlePassesLetsGoAndItsSettlePassDrawsNothingNe
     ASSERT_FALSE(scheduled.empty());
     runScheduled();
     EXPECT_FALSE(holdsPixels(boards[1]));
-}
-
-TEST_F(FrontendTest, ASettlePassShowingItsFrameAgainLeavesThePictureStandingUntilTheBoardChanges)
-{
-    const auto board = addBoard(20, 40);
-    drawAndComposite(board);
-    ASSERT_TRUE(holdsPixels(board));
-    ASSERT_GT(locked([&](RenderEngineState &) { return board->settlePassesRemaining; }), 0);
-    const qint64 picture = store->image(board->artboardID).cacheKey();
-
-    // Later than a settling board's readbacks wait for, its pass shows the same frame again:
-    // nothing is drawn or composited, and the canvas keeps the picture it has.
-    clock->advanceSeconds(1);
-    composites.clear();
-    const std::uint64_t ticketsBefore = lastTicket;
-    ASSERT_TRUE(drawFrame({ board->artboardID }));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(lastTicket, ticketsBefore);
-    EXPECT_TRUE(composites.empty());
-    EXPECT_EQ(store->image(board->artboardID).cacheKey(), picture);
-
-    // A new background while it still settles is composited over the same frame.
-    locked([&](RenderEngineState &) {
-        board->background = VXArtboardBackgroundStyle::color(Color::black());
-        board->settlePassesRemaining = 1;
-    });
-    clock->advanceSeconds(1);
-    ASSERT_TRUE(drawFrame({ board->artboardID }));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(lastTicket, ticketsBefore);
-    ASSERT_EQ(composites.size(), 1u);
-    resumeComposite(0);
-    EXPECT_NE(store->image(board->artboardID).cacheKey(), picture);
-
-    // So is a background override put in place meanwhile, as a panorama's slices are.
-    composites.clear();
-    QImage slice(20, 40, QImage::Format_ARGB32_Premultiplied);
-    slice.fill(Qt::red);
-    engine->liveCompositor().setBackgroundOverride(board->artboardID, slice);
-    locked([&](RenderEngineState &) { board->settlePassesRemaining = 1; });
-    clock->advanceSeconds(1);
-    ASSERT_TRUE(drawFrame({ board->artboardID }));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(composites.size(), 1u);
 }
 
 TEST_F(FrontendTest, NewBoardsAndBoardsWithFramesInFlightLetGoOnceComposited)

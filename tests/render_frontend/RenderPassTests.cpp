@@ -360,19 +360,14 @@ TEST_F(FrontendTest, ASettlePassOverTheSceneTheBoardAlreadyShowsDrawsNothingAndS
         resumeComposite(i);
     composites.clear();
 
-    const qint64 picture = store->image(board->artboardID).cacheKey();
-    const std::uint64_t applied = locked([&](auto &) { return board->compositeAppliedSeq; });
     settle();
     ASSERT_TRUE(draw());
     EXPECT_EQ(lastTicket, 1u) << "nothing was drawn";
     EXPECT_EQ(readbacks, 1);
-    EXPECT_TRUE(composites.empty()) << "the picture made of the same frame stands";
-    EXPECT_EQ(store->image(board->artboardID).cacheKey(), picture);
+    EXPECT_EQ(composites.size(), 1u) << "the board is composited as after a drawn frame";
     locked([&](auto &) {
         EXPECT_EQ(board->readbackEncodeSeq, 3u);
         EXPECT_EQ(board->readbackPublishSeq, 3u);
-        EXPECT_EQ(board->compositeAppliedSeq, applied + 1) << "counted as composited, as a settle wait asks";
-        EXPECT_EQ(board->compositeIssueSeq, board->compositeAppliedSeq);
         EXPECT_FALSE(board->lastRenderEncodeFailed);
     });
 
