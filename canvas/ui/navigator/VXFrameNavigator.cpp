@@ -773,10 +773,10 @@ bool VXFrameNavigator::appendJoinedBoards()
 {
     // A loading document appends after every batch, mostly below the rows on screen: the list
     // repaints when what it shows changed, not on every layout of its rows.
-    const RowsOnScreen before = rowsOnScreen();
+    m_quietAppend = m_rows->stands(m_controller->activeLanguage().has_value());
+    const RowsOnScreen before = m_quietAppend ? rowsOnScreen() : RowsOnScreen();
     const quint64 changes = m_tree->dataChanges();
     const bool emptyShown = m_emptyState->isVisible();
-    m_quietAppend = m_rows->stands(m_controller->activeLanguage().has_value());
     m_tree->setQuietLayouts(m_quietAppend);
     const auto repaintIfChanged = qScopeGuard([&] {
         m_tree->setQuietLayouts(false);
