@@ -2,10 +2,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdint>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// The kernel's sched_attr, first version: its header clashes with <sched.h>.
+struct SchedAttributes {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+};
+constexpr std::uint64_t resetOnFork = 0x01;
 
 bool makeBatch(pid_t tid)
 {
@@ -59,4 +74,17 @@ bool lowerCurrentThreadPriority()
         return false;
     lowered = makeBatch(self);
     return lowered;
+}
+
+bool shortenMainThreadSlice()
+{
+    if (gettid() != getpid())
+        return false;
+    SchedAttributes attributes {};
+    attributes.size = sizeof attributes;
+    attributes.policy = SCHED_OTHER;
+    // Threads started later keep the default slice.
+    attributes.flags = resetOnFork;
+    attributes.runtime = mainThreadSliceNs;
+    return syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
 }

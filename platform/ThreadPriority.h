@@ -19,3 +19,12 @@ int countThreadsNamed(const QString &prefix);
 // rasterisers, band helpers) inherit that. Answers whether the thread now runs as one;
 // the main thread is never changed.
 bool lowerCurrentThreadPriority();
+
+// The slice the main thread asks for: a tenth of the scheduler's usual one.
+inline constexpr unsigned long long mainThreadSliceNs = 300000;
+
+// Asks the scheduler for short slices for the calling main thread, so that when it wakes
+// it takes a core from a busy helper at once rather than once the helper's slice ends;
+// its share stays the same. Threads it starts afterwards keep the usual slice. Kernels
+// that keep no slice of a thread's own ignore the ask. False for any other thread.
+bool shortenMainThreadSlice();

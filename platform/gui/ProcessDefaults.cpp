@@ -1,5 +1,7 @@
 #include "platform/gui/ProcessDefaults.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QThreadPool>
@@ -27,6 +29,7 @@ void applyProcessDefaultsBeforeApplication()
     // OpenSSL's own exit handler would free what that thread is using. The first call
     // decides, so it comes before anything else touches OpenSSL.
     OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    (void)shortenMainThreadSlice();
 }
 
 void applyProcessDefaults()

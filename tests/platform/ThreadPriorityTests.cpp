@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -21,7 +23,8 @@ Priority currentPriority()
 {
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, id_t(gettid()));
-    return { errno == 0 ? nice : -100, sched_getscheduler(0) };
+    // Whether a thread's children start afresh is no part of its own priority.
+    return { errno == 0 ? nice : -100, sched_getscheduler(0) & ~SCHED_RESET_ON_FORK };
 }
 
 int mainNice()
@@ -86,4 +89,35 @@ TEST(ThreadPriority, ThreadsAreLoweredByNameAndOthersAreLeftAlone)
     EXPECT_EQ(named, lowered);
     EXPECT_EQ(other, mainBefore);
     EXPECT_EQ(currentPriority(), mainBefore);
+}
+
+namespace {
+
+// The thread's scheduler slice in nanoseconds, or -1 where the kernel shows none.
+long long sliceOf(const std::string &thread)
+{
+    std::ifstream sched(thread + "/sched");
+    for (std::string line; std::getline(sched, line);) {
+        if (line.rfind("se.slice", 0) == 0)
+            return std::stoll(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+
+} // namespace
+
+// A main thread woken from a load's pause waited for a helper's whole slice before it ran.
+TEST(ThreadPriority, TheMainThreadRunsWithShortSlicesAndTheThreadsItStartsWithTheDefault)
+{
+    if (!shortenMainThreadSlice() || sliceOf("/proc/thread-self") < 0)
+        GTEST_SKIP() << "this kernel keeps no slice of a thread's own";
+    EXPECT_EQ(sliceOf("/proc/thread-self"), static_cast<long long>(mainThreadSliceNs));
+    bool helperAnswered = true;
+    long long helperSlice = 0;
+    std::thread([&] {
+        helperAnswered = shortenMainThreadSlice();
+        helperSlice = sliceOf("/proc/thread-self");
+    }).join();
+    EXPECT_FALSE(helperAnswered);
+    EXPECT_GT(helperSlice, static_cast<long long>(mainThreadSliceNs));
 }

@@ -437,7 +437,7 @@ TEST(Scene3DRenderThreadTest, TheRendererAndTheRasterisersItStartsYieldToTheMain
         EXPECT_EQ(thread.policy, SCHED_BATCH) << qPrintable(thread.name);
     }
     EXPECT_GE(drawing, 1);
-    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+    EXPECT_EQ(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_OTHER) << "the main thread keeps its policy";
 }
 
 TEST(Scene3DRenderThreadTest, SoftwareRasterisersHoldTheHelperBudgetAndPartOfTheSharedPoolWhileAFrameDraws)
