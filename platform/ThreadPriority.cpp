@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cstdint>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -80,9 +82,18 @@ bool shortenMainThreadSlice()
 {
     if (gettid() != getpid())
         return false;
+    // What the program was started with (nice, chrt -b) stays: only the slice changes.
+    const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    if (policy != SCHED_OTHER && policy != SCHED_BATCH)
+        return false;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno != 0)
+        return false;
     SchedAttributes attributes {};
     attributes.size = sizeof attributes;
-    attributes.policy = SCHED_OTHER;
+    attributes.policy = std::uint32_t(policy);
+    attributes.nice = nice;
     // Threads started later keep the default slice.
     attributes.flags = resetOnFork;
     attributes.runtime = mainThreadSliceNs;

@@ -25,6 +25,7 @@ inline constexpr unsigned long long mainThreadSliceNs = 300000;
 
 // Asks the scheduler for short slices for the calling main thread, so that when it wakes
 // it takes a core from a busy helper at once rather than once the helper's slice ends;
-// its share stays the same. Threads it starts afterwards keep the usual slice. Kernels
-// that keep no slice of a thread's own ignore the ask. False for any other thread.
+// its share, nice value and policy stay as they were. Threads it starts afterwards keep
+// the usual slice. Kernels that keep no slice of a thread's own ignore the ask. False
+// for any other thread, and for a main thread given a policy outside the fair ones.
 bool shortenMainThreadSlice();

@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -120,4 +121,34 @@ TEST(ThreadPriority, TheMainThreadRunsWithShortSlicesAndTheThreadsItStartsWithTh
     }).join();
     EXPECT_FALSE(helperAnswered);
     EXPECT_GT(helperSlice, static_cast<long long>(mainThreadSliceNs));
+}
+
+// Started with nice or as a batch program, it stays so: only the slice is asked for. Each
+// case runs in a child of its own, whose main thread is the one changed, and whose
+// priority then dies with it.
+TEST(ThreadPriority, TheMainThreadKeepsTheNiceValueAndPolicyItWasStartedWith)
+{
+    struct Case {
+        int nice;
+        int policy;
+    };
+    for (const Case started : { Case { 5, SCHED_OTHER }, Case { 0, SCHED_BATCH } }) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Only system calls here: the parent's other threads may hold any lock.
+            const sched_param none {};
+            if (setpriority(PRIO_PROCESS, 0, started.nice) != 0 || sched_setscheduler(0, started.policy, &none) != 0)
+                _exit(2);
+            (void)shortenMainThreadSlice();
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, 0);
+            const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+            _exit(errno == 0 && nice == started.nice && policy == started.policy ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "nice " << started.nice << ", policy " << started.policy;
+    }
 }
