@@ -38,7 +38,7 @@ struct PresetTypeName {
 };
 
 // A finish of another JSON type is tolerated as absent.
-struct TolerantFinish {
+struct TolerantPresetFinish {
     static void readInto(const json &object, const char *key, VXModelPreset &entry)
     {
         const json *finish = present(object, key);
@@ -61,7 +61,7 @@ template <> struct StoredFields<VXModelPreset> {
         optional("clayColorHex", &T::clayColorHex),
         optional("hingeAngleDeg", &T::hingeAngleDeg),
         optional("showsDisplayCutout", &T::showsDisplayCutout),
-        optional<TolerantFinish>("realisticFinish", &T::realisticFinish),
+        optional<TolerantPresetFinish>("realisticFinish", &T::realisticFinish),
     };
 };
 

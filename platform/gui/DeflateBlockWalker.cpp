@@ -1,5 +1,7 @@
 #include "platform/gui/DeflateBlockWalker.h"
 
+#include "platform/gui/DeflateTables.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -16,19 +18,14 @@ constexpr int tableBits = 10;
 constexpr uint16_t longCode = 0xffff;
 
 // Extra bits after each length symbol from 257 and each distance symbol.
-constexpr uint8_t lengthExtra[29]
-    = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
-constexpr uint8_t distanceExtra[30]
-    = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
-
 uint8_t literalExtra(int symbol)
 {
-    return symbol >= 257 && symbol < 257 + 29 ? lengthExtra[symbol - 257] : 0;
+    return symbol >= 257 && symbol < 257 + 29 ? DeflateTables::lengthExtra[symbol - 257] : 0;
 }
 
 uint8_t distanceExtraBits(int symbol)
 {
-    return symbol < 30 ? distanceExtra[symbol] : 0;
+    return symbol < 30 ? DeflateTables::distanceExtra[symbol] : 0;
 }
 
 uint8_t noExtra(int)
