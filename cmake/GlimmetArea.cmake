@@ -53,6 +53,10 @@ endfunction()
 # type once its file is not the batch's main file; that is the batch itself, not a fault.
 # GLIMMET_UNITY_BUILD=OFF builds every file on its own (quicker when rebuilding one file).
 option(GLIMMET_UNITY_BUILD "Compile libraries and test programs in batches of files" ON)
+# Trees built whole, once (the test, sanitizer and check trees of scripts/test,
+# scripts/test-sanitizers and scripts/compile-check), pass 32: a fourth less processor time
+# than 8, the headers and the templates they share made once per batch. Every name clash
+# of eight-file batches is one of 32-file batches too, which start where four of them do.
 set(GLIMMET_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
 # A test file is mostly the headers it shares with its neighbours, so test programs
 # compile in larger batches: parsing, not code generation, is what they cost.
