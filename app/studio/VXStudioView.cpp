@@ -383,15 +383,23 @@ void VXStudioView::observeViewModel()
     auto &registrar = m_viewModel->registrar();
     const QPointer<VXStudioView> self(this);
     m_observations.push_back(registrar.observe({ "isLoading", "showRenderPhaseOverlay", "artboards" },
-        [self](ObservationKey, ObservationRegistrar::Phase phase) {
-            if (self && phase == ObservationRegistrar::Phase::DidSet)
+        [self](ObservationKey key, ObservationRegistrar::Phase phase) {
+            if (!self || phase != ObservationRegistrar::Phase::DidSet)
+                return;
+            if (key == "artboards" && self->m_viewModel->isLoading())
+                self->m_loadingRefresh.request();
+            else
                 self->refresh();
         }));
     // Every loading batch sets both: they show on the loading card alone, and a whole
     // refresh for each made the batch's turn three times as long.
     m_observations.push_back(registrar.observe(
         { "loadingProgress", "loadingStatus" }, [self](ObservationKey, ObservationRegistrar::Phase phase) {
-            if (self && phase == ObservationRegistrar::Phase::DidSet)
+            if (!self || phase != ObservationRegistrar::Phase::DidSet)
+                return;
+            if (self->m_viewModel->isLoading())
+                self->m_loadingRefresh.request();
+            else
                 self->m_canvasColumn->refreshLayers(*self);
         }));
     m_observations.push_back(

@@ -6,6 +6,7 @@
 #include "app/studio/StudioToastPayload.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "platform/Cancellable.h"
+#include "platform/CoalescedCall.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -242,6 +243,9 @@ private:
     Cancellable m_resizePlanWatch;
     Cancellable m_captureWidgetWindowObserver;
     std::vector<Cancellable> m_observations;
+    // A loading batch's changes, shown once on the turn after it: the load sleeps only
+    // once the batch's own turn is over, so what that turn does adds to every batch.
+    CoalescedCall m_loadingRefresh { this, [this] { refresh(); } };
     QPointer<QWidget> m_observedWindow;
 
     QSplitter *m_columns = nullptr;

@@ -4,6 +4,8 @@
 #include "model/core/FieldTable.h"
 #include "model/core/JsonParse.h"
 
+#include <QThreadPool>
+#include <memory>
 #include <utility>
 
 using nlohmann::json;
@@ -11,6 +13,9 @@ using namespace SnapshotCoding;
 using namespace FieldTable;
 
 namespace {
+
+// About two hundred boards with text: below it the tree goes in a few milliseconds.
+constexpr qsizetype freedElsewhereBytes = 256 * 1024;
 
 // Bytes as Base64 text; reading refuses anything that is not strict Base64.
 struct Base64Data {
@@ -106,8 +111,15 @@ QByteArray GlimmetFilePayload::encoded() const
 
 GlimmetFilePayload GlimmetFilePayload::decoded(const QByteArray &bytes)
 {
-    if (const auto common = parseCommonJson(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
-        return common->get<GlimmetFilePayload>();
+    if (auto common = parseCommonJson(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+        GlimmetFilePayload payload = common->get<GlimmetFilePayload>();
+        // Letting a large document's parsed tree go took longer than reading its records
+        // from it, on the thread that opens the window.
+        if (bytes.size() >= freedElsewhereBytes)
+            QThreadPool::globalInstance()->start(
+                [tree = std::make_shared<json>(std::move(*common))]() mutable { tree.reset(); });
+        return payload;
+    }
     json j;
     try {
         j = json::parse(bytes.constBegin(), bytes.constEnd());

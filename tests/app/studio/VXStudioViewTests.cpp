@@ -741,6 +741,8 @@ TEST_F(VXStudioViewTest, TheLoadingBarOnScreenShowsEachStepOnceTheFrameIsPainted
     const int y = bar->height() / 2;
     for (const double progress : { 1.0 / 6, 0.5, 1.0 }) {
         viewModel->setLoadingProgress(progress);
+        // While loading, a step reaches the card on the turn after it, and the screen on the next.
+        QApplication::processEvents();
         QApplication::processEvents();
         const QImage shown = onScreen();
         // Filled up to the step, and empty beyond it.
