@@ -3,6 +3,7 @@
 #include "model/ModelLogging.h"
 #include "model/core/FieldTable.h"
 #include "model/core/JsonParse.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QThreadPool>
 #include <memory>
@@ -117,7 +118,7 @@ GlimmetFilePayload GlimmetFilePayload::decoded(const QByteArray &bytes)
         // from it, on the thread that opens the window.
         if (bytes.size() >= freedElsewhereBytes)
             QThreadPool::globalInstance()->start(
-                [tree = std::make_shared<json>(std::move(*common))]() mutable { tree.reset(); });
+                handedOver([tree = std::make_shared<json>(std::move(*common))]() mutable { tree.reset(); }));
         return payload;
     }
     json j;
