@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace TestSupport {
@@ -19,14 +21,26 @@ namespace TestSupport {
 // network thread outlived the application object, into the exit's clean-ups.
 
 // In the child: its exit status becomes 3 when a network thread is still there at exit.
+// Qt's threads are detached: one that has been waited for may still be leaving, after its
+// last step of Qt's, for as long as a loaded machine takes to schedule it, so it is given
+// a few seconds to be gone; one that was never ended stays, and fails the exit.
 inline void failTheExitWhileANetworkThreadRuns()
 {
     std::atexit([] {
-        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::string name;
-            std::getline(std::ifstream(task.path() / "comm"), name);
-            if (name.starts_with("QNetworkAccessM"))
+        const auto networkThreadRuns = [] {
+            for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+                std::string name;
+                std::getline(std::ifstream(task.path() / "comm"), name);
+                if (name.starts_with("QNetworkAccessM"))
+                    return true;
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (networkThreadRuns()) {
+            if (std::chrono::steady_clock::now() > deadline)
                 _exit(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
 }
