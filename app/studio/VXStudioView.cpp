@@ -391,8 +391,8 @@ void VXStudioView::observeViewModel()
             else
                 self->refresh();
         }));
-    // Every loading batch sets both: they show on the loading card alone, and a whole
-    // refresh for each made the batch's turn three times as long.
+    // Every loading batch sets both: outside a load they show on the loading card alone,
+    // and during one they join the batch's one refresh on the turn after it.
     m_observations.push_back(registrar.observe(
         { "loadingProgress", "loadingStatus" }, [self](ObservationKey, ObservationRegistrar::Phase phase) {
             if (!self || phase != ObservationRegistrar::Phase::DidSet)

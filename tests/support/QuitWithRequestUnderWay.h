@@ -23,7 +23,8 @@ namespace TestSupport {
 // In the child: its exit status becomes 3 when a network thread is still there at exit.
 // Qt's threads are detached: one that has been waited for may still be leaving, after its
 // last step of Qt's, for as long as a loaded machine takes to schedule it, so it is given
-// a few seconds to be gone; one that was never ended stays, and fails the exit.
+// as long as other work a test expects to end; one that was never ended stays, and fails
+// the exit.
 inline void failTheExitWhileANetworkThreadRuns()
 {
     std::atexit([] {
@@ -36,7 +37,7 @@ inline void failTheExitWhileANetworkThreadRuns()
             }
             return false;
         };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + hangBound;
         while (networkThreadRuns()) {
             if (std::chrono::steady_clock::now() > deadline)
                 _exit(3);
