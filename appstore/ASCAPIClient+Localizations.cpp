@@ -39,46 +39,85 @@ std::optional<QString> ascMappedLocale(const QString &code)
 
 } // namespace
 
+std::optional<RetryRequest> ASCAPIClient::textRetry(const TaskOutcome<ASCHttpResponse> &sent, bool last)
+{
+    if (last)
+        return std::nullopt;
+    if (!sent) {
+        if (!isTransientNetworkError(sent.failure))
+            return std::nullopt;
+        return RetryRequest { .failure = sent.failure };
+    }
+    if (!isRetryableStatus(sent.value->status))
+        return std::nullopt;
+    return RetryRequest { .asked = retryAfterSeconds(&*sent.value) };
+}
+
+QCoro::Task<ASCHttpResponse> ASCAPIClient::sendText(ASCHttpRequest request, CancellationToken token) const
+{
+    auto sending = retrying<ASCHttpResponse>(
+        retryPolicy(textAttempts), retryWait(token), [&](int, bool last) -> QCoro::Task<RetryAttempt<ASCHttpResponse>> {
+            auto once = captured(session->send(request, token));
+            TaskOutcome<ASCHttpResponse> sent = co_await once;
+            if (auto again = textRetry(sent, last))
+                co_return std::move(*again);
+            co_return sent.take();
+        });
+    co_return co_await sending;
+}
+
 QCoro::Task<QString> ASCAPIClient::ensureVersionLocalization(
     QString versionID, QString locale, QString jwt, CancellationToken token) const
 {
     const QUrl listURL
         = apiURL(QStringLiteral("/v1/appStoreVersions/") + versionID + QStringLiteral("/appStoreVersionLocalizations"),
             { { QStringLiteral("limit"), QStringLiteral("200") } });
-    auto listing = get(listURL, jwt, token);
-    const ASCHttpResponse listed = co_await listing;
-    if (listed.status < 200 || listed.status > 299)
-        throw checkResponse(listed, listed.body, listURL);
-    if (const auto found = ascFindLocalization(ascDecodeLocalizations(listed), locale))
-        co_return *found;
-
     const QUrl createURL = apiURL(QStringLiteral("/v1/appStoreVersionLocalizations"));
     const nlohmann::json body { { "data",
         { { "type", "appStoreVersionLocalizations" }, { "attributes", { { "locale", locale.toStdString() } } },
             { "relationships",
                 { { "appStoreVersion",
                     { { "data", { { "type", "appStoreVersions" }, { "id", versionID.toStdString() } } } } } } } } } };
-    auto creating = session->send(apiRequest("POST", createURL, jwt, ASCJson::encode(body)), token);
-    const ASCHttpResponse created = co_await creating;
-    if (created.status < 200 || created.status > 299)
-        throw checkResponse(created, created.body, createURL);
-    std::optional<QString> id;
-    try {
-        const auto document = ASCJson::parse(created);
-        id = ASCJson::requiredString(ASCJson::requiredObject(document, "data"), "id");
-    } catch (const ASCDecodingError &) {
-        id.reset();
-    }
-    if (id)
-        co_return *id;
-    // Made, but its answer unreadable: find it in a fresh list.
-    auto relisting = get(listURL, jwt, token);
-    const ASCHttpResponse again = co_await relisting;
-    if (again.status < 200 || again.status > 299)
-        throw checkResponse(again, again.body, listURL);
-    if (const auto found = ascFindLocalization(ascDecodeLocalizations(again), locale))
-        co_return *found;
-    throw ASCAPIError::invalidResponse();
+    // Every try reads the list before it creates, so a creation whose answer was lost is
+    // found by the next try, not made twice.
+    auto ensuring = retrying<QString>(
+        retryPolicy(textAttempts), retryWait(token), [&](int, bool last) -> QCoro::Task<RetryAttempt<QString>> {
+            auto listing = captured(get(listURL, jwt, token));
+            TaskOutcome<ASCHttpResponse> sent = co_await listing;
+            if (auto again = textRetry(sent, last))
+                co_return std::move(*again);
+            const ASCHttpResponse listed = sent.take();
+            if (listed.status < 200 || listed.status > 299)
+                throw checkResponse(listed, listed.body, listURL);
+            if (const auto found = ascFindLocalization(ascDecodeLocalizations(listed), locale))
+                co_return *found;
+
+            auto creating = captured(session->send(apiRequest("POST", createURL, jwt, ASCJson::encode(body)), token));
+            sent = co_await creating;
+            if (auto again = textRetry(sent, last))
+                co_return std::move(*again);
+            const ASCHttpResponse created = sent.take();
+            if (created.status < 200 || created.status > 299)
+                throw checkResponse(created, created.body, createURL);
+            std::optional<QString> id;
+            try {
+                const auto document = ASCJson::parse(created);
+                id = ASCJson::requiredString(ASCJson::requiredObject(document, "data"), "id");
+            } catch (const ASCDecodingError &) {
+                id.reset();
+            }
+            if (id)
+                co_return *id;
+            // Made, but its answer unreadable: find it in a fresh list.
+            auto relisting = get(listURL, jwt, token);
+            const ASCHttpResponse again = co_await relisting;
+            if (again.status < 200 || again.status > 299)
+                throw checkResponse(again, again.body, listURL);
+            if (const auto found = ascFindLocalization(ascDecodeLocalizations(again), locale))
+                co_return *found;
+            throw ASCAPIError::invalidResponse();
+        });
+    co_return co_await ensuring;
 }
 
 QCoro::Task<> ASCAPIClient::updateVersionLocalization(
@@ -97,7 +136,7 @@ QCoro::Task<> ASCAPIClient::updateVersionLocalization(
     const QByteArray encoded = ASCJson::encode(body);
     // Awaited at once, so the request it sends outlives it.
     auto updating = captured([&]() -> QCoro::Task<> {
-        auto sending = session->send(apiRequest("PATCH", url, jwt, encoded), token);
+        auto sending = sendText(apiRequest("PATCH", url, jwt, encoded), token);
         const ASCHttpResponse response = co_await sending;
         if (response.status >= 200 && response.status <= 299)
             co_return;

@@ -24,7 +24,8 @@ class Scheduler;
 
 // The App Store Connect REST client: a plain value built per use. Every operation takes
 // the bearer token of the account (makeJWT) and a cancellation token that reaches each
-// request and wait. Only the screenshot commit and the upload operations retry.
+// request and wait. Only the screenshot commit, the upload operations and the App Store
+// texts (the version localization and its update) retry.
 struct ASCAPIClient {
     // Waits that many nanoseconds on an injected scheduler; throws CancellationError
     // when the token is cancelled meanwhile.
@@ -157,6 +158,16 @@ struct ASCAPIClient {
     [[nodiscard]] static std::exception_ptr finalSendFailure(const std::exception_ptr &failure);
     // The failure as a network error.
     [[nodiscard]] static std::exception_ptr networkFailure(std::exception_ptr failure);
+    // Tries of each step of the App Store texts at most: a request, or the version
+    // localization's read and creation together.
+    static constexpr int textAttempts = 4;
+    // Whether a send of the texts is tried again, and after what: a 429 or 5xx answer (after
+    // its Retry-After) or a transient network error, unless it was the `last` try. Nothing:
+    // the answer or the failure is taken as it is.
+    [[nodiscard]] static std::optional<RetryRequest> textRetry(const TaskOutcome<ASCHttpResponse> &sent, bool last);
+    // One request of the texts on `session`, tried again as textRetry says. Answers the last
+    // answer whatever its status; a send failure not tried again is thrown as it is.
+    QCoro::Task<ASCHttpResponse> sendText(ASCHttpRequest request, CancellationToken token) const;
 
     // The address of an API path (beginning "/v1/") with its query items, in order;
     // invalidResponse when no address comes of them.

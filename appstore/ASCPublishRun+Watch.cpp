@@ -230,7 +230,7 @@ QCoro::Task<QStringList> ASCPublishRun::sendWatchTexts(
         if (m_token.isCancelled() || ascIsPublishCancellation(failure))
             std::rethrow_exception(failure);
         if (const auto *error = failureAs<ASCAPIError>(failure))
-            failures.append(reportMetadataFailure(*error, target.locale, step));
+            failures.append(target.locale + QStringLiteral(": ") + reportMetadataFailure(*error, target.locale, step));
         else
             failures.append(target.locale + QStringLiteral(": ") + ascErrorDescription(failure));
     }

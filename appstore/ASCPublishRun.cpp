@@ -278,6 +278,9 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     const QString locale = language.locale.value_or(QString());
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
     m_sheet.state().publishPhase.set(PublishPhase::Metadata { language.code });
+    const AppStoreMetadataEntry prepared
+        = AppStoreMetadataText::removingHiddenCharacters(m_sheet.metadataEntry(language)).preparedForUpload();
+    const auto sent = textsToSend(prepared);
     QString jwt;
     QString localizationID;
     std::exception_ptr failure = madeToken(*m_sheet.environment().asc, accountID, jwt);
@@ -300,16 +303,14 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
                     .arg(locale));
         }
     }
+    // A language without texts has no texts that failed, whatever became of its localization.
+    if (!sent && !ascIsPublishCancellation(failure)) {
+        m_sheet.appendStatus(name, QStringLiteral("No metadata provided. Skipping metadata update."));
+        co_return true;
+    }
     if (!failure) {
-        const AppStoreMetadataEntry prepared
-            = AppStoreMetadataText::removingHiddenCharacters(m_sheet.metadataEntry(language)).preparedForUpload();
         for (const QString &cut : m_sheet.cutTexts(language))
             m_sheet.appendStatus(name, cut);
-        const auto sent = textsToSend(prepared);
-        if (!sent) {
-            m_sheet.appendStatus(name, QStringLiteral("No metadata provided. Skipping metadata update."));
-            co_return true;
-        }
         const ASCAPIClient::LocalizationTexts &texts = *sent;
         const ASCAPIClient client = m_sheet.makeClient();
         // A lost answer is read back by the client: a failure here means the texts are not shown.

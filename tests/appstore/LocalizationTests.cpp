@@ -70,6 +70,38 @@ TEST_F(LocalizationTest, AnUnreadableCreationAnswerIsCheckedAgainstAFreshList)
     EXPECT_EQ(fake.requests("GET", listPath).size(), 1u);
 }
 
+// The version localization is asked again after a 429 (as long as it asked, within the
+// client's bounds) or a 5xx; each try reads the list first, so a creation that took effect
+// while its answer was lost is found, not made twice. Other refusals are not asked again.
+TEST_F(LocalizationTest, TheLocalizationIsAskedAgainAfterAWaitAndMadeOnce)
+{
+    fake.fault("GET", listPath,
+        { Fake::error(429, "RATE_LIMIT", "Slow down.", {}, { { "Retry-After", "2" } }),
+            Fake::error(503, "UNAVAILABLE", "Try later.") });
+    fake.replaceAnswer
+        = [cut = false](const Fake::Request &request, const Fake::Reply &) mutable -> std::optional<Fake::Reply> {
+        if (request.method != "POST" || std::exchange(cut, true))
+            return std::nullopt;
+        return Fake::Reply { .cutShort = true };
+    };
+    const QString created = finished(client.ensureVersionLocalization("ver", "de-DE", jwt(), token));
+    EXPECT_EQ(fake.localization(created)->locale, "de-DE");
+    EXPECT_EQ(std::count_if(fake.localizations.begin(), fake.localizations.end(),
+                  [](const auto &localization) { return localization.locale == "de-DE"; }),
+        1);
+    EXPECT_EQ(fake.requests("POST", "/v1/appStoreVersionLocalizations").size(), 1u);
+    EXPECT_EQ(fake.requests("GET", listPath).size(), 4u);
+    ASSERT_EQ(waits->size(), 3u);
+    EXPECT_EQ(waits->front(), 2'000'000'000u);
+
+    fake.server().clearLog();
+    waits->clear();
+    fake.fault("GET", listPath, { Fake::error(404, "NOT_FOUND", "Gone.") });
+    EXPECT_EQ(apiError(client.ensureVersionLocalization("ver", "de-DE", jwt(), token)).status(), 404);
+    EXPECT_EQ(fake.requests("GET", listPath).size(), 1u);
+    EXPECT_TRUE(waits->empty());
+}
+
 TEST_F(LocalizationTest, UpdatesSendOnlyTheTextsGiven)
 {
     finished(
@@ -92,9 +124,12 @@ TEST_F(LocalizationTest, UpdatesSendOnlyTheTextsGiven)
     const ASCAPIError rejected = apiError(client.updateVersionLocalization("loc-en", {}, jwt(), token));
     EXPECT_EQ(rejected.status(), 422);
     EXPECT_EQ(rejected.message(), "ENTITY_ERROR.ATTRIBUTE.INVALID. Invalid. The description contains '<'.");
-    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en", { Fake::Reply { .cutShort = true } });
+    // A connection lost on every try is a network failure, after the last of them.
+    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en",
+        std::vector<Fake::Reply>(ASCAPIClient::textAttempts, Fake::Reply { .cutShort = true }));
     EXPECT_EQ(
         apiError(client.updateVersionLocalization("loc-en", {}, jwt(), token)).kind(), ASCAPIError::Kind::network);
+    EXPECT_EQ(waits->size(), std::size_t(ASCAPIClient::textAttempts - 1));
 }
 
 // The texts can be live while the answer saying so is lost: they are read back before a
@@ -123,10 +158,13 @@ TEST_F(LocalizationTest, ALostUpdateAnswerIsCheckedByReadingTheTextsBack)
     fake.replaceAnswer = {};
     EXPECT_EQ(fake.localizations[0].whatsNew, "Notes");
 
-    // Nothing took effect: the failure stands, whether the read-back shows other texts or fails itself.
-    fake.fault("PATCH", path, { Fake::Reply { .cutShort = true }, Fake::Reply { .cutShort = true } });
+    // Nothing took effect on any try: the failure stands, whether the read-back shows other
+    // texts or fails itself.
+    const std::vector<Fake::Reply> everyTryCut(ASCAPIClient::textAttempts, Fake::Reply { .cutShort = true });
+    fake.fault("PATCH", path, everyTryCut);
     EXPECT_EQ(apiError(client.updateVersionLocalization("loc-en", { QString("Newer") }, jwt(), token)).kind(),
         ASCAPIError::Kind::network);
+    fake.fault("PATCH", path, everyTryCut);
     fake.fault("GET", path, { Fake::error(500, "X", "Down.") });
     EXPECT_EQ(apiError(client.updateVersionLocalization("loc-en", { QString("Newer") }, jwt(), token)).kind(),
         ASCAPIError::Kind::network);

@@ -2,6 +2,7 @@
 #include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ui/VXPublishingScreen.h"
 #include "platform/gui/ASCOpaquePNG.h"
+#include "tests/support/FakeAscSeed.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -457,7 +458,43 @@ TEST_F(PublishFaultTableTest, ARequestThatHangsIsSaidWhileItWaitsAndItsTimeOutNa
     EXPECT_FALSE(sheet->connectionNotice());
 }
 
-// A text update that App Store Connect holds back says for how long, at the step it stopped.
+// A store that asks to wait 3 s before the texts and the screenshots are taken, as the seed of
+// the fake App Store Connect asks it: the texts wait as the screenshots do, on the injected
+// clock, and both arrive.
+TEST_F(PublishFaultTableTest, TextsWaitForRetryAfterAsTheScreenshotsDo)
+{
+    addScreens(1, false);
+    setTexts("__BASE__", { "An app.", "", "" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
+    const auto fault = [](const char *method, const char *path, int times) {
+        return Json { { "method", method }, { "path", path }, { "status", 429 }, { "retryAfter", 3 },
+            { "times", times } };
+    };
+    const Json seed { { "faults",
+        Json::array({ fault("GET", "/v1/appStoreVersions/ver/appStoreVersionLocalizations", 1),
+            fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en", 2),
+            fault("GET", "/v1/appStoreVersions/ver", 1) }) } };
+    ASSERT_EQ(FakeAscSeed::apply(seed, fake), std::nullopt);
+    publish();
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains(en + ": Updated metadata.")) << lines.join('\n').toStdString();
+    EXPECT_EQ(localizationFor("en-US")->description, QString("An app."));
+    EXPECT_EQ(sent("PATCH", "/v1/appStoreVersionLocalizations/loc-en"), 3);
+    // The texts' three waits, each as long as asked; the screenshots' one.
+    EXPECT_EQ(*waits, (std::vector<quint64> { 3'000'000'000, 3'000'000'000, 3'000'000'000 }));
+    EXPECT_EQ(std::count(pauses->begin(), pauses->end(), 3.0), 1);
+    EXPECT_EQ(placed("loc-en").size(), 1);
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
+    EXPECT_EQ(sheet->publishOutcome()->title, "Done. We're golden.");
+    EXPECT_EQ(lines.back(), "\u2705 Done! Uploaded 1 total artboard in " + en + ".");
+    EXPECT_TRUE(lines.filter("etadata was not updated").isEmpty()) << lines.join('\n').toStdString();
+}
+
+// A text update that App Store Connect holds back on every try says for how long, at the step
+// it stopped. A wait asked for is held to the client's longest, 8 s.
 TEST_F(PublishFaultTableTest, ATextRefusedForNowNamesTheWaitAndTheStep)
 {
     addScreens(1, false);
@@ -465,7 +502,8 @@ TEST_F(PublishFaultTableTest, ATextRefusedForNowNamesTheWaitAndTheStep)
     sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
     sheet->state().selectedLocaleKeys.set({ "*BASE*" });
     fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en",
-        { Fake::error(429, "RATE_LIMIT", "Too many requests", {}, { { "Retry-After", "90" } }) });
+        std::vector<Fake::Reply>(
+            4, Fake::error(429, "RATE_LIMIT", "Too many requests", {}, { { "Retry-After", "90" } })));
     publish();
     const QString en = Sheet::languageDisplayName("en-US");
     EXPECT_TRUE(log().contains(en
@@ -474,6 +512,138 @@ TEST_F(PublishFaultTableTest, ATextRefusedForNowNamesTheWaitAndTheStep)
           "Store Connect does not show the new texts. Publish the "
           "metadata again once that is resolved."))
         << log().join('\n').toStdString();
+    EXPECT_EQ(sent("PATCH", "/v1/appStoreVersionLocalizations/loc-en"), 4);
+    EXPECT_EQ(*waits, (std::vector<quint64> { 8'000'000'000, 8'000'000'000, 8'000'000'000 }));
+}
+
+// The store goes away while the French texts are on their way and comes back while the Italian
+// screenshots wait for it, as a killed store does. French and German fail, Italian and
+// Portuguese arrive; the outcome and the log's last lines name French and German alone, the
+// texts only where there were texts to send: Italian has none, and a run without texts in any
+// language never says its metadata was not updated.
+TEST_F(PublishFaultTableTest, AStoreDownForAWhileNamesOnlyWhatFailedInTheWordsOfWhatWasSent)
+{
+    const QStringList codes { "fr-FR", "de-DE", "it", "pt-BR" };
+    fake.appInfos = { { "info", "app", { "en-US", "fr-FR", "de-DE", "it", "pt-BR" } } };
+    {
+        VXArtboard::Init init;
+        init.name = "Screen";
+        init.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+        init.sizePresetID = QString("app_store_iphone");
+        auto base = VXArtboard::make(init);
+        VXCanvasViewModel::ArtboardList boards { base };
+        for (const QString &code : codes) {
+            VXArtboard::Init variant = init;
+            variant.variation = VXVariation { VXVariationKind::language, code };
+            variant.parentID = base->id();
+            boards.push_back(VXArtboard::make(variant));
+        }
+        document->viewModel()->setArtboards(boards);
+    }
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "fr-FR", "de-DE", "it", "pt-BR" });
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QString fr = Sheet::languageDisplayName("fr-FR");
+    const QString de = Sheet::languageDisplayName("de-DE");
+    const QString it = Sheet::languageDisplayName("it");
+    const QString pt = Sheet::languageDisplayName("pt-BR");
+
+    struct Case {
+        const char *name;
+        bool texts;
+    };
+    for (const Case c : { Case { "texts but Italian's", true }, Case { "no texts", false } }) {
+        SCOPED_TRACE(c.name);
+        reset();
+        fake.localizations = { { "loc-en", "ver", "en-US" } };
+        for (const QString &key : { QString("__BASE__"), QString("fr-FR"), QString("de-DE"), QString("pt-BR") })
+            setTexts(
+                key, c.texts ? AppStoreMetadataEntry { "Texts of " + key + ".", "", "" } : AppStoreMetadataEntry {});
+        setTexts("it", {});
+        // Killed at the first request of the French texts; back at the first wait of the
+        // Italian screenshots, once they are rendered.
+        fake.intercept = [this](const Fake::Request &) -> std::optional<Fake::Reply> {
+            const auto *metadata = std::get_if<PublishPhase::Metadata>(&sheet->publishPhase().value);
+            if (!metadata || metadata->locale != "fr-FR")
+                return std::nullopt;
+            QTimer::singleShot(0, [this] { fake.server().stopListening(); });
+            Fake::Reply hung;
+            hung.hang = true;
+            return hung;
+        };
+        bool italianRendered = false;
+        render.beforeBoard = [&](int) {
+            const auto *rendering = std::get_if<PublishPhase::Rendering>(&sheet->publishPhase().value);
+            italianRendered = italianRendered || (rendering && rendering->locale == "it");
+        };
+        onLibrarySleep = [&] {
+            if (italianRendered && std::exchange(italianRendered, false)) {
+                fake.intercept = {};
+                fake.server().listenAgain();
+            }
+        };
+        notifications.clear();
+        publish();
+        onLibrarySleep = {};
+        render.beforeBoard = {};
+        fake.intercept = {};
+        fake.server().listenAgain();
+
+        const QStringList lines = log();
+        const QString all = lines.join('\n');
+        // The screenshots: French and German stopped, the others arrived.
+        for (const QString &name : { fr, de })
+            EXPECT_EQ(lines.filter(name + ": Upload failed: ").size(), 1) << name.toStdString() << "\n"
+                                                                          << all.toStdString();
+        for (const QString &name : { en, it, pt }) {
+            EXPECT_TRUE(lines.filter(name + ": Upload failed: ").isEmpty()) << name.toStdString();
+            EXPECT_TRUE(lines.contains("\U0001F389 Uploaded 1 image to 1.0 (iPhone, " + name + ")."))
+                << name.toStdString() << "\n"
+                << all.toStdString();
+        }
+        // The texts: sent where there were some, and failed only in French and German.
+        const QStringList textFailures = lines.filter(": Metadata update failed: ");
+        EXPECT_EQ(lines.filter(it + ": ").filter("etadata").join('|'),
+            it + ": No metadata provided. Skipping metadata update.");
+        ASSERT_TRUE(sheet->publishOutcome());
+        const QString message = sheet->publishOutcome()->message;
+        EXPECT_EQ(sheet->publishOutcome()->title, "Upload not finished");
+        QStringList said = message.split('\n');
+        EXPECT_EQ(said.takeFirst(),
+            "Placed 3 of 5 screenshots in App Store Connect. Affected locales: " + fr + ", " + de
+                + ". Transferred images may still be in Asset Library. Review the Status Log for processing details "
+                  "and retry.");
+        // Every further line names French or German: its screenshots, then its texts when it had some.
+        QStringList named;
+        for (const QString &line : said)
+            named.append(line.section(": ", 0, 0));
+        if (c.texts) {
+            EXPECT_EQ(named, (QStringList { fr, de, fr, de })) << message.toStdString();
+            EXPECT_EQ(textFailures.size(), 2) << all.toStdString();
+            EXPECT_TRUE(lines.contains("\u26A0\uFE0F Metadata was not updated for " + fr + ", " + de
+                + ". See the lines above for what App Store Connect said."))
+                << all.toStdString();
+            for (const QString &name : { en, pt })
+                EXPECT_TRUE(lines.contains(name + ": Updated metadata.")) << name.toStdString();
+            EXPECT_EQ(localizationFor("pt-BR")->description, QString("Texts of pt-BR."));
+            EXPECT_EQ(notifications,
+                (QStringList { "failed Placed 3 of 5 screenshots. Some replacements did not finish.",
+                    "failed Metadata was not updated for " + fr + ", " + de + ": network." }));
+        } else {
+            EXPECT_EQ(named, (QStringList { fr, de })) << message.toStdString();
+            EXPECT_TRUE(textFailures.isEmpty()) << all.toStdString();
+            EXPECT_FALSE(all.contains("etadata was not updated")) << all.toStdString();
+            EXPECT_FALSE(all.contains("Updated metadata")) << all.toStdString();
+            EXPECT_EQ(
+                notifications, QStringList { "failed Placed 3 of 5 screenshots. Some replacements did not finish." });
+        }
+        EXPECT_FALSE(message.contains(it)) << message.toStdString();
+        EXPECT_FALSE(message.contains(pt)) << message.toStdString();
+        EXPECT_EQ(lines.back(),
+            "\u26A0\uFE0F Not finished: App Store Connect holds 3 of the 5 screenshots this run asked for. Not "
+            "finished in "
+                + fr + " and " + de + ".");
+    }
 }
 
 } // namespace

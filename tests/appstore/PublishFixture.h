@@ -181,15 +181,17 @@ protected:
         appStore.reset();
         QLocale::setDefault(savedLocale);
     }
+    // The fake's address, kept while it is down as a store's is.
+    const QUrl storeURL = fake.baseURL();
     ASCAPIClient fakeClient()
     {
         ASCAPIClient made { session, session,
             [waits = waits](quint64 nanoseconds, CancellationToken t) {
                 return recordRetrySleep(waits, nanoseconds, std::move(t));
             },
-            fake.baseURL() };
+            storeURL };
         made.libraryClient = [this](ASCAPIClient::TokenProvider jwt) {
-            auto library = std::make_shared<ASCLibraryClient>(session, std::move(jwt), scheduler, fake.baseURL());
+            auto library = std::make_shared<ASCLibraryClient>(session, std::move(jwt), scheduler, storeURL);
             library->recoveryDirectory = ASCLibraryRecoveryJournal::folder();
             library->sleep = [this](quint64 nanoseconds, CancellationToken t) {
                 if (onLibrarySleep)

@@ -1,5 +1,6 @@
 #include "PublishFixture.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -181,6 +182,43 @@ TEST_F(WatchSheetPublishTest, TwoLanguagesAreReplacedAndTheirTextsSentWithTheFir
         (AppAnalytics::Properties {
             { "screenshot_count", "12" }, { "locale_count", "2" }, { "includes_metadata", "true" } }));
     EXPECT_TRUE(stagingFolders().isEmpty());
+}
+
+// The texts of a Watch run wait for a store that asks them to, and one refused is named by
+// its language in the outcome, as the log names it.
+TEST_F(WatchSheetPublishTest, TextsWaitWhenAskedAndARefusalNamesItsLanguage)
+{
+    addWatchBoards({ { std::nullopt, 1 }, { QString("es-MX"), 1 } });
+    setTexts("__BASE__", { "A watch app.", "", "" });
+    setTexts("es-MX", { "Una app.", "", "" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "es-MX" });
+    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en",
+        { FakeAppStoreConnect::error(429, "RATE_LIMIT", "Slow down.", {}, { { "Retry-After", "3" } }) });
+    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-mx",
+        { FakeAppStoreConnect::error(409, "ENTITY_ERROR", "Invalid.") });
+
+    publish();
+
+    EXPECT_EQ(localizationFor("en-US")->description, "A watch app.");
+    EXPECT_EQ(localizationFor("es-MX")->description, std::nullopt);
+    EXPECT_EQ(*waits, std::vector<quint64> { 3'000'000'000 });
+    ASSERT_TRUE(sheet->publishOutcome());
+    const Sheet::PublishOutcome &outcome = *sheet->publishOutcome();
+    EXPECT_FALSE(outcome.success);
+    const QString refused = "Server error (HTTP 409): ENTITY_ERROR. Invalid. Client error: App Store Connect refused "
+                            "the request.";
+    EXPECT_EQ(outcome.message,
+        "Verified 2 of 2 Apple Watch screenshots. 2 newly uploaded. Verified languages: English (United States), "
+        "Spanish (Mexico).\nes-MX: "
+            + refused)
+        << outcome.message.toStdString();
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains("en-US: Updated metadata.")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.filter("Metadata update failed: " + refused).value(0).startsWith("es-MX: "))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.filter(refused).filter(QRegularExpression("^(?!es-MX: )")).isEmpty())
+        << lines.join("\n").toStdString();
 }
 
 TEST_F(WatchSheetPublishTest, AStagedFileThatIsALinkStopsTheRunBeforeAnyUpload)
