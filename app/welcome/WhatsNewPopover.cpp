@@ -1,6 +1,7 @@
 #include "app/welcome/WhatsNewPopover.h"
 
 #include "app/shell/ShellHooks.h"
+#include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ WhatsNewPopover::WhatsNewPopover(Announcement announcement, std::function<void()
     auto *dismiss = new QPushButton(tr("Dismiss", "Dismiss button in the What's New popover"), this);
     dismiss->setObjectName(QStringLiteral("whatsNew.dismiss"));
     dismiss->setDefault(true);
+    InkButtonStyle::apply(dismiss);
     connect(dismiss, &QPushButton::clicked, this, [this] {
         if (m_onGotIt)
             m_onGotIt();

@@ -3,6 +3,7 @@
 #include "canvas/input/CanvasTextMeasurement.h"
 #include "model/core/VXArtboard.h"
 #include "render/overlay/TextBlockFrame.h"
+#include "render/overlay/TextTextureFactory.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -28,6 +29,18 @@ QPaintDevice *pointDevice()
 
 std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     const VXArtboard &artboard, const QUuid &blockID, const QRectF &tileRect, const std::optional<QString> &text)
+{
+    return build(artboard, blockID, tileRect, text, false);
+}
+
+std::optional<InlineTextEditorLayout> InlineTextEditorLayout::forEditor(
+    const VXArtboard &artboard, const QUuid &blockID, const QRectF &tileRect, const std::optional<QString> &text)
+{
+    return build(artboard, blockID, tileRect, text, true);
+}
+
+std::optional<InlineTextEditorLayout> InlineTextEditorLayout::build(const VXArtboard &artboard, const QUuid &blockID,
+    const QRectF &tileRect, const std::optional<QString> &text, bool editor)
 {
     const auto &blocks = artboard.textBlocks();
     const auto found = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
@@ -68,8 +81,26 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     layout.lineHeight = std::max(1.0, natural * block->lineSpacingMultiple);
     layout.headroom = std::max(0.0, natural - layout.lineHeight);
     layout.firstLineOffset = block->usesTopAnchoredLineHeight ? natural - layout.lineHeight : 0;
-    // The full-width frame, so that the editor's alignment places the text where the block has it.
-    layout.frame = editorFrame(layout.blockFrame, layout.firstLineOffset, layout.headroom);
+    layout.wrapWidth = layout.blockFrame.width();
+    layout.wrapFrame = layout.blockFrame;
+    if (editor) {
+        // Qt lays text out at whole pixel sizes: the editor's glyphs are the board's scaled by
+        // this, not by the zoom, and its lines wrap in the block's width scaled alike.
+        TextMeshDescriptor shown = frame->descriptor;
+        shown.sizePt = fontSize;
+        const double onBoard = TextTextureFactory::oneLineWidth(frame->descriptor);
+        const double onScreen = TextTextureFactory::oneLineWidth(shown);
+        if (onBoard > 0 && onScreen > 0)
+            layout.wrapWidth = available * onScreen / onBoard;
+        // Where the block's lines stand: from its left, its right or its middle.
+        const double spare = layout.blockFrame.width() - layout.wrapWidth;
+        const double shift = block->horizontalAlignment == VXHorizontalAlignment::leading ? 0
+            : block->horizontalAlignment == VXHorizontalAlignment::trailing               ? spare
+                                                                                          : spare / 2;
+        layout.wrapFrame = QRectF(
+            layout.blockFrame.left() + shift, layout.blockFrame.top(), layout.wrapWidth, layout.blockFrame.height());
+    }
+    layout.frame = editorFrame(layout.wrapFrame, layout.firstLineOffset, layout.headroom);
     return layout;
 }
 

@@ -19,9 +19,15 @@ struct InlineTextEditorLayout {
     double lineHeightMultiple = 1;
     double firstLineOffset = 0;
     double headroom = 0;
-    // The block's drawn text on screen, and the editor's frame around the block's box (view points).
+    // The block's drawn text on screen, and the editor's frame around its wrap box (view points).
     QRectF textRect;
     QRectF frame;
+    // The width the editor wraps its text in, so that its lines break where the block's do:
+    // the block's width at the scale of the editor's glyphs, which Qt draws at whole pixel
+    // sizes, so seldom at exactly the zoom. The wrap box: that width where the block's lines
+    // stand by its alignment. Both only from forEditor(); else the block's box.
+    double wrapWidth = 0;
+    QRectF wrapFrame;
     // The block's box: the full width between its side paddings, at least one line tall;
     // what hits, outlines and the editor's growth go by. textWidth: the laid-out text's.
     QRectF blockFrame;
@@ -33,7 +39,7 @@ struct InlineTextEditorLayout {
     // The font drawn at the same size on a device of that resolution.
     [[nodiscard]] static QFont fontOn(const QFont &font, int logicalDpiY);
 
-    // The editor's frame around the block's full-width text frame: 8 wider and 16 taller,
+    // The editor's frame around its text frame: 8 wider and 16 taller,
     // at least 40 × 30, grown by the headroom above and below, centred on the frame.
     [[nodiscard]] static QRectF editorFrame(const QRectF &textFrame, double firstLineOffset, double headroom);
 
@@ -41,4 +47,11 @@ struct InlineTextEditorLayout {
     // another text (the one being typed) in the block's place.
     [[nodiscard]] static std::optional<InlineTextEditorLayout> make(const VXArtboard &artboard, const QUuid &blockID,
         const QRectF &tileRect, const std::optional<QString> &text = std::nullopt);
+    // As make(), with the editor's wrap width and box, which cost two more layouts of the text.
+    [[nodiscard]] static std::optional<InlineTextEditorLayout> forEditor(const VXArtboard &artboard,
+        const QUuid &blockID, const QRectF &tileRect, const std::optional<QString> &text = std::nullopt);
+
+private:
+    [[nodiscard]] static std::optional<InlineTextEditorLayout> build(const VXArtboard &artboard, const QUuid &blockID,
+        const QRectF &tileRect, const std::optional<QString> &text, bool editor);
 };

@@ -1,6 +1,7 @@
 #include "canvas/undo/DeviceEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/DeviceOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/CalloutImageFiles.h"
@@ -137,18 +138,15 @@ void DeviceEdits::deleteDevice(const QUuid &modelID, const QUuid &artboardID)
 
 void DeviceEdits::setDeviceStyle(const QUuid &artboardID, const QUuid &modelID, VXDeviceStyle style)
 {
-    captureAround(QStringLiteral("Device Style"), { artboardID }, [&](VXCanvasViewModel &vm) {
-        UndoViewModelBridge(vm).updateDevice(
-            artboardID, modelID, [style](VXModelInstance &d) { d.setDeviceStyle(style); });
-    });
+    // The canvas's own verb, so that the step also holds the screen plane it resets.
+    captureAround(QStringLiteral("Device Style"), { artboardID },
+        [&](VXCanvasViewModel &vm) { DeviceOperations(vm).setDeviceStyle(style, modelID, artboardID); });
 }
 
 void DeviceEdits::setClayColor(const QUuid &artboardID, const QUuid &modelID, const Color &color)
 {
-    captureAround(QStringLiteral("Clay Color"), { artboardID }, [&](VXCanvasViewModel &vm) {
-        UndoViewModelBridge(vm).updateDevice(
-            artboardID, modelID, [&color](VXModelInstance &d) { d.setClayColor(color); });
-    });
+    captureAround(QStringLiteral("Clay Color"), { artboardID },
+        [&](VXCanvasViewModel &vm) { DeviceOperations(vm).setClayColor(color, modelID, artboardID); });
 }
 
 void DeviceEdits::setBezelSize(const QUuid &artboardID, const QUuid &modelID, float size)

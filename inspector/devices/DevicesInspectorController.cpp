@@ -264,6 +264,12 @@ void DevicesInspectorController::setDeviceStyle(VXDeviceStyle style)
     DeviceEdits(*m_undo).setDeviceStyle(board->id(), device->id(), style);
 }
 
+Color DevicesInspectorController::clayColor() const
+{
+    const auto device = selectedModel();
+    return device ? device->clayColor() : Color::rgba(0.8, 0.8, 0.8, 1);
+}
+
 void DevicesInspectorController::setClayColor(const Color &color)
 {
     const auto board = artboard();

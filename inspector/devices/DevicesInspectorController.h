@@ -89,7 +89,10 @@ public:
     [[nodiscard]] double bezelSize() const;
     void setBezelSize(double value);
 
+    // A device other than the generic one starts the new style from its asset's screen plane.
     void setDeviceStyle(VXDeviceStyle style);
+    // Light grey (white 0.8) without a device.
+    [[nodiscard]] Color clayColor() const;
     void setClayColor(const Color &color);
     void setFinish(const std::optional<QString> &finish);
     void setCameraCutout(bool shows);

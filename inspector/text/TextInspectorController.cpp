@@ -124,21 +124,36 @@ void TextInspectorController::selectTextBlock(std::optional<QUuid> blockID)
     loadStrokeInputs();
 }
 
-void TextInspectorController::adoptCanvasSelection()
+TextInspectorController::ArtboardShape TextInspectorController::artboardShape() const
 {
     const auto board = artboard();
-    if (!board)
-        return;
+    return board ? ArtboardShape { board->id(), board->textBlocks().size() } : ArtboardShape {};
+}
+
+bool TextInspectorController::adoptCanvasBlock()
+{
+    const auto board = artboard();
     const auto &active = m_viewModel->activeTextBlockID();
+    if (!board || !active)
+        return false;
     const auto &blocks = board->textBlocks();
-    if (active && std::ranges::find(blocks, *active, &VXTextBlock::id) != blocks.end()) {
-        selectTextBlock(active);
+    if (std::ranges::find(blocks, *active, &VXTextBlock::id) == blocks.end())
+        return false;
+    selectTextBlock(active);
+    return true;
+}
+
+void TextInspectorController::adoptCanvasSelection()
+{
+    m_shownShape = artboardShape();
+    adoptCanvasBlock();
+    ensureTextBlockSelection();
+}
+
+void TextInspectorController::ensureTextBlockSelection()
+{
+    if (several() || !artboard() || selectedTextBlock())
         return;
-    }
-    if (several() || selectedTextBlock())
-        return;
-    if (m_selectedID)
-        m_selectedID.reset();
     const auto ordered = blocksInIndexOrder();
     if (!ordered.empty())
         selectTextBlock(ordered.front().id);
@@ -151,6 +166,27 @@ void TextInspectorController::followCanvasSelection()
         m_selectedID = active;
         loadStrokeInputs();
     }
+}
+
+void TextInspectorController::followArtboard()
+{
+    const ArtboardShape shown = artboardShape();
+    if (shown == m_shownShape)
+        return;
+    const bool otherArtboard = shown.artboardID != m_shownShape.artboardID;
+    m_shownShape = shown;
+    if (otherArtboard) {
+        m_renamingID.reset();
+        m_focusID.reset();
+        if (!adoptCanvasBlock())
+            selectTextBlock(std::nullopt);
+        ensureTextBlockSelection();
+        loadStrokeInputs();
+        return;
+    }
+    if (m_selectedID && !selectedTextBlock())
+        selectTextBlock(std::nullopt);
+    ensureTextBlockSelection();
 }
 
 std::vector<TextInspectorController::Target> TextInspectorController::allTextBlockTargets() const

@@ -70,11 +70,17 @@ public:
     [[nodiscard]] std::optional<VXTextBlock> selectedTextBlock() const;
     // Selects a block (none included) and makes it the canvas's active block.
     void selectTextBlock(std::optional<QUuid> blockID);
-    // On showing and on a change of artboard: the canvas's block when it is one of the
-    // artboard's, else the one already selected, else (one artboard) the first by index.
+    // On showing: the canvas's block when it is one of the artboard's, else the one already
+    // selected, else (one artboard) the first by index.
     void adoptCanvasSelection();
-    // The canvas picked another block.
+    // With one artboard and nothing valid selected, the first block by index.
+    void ensureTextBlockSelection();
+    // The canvas picked another block, or none.
     void followCanvasSelection();
+    // The artboard's blocks changed in number, or the artboard itself changed: a selection
+    // that is gone is dropped and a block chosen as on showing. Nothing else chooses one,
+    // so a block cleared on the canvas stays cleared.
+    void followArtboard();
     // Every block of the selected artboards, artboards in the view model's order.
     [[nodiscard]] std::vector<Target> allTextBlockTargets() const;
     [[nodiscard]] double displayScale() const;
@@ -173,6 +179,15 @@ public:
 
 private:
     enum class Path { immediate, merged };
+    // What followArtboard() compares: the artboard's identifier and its number of blocks.
+    struct ArtboardShape {
+        QUuid artboardID;
+        size_t blockCount = 0;
+        friend bool operator==(const ArtboardShape &, const ArtboardShape &) = default;
+    };
+    [[nodiscard]] ArtboardShape artboardShape() const;
+    // Selects the canvas's block when it is one of the artboard's.
+    bool adoptCanvasBlock();
     // One block of the inspector's artboard, or every block of every artboard.
     void commitSelected(const QString &actionName, Path path, const TextStyleEdits::Change &change);
     void commitToAll(const TextStyleEdits::ArtboardChange &change, const QString &actionName = multiArtboardActionName);
@@ -184,6 +199,7 @@ private:
     std::shared_ptr<UndoCoordinator> m_undo;
     QList<QUuid> m_artboardIDs;
     std::optional<QUuid> m_selectedID;
+    ArtboardShape m_shownShape;
     std::optional<size_t> m_editingShadowIndex;
     std::optional<QUuid> m_renamingID;
     std::optional<QUuid> m_focusID;

@@ -633,6 +633,29 @@ QRectF TextTextureFactory::measureText(const TextMeshDescriptor &d, double x, do
     return textBounds(QRectF(placed.origin + used.topLeft(), used.size()), d);
 }
 
+double TextTextureFactory::oneLineWidth(const TextMeshDescriptor &d)
+{
+    std::vector<Run> runs = makeAttributedText(d.string);
+    for (Run &run : runs)
+        run.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return singleLineWidth(runs, { effectiveFamily(d.fontFamily), d.weight, d.isItalic, d.sizePt }, d);
+}
+
+QStringList TextTextureFactory::lineTexts(const TextMeshDescriptor &d, double width)
+{
+    const PlacedText placed = placeText(d, 0, 0, width);
+    QStringList lines;
+    const QTextLayout &text = *placed.layout.text;
+    for (int i = 0; i < text.lineCount(); ++i) {
+        const QTextLine line = text.lineAt(i);
+        QString shown = text.text().mid(line.textStart(), line.textLength());
+        shown.remove(zeroWidthNonJoiner);
+        shown.remove(QChar(QChar::LineSeparator));
+        lines << shown;
+    }
+    return lines;
+}
+
 TextTextureFactory::Layer TextTextureFactory::drawTextLayer(
     const TextMeshDescriptor &d, const QTransform &toDevice, double x, double y, double width)
 {

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 #include <vector>
 
@@ -44,6 +45,12 @@ public:
     static QRectF drawText(const TextMeshDescriptor &descriptor, QPainter &painter, double x, double y, double width);
     // The rectangle drawText() would return, from the layout alone: nothing is drawn.
     [[nodiscard]] static QRectF measureText(const TextMeshDescriptor &descriptor, double x, double y, double width);
+
+    // The width of the text on one line at its size, its line breaks taken out (points).
+    [[nodiscard]] static double oneLineWidth(const TextMeshDescriptor &descriptor);
+    // The text of each line drawText() lays out in that width, as typed but for the
+    // emphasis markers, each without the break that ends it.
+    [[nodiscard]] static QStringList lineTexts(const TextMeshDescriptor &descriptor, double width);
 
     // What drawText() puts onto its painter: `image` at `topLeft` in device pixels (none
     // when nothing is drawn), and the rectangle it returns.

@@ -1,6 +1,8 @@
 #include "WidgetEvents.h"
 #include "app/shell/ShellHooks.h"
 #include "app/welcome/WhatsNewPopover.h"
+#include "tests/support/InkShare.h"
+#include "ui/InkButtonStyle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,4 +64,20 @@ TEST(WhatsNewPopover, ReturnDismissesAndLearnMoreOnlyOpensThePage)
 
     WhatsNewPopover plain(announcement(), {});
     EXPECT_FALSE(plain.findChild<QPushButton *>(QStringLiteral("whatsNew.learnMore")));
+}
+
+// "Dismiss" is the popover's primary action and looks like every other one: an ink capsule
+// with semibold text, padded as a regular ink button.
+TEST(WhatsNewPopover, DismissIsAnInkButton)
+{
+    WhatsNewPopover popover(announcement(), {});
+    ASSERT_TRUE(WidgetEvents::showExposed(&popover));
+    auto *dismiss = popover.findChild<QPushButton *>(QStringLiteral("whatsNew.dismiss"));
+    ASSERT_TRUE(dismiss);
+    EXPECT_GT(TestSupport::inkShare(*dismiss), 0.4);
+    EXPECT_EQ(dismiss->font().weight(), QFont::DemiBold);
+    const auto metrics = InkButtonStyle::metrics(InkButtonStyle::ControlSize::Regular);
+    const QSize text = QFontMetrics(dismiss->font()).size(Qt::TextShowMnemonic, dismiss->text());
+    EXPECT_GE(dismiss->sizeHint().width(), text.width() + 2 * metrics.horizontalPadding);
+    EXPECT_GE(dismiss->sizeHint().height(), text.height() + 2 * metrics.verticalPadding);
 }

@@ -3,6 +3,7 @@
 #include "canvas/writes/CalloutImageFiles.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
+#include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/DevicePoseGrid.h"
 #include "inspector/devices/ui/DevicePoseTile.h"
 #include "inspector/devices/ui/VXDeviceFinishControl.h"
@@ -492,6 +493,73 @@ TEST_F(DevicesInspectorTest, TheCornerRadiusIsClampedOnEverySelectedArtboardAndT
     turn();
     EXPECT_NEAR(generic.bezelSize(), 0.05, 1e-7) << "a typed bezel is not clamped to the slider";
     EXPECT_EQ(coordinator->undoActionName(), "Bezel Size");
+}
+
+// A new style starts from the asset's own screen plane, except on the generic device, whose
+// plane follows its screenshot; the one "Device Style" step takes the plane back with the
+// style, and the tab without a coordinator writes the same.
+TEST_F(DevicesInspectorTest, ANewStyleResetsACustomScreenPlaneButTheGenericDevicesAndUndoRestoresIt)
+{
+    auto plain = UndoTest::board(QStringLiteral("Plain"), 5, 6, QStringLiteral("Generic"));
+    auto all = viewModel->artboards();
+    all.push_back(plain);
+    viewModel->setArtboards(all);
+    const struct {
+        const char *name;
+        int artboard;
+        bool resets;
+    } cases[] = { { "a phone", 0, true }, { "the foldable", 3, true }, { "the generic device", 4, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        select({ c.artboard });
+        const auto phone = device(c.artboard);
+        auto custom = phone->effectiveOverlayConfig();
+        custom.bezelSize = 0.015f;
+        custom.zOffset += 0.25f;
+        phone->setDynamicOverlayConfig(custom);
+        const auto before = DocumentState::of(*viewModel);
+
+        devices().setDeviceStyle(VXDeviceStyle::clay);
+        turn();
+        const auto styled = device(c.artboard);
+        EXPECT_EQ(styled->deviceStyle(), VXDeviceStyle::clay);
+        EXPECT_EQ(styled->dynamicOverlayConfig().has_value(), !c.resets);
+        EXPECT_EQ(coordinator->undoActionName(), "Device Style");
+        const auto after = DocumentState::of(*viewModel);
+
+        coordinator->undo();
+        turn();
+        EXPECT_DOCUMENT(*viewModel, before);
+        ASSERT_TRUE(device(c.artboard)->dynamicOverlayConfig());
+        EXPECT_FLOAT_EQ(device(c.artboard)->dynamicOverlayConfig()->zOffset, custom.zOffset);
+        EXPECT_EQ(device(c.artboard)->deviceStyle(), VXDeviceStyle::realistic);
+
+        devices(false).setDeviceStyle(VXDeviceStyle::clay);
+        turn();
+        EXPECT_DOCUMENT(*viewModel, after);
+        // The style it already has changes nothing, plane included.
+        const bool couldUndo = coordinator->canUndo();
+        devices().setDeviceStyle(VXDeviceStyle::clay);
+        turn();
+        EXPECT_DOCUMENT(*viewModel, after);
+        EXPECT_EQ(coordinator->canUndo(), couldUndo);
+    }
+}
+
+// Rows shown while their device has gone read the defaults: the clay colour is light grey.
+TEST_F(DevicesInspectorTest, WithoutADeviceTheClayColourReadsLightGrey)
+{
+    device(0)->setDeviceStyle(VXDeviceStyle::clay);
+    device(0)->setClayColor(Color::rgba(0.2, 0.4, 0.6, 1));
+    QWidget window;
+    auto *tab = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
+    auto *selector = tab->findChild<DeviceColorSelectorWithHex *>(QStringLiteral("inspector.devices.clayColor"));
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->hexField()->text(), "#336699");
+    at(0)->setModels({});
+    EXPECT_EQ(devices().clayColor(), Color::rgba(0.8, 0.8, 0.8, 1));
+    selector->refresh();
+    EXPECT_EQ(selector->hexField()->text(), "#CCCCCC");
 }
 
 TEST(DevicesInspectorList, TheListIsThirtyThreePerDeviceBetweenSixtySixAndOneHundredTwenty)

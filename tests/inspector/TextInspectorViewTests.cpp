@@ -164,6 +164,49 @@ TEST_F(TextInspectorViewTest, SeveralArtboardsWithoutABlockShowThePlaceholder)
     EXPECT_TRUE(placeholder->text().startsWith("Multiple artboards selected"));
 }
 
+// A block cleared on the canvas (a device activated, say) stays cleared: the tab shows its
+// placeholder and picks no block itself until the artboard's blocks change in number.
+TEST_F(TextInspectorViewTest, ABlockClearedOnTheCanvasLeavesThePlaceholderUntilTheBlocksChange)
+{
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() });
+    const auto blocks = at(0)->textBlocks();
+    ASSERT_EQ(view.controller().selectedTextBlockID(), blocks.front().id);
+    const auto placeholder = [&]() -> QString {
+        auto *label = find<QLabel>(view, "inspector.text.placeholder");
+        return label && label->isVisibleTo(&view) ? label->text() : QString();
+    };
+    EXPECT_EQ(placeholder(), "");
+
+    viewModel->setActiveTextBlockID(std::nullopt);
+    for (int pass = 0; pass < 3; ++pass) {
+        turn();
+        view.refresh();
+    }
+    EXPECT_FALSE(view.controller().selectedTextBlockID());
+    EXPECT_FALSE(viewModel->activeTextBlockID());
+    EXPECT_EQ(placeholder(), "Select a text block above to edit it");
+    ASSERT_TRUE(view.blockList());
+    EXPECT_TRUE(view.blockList()->selectedItems().isEmpty());
+    EXPECT_FALSE(find<QLabel>(view, "inspector.text.preview"));
+
+    // An edit that keeps the number of blocks chooses nothing either.
+    auto renamed = blocks;
+    renamed.back().string = QStringLiteral("Faster");
+    at(0)->setTextBlocks(renamed);
+    turn();
+    view.refresh();
+    EXPECT_FALSE(view.controller().selectedTextBlockID());
+
+    // One block fewer: the first by index is edited again, on the canvas too.
+    at(0)->setTextBlocks({ renamed.back() });
+    turn();
+    view.refresh();
+    EXPECT_EQ(view.controller().selectedTextBlockID(), renamed.back().id);
+    EXPECT_EQ(viewModel->activeTextBlockID(), renamed.back().id);
+    EXPECT_EQ(placeholder(), "");
+    EXPECT_EQ(find<QLabel>(view, "inspector.text.preview")->text(), "Faster");
+}
+
 TEST_F(TextInspectorViewTest, TheAddHintGivesWayToTheListWithTheNewBlockSelected)
 {
     at(2)->setTextBlocks({});

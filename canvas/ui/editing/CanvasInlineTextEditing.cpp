@@ -45,7 +45,7 @@ void CanvasInlineTextEditing::begin(const QUuid &artboardID, const QUuid &blockI
         return;
     const auto &blocks = artboard->textBlocks();
     const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
-    const auto layout = InlineTextEditorLayout::make(*artboard, blockID, m_host.tileRect(*artboard));
+    const auto layout = InlineTextEditorLayout::forEditor(*artboard, blockID, m_host.tileRect(*artboard));
     if (block == blocks.end() || !layout)
         return;
     SelectionWrites(*m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
@@ -57,9 +57,10 @@ void CanvasInlineTextEditing::begin(const QUuid &artboardID, const QUuid &blockI
     const Qt::Alignment alignment = block->horizontalAlignment == VXHorizontalAlignment::leading ? Qt::AlignLeft
         : block->horizontalAlignment == VXHorizontalAlignment::trailing                          ? Qt::AlignRight
                                                                                                  : Qt::AlignHCenter;
+    const QRect frame = layout->frame.toAlignedRect();
     InlineCanvasTextEditor::Style style { layout->font,
         QColor::fromRgbF(float(block->color.r), float(block->color.g), float(block->color.b), float(block->color.a)),
-        alignment, layout->lineHeight, layout->headroom };
+        alignment, layout->lineHeight, layout->headroom, layout->wrapWidth, layout->wrapFrame.left() - frame.left() };
     // The editor shows the text; the engine shows the artboard without it.
     CanvasBlockPreviews(*m_viewModel, m_host.engine()).renderHidingTextBlock(*artboard, blockID);
     m_editor = new InlineCanvasTextEditor(text, style, &m_view);
@@ -72,7 +73,7 @@ void CanvasInlineTextEditing::begin(const QUuid &artboardID, const QUuid &blockI
     };
     m_editor->onMagnify = m_host.magnify;
     m_editor->onMagnifyEnd = m_host.magnifyEnded;
-    m_editor->setGeometry(layout->frame.toAlignedRect());
+    m_editor->setGeometry(frame);
     m_editor->show();
     // The editor takes the keyboard once it is on screen.
     QTimer::singleShot(0, m_editor, [editor = QPointer<InlineCanvasTextEditor>(m_editor)] {
@@ -88,14 +89,15 @@ void CanvasInlineTextEditing::place()
         return;
     const auto artboard = m_viewModel->artboard(m_edit->artboardID);
     const auto layout = artboard
-        ? InlineTextEditorLayout::make(*artboard, m_edit->blockID, m_host.tileRect(*artboard), m_edit->liveText)
+        ? InlineTextEditorLayout::forEditor(*artboard, m_edit->blockID, m_host.tileRect(*artboard), m_edit->liveText)
         : std::nullopt;
     if (!layout)
         return;
-    auto style = InlineCanvasTextEditor::Style { layout->font, m_editor->palette().color(QPalette::Text),
-        m_editor->document()->firstBlock().blockFormat().alignment(), layout->lineHeight, layout->headroom };
-    m_editor->applyStyle(style);
     const QRect frame = layout->frame.toAlignedRect();
+    auto style = InlineCanvasTextEditor::Style { layout->font, m_editor->palette().color(QPalette::Text),
+        m_editor->document()->firstBlock().blockFormat().alignment(), layout->lineHeight, layout->headroom,
+        layout->wrapWidth, layout->wrapFrame.left() - frame.left() };
+    m_editor->applyStyle(style);
     if (m_editor->geometry() != frame)
         m_editor->setGeometry(frame);
 }

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 InlineCanvasTextEditor::InlineCanvasTextEditor(const QString &initialText, const Style &style, QWidget *parent)
     : QTextEdit(parent)
@@ -21,7 +22,8 @@ InlineCanvasTextEditor::InlineCanvasTextEditor(const QString &initialText, const
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QTextEdit::WidgetWidth);
+    // The wrap width is the style's, to the fraction of a point, not the viewport's.
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
     setUndoRedoEnabled(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
@@ -46,8 +48,15 @@ QFont InlineCanvasTextEditor::screenFont(const QFont &font) const
 
 void InlineCanvasTextEditor::applyStyle(const Style &style)
 {
-    // Formatting the whole text again on every key would cost more than the key.
     if (m_styled && style == m_style)
+        return;
+    const Style before = std::exchange(m_style, style);
+    setViewportMargins(int(std::lround(style.textLeft)), int(std::lround(style.headroom + 4)), 0, 4);
+    applyWrapWidth();
+    // Formatting the whole text again on every key would cost more than the key; the wrap
+    // width follows the typed text, the format only the zoom.
+    if (m_styled && style.font == before.font && style.textColor == before.textColor
+        && style.alignment == before.alignment && style.lineHeight == before.lineHeight)
         return;
     m_styled = true;
     const QFont scaled = screenFont(style.font);
@@ -59,9 +68,19 @@ void InlineCanvasTextEditor::applyStyle(const Style &style)
         p.setColor(QPalette::Base, Qt::transparent);
         setPalette(p);
     }
-    m_style = style;
-    setViewportMargins(4, int(std::lround(style.headroom + 4)), 4, 4);
     applyLineHeight();
+}
+
+void InlineCanvasTextEditor::applyWrapWidth()
+{
+    if (document()->textWidth() != m_style.wrapWidth)
+        document()->setTextWidth(m_style.wrapWidth);
+}
+
+void InlineCanvasTextEditor::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    applyWrapWidth();
 }
 
 void InlineCanvasTextEditor::applyLineHeight()

@@ -27,6 +27,10 @@ public:
         Qt::Alignment alignment = Qt::AlignHCenter;
         double lineHeight = 1;
         double headroom = 0;
+        // The text wraps in exactly this width, whatever the editor's whole-pixel size,
+        // starting this far from the editor's left edge.
+        double wrapWidth = 1;
+        double textLeft = 4;
 
         friend bool operator==(const Style &, const Style &) = default;
     };
@@ -43,6 +47,7 @@ public:
     std::function<void()> onCancel;
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -51,6 +56,7 @@ protected:
 
 private:
     void applyLineHeight();
+    void applyWrapWidth();
     // The style's font at this screen's resolution.
     [[nodiscard]] QFont screenFont(const QFont &font) const;
 

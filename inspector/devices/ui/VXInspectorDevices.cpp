@@ -737,11 +737,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         addInspectorRowHeading(row, QStringLiteral("paintpalette"), tr("Clay Color"));
         row->addStretch(1);
         auto *selector = new DeviceColorSelectorWithHex(
-            false, QStringLiteral("inspector.clayColorHex"),
-            [this] {
-                const auto model = m_controller.selectedModel();
-                return model ? model->clayColor() : Color::white();
-            },
+            false, QStringLiteral("inspector.clayColorHex"), [this] { return m_controller.clayColor(); },
             [this](const Color &color) { m_controller.setClayColor(color); });
         selector->setObjectName(QStringLiteral("inspector.devices.clayColor"));
         m_refreshers.push_back([selector] { selector->refresh(); });

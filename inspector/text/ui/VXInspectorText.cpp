@@ -167,8 +167,7 @@ void VXInspectorText::refresh()
         m_lastCanvasBlock = m_viewModel->activeTextBlockID();
         m_controller.followCanvasSelection();
     }
-    if (!m_controller.selectedTextBlock())
-        m_controller.adoptCanvasSelection();
+    m_controller.followArtboard();
     m_lastCanvasBlock = m_viewModel->activeTextBlockID();
     const QString signature = layoutSignature();
     m_tab.refresh(signature, [this] { rebuild(); });

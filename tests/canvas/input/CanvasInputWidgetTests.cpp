@@ -13,6 +13,8 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
+#include "render/overlay/TextBlockFrame.h"
+#include "render/overlay/TextTextureFactory.h"
 #include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
@@ -32,9 +34,12 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QThread>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+extern const char *const glimmetResourcesDir;
 
 // What a typed key meets first: the shortcuts of the active window (Qt's own entry point,
 // the one its test library uses).
@@ -278,6 +283,94 @@ TEST_F(CanvasInputTest, TheEditorLaysItsTextOutWhereTheBlockHasIt)
         key(editor, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(canvas->textEditor());
+    }
+}
+
+// The editor wraps as the board draws: for headlines over the widths that the zoom and the
+// side insets give, the lines typed break where the drawn block's lines break, before the
+// commit and after it. Qt sets text at whole pixel sizes, which the editor's font seldom is.
+TEST_F(CanvasInputTest, TheEditorBreaksItsLinesWhereTheDrawnBlockDoes)
+{
+    // The Aurora template's second board and its headline.
+    const QDir templates(QString::fromUtf8(glimmetResourcesDir) + QStringLiteral("/Templates"));
+    const auto aurora = GlimmetDocument::open(templates.filePath(QStringLiteral("Aurora.glimmet")));
+    ASSERT_TRUE(aurora);
+    const auto tilted = aurora->viewModel()->artboards().at(1);
+    ASSERT_EQ(tilted->name(), "Tilted");
+    const VXTextBlock title = tilted->textBlocks().front();
+    aurora->close();
+    // Its size on every board, so that the three stay one screenshot group.
+    for (const auto &board : boards)
+        board->setSize(tilted->size());
+    // Text alone: a phone's handles over the headline would take the double click at a far zoom.
+    boards[1]->setModels({});
+    // Selected first, so that the canvas has followed its group before the camera is placed.
+    SelectionWrites(*vm).setSelection({ VXSelection::artboard(boards[1]->id()) });
+    canvas->evaluateNow();
+    scheduler->runPending();
+
+    const auto editorLines = [](InlineCanvasTextEditor &editor) {
+        editor.document()->size(); // laid out
+        QStringList lines;
+        for (QTextBlock paragraph = editor.document()->begin(); paragraph.isValid(); paragraph = paragraph.next()) {
+            for (int i = 0; i < paragraph.layout()->lineCount(); ++i) {
+                const QTextLine line = paragraph.layout()->lineAt(i);
+                lines << paragraph.text().mid(line.textStart(), line.textLength());
+            }
+        }
+        return lines;
+    };
+    const auto drawnLines = [&](const VXTextBlock &block) {
+        const auto frame = TextBlockFrame::measure(*boards[1], block);
+        return frame ? TextTextureFactory::lineTexts(frame->descriptor, frame->available) : QStringList();
+    };
+    const struct {
+        const char *headline;
+        double sides;
+        VXHorizontalAlignment alignment;
+        FontWeight weight;
+    } cases[] = {
+        { "Trips that plan themselves while you sleep", 5, VXHorizontalAlignment::center, FontWeight::bold },
+        { "Plan your day in seconds", 5, VXHorizontalAlignment::center, FontWeight::bold },
+        { "Lists, reminders and notes in one place", 5, VXHorizontalAlignment::leading, FontWeight::bold },
+        { "Everything at a glance", 9, VXHorizontalAlignment::trailing, FontWeight::bold },
+        { "Share it with your team", 14, VXHorizontalAlignment::center, FontWeight::regular },
+        { "Budgets that balance\nthemselves every single month", 7, VXHorizontalAlignment::center,
+            FontWeight::regular },
+    };
+    for (const double zoom : { 0.2, 0.37, 0.5, 0.86, 1.13 }) {
+        canvas->camera().setScale(zoom);
+        canvas->frameTick();
+        // The board as near the middle of the view as the pan limits let it be.
+        const QPointF away = QRectF(canvas->rect()).center() - canvas->tileScreenRect(*boards[1]).center();
+        canvas->camera().setOffset(canvas->camera().clampedOffset(canvas->camera().offset() + away, zoom));
+        canvas->frameTick();
+        for (const auto &c : cases) {
+            const QString text = QString::fromUtf8(c.headline);
+            SCOPED_TRACE(QStringLiteral("%1 at %2, sides %3").arg(text).arg(zoom).arg(c.sides).toStdString());
+            VXTextBlock block = title;
+            block.string = QStringLiteral("Tilted");
+            block.sidePaddingMode = VXSidePaddingMode::uniform;
+            block.paddingSides = c.sides;
+            block.horizontalAlignment = c.alignment;
+            block.weight = c.weight;
+            boards[1]->setTextBlocks({ block });
+            doubleClick(headline(1));
+            auto *editor = canvas->textEditor();
+            ASSERT_TRUE(editor);
+            ASSERT_EQ(editor->toPlainText(), block.string) << "the editor is over this block";
+            editor->insertPlainText(text); // typed over the selected text
+            canvas->frameTick();
+            VXTextBlock typed = block;
+            typed.string = text;
+            const QStringList whileTyping = editorLines(*editor);
+            EXPECT_EQ(whileTyping.join(u'/'), drawnLines(typed).join(u'/'));
+            key(editor, Qt::Key_Return, Qt::ControlModifier);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(headlineText(1), text);
+            EXPECT_EQ(whileTyping.join(u'/'), drawnLines(boards[1]->textBlocks().front()).join(u'/'))
+                << "the block keeps its lines";
+        }
     }
 }
 
