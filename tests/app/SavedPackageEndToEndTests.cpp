@@ -223,17 +223,58 @@ protected:
         QApplication::processEvents();
     }
 
+    // Once the previews of the saves made so far are in their package (or given up).
+    static bool waitForSavedPreviews(const GlimmetDocument &document)
+    {
+        const auto written = std::make_shared<bool>(false);
+        document.previewService()->whenSavedPreviewsWritten([written] { *written = true; });
+        return waitUntil([&] { return *written; });
+    }
+
+    // Right after a save: the package shows no state but the saved one (or nothing yet).
+    static void expectNoOtherStateThan(const QString &package, const QColor &saved)
+    {
+        const auto thumbnail = thumbnailColour(package);
+        EXPECT_TRUE(!thumbnail || near(thumbnail, saved))
+            << "right after the save the thumbnail shows " << describe(thumbnail).toStdString() << ", saved "
+            << saved.name().toStdString();
+        const bool pdf = QFileInfo::exists(package + QStringLiteral("/QuickLook/Preview.pdf"));
+        const auto page = pdf ? previewPageColour(package) : std::nullopt;
+        EXPECT_TRUE(!pdf || near(page, saved))
+            << "right after the save the preview shows " << describe(page).toStdString() << ", saved "
+            << saved.name().toStdString();
+    }
+
+    // The engine holds boards of the document's artboards alone: copies drawn for a save are gone.
+    static void expectOnlyTheDocumentsBoards(const GlimmetDocument &document)
+    {
+        const auto *engine = dynamic_cast<const RenderEngine *>(document.engine().get());
+        ASSERT_TRUE(engine && engine->core());
+        QSet<QUuid> artboards;
+        for (const auto &artboard : document.viewModel()->artboards())
+            artboards.insert(artboard->id());
+        const QList<QUuid> registered
+            = engine->core()->withState([](RenderEngineState &state) { return state.registered.keys(); });
+        EXPECT_EQ(QSet<QUuid>(registered.cbegin(), registered.cend()), artboards);
+    }
+
+    // Once the save's previews are written: its thumbnail and preview page show `saved`.
+    static void expectSavedColour(const QString &package, const QColor &saved)
+    {
+        EXPECT_TRUE(near(thumbnailColour(package), saved))
+            << "thumbnail shows " << describe(thumbnailColour(package)).toStdString() << ", saved "
+            << saved.name().toStdString();
+        EXPECT_TRUE(near(previewPageColour(package), saved))
+            << "preview shows " << describe(previewPageColour(package)).toStdString() << ", saved "
+            << saved.name().toStdString();
+    }
+
     // Waits for the Quick Look files a save has still to write.
     static void expectQuickLookShows(const QString &package, const QColor &expected)
     {
         waitUntil(
             [&] { return near(thumbnailColour(package), expected) && near(previewPageColour(package), expected); });
-        EXPECT_TRUE(near(thumbnailColour(package), expected))
-            << "thumbnail shows " << describe(thumbnailColour(package)).toStdString() << ", saved "
-            << expected.name().toStdString();
-        EXPECT_TRUE(near(previewPageColour(package), expected))
-            << "preview shows " << describe(previewPageColour(package)).toStdString() << ", saved "
-            << expected.name().toStdString();
+        expectSavedColour(package, expected);
     }
 };
 
@@ -298,6 +339,32 @@ TEST_F(SavedPackageEndToEnd, PreviewsDueBeforeTheEngineDrewUndoAndRedoShowTheSav
     previewClock->advance(DocumentPreviewService::debounce);
     ASSERT_TRUE(controller->save(*window));
     expectQuickLookShows(package, green);
+}
+
+// Each save is followed at once by another change of the artboard, before the engine has
+// drawn the save's previews: the package's thumbnail and preview show the saved colour, never
+// the change made after the save, and right after the save never the state before it.
+TEST_F(SavedPackageEndToEnd, EditsRightAfterEachSaveStayOutOfItsQuickLookFiles)
+{
+    const QString package = packageFromElsewhere(QStringLiteral("Racing.glimmet"));
+    DocumentRoot *window = open(package);
+    ASSERT_TRUE(window);
+    const GlimmetDocument &document = *window->document();
+    // The previews of the opened red are at hand before the first edit.
+    previewClock->advance(DocumentPreviewService::debounce);
+    ASSERT_TRUE(waitUntil([&] { return document.previewService()->cachedThumbnailPNG().has_value(); }));
+
+    const std::pair<QColor, QColor> rounds[] = { { green, blue }, { yellow, red }, { blue, green } };
+    for (const auto &[saved, after] : rounds) {
+        SCOPED_TRACE(saved.name().toStdString());
+        pickBackground(*window, saved);
+        ASSERT_TRUE(controller->save(*window));
+        expectNoOtherStateThan(package, saved);
+        pickBackground(*window, after);
+        ASSERT_TRUE(waitForSavedPreviews(document));
+        expectSavedColour(package, saved);
+        expectOnlyTheDocumentsBoards(document);
+    }
 }
 
 class AgentSaveEndToEnd : public SavedPackageEndToEnd
@@ -491,6 +558,39 @@ TEST_F(AgentSaveEndToEnd, ASaveRightAfterAnEditHoldsThePropagatedVariants)
     const json again = call("document_save", { { "documentId", id.toStdString() } });
     ASSERT_FALSE(again.value("isError", false)) << again.dump();
     EXPECT_EQ(read(package + QStringLiteral("/Document.json")), bytes);
+}
+
+// The agent paints the artboard, saves, and paints it again at once: the package's Quick
+// Look files show the saved colour, the first ones written as well as those after.
+TEST_F(AgentSaveEndToEnd, AnAgentsPaintRightAfterItsSaveStaysOutOfTheQuickLookFiles)
+{
+    const QString package = packageFromElsewhere(QStringLiteral("AgentRacing.glimmet"));
+    DocumentRoot *window = open(package);
+    ASSERT_TRUE(window);
+    const GlimmetDocument &document = *window->document();
+    const QString id = agentServer->documentRegistry().openDocuments().front().identifier;
+    const std::string artboardID
+        = window->viewModel()->artboards().front()->id().toString(QUuid::WithoutBraces).toStdString();
+    const auto paint = [&](const QColor &color) {
+        const json painted = call("design_set_background",
+            { { "documentId", id.toStdString() }, { "artboardId", artboardID }, { "type", "color" },
+                { "colorHex", color.name().toUpper().toStdString() } });
+        EXPECT_FALSE(painted.value("isError", false)) << painted.dump();
+    };
+    previewClock->advance(DocumentPreviewService::debounce);
+    ASSERT_TRUE(waitUntil([&] { return document.previewService()->cachedThumbnailPNG().has_value(); }));
+
+    const std::pair<QColor, QColor> rounds[] = { { green, blue }, { yellow, green } };
+    for (const auto &[saved, after] : rounds) {
+        SCOPED_TRACE(saved.name().toStdString());
+        paint(saved);
+        const json answer = call("document_save", { { "documentId", id.toStdString() } });
+        ASSERT_FALSE(answer.value("isError", false)) << answer.dump();
+        expectNoOtherStateThan(package, saved);
+        paint(after);
+        ASSERT_TRUE(waitForSavedPreviews(document));
+        expectSavedColour(package, saved);
+    }
 }
 
 } // namespace
