@@ -111,6 +111,9 @@ public:
     [[nodiscard]] static int previewWeight(const VXArtboard &artboard);
     [[nodiscard]] static std::optional<Selection> selectArtboards(const VXCanvasViewModel::ArtboardList &artboards);
 
+    // New artboards, under identifiers of their own, of the base artboards a save wrote.
+    [[nodiscard]] static Artboards savedArtboards(const GlimmetPackage::SaveSnapshot &saved);
+
     // The image work, on any thread.
     [[nodiscard]] static RenderOutput makeOutputs(const QList<QImage> &fanImages, const QList<QImage> &pageImages);
     [[nodiscard]] static std::optional<QImage> downscaled(const QImage &image, int maxPixelSize);
@@ -146,8 +149,6 @@ private:
     [[nodiscard]] static QList<QUuid> idsOf(const Selection &selection);
     // The artboards of `all` that `artboardIDs` names, in the order of `all`.
     [[nodiscard]] static Artboards chosenOf(const Artboards &all, const QList<QUuid> &artboardIDs);
-    // New artboards, under identifiers of their own, of the base artboards a save wrote.
-    [[nodiscard]] static Artboards savedArtboards(const GlimmetPackage::SaveSnapshot &saved);
     [[nodiscard]] std::optional<PendingRender> pendingRender();
     // The source the settled pictures of a save, or of the cache, are asked for under.
     [[nodiscard]] QString settledSource(bool forSave) const;

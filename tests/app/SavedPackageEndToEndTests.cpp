@@ -11,6 +11,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/package/GlimmetPackage.h"
@@ -34,6 +35,7 @@
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -365,6 +367,65 @@ TEST_F(SavedPackageEndToEnd, EditsRightAfterEachSaveStayOutOfItsQuickLookFiles)
         expectSavedColour(package, saved);
         expectOnlyTheDocumentsBoards(document);
     }
+}
+
+// A save's previews are drawn from copies of what it wrote: a board with a device showing a
+// screen comes out of the engine as the document's own board does.
+TEST_F(SavedPackageEndToEnd, ASavesCopiesAreDrawnAsTheDocumentsOwnBoards)
+{
+    DocumentRoot *window = open(packageFromElsewhere(QStringLiteral("Copies.glimmet")));
+    ASSERT_TRUE(window);
+    const GlimmetDocument &document = *window->document();
+    AutomationScript::addDeviceArtboards(*window->viewModel(), 1);
+    const auto board = window->viewModel()->artboards().back();
+    ASSERT_FALSE(board->models().empty());
+    QImage screen(660, 1434, QImage::Format_RGB32);
+    {
+        QPainter painter(&screen);
+        painter.fillRect(screen.rect(), yellow);
+        painter.fillRect(QRect(0, 0, 660, 500), blue);
+        painter.fillRect(QRect(100, 800, 300, 300), red);
+    }
+    const QString screenFile = folder.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(screen.save(screenFile));
+    ScreenImageEdits(*window->undoCoordinator())
+        .setScreenImage(
+            board->id(), board->models().front()->id(), QUrl::fromLocalFile(screenFile), VXScreenRole::primary);
+    ASSERT_TRUE(board->models().front()->screenImageURL().has_value());
+    ASSERT_TRUE(waitUntil([&] { return everyArtboardComposited(document) && engineAtRest(document); }));
+
+    const auto draw = [&](DocumentPreviewService::PictureRequest request) {
+        const auto drawn = std::make_shared<std::optional<QHash<QUuid, QImage>>>();
+        DocumentPreviewService::Services::standard().settledImages(
+            document, std::move(request), [drawn](QHash<QUuid, QImage> images) { *drawn = std::move(images); });
+        EXPECT_TRUE(waitUntil([&] { return drawn->has_value(); }));
+        return drawn->value_or(QHash<QUuid, QImage> {});
+    };
+    const auto &artboards = window->viewModel()->artboards();
+    const DocumentPreviewService::Artboards live(artboards.begin(), artboards.end());
+    const QImage own = draw({ { board }, live, false, QStringLiteral("test/own") }).value(board->id());
+    const DocumentPreviewService::Artboards copies = DocumentPreviewService::savedArtboards(document.snapshot());
+    ASSERT_EQ(copies.size(), live.size());
+    const auto copy = copies.back();
+    ASSERT_NE(copy->id(), board->id());
+    const QImage copied = draw({ { copy }, copies, true, QStringLiteral("test/copy") }).value(copy->id());
+    ASSERT_FALSE(own.isNull());
+    ASSERT_EQ(copied.size(), own.size());
+    const QImage a = own.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = copied.convertToFormat(QImage::Format_ARGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int most = std::max({ std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x])) });
+            differing += most > 3;
+        }
+    }
+    EXPECT_LE(double(differing) / double(a.width() * a.height()), 0.001)
+        << differing << " of " << a.width() * a.height() << " pixels differ";
+    expectOnlyTheDocumentsBoards(document);
 }
 
 class AgentSaveEndToEnd : public SavedPackageEndToEnd
