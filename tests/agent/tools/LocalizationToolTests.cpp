@@ -96,20 +96,19 @@ TEST_F(LocalizationToolTest, ToolsNameTheLanguageOfTheCodeAlone)
         document->appStoreMetadata()->setEntry(row.first, { "Text", "", "" });
         EXPECT_FALSE(failed(run("localization_set_base_language", { { "languageCode", code } })));
 
+        // The display name of the entry for the code in a listing's array, none without one.
+        const auto nameIn = [&](const nlohmann::json &entries) -> std::optional<std::string> {
+            for (const auto &entry : entries) {
+                if (entry.at("code") == code)
+                    return entry.at("displayName").get<std::string>();
+            }
+            return std::nullopt;
+        };
         const auto listed = nlohmann::json::parse(text(run("localization_list_languages")));
-        const auto &existing = listed.at("existingLanguages");
-        const auto entry = std::find_if(
-            existing.begin(), existing.end(), [&](const nlohmann::json &e) { return e.at("code") == code; });
-        ASSERT_NE(entry, existing.end()) << code;
-        EXPECT_EQ(entry->at("displayName"), name) << code;
+        EXPECT_EQ(nameIn(listed.at("existingLanguages")), name) << code;
         EXPECT_EQ(listed.at("baseLanguageDisplayName"), name) << code;
-
         const auto metadata = nlohmann::json::parse(text(run("localization_list_metadata_languages")));
-        const auto &languages = metadata.at("metadataLanguages");
-        const auto listing = std::find_if(
-            languages.begin(), languages.end(), [&](const nlohmann::json &e) { return e.at("code") == code; });
-        ASSERT_NE(listing, languages.end()) << code;
-        EXPECT_EQ(listing->at("displayName"), name) << code;
+        EXPECT_EQ(nameIn(metadata.at("metadataLanguages")), name) << code;
 
         const std::string refusal = text(run("design_delete_artboard",
             { { "artboardId", variant->id().toString(QUuid::WithoutBraces).toStdString() } }));
