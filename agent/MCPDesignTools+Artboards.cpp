@@ -127,7 +127,7 @@ QString translationDescription(const VXArtboard &artboard)
     const QString &code = variation->code;
     QString name;
     if (variation->kind == VXVariationKind::language) {
-        name = LanguageDisplayName::capitalisedName(code);
+        name = LanguageDisplayName::capitalisedLanguageName(code);
     } else {
         name = capitalised(code);
     }

@@ -81,17 +81,17 @@ MCPToolResult localizationListLanguages(const MCPToolCall &call)
     nlohmann::json existing = nlohmann::json::array();
     for (const QString &code : LanguageLayerManager::languageCodes(viewModel.artboards())) {
         existing.push_back(
-            { { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::capitalisedName(code)) },
+            { { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::capitalisedLanguageName(code)) },
                 { "variantCount", variantCount(viewModel, code) } });
     }
     nlohmann::json available = nlohmann::json::array();
     for (const QString &code : LanguageLayerManager::suggestedLanguages(viewModel.artboards()))
         available.push_back(
-            { { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::capitalisedName(code)) } });
+            { { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::capitalisedLanguageName(code)) } });
     nlohmann::json listing = { { "existingLanguages", existing }, { "availableLanguages", available } };
     if (const auto &base = viewModel.baseLanguageCode()) {
         listing["baseLanguageCode"] = utf8(*base);
-        listing["baseLanguageDisplayName"] = utf8(LanguageDisplayName::capitalisedName(*base));
+        listing["baseLanguageDisplayName"] = utf8(LanguageDisplayName::capitalisedLanguageName(*base));
     }
     return localizationJSONResult(listing);
 }

@@ -83,7 +83,8 @@ MCPToolResult localizationListMetadataLanguages(const MCPToolCall &call)
     for (const auto &[key, entry] : document->appStoreMetadata()->entries()) {
         if (key == AppStoreMetadataStoring::baseKey)
             continue;
-        languages.push_back({ { "code", utf8(key) }, { "displayName", utf8(LanguageDisplayName::capitalisedName(key)) },
+        languages.push_back({ { "code", utf8(key) },
+            { "displayName", utf8(LanguageDisplayName::capitalisedLanguageName(key)) },
             { "hasDescription", !entry.description.isEmpty() },
             { "hasPromotionalText", !entry.promotionalText.isEmpty() }, { "hasWhatsNew", !entry.whatsNew.isEmpty() } });
     }

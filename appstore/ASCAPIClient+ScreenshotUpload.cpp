@@ -5,7 +5,6 @@
 #include "appstore/ASCPublishVocabulary.h"
 #include "appstore/ASCScreenshotUpload.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
-#include "canvas/export/LanguageDisplayName.h"
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -278,10 +277,9 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
             }
             *verified += int(members.size());
             if (log) {
-                log(QStringLiteral("Verified %1 %2 screenshot(s) in %3.")
+                log(QStringLiteral("Verified %1 screenshot(s) in %2 for %3.")
                         .arg(members.size())
-                        .arg(shownDisplaySize(members.front().first, groupID),
-                            LanguageDisplayName::localizedName(*locale)));
+                        .arg(groupID, *locale));
             }
         });
         const std::exception_ptr unplaced = (co_await publishingTheGroup).failure;
@@ -315,12 +313,11 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
             const bool covered = std::any_of(medium->begin(), medium->end(), [](const auto &placement) {
                 return placement.imageID && ascMediumCoverageStates().contains(placement.state);
             });
-            const QString language = LanguageDisplayName::localizedName(*locale);
             log(covered ? QStringLiteral("Required medium iPhone screenshots: confirmed in App Store Connect for %1.")
-                              .arg(language)
+                              .arg(*locale)
                         : QStringLiteral("Required medium iPhone screenshots are still missing for %1. Optional "
                                          "uploads do not satisfy this requirement.")
-                              .arg(language));
+                              .arg(*locale));
         }
     }
     co_return *verified;

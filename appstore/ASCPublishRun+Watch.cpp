@@ -8,7 +8,6 @@
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/metadata/AppStoreMetadataText.h"
-#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/LanguageRegistry.h"
@@ -138,8 +137,8 @@ std::vector<ASCPublishRun::WatchTarget> ASCPublishRun::watchTargets() const
         seenLocales.insert(*locale);
         Artboards artboards = m_sheet.eligibleArtboards(key, Platform::watchOS);
         if (artboards.empty())
-            throw Watch::Failure(watchText("Add Apple Watch screenshots for ")
-                + LanguageDisplayName::localizedName(*locale) + watchText(" before replacing them."));
+            throw Watch::Failure(
+                watchText("Add Apple Watch screenshots for ") + *locale + watchText(" before replacing them."));
         // Every Watch artboard counts, also those past the tenth that never render.
         sizes.unite(watchSizesOf(artboards));
         targets.push_back({ key, *locale, std::move(artboards) });

@@ -435,7 +435,7 @@ QCoro::Task<> WatchReplacementRun::readEarlierPlacements()
             continue;
         if (std::any_of(record.placements.begin(), record.placements.end(),
                 [&](const Placement &p) { return p.group != m_groupID; }))
-            otherSize.append(LanguageDisplayName::localizedName(record.locale));
+            otherSize.append(record.locale);
     }
     if (!otherSize.isEmpty())
         throw ASCLibraryFailure(QStringLiteral("Apple Watch screenshots in %1 use another size. Include those "
@@ -720,7 +720,7 @@ void WatchReplacementRun::endVerified()
     if (m_log) {
         QStringList locales;
         for (const auto &[locale, count] : m_result.verified)
-            locales.append(LanguageDisplayName::localizedName(locale));
+            locales.append(locale);
         m_log(QStringLiteral("Verified Watch screenshots and order in %1.").arg(locales.join(QStringLiteral(", "))));
     }
 }

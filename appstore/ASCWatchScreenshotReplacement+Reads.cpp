@@ -1,6 +1,5 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
-#include "canvas/export/LanguageDisplayName.h"
 #include "platform/PathSegment.h"
 #include "platform/Retrying.h"
 #include "platform/TaskOutcome.h"
@@ -264,7 +263,7 @@ void ASCWatchScreenshotReplacement::checkOtherLocalesSize(
                 if (!shot.attributes.imageAsset && shot.deliveryState() != QLatin1String("COMPLETE"))
                     throw Failure(watchReadsText("Cannot confirm the Apple Watch screenshot size in %1. Review those "
                                                  "screenshots in App Store Connect and retry.")
-                                      .arg(LanguageDisplayName::localizedName(localization.locale)));
+                                      .arg(localization.locale));
             }
             bool matches = set.displayType == rawValue(size);
             for (const Shot &shot : set.shots) {
@@ -274,7 +273,7 @@ void ASCWatchScreenshotReplacement::checkOtherLocalesSize(
                     matches = false;
             }
             if (!matches) {
-                mismatched.append(LanguageDisplayName::localizedName(localization.locale));
+                mismatched.append(localization.locale);
                 break;
             }
         }

@@ -1,7 +1,6 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
-#include "canvas/export/LanguageDisplayName.h"
 #include "platform/TaskOutcome.h"
 
 #include <QCoreApplication>
@@ -107,8 +106,8 @@ QCoro::Task<bool> ASCWatchScreenshotReplacement::isProcessed(
     const std::vector<Shot> shots = co_await reading;
     for (const Shot &shot : shots) {
         if (shot.deliveryState() == QLatin1String("FAILED"))
-            throw Failure(watchUploadText("App Store Connect could not process the Apple Watch screenshots for %1.")
-                              .arg(LanguageDisplayName::localizedName(locale)));
+            throw Failure(
+                watchUploadText("App Store Connect could not process the Apple Watch screenshots for %1.").arg(locale));
     }
     QSet<QString> listed;
     for (const Shot &shot : shots)

@@ -1,6 +1,5 @@
 #include "appstore/ASCWatchScreenshotReplacement.h"
 
-#include "canvas/export/LanguageDisplayName.h"
 #include "model/core/LanguageRegistry.h"
 
 #include <QCryptographicHash>
@@ -149,8 +148,7 @@ QString Watch::sizeMismatchMessage(const std::vector<std::pair<QString, QSet<Siz
         for (Size size : sizes)
             texts.append(dimensionText(size));
         texts.sort();
-        entries.append(
-            LanguageDisplayName::localizedName(code) + QStringLiteral(": ") + texts.join(QStringLiteral(", ")));
+        entries.append(code + QStringLiteral(": ") + texts.join(QStringLiteral(", ")));
     }
     return QStringLiteral("Use one Apple Watch screenshot size across all selected languages. Selected sizes: ")
         + entries.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -171,8 +169,7 @@ std::pair<Watch::Size, std::vector<Watch::Batch>> Watch::validateSelection(
                 QStringLiteral("Each selected language must map to a different App Store Connect localization."));
         seen.insert(*locale);
         if (files.empty())
-            throw Failure(QStringLiteral("Add Apple Watch screenshots for %1 before replacing them.")
-                              .arg(LanguageDisplayName::localizedName(*locale)));
+            throw Failure(QStringLiteral("Add Apple Watch screenshots for %1 before replacing them.").arg(*locale));
         for (const File &file : files) {
             if (!common)
                 common = file.size;
@@ -217,11 +214,11 @@ QString Watch::Result::summary() const
 {
     QStringList verifiedList;
     for (const auto &[locale, count] : verified)
-        verifiedList.append(LanguageDisplayName::localizedName(locale));
+        verifiedList.append(locale);
     QStringList incomplete;
     for (const QString &locale : cleared) {
         if (!verified.count(locale))
-            incomplete.append(LanguageDisplayName::localizedName(locale));
+            incomplete.append(locale);
     }
     QStringList sentences;
     if (!verifiedList.isEmpty())

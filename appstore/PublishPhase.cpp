@@ -1,7 +1,5 @@
 #include "appstore/PublishPhase.h"
 
-#include "canvas/export/LanguageDisplayName.h"
-
 #include <QCoreApplication>
 #include <algorithm>
 
@@ -24,40 +22,36 @@ QString PublishPhase::detail() const
     return std::visit(
         PublishPhaseCases {
             [](const Metadata &p) {
-                return publishText("Publishing metadata (%1)",
-                    "Publish loading headline. %1 is a language name, e.g. English (United Kingdom)")
-                    .arg(LanguageDisplayName::localizedName(p.locale));
+                return publishText(
+                    "Publishing metadata (%1)", "Publish loading headline. %1 is a locale code, e.g. en-GB")
+                    .arg(p.locale);
             },
             [](const Rendering &p) {
                 return publishText("Rendering %1 of %2 (%3)",
-                    "Publish loading headline. Current of total screenshots rendered; %3 is a language name, e.g. "
-                    "English (United Kingdom)")
+                    "Publish loading headline. Current of total screenshots rendered; %3 is a locale code, e.g. en-GB")
                     .arg(p.current)
                     .arg(p.total)
-                    .arg(LanguageDisplayName::localizedName(p.locale));
+                    .arg(p.locale);
             },
             [](const Clearing &p) {
                 return publishText("Removing old screenshots (%1)",
                     "Publish loading headline while existing App Store screenshots are deleted before the new "
-                    "upload. Keep wording plain and explicit. %1 is a language name")
-                    .arg(LanguageDisplayName::localizedName(p.locale));
+                    "upload. Keep wording plain and explicit. %1 is a locale code")
+                    .arg(p.locale);
             },
             [](const Uploading &p) {
                 return publishText("Uploading %1 of %2 (%3)",
-                    "Publish loading headline. Current of total screenshots uploaded; %3 is a language name, e.g. "
-                    "English (United Kingdom)")
+                    "Publish loading headline. Current of total screenshots uploaded; %3 is a locale code, e.g. en-GB")
                     .arg(p.current)
                     .arg(p.total)
-                    .arg(LanguageDisplayName::localizedName(p.locale));
+                    .arg(p.locale);
             },
             [](const Processing &p) {
                 return publishText("Waiting for App Store Connect (%1)",
-                    "Publish loading headline while Apple processes transferred images. %1 is a language name")
-                    .arg(LanguageDisplayName::localizedName(p.locale));
+                    "Publish loading headline while Apple processes transferred images. %1 is a locale code")
+                    .arg(p.locale);
             },
-            [](const Verifying &p) {
-                return publishText("Verifying screenshots (%1)").arg(LanguageDisplayName::localizedName(p.locale));
-            },
+            [](const Verifying &p) { return publishText("Verifying screenshots (%1)").arg(p.locale); },
             [](const Preparing &) {
                 return publishText("Preparing\u2026", "Publish loading headline before the first locale starts");
             },

@@ -490,7 +490,7 @@ bool VXExporterASC::showsVersionHint() const
 
 QString VXExporterASC::localeRowTitle(const QString &key)
 {
-    return LanguageDisplayName::localizedName(key);
+    return LanguageDisplayName::languageWithSubtags(key);
 }
 
 QString VXExporterASC::sourceRowTitle() const

@@ -60,7 +60,7 @@ bool VXExporterASC::includesMetadata() const
 
 QString VXExporterASC::languageDisplayName(const QString &code)
 {
-    return LanguageDisplayName::localizedName(code);
+    return LanguageDisplayName::capitalisedLanguageName(code);
 }
 
 bool VXExporterASC::localeOrder(const QString &a, const QString &b)

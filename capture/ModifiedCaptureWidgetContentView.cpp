@@ -187,7 +187,8 @@ QString ModifiedCaptureWidgetContentView::languageLabel(const std::optional<QStr
 {
     if (!localization || localization->isEmpty())
         return QStringLiteral("Default");
-    return LanguageDisplayName::localizedName(*localization);
+    const auto name = LanguageDisplayName::languageName(*localization);
+    return name ? *name + QStringLiteral(" (") + *localization + QLatin1Char(')') : *localization;
 }
 
 void ModifiedCaptureWidgetContentView::handleCaptureResult(

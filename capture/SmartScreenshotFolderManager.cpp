@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSet>
 #include <QtConcurrent>
 #include <algorithm>
@@ -55,7 +54,7 @@ void appendBatches(
 
 SmartScreenshotFolderManager::Plan fixedSummaryPlan(const QString &summary)
 {
-    return { {}, [summary](const std::vector<int> &) { return summary; }, {} };
+    return { {}, [summary](const std::vector<int> &) { return summary; } };
 }
 
 QString unmatchedDeviceFoldersText(const QStringList &unmatched)
@@ -106,7 +105,6 @@ SmartScreenshotFolderManager::ProjectSnapshot SmartScreenshotFolderManager::make
             out.baseName = QStringLiteral("Artboard");
         out.isClosedDuo
             = artboard.sizePresetID() && AssetPurpose::closedDuoDisplayTypes().contains(*artboard.sizePresetID());
-        out.isLandscape = artboard.size().x > artboard.size().y;
         for (const auto &model : artboard.models()) {
             const QString asset = model->assetName();
             out.models.push_back({ model->id(), asset, normalizedDeviceName(VXModelTransforms::displayName(asset)),
@@ -205,16 +203,6 @@ SmartScreenshotFolderManager::Plan SmartScreenshotFolderManager::scan(
 std::vector<SmartScreenshotFolderManager::ModelSnapshot> SmartScreenshotFolderManager::matchingModels(
     const QString &deviceFolder, const ArtboardSnapshot &artboard)
 {
-    for (int passIndex = 0; passIndex < 3; ++passIndex) {
-        if (auto found = matchingModels(deviceFolder, artboard, passIndex); !found.empty())
-            return found;
-    }
-    return {};
-}
-
-std::vector<SmartScreenshotFolderManager::ModelSnapshot> SmartScreenshotFolderManager::matchingModels(
-    const QString &deviceFolder, const ArtboardSnapshot &artboard, int passIndex)
-{
     std::vector<ModelSnapshot> found;
     const auto pass = [&](auto matches) {
         for (const auto &model : artboard.models) {
@@ -224,16 +212,15 @@ std::vector<SmartScreenshotFolderManager::ModelSnapshot> SmartScreenshotFolderMa
                 found.push_back(model);
         }
     };
-    if (passIndex == 0)
-        pass([&](const ModelSnapshot &model) { return model.displayNameKey == deviceFolder; });
-    if (passIndex == 1) {
+    pass([&](const ModelSnapshot &model) { return model.displayNameKey == deviceFolder; });
+    if (found.empty()) {
         pass([&](const ModelSnapshot &model) {
             if (model.displayNameKey.isEmpty() || deviceFolder.isEmpty())
                 return false;
             return model.displayNameKey.contains(deviceFolder) || deviceFolder.contains(model.displayNameKey);
         });
     }
-    if (passIndex == 2) {
+    if (found.empty()) {
         const QStringList keyWords = nameWords(deviceFolder);
         pass([&](const ModelSnapshot &model) {
             const QStringList modelWords = nameWords(model.displayNameKey);
@@ -247,22 +234,15 @@ std::vector<SmartScreenshotFolderManager::ModelSnapshot> SmartScreenshotFolderMa
 std::vector<SmartScreenshotFolderManager::Target> SmartScreenshotFolderManager::targets(
     const QString &deviceFolder, const std::vector<ArtboardSnapshot> &artboards)
 {
-    // The passes run over all artboards together: "iPhone 18 Pro Max" takes the devices of
-    // that name and never, through its words, the iPhone 17 Pro Max of another artboard.
-    const auto pass = [&](int passIndex) {
-        std::vector<Target> out;
-        for (const auto &artboard : artboards) {
-            for (const auto &model : matchingModels(deviceFolder, artboard, passIndex))
-                out.push_back({ artboard.id, model.id, model.supportsDualScreens,
-                    model.supportsDualScreens && artboard.isClosedDuo, artboard.isLandscape });
-        }
-        return out;
-    };
-    for (int passIndex = 0; passIndex < 3; ++passIndex) {
-        if (auto out = pass(passIndex); !out.empty())
-            return out;
+    // Each artboard by its own best match: a folder of another model of the same line still
+    // fills an artboard that lacks the named one.
+    std::vector<Target> out;
+    for (const auto &artboard : artboards) {
+        for (const auto &model : matchingModels(deviceFolder, artboard))
+            out.push_back({ artboard.id, model.id, model.supportsDualScreens,
+                model.supportsDualScreens && artboard.isClosedDuo });
     }
-    return {};
+    return out;
 }
 
 std::vector<SmartScreenshotFolderManager::Target> SmartScreenshotFolderManager::targets(
@@ -277,7 +257,7 @@ std::vector<SmartScreenshotFolderManager::Target> SmartScreenshotFolderManager::
             if (restrict && model.assetName != *assetName)
                 continue;
             out.push_back({ artboard.id, model.id, model.supportsDualScreens,
-                model.supportsDualScreens && artboard.isClosedDuo, artboard.isLandscape });
+                model.supportsDualScreens && artboard.isClosedDuo });
         }
     }
     return out;
@@ -316,28 +296,16 @@ SmartScreenshotFolderManager::BatchIndices SmartScreenshotFolderManager::assignI
     BatchIndices added;
     const auto pass = [&](const std::vector<QUrl> &passFiles, const std::vector<Target> &passTargets, VXScreenRole role,
                           const QString &suffix) {
-        // In file order, each file takes the first free display of its own orientation; a file
-        // whose size cannot be read takes the first free display.
-        Batch batch { languageKey, {} };
-        const auto displayKey = [role](const Target &target) {
-            return target.artID.toString() + target.modelID.toString() + QString::number(int(role));
-        };
-        for (const QUrl &file : passFiles) {
-            const QSize size = QImageReader(file.toLocalFile()).size();
-            const std::optional<bool> landscape
-                = size.isValid() ? std::optional(size.width() > size.height()) : std::nullopt;
-            const auto target = std::find_if(passTargets.begin(), passTargets.end(), [&](const Target &candidate) {
-                return !plan.takenDisplays.contains(displayKey(candidate))
-                    && (!landscape || candidate.isLandscape == *landscape);
-            });
-            if (target == passTargets.end())
-                continue;
-            plan.takenDisplays.insert(displayKey(*target));
-            batch.imports.push_back(
-                { file, target->artID, target->modelID, role, QFileInfo(file.path()).fileName() + suffix });
-        }
-        if (batch.imports.empty())
+        // The n-th file goes to the n-th target; what is left over on either side stays alone.
+        const size_t pairs = std::min(passFiles.size(), passTargets.size());
+        if (pairs == 0)
             return;
+        Batch batch { languageKey, {} };
+        for (size_t i = 0; i < pairs; ++i) {
+            const QUrl &file = passFiles[i];
+            batch.imports.push_back({ file, passTargets[i].artID, passTargets[i].modelID, role,
+                QFileInfo(file.path()).fileName() + suffix });
+        }
         added.push_back(plan.batches.size());
         plan.batches.push_back(std::move(batch));
     };

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -45,7 +44,6 @@ public:
         QString baseName;
         bool isClosedDuo = false;
         std::vector<ModelSnapshot> models;
-        bool isLandscape = false;
     };
     struct ProjectSnapshot {
         std::vector<ArtboardSnapshot> variants;
@@ -58,8 +56,6 @@ public:
         QUuid modelID;
         bool supportsDualScreens = false;
         bool isClosed = false;
-        // The artboard is wider than tall: it takes landscape screenshots only.
-        bool isLandscape = false;
         friend bool operator==(const Target &, const Target &) = default;
     };
 
@@ -82,8 +78,6 @@ public:
     struct Plan {
         std::vector<Batch> batches;
         std::function<QString(const std::vector<int> &completed)> summarize;
-        // Each display receives at most one file per refresh, so every counted file stays shown.
-        QSet<QString> takenDisplays;
     };
 
     struct FolderContents {
@@ -138,9 +132,6 @@ public:
     // Targets and assignment.
     [[nodiscard]] static std::vector<ModelSnapshot> matchingModels(
         const QString &deviceFolder, const ArtboardSnapshot &artboard);
-    // One pass of the above alone: 0 equal names, 1 containment, 2 words.
-    [[nodiscard]] static std::vector<ModelSnapshot> matchingModels(
-        const QString &deviceFolder, const ArtboardSnapshot &artboard, int passIndex);
     [[nodiscard]] static std::vector<Target> targets(
         const QString &deviceFolder, const std::vector<ArtboardSnapshot> &artboards);
     [[nodiscard]] static std::vector<Target> targets(

@@ -8,19 +8,8 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <map>
-
-std::optional<QString> TargetArtboardGroups::languageName(const QString &code)
-{
-    const QString first = code.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
-    const QLocale::Language language = first.isEmpty() ? QLocale::AnyLanguage : QLocale::codeToLanguage(first);
-    if (language == QLocale::AnyLanguage || language == QLocale::C)
-        return std::nullopt;
-    return QLocale::languageToString(language);
-}
 
 bool TargetArtboardGroups::ordersBefore(const VXArtboard &a, const VXArtboard &b)
 {
@@ -88,11 +77,15 @@ std::vector<TargetArtboardGroups::LocalizationGroup> TargetArtboardGroups::langu
         else
             base.push_back(board);
     }
-    // Each language as the language list names it.
-    auto codeTitle = [](const QString &code) { return LanguageDisplayName::localizedName(code); };
+    // Without a language manager the locale's name stands as it is, an unknown code too.
+    auto codeTitle = [&](const QString &code) {
+        const QString shown = manager ? LanguageDisplayName::capitalisedLanguageName(code)
+                                      : LanguageDisplayName::languageName(code).value_or(code);
+        return shown + QStringLiteral(" (") + code + QLatin1Char(')');
+    };
     QString baseTitle = QStringLiteral("Base");
     if (manager && manager->baseLanguageCode())
-        baseTitle = LanguageDisplayName::localizedName(*manager->baseLanguageCode());
+        baseTitle = LanguageDisplayName::capitalisedLanguageName(*manager->baseLanguageCode());
     std::vector<std::pair<QString, QString>> codes;
     for (const auto &[code, boards] : byCode)
         codes.emplace_back(code, codeTitle(code));

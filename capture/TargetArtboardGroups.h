@@ -29,7 +29,5 @@ struct LocalizationGroup {
 [[nodiscard]] std::vector<PresetGroup> sizeGroups(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
 // Whether a is listed before b inside a size group.
 [[nodiscard]] bool ordersBefore(const VXArtboard &a, const VXArtboard &b);
-// The locale's name for a language code, none when it has none.
-[[nodiscard]] std::optional<QString> languageName(const QString &code);
 
 } // namespace TargetArtboardGroups

@@ -71,7 +71,7 @@ QString LanguageAddSheetModel::displayName(const QString &code)
     // The language alone: "pt-BR" and "pt-PT" both read Portuguese, as the list shows
     // the code beside the name. Without a name, the whole code upper-cased.
     const QString language = code.section(QLatin1Char('-'), 0, 0);
-    const QString name = language.isEmpty() ? QString() : LanguageDisplayName::name(language);
+    const QString name = language.isEmpty() ? QString() : LanguageDisplayName::capitalisedLanguageName(language);
     return name.isEmpty() || name == language.toUpper() ? code.toUpper() : name;
 }
 

@@ -19,14 +19,14 @@ LanguageLayerListModel::LanguageLayerListModel(Services services)
 
 QString LanguageLayerListModel::displayName(const QString &code)
 {
-    return LanguageDisplayName::localizedName(code);
+    return LanguageDisplayName::languageWithSubtags(code);
 }
 
 QString LanguageLayerListModel::sourceDisplayName(const std::optional<QString> &baseLanguageCode)
 {
     if (!baseLanguageCode)
         return QStringLiteral("Base");
-    return LanguageDisplayName::localizedName(*baseLanguageCode);
+    return LanguageDisplayName::capitalisedLanguageName(*baseLanguageCode);
 }
 
 void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> &codes)

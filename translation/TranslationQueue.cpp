@@ -608,7 +608,7 @@ QUuid TranslationQueue::presentFailure(
     const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions)
 {
     AnyUserAlert alert = AnyUserAlert::make(
-        TranslationServiceErrorAlert::apiFailed(LanguageDisplayName::localizedName(languageCode), message));
+        TranslationServiceErrorAlert::apiFailed(LanguageDisplayName::capitalisedLanguageName(languageCode), message));
     alert.actions = std::move(actions);
     TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
     return m_failureAlerts->present(m_viewModel.peek().lock(), std::move(alert));

@@ -291,7 +291,7 @@ int StableTranslationWorker::workSize() const
 
 QString StableTranslationWorker::displayName() const
 {
-    return LanguageDisplayName::localizedName(languageCode());
+    return LanguageDisplayName::capitalisedLanguageName(languageCode());
 }
 
 void StableTranslationWorker::onInterrupted()

@@ -164,7 +164,7 @@ QString VXMetadataPane::languageLabel() const
     }
     const auto base
         = m_environment.languageManager ? m_environment.languageManager->baseLanguageCode() : std::optional<QString>();
-    const QString name = base && !base->isEmpty() ? LanguageDisplayName::localizedName(*base) : tr("Base");
+    const QString name = base && !base->isEmpty() ? LanguageDisplayName::capitalisedLanguageName(*base) : tr("Base");
     return name + tr(" · Source");
 }
 

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <algorithm>
 #include <unicode/uloc.h>
-#include <utility>
 
 namespace LanguageDisplayName {
 
@@ -37,26 +36,43 @@ QString currentLocaleName()
     return locale.language() == QLocale::C ? QStringLiteral("en") : locale.name();
 }
 
-QString name(const QString &code)
+std::optional<QString> languageName(const QString &code)
 {
-    return name(code, currentLocaleName());
-}
-
-QString name(const QString &code, const QString &localeName)
-{
+    const QString language = code.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
+    if (language.isEmpty())
+        return std::nullopt;
     const QByteArray icuCode = code.toUtf8().replace('-', '_');
-    const QByteArray display = localeName.toUtf8();
+    const QByteArray display = currentLocaleName().toUtf8();
     UChar buffer[256];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = uloc_getDisplayLanguage(icuCode.constData(), display.constData(), buffer, 256, &status);
-    const QString language = code.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
     if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
-        return code.toUpper();
+        return std::nullopt;
     const QString found = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
     // ICU answers with the code itself when it knows no name.
     if (found.compare(language, Qt::CaseInsensitive) == 0)
-        return code.toUpper();
-    return capitalisedWords(found);
+        return std::nullopt;
+    return found;
+}
+
+QString capitalisedLanguageName(const QString &code)
+{
+    const auto found = languageName(code);
+    return found ? capitalisedWords(*found) : code.toUpper();
+}
+
+QString languageWithSubtags(const QString &code)
+{
+    const QString normalized = LanguageRegistry::normalize(code);
+    const QStringList parts = normalized.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    const QString language = (parts.isEmpty() ? normalized : parts.front()).toLower();
+    const QString suffix = parts.size() >= 2 ? parts.mid(1).join(QLatin1Char('-')).toLower() : language;
+    return capitalisedLanguageName(language) + QStringLiteral(" (") + suffix + QLatin1Char(')');
+}
+
+QString languageWithCode(const QString &code)
+{
+    return capitalisedLanguageName(code) + QStringLiteral(" (") + code.toLower() + QLatin1Char(')');
 }
 
 QString localizedName(const QString &code, const QString &localeName)
@@ -79,23 +95,6 @@ QString localizedName(const QString &code, const QString &localeName)
 QString localizedName(const QString &code)
 {
     return localizedName(code, currentLocaleName());
-}
-
-QString capitalisedName(const QString &code)
-{
-    const QString named = localizedName(code);
-    if (named == LanguageRegistry::normalize(code))
-        return code.toUpper();
-    // Here a region follows the language in brackets: a word starts after any other sign.
-    QString result = named.toLower();
-    bool startOfWord = true;
-    for (QChar &c : result) {
-        if (c.isLetter() && std::exchange(startOfWord, false))
-            c = c.toUpper();
-        else if (!c.isLetter())
-            startOfWord = true;
-    }
-    return result;
 }
 
 bool lessByLocalizedName(const QString &a, const QString &b, const QString &localeName)

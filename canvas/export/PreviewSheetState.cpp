@@ -129,8 +129,9 @@ QList<PreviewSheetState::LanguageEntry> PreviewSheetState::languageEntries(
     QList<LanguageEntry> entries;
     if (hasBase)
         entries.push_back({ std::nullopt,
-            baseLanguageCode ? LanguageDisplayName::localizedName(*baseLanguageCode) : QStringLiteral("Base") });
+            baseLanguageCode ? LanguageDisplayName::capitalisedLanguageName(*baseLanguageCode)
+                             : QStringLiteral("Base") });
     for (const QString &code : codes)
-        entries.push_back({ code, LanguageDisplayName::localizedName(code) });
+        entries.push_back({ code, LanguageDisplayName::languageWithCode(code) });
     return entries;
 }

@@ -65,9 +65,9 @@ QString VXPreviewPaneViewModel::groupTitle(const VXArtboard &artboard)
 VXPreviewPaneViewModel::LanguageKey VXPreviewPaneViewModel::languageKey(const VXArtboard &artboard) const
 {
     if (const auto code = artboard.languageCode())
-        return { true, LanguageDisplayName::localizedName(*code) };
+        return { true, LanguageDisplayName::capitalisedLanguageName(*code) };
     const auto base = m_baseLanguageCode ? m_baseLanguageCode() : std::nullopt;
-    return { false, base ? LanguageDisplayName::localizedName(*base) : QStringLiteral("Base") };
+    return { false, base ? LanguageDisplayName::capitalisedLanguageName(*base) : QStringLiteral("Base") };
 }
 
 VXPreviewPaneViewModel::Artboards VXPreviewPaneViewModel::ordered(const Artboards &artboards) const

@@ -3,6 +3,7 @@
 #include "canvas/CaptureAutoAttachment.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/view/NavigationCandidate.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/CaptureWidgetCaptureRequested.h"
@@ -73,7 +74,7 @@ QString capturePanelDefaultLanguage(const AppInfo &app)
 {
     if (app.simulatorLanguage) {
         const QString code = QLocale(*app.simulatorLanguage).name().section(QLatin1Char('_'), 0, 0);
-        if (const auto name = TargetArtboardGroups::languageName(code))
+        if (const auto name = LanguageDisplayName::languageName(code))
             return QCoreApplication::translate("CaptureWidgetPanel", "%1 (Default)").arg(*name);
     }
     return QCoreApplication::translate("CaptureWidgetPanel", "Default");

@@ -1,7 +1,10 @@
 #include "inspector/templates/TemplateThumbnailLookup.h"
 
+#include "model/catalogs/ImageDecoder.h"
 #include "model/templates/GlimmetTemplateLoader.h"
+#include "platform/FileLocations.h"
 #include "templates/CatalogThumbnails.h"
+#include "templates/ThumbnailCache.h"
 #include "templates/ThumbnailGenerationQueue.h"
 
 #include <QHash>
@@ -20,11 +23,26 @@ QHash<QString, QImage> &templateThumbnailMemo()
 
 TemplateThumbnailLookup::Services TemplateThumbnailLookup::Services::standard()
 {
-    Services services;
-    services.find = [](const QString &id) { return CatalogThumbnails::shared().image(id); };
+    Services services = over(ThumbnailCache::shared(), GlimmetTemplateLoader::shared(),
+        FileLocations::resources() + QStringLiteral("/Thumbnails"));
     services.canRender
         = [](const QString &id) { return GlimmetTemplateLoader::shared().artboardSnapshots(id).has_value(); };
     services.enqueue = [](const QString &id) { ThumbnailGenerationQueue::shared()->enqueue(id); };
+    return services;
+}
+
+TemplateThumbnailLookup::Services TemplateThumbnailLookup::Services::over(
+    ThumbnailCache &cache, const GlimmetTemplateLoader &loader, const QString &shippedFolder)
+{
+    Services services;
+    services.find = [&cache, &loader, shippedFolder](const QString &id) -> std::optional<QImage> {
+        const CatalogThumbnails thumbnails(cache, loader, shippedFolder);
+        if (const auto path = thumbnails.bundledPath(id)) {
+            if (auto shipped = ImageDecoder::loadImage(*path))
+                return shipped;
+        }
+        return cache.thumbnail(id, loader.fingerprint(id));
+    };
     return services;
 }
 

@@ -5,8 +5,11 @@
 #include <functional>
 #include <optional>
 
+class GlimmetTemplateLoader;
+class ThumbnailCache;
+
 // Where a template tile's picture comes from: the process-wide memo of pictures already
-// shown, then the shipped or rendered thumbnail; without one, a template that has
+// shown, then the shipped thumbnail, else the rendered one; without either, a template that has
 // artboards to draw is queued for a render and shows as generating meanwhile.
 class TemplateThumbnailLookup
 {
@@ -18,8 +21,13 @@ public:
         std::function<bool(const QString &templateID)> canRender;
         std::function<void(const QString &templateID)> enqueue;
 
-        // The shared catalog thumbnails, loader and generation queue.
+        // Over the process's thumbnail cache, loader and generation queue and the shipped
+        // "Thumbnails" folder.
         [[nodiscard]] static Services standard();
+        // `find` over these: a tile prefers the shipped picture, then the render of the
+        // template's current version (the chooser's cards prefer the render).
+        [[nodiscard]] static Services over(
+            ThumbnailCache &cache, const GlimmetTemplateLoader &loader, const QString &shippedFolder);
     };
 
     struct Result {

@@ -514,9 +514,7 @@ TEST_F(AgentDocumentUploadTest, ScreenshotsArePlacedByBothRoutesAndLeaveNothingB
     const MCPToolResult phones = call("asc_upload_screenshots", screenshots("en-US", { { "platform", "ios" } }));
     ASSERT_FALSE(phones.isError.has_value()) << text(phones);
     EXPECT_EQ(text(phones).rfind("Uploaded 1 screenshot(s) for locale 'en-US'.\n", 0), 0U) << text(phones);
-    EXPECT_NE(
-        text(phones).find("Verified 1 iPhone 6.9\u2033 screenshot(s) in English (United States)."), std::string::npos)
-        << text(phones);
+    EXPECT_NE(text(phones).find("Verified 1 screenshot(s) in IPHONE_69 for en-US."), std::string::npos) << text(phones);
     // The status lines carry no bearer token (a JWT's header begins "eyJ").
     EXPECT_EQ(text(phones).find("eyJ"), std::string::npos);
     EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);

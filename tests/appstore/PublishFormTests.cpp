@@ -265,12 +265,15 @@ TEST_F(PublishFormTest, TheEligibleSummaryCountsScreenshotsAndArtwork)
 
 TEST_F(PublishFormTest, LanguageRowsAndTheLocalizationLabel)
 {
-    const std::pair<QString, QString> titles[] = { { "de", "German" }, { "de-DE", "German (Germany)" },
-        { "pt-BR", "Portuguese (Brazil)" }, { "zh-Hans", "Chinese (Simplified)" }, { "xx-YY", "xx-YY" } };
+    const std::pair<QString, QString> titles[]
+        = { { "de", "German (de)" }, { "de-DE", "German (de)" }, { "pt-BR", "Portuguese (br)" },
+              { "zh-Hans", "Chinese (hans)" }, { "es-419", "Spanish (419)" }, { "xx-YY", "XX (yy)" } };
     for (const auto &[key, title] : titles)
         EXPECT_EQ(Sheet::localeRowTitle(key), title);
     document->viewModel()->setBaseLanguageCode(QString("pt-BR"));
-    EXPECT_EQ(sheet->sourceRowTitle(), "Source \u2014 Portuguese (Brazil)");
+    EXPECT_EQ(sheet->sourceRowTitle(), "Source \u2014 Portuguese (br)");
+    document->viewModel()->setBaseLanguageCode(std::nullopt);
+    EXPECT_EQ(sheet->sourceRowTitle(), "Source \u2014 English (en)");
 
     build(1, { "fr", "de" });
     struct Step {

@@ -137,6 +137,40 @@ protected:
     }
 };
 
+// The localization menu names the source by its code's language subtag and what follows,
+// after "Source — ", and every other language the same way; the label of one chosen
+// language is its code's language alone.
+TEST_F(PublishFormWidgetTest, TheLocalizationMenuNamesTheLanguageAndItsSubtags)
+{
+    addScreens(1, false);
+    const auto base = document->viewModel()->artboards().front();
+    VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
+    for (const char *code : { "fr", "de-DE", "zh-Hans", "es-419", "zh-HK", "xx-YY" }) {
+        VXArtboard::Init variant;
+        variant.name = base->name();
+        variant.size = base->size();
+        variant.sizePresetID = base->sizePresetID();
+        variant.variation = VXVariation { VXVariationKind::language, code };
+        variant.parentID = base->id();
+        boards.push_back(VXArtboard::make(variant));
+    }
+    document->viewModel()->setArtboards(boards);
+    document->viewModel()->setBaseLanguageCode(QString("pt-BR"));
+    open();
+    view->form()->prepareMenus();
+    QStringList titles;
+    for (QAction *action : find<QToolButton>("publishSheet.localizationMenu")->menu()->actions()) {
+        if (action->isCheckable())
+            titles << action->text();
+    }
+    // Other languages in the order of their names.
+    EXPECT_EQ(titles,
+        QStringList({ "Source \u2014 Portuguese (br)", "Chinese (hant)", "Chinese (hans)", "French (fr)", "German (de)",
+            "Spanish (419)", "XX (yy)" }));
+    state->state().selectedLocaleKeys.set({ "de-DE" });
+    EXPECT_TRUE(shows("publishSheet.localizationMenu", "German"));
+}
+
 TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
 {
     setTexts(AppStoreMetadataStoring::baseKey, { "A description", "Promo", "News" });
@@ -328,9 +362,9 @@ TEST_F(PublishFormWidgetTest, TheNoteSaysHiddenCharactersAreRemoved)
 TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)
 {
     const auto [base, german] = openOnAScreenWhoseGermanIsNotCurrent();
-    const QString sentence = "Translations are not current for " + Sheet::languageDisplayName("de-DE")
-        + " (Screen 1). Nothing is translating them: show that language on the canvas to translate it again, or "
-          "deselect that language before uploading.";
+    const QString sentence = "Translations are not current for German (Germany) (Screen 1). Nothing is translating "
+                             "them: show that language on the canvas to translate it again, or deselect that language "
+                             "before uploading.";
     ASSERT_TRUE(shows("publishSheet.translationsWarningText", sentence));
     EXPECT_TRUE(shown("publishSheet.translationsWarning"));
     EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());

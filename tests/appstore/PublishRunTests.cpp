@@ -153,9 +153,8 @@ TEST_F(PublishRunTest, EachUploadModeSendsOnlyWhatItIncludes)
         ASSERT_TRUE(sheet->publishOutcome());
         EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
         if (!c.images) {
-            EXPECT_EQ(sheet->publishOutcome()->message,
-                "Updated metadata for " + Sheet::languageDisplayName("en-US") + " and "
-                    + Sheet::languageDisplayName("de-DE") + ".");
+            // Each language by its code's language alone.
+            EXPECT_EQ(sheet->publishOutcome()->message, "Updated metadata for English and German.");
             EXPECT_TRUE(std::all_of(dock.begin(), dock.end(), [](double d) { return d == 0; }));
         }
         EXPECT_TRUE(stagingFolders().isEmpty());

@@ -121,27 +121,24 @@ TEST(PublishRecords, RawValuesMatchExactly)
 
 TEST(PublishPhaseTexts, HeadlinesAndSubtitles)
 {
-    // Each language by the name the language list shows, whatever case the key came in.
     const PublishPhase rendering = PublishPhase::Rendering { "en-GB", 3, 24 };
-    EXPECT_EQ(rendering.headline(42, false), "42% Complete: Rendering 3 of 24 (English (United Kingdom))");
-    EXPECT_EQ(rendering.headline(150, false), "99% Complete: Rendering 3 of 24 (English (United Kingdom))");
-    EXPECT_EQ(rendering.headline(-3, false), "0% Complete: Rendering 3 of 24 (English (United Kingdom))");
-    EXPECT_EQ(rendering.headline(42, true), "Rendering 3 of 24 (English (United Kingdom))");
-    EXPECT_EQ(PublishPhase(PublishPhase::Verifying { "de-DE" }).headline(50, false),
-        "Verifying screenshots (German (Germany))");
-    EXPECT_EQ(PublishPhase(PublishPhase::Clearing { "de-de" }).headline(50, false),
-        "Removing old screenshots (German (Germany))");
+    EXPECT_EQ(rendering.headline(42, false), "42% Complete: Rendering 3 of 24 (en-GB)");
+    EXPECT_EQ(rendering.headline(150, false), "99% Complete: Rendering 3 of 24 (en-GB)");
+    EXPECT_EQ(rendering.headline(-3, false), "0% Complete: Rendering 3 of 24 (en-GB)");
+    EXPECT_EQ(rendering.headline(42, true), "Rendering 3 of 24 (en-GB)");
+    EXPECT_EQ(PublishPhase(PublishPhase::Verifying { "de-DE" }).headline(50, false), "Verifying screenshots (de-DE)");
+    EXPECT_EQ(PublishPhase(PublishPhase::Clearing { "fr-FR" }).headline(50, false), "Removing old screenshots (fr-FR)");
     EXPECT_EQ(PublishPhase(PublishPhase::Uploading { "ja", 1, 2 }).headline(10, false),
-        "10% Complete: Uploading 1 of 2 (Japanese)");
+        "10% Complete: Uploading 1 of 2 (ja)");
     EXPECT_EQ(PublishPhase().headline(0, true), "Preparing\u2026");
-    EXPECT_EQ(PublishPhase(PublishPhase::Metadata { "it" }).detail(), "Publishing metadata (Italian)");
+    EXPECT_EQ(PublishPhase(PublishPhase::Metadata { "it" }).detail(), "Publishing metadata (it)");
 
     EXPECT_EQ(PublishPhase(PublishPhase::Processing { "en-US", 0, 0 }).subtitle(),
         "Your images are uploaded. Waiting for Apple to finish processing.");
     EXPECT_EQ(PublishPhase(PublishPhase::Processing { "en-US", 1, 3 }).subtitle(),
         "1 of 3 images ready. Waiting for App Store Connect to finish processing.");
     EXPECT_EQ(PublishPhase(PublishPhase::Processing { "en-US", 1, 3 }).headline(20, false),
-        "Waiting for App Store Connect (English (United States))");
+        "Waiting for App Store Connect (en-US)");
     EXPECT_EQ(PublishPhase().subtitle(), "Preheating. Your batch is up next.");
     EXPECT_NE(PublishPhase(PublishPhase::Uploading { "a", 1, 2 }), PublishPhase(PublishPhase::Uploading { "a", 2, 2 }));
 }

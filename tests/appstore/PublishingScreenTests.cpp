@@ -87,13 +87,10 @@ TEST(PublishingScreenText, PercentRoundsHalvesUpAndTheHeadlineClampsOrHidesIt)
     for (const Case c : { Case { 0.375, 38 }, Case { 0.124, 12 }, Case { 0.005, 1 }, Case { 0.995, 100 } })
         EXPECT_EQ(VXPublishingScreen::percent(c.fraction), c.percent) << c.fraction;
     const PublishPhase rendering = PublishPhase::Rendering { "en-GB", 3, 24 };
-    EXPECT_EQ(
-        VXPublishingScreen::headline(rendering, 0.375), "38% Complete: Rendering 3 of 24 (English (United Kingdom))");
-    EXPECT_EQ(
-        VXPublishingScreen::headline(rendering, 0.995), "99% Complete: Rendering 3 of 24 (English (United Kingdom))");
-    EXPECT_EQ(VXPublishingScreen::headline(rendering, std::nullopt), "Rendering 3 of 24 (English (United Kingdom))");
-    EXPECT_EQ(VXPublishingScreen::headline(PublishPhase::Verifying { "de-DE" }, 0.5),
-        "Verifying screenshots (German (Germany))");
+    EXPECT_EQ(VXPublishingScreen::headline(rendering, 0.375), "38% Complete: Rendering 3 of 24 (en-GB)");
+    EXPECT_EQ(VXPublishingScreen::headline(rendering, 0.995), "99% Complete: Rendering 3 of 24 (en-GB)");
+    EXPECT_EQ(VXPublishingScreen::headline(rendering, std::nullopt), "Rendering 3 of 24 (en-GB)");
+    EXPECT_EQ(VXPublishingScreen::headline(PublishPhase::Verifying { "de-DE" }, 0.5), "Verifying screenshots (de-DE)");
 }
 
 TEST_F(PublishingScreenTest, ARunShowsItsPhaseAndCancelsOnce)
@@ -104,7 +101,7 @@ TEST_F(PublishingScreenTest, ARunShowsItsPhaseAndCancelsOnce)
     sheet.state().publishFraction.set(0.375);
     open();
 
-    EXPECT_EQ(text("publishing.headline"), "38% Complete: Rendering 3 of 24 (English (United Kingdom))");
+    EXPECT_EQ(text("publishing.headline"), "38% Complete: Rendering 3 of 24 (en-GB)");
     EXPECT_EQ(text("publishing.subtitle"), "Screenshots are cooking.");
     EXPECT_TRUE(shown("publishing.progress"));
     EXPECT_FALSE(shown("publishing.outcome"));
@@ -114,7 +111,7 @@ TEST_F(PublishingScreenTest, ARunShowsItsPhaseAndCancelsOnce)
 
     sheet.state().publishPhase.set(PublishPhase::Processing { "en-GB", 0, 0 });
     settle();
-    EXPECT_EQ(text("publishing.headline"), "Waiting for App Store Connect (English (United Kingdom))");
+    EXPECT_EQ(text("publishing.headline"), "Waiting for App Store Connect (en-GB)");
     EXPECT_EQ(text("publishing.subtitle"), "Your images are uploaded. Waiting for Apple to finish processing.");
 
     find<QPushButton>("publishing.copyLog")->click();
@@ -149,7 +146,7 @@ TEST_F(PublishingScreenTest, AStoreThatDoesNotAnswerIsSaidUnderThePhase)
     settle();
     EXPECT_TRUE(shown("publishing.connection"));
     EXPECT_EQ(text("publishing.connection"), notice);
-    EXPECT_EQ(text("publishing.headline"), "Verifying screenshots (Italian)");
+    EXPECT_EQ(text("publishing.headline"), "Verifying screenshots (it)");
     sheet.state().connectionNotice.set(std::nullopt);
     settle();
     EXPECT_FALSE(shown("publishing.connection"));

@@ -97,12 +97,10 @@ TEST_F(ScreenshotUploadTest, AGroupIsCappedAtItsLimitAndTheUploadAnswersWhatItPl
     EXPECT_EQ(placed("loc-en").size(), 10);
     EXPECT_EQ(lines.front(),
         "iPhone 6.9″: App Store Connect accepts 10 screenshots per display. Uploading the first 10 of 12.");
-    // The display size and the language as the user sees them, not the store's identifiers.
-    EXPECT_TRUE(lines.contains("Verified 10 iPhone 6.9″ screenshot(s) in English (United States)."))
-        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("Verified 10 screenshot(s) in IPHONE_69 for en-US.")) << lines.join("\n").toStdString();
     EXPECT_EQ(lines.back(),
-        "Required medium iPhone screenshots are still missing for English (United States). Optional uploads do not "
-        "satisfy this requirement.");
+        "Required medium iPhone screenshots are still missing for en-US. Optional uploads do not satisfy this "
+        "requirement.");
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), std::make_pair(10, 10));
     for (const auto &[done, total] : progress)
@@ -114,8 +112,7 @@ TEST_F(ScreenshotUploadTest, AGroupIsCappedAtItsLimitAndTheUploadAnswersWhatItPl
     fake.libraryPlacements.push_back(
         { "m1", "loc-en", QString("img"), "APP_SCREENSHOT", "IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE", "ACTIVE" });
     finished(upload(screenshots(1), "en-US", "ios"));
-    EXPECT_EQ(lines.back(),
-        "Required medium iPhone screenshots: confirmed in App Store Connect for English (United States).");
+    EXPECT_EQ(lines.back(), "Required medium iPhone screenshots: confirmed in App Store Connect for en-US.");
 }
 
 TEST_F(ScreenshotUploadTest, ALongUploadSignsLaterRequestsWithAFreshToken)
@@ -224,8 +221,7 @@ TEST_F(ScreenshotUploadTest, TheBuiltInSeedTakesAPublishAndItsStateShowsIt)
     EXPECT_EQ(large[0]["fileName"], "1.png");
     EXPECT_EQ(large[1]["fileName"], "2.png");
     EXPECT_EQ(after["localizations"][0]["placements"]["IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE"][0]["fileName"], "3.png");
-    EXPECT_TRUE(lines.contains(
-        "Required medium iPhone screenshots: confirmed in App Store Connect for English (United States)."))
+    EXPECT_TRUE(lines.contains("Required medium iPhone screenshots: confirmed in App Store Connect for en-US."))
         << lines.join("\n").toStdString();
 
     // A seed that cannot be used says why and is not half-applied as a success.

@@ -83,15 +83,14 @@ TEST_F(WatchSheetPublishTest, ASelectionThatCannotBePublishedStopsTheRunBeforeAn
         { "base as en-US", { { std::nullopt, 1 }, { QString("en-US"), 1 } }, { "*BASE*", "en-US" }, sameLocalization,
             false },
         { "no Watch artboards", { { std::nullopt, 1 }, { QString("es-MX"), 1, "app_store_iphone", 1320, 2868 } },
-            { "*BASE*", "es-MX" }, "Add Apple Watch screenshots for Spanish (Mexico) before replacing them.", true,
-            true },
+            { "*BASE*", "es-MX" }, "Add Apple Watch screenshots for es-MX before replacing them.", true, true },
         // Also past the tenth, which would never render.
         { "an unlisted size", { { std::nullopt, 11 }, { std::nullopt, 1, "app_store_apple_watch_ultra_3", 422, 514 } },
             { "*BASE*" }, dimensions },
         { "two sizes", { { std::nullopt, 1 }, { QString("es-MX"), 1, "app_store_apple_watch_series_11", 416, 496 } },
             { "*BASE*", "es-MX" },
-            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: English (United "
-            "States): 410 × 502; Spanish (Mexico): 416 × 496." },
+            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: en-US: 410 × 502; "
+            "es-MX: 416 × 496." },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,8 +150,7 @@ TEST_F(WatchSheetPublishTest, TwoLanguagesAreReplacedAndTheirTextsSentWithTheFir
     EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
     EXPECT_EQ(outcome.title, "Done. We're golden.");
     EXPECT_EQ(outcome.message,
-        "Verified 12 of 12 Apple Watch screenshots. 12 newly uploaded. Verified languages: English (United States), "
-        "Spanish (Mexico).");
+        "Verified 12 of 12 Apple Watch screenshots. 12 newly uploaded. Verified languages: en-US, es-MX.");
     EXPECT_EQ(outcome.uploadedCount, 12);
     EXPECT_EQ(watchImages("loc-en").size(), 2);
     EXPECT_EQ(watchImages("loc-mx").size(), 10);

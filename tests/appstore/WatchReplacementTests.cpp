@@ -96,13 +96,12 @@ TEST_F(WatchFiles, TheSelectionSharesOneSizeAndOneLocalizationPerLanguage)
         { { { "de", { ultra } }, { "de-DE", { ultra } } },
             "Each selected language must map to a different App Store Connect localization." },
         { { { "de", { ultra } }, { "fr", { ultra, series7 } } },
-            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: German: 410 × 502; "
-            "French: 396 × 484, 410 × 502." },
+            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: de: 410 × 502; fr: "
+            "396 × 484, 410 × 502." },
         { { { "de", { ultra } }, { "fr", { series7 } }, { "ja", {} } },
-            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: German: 410 × 502; "
-            "French: 396 × 484; Japanese: ." },
-        { { { "de", {} }, { "fr", { series7 } } },
-            "Add Apple Watch screenshots for German (Germany) before replacing them." },
+            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: de: 410 × 502; fr: "
+            "396 × 484; ja: ." },
+        { { { "de", {} }, { "fr", { series7 } } }, "Add Apple Watch screenshots for de-DE before replacing them." },
         { { { "xx-nowhere", { ultra } } },
             "Each selected language must map to a different App Store Connect localization." },
     };
@@ -122,8 +121,8 @@ TEST(WatchResult, CountsAndSummary)
     result.cleared = { "de-DE", "ja" };
     result.error = QString("Broken.");
     EXPECT_EQ(result.summary(),
-        "Verified languages: German (Germany), English (United States). Old screenshots were removed or removal was "
-        "started in Japanese. Replacement is incomplete or unverified. Broken.");
+        "Verified languages: de-DE, en-US. Old screenshots were removed or removal was started "
+        "in ja. Replacement is incomplete or unverified. Broken.");
     Watch::Result cancelled;
     cancelled.cancelled = true;
     EXPECT_EQ(cancelled.summary(), "");
@@ -200,7 +199,7 @@ TEST_F(WatchRunTest, TwoLanguagesAreReplacedVerifiedAndJournalled)
     // The journals stay as the record of the run; their lock files go.
     EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
     EXPECT_TRUE(QDir(ASCLibraryRecoveryJournal::folder()).entryList({ "*.lock" }, QDir::Files).isEmpty());
-    EXPECT_EQ(lines.back(), "Verified Watch screenshots and order in German (Germany), French (France).");
+    EXPECT_EQ(lines.back(), "Verified Watch screenshots and order in de-DE, fr-FR.");
     using Kind = Watch::Event::Kind;
     std::vector<Kind> kinds;
     for (const auto &event : events) {
@@ -265,7 +264,7 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
     fake.server().clearLog();
     EXPECT_EQ(run({ { "de", { file("x.png", qRgb(9, 9, 9)) } } }).error,
         "Publishing the Apple Watch for App Store (Ultra) screenshots in German (Germany) stopped while reading the "
-        "existing screenshots: Apple Watch screenshots in French (France) use another size. Include those languages "
+        "existing screenshots: Apple Watch screenshots in fr-FR use another size. Include those languages "
         "with matching "
         "artwork, or keep their current size. Existing Watch placements were preserved. Publish again once that is "
         "resolved.");

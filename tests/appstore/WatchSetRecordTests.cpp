@@ -137,8 +137,8 @@ TEST(WatchSetRecords, LanguagesLeftAloneMustShowTheTargetSize)
     };
     const Watch::Shot series7Sized = watchShot("1", "c", "COMPLETE", std::make_pair(396, 484));
     const Watch::Shot ultraSized = watchShot("2", "c", "COMPLETE", std::make_pair(410, 502));
-    const QString otherSize = "Apple Watch screenshots in French (France), Spanish (Spain) use another size. Include "
-                              "those languages with matching new artboards, or use their existing size.";
+    const QString otherSize = "Apple Watch screenshots in es-ES, fr-FR use another size. Include those languages "
+                              "with matching new artboards, or use their existing size.";
     struct Case {
         const char *name;
         std::vector<Watch::Localization> inventory;
@@ -151,8 +151,8 @@ TEST(WatchSetRecords, LanguagesLeftAloneMustShowTheTargetSize)
             "" },
         { "unprocessed without size",
             { localization("1", "fr-FR", { { "s", "APP_WATCH_SERIES_7", { watchShot("3", "c", std::nullopt) } } }) },
-            "Cannot confirm the Apple Watch screenshot size in French (France). Review those screenshots in App Store "
-            "Connect and retry." },
+            "Cannot confirm the Apple Watch screenshot size in fr-FR. Review those screenshots in App Store Connect "
+            "and retry." },
         { "other pixel size in the target type",
             { localization("1", "fr-FR", { { "s", "APP_WATCH_SERIES_7", { ultraSized } } }),
                 localization("2", "es-ES", { { "t", "APP_WATCH_ULTRA", { series7Sized } } }) },

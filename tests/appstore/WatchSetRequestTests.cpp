@@ -115,8 +115,8 @@ TEST_F(WatchSetTest, TheInventoryKeepsWatchSetsOnlyAndRefusesUnknownWatchSizes)
     EXPECT_EQ(inventory[1].sets[0].shots[0].attributes.imageAsset->width, 410);
     EXPECT_EQ(inventory, finished(service.readInventory("ver", token)));
     EXPECT_EQ(failureText([&] { Watch::checkOtherLocalesSize(inventory, { "de-DE" }, Watch::Size::series7); }),
-        "Apple Watch screenshots in French (France) use another size. Include those languages with matching new "
-        "artboards, or use their existing size.");
+        "Apple Watch screenshots in fr-FR use another size. Include those languages with matching new artboards, or "
+        "use their existing size.");
 
     fake.screenshotSets.push_back({ "set-odd", "loc-fr", "APP_WATCH_SERIES_9" });
     EXPECT_EQ(failure(service.readInventory("ver", token)),
@@ -284,7 +284,7 @@ TEST_F(WatchSetTest, TheProcessingProbeLooksOnceAndAFailedScreenshotStopsIt)
 
     fake.screenshots.front().failsProcessing = true;
     EXPECT_EQ(failure(service.isProcessed("set-de", "de-DE", onlyNew, token)),
-        "App Store Connect could not process the Apple Watch screenshots for German (Germany).");
+        "App Store Connect could not process the Apple Watch screenshots for de-DE.");
 }
 
 } // namespace

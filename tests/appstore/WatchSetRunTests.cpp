@@ -80,8 +80,8 @@ TEST_F(WatchRemovalTest, NothingIsDeletedWhenTheLanguageChangedSincePlanning)
                 fake.screenshotSets.push_back({ "set-it", "loc-it", "APP_WATCH_SERIES_3" });
                 seedShot("it", "set-it", "it.png", png(312, 390, qRgb(1, 1, 1)));
             },
-            "Apple Watch screenshots in Italian (Italy) use another size. Include those languages with matching new "
-            "artboards, or use their existing size." },
+            "Apple Watch screenshots in it-IT use another size. Include those languages with matching new artboards, "
+            "or use their existing size." },
     };
     for (const Case &c : cases) {
         SetUp();
@@ -180,8 +180,8 @@ TEST_F(WatchSetTest, APlanReadsOnlyAndMarksAMigrationWhenASelectedLanguageShowsA
     fake.screenshotSets.push_back({ "set-it", "loc-it", "APP_WATCH_SERIES_3" });
     seedShot("it", "set-it", "it.png", png(312, 390, qRgb(1, 1, 1)));
     EXPECT_EQ(failure(service.makePlan("ver", std::nullopt, selection(), token)),
-        "Apple Watch screenshots in Italian (Italy) use another size. Include those languages with matching new "
-        "artboards, or use their existing size.");
+        "Apple Watch screenshots in it-IT use another size. Include those languages with matching new artboards, or "
+        "use their existing size.");
 }
 
 class WatchPublishTest : public WatchSetTest
@@ -311,8 +311,7 @@ TEST_F(WatchPublishTest, AFaultAtEachStepEndsInTheResultAndTheReconciliation)
             },
             refusedText, { { "de-DE", 2 } }, { "de-DE" }, 2, true },
         { "processing failed", [this] { fake.failingScreenshotNames = { "-de2.png" }; },
-            "App Store Connect could not process the Apple Watch screenshots for German (Germany).", {}, { "de-DE" }, 1,
-            true },
+            "App Store Connect could not process the Apple Watch screenshots for de-DE.", {}, { "de-DE" }, 1, true },
         { "processing never ends", [this] { fake.screenshotProcessingReads = 100'000; }, watchNotConfirmed, {},
             { "de-DE" }, 1, true },
     };

@@ -132,7 +132,7 @@ TEST_F(CaptureFlowTest, ALanguageGoesIntoItsVariant)
     EXPECT_TRUE(imagePlaced(variants[0]->id()));
     EXPECT_TRUE(QFileInfo(saved.value(0)).fileName().endsWith("_de.png"));
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].second, "German");
+    EXPECT_EQ(posted[0].second, "German (de)");
 }
 
 TEST_F(CaptureFlowTest, AnExistingArtboardWithoutDeviceGetsOne)
@@ -192,6 +192,9 @@ TEST(CaptureTargetChoice, IdentityAndFamilies)
              { "Apple TV 4K", QString("tv") }, { "Apple Vision Pro", QString("vision") }, { "Mac", std::nullopt } })
         EXPECT_EQ(ModifiedCaptureWidgetContentView::simulatorFamily(name), family) << name.toStdString();
     EXPECT_EQ(ModifiedCaptureWidgetContentView::languageLabel(std::nullopt), "Default");
-    EXPECT_EQ(ModifiedCaptureWidgetContentView::languageLabel(QString("de")), "German");
-    EXPECT_EQ(ModifiedCaptureWidgetContentView::languageLabel(QString("pt-BR")), "Portuguese (Brazil)");
+    // The code's language as the locale names it and the code as it came; the code alone
+    // when the locale has no name.
+    EXPECT_EQ(ModifiedCaptureWidgetContentView::languageLabel(QString("de")), "German (de)");
+    EXPECT_EQ(ModifiedCaptureWidgetContentView::languageLabel(QString("pt-BR")), "Portuguese (pt-BR)");
+    EXPECT_EQ(ModifiedCaptureWidgetContentView::languageLabel(QString("xx-YY")), "xx-YY");
 }

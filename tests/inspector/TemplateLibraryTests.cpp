@@ -4,6 +4,7 @@
 #include "inspector/templates/ui/TemplateLibrarySection.h"
 #include "inspector/templates/ui/TemplateThumbItem.h"
 #include "model/templates/GlimmetTemplateLoader.h"
+#include "templates/CatalogThumbnails.h"
 #include "templates/ThumbnailCache.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
@@ -220,6 +221,70 @@ TEST(TemplateThumbnailLookupTest, APictureIsMemoisedAndAMissingOneIsQueuedOnlyWh
         EXPECT_EQ(result.generating, c.generating);
         EXPECT_EQ(queued.size(), c.queued ? 1 : 0);
         EXPECT_EQ(TemplateThumbnailLookup::memoised(QLatin1String(c.id)).has_value(), c.found);
+    }
+}
+
+// A tile shows the picture that ships with a template before one rendered for it, and the
+// render where nothing (readable) ships; the new-document chooser's lookup keeps preferring
+// the render.
+TEST_F(TemplateLibraryTest, ATileShowsTheShippedPictureBeforeARender)
+{
+    QTemporaryDir root;
+    const QString shippedFolder = root.filePath(QStringLiteral("Thumbnails"));
+    ASSERT_TRUE(QDir().mkpath(shippedFolder));
+    ThumbnailCache cache { root.filePath(QStringLiteral("TemplateCache")) };
+    GlimmetTemplateLoader versions;
+    const QColor shipped(Qt::blue), rendered(Qt::red);
+    const struct {
+        const char *id;
+        bool ships;
+        bool shippedDecodes;
+        bool renderedNow;
+        std::optional<QColor> shown;
+    } cases[] = {
+        { "tile.both", true, true, true, shipped },
+        { "tile.shippedOnly", true, true, false, shipped },
+        { "tile.renderedOnly", false, false, true, rendered },
+        { "tile.brokenShipped", true, false, true, rendered },
+    };
+    QHash<QString, QString> fingerprints;
+    for (const auto &c : cases)
+        fingerprints.insert(QLatin1String(c.id), QStringLiteral("0123456789abcdef"));
+    versions.setRecords({}, fingerprints);
+    QWidget window;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QLatin1String(c.id);
+        QImage picture(40, 80, QImage::Format_RGB32);
+        if (c.ships) {
+            const QString path = shippedFolder + u'/' + id + QStringLiteral(".png");
+            if (c.shippedDecodes) {
+                picture.fill(shipped);
+                ASSERT_TRUE(picture.save(path, "PNG"));
+            } else {
+                QFile broken(path);
+                ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+                broken.write("\x89PNG\r\n\x1a\nbroken");
+            }
+        }
+        if (c.renderedNow) {
+            picture.fill(rendered);
+            cache.store(picture, id, versions.fingerprint(id));
+        }
+        auto *tile = new TemplateThumbItem(
+            id, 0.5, TemplateThumbnailLookup::Services::over(cache, versions, shippedFolder), &window);
+        window.show();
+        tile->show();
+        turn();
+        ASSERT_EQ(tile->image().has_value(), c.shown.has_value());
+        if (c.shown) {
+            EXPECT_EQ(tile->image()->pixelColor(0, 0), *c.shown);
+        }
+        if (c.ships && c.shippedDecodes && c.renderedNow) {
+            const auto chooser = CatalogThumbnails(cache, versions, shippedFolder).image(id);
+            ASSERT_TRUE(chooser);
+            EXPECT_EQ(chooser->pixelColor(0, 0), rendered);
+        }
     }
 }
 

@@ -9,19 +9,28 @@ TEST(LanguageList, RowTitles)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    // The language subtag's name and, in brackets, the subtags after it; the source row by
+    // the name of its whole code's language, without brackets.
     const std::pair<const char *, const char *> cases[] = {
-        { "fr", "French" },
-        { "pt-BR", "Portuguese (Brazil)" },
-        { "pt-pt", "Portuguese (Portugal)" },
-        { "de-DE", "German (Germany)" },
-        { "zh-Hant", "Chinese (Traditional)" },
-        { "es-419", "Spanish (Latin America)" },
-        { "xx-YY", "xx-YY" },
+        { "fr", "French (fr)" },
+        { "en", "English (en)" },
+        { "en-US", "English (us)" },
+        { "pt-BR", "Portuguese (br)" },
+        { "pt-pt", "Portuguese (pt)" },
+        { "de-DE", "German (de)" },
+        { "zh-Hans", "Chinese (hans)" },
+        { "zh-Hant", "Chinese (hant)" },
+        { "zh-HK", "Chinese (hant)" },
+        { "es-419", "Spanish (419)" },
+        { "xx-YY", "XX (yy)" },
     };
     for (const auto &[code, title] : cases)
         EXPECT_EQ(LanguageLayerListModel::displayName(code), title) << code;
     EXPECT_EQ(LanguageLayerListModel::sourceDisplayName(std::nullopt), "Base");
-    EXPECT_EQ(LanguageLayerListModel::sourceDisplayName(QStringLiteral("en-US")), "English (United States)");
+    const std::pair<const char *, const char *> sources[] = { { "en", "English" }, { "en-US", "English" },
+        { "pt-BR", "Portuguese" }, { "zh-Hans", "Chinese" }, { "es-419", "Spanish" }, { "xx-YY", "XX-YY" } };
+    for (const auto &[code, title] : sources)
+        EXPECT_EQ(LanguageLayerListModel::sourceDisplayName(QString(code)), title) << code;
     QLocale::setDefault(saved);
 }
 

@@ -224,8 +224,7 @@ TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionIn
     addVariant(home, "de");
     addVariant(home, "en-GB");
     auto list = makeList();
-    EXPECT_EQ(
-        rowNames(*list), QStringList({ "English (United States)", "German", "English (United Kingdom)", "French" }));
+    EXPECT_EQ(rowNames(*list), QStringList({ "English", "German (de)", "English (gb)", "French (fr)" }));
     EXPECT_TRUE(child(*list, "languageList.row.source")->findChild<QWidget *>("languageList.sourceTag"));
 
     clickPanelRow(child(*list, "languageList.row.fr"));
@@ -258,7 +257,7 @@ TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionIn
     EXPECT_EQ(undo->undoActionName(), "Delete 2 Localizations");
     scheduler->runPending();
     QApplication::processEvents();
-    EXPECT_EQ(rowNames(*list), QStringList({ "English (United States)", "English (United Kingdom)" }));
+    EXPECT_EQ(rowNames(*list), QStringList({ "English", "English (gb)" }));
 
     // The active layer changed elsewhere moves the selection.
     LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("en-GB"));
@@ -400,9 +399,9 @@ TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
         child(*list, "languageList.row.fr")->findChild<QWidget *>("languageList.manualTag")->isVisibleTo(list.get()));
 }
 
-// The source menu names every App Store language as the rows do, also under the C locale
+// The source menu names every App Store language by its whole name, also under the C locale
 // (no names there: the menu listed bare codes), ticked at the source.
-TEST_F(LanguageListViewTest, TheSourceMenuNamesTheLanguagesAsTheRowsDo)
+TEST_F(LanguageListViewTest, TheSourceMenuNamesTheLanguagesByTheirWholeNames)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale::c());
@@ -422,7 +421,36 @@ TEST_F(LanguageListViewTest, TheSourceMenuNamesTheLanguagesAsTheRowsDo)
         EXPECT_EQ(action->text(), name) << code;
         EXPECT_EQ(action->isChecked(), QString(code) == "pt-BR") << code;
     }
-    EXPECT_EQ(rowNames(*list), QStringList({ "Portuguese (Brazil)", "German (Germany)" }));
+    EXPECT_EQ(rowNames(*list), QStringList({ "Portuguese", "German (de)" }));
+}
+
+// Each row reads the name of its language subtag and the subtags after it; the source row
+// reads the name of its code's language alone.
+TEST_F(LanguageListViewTest, RowsNameTheLanguageAndItsSubtags)
+{
+    LanguageLayerWrites(*languages).setBaseLanguage(QStringLiteral("pt-BR"));
+    const auto home = addBase();
+    const std::pair<const char *, const char *> rows[]
+        = { { "en", "English (en)" }, { "en-US", "English (us)" }, { "de-DE", "German (de)" }, { "fr", "French (fr)" },
+              { "pt-PT", "Portuguese (pt)" }, { "zh-Hans", "Chinese (hans)" }, { "zh-Hant", "Chinese (hant)" },
+              { "es-419", "Spanish (419)" }, { "zh-HK", "Chinese (hant)" }, { "xx-YY", "XX (yy)" } };
+    for (const auto &[code, title] : rows)
+        addVariant(home, code);
+    auto list = makeList();
+    const auto title = [&](const QString &row) {
+        return child(*list, "languageList.row." + row)->findChild<QLabel *>("languageList.title")->text();
+    };
+    for (const auto &[code, expected] : rows)
+        EXPECT_EQ(title(code), expected) << code;
+    EXPECT_EQ(title("source"), "Portuguese");
+    const std::pair<const char *, const char *> sources[]
+        = { { "en-US", "English" }, { "zh-Hans", "Chinese" }, { "es-419", "Spanish" }, { "xx-YY", "XX-YY" } };
+    for (const auto &[code, expected] : sources) {
+        LanguageLayerWrites(*languages).setBaseLanguage(QString(code));
+        scheduler->runPending();
+        QApplication::processEvents();
+        EXPECT_EQ(title("source"), expected) << code;
+    }
 }
 
 // Where no on-device translator exists (Linux) the menu offers only what can translate.

@@ -356,9 +356,9 @@ TEST_F(RunnerTest, AnUnsupportedPairSaysWhichSideIsMissing)
     queue->enqueueArtboard(base->id(), "zh-Hant", std::nullopt);
     startRunner();
     ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
-    EXPECT_TRUE(alertMessage()->endsWith("(On\u2011device translation isn\u2019t available for Chinese (Traditional). "
-                                         "Target is missing. Choose a cloud model for "
-                                         "this language in Settings \u203a Translations, or translate it by hand.)"))
+    EXPECT_TRUE(alertMessage()->endsWith(
+        "(On\u2011device translation isn\u2019t available for Chinese. Target is missing. Choose a cloud model for "
+        "this language in Settings \u203a Translations, or translate it by hand.)"))
         << alertMessage()->toStdString();
     EXPECT_TRUE(onDevice->runs.empty());
 }

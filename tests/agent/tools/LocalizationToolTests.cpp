@@ -1,7 +1,9 @@
 #include "ToolTestSupport.h"
 #include "agent/MCPDesignTools+Artboards.h"
 #include "agent/MCPDesignTools+Localization.h"
+#include "agent/MCPToolDispatch.h"
 #include "canvas/CanvasServices.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
@@ -9,6 +11,7 @@
 #include "tests/canvas/viewmodel/FakeTranslationQueue.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -69,29 +72,66 @@ TEST_F(LocalizationToolTest, ListingShowsLanguagesSuggestionsAndTheBase)
     EXPECT_EQ(existing.at(2), (nlohmann::json { { "code", "qx" }, { "displayName", "QX" }, { "variantCount", 1 } }));
     EXPECT_EQ(listed.at("availableLanguages").size(), 10u);
     EXPECT_EQ(listed.at("baseLanguageCode"), "en-US");
-    EXPECT_EQ(listed.at("baseLanguageDisplayName"), "English (United States)");
+    EXPECT_EQ(listed.at("baseLanguageDisplayName"), "English");
     EXPECT_EQ(viewModel().baseLanguageCode(), "en-US");
 }
 
-// A language is named as the language list names it, region included, in the user's locale
-// and with every word capitalised; the code the agent sends back stays beside the name.
-TEST_F(LocalizationToolTest, NamesFollowTheLanguageListInTheUsersLocale)
+// Every step that names a language beside its code names the code's language alone, in the
+// user's locale, every word capitalised, the code upper-cased when the locale has no name:
+// the listings, the metadata listing and a refused deletion, called as an agent calls them.
+TEST_F(LocalizationToolTest, ToolsNameTheLanguageOfTheCodeAlone)
 {
+    const auto run = [&](const char *tool, nlohmann::json extra = nlohmann::json::object()) {
+        MCPToolCall request = call(nullptr, std::move(extra));
+        request.name = tool;
+        return finish(MCPToolDispatch::dispatch(std::move(request)));
+    };
     const auto home = addBoard();
-    const auto brazilian = addVariant(home, "pt-BR");
-    auto listed = nlohmann::json::parse(text(localizationListLanguages(call())));
-    EXPECT_EQ(listed.at("existingLanguages").at(0),
-        (nlohmann::json { { "code", "pt-BR" }, { "displayName", "Portuguese (Brazil)" }, { "variantCount", 1 } }));
-    auto renamed = designRenameArtboard(call(brazilian, { { "name", "Start" } }));
-    EXPECT_NE(text(renamed).find("the Portuguese (Brazil) (pt-BR) translation"), std::string::npos) << text(renamed);
+    const std::pair<const char *, const char *> names[] = { { "en", "English" }, { "en-US", "English" },
+        { "de-DE", "German" }, { "fr", "French" }, { "pt-BR", "Portuguese" }, { "zh-Hans", "Chinese" },
+        { "zh-Hant", "Chinese" }, { "es-419", "Spanish" }, { "zh-HK", "Chinese" }, { "xx-YY", "XX-YY" } };
+    for (const auto &row : names) {
+        const std::string code = row.first, name = row.second;
+        const auto variant = addVariant(home, row.first);
+        document->appStoreMetadata()->setEntry(row.first, { "Text", "", "" });
+        EXPECT_FALSE(failed(run("localization_set_base_language", { { "languageCode", code } })));
 
+        // The display name of the entry for the code in a listing's array, none without one.
+        const auto nameIn = [&](const nlohmann::json &entries) -> std::optional<std::string> {
+            for (const auto &entry : entries) {
+                if (entry.at("code") == code)
+                    return entry.at("displayName").get<std::string>();
+            }
+            return std::nullopt;
+        };
+        const auto listed = nlohmann::json::parse(text(run("localization_list_languages")));
+        EXPECT_EQ(nameIn(listed.at("existingLanguages")), name) << code;
+        EXPECT_EQ(listed.at("baseLanguageDisplayName"), name) << code;
+        const auto metadata = nlohmann::json::parse(text(run("localization_list_metadata_languages")));
+        EXPECT_EQ(nameIn(metadata.at("metadataLanguages")), name) << code;
+
+        const std::string refusal = text(run("design_delete_artboard",
+            { { "artboardId", variant->id().toString(QUuid::WithoutBraces).toStdString() } }));
+        EXPECT_EQ(refusal.rfind("artboardId is the " + name + " (" + code + ") translation of \"Home\"", 0), 0u)
+            << refusal;
+    }
+    // "pt-BR" does not hide the suggestion "pt", named the same way.
+    const auto suggested = nlohmann::json::parse(text(run("localization_list_languages"))).at("availableLanguages");
+    EXPECT_NE(std::find(suggested.begin(), suggested.end(),
+                  nlohmann::json { { "code", "pt" }, { "displayName", "Portuguese" } }),
+        suggested.end())
+        << suggested.dump();
+
+    // In the user's locale, and capitalised there too.
     QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
-    const auto variant = addVariant(home, "de-DE");
-    listed = nlohmann::json::parse(text(localizationListLanguages(call())));
-    EXPECT_EQ(listed.at("existingLanguages").at(0).at("displayName"), "Allemand (Allemagne)");
-    EXPECT_EQ(listed.at("baseLanguageDisplayName"), "Anglais (\u00C9tats-Unis)");
-    renamed = designRenameArtboard(call(variant, { { "name", "Accueil" } }));
-    EXPECT_NE(text(renamed).find("the Allemand (Allemagne) (de-DE) translation"), std::string::npos) << text(renamed);
+    const auto german = addVariant(home, "de-CH");
+    EXPECT_FALSE(failed(run("localization_set_base_language", { { "languageCode", "en-GB" } })));
+    const auto listed = nlohmann::json::parse(text(run("localization_list_languages")));
+    EXPECT_EQ(listed.at("baseLanguageDisplayName"), "Anglais");
+    EXPECT_EQ(listed.at("existingLanguages").at(0),
+        (nlohmann::json { { "code", "de-CH" }, { "displayName", "Allemand" }, { "variantCount", 1 } }));
+    const auto renamed = designRenameArtboard(call(german, { { "name", "Accueil" } }));
+    EXPECT_NE(text(renamed).find("the Allemand (de-CH) translation"), std::string::npos) << text(renamed);
 }
 
 TEST_F(LocalizationToolTest, AddingALanguageMakesVariantsAndQueuesThem)

@@ -115,13 +115,13 @@ TEST_F(MetadataToolTest, TheListingNamesEveryLanguageButTheBase)
     store().setEntry("de", { " ", "Promo", "" });
     store().setEntry("pt-BR", { "", "", "Novo" });
     viewModel().setBaseLanguageCode(QString("en"));
-    // Named as the language list names them, region included; the code stays beside it.
+    // Named by the code's language alone; the code stays beside it.
     EXPECT_EQ(json(run("localization_list_metadata_languages")),
         (Json { { "baseLanguageCode", "en" },
             { "metadataLanguages",
                 Json::array({ { { "code", "de" }, { "displayName", "German" }, { "hasDescription", true },
                                   { "hasPromotionalText", true }, { "hasWhatsNew", false } },
-                    { { "code", "pt-BR" }, { "displayName", "Portuguese (Brazil)" }, { "hasDescription", false },
+                    { { "code", "pt-BR" }, { "displayName", "Portuguese" }, { "hasDescription", false },
                         { "hasPromotionalText", false }, { "hasWhatsNew", true } },
                     { { "code", "qx" }, { "displayName", "QX" }, { "hasDescription", false },
                         { "hasPromotionalText", false }, { "hasWhatsNew", false } } }) } }));

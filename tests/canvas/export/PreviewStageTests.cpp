@@ -166,12 +166,14 @@ TEST_F(PreviewSheetStateTest, TheLanguageMenuListsTheBaseThenEachCode)
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const auto entries = PreviewSheetState::languageEntries(
         { makeBoard("B", { 1, 1 }), makeBoard("F", { 1, 1 }, std::nullopt, 1, "fr"),
-            makeBoard("D", { 1, 1 }, std::nullopt, 1, "de"), makeBoard("Q", { 1, 1 }, std::nullopt, 1, "qqx") },
-        QString("en"));
+            makeBoard("D", { 1, 1 }, std::nullopt, 1, "de"), makeBoard("Q", { 1, 1 }, std::nullopt, 1, "qqx"),
+            makeBoard("P", { 1, 1 }, std::nullopt, 1, "pt-BR") },
+        QString("en-US"));
     QStringList titles;
     for (const auto &entry : entries)
         titles << entry.title;
-    EXPECT_EQ(titles, QStringList({ "English", "German", "French", "qqx" }));
+    // The code's language and the whole code in lower case; the base by its language alone.
+    EXPECT_EQ(titles, QStringList({ "English", "German (de)", "French (fr)", "Portuguese (pt-br)", "QQX (qqx)" }));
     EXPECT_EQ(PreviewSheetState::languageEntries({ makeBoard("B", { 1, 1 }) }, std::nullopt).first().title, "Base");
 }
 

@@ -270,46 +270,55 @@ TEST_F(FolderRefreshTest, OneUndoStepRestoresTheEarlierScreens)
     EXPECT_EQ(shown(variants["de-DE"]), 2);
 }
 
-// A device folder fills only the devices it names, each file goes to a display of its own
-// orientation, in file order, and only files that stay on a display are counted and listed.
-TEST_F(FolderRefreshTest, DeviceFoldersMatchByNameOrientationAndOrderAndCountWhatChanged)
+// A device folder fills, on every artboard, that artboard's best match for its name (a
+// model of the same line where the named one is missing), and the n-th file of the folder
+// goes to the n-th of those displays whatever its orientation; files past the last display
+// are neither imported nor listed.
+TEST_F(FolderRefreshTest, DeviceFolderFilesGoToTheMatchedDisplaysInTurn)
 {
     VXArtboard::Init portrait;
     portrait.name = QStringLiteral("Home");
+    portrait.sequenceIndex = 0;
     portrait.size = { 1.6f, 3.2f };
     portrait.models = { device("iPhone18ProMax") };
     VXArtboard::Init landscape;
     landscape.name = QStringLiteral("Landscape");
+    landscape.sequenceIndex = 1;
     landscape.size = { 3.2f, 1.6f };
     landscape.models = { device("iPhone17ProMax") };
     const auto home = VXArtboard::make(std::move(portrait));
     const auto wide = VXArtboard::make(std::move(landscape));
     auto vm = open({ home, wide });
     vm->setBaseLanguageCode(QStringLiteral("en"));
-    png("linked/en-US/iPhone 18 Pro Max/01-home.png", 12, 24);
-    png("linked/en-US/iPhone 18 Pro Max/02-home.png", 12, 24);
-    png("linked/en-US/iPhone 17 Pro Max/01-land.png", 24, 12);
+    const QString folder = path(QStringLiteral("linked/en-US/iPhone 18 Pro Max"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::pair<const char *, QColor> files[]
+        = { { "01.png", Qt::red }, { "02.png", Qt::green }, { "03.png", Qt::yellow } };
+    for (const auto &[name, colour] : files) {
+        QImage image(12, 24, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(folder + u'/' + QLatin1String(name), "PNG"));
+    }
 
-    EXPECT_EQ(refresh(*vm, path("linked")), "Applied 2 image(s) • en-US: 2");
-    const auto shownFile = [](const std::shared_ptr<VXArtboard> &board) {
+    EXPECT_EQ(refresh(*vm, path("linked")), "Applied 2 image(s) \u2022 en-US: 2");
+    const auto shownColour = [](const std::shared_ptr<VXArtboard> &board) {
         const auto url = board->models().front()->screenImageURL();
-        return url ? QFileInfo(url->toLocalFile()).fileName() : QString();
+        return url ? QImage(url->toLocalFile()).pixelColor(0, 0) : QColor();
     };
-    EXPECT_FALSE(shownFile(home).isEmpty());
-    EXPECT_FALSE(shownFile(wide).isEmpty());
+    EXPECT_EQ(shownColour(home), QColor(Qt::red));
+    EXPECT_EQ(shownColour(wide), QColor(Qt::green)) << "the landscape artboard takes the second file";
     const auto &details = *vm->screenshotFolderBinding()->lastScanDetails;
     ASSERT_EQ(details.locales.size(), 1);
-    EXPECT_EQ(details.locales[0].files, QStringList({ "01-home.png", "01-land.png" }));
+    EXPECT_EQ(details.locales[0].files, QStringList({ "01.png", "02.png" }));
     EXPECT_EQ(details.totalImages, 2);
 
-    // The folder's own words never reach another model: an iPhone 16 folder finds nothing.
+    // The passes run per artboard: the named model where it is, its line elsewhere.
     SmartScreenshotFolderManager::ArtboardSnapshot a { QUuid::createUuid(), std::nullopt, 1, "A", false,
-        { { QUuid::createUuid(), "iPhone18ProMax", "iphone 18 pro max", false } }, false };
+        { { QUuid::createUuid(), "iPhone18ProMax", "iphone 18 pro max", false } } };
     SmartScreenshotFolderManager::ArtboardSnapshot b { QUuid::createUuid(), std::nullopt, 2, "B", false,
-        { { QUuid::createUuid(), "iPhone17ProMax", "iphone 17 pro max", false } }, true };
+        { { QUuid::createUuid(), "iPhone17ProMax", "iphone 17 pro max", false } } };
     const auto found = SmartScreenshotFolderManager::targets(QStringLiteral("iphone 18 pro max"), { a, b });
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found.front().artID, a.id);
-    // With no name equal or contained anywhere, the words still match across artboards.
-    EXPECT_EQ(SmartScreenshotFolderManager::targets(QStringLiteral("iphone pro max"), { a, b }).size(), 2u);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].modelID, a.models[0].id);
+    EXPECT_EQ(found[1].modelID, b.models[0].id);
 }

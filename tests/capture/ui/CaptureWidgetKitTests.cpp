@@ -323,9 +323,9 @@ TEST_F(TargetArtboardGroupsTest, ArtboardsGoByLanguageThenBySizeInCatalogOrder)
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].id, "lang:__base__");
     EXPECT_EQ(groups[0].displayName, "Base");
-    EXPECT_EQ(groups[1].displayName, "German");
+    EXPECT_EQ(groups[1].displayName, "German (de)");
     EXPECT_EQ(groups[1].id, "lang:de");
-    EXPECT_EQ(groups[2].displayName, "qq");
+    EXPECT_EQ(groups[2].displayName, "qq (qq)");
 
     const auto &sizes = groups[0].presetGroups;
     ASSERT_GE(sizes.size(), 3u);
@@ -342,16 +342,16 @@ TEST_F(TargetArtboardGroupsTest, ArtboardsGoByLanguageThenBySizeInCatalogOrder)
     EXPECT_EQ(sizes[0].artboards[3], two);
     EXPECT_EQ(sizes[0].artboards[4], ten);
 
-    // With a language manager and a base language: the names the language list shows,
-    // unknown codes as they are.
+    // With a language manager and a base language: capitalized names, unknown codes
+    // upper-cased; the source group by its code's language alone.
     auto languages = std::make_shared<LanguageLayerManager>();
     LanguageLayerWrites(*languages).setBaseLanguage(QString("en-US"));
     vm->setLanguageManager(languages);
     groups = TargetArtboardGroups::languageGroups(vm.get());
     ASSERT_EQ(groups.size(), 3u);
-    EXPECT_EQ(groups[0].displayName, "English (United States)");
-    EXPECT_EQ(groups[1].displayName, "German");
-    EXPECT_EQ(groups[2].displayName, "qq");
+    EXPECT_EQ(groups[0].displayName, "English");
+    EXPECT_EQ(groups[1].displayName, "German (de)");
+    EXPECT_EQ(groups[2].displayName, "QQ (qq)");
 }
 
 TEST_F(TargetArtboardGroupsTest, KeysOutsideTheCatalogComeLastInStringOrder)

@@ -417,7 +417,7 @@ TEST_F(CaptureWidgetPanelTest, TheTargetMenuListsLanguagesThenSizesAndAPickIsKep
     EXPECT_EQ(actions[0]->text(), "New Artboard");
     EXPECT_TRUE(actions[1]->isSeparator());
     EXPECT_EQ(actions[2]->text(), "Base");
-    EXPECT_EQ(actions[3]->text(), "German");
+    EXPECT_EQ(actions[3]->text(), "German (de)");
 
     // The source language: the iPhone size, a divider, the iPad size; titles are disabled.
     const auto base = actions[2]->menu()->actions();
