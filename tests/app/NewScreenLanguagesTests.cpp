@@ -110,6 +110,28 @@ TEST_F(NewScreenLanguagesTest, APastedOrDuplicatedScreenTakesEveryLanguageAndIts
     }
 }
 
+// An artboard the agent creates has a variant in each language, and the headline it
+// then writes on it is translated into both; its undo takes the three away.
+TEST_F(NewScreenLanguagesTest, AnArtboardTheAgentCreatesTakesEveryLanguage)
+{
+    const std::vector<QUuid> before = ids();
+    const std::string created = text(tool("design_create_artboard", { { "name", "Hero" } }));
+    ASSERT_TRUE(base(3)) << created;
+    ASSERT_TRUE(variant("de", 3) && variant("fr", 3));
+    EXPECT_EQ(variant("de", 3)->name(), "Hero");
+    ASSERT_FALSE(tool("design_upsert_text_block", { { "artboardId", id(base(3)->id()) }, { "string", "Plan ahead" } })
+                     .isError.value_or(false));
+    runTimers();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(translation("de", 3, 0), "de: Plan ahead");
+    EXPECT_EQ(translation("fr", 3, 0), "fr: Plan ahead");
+
+    // The text, then the artboard.
+    for (int step = 0; step < 2; ++step)
+        pressUndo();
+    EXPECT_EQ(ids(), before);
+}
+
 // With German shown, a screen copied on the source layer pastes in German: the copy
 // comes with its German translation. A click there selects a screen's German variant,
 // and a copy of it alone pastes nothing: the window says why, and neither the selection
