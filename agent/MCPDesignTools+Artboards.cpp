@@ -206,6 +206,8 @@ MCPToolResult designCreateArtboard(const MCPToolCall &call)
             });
         if (!created)
             return created;
+        // In every language of the document, as a language added later would give it.
+        ArtboardOperations(vm).addDocumentLanguages(created);
         ArtboardRowOperations rows(vm);
         rows.renumberGroup(AssetPurpose::groupKey(created->sizePresetID(), created->assetPurpose()));
         rows.layoutArtboardRows();

@@ -229,6 +229,19 @@ QCoro::Task<> ASCPublishRun::publish()
         Artboards list = m_sheet.eligibleArtboards(key, platform);
         const Artboards artwork = m_sheet.creativeAssetTargets(key, platform);
         list.insert(list.end(), artwork.begin(), artwork.end());
+        // The form holds a language short of screenshots back; one that became so during the
+        // run counts what it lacks as not uploaded, so that the outcome does not call it done.
+        if (const Artboards missing = m_sheet.missingScreenshots(key, platform); !missing.empty()) {
+            QStringList titles;
+            for (const auto &artboard : missing)
+                titles.append(artboard->displayTitle());
+            m_sheet.appendStatus(name,
+                QStringLiteral("Missing %1: %2.")
+                    .arg(plural(int(missing.size()), QStringLiteral("screenshot")), titles.join(QStringLiteral(", "))));
+            m_tally.expectedCount += int(missing.size());
+            m_tally.notUploadedCount += int(missing.size());
+            m_tally.failedLanguages.append(name);
+        }
         if (list.empty()) {
             m_sheet.appendStatus(
                 QStringLiteral("No eligible artboards for %1 at %2.").arg(name, m_sheet.platformStoreTitle(platform)));

@@ -76,6 +76,29 @@ VXExporterASC::Artboards VXExporterASC::eligibleArtboards(const std::optional<QS
     return eligible;
 }
 
+VXExporterASC::Artboards VXExporterASC::missingScreenshots(
+    const std::optional<QString> &locale, Platform platform) const
+{
+    Artboards missing;
+    if (!locale)
+        return missing;
+    const Artboards bases = eligibleArtboards(std::nullopt, platform);
+    QSet<QUuid> covered;
+    for (const auto &variant : eligibleArtboards(locale, platform)) {
+        const auto &parent = variant->parentID();
+        // A screenshot of the language's own, translating none of the source's: its set is
+        // its own design, which is not measured against the source's.
+        if (!parent || std::ranges::none_of(bases, [&](const auto &base) { return base->id() == *parent; }))
+            return missing;
+        covered.insert(*parent);
+    }
+    for (const auto &artboard : bases) {
+        if (!artboard->variation() && !covered.contains(artboard->id()))
+            missing.push_back(artboard);
+    }
+    return missing;
+}
+
 std::pair<VXExporterASC::Platform, int> VXExporterASC::eligibleArtboardCount(Platform platform) const
 {
     int count = 0;

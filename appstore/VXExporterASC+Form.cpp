@@ -557,11 +557,25 @@ std::optional<VXExporterASC::PublishBlocker> VXExporterASC::publishBlocker() con
             missing.append(base ? languageDisplayName(*base) : QStringLiteral("Base"));
         }
     }
-    if (missing.isEmpty())
-        return staleTranslationBlocker();
-    return PublishBlocker { Kind::missingArtwork,
-        QStringLiteral("Artwork is missing for ") + missing.join(QStringLiteral(", "))
-            + QStringLiteral(". Add its translation or deselect that language before uploading.") };
+    if (!missing.isEmpty())
+        return PublishBlocker { Kind::missingArtwork,
+            QStringLiteral("Artwork is missing for ") + missing.join(QStringLiteral(", "))
+                + QStringLiteral(". Add its translation or deselect that language before uploading.") };
+    // A language that has some screenshots but not every one of the source's would show a
+    // shorter set on its product page.
+    QStringList partial;
+    for (const auto &key : keys) {
+        QStringList boards;
+        for (const auto &artboard : missingScreenshots(key, platform))
+            boards.append(artboard->displayTitle());
+        if (!boards.isEmpty())
+            partial.append(languageDisplayName(*key) + QStringLiteral(" (") + boards.join(QStringLiteral(", ")) + u')');
+    }
+    if (!partial.isEmpty())
+        return PublishBlocker { Kind::missingScreenshots,
+            QStringLiteral("Screenshots are missing for ") + partial.join(QStringLiteral(", "))
+                + QStringLiteral(". Add their translation or deselect that language before uploading.") };
+    return staleTranslationBlocker();
 }
 
 std::optional<VXExporterASC::PublishBlocker> VXExporterASC::staleTranslationBlocker() const
@@ -607,6 +621,7 @@ QString VXExporterASC::blockerMessage(const PublishBlocker &blocker)
     case PublishBlockerKind::missingLocalizations:
         return QStringLiteral("Select at least one localization to publish.");
     case PublishBlockerKind::missingArtwork:
+    case PublishBlockerKind::missingScreenshots:
     case PublishBlockerKind::translationsNotCurrent:
         return blocker.message;
     }

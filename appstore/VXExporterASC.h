@@ -298,6 +298,10 @@ public:
     [[nodiscard]] static bool sequenceOrder(const VXArtboard &a, const VXArtboard &b);
     [[nodiscard]] std::pair<Platform, int> eligibleArtboardCount(Platform platform) const;
     [[nodiscard]] Artboards eligibleArtboardsTenPerClass(const std::optional<QString> &locale, Platform platform) const;
+    // The base artboards eligible for the platform that the language has no eligible variant
+    // of, in their order: what its upload would leave out. None for the base language, and
+    // for a language with a screenshot that translates none of them.
+    [[nodiscard]] Artboards missingScreenshots(const std::optional<QString> &locale, Platform platform) const;
     [[nodiscard]] Artboards uploadPreviewArtboards(const std::optional<QString> &locale) const;
     [[nodiscard]] Artboards limitedUploadPreviewArtboards(const std::optional<QString> &locale) const;
     [[nodiscard]] QList<std::pair<QString, int>> uploadSizeGroups() const;
@@ -341,12 +345,13 @@ public:
         missingVersion,
         missingLocalizations,
         missingArtwork,
+        missingScreenshots,
         translationsNotCurrent
     };
     struct PublishBlocker {
         PublishBlockerKind kind = PublishBlockerKind::missingCredentials;
-        // The whole message of missing artwork and of translations not current; empty for
-        // the other kinds.
+        // The whole message of missing artwork, of missing screenshots and of translations
+        // not current; empty for the other kinds.
         QString message;
         friend bool operator==(const PublishBlocker &, const PublishBlocker &) = default;
     };

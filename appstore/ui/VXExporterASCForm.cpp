@@ -392,7 +392,10 @@ QWidget *VXExporterASCForm::buildFormColumn()
         formRow(QStringLiteral("globe"), QStringLiteral("Localizations"), QStringLiteral("Localization Targets"),
             QStringLiteral("Choose which localization(s) from your Glimmet project to upload."), m_localizationHint,
             nullptr, m_localizationButton));
-    // Screenshots whose translation is not current are held back; said under the languages.
+    // A language short of screenshots, and screenshots whose translation is not current,
+    // hold the upload back; said under the languages.
+    std::tie(m_missingWarning, m_missingLabel) = warningRow(QStringLiteral("publishSheet.missingWarning"), column);
+    layout->addWidget(m_missingWarning);
     std::tie(m_translationsWarning, m_translationsLabel)
         = warningRow(QStringLiteral("publishSheet.translationsWarning"), column);
     layout->addWidget(m_translationsWarning);
@@ -578,9 +581,13 @@ void VXExporterASCForm::refresh()
     setVisibleFading(m_localizationHint, localizationHint);
     m_localizationButton->setText(pickerLabel(sheet.localizationMenuTitle(), metrics));
     m_localizationOutline->setActive(localizationHint);
+    using Kind = VXExporterASC::PublishBlockerKind;
     const auto blocker = sheet.publishBlocker();
-    const bool staleTranslations
-        = blocker && blocker->kind == VXExporterASC::PublishBlockerKind::translationsNotCurrent;
+    const bool missing
+        = blocker && (blocker->kind == Kind::missingArtwork || blocker->kind == Kind::missingScreenshots);
+    m_missingLabel->setText(missing ? blocker->message : QString());
+    m_missingWarning->setVisible(missing);
+    const bool staleTranslations = blocker && blocker->kind == Kind::translationsNotCurrent;
     m_translationsLabel->setText(staleTranslations ? blocker->message : QString());
     m_translationsWarning->setVisible(staleTranslations);
     if (QAbstractButton *segment = m_uploadMode->button(int(sheet.uploadMode())))

@@ -94,6 +94,8 @@ private:
     QToolButton *m_localizationButton = nullptr;
     PublishCallToAction *m_localizationOutline = nullptr;
     QMenu *m_localizationMenu = nullptr;
+    QWidget *m_missingWarning = nullptr;
+    QLabel *m_missingLabel = nullptr;
     QWidget *m_translationsWarning = nullptr;
     QLabel *m_translationsLabel = nullptr;
     QButtonGroup *m_uploadMode = nullptr;

@@ -1,6 +1,7 @@
 #include "canvas/undo/ArtboardClipboardEdits.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/clipboard/PastedImageStore.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/DeletionPackages.h"
@@ -8,6 +9,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
@@ -91,6 +93,19 @@ std::optional<QString> ArtboardClipboardEdits::pasteArtboards(const QMimeData &p
     }
     if (payload.schemaVersion != AC::currentSchemaVersion)
         return QStringLiteral("The artboard copy comes from a different version.");
+    if (std::ranges::all_of(
+            payload.artboards, [](const AC::ClipboardArtboard &r) { return r.parentOriginalID.has_value(); })) {
+        // What a copy on a language layer holds: variants, which paste only with their base.
+        if (!payload.artboards.empty()) {
+            StudioToastRequest toast;
+            toast.title = QStringLiteral("Can't Paste Localization Variant");
+            toast.symbol = QStringLiteral("exclamationmark.triangle");
+            toast.message = QStringLiteral(
+                "Switch to the source language and copy the base artboard instead: its copy gets every language.");
+            toast.post();
+        }
+        return QStringLiteral("The artboard copy holds no base artboard.");
+    }
     insertPastedArtboards(payload.artboards, payload.attachments);
     return std::nullopt;
 }
@@ -259,6 +274,8 @@ void ArtboardClipboardEdits::insertPastedArtboards(
             }
             m_coordinator.syncAndPublishAlways(*variant);
         }
+        // The languages the copy did not bring, as a new artboard gets them.
+        VariantWrites(*viewModel).addMissingVariantsWithTranslation(artboard);
         touchedGroups.insert(AssetPurpose::groupKey(artboard->sizePresetID(), artboard->assetPurpose()));
     }
     for (const QString &group : touchedGroups)

@@ -15,8 +15,9 @@ class VXArtboard;
 
 // Copies the selected artboards to the clipboard under "app.glimmet.artboards.v2" with
 // the images they show, and pastes such a copy as new artboards to the right of the
-// document's, with their language variants: one "Paste" step. Version 1 copies are
-// pasted as plain artboards without a step.
+// document's, with their language variants and, queued for translation, one in each other
+// language of the document: one "Paste" step. Version 1 copies are pasted as plain
+// artboards without a step. Variants copied without their base paste nothing and say why.
 class ArtboardClipboardEdits
 {
 public:

@@ -27,6 +27,9 @@ public:
     // neither selected, numbered nor laid out.
     std::shared_ptr<VXArtboard> insertArtboard(const QString &name, const VXArtboardBackgroundStyle &background,
         Float3 position, const std::function<void(VXArtboard &)> &configure);
+    // A variant of the new base artboard in each language of the document that it lacks,
+    // each queued for translation when it has a text to translate.
+    void addDocumentLanguages(const std::shared_ptr<VXArtboard> &base);
     // No text, no device; a size preset with its pixels and purpose, else a custom size
     // when both sides are given.
     static void configureAgentArtboard(VXArtboard &artboard, const std::optional<QString> &sizePresetID,

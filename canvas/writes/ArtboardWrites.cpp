@@ -223,6 +223,7 @@ void ArtboardWrites::duplicateArtboard(const QUuid &artboardID)
         return;
     const auto copy = insertArtboard(source->name() + copySuffix, source->backgroundStyle(),
         provisionalPosition(m_viewModel.artboards()), [&](VXArtboard &artboard) { copyDesign(*source, artboard); });
+    VariantWrites(m_viewModel).addMissingVariantsWithTranslation(copy);
     ArtboardRowWrites rows(m_viewModel);
     rows.renumberGroup(SelectionReads::groupKey(*copy));
     SelectionWrites(m_viewModel).setSelection({ VXSelection::artboard(copy->id()) });

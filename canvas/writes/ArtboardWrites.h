@@ -47,7 +47,8 @@ public:
     // Base artboards with all their variants, as one change; a list naming a variant
     // deletes nothing.
     void deleteArtboards(const QList<QUuid> &artboardIDs);
-    // A copy of any artboard becomes the last base artboard of its group, selected.
+    // A copy of any artboard becomes the last base artboard of its group, selected, with a
+    // variant in each language of the document, each queued for translation.
     void duplicateArtboard(const QUuid &artboardID);
     // Takes one artboard (a base one with its variants) out of the document.
     void removeArtboard(const QUuid &artboardID);

@@ -157,6 +157,22 @@ void VariantWrites::addMissingVariants(
     }
 }
 
+void VariantWrites::addMissingVariantsWithTranslation(const std::shared_ptr<VXArtboard> &base)
+{
+    const VariantReads reads(m_viewModel);
+    QSet<QUuid> existing;
+    for (const auto &variant : reads.languageVariants(base->id()))
+        existing.insert(variant->id());
+    addMissingVariants(base);
+    const auto &queue = m_viewModel.translationQueue();
+    if (!queue)
+        return;
+    for (const auto &variant : reads.languageVariants(base->id())) {
+        if (!existing.contains(variant->id()) && !StaleTranslations::outOfDateBlockIDs(*base, *variant).isEmpty())
+            queue->enqueueArtboard(base->id(), *variant->languageCode(), std::nullopt);
+    }
+}
+
 void VariantWrites::removeVariants(const QString &languageCode)
 {
     QList<QUuid> doomed;

@@ -57,6 +57,10 @@ public:
     // runs on each before it is inserted. Queues no translation.
     void addMissingVariants(
         const std::shared_ptr<VXArtboard> &base, const std::function<void(VXArtboard &)> &configure = {});
+    // The same for a base artboard pasted or duplicated into a document with languages, as a
+    // new language comes to every base artboard: each variant made is queued for translation
+    // when the base has a text to translate.
+    void addMissingVariantsWithTranslation(const std::shared_ptr<VXArtboard> &base);
     // Removes every variant of the language, whatever its base.
     void removeVariants(const QString &languageCode);
 

@@ -232,7 +232,8 @@ const Sequence sequences[] = {
             undone << t.pressUndo();
             EXPECT_FALSE(t.base(3));
         },
-        { "Duplicate" }, "de: Title 0", "Edit Text", {} },
+        // The copy's own German variant is translated; the corrected screen's is not.
+        { "Duplicate" }, "de: Title 0", "Edit Text", { nlohmann::json::array({ "Title 0", "Subtitle 0" }) } },
     { "undo of a source edit while a provider change's work waits",
         [](TranslationWindowTest &t, QStringList &undone) {
             t.slow = true;

@@ -1,5 +1,6 @@
 #include "app/services/AppServices.h"
 #include "app/shell/DocumentRoot.h"
+#include "app/shell/GlimEditCommands.h"
 #include "app/shell/ShellHooks.h"
 #include "app/studio/VXStudioView.h"
 #include "appstore/AppASCSettings.h"
@@ -124,6 +125,38 @@ protected:
         }
         return nullptr;
     }
+    // The studio's export sheet on its App Store Connect form, with the fake's app chosen
+    // and every language selected.
+    void openPublishForm(QDialog *&exporter, VXExporterASCSheet *&publish)
+    {
+        window->studio()->uploadToAppStoreConnect();
+        ASSERT_TRUE(TestSupport::spinUntil([&] {
+            exporter = window->findChild<QDialog *>("studio.exportSheet");
+            return exporter && exporter->isVisible();
+        }));
+        publish = exporter->findChild<VXExporterASCSheet *>();
+        ASSERT_TRUE(publish);
+        const auto sheet = publish->sheet();
+        auto *appMenu = publish->findChild<QToolButton *>("publishSheet.appMenu");
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return !sheet->ascApps().isEmpty() && appMenu->isEnabled(); }));
+        publish->form()->prepareMenus();
+        ASSERT_TRUE(item(appMenu, "Example (com.example.app)"));
+        item(appMenu, "Example (com.example.app)")->trigger();
+        ASSERT_TRUE(TestSupport::spinUntil(
+            [&] { return sheet->selectedVersionID() == QString("ver") && !sheet->isLoadingPlatforms(); }, 20'000));
+        publish->form()->prepareMenus();
+        QAction *selectAll = item(publish->findChild<QToolButton *>("publishSheet.localizationMenu"), "Select All");
+        ASSERT_TRUE(selectAll);
+        selectAll->trigger();
+    }
+    // The screenshots the fake holds in the localization.
+    int iPhoneScreenshots(const QString &localizationID) const
+    {
+        int screenshots = 0;
+        for (const auto &placement : fake.placementsOf(localizationID))
+            screenshots += placement.group == "IPHONE_69" ? 1 : 0;
+        return screenshots;
+    }
     static QAction *item(QToolButton *button, const QString &title)
     {
         for (QAction *action : button->menu()->actions()) {
@@ -154,26 +187,10 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
     german.description += " (bearbeitet)";
     texts->setEntry("de-DE", german);
 
-    window->studio()->uploadToAppStoreConnect();
     QDialog *exporter = nullptr;
-    ASSERT_TRUE(TestSupport::spinUntil([&] {
-        exporter = window->findChild<QDialog *>("studio.exportSheet");
-        return exporter && exporter->isVisible();
-    }));
-    auto *publish = exporter->findChild<VXExporterASCSheet *>();
-    ASSERT_TRUE(publish);
+    VXExporterASCSheet *publish = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPublishForm(exporter, publish));
     const auto sheet = publish->sheet();
-    auto *appMenu = publish->findChild<QToolButton *>("publishSheet.appMenu");
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return !sheet->ascApps().isEmpty() && appMenu->isEnabled(); }));
-    publish->form()->prepareMenus();
-    ASSERT_TRUE(item(appMenu, "Example (com.example.app)"));
-    item(appMenu, "Example (com.example.app)")->trigger();
-    ASSERT_TRUE(TestSupport::spinUntil(
-        [&] { return sheet->selectedVersionID() == QString("ver") && !sheet->isLoadingPlatforms(); }, 20'000));
-    publish->form()->prepareMenus();
-    QAction *selectAll = item(publish->findChild<QToolButton *>("publishSheet.localizationMenu"), "Select All");
-    ASSERT_TRUE(selectAll);
-    selectAll->trigger();
     auto *both = publish->findChild<QToolButton *>("publishSheet.uploadMode.both");
     ASSERT_TRUE(both);
     both->click();
@@ -195,18 +212,66 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
     // The fake holds the texts and two screenshots per language.
     EXPECT_EQ(localization("en-US")->whatsNew, QString("Edited: faster exports."));
     EXPECT_EQ(localization("de-DE")->description, QString("Importierte Beschreibung (bearbeitet)"));
-    for (const QString &id : { QString("loc-en"), QString("loc-de") }) {
-        int screenshots = 0;
-        for (const auto &placement : fake.placementsOf(id))
-            screenshots += placement.group == "IPHONE_69" ? 1 : 0;
-        EXPECT_EQ(screenshots, 2) << id.toStdString();
-    }
+    for (const QString &id : { QString("loc-en"), QString("loc-de") })
+        EXPECT_EQ(iPhoneScreenshots(id), 2) << id.toStdString();
 
     auto *done = publish->findChild<QPushButton *>("publishing.done");
     ASSERT_TRUE(done);
     done->click();
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !publish->showsPublishingScreen(); }));
     EXPECT_TRUE(close->isEnabled());
+}
+
+// The first screen copied and pasted, or duplicated, through the Edit menu comes with
+// its German variant: the form counts it in both languages and the run places it in both.
+TEST_F(PublishEndToEndTest, APastedOrDuplicatedScreenIsPublishedInEveryLanguage)
+{
+    struct Case {
+        const char *name;
+        std::function<void(GlimEditCommands &)> make;
+    };
+    const Case cases[] = {
+        { "copied and pasted",
+            [](GlimEditCommands &edit) {
+                edit.copy();
+                edit.paste();
+            } },
+        { "duplicated", [](GlimEditCommands &edit) { edit.duplicate(); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &viewModel = *document->viewModel();
+        viewModel.assignSelection({ VXSelection::artboard(viewModel.artboards().front()->id()) });
+        GlimEditCommands edit(document->viewModel(), nullptr);
+        c.make(edit);
+        QApplication::processEvents();
+        ASSERT_EQ(viewModel.artboards().size(), 6u);
+
+        QDialog *exporter = nullptr;
+        VXExporterASCSheet *publish = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openPublishForm(exporter, publish));
+        auto *button = publish->findChild<QPushButton *>("publishSheet.publishButton");
+        auto *eligible = publish->findChild<QLabel *>("publishSheet.eligibleSummary");
+        // Every language selected: more than the three source screenshots.
+        ASSERT_TRUE(
+            TestSupport::spinUntil([&] { return button->isEnabled() && button->text() != "Upload 3 Artboards"; }));
+        EXPECT_EQ(eligible->text(), "6 Screenshots Eligible");
+        EXPECT_EQ(button->text(), "Upload 6 Artboards");
+        button->click();
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return publish->sheet()->publishOutcome().has_value(); }));
+        const auto outcome = *publish->sheet()->publishOutcome();
+        EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.startsWith("6/6 successful")) << outcome.message.toStdString();
+        for (const QString &id : { QString("loc-en"), QString("loc-de") })
+            EXPECT_EQ(iPhoneScreenshots(id), 3) << id.toStdString();
+
+        publish->findChild<QPushButton *>("publishing.done")->click();
+        exporter->findChild<QToolButton *>("exportSheet.close")->click();
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return !exporter->isVisible(); }));
+        window->undoCoordinator()->undo();
+        QApplication::processEvents();
+        ASSERT_EQ(viewModel.artboards().size(), 4u);
+    }
 }
 
 } // namespace

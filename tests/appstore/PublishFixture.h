@@ -225,6 +225,17 @@ protected:
         }
         document->viewModel()->setArtboards(boards);
     }
+    // An iPhone screen of the source language alone, appended as an earlier version left a
+    // pasted one: no language has a variant of it.
+    void addSourceOnlyScreen(const QString &name, qint64 sequenceIndex)
+    {
+        VXArtboard::Init init;
+        init.name = name;
+        init.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+        init.sizePresetID = QString("app_store_iphone");
+        init.sequenceIndex = sequenceIndex;
+        document->viewModel()->appendArtboards({ VXArtboard::make(init) });
+    }
     void setTexts(const QString &key, const AppStoreMetadataEntry &entry)
     {
         document->appStoreMetadata()->setEntry(key, entry);

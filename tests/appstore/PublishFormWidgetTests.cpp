@@ -66,13 +66,17 @@ protected:
             for (const auto &board : { base, german })
                 board->setName(*name);
         }
+        openToPublishImagesInEveryLanguage();
+        return { base, german };
+    }
+    void openToPublishImagesInEveryLanguage()
+    {
         state->state().selectedAppID.set(QString("app"));
         state->state().selectedVersionID.set(QString("ver"));
         state->state().publishVersionString.set("1.0");
         state->selectAllLocales();
         state->state().uploadMode.set(Sheet::UploadMode::images);
         open();
-        return { base, german };
     }
 
     std::shared_ptr<Sheet> makeState(const std::shared_ptr<ExportSheetModel> &model)
@@ -373,6 +377,29 @@ TEST_F(PublishFormWidgetTest, TranslationsNotCurrentAreNamedAndHoldPublishBack)
     translated[0].translatedString = "Verfolge es";
     german->setTextBlocks(translated);
     EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.translationsWarning"); }));
+    EXPECT_TRUE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+}
+
+// A screenshot German has no variant of, as an earlier version left a pasted one, is
+// named under the languages and holds Publish back; leaving German out lets it go.
+TEST_F(PublishFormWidgetTest, AScreenshotALanguageLacksIsNamedAndHoldsPublishBack)
+{
+    addScreens(2);
+    addSourceOnlyScreen("Hero", 3);
+    openToPublishImagesInEveryLanguage();
+
+    const QString sentence = "Screenshots are missing for " + Sheet::languageDisplayName("de-DE")
+        + " (3. Hero). Add their translation or deselect that language before uploading.";
+    ASSERT_TRUE(view->findChild<QLabel *>("publishSheet.missingWarningText"));
+    ASSERT_TRUE(shows("publishSheet.missingWarningText", sentence))
+        << text("publishSheet.missingWarningText").toStdString();
+    EXPECT_TRUE(shown("publishSheet.missingWarning"));
+    EXPECT_EQ(find<QLabel>("publishSheet.missingWarningText")->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(shows("publishSheet.eligibleSummary", "5 Screenshots Eligible"));
+    EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+
+    state->setLocaleSelected(false, "de-DE");
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.missingWarning"); }));
     EXPECT_TRUE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
 }
 

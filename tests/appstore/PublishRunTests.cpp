@@ -347,6 +347,34 @@ TEST_F(PublishRunTest, AFailedLanguageIsCountedAndTheRunGoesOn)
     EXPECT_EQ(designsCount, 9);
 }
 
+// A screenshot the source gains while the run is under way, which German has no
+// translation of by its turn, leaves German short: the run names it and is not done.
+TEST_F(PublishRunTest, ALanguageLeftShortDuringTheRunIsNotCalledDone)
+{
+    addScreens(2);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "de-DE" });
+    ASSERT_FALSE(sheet->publishBlocker());
+    render.beforeBoard = [this](int index) {
+        if (render.calls == 1 && index == 0)
+            addSourceOnlyScreen("Hero", 3);
+    };
+    publish();
+    const QString de = Sheet::languageDisplayName("de-DE");
+    EXPECT_TRUE(log().contains(de + ": Missing 1 screenshot: 3. Hero.")) << log().join("\n").toStdString();
+    ASSERT_TRUE(localizationFor("de-DE"));
+    EXPECT_EQ(placed(localizationFor("de-DE")->id).size(), 2);
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_FALSE(sheet->publishOutcome()->success);
+    EXPECT_EQ(sheet->publishOutcome()->title, "Upload not finished");
+    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith(
+        "Placed 4 of 5 screenshots in App Store Connect. Affected locales: " + de + "."))
+        << sheet->publishOutcome()->message.toStdString();
+    EXPECT_EQ(log().back(),
+        "\u26A0\uFE0F Not finished: App Store Connect holds 4 of the 5 screenshots this run asked for. Not finished "
+        "in "
+            + de + ".");
+}
+
 TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
 {
     addScreens(1);

@@ -241,11 +241,15 @@ TEST_F(ArtboardListTest, DuplicatingAVariantMakesABaseArtboardInItsGroup)
     auto de = variant(a);
     install({ a, de });
     ArtboardWrites(*vm).duplicateArtboard(de->id());
-    const auto copy = vm->artboards().back();
+    // The copy, then the variant it gets in the document's language.
+    ASSERT_EQ(vm->artboards().size(), 4u);
+    const auto copy = vm->artboards()[2];
     EXPECT_FALSE(copy->variation());
     EXPECT_FALSE(copy->parentID());
     EXPECT_EQ(copy->sizePresetID(), iphone);
     EXPECT_EQ(copy->sequenceIndex(), 2);
+    EXPECT_EQ(vm->artboards()[3]->parentID(), copy->id());
+    EXPECT_EQ(vm->artboards()[3]->languageCode(), de->languageCode());
 }
 
 TEST_F(ArtboardListTest, ADesignCopyRenumbersBlocksClampsImagesAndGivesNewIdentities)

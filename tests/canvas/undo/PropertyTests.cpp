@@ -191,17 +191,29 @@ TEST_P(UndoProperty, UndoingEverythingSavesTheOriginalAndRedoingEverythingTheEdi
 }
 
 // The document without the translations of the given text blocks, for comparing what else
-// differs.
+// differs: also without their marks of a translation written by hand, which a document
+// keeps only while the block still holds that translation.
 SavedPackage withoutTranslations(SavedPackage package, const QSet<QUuid> &blocks)
 {
     auto json = nlohmann::json::parse(package.json.toStdString());
+    const auto landed = [&blocks](const nlohmann::json &object, const char *key) {
+        return blocks.contains(QUuid::fromString(QString::fromStdString(object.value(key, std::string()))));
+    };
     for (auto &artboard : json["artboards"]) {
         if (!artboard.contains("textBlocks"))
             continue;
         for (auto &block : artboard["textBlocks"]) {
-            if (blocks.contains(QUuid::fromString(QString::fromStdString(block.value("id", std::string())))))
+            if (landed(block, "id"))
                 block.erase("translatedString");
         }
+    }
+    if (json.contains("keptTranslations")) {
+        auto &kept = json["keptTranslations"];
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                       [&](const nlohmann::json &mark) { return landed(mark, "textBlockID"); }),
+            kept.end());
+        if (kept.empty())
+            json.erase("keptTranslations");
     }
     package.json = QByteArray::fromStdString(json.dump());
     return package;
