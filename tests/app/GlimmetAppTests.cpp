@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -221,6 +222,45 @@ TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].query().contains(QStringLiteral("os=")));
     EXPECT_FALSE(opened[0].query().contains(QStringLiteral("version=")));
+    ShellHooks::current() = saved;
+}
+
+// The product's own pages say where the visit came from; the community's pages and the
+// mail address are opened as configured.
+TEST_F(GlimmetAppTest, TheProductsOwnPagesCarryTheAppsSourceTag)
+{
+    const ShellHooks saved = ShellHooks::current();
+    QList<QUrl> opened;
+    ShellHooks::current().openURL = [&](const QUrl &url) { opened.append(url); };
+    ShellHooks::current().linkAddress = [](ProductLinks::Link link) {
+        switch (link) {
+        case ProductLinks::Link::Website:
+            return QStringLiteral("https://glimmet.example/");
+        case ProductLinks::Link::Documentation:
+            return QStringLiteral("https://glimmet.example/docs?lang=en");
+        case ProductLinks::Link::ChangeLog:
+            return QStringLiteral("https://glimmet.example/changelog?utm_source=macapp");
+        case ProductLinks::Link::Forum:
+            return QStringLiteral("https://forum.glimmet.example/");
+        case ProductLinks::Link::FeedbackMail:
+            return QStringLiteral("mailto:feedback@glimmet.example");
+        default:
+            return QString();
+        }
+    };
+    for (MenuCommand command : { MenuCommand::website, MenuCommand::help, MenuCommand::whatsNew, MenuCommand::forum,
+             MenuCommand::sendFeedback })
+        app->perform(command, nullptr);
+    app->welcomeWindow().findChild<QPushButton *>(QStringLiteral("welcome.tutorialsButton"))->click();
+    QStringList addresses;
+    for (const QUrl &url : opened)
+        addresses << url.toString();
+    const QStringList expected { QStringLiteral("https://glimmet.example/?utm_source=macapp"),
+        QStringLiteral("https://glimmet.example/docs?lang=en&utm_source=macapp"),
+        QStringLiteral("https://glimmet.example/changelog?utm_source=macapp"),
+        QStringLiteral("https://forum.glimmet.example/"), QStringLiteral("mailto:feedback@glimmet.example"),
+        QStringLiteral("https://glimmet.example/docs?lang=en&utm_source=macapp") };
+    EXPECT_EQ(addresses.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     ShellHooks::current() = saved;
 }
 
