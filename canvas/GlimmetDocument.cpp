@@ -583,9 +583,10 @@ GlimmetDocument::SaveSnapshot GlimmetDocument::snapshot() const
     const VXCanvasViewModel::ArtboardList artboards = artboardsToSave();
     snapshot.payload = currentPayload();
     snapshot.imageAttachments = GlimmetPackage::collectImageAttachments(
-        artboards, snapshot.payload.artboards, [this](const QString &name) { return assetURL(name); });
-    // The previews at hand go with it, whatever state they show, so a package is never left
-    // without them; the preview service renders those of this content after the write.
+        artboards, snapshot.payload.artboards, [this](const QString &name) { return assetURL(name); },
+        &snapshot.imageSources);
+    // The previews at hand go with it only when they show this content; the preview service
+    // makes those of this content after the write, from what the write holds.
     try {
         GlimmetPackage::StoredPreviews previews = m_previewService->previewsToSave(snapshot.payload.encoded());
         snapshot.thumbnailPNG = std::move(previews.thumbnailPNG);
@@ -636,7 +637,7 @@ void GlimmetDocument::writePackage(const QString &packagePath)
     // What is on disk now is the program's own; only a later change is another program's.
     m_packageState = GlimmetPackage::diskState(packagePath);
     markClean();
-    m_previewService->documentSaved(packagePath, contentFingerprint());
+    m_previewService->documentSaved(packagePath, contentFingerprint(), saved);
 }
 
 void GlimmetDocument::save()

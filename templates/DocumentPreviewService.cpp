@@ -4,6 +4,7 @@
 #include "canvas/export/ExportPipelinePort.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/VXArtboardSnapshot.h"
 #include "platform/gui/PngWriter.h"
 #include "render/board/ArtboardImageStore.h"
 #include "templates/DocumentPreviewFanGeometry.h"
@@ -75,26 +76,23 @@ QImage throughJpeg(QImage picture)
 
 // The chosen artboards drawn by the live export pipeline, which waits for frames drawn
 // after it began; the render holds the artboards, not the document.
-QCoro::Task<void> drawSettled(ExportPipelinePort pipeline, VXLiveExportPipeline::Artboards all,
-    QList<QUuid> artboardIDs, int maxPixelSize, QString source, DocumentPreviewService::ImagesDone done)
+QCoro::Task<void> drawSettled(ExportPipelinePort pipeline, DocumentPreviewService::PictureRequest request,
+    DocumentPreviewService::ImagesDone done)
 {
-    VXLiveExportPipeline::Artboards chosen;
-    for (const auto &artboard : all) {
-        if (artboardIDs.contains(artboard->id()))
-            chosen << artboard;
-    }
     auto images = std::make_shared<QHash<QUuid, QImage>>();
     VXLiveExportPipeline::PreviewOptions options;
-    options.context = all;
-    options.maxPixelSize = maxPixelSize;
+    options.context = std::move(request.context);
+    options.maxPixelSize = DocumentPreviewService::previewPixels;
+    // Copies go out of the engine again once drawn.
+    options.paused = request.copies;
     // Nobody waits for a document's previews: exports and what windows show go first.
-    options.session = { RenderUrgency::background, std::move(source) };
+    options.session = { RenderUrgency::background, std::move(request.source) };
     options.onItem = [images](const std::shared_ptr<VXArtboard> &artboard, const std::optional<QImage> &image) {
         if (artboard && image && !image->isNull())
             images->insert(artboard->id(), *image);
     };
-    if (pipeline.renderPreviews && !chosen.isEmpty()) {
-        auto render = pipeline.renderPreviews(std::move(chosen), std::move(options));
+    if (pipeline.renderPreviews && !request.chosen.isEmpty()) {
+        auto render = pipeline.renderPreviews(std::move(request.chosen), std::move(options));
         co_await render;
     }
     done(std::move(*images));
@@ -126,13 +124,9 @@ DocumentPreviewService::Services DocumentPreviewService::Services::standard()
         future.then(
             QCoreApplication::instance(), [done = std::move(done)](RenderOutput output) { done(std::move(output)); });
     };
-    services.settledImages
-        = [](const GlimmetDocument &document, QList<QUuid> artboardIDs, QString source, ImagesDone done) {
-              const auto &artboards = document.viewModel()->artboards();
-              drawSettled(ExportPipelinePort::forEngine(document.engine()),
-                  VXLiveExportPipeline::Artboards(artboards.begin(), artboards.end()), std::move(artboardIDs),
-                  previewPixels, std::move(source), std::move(done));
-          };
+    services.settledImages = [](const GlimmetDocument &document, PictureRequest request, ImagesDone done) {
+        drawSettled(ExportPipelinePort::forEngine(document.engine()), std::move(request), std::move(done));
+    };
     return services;
 }
 
@@ -192,13 +186,23 @@ void DocumentPreviewService::adoptStoredPreviews(const GlimmetPackage::StoredPre
     // They may be of an older save than the package's content: the next save draws its own.
     m_thumbnailPNG = previews.thumbnailPNG;
     m_previewPDF = previews.previewPDF;
+    m_renderedFingerprint.reset();
+    m_adopted = true;
     // Renders begun before are of what the document showed before.
     m_keptOrder = m_packageOrder = ++m_pictureOrder;
 }
 
 GlimmetPackage::StoredPreviews DocumentPreviewService::previewsToSave(const QByteArray &) const
 {
-    // Older pictures are better than none until those of the saved state are written.
+    // Pictures of another state would pass for the saved one until its own are written: the
+    // package goes without them meanwhile.
+    const auto document = m_document.lock();
+    if (!document)
+        return {};
+    const bool shown = m_adopted ? !document->isModified()
+                                 : m_renderedFingerprint && m_renderedFingerprint == document->contentFingerprint();
+    if (!shown)
+        return {};
     return { m_thumbnailPNG, m_previewPDF };
 }
 
@@ -227,13 +231,22 @@ void DocumentPreviewService::renderIfNeeded()
         return;
     }
     // The composited pictures may still show an earlier state (undo and redo re-render for a
-    // while): the previews are drawn anew from the artboards as they are now.
-    m_services.settledImages(*document, idsOf(pending->selection), settledSource(false),
-        [weak = weak_from_this(), printed = pending->fingerprint, selection = pending->selection](
+    // while): the previews are drawn anew from the artboards as they are now. A change while
+    // they are drawn may be in them: they are then dropped, and drawn again after it.
+    const auto &artboards = document->viewModel()->artboards();
+    const Artboards all(artboards.begin(), artboards.end());
+    const quint64 asked = document->changeGeneration();
+    m_services.settledImages(*document, { chosenOf(all, idsOf(pending->selection)), all, false, settledSource(false) },
+        [weak = weak_from_this(), printed = pending->fingerprint, selection = pending->selection, asked](
             QHash<QUuid, QImage> images) {
             const auto self = weak.lock();
-            if (!self || !self->stillShows(printed))
+            const auto document = self && !self->m_isStopped ? self->m_document.lock() : nullptr;
+            if (!document)
                 return;
+            if (document->changeGeneration() != asked) {
+                self->scheduleRender();
+                return;
+            }
             if (auto chosen = imagesOf(selection, images))
                 self->startRender(printed, std::move(*chosen), {});
         });
@@ -275,12 +288,33 @@ QList<QUuid> DocumentPreviewService::idsOf(const Selection &selection)
     return ids;
 }
 
-bool DocumentPreviewService::stillShows(const QString &printed) const
+DocumentPreviewService::Artboards DocumentPreviewService::chosenOf(
+    const Artboards &all, const QList<QUuid> &artboardIDs)
 {
-    if (m_isStopped)
-        return false;
-    const auto document = m_document.lock();
-    return document && document->contentFingerprint() == printed;
+    Artboards chosen;
+    for (const auto &artboard : all) {
+        if (artboardIDs.contains(artboard->id()))
+            chosen << artboard;
+    }
+    return chosen;
+}
+
+DocumentPreviewService::Artboards DocumentPreviewService::savedArtboards(const GlimmetPackage::SaveSnapshot &saved)
+{
+    // Under identifiers of their own the engine draws them beside the document's boards, which
+    // go on showing the document as it is.
+    QHash<QUuid, QUuid> ids;
+    for (const VXArtboardSnapshot &record : saved.payload.artboards) {
+        if (!record.variation)
+            ids.insert(record.id, QUuid::createUuid());
+    }
+    QHash<QUuid, QUuid> devices;
+    Artboards copies;
+    for (const VXArtboardSnapshot &record : saved.payload.artboards) {
+        if (!record.variation)
+            copies << makeArtboard(record, saved.imageSources, ids, devices);
+    }
+    return copies;
 }
 
 void DocumentPreviewService::startRender(QString printed, Images images, std::optional<SavedPackage> saved)
@@ -330,11 +364,16 @@ std::optional<DocumentPreviewService::Images> DocumentPreviewService::imagesOf(
     return images;
 }
 
-void DocumentPreviewService::documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint)
+void DocumentPreviewService::documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint,
+    const GlimmetPackage::SaveSnapshot &saved)
 {
     const quint64 save = ++m_saves;
-    // The write carried the kept previews.
-    m_packageOrder = m_keptOrder;
+    // The write carried the kept previews, or none.
+    const bool carried = saved.thumbnailPNG || saved.previewPDF;
+    m_packageOrder = carried ? m_keptOrder : 0;
+    // A save of another content than the opened one leaves the package's own previews behind.
+    if (!carried)
+        m_adopted = false;
     if (!contentFingerprint)
         return;
     QString printed = *contentFingerprint;
@@ -345,41 +384,39 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const std
     const auto document = m_document.lock();
     if (!document)
         return;
-    const auto selection = selectArtboards(document->viewModel()->artboards());
-    if (!selection)
-        return;
-    const SavedPackage saved { packagePath, save };
-    beginSavedPreviews(save);
+    const SavedPackage target { packagePath, save };
     // Nothing a picture shows changed since the engine's last picture: its pictures are of
     // the saved state.
     if (!m_services.settledImages || m_changeAtLastPicture == document->pictureGeneration()) {
-        if (auto images = imagesOf(*selection, m_store->images())) {
-            startRender(std::move(printed), std::move(*images), saved);
+        const auto selection = selectArtboards(document->viewModel()->artboards());
+        auto images = selection ? imagesOf(*selection, m_store->images()) : std::nullopt;
+        if (images) {
+            beginSavedPreviews(save);
+            startRender(std::move(printed), std::move(*images), target);
             return;
         }
-        if (!m_services.settledImages) {
-            endSavedPreviews(save);
+        if (!m_services.settledImages)
             return;
-        }
     }
     // The composited pictures may still be of an earlier state (undo and redo re-render for a
-    // while): the saved one is drawn anew, from the artboards as they are right after the write.
-    m_services.settledImages(*document, idsOf(*selection), settledSource(true),
-        [self = shared_from_this(), saved, printed, selection = *selection](QHash<QUuid, QImage> images) {
+    // while), and the artboards may change before the engine gets to draw them: the saved state
+    // is drawn from copies of what the write holds.
+    const Artboards copies = savedArtboards(saved);
+    const auto selection = selectArtboards(VXCanvasViewModel::ArtboardList(copies.begin(), copies.end()));
+    if (!selection)
+        return;
+    beginSavedPreviews(save);
+    m_services.settledImages(*document, { chosenOf(copies, idsOf(*selection)), copies, true, settledSource(true) },
+        [self = shared_from_this(), target, printed, selection = *selection](QHash<QUuid, QImage> images) {
             // A later save writes its own.
-            if (saved.save != self->m_saves) {
-                self->endSavedPreviews(saved.save);
+            if (target.save != self->m_saves) {
+                self->endSavedPreviews(target.save);
                 return;
             }
-            // An artboard the engine could not draw in time shows as it was last composited.
-            for (const QUuid &id : idsOf(selection)) {
-                if (!images.contains(id) && self->m_store->images().contains(id))
-                    images.insert(id, self->m_store->image(id));
-            }
             if (auto chosen = imagesOf(selection, images))
-                self->startRender(printed, std::move(*chosen), saved);
+                self->startRender(printed, std::move(*chosen), target);
             else
-                self->endSavedPreviews(saved.save);
+                self->endSavedPreviews(target.save);
         });
 }
 
@@ -492,6 +529,7 @@ void DocumentPreviewService::keepPreviews(quint64 order, const QString &printed,
     if (order <= m_keptOrder)
         return;
     m_keptOrder = order;
+    m_adopted = false;
     m_thumbnailPNG = output.thumbnailPNG;
     m_previewPDF = output.previewPDF;
     m_renderedFingerprint = printed;

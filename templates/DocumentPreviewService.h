@@ -23,9 +23,10 @@ class ArtboardImageStore;
 // its composited artboard images stop changing, and only when the document's content
 // differs from what the cached previews show, it draws the chosen artboards as they are
 // then and renders a fan of up to three of them (PNG) and a PDF of that fan and the first
-// ten artboards, off the main thread. A save takes the cache, whatever state it shows; when
-// that is not the saved one, the saved state's previews follow the save into its package,
-// and closing the document or quitting waits for them.
+// ten artboards, off the main thread. A save takes the cache only when it shows the saved
+// content; otherwise the package goes without until the saved state's previews, drawn from
+// copies of what the save wrote, follow it there. Closing the document or quitting waits
+// for them.
 class DocumentPreviewService final : public DocumentPreviewServicing,
                                      public std::enable_shared_from_this<DocumentPreviewService>
 {
@@ -37,16 +38,27 @@ public:
     using RenderDone = std::function<void(RenderOutput)>;
     // Artboard identifier → its picture.
     using ImagesDone = std::function<void(QHash<QUuid, QImage>)>;
+    using Artboards = QList<std::shared_ptr<VXArtboard>>;
+    // Artboards to be drawn as they are when they are drawn.
+    struct PictureRequest {
+        Artboards chosen;
+        // What the chosen ones are laid out among: devices spanning neighbours, panorama rows.
+        Artboards context;
+        // Copies of a saved state that no window shows: the engine holds them only while it
+        // draws them.
+        bool copies = false;
+        // A later request of the same source takes the place of one still queued.
+        QString source;
+    };
     struct Services {
         std::shared_ptr<Scheduler> scheduler;
         // The image work; `done` runs on the main thread. By default on the thread pool.
         std::function<void(QList<QImage> fanImages, QList<QImage> pageImages, RenderDone done)> render;
-        // Pictures of the document's artboards as they are now, each drawn after the call;
-        // `done` runs on the main thread, without those that could not be drawn. By default
-        // through the document's live export pipeline, as background work: a later request
-        // of the same `source` takes the place of one still queued, which gets no picture.
-        std::function<void(const GlimmetDocument &document, QList<QUuid> artboardIDs, QString source, ImagesDone done)>
-            settledImages;
+        // Pictures of the requested artboards, each drawn after the call; `done` runs on the
+        // main thread, without those that could not be drawn. By default through the
+        // document's live export pipeline, as background work; a request that gave way to a
+        // later one of its source gets no picture.
+        std::function<void(const GlimmetDocument &document, PictureRequest request, ImagesDone done)> settledImages;
         // How long the program's threads have been runnable: the previews of a save are
         // waited for while they make progress. None: a patience is never extended.
         std::function<RunnableTime()> progress;
@@ -82,7 +94,8 @@ public:
     void startObserving() override;
     void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews, const QByteArray &encodedPayload) override;
     [[nodiscard]] bool readsAdoptedPayload() const override { return false; }
-    void documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint) override;
+    void documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint,
+        const GlimmetPackage::SaveSnapshot &saved) override;
     void whenSavedPreviewsWritten(std::function<void()> done) override;
     // Runs `done` once no open or closed document is still making the previews of a save, at
     // once when none is; the program ends only after that.
@@ -97,6 +110,9 @@ public:
     // 2 for a device showing a screen, 1 for any device or block, 0 for an empty artboard.
     [[nodiscard]] static int previewWeight(const VXArtboard &artboard);
     [[nodiscard]] static std::optional<Selection> selectArtboards(const VXCanvasViewModel::ArtboardList &artboards);
+
+    // New artboards, under identifiers of their own, of the base artboards a save wrote.
+    [[nodiscard]] static Artboards savedArtboards(const GlimmetPackage::SaveSnapshot &saved);
 
     // The image work, on any thread.
     [[nodiscard]] static RenderOutput makeOutputs(const QList<QImage> &fanImages, const QList<QImage> &pageImages);
@@ -131,8 +147,8 @@ private:
     [[nodiscard]] static std::optional<Images> imagesOf(const Selection &selection, const QHash<QUuid, QImage> &images);
     // Each artboard of the fan and the pages once.
     [[nodiscard]] static QList<QUuid> idsOf(const Selection &selection);
-    // Whether the open document still has the content with this fingerprint.
-    [[nodiscard]] bool stillShows(const QString &printed) const;
+    // The artboards of `all` that `artboardIDs` names, in the order of `all`.
+    [[nodiscard]] static Artboards chosenOf(const Artboards &all, const QList<QUuid> &artboardIDs);
     [[nodiscard]] std::optional<PendingRender> pendingRender();
     // The source the settled pictures of a save, or of the cache, are asked for under.
     [[nodiscard]] QString settledSource(bool forSave) const;
@@ -154,6 +170,9 @@ private:
     std::optional<QByteArray> m_thumbnailPNG;
     std::optional<QByteArray> m_previewPDF;
     std::optional<QString> m_renderedFingerprint;
+    // The cache holds the opened package's own previews, which a save of the unchanged
+    // document writes back.
+    bool m_adopted = false;
     Cancellable m_debounce;
     Cancellable m_observation;
     quint64 m_generation = 0;

@@ -22,7 +22,8 @@ public:
     // The cached previews, each only while the service holds it.
     [[nodiscard]] virtual std::optional<QByteArray> cachedThumbnailPNG() const = 0;
     [[nodiscard]] virtual std::optional<QByteArray> cachedPreviewPDF() const = 0;
-    // What a save of the content `encodedPayload` encodes copies into its package.
+    // What a save of the content `encodedPayload` encodes copies into its package: previews of
+    // that content, or none.
     [[nodiscard]] virtual GlimmetPackage::StoredPreviews previewsToSave(const QByteArray &encodedPayload) const = 0;
 
     // The service refers back to its document weakly.
@@ -38,15 +39,16 @@ public:
     // Whether adoptStoredPreviews() reads `encodedPayload`: encoding a large document once
     // more on its open, for a service that does not, cost a tenth of the open.
     [[nodiscard]] virtual bool readsAdoptedPayload() const { return true; }
-    // The document was just written to `packagePath`; `contentFingerprint` is its
-    // contentFingerprint() as written. When the previews it carried do not show that
-    // content, they are rendered now, off the main thread, and written into the package's
-    // "QuickLook" folder unless a later save came first; the save never waits for it, and the
-    // package keeps what it carried until then.
-    virtual void documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint)
+    // The document was just written to `packagePath` from `saved`; `contentFingerprint` is its
+    // contentFingerprint() as written. When the write carried no previews of that content,
+    // they are made now from what it wrote, off the main thread, and written into the
+    // package's "QuickLook" folder unless a later save came first; the save never waits for it.
+    virtual void documentSaved(const QString &packagePath, const std::optional<QString> &contentFingerprint,
+        const GlimmetPackage::SaveSnapshot &saved)
     {
         (void)packagePath;
         (void)contentFingerprint;
+        (void)saved;
     }
     // Runs `done` once the previews of the saves made so far are in their packages, or given
     // up; at once when none are being made. Closing the document waits for it.

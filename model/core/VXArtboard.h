@@ -119,7 +119,7 @@ public:
     [[nodiscard]] std::optional<QString> languageCode() const;
     // The trimmed name, or "Artboard".
     [[nodiscard]] QString displayName() const;
-    // "3. Name (German (Germany))" style title.
+    // "3. Name (German)": the sequence index, the name and the variant's language or tone.
     [[nodiscard]] QString displayTitle() const;
     [[nodiscard]] std::optional<QString> backgroundImageName() const;
     // The recipe while its baked image is still the background.

@@ -139,7 +139,7 @@ public:
                 m_uses[*it].fields.push_back(field);
     }
 
-    GlimmetPackage::Files finish()
+    GlimmetPackage::Files finish(SnapshotAssetMap *sources)
     {
         // A file keeps its own name unless an earlier, different file holds it.
         QHash<QString, QString> stored;
@@ -170,6 +170,8 @@ public:
         for (const ImageUse &use : m_uses) {
             const QString name = stored.value(use.path);
             files.emplace(name, readShownImage(use));
+            if (sources)
+                sources->insert(name, QUrl::fromLocalFile(use.path));
             // Whatever the record held (the name as it was, or one that could not be
             // stored), it now names the file as stored.
             for (std::optional<QString> *field : use.fields)
@@ -432,7 +434,7 @@ GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
 // ---- saving -----------------------------------------------------------------------
 
 GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-    std::vector<VXArtboardSnapshot> &records, const DocumentAssetResolver &documentAsset)
+    std::vector<VXArtboardSnapshot> &records, const DocumentAssetResolver &documentAsset, SnapshotAssetMap *sources)
 {
     AttachmentCollector collector;
     // A picture kept by name is stored like one kept as a file; without its file the
@@ -509,7 +511,7 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<
             });
         }
     }
-    return collector.finish();
+    return collector.finish(sources);
 }
 
 GlimmetPackage::Contents GlimmetPackage::contents(const SaveSnapshot &snapshot, Files quickLook)

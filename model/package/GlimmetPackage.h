@@ -55,6 +55,8 @@ public:
         std::optional<QByteArray> previewPDF;
         // File name in "Assets" → bytes.
         Files imageAttachments;
+        // File name in "Assets" → the file its bytes were read from.
+        SnapshotAssetMap imageSources;
     };
 
     // The package's files before they go to disk.
@@ -98,11 +100,13 @@ public:
     // The image files the artboards show, by stored file name. `records` are the
     // artboards' records, taken at the same moment; where two different files share
     // a name, the later one is stored under a unique name that its records now carry.
-    // Pictures named as images of the document are read through `documentAsset`.
+    // Pictures named as images of the document are read through `documentAsset`; `sources`,
+    // when given, gets the file each stored name was read from.
     // Throws GlimmetDocumentError when a shown image cannot be read.
     using DocumentAssetResolver = std::function<std::optional<QUrl>(const QString &)>;
     static Files collectImageAttachments(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-        std::vector<VXArtboardSnapshot> &records, const DocumentAssetResolver &documentAsset = {});
+        std::vector<VXArtboardSnapshot> &records, const DocumentAssetResolver &documentAsset = {},
+        SnapshotAssetMap *sources = nullptr);
 
     // The package's files for a snapshot; "QuickLook" holds `quickLook` when not empty.
     // Throws the encoder's errors.

@@ -11,6 +11,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/package/GlimmetPackage.h"
@@ -34,6 +35,7 @@
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -223,17 +225,58 @@ protected:
         QApplication::processEvents();
     }
 
+    // Once the previews of the saves made so far are in their package (or given up).
+    static bool waitForSavedPreviews(const GlimmetDocument &document)
+    {
+        const auto written = std::make_shared<bool>(false);
+        document.previewService()->whenSavedPreviewsWritten([written] { *written = true; });
+        return waitUntil([&] { return *written; });
+    }
+
+    // Right after a save: the package shows no state but the saved one (or nothing yet).
+    static void expectNoOtherStateThan(const QString &package, const QColor &saved)
+    {
+        const auto thumbnail = thumbnailColour(package);
+        EXPECT_TRUE(!thumbnail || near(thumbnail, saved))
+            << "right after the save the thumbnail shows " << describe(thumbnail).toStdString() << ", saved "
+            << saved.name().toStdString();
+        const bool pdf = QFileInfo::exists(package + QStringLiteral("/QuickLook/Preview.pdf"));
+        const auto page = pdf ? previewPageColour(package) : std::nullopt;
+        EXPECT_TRUE(!pdf || near(page, saved))
+            << "right after the save the preview shows " << describe(page).toStdString() << ", saved "
+            << saved.name().toStdString();
+    }
+
+    // The engine holds boards of the document's artboards alone: copies drawn for a save are gone.
+    static void expectOnlyTheDocumentsBoards(const GlimmetDocument &document)
+    {
+        const auto *engine = dynamic_cast<const RenderEngine *>(document.engine().get());
+        ASSERT_TRUE(engine && engine->core());
+        QSet<QUuid> artboards;
+        for (const auto &artboard : document.viewModel()->artboards())
+            artboards.insert(artboard->id());
+        const QList<QUuid> registered
+            = engine->core()->withState([](RenderEngineState &state) { return state.registered.keys(); });
+        EXPECT_EQ(QSet<QUuid>(registered.cbegin(), registered.cend()), artboards);
+    }
+
+    // Once the save's previews are written: its thumbnail and preview page show `saved`.
+    static void expectSavedColour(const QString &package, const QColor &saved)
+    {
+        EXPECT_TRUE(near(thumbnailColour(package), saved))
+            << "thumbnail shows " << describe(thumbnailColour(package)).toStdString() << ", saved "
+            << saved.name().toStdString();
+        EXPECT_TRUE(near(previewPageColour(package), saved))
+            << "preview shows " << describe(previewPageColour(package)).toStdString() << ", saved "
+            << saved.name().toStdString();
+    }
+
     // Waits for the Quick Look files a save has still to write.
     static void expectQuickLookShows(const QString &package, const QColor &expected)
     {
         waitUntil(
             [&] { return near(thumbnailColour(package), expected) && near(previewPageColour(package), expected); });
-        EXPECT_TRUE(near(thumbnailColour(package), expected))
-            << "thumbnail shows " << describe(thumbnailColour(package)).toStdString() << ", saved "
-            << expected.name().toStdString();
-        EXPECT_TRUE(near(previewPageColour(package), expected))
-            << "preview shows " << describe(previewPageColour(package)).toStdString() << ", saved "
-            << expected.name().toStdString();
+        expectSavedColour(package, expected);
     }
 };
 
@@ -298,6 +341,91 @@ TEST_F(SavedPackageEndToEnd, PreviewsDueBeforeTheEngineDrewUndoAndRedoShowTheSav
     previewClock->advance(DocumentPreviewService::debounce);
     ASSERT_TRUE(controller->save(*window));
     expectQuickLookShows(package, green);
+}
+
+// Each save is followed at once by another change of the artboard, before the engine has
+// drawn the save's previews: the package's thumbnail and preview show the saved colour, never
+// the change made after the save, and right after the save never the state before it.
+TEST_F(SavedPackageEndToEnd, EditsRightAfterEachSaveStayOutOfItsQuickLookFiles)
+{
+    const QString package = packageFromElsewhere(QStringLiteral("Racing.glimmet"));
+    DocumentRoot *window = open(package);
+    ASSERT_TRUE(window);
+    const GlimmetDocument &document = *window->document();
+    // The previews of the opened red are at hand before the first edit.
+    previewClock->advance(DocumentPreviewService::debounce);
+    ASSERT_TRUE(waitUntil([&] { return document.previewService()->cachedThumbnailPNG().has_value(); }));
+
+    const std::pair<QColor, QColor> rounds[] = { { green, blue }, { yellow, red }, { blue, green } };
+    for (const auto &[saved, after] : rounds) {
+        SCOPED_TRACE(saved.name().toStdString());
+        pickBackground(*window, saved);
+        ASSERT_TRUE(controller->save(*window));
+        expectNoOtherStateThan(package, saved);
+        pickBackground(*window, after);
+        ASSERT_TRUE(waitForSavedPreviews(document));
+        expectSavedColour(package, saved);
+        expectOnlyTheDocumentsBoards(document);
+    }
+}
+
+// A save's previews are drawn from copies of what it wrote: a board with a device showing a
+// screen comes out of the engine as the document's own board does.
+TEST_F(SavedPackageEndToEnd, ASavesCopiesAreDrawnAsTheDocumentsOwnBoards)
+{
+    DocumentRoot *window = open(packageFromElsewhere(QStringLiteral("Copies.glimmet")));
+    ASSERT_TRUE(window);
+    const GlimmetDocument &document = *window->document();
+    AutomationScript::addDeviceArtboards(*window->viewModel(), 1);
+    const auto board = window->viewModel()->artboards().back();
+    ASSERT_FALSE(board->models().empty());
+    QImage screen(660, 1434, QImage::Format_RGB32);
+    {
+        QPainter painter(&screen);
+        painter.fillRect(screen.rect(), yellow);
+        painter.fillRect(QRect(0, 0, 660, 500), blue);
+        painter.fillRect(QRect(100, 800, 300, 300), red);
+    }
+    const QString screenFile = folder.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(screen.save(screenFile));
+    ScreenImageEdits(*window->undoCoordinator())
+        .setScreenImage(
+            board->id(), board->models().front()->id(), QUrl::fromLocalFile(screenFile), VXScreenRole::primary);
+    ASSERT_TRUE(board->models().front()->screenImageURL().has_value());
+    ASSERT_TRUE(waitUntil([&] { return everyArtboardComposited(document) && engineAtRest(document); }));
+
+    const auto draw = [&](DocumentPreviewService::PictureRequest request) {
+        const auto drawn = std::make_shared<std::optional<QHash<QUuid, QImage>>>();
+        DocumentPreviewService::Services::standard().settledImages(
+            document, std::move(request), [drawn](QHash<QUuid, QImage> images) { *drawn = std::move(images); });
+        EXPECT_TRUE(waitUntil([&] { return drawn->has_value(); }));
+        return drawn->value_or(QHash<QUuid, QImage> {});
+    };
+    const auto &artboards = window->viewModel()->artboards();
+    const DocumentPreviewService::Artboards live(artboards.begin(), artboards.end());
+    const QImage own = draw({ { board }, live, false, QStringLiteral("test/own") }).value(board->id());
+    const DocumentPreviewService::Artboards copies = DocumentPreviewService::savedArtboards(document.snapshot());
+    ASSERT_EQ(copies.size(), live.size());
+    const auto copy = copies.back();
+    ASSERT_NE(copy->id(), board->id());
+    const QImage copied = draw({ { copy }, copies, true, QStringLiteral("test/copy") }).value(copy->id());
+    ASSERT_FALSE(own.isNull());
+    ASSERT_EQ(copied.size(), own.size());
+    const QImage a = own.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = copied.convertToFormat(QImage::Format_ARGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int most = std::max({ std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x])) });
+            differing += most > 3;
+        }
+    }
+    EXPECT_LE(double(differing) / double(a.width() * a.height()), 0.001)
+        << differing << " of " << a.width() * a.height() << " pixels differ";
+    expectOnlyTheDocumentsBoards(document);
 }
 
 class AgentSaveEndToEnd : public SavedPackageEndToEnd
@@ -491,6 +619,39 @@ TEST_F(AgentSaveEndToEnd, ASaveRightAfterAnEditHoldsThePropagatedVariants)
     const json again = call("document_save", { { "documentId", id.toStdString() } });
     ASSERT_FALSE(again.value("isError", false)) << again.dump();
     EXPECT_EQ(read(package + QStringLiteral("/Document.json")), bytes);
+}
+
+// The agent paints the artboard, saves, and paints it again at once: the package's Quick
+// Look files show the saved colour, the first ones written as well as those after.
+TEST_F(AgentSaveEndToEnd, AnAgentsPaintRightAfterItsSaveStaysOutOfTheQuickLookFiles)
+{
+    const QString package = packageFromElsewhere(QStringLiteral("AgentRacing.glimmet"));
+    DocumentRoot *window = open(package);
+    ASSERT_TRUE(window);
+    const GlimmetDocument &document = *window->document();
+    const QString id = agentServer->documentRegistry().openDocuments().front().identifier;
+    const std::string artboardID
+        = window->viewModel()->artboards().front()->id().toString(QUuid::WithoutBraces).toStdString();
+    const auto paint = [&](const QColor &color) {
+        const json painted = call("design_set_background",
+            { { "documentId", id.toStdString() }, { "artboardId", artboardID }, { "type", "color" },
+                { "colorHex", color.name().toUpper().toStdString() } });
+        EXPECT_FALSE(painted.value("isError", false)) << painted.dump();
+    };
+    previewClock->advance(DocumentPreviewService::debounce);
+    ASSERT_TRUE(waitUntil([&] { return document.previewService()->cachedThumbnailPNG().has_value(); }));
+
+    const std::pair<QColor, QColor> rounds[] = { { green, blue }, { yellow, green } };
+    for (const auto &[saved, after] : rounds) {
+        SCOPED_TRACE(saved.name().toStdString());
+        paint(saved);
+        const json answer = call("document_save", { { "documentId", id.toStdString() } });
+        ASSERT_FALSE(answer.value("isError", false)) << answer.dump();
+        expectNoOtherStateThan(package, saved);
+        paint(after);
+        ASSERT_TRUE(waitForSavedPreviews(document));
+        expectSavedColour(package, saved);
+    }
 }
 
 } // namespace

@@ -65,9 +65,11 @@ protected:
     int renders = 0;
     bool holdRenders = false;
     std::vector<std::function<void()>> held;
-    // The engine's settled pictures: what the store holds when the test lets them come.
+    // The engine's settled pictures: each asked-for artboard in its background colour, as it
+    // is when the test lets them come.
     bool holdSettles = false;
     std::vector<std::function<void()>> heldSettles;
+    std::vector<DocumentPreviewService::PictureRequest> pictureRequests;
     // How long the program's threads have been runnable, as the service reads it; none: never.
     std::optional<double> runnableSeconds;
     std::function<DocumentPreviewService::RenderOutput(const QList<QImage> &, const QList<QImage> &)> outputs
@@ -93,14 +95,20 @@ protected:
                 else
                     work();
             };
-            previews.settledImages
-                = [this](const GlimmetDocument &, QList<QUuid>, QString, DocumentPreviewService::ImagesDone done) {
-                      auto work = [this, done] { done(engine->artboardImageStore().images()); };
-                      if (holdSettles)
-                          heldSettles.push_back(work);
-                      else
-                          work();
-                  };
+            previews.settledImages = [this](const GlimmetDocument &, DocumentPreviewService::PictureRequest request,
+                                         DocumentPreviewService::ImagesDone done) {
+                pictureRequests.push_back(request);
+                auto work = [chosen = request.chosen, done] {
+                    QHash<QUuid, QImage> images;
+                    for (const auto &drawn : chosen)
+                        images.insert(drawn->id(), solidImage(1290, 2796, backgroundOf(*drawn)));
+                    done(images);
+                };
+                if (holdSettles)
+                    heldSettles.push_back(work);
+                else
+                    work();
+            };
             previews.progress = [this] {
                 return runnableSeconds ? RunnableTime({ { 1, std::uint64_t(*runnableSeconds * 1e9) } })
                                        : RunnableTime();
@@ -154,11 +162,20 @@ protected:
         return image.isNull() ? QStringLiteral("nothing")
                               : image.pixelColor(image.width() / 2, image.height() / 2).name();
     }
-    // An edit a picture shows, another each time: the artboard's background colour.
-    void editPicture(VXArtboard &edited)
+    // An edit a picture shows, another each time: the artboard's background colour, which
+    // it returns.
+    QColor editPicture(VXArtboard &edited)
     {
         ++edits;
-        edited.setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0, 0, edits / 100.0)));
+        edited.setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0, 0, edits / 255.0)));
+        return backgroundOf(edited);
+    }
+    // The colour an artboard is drawn in by the engine's settled pictures.
+    static QColor backgroundOf(const VXArtboard &drawn)
+    {
+        const auto *solid = drawn.backgroundStyle().asColor();
+        return solid ? QColor::fromRgbF(float(solid->color.r), float(solid->color.g), float(solid->color.b))
+                     : QColor(Qt::black);
     }
     int edits = 0;
     // The engine's pictures asked for so far come.
@@ -207,8 +224,12 @@ TEST(DocumentPreviewSelection, RanksArtboardsForTheFanAndKeepsDocumentOrderForTh
 TEST_F(PreviewServiceTest, ANewDocumentSavedBeforeAnyImageHasNoQuickLookFolder)
 {
     auto document = makeDocument({ artboard("A", 1) });
+    // The engine has yet to draw the pictures that follow the save.
+    holdSettles = true;
     document->saveAs(path("New.glimmet"));
     EXPECT_FALSE(QFileInfo::exists(path("New.glimmet/QuickLook")));
+    settle();
+    EXPECT_EQ(quickLook(path("New.glimmet")), (QStringList { "Preview.pdf", "Thumbnail.png" }));
 }
 
 TEST_F(PreviewServiceTest, TwoSecondsAfterTheImagesSettleASaveCarriesCurrentPreviews)
@@ -316,6 +337,8 @@ TEST_F(PreviewServiceTest, OpeningThenSavingWritesTheStoredPreviewsByteForByte)
     document->close();
 
     auto opened = GlimmetDocument::open(path("Kept.glimmet"), { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    // The previews that follow the save wait for the engine.
+    holdSettles = true;
     opened->saveAs(path("Again.glimmet"));
     QFile again(path("Again.glimmet/QuickLook/Thumbnail.png"));
     QFile againPdf(path("Again.glimmet/QuickLook/Preview.pdf"));
@@ -364,7 +387,7 @@ TEST_F(PreviewServiceTest, APictureThatLandsWhileNewerAreOwedDoesNotStandForTheS
     ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160)));
 
     holdSettles = true;
-    editPicture(*document->viewModel()->artboards().front());
+    const QColor saved = editPicture(*document->viewModel()->artboards().front());
     engine->owing = true;
     composite(*document, Qt::blue);
     document->save();
@@ -372,7 +395,7 @@ TEST_F(PreviewServiceTest, APictureThatLandsWhileNewerAreOwedDoesNotStandForTheS
     engine->owing = false;
     composite(*document, Qt::red);
     settle();
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red));
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(saved));
 
     // The owed picture came: the next save takes the engine's pictures as they are.
     editPicture(*document->viewModel()->artboards().front());
@@ -382,12 +405,13 @@ TEST_F(PreviewServiceTest, APictureThatLandsWhileNewerAreOwedDoesNotStandForTheS
     EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::green));
 }
 
-// A save made before the previews caught up does not wait for them: the package keeps the
-// pictures at hand until those of the saved state, drawn once the engine has settled, follow
-// the save into it; only the newest save's pictures are written.
-TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUntilItsOwnAreWritten)
+// A save made before the previews caught up does not wait for them: the package goes without
+// previews until those of the saved state, drawn from copies of what the save wrote, follow the
+// save into it, whatever the artboards show by then; only the newest save's pictures are written.
+TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGoesWithoutThemUntilItsOwnAreWritten)
 {
     auto document = makeDocument({ artboard("A", 1) });
+    const auto edited = document->viewModel()->artboards().front();
     const QString package = savedOnce(*document, "Edited.glimmet");
     const QString thumbnail = package + "/QuickLook/Thumbnail.png";
     ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160)));
@@ -396,25 +420,27 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUnti
     // The engine has not drawn the edit yet when the user saves.
     holdRenders = true;
     holdSettles = true;
-    editPicture(*document->viewModel()->artboards().front());
+    const QColor first = editPicture(*edited);
     document->save();
-    EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160))) << "the earlier pictures stay meanwhile";
+    EXPECT_EQ(quickLook(package), QStringList()) << "the pictures of the state before the edit are not the saved ones";
     ASSERT_EQ(heldSettles.size(), 1u) << "the save asks for pictures of what it wrote";
+    EXPECT_TRUE(pictureRequests.back().copies);
+    ASSERT_EQ(pictureRequests.back().chosen.size(), 1);
+    EXPECT_NE(pictureRequests.back().chosen.front(), edited) << "the document's own artboard is drawn";
     EXPECT_TRUE(held.empty()) << "and does not wait for them";
     composite(*document, Qt::red);
     heldSettles.front()();
     ASSERT_EQ(held.size(), 1u);
     held.front()();
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red));
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(first));
     EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
     scheduler->advance(3s);
     EXPECT_EQ(renders, 2) << "the debounced render finds the previews current";
 
     // Only the newest save's pictures are written.
-    editPicture(*document->viewModel()->artboards().front());
+    editPicture(*edited);
     document->save();
-    editPicture(*document->viewModel()->artboards().front());
+    const QColor third = editPicture(*edited);
     document->save();
     ASSERT_EQ(heldSettles.size(), 3u);
     composite(*document, Qt::blue);
@@ -423,20 +449,21 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheEarlierOnesUnti
     heldSettles[2]();
     ASSERT_EQ(held.size(), 2u);
     held[1]();
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue));
-    EXPECT_EQ(service->cachedThumbnailPNG(), expectedThumbnail(Qt::blue));
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(third));
+    EXPECT_EQ(service->cachedThumbnailPNG(), expectedThumbnail(third));
 
-    // An edit before the pictures come: they show the artboards as drawn then, rather than
-    // leave the package with the pictures of an older save.
-    editPicture(*document->viewModel()->artboards().front());
+    // An edit before the pictures come stays out of them.
+    const QColor fourth = editPicture(*edited);
     document->save();
-    editPicture(*document->viewModel()->artboards().front());
-    composite(*document, Qt::green);
+    const QColor later = editPicture(*edited);
+    composite(*document, later);
     ASSERT_EQ(heldSettles.size(), 4u);
     heldSettles[3]();
     ASSERT_EQ(held.size(), 3u);
     held[2]();
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::green));
+    EXPECT_TRUE(bytesOf(thumbnail) == expectedThumbnail(fourth))
+        << "the package shows " << middleColour(bytesOf(thumbnail)).toStdString() << ", saved "
+        << fourth.name().toStdString();
 }
 
 // The previews a save's render wrote into the package are what the next save carries, even
@@ -451,7 +478,7 @@ TEST_F(PreviewServiceTest, ASaveNeverWritesOlderPreviewsOverTheNewerOnesOnDisk)
 
     holdRenders = true;
     holdSettles = true;
-    editPicture(*document->viewModel()->artboards().front());
+    const QColor first = editPicture(*document->viewModel()->artboards().front());
     document->save();
     ASSERT_EQ(heldSettles.size(), 1u);
     composite(*document, Qt::red);
@@ -460,17 +487,17 @@ TEST_F(PreviewServiceTest, ASaveNeverWritesOlderPreviewsOverTheNewerOnesOnDisk)
     // The pictures change again while the save's previews are made.
     composite(*document, Qt::green);
     held.front()();
-    ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red)) << "the saved state's previews followed the save";
+    ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(first)) << "the saved state's previews followed the save";
 
-    editPicture(*document->viewModel()->artboards().front());
+    const QColor second = editPicture(*document->viewModel()->artboards().front());
     document->save();
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red)) << "not the pictures of the save before";
+    EXPECT_EQ(quickLook(package), QStringList()) << "not the pictures of the save before";
     ASSERT_EQ(heldSettles.size(), 1u);
     composite(*document, Qt::blue);
     settle();
     ASSERT_EQ(held.size(), 2u);
     held.back()();
-    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue));
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(second));
 }
 
 // A save right after the engine drew the last edit makes its previews from the engine's
@@ -549,18 +576,20 @@ TEST_F(PreviewServiceTest, PreviewsMadeWhileTheEngineLagsBehindAnEditShowTheEdit
     composite(*document, Qt::blue);
     scheduler->advance(1s);
     // Edited a second after the last picture; the engine draws it only after the 2 s are over.
-    editPicture(*document->viewModel()->artboards().front());
+    const QColor edited = editPicture(*document->viewModel()->artboards().front());
     scheduler->advance(1s);
-    composite(*document, Qt::red);
+    composite(*document, edited);
     settle();
     scheduler->advance(3s);
     settle();
-    EXPECT_TRUE(service->cachedThumbnailPNG() == expectedThumbnail(Qt::red))
-        << "the cache shows " << middleColour(service->cachedThumbnailPNG()).toStdString() << ", not the edited red";
+    EXPECT_TRUE(service->cachedThumbnailPNG() == expectedThumbnail(edited))
+        << "the cache shows " << middleColour(service->cachedThumbnailPNG()).toStdString() << ", not the edited "
+        << edited.name().toStdString();
 
     document->saveAs(package);
-    EXPECT_TRUE(bytesOf(thumbnail) == expectedThumbnail(Qt::red))
-        << "the save's own write carries " << middleColour(bytesOf(thumbnail)).toStdString() << ", not red";
+    EXPECT_TRUE(bytesOf(thumbnail) == expectedThumbnail(edited))
+        << "the save's own write carries " << middleColour(bytesOf(thumbnail)).toStdString() << ", not "
+        << edited.name().toStdString();
     EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
     EXPECT_TRUE(heldSettles.empty()) << "nothing is left to draw after the save";
 }
@@ -583,6 +612,67 @@ TEST_F(PreviewServiceTest, PreviewsOfAnUnchangedDocumentComeFromTheCompositedPic
     scheduler->advance(3s);
     EXPECT_EQ(heldSettles.size(), 1u) << "a change after the last picture draws the artboards again";
     settle();
+}
+
+// The cache's pictures are drawn from the document's own artboards: a change while they are
+// drawn may be in them, so they are dropped and drawn again after it.
+TEST_F(PreviewServiceTest, AChangeWhileTheCachesPicturesAreDrawnHasThemDrawnAgain)
+{
+    auto document = makeDocument({ artboard("A", 1) });
+    const auto edited = document->viewModel()->artboards().front();
+    holdSettles = true;
+    composite(*document, Qt::blue);
+    editPicture(*edited);
+    scheduler->advance(2s);
+    ASSERT_EQ(heldSettles.size(), 1u);
+    EXPECT_FALSE(pictureRequests.back().copies);
+    const QColor later = editPicture(*edited);
+    settle();
+    EXPECT_EQ(renders, 0) << "pictures drawn across a change were kept";
+    scheduler->advance(2s);
+    ASSERT_EQ(heldSettles.size(), 1u) << "nothing drew them again";
+    settle();
+    EXPECT_TRUE(service->cachedThumbnailPNG() == expectedThumbnail(later))
+        << "the cache shows " << middleColour(service->cachedThumbnailPNG()).toStdString();
+}
+
+// A save's copies show the images the save wrote, read from the files the save took them from;
+// an opened package's own previews go with a save only while the document is as it was opened.
+TEST_F(PreviewServiceTest, ASavesCopiesShowItsImagesAndAChangedOpenedDocumentSavesWithoutTheStoredPreviews)
+{
+    const QString screen = path("screen.png");
+    ASSERT_TRUE(solidImage(1290, 2796, Qt::red).save(screen));
+    auto withScreen = artboard("Screen", 1);
+    auto device = std::make_shared<VXModelInstance>("iPhone17ProMax");
+    device->setScreenImageURL(QUrl::fromLocalFile(screen));
+    withScreen->setModels({ device });
+    auto document = makeDocument({ withScreen, artboard("Other", 0) });
+    const QString package = savedOnce(*document, "Images.glimmet");
+    ASSERT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
+    document->close();
+
+    holdSettles = true;
+    auto opened = GlimmetDocument::open(package, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    opened->viewModel()->artboards().back()->setName("Changed");
+    opened->save();
+    EXPECT_EQ(quickLook(package), QStringList()) << "the stored previews went with a changed document";
+    ASSERT_EQ(pictureRequests.size(), 1u);
+    const auto &request = pictureRequests.back();
+    ASSERT_EQ(request.context.size(), 2);
+    QList<QUuid> originals;
+    for (const auto &a : opened->viewModel()->artboards())
+        originals << a->id();
+    for (const auto &copy : request.context)
+        EXPECT_FALSE(originals.contains(copy->id())) << "a copy shares its artboard's identifier";
+    EXPECT_EQ(request.context.back()->name(), QStringLiteral("Changed"));
+    const auto &models = request.context.front()->models();
+    ASSERT_EQ(models.size(), 1u);
+    const auto shown = models.front()->screenImageURL();
+    ASSERT_TRUE(shown && shown->isLocalFile());
+    EXPECT_EQ(QImage(shown->toLocalFile()).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_NE(models.front()->id(), opened->viewModel()->artboards().front()->models().front()->id());
+    settle();
+    EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
 }
 
 // Of the changes made after the engine's last picture, only those a picture can show draw the
@@ -628,7 +718,8 @@ TEST_F(PreviewServiceTest, OnlyAChangeAPictureCanShowDrawsTheArtboardsAnew)
         scheduler->advance(2s);
         EXPECT_EQ(heldSettles.size(), c.drawnAnew ? 1u : 0u);
         settle();
-        EXPECT_TRUE(service->cachedThumbnailPNG() == expectedThumbnail(Qt::blue))
+        const QColor shown = c.drawnAnew ? backgroundOf(*c.artboard) : QColor(Qt::blue);
+        EXPECT_TRUE(service->cachedThumbnailPNG() == expectedThumbnail(shown))
             << "the cache shows " << middleColour(service->cachedThumbnailPNG()).toStdString();
         document->close();
     }

@@ -351,10 +351,15 @@ TEST_F(PackageTest, DifferentFilesWithOneNameAreStoredApartAndRecordsFollow)
     auto list = records(boards);
     ASSERT_TRUE(list[1].imageBlocks.at(0).shape);
 
-    const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
+    SnapshotAssetMap sources;
+    const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list, {}, &sources);
     EXPECT_EQ(files,
         (GlimmetPackage::Files { { QStringLiteral("Screenshot.png"), "A" }, { QStringLiteral("Screenshot-2.png"), "C" },
             { QStringLiteral("Screenshot-3.png"), "B" } }));
+    EXPECT_EQ(sources,
+        (SnapshotAssetMap { { QStringLiteral("Screenshot.png"), a }, { QStringLiteral("Screenshot-2.png"), c },
+            { QStringLiteral("Screenshot-3.png"), b } }))
+        << "each stored name is told the file it was read from";
     EXPECT_EQ(list[0].models[0].screenImageFilename, QStringLiteral("Screenshot.png"));
     EXPECT_EQ(list[0].models[1].screenImageFilename, QStringLiteral("Screenshot-3.png"));
     EXPECT_EQ(list[0].models[1].coverScreenImageFilename, QStringLiteral("Screenshot-2.png"));
