@@ -10,7 +10,6 @@
 #include "app/shell/ShellHooks.h"
 #include "app/welcome/OnboardingController.h"
 #include "app/welcome/TemplateChooserPresenter.h"
-#include "backgrounds/ProjectImageThumbCache.h"
 #include "canvas/blocks/CalloutCropTracker.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/SimplifiedCaptureWidgetWindowManager.h"
@@ -18,10 +17,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/ProcessDefaults.h"
 #include "platform/gui/StartupWarmUp.h"
-#include "render/board/BackgroundImageCache.h"
 #include "render/overlay/OverlayTextureFactory.h"
 #include "templates/CanvasViewModelService.h"
-#include "templates/ThumbnailCache.h"
 #include "templates/ThumbnailGenerationQueue.h"
 #include "ui/TipStore.h"
 
@@ -85,9 +82,7 @@ int main(int argc, char *argv[])
         delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
         if (automation.isEmpty())
             delegate.recoverInterruptedPublishes = [] { AppServices::recoverInterruptedPublishes(); };
-        delegate.transientCachePurges.push_back([] { BackgroundImageCache::shared().purge(); });
-        delegate.transientCachePurges.push_back([] { ProjectImageThumbCache::shared().purge(); });
-        delegate.transientCachePurges.push_back([] { ThumbnailCache::shared().purgeMemory(); });
+        delegate.transientCachePurges = AppDelegate::standardCachePurges();
         // Before any window shows a tip.
         TipStore(UserDefaults::standard()).applyPendingReset();
         ShellHooks &hooks = ShellHooks::current();

@@ -4,11 +4,15 @@
 #include "app/settings/AppearanceCoordinator.h"
 #include "app/settings/UserPreferences.h"
 #include "app/shell/UpdateController.h"
+#include "backgrounds/ProjectImageThumbCache.h"
+#include "inspector/templates/TemplateThumbnailLookup.h"
 #include "model/fonts/FontCatalogLoader.h"
 #include "platform/AppAnalytics.h"
 #include "platform/FileLocations.h"
 #include "platform/MainThread.h"
+#include "render/board/BackgroundImageCache.h"
 #include "render/overlay/OverlayTextureFactory.h"
+#include "templates/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QFile>
@@ -145,6 +149,12 @@ void AppDelegate::purgeTransientCaches(const QString &reason)
     m_scheduler->runSoon([] { OverlayTextureFactory::imageCache().removeAllObjects(); });
     malloc_trim(0);
     qCInfo(lcMemoryHousekeeping, "Purged transient caches (%s)", qUtf8Printable(reason));
+}
+
+std::vector<std::function<void()>> AppDelegate::standardCachePurges()
+{
+    return { [] { BackgroundImageCache::shared().purge(); }, [] { ThumbnailCache::shared().purgeMemory(); },
+        [] { TemplateThumbnailLookup::forgetMemoised(); }, [] { ProjectImageThumbCache::shared().purge(); } };
 }
 
 void AppDelegate::pruneAgentStaging(const QString &folder, const QDateTime &cutoff, bool keepHidden)

@@ -58,6 +58,9 @@ public:
     // Caches of other areas that the purge empties, in order; the overlay image cache is
     // always emptied.
     std::vector<std::function<void()>> transientCachePurges;
+    // The application's caches of decoded pictures, in the purge's order: backgrounds, the
+    // template thumbnails in memory, the template library's tiles and the project images.
+    [[nodiscard]] static std::vector<std::function<void()>> standardCachePurges();
 
     // The launch sequence, once: theme, font catalog, agent staging clean-up, analytics
     // person properties, the memory-pressure source and the delayed update check; then the

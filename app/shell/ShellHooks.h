@@ -38,7 +38,8 @@ struct ShellHooks {
     std::function<void(const QUrl &)> openURL;
 
     [[nodiscard]] static ShellHooks &current();
-    // Opens the configured address; an address that does not parse opens nothing.
+    // Opens the configured address; an address that does not parse opens nothing. The
+    // product's own pages (site, documentation, change log) get "utm_source=macapp".
     static bool open(ProductLinks::Link link);
     static void open(const QUrl &url);
 };

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Lives as long as the process and only grows: a template keeps its picture until a
-// fresh render replaces it.
+// Lives as long as the process: a template keeps its picture until a fresh render
+// replaces it or a purge of transient caches empties the memo.
 QHash<QString, QImage> &templateThumbnailMemo()
 {
     static QHash<QString, QImage> memo;
@@ -51,6 +51,11 @@ std::optional<QImage> TemplateThumbnailLookup::memoised(const QString &templateI
     const auto &memo = templateThumbnailMemo();
     const auto found = memo.constFind(templateID);
     return found == memo.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+void TemplateThumbnailLookup::forgetMemoised()
+{
+    templateThumbnailMemo().clear();
 }
 
 TemplateThumbnailLookup::Result TemplateThumbnailLookup::load(const QString &templateID, const Services &services)

@@ -37,6 +37,8 @@ public:
 
     // The memo's picture, when the tile may use it (a fresh render skips it).
     [[nodiscard]] static std::optional<QImage> memoised(const QString &templateID);
+    // Empties the memo, as a purge of transient caches does; tiles load their pictures again.
+    static void forgetMemoised();
     // Looks the picture up, memoising what it finds, or queues a render.
     [[nodiscard]] static Result load(const QString &templateID, const Services &services);
 };

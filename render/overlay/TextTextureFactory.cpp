@@ -18,13 +18,14 @@ namespace {
 
 constexpr QChar zeroWidthNonJoiner(0x200C);
 
+// Ultra light is the lightest of the nine; Qt, as CSS, names 100 "Thin" and 200 "Extra Light".
 QFont::Weight qtWeight(FontWeight weight)
 {
     switch (weight) {
     case FontWeight::ultraLight:
-        return QFont::ExtraLight;
-    case FontWeight::thin:
         return QFont::Thin;
+    case FontWeight::thin:
+        return QFont::ExtraLight;
     case FontWeight::light:
         return QFont::Light;
     case FontWeight::regular:

@@ -3,6 +3,7 @@
 #include "app/settings/UserPreferences.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/UpdateController.h"
+#include "inspector/templates/TemplateThumbnailLookup.h"
 #include "platform/FileLocations.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
@@ -110,6 +111,19 @@ TEST_F(AppDelegateTest, MemoryPressurePurgesOnTheNextTurnWithItsReason)
         (QStringList { QStringLiteral("Purged transient caches (memory pressure)"),
             QStringLiteral("Purged transient caches (critical memory pressure)"),
             QStringLiteral("Purged transient caches (last document window closed)") }));
+}
+
+// The template library's tiles keep the pictures they showed; a purge lets them go too.
+TEST_F(AppDelegateTest, ThePurgeEmptiesTheTemplateTilesPictures)
+{
+    TemplateThumbnailLookup::Services services;
+    services.find = [](const QString &) { return std::optional(QImage(8, 8, QImage::Format_ARGB32)); };
+    (void)TemplateThumbnailLookup::load(QStringLiteral("purge-probe"), services);
+    ASSERT_TRUE(TemplateThumbnailLookup::memoised(QStringLiteral("purge-probe")));
+
+    delegate->transientCachePurges = AppDelegate::standardCachePurges();
+    delegate->purgeTransientCaches(AppDelegate::memoryPressureReason);
+    EXPECT_FALSE(TemplateThumbnailLookup::memoised(QStringLiteral("purge-probe")));
 }
 
 TEST_F(AppDelegateTest, ActivationBringsHiddenDocumentWindowsForwardOnlyWhenNeeded)

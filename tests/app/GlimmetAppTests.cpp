@@ -27,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHash>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -192,21 +194,33 @@ TEST_F(GlimmetAppTest, QuitAsksAboutUnsavedChangesAndCanBeCancelled)
     reopened->close();
 }
 
-TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
-{
+namespace {
+
+// Records what the shell opens, with the given product addresses configured; the hooks
+// come back as they were at the end of the test.
+struct OpenedAddresses {
+    explicit OpenedAddresses(QHash<ProductLinks::Link, QString> links)
+    {
+        ShellHooks::current().openURL = [this](const QUrl &url) { opened.append(url); };
+        ShellHooks::current().linkAddress
+            = [links = std::move(links)](ProductLinks::Link link) { return links.value(link); };
+    }
+    ~OpenedAddresses() { ShellHooks::current() = saved; }
+    OpenedAddresses(const OpenedAddresses &) = delete;
+    OpenedAddresses &operator=(const OpenedAddresses &) = delete;
+
     const ShellHooks saved = ShellHooks::current();
     QList<QUrl> opened;
-    ShellHooks::current().openURL = [&](const QUrl &url) { opened.append(url); };
-    ShellHooks::current().linkAddress = [](ProductLinks::Link link) {
-        switch (link) {
-        case ProductLinks::Link::Website:
-            return QStringLiteral("https://glimmet.example/?utm_source=macapp");
-        case ProductLinks::Link::Forum:
-            return QStringLiteral("not an address");
-        default:
-            return QString();
-        }
-    };
+};
+
+} // namespace
+
+TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
+{
+    OpenedAddresses addresses(
+        { { ProductLinks::Link::Website, QStringLiteral("https://glimmet.example/?utm_source=macapp") },
+            { ProductLinks::Link::Forum, QStringLiteral("not an address") } });
+    QList<QUrl> &opened = addresses.opened;
     for (MenuCommand command : { MenuCommand::website, MenuCommand::forum, MenuCommand::communityChat })
         app->perform(command, nullptr);
     ASSERT_EQ(opened.size(), 1);
@@ -221,7 +235,30 @@ TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].query().contains(QStringLiteral("os=")));
     EXPECT_FALSE(opened[0].query().contains(QStringLiteral("version=")));
-    ShellHooks::current() = saved;
+}
+
+// The product's own pages say where the visit came from; the community's pages and the
+// mail address are opened as configured.
+TEST_F(GlimmetAppTest, TheProductsOwnPagesCarryTheAppsSourceTag)
+{
+    OpenedAddresses opened({ { ProductLinks::Link::Website, QStringLiteral("https://glimmet.example/") },
+        { ProductLinks::Link::Documentation, QStringLiteral("https://glimmet.example/docs?lang=en") },
+        { ProductLinks::Link::ChangeLog, QStringLiteral("https://glimmet.example/changelog?utm_source=macapp") },
+        { ProductLinks::Link::Forum, QStringLiteral("https://forum.glimmet.example/") },
+        { ProductLinks::Link::FeedbackMail, QStringLiteral("mailto:feedback@glimmet.example") } });
+    for (MenuCommand command : { MenuCommand::website, MenuCommand::help, MenuCommand::whatsNew, MenuCommand::forum,
+             MenuCommand::sendFeedback })
+        app->perform(command, nullptr);
+    app->welcomeWindow().findChild<QPushButton *>(QStringLiteral("welcome.tutorialsButton"))->click();
+    QStringList addresses;
+    for (const QUrl &url : opened.opened)
+        addresses << url.toString();
+    const QStringList expected { QStringLiteral("https://glimmet.example/?utm_source=macapp"),
+        QStringLiteral("https://glimmet.example/docs?lang=en&utm_source=macapp"),
+        QStringLiteral("https://glimmet.example/changelog?utm_source=macapp"),
+        QStringLiteral("https://forum.glimmet.example/"), QStringLiteral("mailto:feedback@glimmet.example"),
+        QStringLiteral("https://glimmet.example/docs?lang=en&utm_source=macapp") };
+    EXPECT_EQ(addresses.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // An agent's delete in a document window is a step of the window's own history: the Edit

@@ -282,6 +282,17 @@ TEST(TextTexture, FontResolution)
     EXPECT_TRUE(QFontInfo(serif).italic());
 }
 
+// The weight menu reads lightest first: Ultra Light asks for a lighter face than Thin.
+TEST(TextTexture, WeightsAskForFacesInTheMenusOrder)
+{
+    int previous = 0;
+    for (const FontWeight weight : allFontWeights) {
+        const int asked = TextTextureFactory::resolveFont("DejaVu Sans", weight, false, 12).weight();
+        EXPECT_GT(asked, previous) << toString(weight).toStdString();
+        previous = asked;
+    }
+}
+
 // The editor's frame is measured without drawing; it must be the rectangle drawing returns.
 TEST(TextTexture, MeasuringGivesTheRectDrawingReturns)
 {
