@@ -207,8 +207,7 @@ TEST_F(WatchSheetPublishTest, TextsWaitWhenAskedAndARefusalNamesItsLanguage)
     const QString refused = "Server error (HTTP 409): ENTITY_ERROR. Invalid. Client error: App Store Connect refused "
                             "the request.";
     EXPECT_EQ(outcome.message,
-        "Verified 2 of 2 Apple Watch screenshots. 2 newly uploaded. Verified languages: English (United States), "
-        "Spanish (Mexico).\nes-MX: "
+        "Verified 2 of 2 Apple Watch screenshots. 2 newly uploaded. Verified languages: en-US, es-MX.\nes-MX: "
             + refused)
         << outcome.message.toStdString();
     const QStringList lines = log();
