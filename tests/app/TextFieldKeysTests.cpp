@@ -1,4 +1,4 @@
-#include "WaitUntil.h"
+#include "WidgetEvents.h"
 #include "app/shell/TextFieldKeys.h"
 
 #include <QAction>
@@ -10,23 +10,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-// What a typed key meets first: the shortcuts of the active window (Qt's own entry point,
-// the one its test library uses).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-    const QString &text = QString(), bool autorep = false, ushort count = 1);
-
 namespace {
 
-// A key as typed: a window shortcut takes it unless the focused widget claims it.
-void type(QWidget *to, int code, Qt::KeyboardModifiers modifiers)
-{
-    if (qt_sendShortcutOverrideEvent(to, 0, code, modifiers))
-        return;
-    QKeyEvent press(QEvent::KeyPress, code, modifiers);
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
-    QApplication::sendEvent(to, &release);
-}
+using WidgetEvents::type;
 
 // Ctrl+Return is the menu's "Deselect Artboard" everywhere but in a text field.
 TEST(TextFieldKeys, ReturnInATextFieldBeatsAMenuShortcut)
