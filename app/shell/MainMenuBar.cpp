@@ -1,6 +1,7 @@
 #include "app/shell/MainMenuBar.h"
 
 #include "app/shell/DocumentRoot.h"
+#include "app/shell/PopoverShortcuts.h"
 #include "app/studio/VXStudioView.h"
 #include "appstore/metadata/MetadataEditorUndoManager.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
@@ -62,6 +63,7 @@ MainMenuBar::MainMenuBar(Handlers handlers, QWidget *parent)
     for (QMenu *menu : findChildren<QMenu *>())
         connect(menu, &QMenu::aboutToHide, this, [this] { enableShortcuts(); });
     enableShortcuts();
+    new PopoverShortcuts(*this);
 }
 
 void MainMenuBar::enableShortcuts()

@@ -1,13 +1,10 @@
 // The File and Edit menus' shortcuts typed on the keyboard into a document window, however
 // the window came to be: the welcome window's Create New Project, Ctrl+N in another window,
 // a template, after a paste or a click on the canvas, beside other windows.
-#include "FakeDocumentDialogs.h"
+#include "AppWindowsTest.h"
 #include "TestArtboards.h"
 #include "WidgetEvents.h"
-#include "app/shell/DocumentController.h"
 #include "app/shell/DocumentRoot.h"
-#include "app/shell/GlimmetApp.h"
-#include "app/shell/ShellHooks.h"
 #include "app/studio/VXStudioView.h"
 #include "app/welcome/TemplateChooserPresenter.h"
 #include "app/welcome/WelcomeWindowContent.h"
@@ -16,7 +13,6 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/writes/SelectionWrites.h"
 #include "model/core/VXArtboard.h"
-#include "platform/UserDefaults.h"
 #include "templates/ui/TemplateChooserSheet.h"
 
 #include <QAbstractButton>
@@ -24,40 +20,24 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class DocumentShortcutsTest : public ::testing::Test
+class DocumentShortcutsTest : public AppWindowsTest
 {
 protected:
-    QTemporaryDir folder;
-    UserDefaults defaults { QStringLiteral("glimmet-document-shortcuts-test") };
-    std::shared_ptr<FakeDocumentDialogs> dialogs = std::make_shared<FakeDocumentDialogs>();
-    std::unique_ptr<GlimmetApp> app;
-    ShellHooks savedHooks = ShellHooks::current();
     QPointer<TemplateChooserSheet> sheet;
 
     void SetUp() override
     {
-        RecentDocuments(defaults).clear();
         // Every new document offers the real template chooser, as the application does.
         ShellHooks::current().presentTemplateChooser = [this](DocumentRoot &root) {
             sheet = TemplateChooserPresenter::present(root,
                 TemplateChooserSheet::defaultServices(
                     { [] { return QSet<QString> {}; }, [](const QString &) {}, [](const QSet<QString> &) {} }));
         };
-        app = std::make_unique<GlimmetApp>(dialogs, defaults);
-        app->setQuitApplication([] {});
-    }
-    void TearDown() override
-    {
-        dialogs->closeAnswer = DocumentDialogs::CloseChoice::discard;
-        app->documents().closeAll();
-        app.reset();
-        QApplication::processEvents();
-        ShellHooks::current() = savedHooks;
+        AppWindowsTest::SetUp();
     }
 
     // The window the last new document opened in, once its chooser made "Start from scratch".
@@ -96,6 +76,13 @@ protected:
         EXPECT_TRUE(waitUntil([window] { return window->isActiveWindow(); }));
         QApplication::processEvents();
         return window;
+    }
+
+    static void selectFirstArtboard(DocumentRoot *window)
+    {
+        auto &viewModel = *window->viewModel();
+        SelectionWrites(viewModel).setSelection({ VXSelection::artboard(viewModel.artboards().front()->id()) });
+        QApplication::processEvents();
     }
 
     QString package(const QString &name)
@@ -191,12 +178,11 @@ TEST_F(DocumentShortcutsTest, SaveKeysReachAnUntitledWindowAfterAPasteAndACanvas
     app->documents().newDocument();
     DocumentRoot *window = createFromScratch();
     ASSERT_TRUE(window);
-    auto &viewModel = *window->viewModel();
-    SelectionWrites(viewModel).setSelection({ VXSelection::artboard(viewModel.artboards().front()->id()) });
+    selectFirstArtboard(window);
     WidgetEvents::typeIn(window, Qt::Key_C, Qt::ControlModifier);
     WidgetEvents::typeIn(window, Qt::Key_V, Qt::ControlModifier);
     QApplication::processEvents();
-    ASSERT_EQ(viewModel.artboards().size(), 2u) << "Ctrl+V pasted the copy";
+    ASSERT_EQ(window->viewModel()->artboards().size(), 2u) << "Ctrl+V pasted the copy";
     expectSaveKeysAskFor(window, folder.filePath(QStringLiteral("Pasted")), 2);
 
     app->documents().newDocument();
@@ -228,12 +214,10 @@ TEST_F(DocumentShortcutsTest, DuplicateAndCloseKeysActInANewWindow)
     app->documents().newDocument();
     DocumentRoot *window = createFromScratch();
     ASSERT_TRUE(window);
-    auto &viewModel = *window->viewModel();
-    SelectionWrites(viewModel).setSelection({ VXSelection::artboard(viewModel.artboards().front()->id()) });
-    QApplication::processEvents();
+    selectFirstArtboard(window);
     WidgetEvents::typeIn(window, Qt::Key_D, Qt::ControlModifier);
     QApplication::processEvents();
-    EXPECT_EQ(viewModel.artboards().size(), 2u) << "Ctrl+D duplicated the selected screenshot";
+    EXPECT_EQ(window->viewModel()->artboards().size(), 2u) << "Ctrl+D duplicated the selected screenshot";
 
     const QPointer<DocumentRoot> closing(window);
     dialogs->closeAnswer = DocumentDialogs::CloseChoice::discard;
