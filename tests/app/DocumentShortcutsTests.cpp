@@ -67,8 +67,9 @@ protected:
     DocumentRoot *settled()
     {
         DocumentRoot *window = app->documents().windows().last();
-        EXPECT_FALSE(window->hasAttachedSheet());
-        return activate(window);
+        // A sheet still up keeps the window from becoming active.
+        EXPECT_FALSE(window->hasAttachedSheet()) << "the chooser created nothing";
+        return window->hasAttachedSheet() ? nullptr : activate(window);
     }
     static DocumentRoot *activate(DocumentRoot *window)
     {
@@ -149,6 +150,7 @@ TEST_F(DocumentShortcutsTest, SaveKeysReachAWindowMadeWithCtrlNBesideATitledOne)
     QApplication::processEvents();
     ASSERT_EQ(app->documents().windows().size(), 2);
     DocumentRoot *untitled = createFromScratch();
+    ASSERT_TRUE(untitled);
     ASSERT_NE(untitled, titled);
     expectSaveKeysAskFor(untitled, folder.filePath(QStringLiteral("Second")));
 
@@ -187,6 +189,7 @@ TEST_F(DocumentShortcutsTest, SaveKeysReachAnUntitledWindowAfterAPasteAndACanvas
 
     app->documents().newDocument();
     DocumentRoot *clicked = createFromScratch();
+    ASSERT_TRUE(clicked);
     auto *canvas = clicked->findChild<VXCanvasExperimental *>(QStringLiteral("studio.canvas"));
     ASSERT_TRUE(canvas);
     WidgetEvents::click(canvas, canvas->rect().center());
@@ -199,9 +202,11 @@ TEST_F(DocumentShortcutsTest, EachOfTwoUntitledWindowsSavesWithItsOwnKeys)
 {
     app->documents().newDocument();
     DocumentRoot *first = createFromScratch();
+    ASSERT_TRUE(first);
     WidgetEvents::typeIn(first, Qt::Key_N, Qt::ControlModifier);
     QApplication::processEvents();
     DocumentRoot *second = createFromScratch();
+    ASSERT_TRUE(second);
     ASSERT_NE(first, second);
     expectSaveKeysAskFor(activate(first), folder.filePath(QStringLiteral("First")), 2);
     expectSaveKeysAskFor(activate(second), folder.filePath(QStringLiteral("Second")), 2);
