@@ -21,6 +21,7 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -37,11 +38,22 @@ float &deviceComponent(Float3 &vector, int axis)
     return axis == 0 ? vector.x : axis == 1 ? vector.y : vector.z;
 }
 
+// The Finder's order: case aside, numbers by value. Qt compares plainly in the C locale,
+// so a session without a language of its own orders as English does.
+int destinationFinderOrder(const QString &a, const QString &b)
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator.compare(a, b);
+}
+
 bool finderOrderBefore(const QString &a, const QString &b)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    return collator.compare(a, b) < 0;
+    return destinationFinderOrder(a, b) < 0;
 }
 
 bool destinationArtboardPrecedes(const VXArtboard &a, const VXArtboard &b)
@@ -76,9 +88,11 @@ DestinationKey destinationGroupKey(const VXArtboard &artboard)
         QString title = *preset;
         title.replace(u'_', u' ').replace(u'-', u' ');
         QStringList words = title.split(u' ');
+        // Capitalised as a title: the first letter of each word upper case, the rest lower.
+        const QLocale locale;
         for (QString &word : words) {
             if (!word.isEmpty())
-                word[0] = word[0].toUpper();
+                word = locale.toUpper(word.left(1)) + locale.toLower(word.mid(1));
         }
         return { QStringLiteral("preset:") + *preset, words.join(u' '), std::numeric_limits<qint64>::max() - 1 };
     }
@@ -500,8 +514,7 @@ std::vector<DevicesInspectorController::DestinationGroup> DevicesInspectorContro
     std::ranges::stable_sort(groups, [](const DestinationGroup &a, const DestinationGroup &b) {
         if (a.sortOrder != b.sortOrder)
             return a.sortOrder < b.sortOrder;
-        QCollator collator;
-        if (const int order = collator.compare(a.title, b.title); order != 0)
+        if (const int order = destinationFinderOrder(a.title, b.title); order != 0)
             return order < 0;
         return a.id < b.id;
     });
