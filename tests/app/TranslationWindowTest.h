@@ -5,6 +5,7 @@
 #include "agent/MCPToolDispatch.h"
 #include "app/shell/DocumentRoot.h"
 #include "app/shell/ShellHooks.h"
+#include "appstore/metadata/AppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // A document window of the running program, its translation going to a cloud model at
@@ -40,8 +42,11 @@ public:
     UserDefaults defaults { QStringLiteral("translation-window-") + QUuid::createUuid().toString(QUuid::Id128) };
     MemoryKeychain keychain;
     std::shared_ptr<AppTranslationSettings> settings = std::make_shared<AppTranslationSettings>(defaults, keychain);
-    ScopedServices<CanvasServices> installed { [this](
-                                                   CanvasServices &canvas) { canvas.translationSettings = settings; } };
+    // The App Store texts in the store the program installs, which the metadata pane edits.
+    ScopedServices<CanvasServices> installed { [this](CanvasServices &canvas) {
+        canvas.translationSettings = settings;
+        canvas.makeAppStoreMetadataStore = [] { return std::make_shared<AppStoreMetadataStore>(); };
+    } };
     ShellHooks savedHooks = ShellHooks::current();
     // The document's own timers (propagation to variants, the translation refresh) on a clock
     // the test moves; the window's queue and workers keep the main thread's.
@@ -49,6 +54,7 @@ public:
     std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew({ timers, nullptr });
     MCPDocumentRegistry registry;
     QPointer<DocumentRoot> window;
+    QTemporaryDir savedFolder;
     // What the model answers: "<target>: <input>" and the suffix, held until released
     // while `slow`, HTTP 500 while `failing`.
     bool slow = false;
@@ -97,6 +103,24 @@ public:
         QApplication::processEvents();
         ShellHooks::current() = savedHooks;
     }
+
+    // Quits with the document saved as it is, then opens the file in a new window.
+    void saveQuitAndReopen()
+    {
+        ASSERT_TRUE(savedFolder.isValid());
+        const QString path = savedFolder.filePath(QStringLiteral("Saved.glimmet"));
+        document->saveAs(path);
+        window->close();
+        QApplication::processEvents();
+        document = GlimmetDocument::open(path, { timers, nullptr });
+        window = new DocumentRoot(document, {});
+        window->show();
+        registry.registerDocument(document);
+        reopened();
+        QApplication::processEvents();
+    }
+    // The new window is up, before its first events.
+    virtual void reopened() { }
 
     MCPToolResult tool(const std::string &name, nlohmann::json arguments)
     {

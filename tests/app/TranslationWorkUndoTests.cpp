@@ -1,0 +1,149 @@
+#include "TranslationWindowTest.h"
+#include "app/shell/MainMenuBar.h"
+#include "app/studio/VXStudioView.h"
+#include "appstore/ui/VXMetadataTextEditor.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
+#include "tests/app/WaitUntil.h"
+#include "tests/support/WidgetClicks.h"
+#include "translation/LanguageLayerListModel.h"
+#include "translation/ui/LanguageAddSheet.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+
+void PrintTo(const AppStoreMetadataEntry &entry, std::ostream *out)
+{
+    *out << '{' << entry.description.toStdString() << " | " << entry.promotionalText.toStdString() << " | "
+         << entry.whatsNew.toStdString() << '}';
+}
+
+namespace {
+
+const AppStoreMetadataEntry sourceTexts { QStringLiteral("Plan your day"), QStringLiteral("Now with widgets"),
+    QStringLiteral("Faster sync") };
+
+// The source texts as the model translates them into the language it is asked for.
+AppStoreMetadataEntry translatedTexts(const QString &target)
+{
+    return { target + ": " + sourceTexts.description, target + ": " + sourceTexts.promotionalText,
+        target + ": " + sourceTexts.whatsNew };
+}
+
+const nlohmann::json sourceTextsSent = nlohmann::json::array({ "Plan your day", "Now with widgets", "Faster sync" });
+
+// An undo or redo that stops or restarts a language's translation work, with the App Store
+// texts among it, in the window the user sees.
+class TranslationWorkUndo : public TranslationWindowTest
+{
+public:
+    TranslationWorkUndo() { metadata()->setEntry(AppStoreMetadataStoring::baseKey, sourceTexts); }
+
+    [[nodiscard]] std::shared_ptr<AppStoreMetadataStoring> metadata() const { return document->appStoreMetadata(); }
+    [[nodiscard]] AppStoreMetadataEntry texts(const QString &code) const { return metadata()->entry(code); }
+    // How many requests carried the App Store texts.
+    [[nodiscard]] long textRequests() const { return std::ranges::count(sentInputs(), sourceTextsSent); }
+    void addLanguage(const QString &code)
+    {
+        ASSERT_FALSE(tool("localization_add_language", { { "languageCode", code.toStdString() } }).isError);
+        ASSERT_TRUE(runUntil([&] { return everyBlockTranslated(code) && !queue()->hasAnyWork(); }));
+    }
+    void redo()
+    {
+        undo().redo();
+        QApplication::processEvents();
+    }
+};
+
+// The user adds French in the Add Localization sheet with the cloud model the settings name.
+void addFrenchInTheSheet(TranslationWindowTest &t)
+{
+    auto *studio = t.window->studio();
+    ASSERT_TRUE(studio);
+    studio->toggleLocalizationPanel();
+    QApplication::processEvents();
+    LanguageAddSheet *sheet = studio->languageAddSheet();
+    ASSERT_TRUE(sheet);
+    auto *picker = sheet->findChild<QComboBox *>("languageAddSheet.enginePicker");
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->currentText(), t.settings->cloudConfigs().front().name);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *row = sheet->findChild<QWidget *>("languageAddSheet.row.fr-FR");
+        return row && row->isVisible() && row->height() > 20;
+    }));
+    TestSupport::clickMiddleOf(*sheet->findChild<QWidget *>("languageAddSheet.row.fr-FR"));
+    auto *add = sheet->findChild<QPushButton *>("languageAddSheet.addButton");
+    ASSERT_TRUE(add);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return !studio->isShowingLocalizationPanel(); }));
+}
+
+// Undo takes the addition away while the App Store texts' request is out; Redo brings it
+// back with its screenshots and its App Store texts both asked for again.
+TEST_F(TranslationWorkUndo, RedoOfAnAdditionAsksForItsAppStoreTextsAgain)
+{
+    const QString french = QStringLiteral("fr-fr");
+    slow = true;
+    addFrenchInTheSheet(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_EQ(sentInputs(), std::vector { sourceTextsSent }) << "the texts go first";
+
+    EXPECT_EQ(pressUndo(), "Add Localization");
+    EXPECT_TRUE(variantsIn(french).empty());
+    EXPECT_EQ(metadata()->entries().count(french), 0u);
+    slow = false;
+    server.releaseHeld();
+    ASSERT_TRUE(runUntilIdle());
+    server.clearLog();
+
+    redo();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(everyBlockTranslated(french));
+    EXPECT_EQ(translation(french, 0, 0), "fr-FR: Title 0");
+    EXPECT_EQ(texts(french), translatedTexts("fr-FR"));
+    EXPECT_EQ(textRequests(), 1) << "the texts asked for once";
+    EXPECT_EQ(sentInputs().size(), 4u) << "the texts and the three screens, nothing more";
+}
+
+// Deleting German while the agent's App Store texts request is out stops it; undoing the
+// deletion starts it again, redoing stops it again, and after the last undo the texts arrive.
+TEST_F(TranslationWorkUndo, UndoOfADeletionAsksForTheAppStoreTextsItStopped)
+{
+    const QString german = QStringLiteral("de");
+    addLanguage(german);
+    ASSERT_FALSE(HasFatalFailure());
+    server.clearLog();
+    slow = true;
+    ASSERT_EQ(text(tool("localization_translate_metadata", { { "languageCode", "de" } })),
+        "Metadata translation queued for 'de' (3 field(s)).");
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+
+    const auto &viewModel = document->viewModel();
+    LanguageLayerListModel({ viewModel, viewModel->languageManager(), queue(), metadata(), nullptr })
+        .deleteLanguages({ german });
+    QApplication::processEvents();
+    EXPECT_TRUE(variantsIn(german).empty());
+    EXPECT_FALSE(queue()->hasWork(german));
+
+    EXPECT_EQ(pressUndo(), "Delete Localization");
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 2; })) << "the undo asks again";
+    redo();
+    EXPECT_TRUE(variantsIn(german).empty());
+    EXPECT_FALSE(queue()->hasWork(german)) << "the redo stops it again";
+    slow = false;
+    server.releaseHeld();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(metadata()->entries().count(german), 0u) << "the stopped requests' answers are dropped";
+
+    EXPECT_EQ(pressUndo(), "Delete Localization");
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(everyBlockTranslated(german));
+    EXPECT_EQ(texts(german), translatedTexts(german));
+    EXPECT_EQ(textRequests(), 3) << "the stopped request and one for each undo";
+    EXPECT_EQ(sentInputs().size(), 3u) << "the screens had their translations";
+}
+
+} // namespace
