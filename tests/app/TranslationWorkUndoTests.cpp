@@ -146,4 +146,105 @@ TEST_F(TranslationWorkUndo, UndoOfADeletionAsksForTheAppStoreTextsItStopped)
     EXPECT_EQ(sentInputs().size(), 3u) << "the screens had their translations";
 }
 
+void sendKey(QWidget *target, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void typeInto(QWidget *target, const QString &typed)
+{
+    for (const QChar c : typed)
+        sendKey(target, c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0, QString(c));
+    QApplication::processEvents();
+}
+
+// How the user leaves the App Store text field they typed in.
+struct LeavingTheField {
+    const char *name;
+    std::function<void(DocumentRoot &, VXMetadataTextEditor &)> leave;
+    // The metadata pane is still shown afterwards.
+    bool paneStays = true;
+};
+
+void PrintTo(const LeavingTheField &leaving, std::ostream *out)
+{
+    *out << leaving.name;
+}
+
+const LeavingTheField waysOfLeaving[] = {
+    { "a click elsewhere in the pane",
+        [](DocumentRoot &window, VXMetadataTextEditor &) {
+            auto *title = window.findChild<QWidget *>("metadata.title");
+            ASSERT_TRUE(title);
+            TestSupport::clickMiddleOf(*title);
+        } },
+    { "tab to the next field", [](DocumentRoot &, VXMetadataTextEditor &editor) { sendKey(&editor, Qt::Key_Tab); } },
+    { "back to the screenshots",
+        [](DocumentRoot &window, VXMetadataTextEditor &) { window.studio()->showScreenshots(); }, false },
+};
+
+class LeavingATypedField : public TranslationWorkUndo, public ::testing::WithParamInterface<LeavingTheField>
+{
+};
+
+// Translate All, then an App Store text typed in a field the user then leaves: Ctrl+Z
+// takes the typing back, not the translations that arrived before it, and Redo gives it
+// again.
+TEST_P(LeavingATypedField, CtrlZUndoesTheTypingBeforeTheTranslations)
+{
+    addLanguage(QStringLiteral("de"));
+    addLanguage(QStringLiteral("ko"));
+    ASSERT_FALSE(HasFatalFailure());
+    auto *menu = new MainMenuBar({}, window);
+    window->setMenuBar(menu);
+    window->studio()->showMetadataEditor();
+    QApplication::processEvents();
+    auto *translateAll = window->findChild<QPushButton *>("metadata.translateAll");
+    ASSERT_TRUE(translateAll);
+    ASSERT_TRUE(translateAll->isEnabled());
+    translateAll->click();
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(texts("de"), translatedTexts("de"));
+    ASSERT_EQ(texts("ko"), translatedTexts("ko"));
+
+    QPointer<VXMetadataTextEditor> editor = window->findChild<VXMetadataTextEditor *>("metadata.editor.Description");
+    ASSERT_TRUE(editor);
+    window->activateWindow();
+    editor->setFocus();
+    QApplication::processEvents();
+    editor->moveCursor(QTextCursor::End);
+    typeInto(editor, QStringLiteral(" today"));
+    EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey).description, "Plan your day today");
+    GetParam().leave(*window, *editor);
+    QApplication::processEvents();
+    ASSERT_FALSE(editor && editor->hasFocus()) << "the user left the field";
+    EXPECT_EQ(bool(editor), GetParam().paneStays);
+
+    menu->refreshUndoItems();
+    EXPECT_EQ(menu->undoAction()->text(), "Undo Edit Description");
+    menu->undoAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey), sourceTexts);
+    if (editor)
+        EXPECT_EQ(editor->toPlainText(), "Plan your day");
+    EXPECT_EQ(texts("de"), translatedTexts("de"));
+    EXPECT_EQ(texts("ko"), translatedTexts("ko"));
+
+    menu->refreshUndoItems();
+    EXPECT_EQ(menu->undoAction()->text(), "Undo Translate App Store Texts");
+    menu->redoAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey).description, "Plan your day today");
+    if (editor)
+        EXPECT_EQ(editor->toPlainText(), "Plan your day today");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingATypedField, ::testing::ValuesIn(waysOfLeaving),
+    [](const ::testing::TestParamInfo<LeavingTheField> &info) {
+        return TranslationWindowTest::caseName(info.param.name);
+    });
+
 } // namespace
