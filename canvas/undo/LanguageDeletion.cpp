@@ -234,8 +234,12 @@ void LanguageDeletion::requeue(const Package &package, const QUuid &baseID, cons
     const auto &queue = viewModel ? viewModel->translationQueue() : nullptr;
     if (!base || !queue)
         return;
-    std::optional<QSet<QUuid>> blocks
-        = addition ? std::optional(QSet<QUuid> {}) : StaleTranslations::outOfDateBlockIDs(*base, variant);
+    std::optional<QSet<QUuid>> blocks = std::optional(QSet<QUuid> {});
+    if (!addition) {
+        // A text the variant was made without asking for stays unasked.
+        blocks = StaleTranslations::outOfDateBlockIDs(*base, variant);
+        blocks->subtract(StaleTranslations(*viewModel).declinedBlockIDs(*base, variant));
+    }
     const auto waiting
         = std::ranges::find(package.waiting, baseID, &TranslationEnqueuing::QueuedArtboardWork::baseArtboardID);
     if (waiting != package.waiting.end()) {

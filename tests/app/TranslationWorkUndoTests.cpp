@@ -146,6 +146,79 @@ TEST_F(TranslationWorkUndo, UndoOfADeletionAsksForTheAppStoreTextsItStopped)
     EXPECT_EQ(sentInputs().size(), 3u) << "the screens had their translations";
 }
 
+struct UntranslatedReopen {
+    const char *name;
+    // What the user does before the save.
+    std::function<void(TranslationWindowTest &)> act;
+    // The inputs of the requests the reopened window sends.
+    std::vector<nlohmann::json> sent;
+};
+
+void PrintTo(const UntranslatedReopen &run, std::ostream *out)
+{
+    *out << run.name;
+}
+
+class UntranslatedLanguageReopen : public TranslationWorkUndo, public ::testing::WithParamInterface<UntranslatedReopen>
+{
+};
+
+const UntranslatedReopen untranslatedReopens[] = {
+    { "nothing else", [](TranslationWindowTest &) {}, {} },
+    { "the language deleted and the deletion undone",
+        [](TranslationWindowTest &t) {
+            const auto &viewModel = t.document->viewModel();
+            LanguageLayerListModel(
+                { viewModel, viewModel->languageManager(), t.queue(), t.document->appStoreMetadata(), nullptr })
+                .deleteLanguages({ QStringLiteral("fr") });
+            EXPECT_EQ(t.pressUndo(), "Delete Localization");
+            EXPECT_FALSE(t.queue()->hasWork(QStringLiteral("fr")));
+        },
+        {} },
+    // The edit's translation is what the save left waiting; the rest was never asked for.
+    { "a source text edited and saved at once",
+        [](TranslationWindowTest &t) { t.editSource(0, 0, QStringLiteral("Fresh title")); },
+        { nlohmann::json::array({ "Fresh title" }) } },
+};
+
+// The agent adds French without translation: nothing is asked for, not by its redo, and
+// not by the window that opens the saved file.
+TEST_P(UntranslatedLanguageReopen, QueuesOnlyWhatTheSaveLeftWaiting)
+{
+    const QString french = QStringLiteral("fr");
+    ASSERT_EQ(text(tool("localization_add_language", { { "languageCode", "fr" }, { "autoTranslate", false } })),
+        "Language 'fr' added. Created 3 variant artboard(s).");
+    EXPECT_FALSE(queue()->hasWork(french));
+    EXPECT_EQ(pressUndo(), "Add Localization");
+    redo();
+    EXPECT_EQ(variantsIn(french).size(), 3u);
+    EXPECT_FALSE(queue()->hasWork(french));
+
+    GetParam().act(*this);
+    saveQuitAndReopen();
+    ASSERT_FALSE(HasFatalFailure());
+    runTimers();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(variantsIn(french).size(), 3u);
+    EXPECT_EQ(sentInputs(), GetParam().sent);
+    EXPECT_EQ(translation(french, 1, 0), std::nullopt);
+    EXPECT_EQ(translation(french, 0, 1), std::nullopt);
+
+    // Once asked for, the language's blocks are translated as any language's are.
+    server.clearLog();
+    ASSERT_FALSE(
+        tool("localization_translate_artboard", { { "artboardId", id(base(1)->id()) }, { "languageCode", "fr" } })
+            .isError);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(translation(french, 1, 0), "fr: Title 1");
+    EXPECT_EQ(sentInputs(), std::vector { nlohmann::json::array({ "Title 1", "Subtitle 1" }) });
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UntranslatedLanguageReopen, ::testing::ValuesIn(untranslatedReopens),
+    [](const ::testing::TestParamInfo<UntranslatedReopen> &info) {
+        return TranslationWindowTest::caseName(info.param.name);
+    });
+
 void sendKey(QWidget *target, int key, const QString &text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
