@@ -5,6 +5,7 @@
 #include "agent/MCPToolDispatch.h"
 #include "app/shell/DocumentRoot.h"
 #include "app/shell/ShellHooks.h"
+#include "app/studio/VXStudioView.h"
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
@@ -17,16 +18,21 @@
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "tests/app/TestArtboards.h"
+#include "tests/app/WaitUntil.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
+#include "tests/support/WidgetClicks.h"
 #include "tests/translation/MemoryKeychain.h"
 #include "translation/AppTranslationSettings.h"
 #include "translation/TranslationQueue.h"
+#include "translation/ui/LanguageAddSheet.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -121,6 +127,35 @@ public:
     }
     // The new window is up, before its first events.
     virtual void reopened() { }
+
+    // The user adds the languages of the rows ("fr-FR") in the Add Localization sheet, with
+    // the engine of that title in its picker (absent: the one it starts with).
+    void addInTheSheet(const QStringList &rows, const std::optional<QString> &engine = std::nullopt)
+    {
+        auto *studio = window->studio();
+        ASSERT_TRUE(studio);
+        studio->toggleLocalizationPanel();
+        QApplication::processEvents();
+        LanguageAddSheet *sheet = studio->languageAddSheet();
+        ASSERT_TRUE(sheet);
+        if (engine) {
+            auto *picker = sheet->findChild<QComboBox *>("languageAddSheet.enginePicker");
+            ASSERT_TRUE(picker);
+            picker->setCurrentIndex(picker->findText(*engine));
+        }
+        for (const QString &name : rows) {
+            const QString objectName = QStringLiteral("languageAddSheet.row.") + name;
+            ASSERT_TRUE(waitUntil([&] {
+                auto *row = sheet->findChild<QWidget *>(objectName);
+                return row && row->isVisible() && row->height() > 20;
+            }));
+            TestSupport::clickMiddleOf(*sheet->findChild<QWidget *>(objectName));
+        }
+        auto *add = sheet->findChild<QPushButton *>("languageAddSheet.addButton");
+        ASSERT_TRUE(add);
+        add->click();
+        ASSERT_TRUE(waitUntil([&] { return !studio->isShowingLocalizationPanel(); }));
+    }
 
     MCPToolResult tool(const std::string &name, nlohmann::json arguments)
     {

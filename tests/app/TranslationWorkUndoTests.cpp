@@ -3,14 +3,11 @@
 #include "app/studio/VXStudioView.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
-#include "tests/app/WaitUntil.h"
+#include "tests/app/WidgetEvents.h"
 #include "tests/support/WidgetClicks.h"
 #include "translation/LanguageLayerListModel.h"
-#include "translation/ui/LanguageAddSheet.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -57,36 +54,14 @@ public:
     }
 };
 
-// The user adds French in the Add Localization sheet with the cloud model the settings name.
-void addFrenchInTheSheet(TranslationWindowTest &t)
-{
-    auto *studio = t.window->studio();
-    ASSERT_TRUE(studio);
-    studio->toggleLocalizationPanel();
-    QApplication::processEvents();
-    LanguageAddSheet *sheet = studio->languageAddSheet();
-    ASSERT_TRUE(sheet);
-    auto *picker = sheet->findChild<QComboBox *>("languageAddSheet.enginePicker");
-    ASSERT_TRUE(picker);
-    ASSERT_EQ(picker->currentText(), t.settings->cloudConfigs().front().name);
-    ASSERT_TRUE(waitUntil([&] {
-        auto *row = sheet->findChild<QWidget *>("languageAddSheet.row.fr-FR");
-        return row && row->isVisible() && row->height() > 20;
-    }));
-    TestSupport::clickMiddleOf(*sheet->findChild<QWidget *>("languageAddSheet.row.fr-FR"));
-    auto *add = sheet->findChild<QPushButton *>("languageAddSheet.addButton");
-    ASSERT_TRUE(add);
-    add->click();
-    ASSERT_TRUE(waitUntil([&] { return !studio->isShowingLocalizationPanel(); }));
-}
-
 // Undo takes the addition away while the App Store texts' request is out; Redo brings it
 // back with its screenshots and its App Store texts both asked for again.
 TEST_F(TranslationWorkUndo, RedoOfAnAdditionAsksForItsAppStoreTextsAgain)
 {
     const QString french = QStringLiteral("fr-fr");
     slow = true;
-    addFrenchInTheSheet(*this);
+    // With the cloud model the settings name, where the sheet starts.
+    addInTheSheet({ QStringLiteral("fr-FR") });
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
     ASSERT_EQ(sentInputs(), std::vector { sourceTextsSent }) << "the texts go first";
@@ -219,21 +194,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, UntranslatedLanguageReopen, ::testing::ValuesIn(u
         return TranslationWindowTest::caseName(info.param.name);
     });
 
-void sendKey(QWidget *target, int key, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
-
-void typeInto(QWidget *target, const QString &typed)
-{
-    for (const QChar c : typed)
-        sendKey(target, c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0, QString(c));
-    QApplication::processEvents();
-}
-
 // How the user leaves the App Store text field they typed in.
 struct LeavingTheField {
     const char *name;
@@ -254,7 +214,8 @@ const LeavingTheField waysOfLeaving[] = {
             ASSERT_TRUE(title);
             TestSupport::clickMiddleOf(*title);
         } },
-    { "tab to the next field", [](DocumentRoot &, VXMetadataTextEditor &editor) { sendKey(&editor, Qt::Key_Tab); } },
+    { "tab to the next field",
+        [](DocumentRoot &, VXMetadataTextEditor &editor) { WidgetEvents::keyTo(&editor, Qt::Key_Tab); } },
     { "back to the screenshots",
         [](DocumentRoot &window, VXMetadataTextEditor &) { window.studio()->showScreenshots(); }, false },
 };
@@ -289,7 +250,7 @@ TEST_P(LeavingATypedField, CtrlZUndoesTheTypingBeforeTheTranslations)
     editor->setFocus();
     QApplication::processEvents();
     editor->moveCursor(QTextCursor::End);
-    typeInto(editor, QStringLiteral(" today"));
+    WidgetEvents::type(editor, QStringLiteral(" today"));
     EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey).description, "Plan your day today");
     GetParam().leave(*window, *editor);
     QApplication::processEvents();

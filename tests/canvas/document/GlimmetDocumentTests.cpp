@@ -148,16 +148,22 @@ protected:
     }
 
     // A document holding every kind of content the file format carries.
-    // Home ("Hello", "Fast") and its German variant ("Hallo", "Schnell"), translated by hand.
-    static std::shared_ptr<GlimmetDocument> translatedByHand()
+    // Home, with a title "Hello" and a subtitle "Fast".
+    static VXArtboard::Init homeScreen()
     {
-        auto document = GlimmetDocument::makeNew();
-        auto &vm = *document->viewModel();
         VXArtboard::Init base;
         base.name = QStringLiteral("Home");
         base.size = { 1.5075f, 3.2775f };
         base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
             VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
+        return base;
+    }
+    // Home and its German variant ("Hallo", "Schnell"), translated by hand.
+    static std::shared_ptr<GlimmetDocument> translatedByHand()
+    {
+        auto document = GlimmetDocument::makeNew();
+        auto &vm = *document->viewModel();
+        const VXArtboard::Init base = homeScreen();
         auto home = VXArtboard::make(base);
         VXArtboard::Init german = base;
         german.id = QUuid::createUuid();
@@ -550,12 +556,7 @@ TEST_F(DocumentTest, TextsALanguageWasAddedWithoutAreSavedAsNotAskedFor)
 {
     auto document = GlimmetDocument::makeNew();
     auto &vm = *document->viewModel();
-    VXArtboard::Init base;
-    base.name = QStringLiteral("Home");
-    base.size = { 1.5075f, 3.2775f };
-    base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
-        VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
-    vm.setArtboards({ VXArtboard::make(base) });
+    vm.setArtboards({ VXArtboard::make(homeScreen()) });
     LanguageLayerManager languages;
     LanguageLayerWrites(languages).addLanguage(QStringLiteral("fr"), vm, false);
     ASSERT_EQ(vm.artboards().size(), 2u);
