@@ -104,8 +104,8 @@ private:
     void restoreLocalizations(const std::shared_ptr<const Context> &context);
     void redeleteLocalizations(const std::shared_ptr<const Context> &context);
     // Queues again what the restored variant was waiting for and, for a deleted language,
-    // what it lacks since. A redone addition asks only for what it had asked for: a
-    // language added untranslated stays so.
+    // what it lacks since but for the texts it was made without asking for. A redone
+    // addition asks only for what it had asked for: a language added untranslated stays so.
     void requeue(const Package &package, const QUuid &baseID, const VXArtboard &variant, bool addition);
 
     UndoCoordinator &m_coordinator;
