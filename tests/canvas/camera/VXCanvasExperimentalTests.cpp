@@ -724,6 +724,24 @@ TEST_F(CanvasWidgetTest, SwitchingTheGroupEndsAReorderOfTheOldOne)
     EXPECT_EQ(viewModel->selection(), pad);
 }
 
+TEST_F(CanvasWidgetTest, AFocusRequestDropsATitleDragBeforeTheCameraFlies)
+{
+    auto artboards = twoRows();
+    auto viewModel = open(artboards);
+    auto canvas = show(viewModel);
+    const auto titles = canvas->titleTargets();
+    ASSERT_FALSE(titles.empty());
+    ASSERT_TRUE(titles.front().canReorder);
+    const QPointF from = titles.front().screenRect.center();
+    canvas->handleMouseDown(from, {});
+    canvas->handleMouseDragged({ 30, 0 }, from + QPointF(30, 0), {});
+    ASSERT_TRUE(canvas->reorderSession());
+    // The navigator, or an agent, brings another artboard into view.
+    viewModel->focusCallback()(artboards[2]->id());
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_TRUE(canvas->camera().flight());
+}
+
 TEST_F(CanvasWidgetTest, EscapeEndsAMarqueeAndKeepsItsSelection)
 {
     const auto artboards = twoRows();
