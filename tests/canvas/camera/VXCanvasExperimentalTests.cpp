@@ -259,6 +259,14 @@ TEST_F(CanvasWidgetTest, ClicksSelectShiftExtendsAndMarqueeCovers)
     canvas->handleMouseDragged({ -10, 10 }, c.center(), Qt::ShiftModifier);
     canvas->handleMouseUp();
     EXPECT_EQ(selected(), only({ artboards[0], artboards[3], artboards[2] }));
+
+    // A marquee dragged straight along the row is a line, and still takes what it crosses.
+    const QRectF b = canvas->tileScreenRect(*artboards[1]);
+    const QPointF left(a.left() - 8, a.center().y());
+    canvas->handleMouseDown(left, {});
+    canvas->handleMouseDragged(QSizeF(b.center().x() - left.x(), 0), QPointF(b.center().x(), left.y()), {});
+    canvas->handleMouseUp();
+    EXPECT_EQ(selected(), only({ artboards[0], artboards[1] }));
 }
 
 struct WheelCase {
