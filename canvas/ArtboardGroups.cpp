@@ -431,8 +431,8 @@ void ArtboardGroups::describe(ArtboardGroup &group)
     const auto *uniform = mix ? std::get_if<AssetPurpose::UniformSize>(&*mix) : nullptr;
     group.uniformPixels = uniform ? std::optional(std::pair(uniform->width, uniform->height)) : std::nullopt;
     group.sharedPresetID = sharedPresetID(sorted);
-    group.resolutionLabel = uniform ? uniformLabel(uniform->width, uniform->height, group.sharedPresetID)
-                                    : resolutionLabel(mix);
+    group.resolutionLabel
+        = uniform ? uniformLabel(uniform->width, uniform->height, group.sharedPresetID) : resolutionLabel(mix);
 }
 
 void ArtboardGroups::extend(ArtboardGroup &group, const std::vector<const VXArtboard *> &joined)

@@ -75,8 +75,9 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
         std::vector<CanvasContextAction> targets;
         for (const BlockCopyGroup &row : rows) {
             for (const auto &target : row.artboards) {
-                const QString title = rows.size() == 1 ? target->displayTitle()
-                                                       : row.displayName + QStringLiteral(": ") + target->displayTitle();
+                const QString title = rows.size() == 1
+                    ? target->displayTitle()
+                    : row.displayName + QStringLiteral(": ") + target->displayTitle();
                 const QUuid targetID = target->id();
                 targets.push_back(
                     CanvasContextAction::entry(CanvasActionType::generic, title, QStringLiteral("doc.on.doc"), [=] {

@@ -129,11 +129,11 @@ TEST_F(SizePresetTest, ATemplateSetBecomesNumberedArtboardsBesideTheRows)
     install({ existing });
     // Where the engine's calls stood when the earlier artboard last moved.
     qsizetype lastMove = -1;
-    const Cancellable moves = existing->registrar().observe(
-        { "position" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
-            if (phase == ObservationRegistrar::Phase::DidSet)
-                lastMove = engine->calls.size();
-        });
+    const Cancellable moves
+        = existing->registrar().observe({ "position" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet)
+                  lastMove = engine->calls.size();
+          });
     std::vector<VXTemplate> templates(2);
     templates[0].id = "a";
     templates[0].label = "First";
@@ -153,7 +153,8 @@ TEST_F(SizePresetTest, ATemplateSetBecomesNumberedArtboardsBesideTheRows)
     EXPECT_EQ(existing->position(), (Float3 { 2, 0, 0 }));
     // The row layout moved the earlier artboard away and back: its board was told so.
     ASSERT_GE(lastMove, 0);
-    EXPECT_TRUE(engine->calls.mid(lastMove).contains(QStringLiteral("syncBoard ") + FakeRenderEngine::key(existing->id())));
+    EXPECT_TRUE(
+        engine->calls.mid(lastMove).contains(QStringLiteral("syncBoard ") + FakeRenderEngine::key(existing->id())));
 }
 
 } // namespace
