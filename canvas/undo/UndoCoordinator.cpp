@@ -66,7 +66,6 @@ void UndoCoordinator::bindUndoManager(const std::shared_ptr<UndoManager> &manage
     if (old && old != manager)
         old->removeAllActions(this);
     m_undoManager = manager;
-    m_hasBoundManager = true;
     installObservers(manager);
 }
 
