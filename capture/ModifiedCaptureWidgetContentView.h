@@ -155,6 +155,8 @@ public:
     void applyTargetToCanvas();
 
     [[nodiscard]] static std::optional<QString> simulatorFamily(const QString &name);
+    // The canvas selection becomes the one artboard, as the canvas's own selecting makes it.
+    static void selectOnly(VXCanvasViewModel &viewModel, const QUuid &artboardID);
     [[nodiscard]] std::shared_ptr<VXArtboard> captureTarget(const std::shared_ptr<VXArtboard> &base,
         const std::optional<QString> &languageCode, VXCanvasViewModel &viewModel) const;
     bool applyStarterTemplate(const QUuid &artboardID, const QString &sizePresetID,
