@@ -118,6 +118,8 @@ void ModifiedCaptureWidgetContentView::resolveSettings()
     replace(xcodeURLCached, SecurityManager::shared().resolveXcodeURL());
     replace(developerURLCached, SecurityManager::shared().resolveDeveloperFolderURL());
     changed();
+    autoLoadAppsIfNeeded();
+    refreshSimulatorState();
 }
 
 void ModifiedCaptureWidgetContentView::changed()

@@ -125,7 +125,8 @@ public:
     // Receives the capture requests of the button and the panel's Space key.
     void observeCaptureRequests();
     // Resolves the Xcode and Developer-folder grants once; each keeps its access until it
-    // is replaced or the content goes away.
+    // is replaced or the content goes away. Then the app list is loaded, once, and the
+    // simulator's state read back.
     void resolveSettings();
     ~ModifiedCaptureWidgetContentView();
 
