@@ -307,6 +307,17 @@ std::vector<TranslationEnqueuing::QueuedArtboardWork> TranslationQueue::artboard
     return work;
 }
 
+std::vector<TranslationEnqueuing::QueuedBatchWork> TranslationQueue::batchWork(const QString &languageCode) const
+{
+    std::vector<QueuedBatchWork> work;
+    for (const auto &[id, job] : m_batchJobs.peek()) {
+        if (job->languageCode == languageCode)
+            work.push_back(
+                { languageCode, job->sourceLang, job->sources, job->engineOverride, job->label, job->apply });
+    }
+    return work;
+}
+
 void TranslationQueue::dropItem(const WorkItem &item)
 {
     const QString key = item.scopeKey();

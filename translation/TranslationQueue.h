@@ -138,6 +138,7 @@ public:
         const std::optional<QSet<QUuid>> &textBlockIDs) override;
     void withdraw(const QueuedArtboardWork &work) override;
     [[nodiscard]] std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const override;
+    [[nodiscard]] std::vector<QueuedBatchWork> batchWork(const QString &languageCode) const override;
     void translationWritten(const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID) override;
     // The blocks the item's worker translates: everything requested for its artboard and
     // variation until it started. Asking again while it runs gives the same scope.

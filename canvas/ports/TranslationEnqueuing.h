@@ -28,6 +28,15 @@ public:
         std::optional<QSet<QUuid>> textBlockIDs;
         QUuid runningAtRequest;
     };
+    // A batch waiting or running, as it was queued.
+    struct QueuedBatchWork {
+        QString languageCode;
+        std::optional<QString> sourceLanguage;
+        QStringList strings;
+        std::optional<TranslationEngine> engineOverride;
+        QString label;
+        BatchApply apply;
+    };
 
     virtual ~TranslationEnqueuing() = default;
 
@@ -72,6 +81,13 @@ public:
     // blocks it covers (absent: all of them), so that a step that cancels it can queue it
     // again. A queue that keeps no work has none.
     [[nodiscard]] virtual std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const
+    {
+        Q_UNUSED(languageCode);
+        return {};
+    }
+    // The language's batches waiting or running now, so that a step that cancels them can
+    // queue them again. A queue that keeps no work has none.
+    [[nodiscard]] virtual std::vector<QueuedBatchWork> batchWork(const QString &languageCode) const
     {
         Q_UNUSED(languageCode);
         return {};

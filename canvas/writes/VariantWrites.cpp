@@ -328,11 +328,12 @@ namespace {
 // Only what is out of date goes: a translation the user typed for another block of the
 // artboard stays.
 void enqueueStaleBlocks(TranslationEnqueuing &queue, const VXArtboard &base, const VXArtboard &variant,
-    const std::optional<QSet<QUuid>> &textBlockIDs)
+    const std::optional<QSet<QUuid>> &textBlockIDs, const QSet<QUuid> &declined = {})
 {
     QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(base, variant);
     if (textBlockIDs)
         stale.intersect(*textBlockIDs);
+    stale.subtract(declined);
     if (!stale.isEmpty())
         queue.enqueueArtboard(base.id(), variant.variation()->code, stale);
 }
@@ -372,8 +373,10 @@ void VariantWrites::enqueueEveryOutOfDateTranslation()
         const auto base = found == variantsOf.cend() ? nullptr : m_viewModel.artboard(artboard->id());
         if (!base)
             continue;
+        // What the variant was made without asking for was not waiting when the file was saved.
         for (const auto &variant : *found)
-            enqueueStaleBlocks(*queue, *base, *variant, std::nullopt);
+            enqueueStaleBlocks(*queue, *base, *variant, std::nullopt,
+                StaleTranslations(m_viewModel).declinedBlockIDs(*base, *variant));
     }
 }
 

@@ -56,6 +56,23 @@ inline void typeIn(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Q
     type(focus ? focus : window, key, modifiers);
 }
 
+// A key pressed and let go straight at the widget, with the text it types.
+inline void keyTo(QWidget *widget, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The text typed into the widget a character at a time.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        keyTo(widget, c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0, QString(c));
+    QApplication::processEvents();
+}
+
 // Shows the window and lets the platform put it on screen.
 inline bool showExposed(QWidget *window)
 {

@@ -1,0 +1,284 @@
+#include "TranslationWindowTest.h"
+#include "app/shell/MainMenuBar.h"
+#include "app/studio/VXStudioView.h"
+#include "appstore/ui/VXMetadataTextEditor.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
+#include "tests/app/WidgetEvents.h"
+#include "tests/support/WidgetClicks.h"
+#include "translation/LanguageLayerListModel.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPushButton>
+
+void PrintTo(const AppStoreMetadataEntry &entry, std::ostream *out)
+{
+    *out << '{' << entry.description.toStdString() << " | " << entry.promotionalText.toStdString() << " | "
+         << entry.whatsNew.toStdString() << '}';
+}
+
+namespace {
+
+const AppStoreMetadataEntry sourceTexts { QStringLiteral("Plan your day"), QStringLiteral("Now with widgets"),
+    QStringLiteral("Faster sync") };
+
+// The source texts as the model translates them into the language it is asked for.
+AppStoreMetadataEntry translatedTexts(const QString &target)
+{
+    return { target + ": " + sourceTexts.description, target + ": " + sourceTexts.promotionalText,
+        target + ": " + sourceTexts.whatsNew };
+}
+
+const nlohmann::json sourceTextsSent = nlohmann::json::array({ "Plan your day", "Now with widgets", "Faster sync" });
+
+// An undo or redo that stops or restarts a language's translation work, with the App Store
+// texts among it, in the window the user sees.
+class TranslationWorkUndo : public TranslationWindowTest
+{
+public:
+    TranslationWorkUndo() { metadata()->setEntry(AppStoreMetadataStoring::baseKey, sourceTexts); }
+
+    [[nodiscard]] std::shared_ptr<AppStoreMetadataStoring> metadata() const { return document->appStoreMetadata(); }
+    [[nodiscard]] AppStoreMetadataEntry texts(const QString &code) const { return metadata()->entry(code); }
+    // How many requests carried the App Store texts.
+    [[nodiscard]] long textRequests() const { return std::ranges::count(sentInputs(), sourceTextsSent); }
+    void addLanguage(const QString &code)
+    {
+        ASSERT_FALSE(tool("localization_add_language", { { "languageCode", code.toStdString() } }).isError);
+        ASSERT_TRUE(runUntil([&] { return everyBlockTranslated(code) && !queue()->hasAnyWork(); }));
+    }
+    void redo()
+    {
+        undo().redo();
+        QApplication::processEvents();
+    }
+};
+
+// Undo takes the addition away while the App Store texts' request is out; Redo brings it
+// back with its screenshots and its App Store texts both asked for again.
+TEST_F(TranslationWorkUndo, RedoOfAnAdditionAsksForItsAppStoreTextsAgain)
+{
+    const QString french = QStringLiteral("fr-fr");
+    slow = true;
+    // With the cloud model the settings name, where the sheet starts.
+    addInTheSheet({ QStringLiteral("fr-FR") });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_EQ(sentInputs(), std::vector { sourceTextsSent }) << "the texts go first";
+
+    EXPECT_EQ(pressUndo(), "Add Localization");
+    EXPECT_TRUE(variantsIn(french).empty());
+    EXPECT_EQ(metadata()->entries().count(french), 0u);
+    slow = false;
+    server.releaseHeld();
+    ASSERT_TRUE(runUntilIdle());
+    server.clearLog();
+
+    redo();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(everyBlockTranslated(french));
+    EXPECT_EQ(translation(french, 0, 0), "fr-FR: Title 0");
+    EXPECT_EQ(texts(french), translatedTexts("fr-FR"));
+    EXPECT_EQ(textRequests(), 1) << "the texts asked for once";
+    EXPECT_EQ(sentInputs().size(), 4u) << "the texts and the three screens, nothing more";
+}
+
+// Deleting German while the agent's App Store texts request is out stops it; undoing the
+// deletion starts it again, redoing stops it again, and after the last undo the texts arrive.
+TEST_F(TranslationWorkUndo, UndoOfADeletionAsksForTheAppStoreTextsItStopped)
+{
+    const QString german = QStringLiteral("de");
+    addLanguage(german);
+    ASSERT_FALSE(HasFatalFailure());
+    server.clearLog();
+    slow = true;
+    ASSERT_EQ(text(tool("localization_translate_metadata", { { "languageCode", "de" } })),
+        "Metadata translation queued for 'de' (3 field(s)).");
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+
+    const auto &viewModel = document->viewModel();
+    LanguageLayerListModel({ viewModel, viewModel->languageManager(), queue(), metadata(), nullptr })
+        .deleteLanguages({ german });
+    QApplication::processEvents();
+    EXPECT_TRUE(variantsIn(german).empty());
+    EXPECT_FALSE(queue()->hasWork(german));
+
+    EXPECT_EQ(pressUndo(), "Delete Localization");
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 2; })) << "the undo asks again";
+    redo();
+    EXPECT_TRUE(variantsIn(german).empty());
+    EXPECT_FALSE(queue()->hasWork(german)) << "the redo stops it again";
+    slow = false;
+    server.releaseHeld();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(metadata()->entries().count(german), 0u) << "the stopped requests' answers are dropped";
+
+    EXPECT_EQ(pressUndo(), "Delete Localization");
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(everyBlockTranslated(german));
+    EXPECT_EQ(texts(german), translatedTexts(german));
+    EXPECT_EQ(textRequests(), 3) << "the stopped request and one for each undo";
+    EXPECT_EQ(sentInputs().size(), 3u) << "the screens had their translations";
+}
+
+struct UntranslatedReopen {
+    const char *name;
+    // What the user does before the save.
+    std::function<void(TranslationWindowTest &)> act;
+    // The inputs of the requests the reopened window sends.
+    std::vector<nlohmann::json> sent;
+};
+
+void PrintTo(const UntranslatedReopen &run, std::ostream *out)
+{
+    *out << run.name;
+}
+
+class UntranslatedLanguageReopen : public TranslationWorkUndo, public ::testing::WithParamInterface<UntranslatedReopen>
+{
+};
+
+const UntranslatedReopen untranslatedReopens[] = {
+    { "nothing else", [](TranslationWindowTest &) {}, {} },
+    { "the language deleted and the deletion undone",
+        [](TranslationWindowTest &t) {
+            const auto &viewModel = t.document->viewModel();
+            LanguageLayerListModel(
+                { viewModel, viewModel->languageManager(), t.queue(), t.document->appStoreMetadata(), nullptr })
+                .deleteLanguages({ QStringLiteral("fr") });
+            EXPECT_EQ(t.pressUndo(), "Delete Localization");
+            EXPECT_FALSE(t.queue()->hasWork(QStringLiteral("fr")));
+        },
+        {} },
+    // The edit's translation is what the save left waiting; the rest was never asked for.
+    { "a source text edited and saved at once",
+        [](TranslationWindowTest &t) { t.editSource(0, 0, QStringLiteral("Fresh title")); },
+        { nlohmann::json::array({ "Fresh title" }) } },
+};
+
+// The agent adds French without translation: nothing is asked for, not by its redo, and
+// not by the window that opens the saved file.
+TEST_P(UntranslatedLanguageReopen, QueuesOnlyWhatTheSaveLeftWaiting)
+{
+    const QString french = QStringLiteral("fr");
+    ASSERT_EQ(text(tool("localization_add_language", { { "languageCode", "fr" }, { "autoTranslate", false } })),
+        "Language 'fr' added. Created 3 variant artboard(s).");
+    EXPECT_FALSE(queue()->hasWork(french));
+    EXPECT_EQ(pressUndo(), "Add Localization");
+    redo();
+    EXPECT_EQ(variantsIn(french).size(), 3u);
+    EXPECT_FALSE(queue()->hasWork(french));
+
+    GetParam().act(*this);
+    saveQuitAndReopen();
+    ASSERT_FALSE(HasFatalFailure());
+    runTimers();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(variantsIn(french).size(), 3u);
+    EXPECT_EQ(sentInputs(), GetParam().sent);
+    EXPECT_EQ(translation(french, 1, 0), std::nullopt);
+    EXPECT_EQ(translation(french, 0, 1), std::nullopt);
+
+    // Once asked for, the language's blocks are translated as any language's are.
+    server.clearLog();
+    ASSERT_FALSE(
+        tool("localization_translate_artboard", { { "artboardId", id(base(1)->id()) }, { "languageCode", "fr" } })
+            .isError);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(translation(french, 1, 0), "fr: Title 1");
+    EXPECT_EQ(sentInputs(), std::vector { nlohmann::json::array({ "Title 1", "Subtitle 1" }) });
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UntranslatedLanguageReopen, ::testing::ValuesIn(untranslatedReopens),
+    [](const ::testing::TestParamInfo<UntranslatedReopen> &info) {
+        return TranslationWindowTest::caseName(info.param.name);
+    });
+
+// How the user leaves the App Store text field they typed in.
+struct LeavingTheField {
+    const char *name;
+    std::function<void(DocumentRoot &, VXMetadataTextEditor &)> leave;
+    // The metadata pane is still shown afterwards.
+    bool paneStays = true;
+};
+
+void PrintTo(const LeavingTheField &leaving, std::ostream *out)
+{
+    *out << leaving.name;
+}
+
+const LeavingTheField waysOfLeaving[] = {
+    { "a click elsewhere in the pane",
+        [](DocumentRoot &window, VXMetadataTextEditor &) {
+            auto *title = window.findChild<QWidget *>("metadata.title");
+            ASSERT_TRUE(title);
+            TestSupport::clickMiddleOf(*title);
+        } },
+    { "tab to the next field",
+        [](DocumentRoot &, VXMetadataTextEditor &editor) { WidgetEvents::keyTo(&editor, Qt::Key_Tab); } },
+    { "back to the screenshots",
+        [](DocumentRoot &window, VXMetadataTextEditor &) { window.studio()->showScreenshots(); }, false },
+};
+
+class LeavingATypedField : public TranslationWorkUndo, public ::testing::WithParamInterface<LeavingTheField>
+{
+};
+
+// Translate All, then an App Store text typed in a field the user then leaves: Ctrl+Z
+// takes the typing back, not the translations that arrived before it, and Redo gives it
+// again.
+TEST_P(LeavingATypedField, CtrlZUndoesTheTypingBeforeTheTranslations)
+{
+    addLanguage(QStringLiteral("de"));
+    addLanguage(QStringLiteral("ko"));
+    ASSERT_FALSE(HasFatalFailure());
+    auto *menu = new MainMenuBar({}, window);
+    window->setMenuBar(menu);
+    window->studio()->showMetadataEditor();
+    QApplication::processEvents();
+    auto *translateAll = window->findChild<QPushButton *>("metadata.translateAll");
+    ASSERT_TRUE(translateAll);
+    ASSERT_TRUE(translateAll->isEnabled());
+    translateAll->click();
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(texts("de"), translatedTexts("de"));
+    ASSERT_EQ(texts("ko"), translatedTexts("ko"));
+
+    QPointer<VXMetadataTextEditor> editor = window->findChild<VXMetadataTextEditor *>("metadata.editor.Description");
+    ASSERT_TRUE(editor);
+    window->activateWindow();
+    editor->setFocus();
+    QApplication::processEvents();
+    editor->moveCursor(QTextCursor::End);
+    WidgetEvents::typeText(editor, QStringLiteral(" today"));
+    EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey).description, "Plan your day today");
+    GetParam().leave(*window, *editor);
+    QApplication::processEvents();
+    ASSERT_FALSE(editor && editor->hasFocus()) << "the user left the field";
+    EXPECT_EQ(bool(editor), GetParam().paneStays);
+
+    menu->refreshUndoItems();
+    EXPECT_EQ(menu->undoAction()->text(), "Undo Edit Description");
+    menu->undoAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey), sourceTexts);
+    if (editor)
+        EXPECT_EQ(editor->toPlainText(), "Plan your day");
+    EXPECT_EQ(texts("de"), translatedTexts("de"));
+    EXPECT_EQ(texts("ko"), translatedTexts("ko"));
+
+    menu->refreshUndoItems();
+    EXPECT_EQ(menu->undoAction()->text(), "Undo Translate App Store Texts");
+    menu->redoAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey).description, "Plan your day today");
+    if (editor)
+        EXPECT_EQ(editor->toPlainText(), "Plan your day today");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingATypedField, ::testing::ValuesIn(waysOfLeaving),
+    [](const ::testing::TestParamInfo<LeavingTheField> &info) {
+        return TranslationWindowTest::caseName(info.param.name);
+    });
+
+} // namespace
