@@ -163,6 +163,50 @@ ExclusiveFile::Outcome ExclusiveFile::move(const QString &source, const QString 
     return outcome;
 }
 
+ExclusiveFile::Outcome ExclusiveFile::replace(const QString &source, const QString &path)
+{
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (name.isEmpty() || name.contains('\0'))
+        return Outcome::failed;
+    const Descriptor folder(
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isValid())
+        return Outcome::failed;
+    struct stat entry {
+    };
+    if (::fstatat(folder.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entry.st_mode))
+        return Outcome::nameTaken;
+    // A name of our own beside the target first, so that the last step is one rename in
+    // one folder whichever file system the source is on.
+    int fd = -1;
+    const QByteArray temporary = createTemporary(folder.get(), fd);
+    if (temporary.isEmpty())
+        return Outcome::failed;
+    Descriptor placeholder(fd);
+    const auto giveUp = [&] {
+        ::unlinkat(folder.get(), temporary.constData(), 0);
+        return Outcome::failed;
+    };
+    if (::renameat(AT_FDCWD, QFile::encodeName(source).constData(), folder.get(), temporary.constData()) == 0) {
+        placeholder.close();
+    } else {
+        if (errno != EXDEV)
+            return giveUp();
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return giveUp();
+        const QByteArray data = file.readAll();
+        file.close();
+        if (!writeAll(placeholder, data))
+            return giveUp();
+        QFile::remove(source);
+    }
+    if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
+        return giveUp();
+    return Outcome::written;
+}
+
 bool ExclusiveFile::isNameTaken(const QString &path)
 {
     struct stat entry {

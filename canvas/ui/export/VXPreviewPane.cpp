@@ -259,8 +259,9 @@ void VXPreviewPane::rebuild()
         std::optional<VXPreviewPaneViewModel::LanguageKey> previous;
         for (const auto &item : all[s].items) {
             const auto key = m_model->languageKey(*item.artboard);
+            // A spacer takes none of the layout's spacing, so it carries the 10 after it.
             if (previous && !(*previous == key))
-                layout->addSpacing(16);
+                layout->addSpacing(16 + layout->spacing());
             previous = key;
             // Only a thumbnail the pane has not drawn yet fades in; rebuilding keeps the others.
             const bool fresh = item.image && !m_shownImages.contains(item.image->cacheKey());
@@ -269,8 +270,9 @@ void VXPreviewPane::rebuild()
             layout->addWidget(
                 new PreviewCard(item, overlayText(*item.artboard), !m_settings.includeBackground, fresh, list));
         }
+        // The section's closing 12, then the 16 between sections.
         if (s + 1 < all.size())
-            layout->addSpacing(12 + 16 - 10);
+            layout->addSpacing(12 + 16);
     }
     layout->addStretch();
     m_scroll->setWidget(list);

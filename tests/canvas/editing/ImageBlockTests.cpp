@@ -191,6 +191,25 @@ TEST_F(ImageBlockTest, ContextMenusNameShapesAndOfferCopiesAndTheShortcut)
         (QStringList { "Replace Image…", "Duplicate", "Delete Image" }));
 }
 
+// The copy submenu lists the targets row by row, as the text block's does: the rows in the
+// canvas's order, each titled with its size.
+TEST_F(ImageBlockTest, TheCopySubmenuListsTargetsInCanvasRowsTitledBySize)
+{
+    auto ipad = shot(QStringLiteral("app_store_ipad"), 1);
+    install({ board, other, ipad });
+    board->setImageBlocks({ imageBlock("Image1") });
+    const auto actions = ImageBlockOperations(*vm).contextMenuActions(board->imageBlocks()[0].id, board->id());
+    const auto copy
+        = std::ranges::find(actions, QStringLiteral("Copy Image to"), [](const auto &action) { return action.title; });
+    ASSERT_NE(copy, actions.end());
+    QStringList titles;
+    for (const auto &entry : *copy->submenu)
+        titles << entry.title;
+    EXPECT_EQ(titles,
+        (QStringList { QStringLiteral("iPhone for App Store (6.9\u2033): ") + other->displayTitle(),
+            QStringLiteral("iPad for App Store (13\u2033): ") + ipad->displayTitle() }));
+}
+
 TEST_F(ImageBlockTest, CopyTargetsPutNumberedArtboardsFirst)
 {
     auto unnumberedB = base({ std::nullopt, {}, { 1, 2 }, "Beta" });
