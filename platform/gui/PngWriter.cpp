@@ -271,6 +271,10 @@ struct BandWork {
     // out a few percent larger than it writes them unless filtered row by row. On a
     // full-size board of soft glows that choice saved 1.6 % for half again the time.
     bool sampleSmoothBands = false;
+    // On for large pictures: each band is coded both ways, under its one filter by
+    // libdeflate and filtered row by row by the sparse coder (deflateBandBothWays).
+    bool bothWays = false;
+    SparseDeflate sparse;
     std::vector<CopyCoder::Token> tokens;
     std::vector<unsigned char> chunk;
     std::vector<unsigned char> oneFilterStream;
@@ -684,6 +688,19 @@ void filterAdaptively(const unsigned char *rows, const unsigned char *above, int
     }
 }
 
+// libpng's choice of filter for one row, every row, and the row under it after its filter byte.
+void filterRow(
+    const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
+{
+#ifdef GLIMMET_PNG_SSSE3
+    if (hasAvx2()) {
+        filterRowBy32(row, up, rowBytes, pixelBytes, line);
+        return;
+    }
+#endif
+    writeLine(RowFilter(chosenFilter(row, up, rowBytes, pixelBytes)), row, up, rowBytes, pixelBytes, line);
+}
+
 // Which filtering of a band codes smaller: its one filter, libpng's row by row choice, or
 // too close to tell, in which case both are deflated and the smaller kept. Told from runs
 // of four rows out of every 32 deflated both ways at the flat level: runs of eight took a
@@ -747,6 +764,65 @@ BandFiltering sampledFiltering(const unsigned char *rows, const unsigned char *a
     return adaptive * 100 * 10 < oneFilter * percent * 9 ? BandFiltering::rowByRow : BandFiltering::both;
 }
 
+// Unfiltered scanlines with their filter bytes filtered in place with Up, from the last:
+// each row is taken from the one above it while that is still unfiltered.
+void filterUpInPlace(unsigned char *first, int rows, size_t rowBytes, const unsigned char *above)
+{
+    const size_t lineBytes = rowBytes + 1;
+    for (int k = rows - 1; k >= 0; --k) {
+        unsigned char *line = first + size_t(k) * lineBytes;
+        const unsigned char *up = k > 0 ? line + 1 - lineBytes : above;
+        line[0] = PNG_FILTER_VALUE_UP;
+        for (size_t i = 0; i < rowBytes; ++i)
+            line[i + 1] = static_cast<unsigned char>(line[i + 1] - up[i]);
+    }
+}
+
+// A band of a large picture coded two ways, the smaller kept: under its one filter by
+// libdeflate, runs by the copy coder, as flat artwork codes smallest; and filtered row by
+// row as libpng chooses, by the sparse coder. Soft tones (glows, blurred and enlarged
+// pictures, gradients) came out a fifth to a third smaller the second way: libdeflate's
+// short copies at its quick levels cost more bits than the small steps they stand for,
+// which left full-size boards of the built-in backgrounds a tenth to a third larger than
+// Qt's writer makes them. The sparse coder takes about half of libdeflate's time on such
+// bands; coding both ways cost those boards up to half again the processor time that
+// sampling which way to take did, spread over the bands' threads.
+// `first` holds the band's unfiltered scanlines with their filter bytes, `up` and `flat`
+// what its sample said.
+void deflateBandBothWays(
+    unsigned char *first, int rows, size_t rowBytes, size_t pixelBytes, bool up, bool flat, Band &band, BandWork &work)
+{
+    const size_t lineBytes = rowBytes + 1;
+    for (int k = 0; k < rows; ++k) {
+        const unsigned char *row = first + size_t(k) * lineBytes + 1;
+        filterRow(row, k > 0 ? row - lineBytes : work.previous.data(), rowBytes, pixelBytes,
+            work.adaptive.get() + size_t(k) * lineBytes);
+    }
+    // The sparse coder's stream goes where the other paths keep libdeflate's of these rows.
+    work.adaptiveStream.clear();
+    const bool sparse = work.sparse.compress(
+        work.adaptive.get(), band.length, pixelBytes, lineBytes, work.adaptiveStream, band.length);
+    if (up)
+        filterUpInPlace(first, rows, rowBytes, work.previous.data());
+    libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
+    const size_t size
+        = deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
+        ? work.oneFilterStream.size()
+        : 0;
+    const auto smaller = [&] { return size == 0 || work.adaptiveStream.size() < size; };
+    // Made ready for the next band only when it is kept: that walks the whole stream.
+    const bool sparseKept
+        = sparse && smaller() && (band.last || work.walker.endWithoutFinalBlock(work.adaptiveStream)) && smaller();
+    if (sparseKept) {
+        band.adler = libdeflate_adler32(1, work.adaptive.get(), band.length);
+        band.deflated.swap(work.adaptiveStream);
+    } else {
+        band.adler = libdeflate_adler32(1, first, band.length);
+        band.deflated.swap(work.oneFilterStream);
+    }
+    band.ok = sparseKept || size > 0;
+}
+
 // Fills the band's rows, unfiltered, then filters them in place with Up where that
 // should deflate smaller, and deflates them: flat artwork (runs and repeats of exact
 // colours) at the flat level, which finds those repeats quickly; gradients and smooth
@@ -785,13 +861,17 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
     // repeat whole where unfiltered ones switch between copying the left and the row above.
     const bool up = !costs.sampled || costs.up <= costs.none;
     const bool flat = !up && costs.flat();
-    // The band is also filtered row by row as libpng chooses, from the rows unfiltered, and
-    // the smaller kept, where a sample says that may code smaller: one filter for a whole
-    // band coded some boards a tenth larger than the plain writer does.
     if (band.length > work.adaptiveSize) {
         work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
         work.adaptiveSize = band.length;
     }
+    if (work.bothWays) {
+        deflateBandBothWays(first, rows, rowBytes, pixelBytes, up, flat, band, work);
+        return;
+    }
+    // The band is also filtered row by row as libpng chooses, from the rows unfiltered, and
+    // the smaller kept, where a sample says that may code smaller: one filter for a whole
+    // band coded some boards a tenth larger than the plain writer does.
     // libpng's choice won only on bands of gentle steps (glows, shading), sampled in small
     // pictures only, and on flat bands that code to a few bytes a row, where the fast
     // filters' few hundred bytes count; bands that nearly repeat the row above under Up
@@ -808,15 +888,8 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
     const bool tryOneFilter = filtering != BandFiltering::rowByRow;
     if (tryAdaptive)
         filterAdaptively(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, work.adaptive.get());
-    if (up && tryOneFilter) {
-        for (int k = rows - 1; k >= 0; --k) {
-            unsigned char *line = first + size_t(k) * lineBytes;
-            const unsigned char *above = k > 0 ? line + 1 - lineBytes : work.previous.data();
-            line[0] = PNG_FILTER_VALUE_UP;
-            for (size_t i = 0; i < rowBytes; ++i)
-                line[i + 1] = static_cast<unsigned char>(line[i + 1] - above[i]);
-        }
-    }
+    if (up && tryOneFilter)
+        filterUpInPlace(first, rows, rowBytes, work.previous.data());
     libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
     const size_t size = tryOneFilter
             && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
@@ -955,6 +1028,7 @@ DeflateResult deflateImage(
         work.previous.resize(lines.rowBytes());
         work.copyCoding = !small;
         work.sampleSmoothBands = small;
+        work.bothWays = !small;
         for (int i = next.fetch_add(1); i < count && !translucent.load(std::memory_order_relaxed);
              i = next.fetch_add(1))
             deflateBand(lines, bands[size_t(i)], work, translucent);
@@ -1070,19 +1144,6 @@ Scanlines rgbaScanlines(const QImage &image, QImage &source)
     }
     source = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
     return Scanlines { &source, 4, Layout::samples, false };
-}
-
-// libpng's choice of filter for one row, every row, and the row under it after its filter byte.
-void filterRow(
-    const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
-{
-#ifdef GLIMMET_PNG_SSSE3
-    if (hasAvx2()) {
-        filterRowBy32(row, up, rowBytes, pixelBytes, line);
-        return;
-    }
-#endif
-    writeLine(RowFilter(chosenFilter(row, up, rowBytes, pixelBytes)), row, up, rowBytes, pixelBytes, line);
 }
 
 // Grown without clearing, as every byte is written before it is read: a translucent

@@ -461,6 +461,19 @@ QImage stripes(int width, int height)
     return image;
 }
 
+extern const char *const glimmetSourceDir;
+
+// A full-size board (the 6.3-inch iPhone's 1206 × 2622) of a built-in background picture,
+// filled as the export fills a board with it: enlarged to cover the board, its middle kept.
+QImage builtInBackgroundBoard(const QString &path)
+{
+    const QSize board(1206, 2622);
+    const QImage enlarged = QImage(path).scaled(board, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return enlarged
+        .copy(QRect(QPoint((enlarged.width() - board.width()) / 2, (enlarged.height() - board.height()) / 2), board))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // Boards come out no larger than Qt's writer makes them of the same pixels (as RGB where
 // they are opaque, as ours writes them, else with alpha), although that one tries every
 // filter on every row: flat artwork, most of a board, a board over soft glows, whose
@@ -470,7 +483,10 @@ QImage stripes(int width, int height)
 // starter and template boards, whose flat shapes over gradients the sample that decides
 // on that choice must not misjudge, small pictures that the fastest level coded a few
 // percent larger, and the translucent renders of materials, which came out a few bytes
-// larger at the plain writer's own level.
+// larger at the plain writer's own level; and full-size boards of every built-in
+// background picture, past the size the quick coder takes: their bands' one filter at
+// libdeflate's quick levels left the soft glows of the panoramas and the edges of the
+// stripes a tenth to a third larger than Qt's writer makes them.
 TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
 {
     struct Case {
@@ -498,6 +514,12 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
     bool someTranslucent = false;
     for (const QString &path : paths)
         cases.push_back({ path.mid(folder.size() + 1), QImage(path) });
+    const QDir backgrounds(QString::fromUtf8(glimmetSourceDir) + QStringLiteral("/resources/backgrounds"));
+    const QStringList builtIn = backgrounds.entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
+    ASSERT_GE(builtIn.size(), 9) << qPrintable(backgrounds.path());
+    for (const QString &name : builtIn)
+        cases.push_back(
+            { QStringLiteral("full-size board of ") + name, builtInBackgroundBoard(backgrounds.filePath(name)) });
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.what));
         ASSERT_FALSE(c.image.isNull());
