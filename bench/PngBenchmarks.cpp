@@ -1,7 +1,7 @@
 #include "bench/HandPlacedBoard.h"
 #include "model/core/VXArtboard.h"
 #include "platform/gui/ASCOpaquePNG.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 #include "render/devices/DeviceModelLibrary.h"
 #include "render/engine/RenderEngine.h"
 #include "render/engine/RenderEngineService.h"

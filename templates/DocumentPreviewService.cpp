@@ -4,7 +4,7 @@
 #include "canvas/export/ExportPipelinePort.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 #include "render/board/ArtboardImageStore.h"
 #include "templates/DocumentPreviewFanGeometry.h"
 
