@@ -24,8 +24,9 @@ public:
 
     static constexpr std::size_t defaultMaxQueuedBytes = 16 * 1024 * 1024;
     static constexpr int disconnectFlushMilliseconds = 1000;
-    // Three of the longest lines: reading ahead of a line on a worker never waits for want of room.
-    static constexpr std::size_t defaultMaxUnreadBytes = 3 * MCPLineFramer::defaultMaxLineBytes;
+    // Two of the longest lines: one parsed on a worker while the next arrives. Three cost the
+    // bridge 8 MiB more at the peak of a flood of 8 MiB lines, and answered them no sooner.
+    static constexpr std::size_t defaultMaxUnreadBytes = 2 * MCPLineFramer::defaultMaxLineBytes;
 
     // `maxUnreadBytes` is raised to what one line of `maxLineBytes` needs to arrive.
     MCPFdTransport(int inputFd, int outputFd, Ownership ownership = Ownership::borrowed,

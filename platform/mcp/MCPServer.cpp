@@ -134,7 +134,7 @@ std::optional<MCPTransportError> MCPServer::start(std::shared_ptr<MCPTransport> 
     MCPTransport::Receiver receiver;
     receiver.message = [weak](std::string line) {
         if (auto self = weak.lock())
-            self->handleLine(line);
+            self->handleLine(std::move(line));
     };
     receiver.oversized = [weak] {
         // In turn with the lines before it, which may still be parsing.
@@ -188,10 +188,10 @@ void MCPServer::log(const std::string &line) const
         m_logger(line);
 }
 
-void MCPServer::handleLine(const std::string &line)
+void MCPServer::handleLine(std::string line)
 {
-    m_unread.push_back(line);
     m_unreadBytes += line.size();
+    m_unread.push_back(std::move(line));
     readLines();
     reportUnreadBytes();
 }

@@ -75,7 +75,7 @@ public:
     // too long to parse within a frame is parsed on a worker, where the thread has an event
     // loop; the lines after it wait, so that messages are still taken in order. The bytes
     // waiting are told to the transport, which stops reading while they are many.
-    void handleLine(const std::string &line);
+    void handleLine(std::string line);
 
 private:
     // Where the answers to one incoming message go: the transport, or a batch's array.
