@@ -48,19 +48,32 @@ struct Canvas {
 // Past the quick coder's 8 MiB of scanlines in three channels, and so also in four.
 constexpr size_t quickCoderBytes = size_t(8) << 20;
 
-Canvas sizedCanvas(InputBytes &in, int sizeClass)
+// Half the pictures small, a quarter up to 600 pixels a side, and an eighth each up to
+// 1024 a side and past the quick coder's limit, which take the longest to run.
+Canvas sizedCanvas(InputBytes &in, int sizeBits)
 {
     Canvas canvas;
-    if (sizeClass == 3) {
+    if (sizeBits == 7) {
         canvas.width = 1024 + int(in.word() % 1077);
         canvas.height = int(quickCoderBytes / (size_t(canvas.width) * 3 + 1)) + 1 + int(in.byte() % 64);
     } else {
-        const int side = sizeClass == 0 ? 64 : sizeClass == 1 ? 600 : 1400;
+        const int side = sizeBits < 4 ? 64 : sizeBits < 6 ? 600 : 1024;
         canvas.width = 1 + int(in.word() % unsigned(side));
         canvas.height = 1 + int(in.word() % unsigned(side));
     }
     canvas.bytes.assign(size_t(canvas.width) * size_t(canvas.height) * 4, in.byte());
     return canvas;
+}
+
+// `length` bytes at `at` filled with copies of the `period` bytes before them, a whole
+// period at a time: the copy runs over what it has just written, as deflate's copies do.
+void repeatBefore(unsigned char *at, size_t length, size_t period)
+{
+    for (size_t done = 0; done < length;) {
+        const size_t n = std::min(period, length - done);
+        std::memcpy(at + done, at + done - period, n);
+        done += n;
+    }
 }
 
 void paint(Canvas &canvas, InputBytes &in)
@@ -69,24 +82,25 @@ void paint(Canvas &canvas, InputBytes &in)
     const size_t total = bytes.size();
     const size_t rowBytes = size_t(canvas.width) * 4;
     uint32_t noise = 0x9e3779b9u;
-    for (int stroke = 0; stroke < 64 && in.more(); ++stroke) {
+    for (int stroke = 0; stroke < 32 && in.more(); ++stroke) {
         const int kind = in.byte() % 5;
         const size_t start = (size_t(in.word()) << 8 | in.byte()) * 97 % total;
-        const size_t length = std::min(total - start, (size_t(in.word()) + 1) * (total > (size_t(1) << 20) ? 64 : 1));
+        const size_t length = std::min(total - start, (size_t(in.word()) + 1) * (total > (size_t(1) << 20) ? 8 : 1));
         unsigned char *at = bytes.data() + start;
         switch (kind) {
         case 0:
-            for (size_t i = 0; i < length; ++i) {
+            for (size_t i = 0; i + 4 <= length; i += 4) {
                 noise ^= noise << 13;
                 noise ^= noise >> 17;
                 noise ^= noise << 5;
-                at[i] = static_cast<unsigned char>(noise);
+                std::memcpy(at + i, &noise, 4);
             }
             break;
         case 1: {
-            const unsigned char colour[4] = { in.byte(), in.byte(), in.byte(), in.byte() };
-            for (size_t i = 0; i < length; ++i)
-                at[i] = colour[(start + i) % 4];
+            const size_t period = std::min<size_t>(4, length);
+            for (size_t i = 0; i < period; ++i)
+                at[i] = in.byte();
+            repeatBefore(at + period, length - period, period);
             break;
         }
         case 2: {
@@ -101,15 +115,17 @@ void paint(Canvas &canvas, InputBytes &in)
             // A copy from 32 KiB back in three or four channels, give or take a few pixels.
             const size_t pixels = (in.byte() % 2 ? 8192 : 10923) + in.byte() % 7 - 3;
             const size_t distance = pixels * 4;
-            for (size_t i = std::max(start, distance); i < start + length; ++i)
-                bytes[i] = bytes[i - distance];
+            const size_t from = std::max(start, distance);
+            if (from < start + length)
+                repeatBefore(bytes.data() + from, start + length - from, distance);
             break;
         }
         default: {
             // Rows repeated from the one above, from where the stroke starts.
             const size_t first = std::max(start - start % rowBytes, rowBytes);
-            for (size_t row = first; row < std::min(total, first + length); row += rowBytes)
-                std::memcpy(bytes.data() + row, bytes.data() + row - rowBytes, rowBytes);
+            if (first < total)
+                repeatBefore(
+                    bytes.data() + first, std::min(total - first, length - length % rowBytes + rowBytes), rowBytes);
             break;
         }
         }
@@ -122,13 +138,11 @@ QImage pictureOf(const Canvas &canvas, bool opaque, QImage::Format format)
     if (straight.isNull())
         return {};
     const size_t rowBytes = size_t(canvas.width) * 4;
-    for (int y = 0; y < canvas.height; ++y) {
-        unsigned char *row = straight.scanLine(y);
-        std::memcpy(row, canvas.bytes.data() + size_t(y) * rowBytes, rowBytes);
-        if (opaque)
-            for (size_t i = 3; i < rowBytes; i += 4)
-                row[i] = 255;
-    }
+    for (int y = 0; y < canvas.height; ++y)
+        std::memcpy(straight.scanLine(y), canvas.bytes.data() + size_t(y) * rowBytes, rowBytes);
+    // Qt's conversion without alpha keeps the colours and makes every pixel opaque.
+    if (opaque)
+        straight = straight.convertToFormat(QImage::Format_RGBX8888);
     return straight.convertToFormat(format);
 }
 
@@ -146,7 +160,7 @@ GLIMMET_FUZZ_TARGET(PngRoundTrip, "tests/png/fuzz/PngRoundTrip")
     // Levels other than the defaults take the bands' path at every size.
     if (flags & 0x40)
         options.compressionLevel = in.byte() % 13;
-    Canvas canvas = sizedCanvas(in, flags >> 2 & 3);
+    Canvas canvas = sizedCanvas(in, flags >> 2 & 7);
     paint(canvas, in);
     const QImage image = pictureOf(canvas, (flags & 1) == 0, format);
     if (image.isNull())
