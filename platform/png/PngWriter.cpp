@@ -496,8 +496,7 @@ void filterUpInPlace(unsigned char *first, int rows, size_t rowBytes, const unsi
 // short copies at its quick levels cost more bits than the small steps they stand for,
 // which left full-size boards of the built-in backgrounds a tenth to a third larger than
 // Qt's writer makes them. The sparse coder takes about half of libdeflate's time on such
-// bands; coding both ways cost those boards up to half again the processor time that
-// sampling which way to take did, spread over the bands' threads.
+// bands.
 // `first` holds the band's unfiltered scanlines with their filter bytes, `up` and `flat`
 // what its sample said.
 void deflateBandBothWays(
@@ -513,17 +512,23 @@ void deflateBandBothWays(
     work.adaptiveStream.clear();
     const bool sparse = work.sparse.compress(
         work.adaptive.get(), band.length, pixelBytes, lineBytes, work.adaptiveStream, band.length);
-    if (up)
+    // Made ready for the next band only when it is kept: that walks the whole stream.
+    const auto ready = [&] { return band.last || work.walker.endWithoutFinalBlock(work.adaptiveStream); };
+    // Smooth steps from the row above that the sparse coder codes to under a sixteenth of
+    // their bytes (glows, gradients, enlarged pictures): there it came out a fifth to a
+    // third smaller on every band of every board tried, so libdeflate is left out, which
+    // halved the time of some full-size boards. Busier tones, as of a blurred photo, are
+    // coded both ways: Up and libdeflate coded those a twentieth smaller.
+    const bool sparseAlone = sparse && up && !flat && work.adaptiveStream.size() * 16 < band.length && ready();
+    if (up && !sparseAlone)
         filterUpInPlace(first, rows, rowBytes, work.previous.data());
     libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
-    const size_t size
-        = deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
+    const size_t size = !sparseAlone
+            && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
         ? work.oneFilterStream.size()
         : 0;
     const auto smaller = [&] { return size == 0 || work.adaptiveStream.size() < size; };
-    // Made ready for the next band only when it is kept: that walks the whole stream.
-    const bool sparseKept
-        = sparse && smaller() && (band.last || work.walker.endWithoutFinalBlock(work.adaptiveStream)) && smaller();
+    const bool sparseKept = sparseAlone || (sparse && smaller() && ready() && smaller());
     if (sparseKept) {
         band.adler = libdeflate_adler32(1, work.adaptive.get(), band.length);
         band.deflated.swap(work.adaptiveStream);
