@@ -5,7 +5,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/VXArtboardSnapshot.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 #include "render/board/ArtboardImageStore.h"
 #include "templates/DocumentPreviewFanGeometry.h"
 
