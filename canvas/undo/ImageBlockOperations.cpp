@@ -10,10 +10,10 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXShapeKind.h"
+#include "platform/TextOrder.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
-#include <QCollator>
 #include <algorithm>
 
 namespace {
@@ -175,16 +175,14 @@ std::vector<std::shared_ptr<VXArtboard>> ImageBlockOperations::imageBlockCopyTar
         if (!artboard->variation() && artboard->id() != leaveOut)
             targets.push_back(artboard);
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::stable_sort(targets.begin(), targets.end(), [&](const auto &a, const auto &b) {
+    std::stable_sort(targets.begin(), targets.end(), [](const auto &a, const auto &b) {
         const auto &ia = a->sequenceIndex();
         const auto &ib = b->sequenceIndex();
         if (ia && ib)
             return *ia < *ib;
         if (ia || ib)
             return ia.has_value();
-        return collator.compare(a->displayTitle(), b->displayTitle()) < 0;
+        return TextOrder::localizedStandardCompare(a->displayTitle(), b->displayTitle()) < 0;
     });
     return targets;
 }

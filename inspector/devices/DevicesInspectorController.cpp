@@ -18,8 +18,8 @@
 #include "model/devices/VXDevicePosePreset.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/IPhoneScreenshotResize.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
@@ -38,24 +38,6 @@ float &deviceComponent(Float3 &vector, int axis)
     return axis == 0 ? vector.x : axis == 1 ? vector.y : vector.z;
 }
 
-// The Finder's order: case aside, numbers by value. Qt compares plainly in the C locale,
-// so a session without a language of its own orders as English does.
-int destinationFinderOrder(const QString &a, const QString &b)
-{
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a, b);
-}
-
-bool finderOrderBefore(const QString &a, const QString &b)
-{
-    return destinationFinderOrder(a, b) < 0;
-}
-
 bool destinationArtboardPrecedes(const VXArtboard &a, const VXArtboard &b)
 {
     const auto ia = a.sequenceIndex();
@@ -64,7 +46,7 @@ bool destinationArtboardPrecedes(const VXArtboard &a, const VXArtboard &b)
         return *ia < *ib;
     if (ia || ib)
         return ia.has_value();
-    return finderOrderBefore(a.displayTitle(), b.displayTitle());
+    return TextOrder::localizedStandardCompare(a.displayTitle(), b.displayTitle()) < 0;
 }
 
 struct DestinationKey {
@@ -514,7 +496,7 @@ std::vector<DevicesInspectorController::DestinationGroup> DevicesInspectorContro
     std::ranges::stable_sort(groups, [](const DestinationGroup &a, const DestinationGroup &b) {
         if (a.sortOrder != b.sortOrder)
             return a.sortOrder < b.sortOrder;
-        if (const int order = destinationFinderOrder(a.title, b.title); order != 0)
+        if (const int order = TextOrder::localizedStandardCompare(a.title, b.title); order != 0)
             return order < 0;
         return a.id < b.id;
     });

@@ -5,6 +5,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "tests/support/ChangeRecorder.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -217,6 +218,27 @@ TEST_F(ImageBlockTest, CopyTargetsPutNumberedArtboardsFirst)
     install({ unnumberedB, other, board, unnumberedA, variant(board) });
     const auto targets = ImageBlockOperations(*vm).imageBlockCopyTargets(std::nullopt);
     EXPECT_EQ(targets, (std::vector<std::shared_ptr<VXArtboard>> { board, other, unnumberedA, unnumberedB }));
+}
+
+TEST_F(ImageBlockTest, UnnumberedCopyTargetsComeAsTheFileBrowserOrdersNamesInTheUsersLocale)
+{
+    VXCanvasViewModel::ArtboardList artboards { board };
+    for (const QString &name : TestSupport::mixedNames)
+        artboards.push_back(shot(imageBlockIphone, std::nullopt, name));
+    install(artboards);
+    board->setImageBlocks({ imageBlock("Image1") });
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        const auto actions = ImageBlockOperations(*vm).contextMenuActions(board->imageBlocks()[0].id, board->id());
+        const auto copy = std::ranges::find(
+            actions, QStringLiteral("Copy Image to"), [](const auto &action) { return action.title; });
+        ASSERT_NE(copy, actions.end());
+        QStringList titles;
+        for (const auto &entry : *copy->submenu)
+            titles << entry.title;
+        EXPECT_EQ(titles, row.standardOrder);
+    }
 }
 
 TEST_F(ImageBlockTest, AReplacedImageIsImportedAndAFailedOneChangesNothing)
