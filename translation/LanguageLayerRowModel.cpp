@@ -75,8 +75,8 @@ std::vector<LanguageLayerRowModel::ProviderEntry> LanguageLayerRowModel::provide
     std::vector<ProviderEntry> snapshot;
     for (const QString &code : codes) {
         const auto stored = TranslationSettingsReads(*m_services.viewModel).storedTranslationSettings(code);
-        snapshot.push_back(
-            { code, stored.engine, stored.cloudConfigID, TranslationEdits(*m_services.viewModel).capture(code), {}, {} });
+        snapshot.push_back({ code, stored.engine, stored.cloudConfigID,
+            TranslationEdits(*m_services.viewModel).capture(code), {}, {} });
     }
     return snapshot;
 }
@@ -178,8 +178,7 @@ void LanguageLayerRowModel::registerProviderUndo(
             const auto viewModel = weakViewModel.lock();
             if (!viewModel)
                 return;
-            restoreProviders(
-                { viewModel, {}, weakQueue.lock(), {} }, snapshot, queued, queuedBatches, translatesAgain);
+            restoreProviders({ viewModel, {}, weakQueue.lock(), {} }, snapshot, queued, queuedBatches, translatesAgain);
         });
 }
 

@@ -139,8 +139,8 @@ public:
         second.baseURL = server.url(QStringLiteral("/v2")).toString();
         settings->addCloudConfig(second);
         settings->setAPIKey(QStringLiteral("sk-second"), second.id);
-        server.route({}, secondPath,
-            [this, translate = Server::translator([](const QString &input, const QString &target) {
+        server.route(
+            {}, secondPath, [this, translate = Server::translator([](const QString &input, const QString &target) {
                 return target + " (second): " + input;
             })](const Server::Request &request) {
                 Server::Reply reply = translate(request);
@@ -204,8 +204,8 @@ TEST_F(ProviderChangeUndo, TheAppStoreTextsAStepStoppedGoToTheProviderItLeaves)
     server.releaseHeld();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(texts(german),
-        (AppStoreMetadataEntry { "de (second): Plan your day", "de (second): Now with widgets",
-            "de (second): Faster sync" }));
+        (AppStoreMetadataEntry {
+            "de (second): Plan your day", "de (second): Now with widgets", "de (second): Faster sync" }));
     EXPECT_EQ(sentTo(first).size(), 2u) << "the stopped requests, nothing more";
     EXPECT_EQ(sentTo(secondPath).size(), 2u) << "the texts twice; the screens had their translations";
 
