@@ -42,8 +42,11 @@ public:
 
     [[nodiscard]] std::shared_ptr<AppStoreMetadataStoring> metadata() const { return document->appStoreMetadata(); }
     [[nodiscard]] AppStoreMetadataEntry texts(const QString &code) const { return metadata()->entry(code); }
-    // How many requests carried the App Store texts.
-    [[nodiscard]] long textRequests() const { return std::ranges::count(sentInputs(), sourceTextsSent); }
+    // How many requests carried the App Store texts (to the model at that address).
+    [[nodiscard]] long textRequests(const QString &path = QStringLiteral("/v1/responses")) const
+    {
+        return std::ranges::count(sentInputs(path), sourceTextsSent);
+    }
     void addLanguage(const QString &code)
     {
         ASSERT_FALSE(tool("localization_add_language", { { "languageCode", code.toStdString() } }).isError);
@@ -161,18 +164,6 @@ public:
         (*chosen)->trigger();
         QApplication::processEvents();
     }
-    // The inputs each model received since the log was cleared.
-    [[nodiscard]] std::vector<nlohmann::json> sentTo(const QString &path) const
-    {
-        std::vector<nlohmann::json> sent;
-        for (const auto &request : server.requestsTo(path))
-            sent.push_back(Server::userContent(request).at("inputs"));
-        return sent;
-    }
-    [[nodiscard]] long textRequestsTo(const QString &path) const
-    {
-        return std::ranges::count(sentTo(path), sourceTextsSent);
-    }
 };
 
 // German's App Store texts are on their way to the first model when the user gives German
@@ -193,28 +184,28 @@ TEST_F(ProviderChangeUndo, TheAppStoreTextsAStepStoppedGoToTheProviderItLeaves)
 
     chooseProvider(german, QStringLiteral("Second Model"));
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(runUntil([&] { return !sentTo(secondPath).empty(); })) << "the texts are asked for again";
-    EXPECT_EQ(sentTo(secondPath), std::vector { sourceTextsSent }) << "the texts first, at the new provider";
+    ASSERT_TRUE(runUntil([&] { return !sentInputs(secondPath).empty(); })) << "the texts are asked for again";
+    EXPECT_EQ(sentInputs(secondPath), std::vector { sourceTextsSent }) << "the texts first, at the new provider";
 
     EXPECT_EQ(pressUndo(), "Change Translation Provider");
-    ASSERT_TRUE(runUntil([&] { return textRequestsTo(first) == 2; })) << "the undo asks the first model again";
+    ASSERT_TRUE(runUntil([&] { return textRequests(first) == 2; })) << "the undo asks the first model again";
     redo();
-    ASSERT_TRUE(runUntil([&] { return textRequestsTo(secondPath) == 2; })) << "the redo asks the second again";
+    ASSERT_TRUE(runUntil([&] { return textRequests(secondPath) == 2; })) << "the redo asks the second again";
     slow = false;
     server.releaseHeld();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(texts(german),
         (AppStoreMetadataEntry {
             "de (second): Plan your day", "de (second): Now with widgets", "de (second): Faster sync" }));
-    EXPECT_EQ(sentTo(first).size(), 2u) << "the stopped requests, nothing more";
-    EXPECT_EQ(sentTo(secondPath).size(), 2u) << "the texts twice; the screens had their translations";
+    EXPECT_EQ(sentInputs(first).size(), 2u) << "the stopped requests, nothing more";
+    EXPECT_EQ(sentInputs(secondPath).size(), 2u) << "the texts twice; the screens had their translations";
 
     EXPECT_EQ(pressUndo(), "Translate App Store Texts");
     EXPECT_EQ(texts(german), before);
     EXPECT_EQ(pressUndo(), "Change Translation Provider");
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(texts(german), translatedTexts(german)) << "the first model's answer";
-    EXPECT_EQ(textRequestsTo(first), 3);
+    EXPECT_EQ(textRequests(first), 3);
     EXPECT_EQ(translation(german, 0, 0), "de: Title 0");
 }
 
@@ -235,7 +226,7 @@ TEST_F(ProviderChangeUndo, ANewProviderLeavesOutTheTextsALanguageWasAddedWithout
     chooseProvider(french, QStringLiteral("Second Model"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(sentTo(secondPath), std::vector { nlohmann::json::array({ "Fresh title" }) });
+    EXPECT_EQ(sentInputs(secondPath), std::vector { nlohmann::json::array({ "Fresh title" }) });
     EXPECT_EQ(translation(french, 0, 0), "fr (second): Fresh title");
     EXPECT_EQ(translation(french, 0, 1), std::nullopt);
     EXPECT_EQ(translation(french, 1, 0), std::nullopt);
@@ -244,7 +235,7 @@ TEST_F(ProviderChangeUndo, ANewProviderLeavesOutTheTextsALanguageWasAddedWithout
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(translation(french, 0, 0), "fr: Fresh title");
     EXPECT_EQ(sentInputs(), std::vector<nlohmann::json> {}) << "the first model is asked nothing";
-    EXPECT_EQ(sentTo(secondPath).size(), 1u);
+    EXPECT_EQ(sentInputs(secondPath).size(), 1u);
 }
 
 struct UntranslatedReopen {
