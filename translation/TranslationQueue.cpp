@@ -313,9 +313,20 @@ std::vector<TranslationEnqueuing::QueuedBatchWork> TranslationQueue::batchWork(c
     for (const auto &[id, job] : m_batchJobs.peek()) {
         if (job->languageCode == languageCode)
             work.push_back(
-                { languageCode, job->sourceLang, job->sources, job->engineOverride, job->label, job->apply });
+                { languageCode, job->sourceLang, job->sources, job->engineOverride, job->label, job->apply, id });
     }
     return work;
+}
+
+void TranslationQueue::withdrawBatch(const QUuid &jobID)
+{
+    const auto &batches = m_batchJobs.peek();
+    const auto found = batches.find(jobID);
+    if (found == batches.end())
+        return;
+    const QString code = found->second->languageCode;
+    m_batchJobs.mutate([&](std::map<QUuid, BatchJobPtr> &jobs) { jobs.erase(jobID); });
+    dropFromProgress(code);
 }
 
 void TranslationQueue::dropItem(const WorkItem &item)
@@ -327,6 +338,11 @@ void TranslationQueue::dropItem(const WorkItem &item)
     m_activeArtboardScopes.mutate([&](ScopeTable &active) { active.remove(key); });
     m_sentRequests.remove(key);
     announceFinished(item);
+    dropFromProgress(code);
+}
+
+void TranslationQueue::dropFromProgress(const QString &code)
+{
     m_progress.mutate([&](ProgressCounts &progress) {
         if (const auto total = progress.totals.find(code); total != progress.totals.end() && *total > 0)
             --*total;

@@ -137,6 +137,7 @@ public:
     std::optional<QueuedArtboardWork> enqueueArtboardWork(const QUuid &baseArtboardID, const QString &languageCode,
         const std::optional<QSet<QUuid>> &textBlockIDs) override;
     void withdraw(const QueuedArtboardWork &work) override;
+    void withdrawBatch(const QUuid &jobID) override;
     [[nodiscard]] std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const override;
     [[nodiscard]] std::vector<QueuedBatchWork> batchWork(const QString &languageCode) const override;
     void translationWritten(const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID) override;
@@ -194,6 +195,8 @@ private:
     void dropAnswered(const QUuid &baseArtboardID, const QString &key, const SentRequest &sent);
     // The item leaves the queue unfinished: no history, and its place in the progress goes.
     void dropItem(const WorkItem &item);
+    // Work of the language left unfinished: its place in the progress goes.
+    void dropFromProgress(const QString &code);
     bool insertItem(const WorkItem &item);
     void bumpRevision();
     void incrementTotal(const QString &languageCode);

@@ -28,7 +28,7 @@ public:
         std::optional<QSet<QUuid>> textBlockIDs;
         QUuid runningAtRequest;
     };
-    // A batch waiting or running, as it was queued.
+    // A batch waiting or running, as it was queued, with the id the queue gave it.
     struct QueuedBatchWork {
         QString languageCode;
         std::optional<QString> sourceLanguage;
@@ -36,6 +36,7 @@ public:
         std::optional<TranslationEngine> engineOverride;
         QString label;
         BatchApply apply;
+        QUuid jobID {};
     };
 
     virtual ~TranslationEnqueuing() = default;
@@ -68,6 +69,9 @@ public:
     // rest of the artboard's work goes on (a run that carries them starts again without
     // them).
     virtual void withdraw(const QueuedArtboardWork &work) { Q_UNUSED(work); }
+    // Takes back the batch with that id while it is still waiting or running: a running
+    // worker's answer is no longer taken. The language's other work goes on.
+    virtual void withdrawBatch(const QUuid &jobID) { Q_UNUSED(jobID); }
     // The user wrote the translation of a base block in the artboard's variant of that
     // language: a request still waiting for the block leaves it out, so that its answer does
     // not replace what they wrote. A run already out lands only on the value it sent for.

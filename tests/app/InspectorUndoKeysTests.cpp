@@ -10,6 +10,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXDetailSection.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "inspector/rows/ui/ColorSelectorWithHex.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/ShadowEditorPopover.h"
 #include "inspector/text/ui/VXInspectorText.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -173,3 +175,116 @@ TEST_F(InspectorUndoKeysTest, CtrlZAfterReturnUndoesTheCommittedValueOfAnyField)
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(artboard().name(), original) << "the name";
 }
+
+namespace {
+
+// The headline's German variant, its text styles its own, selected in its window with the
+// variant's Text tab showing.
+class VariantUndoKeysTest : public InspectorUndoKeysTest
+{
+protected:
+    void SetUp() override
+    {
+        InspectorUndoKeysTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto &viewModel = *window->viewModel();
+        const auto &base = viewModel.artboards().front();
+        VXArtboard::Init init;
+        init.name = base->name();
+        init.parentID = base->id();
+        init.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+        init.sizePresetID = base->sizePresetID();
+        init.size = base->size();
+        init.position = base->position();
+        init.textBlocks = base->textBlocks();
+        auto german = VXArtboard::make(std::move(init));
+        german->setLinkTextStyles(false);
+        viewModel.appendArtboards({ german });
+        SelectionWrites(viewModel).setSelection({ VXSelection::artboard(german->id()) });
+        viewModel.setActiveTextBlockID(german->textBlocks().front().id);
+        QApplication::processEvents();
+        showTab(VXDetailSection::text);
+    }
+    VXTextBlock germanHeadline() const { return window->viewModel()->artboards().back()->textBlocks().front(); }
+};
+
+// A value typed into a field of the variant inspector, and what the model then holds.
+struct VariantField {
+    const char *name;
+    // The field's line, in the window.
+    std::function<QLineEdit *(DocumentRoot &)> field;
+    QString typed;
+    // The model's value, as the field shows it.
+    std::function<QString(const VXTextBlock &)> shown;
+    // Whether the field shows an undone value while it keeps the keyboard.
+    bool showsUndoneValueWhileFocused = true;
+};
+
+void PrintTo(const VariantField &field, std::ostream *out)
+{
+    *out << field.name;
+}
+
+class VariantFieldUndoKeys : public VariantUndoKeysTest, public ::testing::WithParamInterface<VariantField>
+{
+};
+
+const VariantField variantFields[] = {
+    { "StrokeWidth",
+        [](DocumentRoot &window) { return window.findChild<QLineEdit *>(QStringLiteral("variant.text.strokeWidth")); },
+        QStringLiteral("3"),
+        [](const VXTextBlock &block) {
+            return block.textStrokes.empty() ? QStringLiteral("0")
+                                             : QString::number(qRound(block.textStrokes.front().width));
+        } },
+    { "FillColour",
+        [](DocumentRoot &window) {
+            auto *selector = window.findChild<QWidget *>(QStringLiteral("variant.text.fillColor"));
+            return selector ? selector->findChild<QLineEdit *>() : nullptr;
+        },
+        QStringLiteral("#FF0000"),
+        [](const VXTextBlock &block) { return ColorSelectorWithHex::shownText(block.color, true); } },
+    { "Size", [](DocumentRoot &window) { return window.findChild<QLineEdit *>(QStringLiteral("variant.text.size")); },
+        QStringLiteral("40"), [](const VXTextBlock &block) { return QLocale().toString(block.sizePt, 'g', 3); },
+        false },
+};
+
+} // namespace
+
+// A value typed and committed with Return, then Ctrl+Z while the field keeps the keyboard,
+// then Tab out of it: the undone value stays, and no step is added.
+TEST_P(VariantFieldUndoKeys, LeavingTheFieldAfterCtrlZKeepsTheUndoneValue)
+{
+    QLineEdit *field = GetParam().field(*window);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(field->isEnabled());
+    const QString before = GetParam().shown(germanHeadline());
+    ASSERT_EQ(field->text(), before);
+    const QString undoBefore = window->undoManager()->undoActionName();
+
+    typeOver(field, GetParam().typed);
+    press(Qt::Key_Return);
+    ASSERT_EQ(GetParam().shown(germanHeadline()), GetParam().typed);
+    // The quiet time after which a merged edit becomes its step.
+    window->undoCoordinator()->flushPendingEdits();
+    QApplication::processEvents();
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(GetParam().shown(germanHeadline()), before) << "Ctrl+Z undid the committed value";
+    const QString step = window->undoManager()->redoActionName();
+    ASSERT_FALSE(step.isEmpty());
+    if (GetParam().showsUndoneValueWhileFocused)
+        EXPECT_EQ(field->text(), before) << "the field shows the undone value";
+
+    press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), field) << "the user left the field";
+    window->undoCoordinator()->flushPendingEdits();
+    EXPECT_EQ(GetParam().shown(germanHeadline()), before) << "leaving wrote nothing back";
+    EXPECT_EQ(field->text(), before);
+    EXPECT_EQ(window->undoManager()->undoActionName(), undoBefore) << "no new step";
+    EXPECT_EQ(window->undoManager()->redoActionName(), step) << "the undone step can still be redone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, VariantFieldUndoKeys, ::testing::ValuesIn(variantFields),
+    [](const ::testing::TestParamInfo<VariantField> &info) { return std::string(info.param.name); });

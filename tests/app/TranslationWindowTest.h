@@ -275,11 +275,12 @@ public:
         }
         return name;
     }
-    // The inputs of every request the model received since the log was cleared.
-    std::vector<nlohmann::json> sentInputs() const
+    // The inputs of every request the model (at that address) received since the log was
+    // cleared.
+    std::vector<nlohmann::json> sentInputs(const QString &path = QStringLiteral("/v1/responses")) const
     {
         std::vector<nlohmann::json> sent;
-        for (const auto &request : server.requestsTo(QStringLiteral("/v1/responses")))
+        for (const auto &request : server.requestsTo(path))
             sent.push_back(Server::userContent(request).at("inputs"));
         return sent;
     }

@@ -6,8 +6,10 @@
 #include "tests/app/WidgetEvents.h"
 #include "tests/support/WidgetClicks.h"
 #include "translation/LanguageLayerListModel.h"
+#include "translation/ui/LanguageLayerList.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
@@ -40,8 +42,11 @@ public:
 
     [[nodiscard]] std::shared_ptr<AppStoreMetadataStoring> metadata() const { return document->appStoreMetadata(); }
     [[nodiscard]] AppStoreMetadataEntry texts(const QString &code) const { return metadata()->entry(code); }
-    // How many requests carried the App Store texts.
-    [[nodiscard]] long textRequests() const { return std::ranges::count(sentInputs(), sourceTextsSent); }
+    // How many requests carried the App Store texts (to the model at that address).
+    [[nodiscard]] long textRequests(const QString &path = QStringLiteral("/v1/responses")) const
+    {
+        return std::ranges::count(sentInputs(path), sourceTextsSent);
+    }
     void addLanguage(const QString &code)
     {
         ASSERT_FALSE(tool("localization_add_language", { { "languageCode", code.toStdString() } }).isError);
@@ -119,6 +124,118 @@ TEST_F(TranslationWorkUndo, UndoOfADeletionAsksForTheAppStoreTextsItStopped)
     EXPECT_EQ(texts(german), translatedTexts(german));
     EXPECT_EQ(textRequests(), 3) << "the stopped request and one for each undo";
     EXPECT_EQ(sentInputs().size(), 3u) << "the screens had their translations";
+}
+
+// A second cloud model, at its own address on the loopback server, which answers
+// "<target> (second): <input>", held while `slow`.
+class ProviderChangeUndo : public TranslationWorkUndo
+{
+public:
+    static inline const QString secondPath = QStringLiteral("/v2/responses");
+
+    ProviderChangeUndo()
+    {
+        settings->setDefaultCloudConfigID(settings->cloudConfigs().front().id);
+        CloudModelConfig second = settings->cloudConfigs().front();
+        second.id = QUuid::createUuid();
+        second.name = QStringLiteral("Second Model");
+        second.baseURL = server.url(QStringLiteral("/v2")).toString();
+        settings->addCloudConfig(second);
+        settings->setAPIKey(QStringLiteral("sk-second"), second.id);
+        server.route(
+            {}, secondPath, [this, translate = Server::translator([](const QString &input, const QString &target) {
+                return target + " (second): " + input;
+            })](const Server::Request &request) {
+                Server::Reply reply = translate(request);
+                reply.held = slow;
+                return reply;
+            });
+    }
+    // The user picks the provider of that title in the language's row menu.
+    void chooseProvider(const QString &code, const QString &title)
+    {
+        auto *list = window->findChild<LanguageLayerList *>();
+        ASSERT_TRUE(list);
+        QWidget holder;
+        QMenu *menu = list->buildProviderMenu(code, &holder);
+        const auto actions = menu->actions();
+        const auto chosen = std::ranges::find(actions, title, &QAction::text);
+        ASSERT_NE(chosen, actions.end()) << title.toStdString();
+        (*chosen)->trigger();
+        QApplication::processEvents();
+    }
+};
+
+// German's App Store texts are on their way to the first model when the user gives German
+// the second: the texts go to the second model instead. Undo sends them to the first again,
+// Redo to the second, and each answer that lands is the provider's the step left.
+TEST_F(ProviderChangeUndo, TheAppStoreTextsAStepStoppedGoToTheProviderItLeaves)
+{
+    const QString german = QStringLiteral("de");
+    const QString first = QStringLiteral("/v1/responses");
+    addLanguage(german);
+    ASSERT_FALSE(HasFatalFailure());
+    const AppStoreMetadataEntry before = texts(german);
+    server.clearLog();
+    slow = true;
+    ASSERT_EQ(text(tool("localization_translate_metadata", { { "languageCode", "de" } })),
+        "Metadata translation queued for 'de' (3 field(s)).");
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+
+    chooseProvider(german, QStringLiteral("Second Model"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runUntil([&] { return !sentInputs(secondPath).empty(); })) << "the texts are asked for again";
+    EXPECT_EQ(sentInputs(secondPath), std::vector { sourceTextsSent }) << "the texts first, at the new provider";
+
+    EXPECT_EQ(pressUndo(), "Change Translation Provider");
+    ASSERT_TRUE(runUntil([&] { return textRequests(first) == 2; })) << "the undo asks the first model again";
+    redo();
+    ASSERT_TRUE(runUntil([&] { return textRequests(secondPath) == 2; })) << "the redo asks the second again";
+    slow = false;
+    server.releaseHeld();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(texts(german),
+        (AppStoreMetadataEntry {
+            "de (second): Plan your day", "de (second): Now with widgets", "de (second): Faster sync" }));
+    EXPECT_EQ(sentInputs(first).size(), 2u) << "the stopped requests, nothing more";
+    EXPECT_EQ(sentInputs(secondPath).size(), 2u) << "the texts twice; the screens had their translations";
+
+    EXPECT_EQ(pressUndo(), "Translate App Store Texts");
+    EXPECT_EQ(texts(german), before);
+    EXPECT_EQ(pressUndo(), "Change Translation Provider");
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(texts(german), translatedTexts(german)) << "the first model's answer";
+    EXPECT_EQ(textRequests(first), 3);
+    EXPECT_EQ(translation(german, 0, 0), "de: Title 0");
+}
+
+// French was added by the agent without translation, and then the title of Screen 1 was
+// edited and translated: a new provider sends that title again, and none of the texts
+// French was made without; its undo sends nothing.
+TEST_F(ProviderChangeUndo, ANewProviderLeavesOutTheTextsALanguageWasAddedWithout)
+{
+    const QString french = QStringLiteral("fr");
+    ASSERT_EQ(text(tool("localization_add_language", { { "languageCode", "fr" }, { "autoTranslate", false } })),
+        "Language 'fr' added. Created 3 variant artboard(s).");
+    editSource(0, 0, QStringLiteral("Fresh title"));
+    runTimers();
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(translation(french, 0, 0), "fr: Fresh title");
+    server.clearLog();
+
+    chooseProvider(french, QStringLiteral("Second Model"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(sentInputs(secondPath), std::vector { nlohmann::json::array({ "Fresh title" }) });
+    EXPECT_EQ(translation(french, 0, 0), "fr (second): Fresh title");
+    EXPECT_EQ(translation(french, 0, 1), std::nullopt);
+    EXPECT_EQ(translation(french, 1, 0), std::nullopt);
+
+    EXPECT_EQ(pressUndo(), "Change Translation Provider");
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(translation(french, 0, 0), "fr: Fresh title");
+    EXPECT_EQ(sentInputs(), std::vector<nlohmann::json> {}) << "the first model is asked nothing";
+    EXPECT_EQ(sentInputs(secondPath).size(), 1u);
 }
 
 struct UntranslatedReopen {
