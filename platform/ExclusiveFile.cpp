@@ -118,16 +118,23 @@ ExclusiveFile::Outcome placeTemporary(int folder, const char *temporary, const c
     return outcome;
 }
 
+// The folder that would hold `path`, and the entry's name in it; no folder for a name that
+// cannot be one.
+int openFolderOf(const QString &path, QByteArray &name)
+{
+    const QFileInfo info(path);
+    name = QFile::encodeName(info.fileName());
+    if (name.isEmpty() || name.contains('\0'))
+        return -1;
+    return ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 } // namespace
 
 ExclusiveFile::Outcome ExclusiveFile::write(const QByteArray &data, const QString &path)
 {
-    const QFileInfo info(path);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    if (name.isEmpty() || name.contains('\0'))
-        return Outcome::failed;
-    const Descriptor folder(
-        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QByteArray name;
+    const Descriptor folder(openFolderOf(path, name));
     if (!folder.isValid())
         return Outcome::failed;
     int fd = -1;
@@ -165,12 +172,8 @@ ExclusiveFile::Outcome ExclusiveFile::move(const QString &source, const QString 
 
 ExclusiveFile::Outcome ExclusiveFile::replace(const QString &source, const QString &path)
 {
-    const QFileInfo info(path);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    if (name.isEmpty() || name.contains('\0'))
-        return Outcome::failed;
-    const Descriptor folder(
-        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QByteArray name;
+    const Descriptor folder(openFolderOf(path, name));
     if (!folder.isValid())
         return Outcome::failed;
     struct stat entry {

@@ -2,6 +2,7 @@
 // the window came to be: the welcome window's Create New Project, Ctrl+N in another window,
 // a template, after a paste or a click on the canvas, beside other windows.
 #include "AppWindowsTest.h"
+#include "RealTemplateChooser.h"
 #include "TestArtboards.h"
 #include "WidgetEvents.h"
 #include "app/shell/DocumentRoot.h"
@@ -31,12 +32,7 @@ protected:
 
     void SetUp() override
     {
-        // Every new document offers the real template chooser, as the application does.
-        ShellHooks::current().presentTemplateChooser = [this](DocumentRoot &root) {
-            sheet = TemplateChooserPresenter::present(root,
-                TemplateChooserSheet::defaultServices(
-                    { [] { return QSet<QString> {}; }, [](const QString &) {}, [](const QSet<QString> &) {} }));
-        };
+        offerTheRealTemplateChooser(sheet);
         AppWindowsTest::SetUp();
     }
 
