@@ -113,6 +113,9 @@ struct VXLiveExportPipeline::ExportRun {
     // first among the run's groups.
     std::deque<Group> groups;
     size_t firstGroup = 0;
+    // The groups under way whose texts were asked for, from the first.
+    size_t overlaysAsked = 0;
+    static constexpr int overlayGroupsAhead = 3;
     ExportFileWriter writer { writerQueueLength };
     // Names queued but not yet on disk are taken too.
     QSet<QString> assignedPaths;
@@ -123,6 +126,7 @@ struct VXLiveExportPipeline::ExportRun {
     QCoro::Task<> exportAll(Artboards artboards, Artboards context);
     void beginGroup(Artboards boards, const Artboards &contextBoards, const SpanPlans &plans);
     void endFirstGroup();
+    void prefetchOverlays();
     void writeFile(const VXArtboard &board, QImage image);
     QCoro::Task<> abandon();
     void announceCompleted(const QStringList &urls) const;
@@ -179,6 +183,7 @@ QCoro::Task<> VXLiveExportPipeline::ExportRun::exportAll(Artboards artboards, Ar
         }
     };
     beginGroups();
+    prefetchOverlays();
     size_t nextCompose = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         const auto &[board, group] = order[i];
@@ -210,6 +215,7 @@ QCoro::Task<> VXLiveExportPipeline::ExportRun::exportAll(Artboards artboards, Ar
         if (i + 1 == order.size() || order[i + 1].second != group) {
             endFirstGroup();
             beginGroups();
+            prefetchOverlays();
         }
     }
     auto lastWrite = writer.finished();
@@ -223,12 +229,19 @@ void VXLiveExportPipeline::ExportRun::beginGroup(
     Group group { std::move(boards), std::move(prepared), nullptr };
     group.settling
         = std::make_shared<SettlingBoards>(*engine, group.prepared.exportIDs, settleTimeout, options.cancellation);
-    // Texts and pictures need no render pass: drawn while the boards draw, they are there
-    // when a board is composed rather than drawn after it.
-    if (options.includeTextAndImages)
-        for (const auto &board : group.boards)
-            prefetchOverlay(*engine, board->id());
     groups.push_back(std::move(group));
+}
+
+void VXLiveExportPipeline::ExportRun::prefetchOverlays()
+{
+    // Texts and pictures need no render pass: drawn while the boards draw, they are there
+    // when a board is composed rather than drawn after it. Each is a full-size picture, so
+    // only the next few boards' are asked for.
+    if (!options.includeTextAndImages)
+        return;
+    for (; overlaysAsked < std::min(groups.size(), size_t(overlayGroupsAhead)); ++overlaysAsked)
+        for (const auto &board : groups.at(overlaysAsked).boards)
+            prefetchOverlay(*engine, board->id());
 }
 
 void VXLiveExportPipeline::ExportRun::endFirstGroup()
@@ -236,6 +249,7 @@ void VXLiveExportPipeline::ExportRun::endFirstGroup()
     Group group = std::move(groups.front());
     groups.pop_front();
     ++firstGroup;
+    overlaysAsked = std::max<size_t>(overlaysAsked, 1) - 1;
     group.settling.reset();
     restoreChunk(group.prepared, engine, false, scale);
 }
