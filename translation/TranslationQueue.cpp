@@ -697,7 +697,8 @@ void TranslationQueue::alertArtboardFailures(const QString &languageCode, const 
 void TranslationQueue::retryFailedArtboards(const QString &languageCode)
 {
     // What the failed runs had, and every other block of the language that is out of date:
-    // a run that failed leaves no artboard behind without its own Try Again.
+    // a run that failed leaves no artboard behind without its own Try Again. A text the
+    // variant was made without asking for stays unasked.
     std::vector<FailedArtboard> retried = m_failedArtboards.take(languageCode).artboards;
     if (const auto model = m_viewModel.peek().lock()) {
         for (const auto &base : model->artboards()) {
@@ -706,7 +707,7 @@ void TranslationQueue::retryFailedArtboards(const QString &languageCode)
             for (const auto &variant : model->artboards()) {
                 if (variant->parentID() != base->id() || variant->languageCode() != languageCode)
                     continue;
-                const QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+                const QSet<QUuid> stale = StaleTranslations(*model).blockIDsToSendAgain(*base, *variant);
                 if (stale.isEmpty())
                     break;
                 const ArtboardTranslationScope scope { stale };

@@ -167,7 +167,8 @@ public:
     // without an attached view model and language manager. Artboards of one language
     // share one alert: until it is answered, further failures join it, and its Try Again
     // queues every artboard that failed since and every other out-of-date text of the
-    // language. The alerts of several languages come one after another.
+    // language but those it was made without asking for. The alerts of several languages
+    // come one after another.
     // `landed`: blocks of the run whose translation arrived before it failed; Try Again
     // leaves them out.
     void failArtboard(const WorkItem &item, const std::optional<QString> &message, const QSet<QUuid> &landed = {});

@@ -62,6 +62,13 @@ QSet<QUuid> StaleTranslations::declinedBlockIDs(const VXArtboard &base, const VX
     return declined;
 }
 
+QSet<QUuid> StaleTranslations::blockIDsToSendAgain(const VXArtboard &base, const VXArtboard &variant) const
+{
+    QSet<QUuid> blocks = outOfDateBlockIDs(base, variant);
+    blocks.subtract(declinedBlockIDs(base, variant));
+    return blocks;
+}
+
 bool StaleTranslations::isPropagated(const VXArtboard &base, const VXArtboard &variant)
 {
     const auto &copies = variant.textBlocks();

@@ -48,6 +48,10 @@ public:
     // The out-of-date blocks whose translation the step that made the variant chose not to
     // send, for the source their base block still has.
     [[nodiscard]] QSet<QUuid> declinedBlockIDs(const VXArtboard &base, const VXArtboard &variant) const;
+    // The out-of-date blocks but the declined ones: what the program sends again of its own
+    // accord (a retry, a reopen, a layer shown, a restart), where a request for the variant
+    // or its blocks sends them all.
+    [[nodiscard]] QSet<QUuid> blockIDsToSendAgain(const VXArtboard &base, const VXArtboard &variant) const;
     // The language variants among `artboards` that are not current, in their order.
     [[nodiscard]] std::vector<Entry> find(const std::vector<std::shared_ptr<VXArtboard>> &artboards) const;
     // "German (Home, Progress: still translating), French (Home)"; languages in the order

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <set>
 
 void PrintTo(const AppStoreMetadataEntry &entry, std::ostream *out)
 {
@@ -308,6 +309,70 @@ TEST_P(UntranslatedLanguageReopen, QueuesOnlyWhatTheSaveLeftWaiting)
 
 INSTANTIATE_TEST_SUITE_P(Runs, UntranslatedLanguageReopen, ::testing::ValuesIn(untranslatedReopens),
     [](const ::testing::TestParamInfo<UntranslatedReopen> &info) {
+        return TranslationWindowTest::caseName(info.param.name);
+    });
+
+struct UntranslatedRetry {
+    const char *name;
+    // What happens while the failed title waits for its Try Again.
+    std::function<void(TranslationWorkUndo &)> act;
+    // The inputs of the requests Try Again sends.
+    std::multiset<std::string> sent;
+};
+
+void PrintTo(const UntranslatedRetry &run, std::ostream *out)
+{
+    *out << run.name;
+}
+
+class UntranslatedLanguageRetry : public TranslationWorkUndo, public ::testing::WithParamInterface<UntranslatedRetry>
+{
+};
+
+const std::string freshTitleSent = R"(["Fresh title"])";
+
+const UntranslatedRetry untranslatedRetries[] = {
+    { "nothing else", [](TranslationWorkUndo &) {}, { freshTitleSent } },
+};
+
+// The agent adds French without translation, then the title of Screen 1 is edited and its
+// translation fails: Try Again sends that title, and none of the texts French was made
+// without.
+TEST_P(UntranslatedLanguageRetry, TryAgainSendsOnlyWhatWasAskedFor)
+{
+    const QString french = QStringLiteral("fr");
+    ASSERT_EQ(text(tool("localization_add_language", { { "languageCode", "fr" }, { "autoTranslate", false } })),
+        "Language 'fr' added. Created 3 variant artboard(s).");
+    failing = true;
+    editSource(0, 0, QStringLiteral("Fresh title"));
+    runTimers();
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(sentInputs(), std::vector { nlohmann::json::array({ "Fresh title" }) });
+    ASSERT_TRUE(document->viewModel()->criticalAlert());
+
+    GetParam().act(*this);
+    ASSERT_TRUE(runUntilIdle());
+    failing = false;
+    server.clearLog();
+    const auto alert = document->viewModel()->criticalAlert();
+    ASSERT_TRUE(alert && alert->actions);
+    ASSERT_EQ(alert->actions->primary.title, "Try Again");
+    alert->actions->primary.handler();
+    ASSERT_TRUE(runUntilIdle());
+
+    std::multiset<std::string> sent;
+    for (const auto &inputs : sentInputs())
+        sent.insert(inputs.dump());
+    EXPECT_EQ(sent, GetParam().sent);
+    EXPECT_EQ(translation(french, 0, 0), "fr: Fresh title");
+    EXPECT_EQ(translation(french, 0, 1), std::nullopt);
+    EXPECT_EQ(translation(french, 1, 0), std::nullopt);
+    EXPECT_EQ(translation(french, 2, 1), std::nullopt);
+    EXPECT_FALSE(document->viewModel()->criticalAlert());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UntranslatedLanguageRetry, ::testing::ValuesIn(untranslatedRetries),
+    [](const ::testing::TestParamInfo<UntranslatedRetry> &info) {
         return TranslationWindowTest::caseName(info.param.name);
     });
 
