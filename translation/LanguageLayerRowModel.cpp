@@ -377,8 +377,10 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants(
             if (TranslationSettingsReads(*viewModel).translationEngine(language) == TranslationEngine::manual)
                 continue;
             // A translation the user wrote by hand stays: it is theirs, whichever source
-            // language the text is said to be in.
-            const QSet<QUuid> blocks = TranslationEdits(*viewModel).blocksToRetranslate(*artboard, *variant);
+            // language the text is said to be in. A text the variant was made without asking
+            // for stays unasked.
+            QSet<QUuid> blocks = TranslationEdits(*viewModel).blocksToRetranslate(*artboard, *variant);
+            blocks.subtract(StaleTranslations(*viewModel).declinedBlockIDs(*artboard, *variant));
             if (blocks.isEmpty())
                 continue;
             if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), language, blocks))

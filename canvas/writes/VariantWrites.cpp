@@ -326,14 +326,13 @@ void VariantWrites::scheduleVariantTranslationRefresh(
 namespace {
 
 // Only what is out of date goes: a translation the user typed for another block of the
-// artboard stays.
-void enqueueStaleBlocks(TranslationEnqueuing &queue, const VXArtboard &base, const VXArtboard &variant,
-    const std::optional<QSet<QUuid>> &textBlockIDs, const QSet<QUuid> &declined = {})
+// artboard stays, and a text the variant was made without asking for stays unasked.
+void enqueueStaleBlocks(VXCanvasViewModel &viewModel, TranslationEnqueuing &queue, const VXArtboard &base,
+    const VXArtboard &variant, const std::optional<QSet<QUuid>> &textBlockIDs)
 {
-    QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(base, variant);
+    QSet<QUuid> stale = StaleTranslations(viewModel).blockIDsToSendAgain(base, variant);
     if (textBlockIDs)
         stale.intersect(*textBlockIDs);
-    stale.subtract(declined);
     if (!stale.isEmpty())
         queue.enqueueArtboard(base.id(), variant.variation()->code, stale);
 }
@@ -347,7 +346,7 @@ void VariantWrites::enqueueOutOfDateTranslations(const QUuid &baseID, const std:
     if (!base || !queue)
         return;
     for (const auto &variant : VariantReads(m_viewModel).languageVariants(baseID))
-        enqueueStaleBlocks(*queue, *base, *variant, textBlockIDs);
+        enqueueStaleBlocks(m_viewModel, *queue, *base, *variant, textBlockIDs);
 }
 
 void VariantWrites::enqueueEveryOutOfDateTranslation()
@@ -375,8 +374,7 @@ void VariantWrites::enqueueEveryOutOfDateTranslation()
             continue;
         // What the variant was made without asking for was not waiting when the file was saved.
         for (const auto &variant : *found)
-            enqueueStaleBlocks(*queue, *base, *variant, std::nullopt,
-                StaleTranslations(m_viewModel).declinedBlockIDs(*base, *variant));
+            enqueueStaleBlocks(m_viewModel, *queue, *base, *variant, std::nullopt);
     }
 }
 

@@ -3,9 +3,12 @@
 #include "app/studio/VXStudioView.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
+#include "canvas/undo/TextBlockEdits.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "tests/app/WidgetEvents.h"
 #include "tests/support/WidgetClicks.h"
 #include "translation/LanguageLayerListModel.h"
+#include "translation/LanguageLayerRowModel.h"
 #include "translation/ui/LanguageLayerList.h"
 
 #include <QAction>
@@ -333,11 +336,34 @@ const std::string freshTitleSent = R"(["Fresh title"])";
 
 const UntranslatedRetry untranslatedRetries[] = {
     { "nothing else", [](TranslationWorkUndo &) {}, { freshTitleSent } },
+    // Showing a layer asks for its missing translations, not for those never asked for.
+    { "the French layer shown",
+        [](TranslationWorkUndo &t) {
+            LanguageLayerWrites(t.window->languageManager()).setActiveLanguage(QStringLiteral("fr"));
+            t.runTimers();
+        },
+        { freshTitleSent } },
+    { "the source language changed",
+        [](TranslationWorkUndo &t) {
+            const auto &viewModel = t.document->viewModel();
+            LanguageLayerRowModel({ viewModel, viewModel->languageManager(), t.queue(), t.metadata() })
+                .setSourceLanguage(QStringLiteral("en-GB"));
+            t.runTimers();
+        },
+        { freshTitleSent } },
+    // The new text goes with the title; Screen 1's subtitle stays unasked.
+    { "a text added to Screen 1",
+        [](TranslationWorkUndo &t) {
+            TextBlockEdits(t.undo()).addTextBlock(t.base(0)->id(),
+                VXTextBlock::makeDefault(QStringLiteral("caption"), 2, QStringLiteral("Caption 0")), std::nullopt, {});
+            t.runTimers();
+        },
+        { R"(["Fresh title","Caption 0"])" } },
 };
 
 // The agent adds French without translation, then the title of Screen 1 is edited and its
 // translation fails: Try Again sends that title, and none of the texts French was made
-// without.
+// without, whatever asked for the language's missing translations meanwhile.
 TEST_P(UntranslatedLanguageRetry, TryAgainSendsOnlyWhatWasAskedFor)
 {
     const QString french = QStringLiteral("fr");
