@@ -315,6 +315,33 @@ INSTANTIATE_TEST_SUITE_P(Runs, UntranslatedLanguageReopen, ::testing::ValuesIn(u
         return TranslationWindowTest::caseName(info.param.name);
     });
 
+// French was added without translation and the title of Screen 1 then edited and
+// translated: undoing the edit brings back the title French was made without, untranslated
+// and unasked, and redoing it brings back its translation without asking again.
+TEST_F(TranslationWorkUndo, UndoOfAnEditLeavesTheTextALanguageWasAddedWithoutUnasked)
+{
+    const QString french = QStringLiteral("fr");
+    ASSERT_FALSE(tool("localization_add_language", { { "languageCode", "fr" }, { "autoTranslate", false } }).isError);
+    editSource(0, 0, QStringLiteral("Fresh title"));
+    runTimers();
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(translation(french, 0, 0), "fr: Fresh title");
+    server.clearLog();
+
+    EXPECT_EQ(pressUndo(), "Edit Text");
+    runTimers();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(sentInputs(), std::vector<nlohmann::json> {});
+    EXPECT_EQ(translation(french, 0, 0), std::nullopt);
+
+    redo();
+    runTimers();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(sentInputs(), std::vector<nlohmann::json> {});
+    EXPECT_EQ(translation(french, 0, 0), "fr: Fresh title");
+    EXPECT_EQ(translation(french, 0, 1), std::nullopt);
+}
+
 struct UntranslatedRetry {
     const char *name;
     // What happens while the failed title waits for its Try Again.
