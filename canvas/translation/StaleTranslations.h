@@ -48,8 +48,8 @@ public:
     // The out-of-date blocks whose translation the step that made the variant chose not to
     // send, for the source their base block still has.
     [[nodiscard]] QSet<QUuid> declinedBlockIDs(const VXArtboard &base, const VXArtboard &variant) const;
-    // The out-of-date blocks but the declined ones: what the program sends again of its own
-    // accord (a retry, a reopen, a layer shown, a restart), where a request for the variant
+    // The out-of-date blocks but the declined ones: what the program sends of its own accord
+    // (a retry, a reopen, an undo, a layer shown), where a request to translate the variant
     // or its blocks sends them all.
     [[nodiscard]] QSet<QUuid> blockIDsToSendAgain(const VXArtboard &base, const VXArtboard &variant) const;
     // The language variants among `artboards` that are not current, in their order.
