@@ -237,8 +237,7 @@ void LanguageDeletion::requeue(const Package &package, const QUuid &baseID, cons
     std::optional<QSet<QUuid>> blocks = std::optional(QSet<QUuid> {});
     if (!addition) {
         // A text the variant was made without asking for stays unasked.
-        blocks = StaleTranslations::outOfDateBlockIDs(*base, variant);
-        blocks->subtract(StaleTranslations(*viewModel).declinedBlockIDs(*base, variant));
+        blocks = StaleTranslations(*viewModel).blockIDsToSendAgain(*base, variant);
     }
     const auto waiting
         = std::ranges::find(package.waiting, baseID, &TranslationEnqueuing::QueuedArtboardWork::baseArtboardID);
