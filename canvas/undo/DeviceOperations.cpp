@@ -186,14 +186,16 @@ bool DeviceOperations::performDeviceCommand(DeviceCommand command, QMimeData &pa
     if (command == DeviceCommand::paste) {
         if (!pasteboard.formats().contains(devicePasteboardType()))
             return false;
-    } else if (!canPerformDeviceCommand() || !modelID) {
-        // An artboard without a device leaves the command to the artboards: taken here, a
-        // copy would write nothing and the next paste would bring back an earlier copy.
+    } else if (!canPerformDeviceCommand()) {
+        return false;
+    } else if (!modelID && (command == DeviceCommand::copy || command == DeviceCommand::cut)) {
+        // An artboard without a device leaves the clipboard commands to the artboards: taken
+        // here, they would write nothing and the next paste would bring back an earlier copy.
         return false;
     }
     CanvasDeviceEditWillBegin::post(m_viewModel);
     const auto coordinator = m_viewModel.undoCoordinator();
-    if (!selected)
+    if (!selected || !coordinator || (command != DeviceCommand::paste && !modelID))
         return true;
     const bool variant = selected->variation().has_value();
     if (command == DeviceCommand::paste) {

@@ -165,8 +165,7 @@ TEST_F(EditCommandsTest, TheClipboardDeviceCommandLeavesTheClipboardWhenNoDevice
         SCOPED_TRACE(int(tab));
         vm.setInspectorActiveSection(tab);
         QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
-        for (const DeviceCommand command :
-            { DeviceCommand::copy, DeviceCommand::cut, DeviceCommand::paste, DeviceCommand::duplicate })
+        for (const DeviceCommand command : { DeviceCommand::copy, DeviceCommand::cut, DeviceCommand::paste })
             EXPECT_FALSE(GlimEditCommands::performOnClipboard(vm, command)) << int(command);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
         EXPECT_EQ(vm.artboards().size(), 2u);

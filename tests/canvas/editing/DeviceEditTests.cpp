@@ -376,9 +376,9 @@ TEST_F(DeviceCommandTest, AVariantRefusesTheEditsOfItsDeviceButAnswersTrue)
 }
 
 // On the devices tab, an artboard without a device (a base or a variant, or one whose
-// active device was deleted) leaves every command to the artboards, the pasteboard as
-// it was.
-TEST_F(DeviceCommandTest, AnArtboardWithoutADeviceLeavesTheCommandsToTheArtboards)
+// active device was deleted) leaves Copy and Cut to the artboards, the pasteboard as it
+// was; Delete and Duplicate are taken and change nothing.
+TEST_F(DeviceCommandTest, AnArtboardWithoutADeviceLeavesTheClipboardCommandsToTheArtboards)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> states {
         { "a base artboard", [&] { board->setModels({}); } },
@@ -403,14 +403,16 @@ TEST_F(DeviceCommandTest, AnArtboardWithoutADeviceLeavesTheCommandsToTheArtboard
         ASSERT_TRUE(DeviceOperations(*vm).canPerformDeviceCommand());
         pasteboard.setText(QStringLiteral("an earlier copy"));
         const DocumentState before = DocumentState::of(*vm);
-        for (const auto command :
-            { DeviceCommand::deleteDevice, DeviceCommand::cut, DeviceCommand::copy, DeviceCommand::duplicate })
+        for (const auto command : { DeviceCommand::cut, DeviceCommand::copy })
             EXPECT_FALSE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard)) << int(command);
+        EXPECT_EQ(willBegin, 0);
+        for (const auto command : { DeviceCommand::deleteDevice, DeviceCommand::duplicate })
+            EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard)) << int(command);
         scheduler->runPending();
         EXPECT_DOCUMENT(*vm, before);
         EXPECT_FALSE(manager->canUndo());
         EXPECT_EQ(pasteboard.formats(), QStringList { QStringLiteral("text/plain") });
-        EXPECT_EQ(willBegin, 0);
+        EXPECT_EQ(willBegin, 2);
         EXPECT_EQ(beeps, 0);
         TearDown();
     }
