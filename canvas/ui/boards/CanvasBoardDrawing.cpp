@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double shadowOpacity = 0.10;
 constexpr int maxCachedShadows = 256;
 
 // Three box blurs of the alpha channel approach a Gaussian of about the given radius.
@@ -61,9 +60,13 @@ QPainterPath CanvasBoardDrawing::roundedPath(const QRectF &rect, double radius)
     return path;
 }
 
-void CanvasBoardDrawing::drawTileShadow(
-    QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows)
+namespace {
+
+// `underCard`: the card drawn next covers the shadow's middle, which is then left out.
+void drawLookedShadow(QPainter &p, const QRectF &rect, double radius, double displayScale,
+    const CanvasBoardDrawing::ShadowLook &look, QHash<quint64, QImage> *shadows, bool underCard)
 {
+    using namespace CanvasBoardDrawing;
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     const double k = std::max(displayScale, 1.0);
@@ -71,8 +74,11 @@ void CanvasBoardDrawing::drawTileShadow(
     // are drawn as they are and its edges stretched along the tile, so one small image
     // serves every tile of that corner size and zoom, however large the tile.
     const int r = int(std::ceil(std::min(radius, std::min(rect.width(), rect.height()) / 2) * k));
-    const int pad = int(std::ceil(shadowBlur * 2 * k)) + 1;
-    const int edge = r + pad + 1;
+    const int pad = int(std::ceil(look.blur * 2 * k)) + 1;
+    // A wide blur thins a small square's middle: a shadow whose middle shows keeps a core
+    // as wide as the blur, which the blur leaves at full strength.
+    const int core = underCard ? 0 : pad;
+    const int edge = r + pad + 1 + core;
     const quint64 key = (quint64(r) << 16) ^ quint64(pad);
     const QImage *found = nullptr;
     if (shadows) {
@@ -87,9 +93,9 @@ void CanvasBoardDrawing::drawTileShadow(
         QPainter sp(&shadow);
         sp.setRenderHint(QPainter::Antialiasing);
         sp.fillPath(roundedPath(QRectF(pad, pad, side - 2 * pad, side - 2 * pad), r),
-            QColor(0, 0, 0, int(255 * shadowOpacity)));
+            QColor(0, 0, 0, int(255 * std::clamp(look.opacity, 0.0, 1.0))));
         sp.end();
-        blurAlpha(shadow, std::max(1, int(std::lround(shadowBlur * k / 1.7))));
+        blurAlpha(shadow, std::max(1, int(std::lround(look.blur * k / 1.7))));
         // Premultiplied, as a pixmap of it would hold it.
         drawn = shadow.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         found = &drawn;
@@ -103,7 +109,7 @@ void CanvasBoardDrawing::drawTileShadow(
     const double side = image.width();
     const double e = edge / k;
     const double padView = pad / k;
-    const QRectF target(rect.left() - padView, rect.top() - padView + shadowOffsetY, rect.width() + 2 * padView,
+    const QRectF target(rect.left() - padView, rect.top() - padView + look.offsetY, rect.width() + 2 * padView,
         rect.height() + 2 * padView);
     // Columns and rows of the target and of the source: corner, stretched edge, corner.
     const double tx[] = { target.left(), target.left() + e, target.right() - e, target.right() };
@@ -112,12 +118,26 @@ void CanvasBoardDrawing::drawTileShadow(
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const QRectF to(QPointF(tx[column], ty[row]), QPointF(tx[column + 1], ty[row + 1]));
-            // The card covers the middle.
-            if ((row == 1 && column == 1) || to.width() <= 0 || to.height() <= 0)
+            // A resting card covers the middle; a raised one may leave some of it below.
+            if ((row == 1 && column == 1 && underCard) || to.width() <= 0 || to.height() <= 0)
                 continue;
             p.drawImage(to, image, QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
         }
     }
+}
+
+} // namespace
+
+void CanvasBoardDrawing::drawTileShadow(
+    QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows)
+{
+    drawLookedShadow(p, rect, radius, displayScale, tileShadow, shadows, true);
+}
+
+void CanvasBoardDrawing::drawShadow(
+    QPainter &p, const QRectF &rect, double radius, double displayScale, const ShadowLook &look)
+{
+    drawLookedShadow(p, rect, radius, displayScale, look, nullptr, false);
 }
 
 void CanvasBoardDrawing::drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark)

@@ -16,13 +16,22 @@ namespace CanvasBoardDrawing {
 // A rounded rectangle, or the plain one without a radius.
 [[nodiscard]] QPainterPath roundedPath(const QRectF &rect, double radius);
 
-// A tile's soft shadow: its blur and how far it falls below the tile, in view points.
-inline constexpr double shadowBlur = 2;
-inline constexpr double shadowOffsetY = 1;
-// These touch nothing but `shadows`, the cache of shadow pictures, which is null where
-// they run on another thread.
+// A soft shadow: how dark, its blur and how far it falls below its shape, in view points.
+struct ShadowLook {
+    double opacity;
+    double blur;
+    double offsetY;
+};
+// A resting tile's.
+inline constexpr ShadowLook tileShadow { 0.10, 2, 1 };
+inline constexpr double shadowBlur = tileShadow.blur;
+inline constexpr double shadowOffsetY = tileShadow.offsetY;
+// These touch nothing but `shadows`, the cache of the resting tiles' shadow pictures,
+// which is null where they run on another thread.
 void drawTileShadow(
     QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows);
+// A shadow of another look, drawn anew each time.
+void drawShadow(QPainter &p, const QRectF &rect, double radius, double displayScale, const ShadowLook &look);
 void drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark);
 
 } // namespace CanvasBoardDrawing

@@ -550,20 +550,45 @@ void CanvasBoardPainter::drawEntranceTile(
     p.restore();
 }
 
-void CanvasBoardPainter::drawLiftedTile(
-    QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot, double cornerRadius)
+void CanvasBoardPainter::drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot,
+    double cornerRadius, double lift, double displayScale)
 {
-    constexpr double lift = 1;
-    const QRectF lifted = tile.adjusted(-3 * lift, -3 * lift, 3 * lift, 3 * lift);
-    const QPainterPath path = roundedPath(lifted, cornerRadius);
+    // Grown, not rounded more: the corners keep the tile's radius.
+    const QRectF card = tile.adjusted(-3 * lift, -3 * lift, 3 * lift, 3 * lift);
+    const QPainterPath path = roundedPath(card, cornerRadius);
+    p.save();
+    CanvasBoardDrawing::drawShadow(
+        p, card, cornerRadius, displayScale, { 0.1 + 0.14 * lift, 2 + 14 * lift, 1 + 7 * lift });
+    p.fillPath(path, Qt::white);
     p.save();
     p.setOpacity(1 - 0.12 * lift);
-    p.fillPath(path.translated(0, 6), QColor(0, 0, 0, 50));
-    p.fillPath(path, Qt::white);
-    p.setClipPath(path);
+    p.setClipPath(path, Qt::IntersectClip);
     if (snapshot && !snapshot->isNull())
-        p.drawImage(lifted, *snapshot);
+        p.drawImage(card, *snapshot);
     else
         p.fillPath(path, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.15f));
+    p.restore();
+    QPen edge(withOpacity(StudioChrome::accentBlueColor(), 0.8), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    edge.setMiterLimit(10);
+    p.setPen(edge);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.restore();
+}
+
+void CanvasBoardPainter::drawReorderSlot(QPainter &p, const QRectF &slot, double cornerRadius, bool dark)
+{
+    const QPainterPath path = roundedPath(slot, cornerRadius);
+    const QColor ink = dark ? StudioChrome::accentBlueColor() : StudioChrome::warmInkColor();
+    p.save();
+    p.fillPath(path, withOpacity(ink, dark ? 0.04 : 0.06));
+    constexpr double width = 1.5;
+    QPen dashes(withOpacity(ink, dark ? 0.30 : 0.55), width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    dashes.setMiterLimit(10);
+    // Qt counts dashes in pen widths.
+    dashes.setDashPattern({ 5 / width, 4 / width });
+    p.setPen(dashes);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
     p.restore();
 }

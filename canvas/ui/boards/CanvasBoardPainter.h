@@ -109,9 +109,12 @@ public:
     {
         m_chrome.drawArtboardTitles(p, size, scene);
     }
-    // The dragged tile of a reorder, lifted above the row: its snapshot clipped to the
-    // tile's shape, or a light grey stand-in when there is none.
-    void drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot, double cornerRadius);
+    // The dragged tile of a reorder, raised above the row by `lift` (0 at rest to 1): its
+    // snapshot clipped to the tile's shape, or a light grey stand-in when there is none.
+    static void drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot,
+        double cornerRadius, double lift, double displayScale);
+    // The dashed slot where a reorder's dragged tile lands.
+    static void drawReorderSlot(QPainter &p, const QRectF &slot, double cornerRadius, bool dark);
 
     // A reorder drag places the tiles of its row; its dragged tile is left to the drag.
     void setTilePlacement(std::function<std::optional<QRectF>(const QUuid &)> placement, std::optional<QUuid> hidden)

@@ -65,6 +65,7 @@ void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
             m_painter.drawArtboardTiles(p, size, scene, now, entrance);
             m_painter.chrome().drawArtboardOutlines(p, size, scene);
             m_painter.chrome().drawDropTargetHighlight(p, size, scene);
+            m_titleReorder.paint(p, m_host.roundCorners(), dark);
             m_painter.chrome().drawArtboardTitles(p, size, scene);
             m_placeholders.paint(p);
             m_blocks.paintBlockOverlays(p, size, m_state.hoveredArtboardID, m_textEditing.editedBlockID(),
@@ -73,7 +74,6 @@ void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
             m_devices.paint(
                 p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
             m_painter.chrome().drawMarquee(p, scene);
-            m_titleReorder.paint(p, m_painter, m_host.roundCorners(), dark);
             // The shown artboards are one screenshot group.
             const auto &groups = m_host.artboardGroups();
             if (!groups.empty())

@@ -156,7 +156,7 @@ void CanvasTitleReorder::placeTiles(CanvasBoardPainter &painter) const
         painter.setTilePlacement({}, std::nullopt);
 }
 
-void CanvasTitleReorder::paint(QPainter &p, CanvasBoardPainter &painter, bool roundCorners, bool dark) const
+void CanvasTitleReorder::paint(QPainter &p, bool roundCorners, bool dark) const
 {
     if (!isLifted())
         return;
@@ -165,12 +165,7 @@ void CanvasTitleReorder::paint(QPainter &p, CanvasBoardPainter &painter, bool ro
     if (!rect)
         return;
     const double radius = CanvasBoardPainter::tileCornerRadius(*rect, roundCorners);
-    // Where the tile lands.
-    p.save();
-    QPen dashes(dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 70), 1.5, Qt::DashLine);
-    p.setPen(dashes);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(m_session->draggedItemRect(), radius, radius);
-    p.restore();
-    painter.drawLiftedTile(p, *rect, m_session->image(dragged), radius);
+    CanvasBoardPainter::drawReorderSlot(p, m_session->draggedItemRect(), radius, dark);
+    CanvasBoardPainter::drawLiftedTile(
+        p, *rect, m_session->image(dragged), radius, m_session->lift(), p.device()->devicePixelRatioF());
 }

@@ -65,6 +65,63 @@ TEST(BoardPassesTest, TilesRoundTheirShorterSideAndCountWhenAnyPartIsOnTheCanvas
 // Passes told only the boards near the view draw what passes over every board draw, frame
 // after frame of a scroll past boards partly and wholly off the canvas and back, with the
 // same pictures kept, let go and scaled again.
+// A dragged tile rises with its lift: at rest it is the tile with a resting tile's shadow,
+// fully lifted 3 points larger, its picture at 88 % over white, a shadow that falls 8
+// points and a blue edge; the slot where it lands is tinted and dashed in the scheme's ink.
+TEST(BoardPassesTest, AReorderLiftsTheDraggedTileAndMarksWhereItLands)
+{
+    QImage snapshot(20, 40, QImage::Format_ARGB32_Premultiplied);
+    snapshot.fill(Qt::red);
+    const QRectF tile(40, 40, 100, 200);
+    const auto drawn = [&](double lift) {
+        QImage canvas(220, 320, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter p(&canvas);
+        CanvasBoardPainter::drawLiftedTile(p, tile, snapshot, 0, lift, 1);
+        return canvas;
+    };
+    const QImage resting = drawn(0);
+    const QImage lifted = drawn(1);
+    // The picture, and the card grown over the row.
+    EXPECT_EQ(resting.pixelColor(90, 140), QColor(255, 0, 0));
+    EXPECT_EQ(resting.pixelColor(30, 140), QColor(Qt::white));
+    const QColor faded = lifted.pixelColor(90, 140);
+    EXPECT_EQ(faded.red(), 255);
+    EXPECT_NEAR(faded.green(), 0.12 * 255, 2);
+    EXPECT_LT(lifted.pixelColor(37, 140).red(), 100) << "the blue edge on the grown card";
+    EXPECT_GT(lifted.pixelColor(37, 140).blue(), 200);
+    // Below the card: a resting shadow has ended 6 points down, a lifted one not.
+    EXPECT_EQ(resting.pixelColor(90, 249), QColor(Qt::white));
+    EXPECT_LT(lifted.pixelColor(90, 249).red(), 250);
+
+    const struct {
+        bool dark;
+        QColor background;
+        QColor tint;
+    } schemes[] = {
+        { false, Qt::white, QColor(242, 242, 241) },
+        { true, Qt::black, QColor(0, 5, 10) },
+    };
+    for (const auto &slot : schemes) {
+        SCOPED_TRACE(slot.dark);
+        QImage canvas(200, 300, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(slot.background);
+        QPainter p(&canvas);
+        CanvasBoardPainter::drawReorderSlot(p, tile, 6, slot.dark);
+        p.end();
+        const QColor middle = canvas.pixelColor(90, 140);
+        EXPECT_NEAR(middle.red(), slot.tint.red(), 1);
+        EXPECT_NEAR(middle.green(), slot.tint.green(), 1);
+        EXPECT_NEAR(middle.blue(), slot.tint.blue(), 1);
+        // Dashed: along the top edge some points are stroked, others are the tint alone.
+        int stroked = 0;
+        for (int x = 60; x < 120; ++x)
+            stroked += canvas.pixelColor(x, 40) != middle;
+        EXPECT_GT(stroked, 15);
+        EXPECT_LT(stroked, 45);
+    }
+}
+
 TEST(BoardPassesTest, PassesOverTheNearbyBoardsDrawWhatPassesOverEveryBoardDraw)
 {
     CanvasViewState state(std::make_shared<ManualClock>());
