@@ -9,6 +9,7 @@
 #include "app/shell/DocumentRoot.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/ScreenImageEdits.h"
@@ -542,7 +543,13 @@ TEST_F(AgentSaveEndToEnd, AnAgentsRenameOfADeviceBoardDrawsNothingAndKeepsItsPic
     AutomationScript::addDeviceArtboards(*window->viewModel(), 1);
     const auto board = window->viewModel()->artboards().back();
     ASSERT_FALSE(board->models().empty());
-    ASSERT_TRUE(waitUntil([&] { return everyArtboardComposited(document) && engineAtRest(document); }));
+    // The canvas asks for the new board once more when its entrance ends, which a loaded
+    // machine may leave until after the engine has drawn it.
+    const auto *canvas = window->findChild<VXCanvasExperimental *>();
+    ASSERT_TRUE(canvas);
+    ASSERT_TRUE(waitUntil([&] {
+        return everyArtboardComposited(document) && canvas->state().entrance.isEmpty() && engineAtRest(document);
+    }));
     ArtboardImageStore &store = document.engine()->artboardImageStore();
     const QImage before = store.image(board->id());
     const auto *engine = dynamic_cast<const RenderEngine *>(document.engine().get());
