@@ -95,8 +95,8 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAsABatchThreadWhileTheNex
         log << entry;
     };
     // A and C (one chunk) are written before B. A's write ends only once C is under
-    // way, which it can be only while the write runs elsewhere. (The next chunk cannot
-    // settle during a write here: this engine's clock stands still while workers run.)
+    // way, which it can be only while the write runs elsewhere. B, of the next chunk, may
+    // be drawn while C is written.
     const QHash<QString, QString> heldUntil { { "en-1-A.png", "C" } };
     engine->liveExport()->writeImage = [&](const QImage &, const QString &path, bool) {
         const QString name = QFileInfo(path).fileName();
@@ -131,7 +131,13 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAsABatchThreadWhileTheNex
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     EXPECT_FALSE(writtenOnMain);
     EXPECT_FALSE(writtenUnlikeABatchThread);
-    EXPECT_EQ(log, (QStringList { "A", "C", "wrote en-1-A.png", "wrote en-1-C.png", "B", "wrote en-1-B.png", "Done" }));
+    // The files go in order.
+    ASSERT_EQ(log.size(), 7) << log.join(", ").toStdString();
+    EXPECT_EQ(log.mid(0, 3), (QStringList { "A", "C", "wrote en-1-A.png" }));
+    EXPECT_EQ(log.last(), "Done");
+    EXPECT_LT(log.indexOf("wrote en-1-C.png"), log.indexOf("wrote en-1-B.png")) << log.join(", ").toStdString();
+    EXPECT_LT(log.indexOf("B"), log.indexOf("wrote en-1-B.png")) << log.join(", ").toStdString();
+    EXPECT_NE(log.indexOf("B"), -1);
     ASSERT_EQ(outcome.value->size(), 3);
     EXPECT_EQ(QFileInfo(outcome.value->at(1)).fileName(), QStringLiteral("en-1-B.png"));
 }
