@@ -8,8 +8,8 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/reads/SelectionReads.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
@@ -67,14 +67,11 @@ MCPToolResult appGetContext(const MCPToolCall &call)
     std::shared_ptr<GlimmetDocument> frontmost;
     if (!records.empty() && registry.backingDocument(*records.front().document))
         frontmost = records.front().document;
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::ranges::stable_sort(records, [&](const auto &a, const auto &b) {
         const bool aFront = a.document == frontmost;
         if (aFront != (b.document == frontmost))
             return aFront;
-        return collator.compare(sortName(a), sortName(b)) < 0;
+        return TextOrder::localizedStandardCompare(sortName(a), sortName(b)) < 0;
     });
     nlohmann::json documents = nlohmann::json::array();
     for (const auto &record : records)

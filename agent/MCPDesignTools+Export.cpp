@@ -8,7 +8,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/CancellationToken.h"
 #include "platform/TaskOutcome.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 #include "render/core/LiveExportError.h"
 #include "render/engine/RenderEngine.h"
 #include "render/export/VXLiveExportPipeline.h"

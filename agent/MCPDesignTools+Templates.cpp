@@ -12,11 +12,10 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 #include "platform/CallbackAwaiter.h"
+#include "platform/TextOrder.h"
 #include "render/engine/RenderEngineAPI.h"
 
 #include <QBuffer>
-#include <QCollator>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace MCPDesignTools {
@@ -63,47 +62,10 @@ void applyUndoably(
 
 } // namespace
 
-namespace {
-
-int compareLabels(const QString &a, const QString &b)
-{
-    // Runs of digits by their value, the rest by the locale; the collator's own numeric
-    // mode is not there in every locale.
-    static const QRegularExpression runs(QStringLiteral("\\d+|\\D+"));
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    auto left = runs.globalMatch(a);
-    auto right = runs.globalMatch(b);
-    while (left.hasNext() && right.hasNext()) {
-        const QString x = left.next().captured();
-        const QString y = right.next().captured();
-        const bool numbers = x.front().isDigit() && y.front().isDigit();
-        if (numbers) {
-            const auto value = [](QString run) {
-                while (run.size() > 1 && run.front() == QLatin1Char('0'))
-                    run.remove(0, 1);
-                return run;
-            };
-            const QString xs = value(x);
-            const QString ys = value(y);
-            if (xs.size() != ys.size())
-                return xs.size() < ys.size() ? -1 : 1;
-            if (const int order = xs.compare(ys); order != 0)
-                return order;
-            continue;
-        }
-        if (const int order = collator.compare(x, y); order != 0)
-            return order;
-    }
-    return left.hasNext() ? 1 : (right.hasNext() ? -1 : 0);
-}
-
-} // namespace
-
 void sortTemplates(std::vector<VXTemplate> &templates)
 {
     std::ranges::stable_sort(templates, [](const VXTemplate &a, const VXTemplate &b) {
-        const int order = compareLabels(a.label, b.label);
+        const int order = TextOrder::localizedStandardCompare(a.label, b.label);
         return order != 0 ? order < 0 : a.id < b.id;
     });
 }

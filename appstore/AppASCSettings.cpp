@@ -1,7 +1,7 @@
 #include "appstore/AppASCSettings.h"
 
-#include "appstore/NumericTextOrder.h"
 #include "platform/Clock.h"
+#include "platform/TextOrder.h"
 #include "platform/UserDefaults.h"
 
 #include <QSet>
@@ -91,7 +91,7 @@ QString AppASCSettings::scopedDefaultsKey(const QString &accountID) const
 
 bool AppASCSettings::accountOrder(const ASCAccount &a, const ASCAccount &b)
 {
-    if (const int order = compareNumerically(a.name, b.name, Qt::CaseInsensitive); order != 0)
+    if (const int order = TextOrder::localizedStandardCompare(a.name, b.name); order != 0)
         return order < 0;
     return a.id < b.id;
 }

@@ -1,10 +1,10 @@
-#include "appstore/NumericTextOrder.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/VXExporterASCPrivate.h"
 #include "canvas/ports/AppStoreDocumentReading.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TextOrder.h"
 
 #include <QHash>
 #include <algorithm>
@@ -60,7 +60,7 @@ bool VXExporterASC::sequenceOrder(const VXArtboard &a, const VXArtboard &b)
         return !second || *first < *second;
     if (second)
         return false;
-    return compareNumerically(a.name(), b.name(), Qt::CaseInsensitive) < 0;
+    return TextOrder::localizedStandardCompare(a.name(), b.name()) < 0;
 }
 
 VXExporterASC::Artboards VXExporterASC::eligibleArtboards(const std::optional<QString> &locale, Platform platform) const

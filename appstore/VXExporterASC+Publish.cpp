@@ -20,6 +20,7 @@
 #include "platform/AppAnalytics.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/TextOrder.h"
 #include "render/export/ExportProgress.h"
 
 #include <QCoreApplication>
@@ -65,8 +66,7 @@ QString VXExporterASC::languageDisplayName(const QString &code)
 
 bool VXExporterASC::localeOrder(const QString &a, const QString &b)
 {
-    return QString::localeAwareCompare(languageDisplayName(a).toCaseFolded(), languageDisplayName(b).toCaseFolded())
-        < 0;
+    return TextOrder::localizedCaseInsensitiveCompare(languageDisplayName(a), languageDisplayName(b)) < 0;
 }
 
 bool VXExporterASC::isLocaleSelected(const QString &key) const

@@ -1,7 +1,7 @@
 #include "backgrounds/SVGRasterizer.h"
 
 #include "platform/LibraryOnFirstUse.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 
 #include <QCoreApplication>
 #include <cairo.h>

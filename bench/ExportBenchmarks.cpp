@@ -6,7 +6,8 @@
 // turning its event loop during the export, and that time per artboard over the time of
 // one render pass of such a board measured in the same run; and what exporting 10, 300
 // and 1,000 artboards holds in resident memory above the open document, the last also
-// for text-only boards with the file writer slowed as on a loaded machine.
+// for text-only boards with the file writer slowed as on a loaded machine; and 1,000 text
+// boards exported against the same boards without their texts, with the cores kept busy.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/HandPlacedBoard.h"
@@ -36,6 +37,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -45,6 +47,7 @@
 #include <benchmark/benchmark.h>
 #include <exception>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -164,8 +167,9 @@ QString writeScreenshot(const QString &folder)
     return path;
 }
 
-// Boards of a template's kind without a device: a headline and subtitle over a gradient.
-VXLiveExportPipeline::Artboards textDocument(int count)
+// Boards of a template's kind without a device: a headline and subtitle over a gradient,
+// or the gradient alone.
+VXLiveExportPipeline::Artboards textDocument(int count, bool withTexts = true)
 {
     VXLiveExportPipeline::Artboards artboards;
     for (int i = 0; i < count; ++i) {
@@ -177,7 +181,8 @@ VXLiveExportPipeline::Artboards textDocument(int count)
         init.sequenceIndex = i + 1;
         init.backgroundStyle = VXArtboardBackgroundStyle::linearGradient(
             Color::rgba(0.12 + 0.0005 * i, 0.24, 0.78), Color::rgba(0.78, 0.16, 0.47));
-        init.textBlocks = boardTexts(i);
+        if (withTexts)
+            init.textBlocks = boardTexts(i);
         artboards.push_back(VXArtboard::make(std::move(init)));
     }
     return artboards;
@@ -390,15 +395,20 @@ int largestChannelDifference(const QString &firstFolder, const QString &laterFol
 class DocumentExport
 {
 public:
-    enum class Boards { phones, texts };
+    // Boards an export of a few takes before the timed one, so that what any open document
+    // has made already (shaders, lighting, fonts) is not counted.
+    static constexpr int warmUpBoards = 8;
+
+    // Text boards without their texts are plain ones.
+    enum class Boards { phones, texts, plain };
 
     explicit DocumentExport(int artboards = documentArtboards, Boards kind = Boards::phones)
     {
         // Nothing the export remembers may reach the user's own settings.
         for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             qputenv(variable, QDir(m_scratch.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
-        m_artboards = kind == Boards::texts ? textDocument(artboards)
-                                            : artboardDocument(writeScreenshot(m_scratch.path()), artboards);
+        m_artboards = kind == Boards::phones ? artboardDocument(writeScreenshot(m_scratch.path()), artboards)
+                                             : textDocument(artboards, kind == Boards::texts);
         m_engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
         m_engine->setApplicationActivity([] { return true; });
         m_engine->core()->setBoardRenderedHook([this](const QUuid &) { ++m_passes; });
@@ -420,12 +430,16 @@ public:
         bool done = false;
         QElapsedTimer exporting;
         exporting.start();
+        const qint64 cpuBefore = ThreadSchedule::processCpuNs();
         auto task = runExport(m_engine, count < 0 ? m_artboards : m_artboards.mid(0, count), folder, error, done);
         // Sleeps until an event comes, as the application's own loop does: the timed
         // overload ignores WaitForMoreEvents and would spin a core away from the renderer.
         while (!done)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         m_lastExportNs = exporting.nsecsElapsed();
+        m_lastExportCpuNs = ThreadSchedule::processCpuNs() - cpuBefore;
+        if (!m_keepFilesIn.isEmpty() && !error)
+            keepOrCompareFiles(folder);
         if (m_compareWithFirstRun) {
             if (m_firstRun.isEmpty())
                 m_firstRun = folder;
@@ -489,18 +503,41 @@ public:
         m_previews.clear();
     }
 
+    // The next exports' files are kept in `folder` when it holds none, else compared with
+    // the ones it holds, as another build wrote them.
+    void keepFilesIn(const QString &folder) { m_keepFilesIn = folder; }
+    // The largest channel difference of the files to the kept ones, -1 when none were kept before.
+    [[nodiscard]] int differenceToKeptFiles() const { return m_differenceToKept; }
+
     // Render passes the engine started, for every board, since it was made.
     [[nodiscard]] int passes() const { return m_passes; }
     // How long the last export took, without reading its files back to compare them.
     [[nodiscard]] qint64 lastExportNanoseconds() const { return m_lastExportNs; }
+    // The CPU time of every thread of the process over the last export.
+    [[nodiscard]] qint64 lastExportCpuNanoseconds() const { return m_lastExportCpuNs; }
 
 private:
+    void keepOrCompareFiles(const QString &folder)
+    {
+        if (QDir(m_keepFilesIn).exists() && !QDir(m_keepFilesIn).isEmpty()) {
+            m_differenceToKept = std::max(m_differenceToKept, largestChannelDifference(m_keepFilesIn, folder));
+            return;
+        }
+        QDir().mkpath(QFileInfo(m_keepFilesIn).absolutePath());
+        QDir().rmdir(m_keepFilesIn);
+        if (!QDir().rename(folder, m_keepFilesIn))
+            qWarning().noquote() << QStringLiteral("The files could not be kept in") << m_keepFilesIn;
+    }
+
     QTemporaryDir m_scratch;
     VXLiveExportPipeline::Artboards m_artboards;
     std::shared_ptr<RenderEngine> m_engine;
     int m_run = 0;
     int m_passes = 0;
     qint64 m_lastExportNs = 0;
+    qint64 m_lastExportCpuNs = 0;
+    QString m_keepFilesIn;
+    int m_differenceToKept = -1;
     bool m_compareWithFirstRun = false;
     QString m_firstRun;
     int m_largestDifference = 0;
@@ -746,6 +783,53 @@ void BM_ExportTextBoardsWithSlowWriterMemory(benchmark::State &state)
     }
 }
 
+// 1,000 text boards (a headline and subtitle over a gradient) against the same boards
+// without their texts, each kind exported once by a warm engine of its own: seconds, CPU
+// milliseconds a board, and the cores the process kept busy, as a share of those it may
+// use (pin it with taskset to see how an export fills a small machine). The text export
+// should take at most twice the plain one. With GLIMMET_BENCH_EXPORTS set to a folder, the
+// files are kept there, or compared with those another build kept there. Argument: the artboards.
+void BM_ExportTextBoardsAgainstPlain(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    const int artboards = int(state.range(0));
+    const QString kept = qEnvironmentVariable("GLIMMET_BENCH_EXPORTS");
+    for (auto _ : state) {
+        std::map<std::string, double> seconds;
+        for (const auto &[label, kind] : { std::pair { "plain", DocumentExport::Boards::plain },
+                 std::pair { "text", DocumentExport::Boards::texts } }) {
+            malloc_trim(0);
+            DocumentExport document(artboards, kind);
+            // The engine's shaders and lighting, and the fonts, are there before the timed export.
+            if (!document.exportOnce(DocumentExport::warmUpBoards)) {
+                state.SkipWithError("the export failed");
+                return;
+            }
+            if (!kept.isEmpty())
+                document.keepFilesIn(
+                    QDir(kept).filePath(QStringLiteral("%1-%2").arg(QLatin1String(label)).arg(artboards)));
+            if (!document.exportOnce()) {
+                state.SkipWithError("the export failed");
+                return;
+            }
+            const std::string prefix(label);
+            const double wall = double(document.lastExportNanoseconds()) / 1e9;
+            const double cpu = double(document.lastExportCpuNanoseconds()) / 1e9;
+            seconds[prefix] = wall;
+            state.counters[prefix + "_s"] = wall;
+            state.counters[prefix + "_cpu_ms_per_board"] = cpu * 1000 / artboards;
+            state.counters[prefix + "_cores_busy"] = wall > 0 ? cpu / wall : 0;
+            if (document.differenceToKeptFiles() >= 0)
+                state.counters[prefix + "_largest_channel_difference_to_kept"] = document.differenceToKeptFiles();
+        }
+        state.counters["allowed_cores"] = ThreadSchedule::allowedCores();
+        state.counters["text_over_plain"] = seconds["plain"] > 0 ? seconds["text"] / seconds["plain"] : 0;
+    }
+}
+
 BENCHMARK(BM_ColorizeShadowCoverage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeFullSizeBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
@@ -753,5 +837,6 @@ BENCHMARK(BM_ExportWhilePreviewsAreAsked)->Unit(benchmark::kSecond)->UseRealTime
 BENCHMARK(BM_ExportTenArtboardDocumentMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ExportLargeDocumentMemory)->Arg(300)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ExportTextBoardsWithSlowWriterMemory)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ExportTextBoardsAgainstPlain)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -1,17 +1,25 @@
 #include "bench/HandPlacedBoard.h"
+#include "model/core/VXArtboard.h"
 #include "platform/gui/ASCOpaquePNG.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 #include "render/devices/DeviceModelLibrary.h"
+#include "render/engine/RenderEngine.h"
+#include "render/engine/RenderEngineService.h"
+#include "render/export/VXLiveExportPipeline.h"
 #include "tests/support/ImageOpacity.h"
 #include "tests/support/OpenGLProbe.h"
 #include "tests/support/SampleBoards.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -261,17 +269,12 @@ void BM_EncodeDeviceBoardWithQImageWriterRgb888(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeDeviceBoardWithQImageWriterRgb888)->Apply(timed);
 
-// Every reference picture of the export tests, decoded as it is, against Qt's writer on
-// the same pixels, as RGB where they are opaque as ours writes them, else with alpha: after the timed loop both writers
-// take turns a round at a time, so that a load that comes and goes weighs on both alike, and the medians give the speed
-// ratio (Qt's time over ours) and the size ratio (our bytes over Qt's).
-void encodeReferencePicture(benchmark::State &state, const QString &path)
+// A picture against Qt's writer on the same pixels, as RGB where they are opaque as ours
+// writes them, else with alpha: after the timed loop both writers take turns a round at a
+// time, so that a load that comes and goes weighs on both alike, and the medians give the
+// speed ratio (Qt's time over ours) and the size ratio (our bytes over Qt's).
+void encodeAgainstQt(benchmark::State &state, const QImage &image)
 {
-    const QImage image(path);
-    if (image.isNull()) {
-        state.SkipWithError("cannot read the picture");
-        return;
-    }
     const QImage qtInput
         = image.convertToFormat(TestSupport::isOpaque(image) ? QImage::Format_RGB888 : QImage::Format_ARGB32);
     qint64 bytes = 0;
@@ -308,6 +311,17 @@ void encodeReferencePicture(benchmark::State &state, const QString &path)
     state.counters["sizeRatio"] = double(bytes) / double(qtBytes);
 }
 
+// Every reference picture of the export tests, decoded as it is.
+void encodeReferencePicture(benchmark::State &state, const QString &path)
+{
+    const QImage image(path);
+    if (image.isNull()) {
+        state.SkipWithError("cannot read the picture");
+        return;
+    }
+    encodeAgainstQt(state, image);
+}
+
 const bool referencePicturesRegistered = [] {
     const QString folder = QString::fromUtf8(GLIMMET_REFERENCE_PICTURES);
     QStringList paths;
@@ -323,6 +337,78 @@ const bool referencePicturesRegistered = [] {
             ->MinTime(0.1)
             ->MeasureProcessCPUTime()
             ->UseRealTime();
+    }
+    return true;
+}();
+
+// Full-size boards (the 6.3-inch iPhone's 1206 × 2622) of each built-in background picture,
+// as the app exports them, read back from the files the export wrote: the panorama's soft
+// glows and the stripes' diagonal edges coded larger than Qt's writer does them.
+const QStringList builtInBackgrounds
+    = { QStringLiteral("background-pano-1"), QStringLiteral("background-pano-2"), QStringLiteral("background-pano-3"),
+          QStringLiteral("preset-bg-1"), QStringLiteral("preset-bg-2"), QStringLiteral("preset-bg-3"),
+          QStringLiteral("preset-bg-4"), QStringLiteral("preset-bg-5"), QStringLiteral("preset-bg-6") };
+
+QCoro::Task<QStringList> exportInto(
+    std::shared_ptr<RenderEngine> engine, VXLiveExportPipeline::Artboards artboards, QString folder)
+{
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    co_return co_await engine->liveExport()->exportArtboards(std::move(artboards), std::move(folder), options);
+}
+
+// By background, in the order above; empty without OpenGL or when the export failed.
+const std::vector<QImage> &exportedBoards()
+{
+    static const std::vector<QImage> pictures = []() -> std::vector<QImage> {
+        if (!hasOpenGL())
+            return {};
+        VXLiveExportPipeline::Artboards artboards;
+        for (int i = 0; i < builtInBackgrounds.size(); ++i) {
+            VXArtboard::Init init;
+            init.name = builtInBackgrounds[i];
+            init.sizePresetID = QStringLiteral("app_store_iphone_medium");
+            init.size = { 1206.0f / 800, 2622.0f / 800 };
+            init.position = { float(i) * 2.0f, 0, 0 };
+            init.sequenceIndex = i + 1;
+            init.backgroundStyle
+                = VXArtboardBackgroundStyle::image(ImageRef::bundle(builtInBackgrounds[i]), FillMode::fill);
+            artboards.push_back(VXArtboard::make(std::move(init)));
+        }
+        QTemporaryDir folder;
+        QStringList files;
+        {
+            const auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+            engine->setApplicationActivity([] { return true; });
+            try {
+                files = QCoro::waitFor(exportInto(engine, std::move(artboards), folder.path()));
+            } catch (...) {
+                return {};
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+        RenderEngineService::discardParked();
+        QCoreApplication::sendPostedEvents();
+        std::vector<QImage> read;
+        for (const QString &file : files)
+            read.push_back(QImageReader(file).read());
+        if (read.size() != size_t(builtInBackgrounds.size()))
+            return {};
+        return read;
+    }();
+    return pictures;
+}
+
+const bool exportedBoardsRegistered = [] {
+    for (int i = 0; i < builtInBackgrounds.size(); ++i) {
+        const std::string name = "BM_EncodeExportedBoard/" + builtInBackgrounds[i].toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), [i](benchmark::State &state) {
+            if (exportedBoards().empty()) {
+                state.SkipWithError("no exported board (run under xvfb-run, with OpenGL 3.3)");
+                return;
+            }
+            encodeAgainstQt(state, exportedBoards()[size_t(i)]);
+        })->Apply(timed);
     }
     return true;
 }();

@@ -44,6 +44,12 @@ void HostTransport::disconnect()
     m_underlying->disconnect();
 }
 
+void HostTransport::setHeldBytes(std::size_t bytes)
+{
+    // Standard input stops being read while the server's lines wait, as a socket does.
+    m_underlying->setHeldBytes(bytes);
+}
+
 std::string HostTransport::rewriteInitialize(std::string message)
 {
     if (!m_awaitingInitialize)

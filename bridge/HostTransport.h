@@ -21,6 +21,7 @@ public:
     [[nodiscard]] std::optional<MCPTransportError> connect() override;
     [[nodiscard]] std::optional<MCPTransportError> send(const std::string &message) override;
     void disconnect() override;
+    void setHeldBytes(std::size_t bytes) override;
 
     [[nodiscard]] std::string rewriteInitialize(std::string message);
     // The rewritten request, or none when nothing had to be dropped.

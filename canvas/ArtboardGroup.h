@@ -29,4 +29,6 @@ struct ArtboardGroup {
     };
     Extent extent;
     std::optional<std::pair<qint64, qint64>> uniformPixels;
+    // The size preset every board names, where they all name the same one.
+    std::optional<QString> sharedPresetID;
 };

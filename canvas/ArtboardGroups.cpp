@@ -430,7 +430,9 @@ void ArtboardGroups::describe(ArtboardGroup &group)
     const auto mix = AssetPurpose::groupOrientationMix(sorted);
     const auto *uniform = mix ? std::get_if<AssetPurpose::UniformSize>(&*mix) : nullptr;
     group.uniformPixels = uniform ? std::optional(std::pair(uniform->width, uniform->height)) : std::nullopt;
-    group.resolutionLabel = resolutionLabel(mix);
+    group.sharedPresetID = sharedPresetID(sorted);
+    group.resolutionLabel
+        = uniform ? uniformLabel(uniform->width, uniform->height, group.sharedPresetID) : resolutionLabel(mix);
 }
 
 void ArtboardGroups::extend(ArtboardGroup &group, const std::vector<const VXArtboard *> &joined)
@@ -446,6 +448,8 @@ void ArtboardGroups::extend(ArtboardGroup &group, const std::vector<const VXArtb
         if (group.uniformPixels
             && *group.uniformPixels != std::pair(pixelsFromSceneUnits(size.x), pixelsFromSceneUnits(size.y)))
             group.uniformPixels.reset();
+        if (group.sharedPresetID != artboard->sizePresetID())
+            group.sharedPresetID.reset();
     }
     const ArtboardList &sorted = group.artboards;
     group.worldBounds = QRectF(minX, minY, maxX - minX, maxY - minY);
@@ -455,7 +459,8 @@ void ArtboardGroups::extend(ArtboardGroup &group, const std::vector<const VXArtb
     group.title = groupTitle(sorted);
     // Sizes that differ need every board's to tell how they differ.
     if (group.uniformPixels)
-        group.resolutionLabel = uniformLabel(group.uniformPixels->first, group.uniformPixels->second);
+        group.resolutionLabel
+            = uniformLabel(group.uniformPixels->first, group.uniformPixels->second, group.sharedPresetID);
     else
         describe(group);
 }
@@ -497,7 +502,10 @@ QString ArtboardGroups::groupTitle(const ArtboardList &sorted)
 
 QString ArtboardGroups::resolutionLabel(const ArtboardList &sorted)
 {
-    return resolutionLabel(AssetPurpose::groupOrientationMix(sorted));
+    const auto mix = AssetPurpose::groupOrientationMix(sorted);
+    if (const auto *uniform = mix ? std::get_if<AssetPurpose::UniformSize>(&*mix) : nullptr)
+        return uniformLabel(uniform->width, uniform->height, sharedPresetID(sorted));
+    return resolutionLabel(mix);
 }
 
 QString ArtboardGroups::resolutionLabel(const std::optional<AssetPurpose::GroupSizeMix> &mix)
@@ -505,11 +513,25 @@ QString ArtboardGroups::resolutionLabel(const std::optional<AssetPurpose::GroupS
     if (!mix)
         return {};
     if (const auto *uniform = std::get_if<AssetPurpose::UniformSize>(&*mix))
-        return uniformLabel(uniform->width, uniform->height);
+        return uniformLabel(uniform->width, uniform->height, std::nullopt);
     return pairedGroupSubtitle(mix).value_or(QString());
 }
 
-QString ArtboardGroups::uniformLabel(qint64 width, qint64 height)
+QString ArtboardGroups::uniformLabel(qint64 width, qint64 height, const std::optional<QString> &presetID)
 {
+    if (const auto preset = ArtboardSizePreset::withID(presetID))
+        return QStringLiteral("%1 x %2px").arg(preset->width).arg(preset->height);
     return QStringLiteral("%1 x %2px").arg(width).arg(height);
+}
+
+std::optional<QString> ArtboardGroups::sharedPresetID(const ArtboardList &artboards)
+{
+    if (artboards.empty())
+        return std::nullopt;
+    const std::optional<QString> &first = artboards.front()->sizePresetID();
+    for (const auto &artboard : artboards) {
+        if (artboard->sizePresetID() != first)
+            return std::nullopt;
+    }
+    return first;
 }

@@ -75,7 +75,10 @@ private:
     static void describe(ArtboardGroup &group);
     // As describe() gives it, where `joined` are the only boards added since it was described.
     static void extend(ArtboardGroup &group, const std::vector<const VXArtboard *> &joined);
-    [[nodiscard]] static QString uniformLabel(qint64 width, qint64 height);
+    // A group of one pixel size is labelled with it, or with its preset's size where every
+    // board names that catalog preset.
+    [[nodiscard]] static QString uniformLabel(qint64 width, qint64 height, const std::optional<QString> &presetID);
+    [[nodiscard]] static std::optional<QString> sharedPresetID(const ArtboardList &artboards);
 
     const ArtboardList &m_shown;
     GroupCache &m_groupCache;

@@ -2,6 +2,8 @@
 
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
+#include "canvas/ports/TranslationEnqueuing.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/undo/LoadingOperations.h"
 #include "canvas/undo/ScreenImageOperations.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
@@ -174,6 +176,9 @@ void GlimmetDocument::adopt(
     m_appStoreMetadata->replaceAll(payload.metadata.value_or(AppStoreMetadataStoring::Entries {}));
     for (const KeptTranslationRecord &record : payload.keptTranslations.value_or(std::vector<KeptTranslationRecord> {}))
         m_viewModel->setKeptTranslation(record.artboardID, record.textBlockID, { record.translation, record.source });
+    for (const DeclinedTranslationRecord &record :
+        payload.declinedTranslations.value_or(std::vector<DeclinedTranslationRecord> {}))
+        m_viewModel->setDeclinedTranslation(record.artboardID, record.textBlockID, record.source);
 
     if (payload.linkedScreenshots) {
         m_viewModel->setScreenshotFolderBinding(ScreenshotFolderBinding { payload.linkedScreenshots->bookmarkData,
@@ -293,7 +298,48 @@ GlimmetFilePayload GlimmetDocument::payloadWithoutArtboards() const
         if (!records.empty())
             payload.keptTranslations = std::move(records);
     }
+    payload.declinedTranslations = declinedTranslationsToSave();
     return payload;
+}
+
+std::optional<std::vector<DeclinedTranslationRecord>> GlimmetDocument::declinedTranslationsToSave() const
+{
+    const auto &declined = m_viewModel->declinedTranslations();
+    if (declined.isEmpty())
+        return std::nullopt;
+    // A mark goes with the document while it still holds: its variant is there, untranslated
+    // for the source it was made for, and no work for it is waiting, which the opened
+    // document is to send again. A mark an undo left behind saves nothing.
+    const auto &queue = m_viewModel->translationQueue();
+    QHash<QString, std::vector<TranslationEnqueuing::QueuedArtboardWork>> waiting;
+    const StaleTranslations stale(*m_viewModel);
+    std::vector<DeclinedTranslationRecord> records;
+    for (const auto &variant : artboardsToSave()) {
+        const auto code = variant->languageCode();
+        const auto base = code && variant->parentID() ? m_viewModel->artboard(*variant->parentID()) : nullptr;
+        if (!base)
+            continue;
+        QSet<QUuid> blocks = stale.declinedBlockIDs(*base, *variant);
+        if (blocks.isEmpty())
+            continue;
+        if (queue && !waiting.contains(*code))
+            waiting.insert(*code, queue->artboardWork(*code));
+        for (const auto &work : waiting.value(*code)) {
+            if (work.baseArtboardID != base->id())
+                continue;
+            if (!work.textBlockIDs)
+                blocks.clear();
+            else
+                blocks.subtract(*work.textBlockIDs);
+        }
+        for (const QUuid &block : std::as_const(blocks))
+            records.push_back({ variant->id(), block, *declined.constFind({ variant->id(), block }) });
+    }
+    // In one order whatever the table's, so an unchanged document saves the same bytes.
+    std::ranges::sort(records, {}, [](const DeclinedTranslationRecord &record) {
+        return std::pair(record.artboardID.toString(), record.textBlockID.toString());
+    });
+    return records.empty() ? std::nullopt : std::optional(std::move(records));
 }
 
 void GlimmetDocument::noteChange() const

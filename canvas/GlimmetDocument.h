@@ -142,6 +142,8 @@ private:
     [[nodiscard]] GlimmetFilePayload currentPayload() const;
     // Everything of the payload but its artboards.
     [[nodiscard]] GlimmetFilePayload payloadWithoutArtboards() const;
+    // The declined translations that still hold and that no waiting work covers.
+    [[nodiscard]] std::optional<std::vector<DeclinedTranslationRecord>> declinedTranslationsToSave() const;
     // The view model's artboards, and while it is still loading the ones it has yet to show.
     [[nodiscard]] VXCanvasViewModel::ArtboardList artboardsToSave() const;
     // Takes the state as it is now as the clean one (after opening or saving).

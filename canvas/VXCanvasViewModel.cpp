@@ -80,6 +80,7 @@ struct VXCanvasViewModel::Private {
     mutable Subject<QUuid> artboardChangeSubject;
     QHash<QUuid, std::shared_ptr<SteppedTask>> translationEnqueueTasks;
     Observed<KeptTranslations> keptTranslations { registrar, "keptTranslations" };
+    Observed<DeclinedTranslations> declinedTranslations { registrar, "declinedTranslations" };
     QHash<ScreenImportTarget, QUuid> screenImportRequests;
     std::map<QUuid, Cancellable> pendingFolderRefreshes;
     std::map<QUuid, Cancellable> deferredWork;
@@ -672,6 +673,18 @@ void VXCanvasViewModel::setKeptTranslation(const QUuid &variantID, const QUuid &
 const VXCanvasViewModel::KeptTranslations &VXCanvasViewModel::keptTranslations() const
 {
     return d->keptTranslations.get();
+}
+
+void VXCanvasViewModel::setDeclinedTranslation(const QUuid &variantID, const QUuid &blockID, QString source)
+{
+    d->declinedTranslations.mutate([&](DeclinedTranslations &marks) {
+        marks.insert({ variantID, blockID }, std::move(source));
+    });
+}
+
+const VXCanvasViewModel::DeclinedTranslations &VXCanvasViewModel::declinedTranslations() const
+{
+    return d->declinedTranslations.get();
 }
 
 const std::shared_ptr<SteppedTask> &VXCanvasViewModel::loadingTask() const

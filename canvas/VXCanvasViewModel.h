@@ -276,6 +276,15 @@ public:
     using KeptTranslations = QHash<std::pair<QUuid, QUuid>, KeptTranslation>;
     [[nodiscard]] const KeptTranslations &keptTranslations() const;
 
+    // Texts of a language variant that the step making the variant chose not to send for
+    // translation (a language added untranslated), each with `source`, the text its base
+    // block had then: opening the document does not send them while the base keeps that
+    // source and the variant's block has no translation. Keyed by variant id and block id;
+    // saved with the document.
+    using DeclinedTranslations = QHash<std::pair<QUuid, QUuid>, QString>;
+    void setDeclinedTranslation(const QUuid &variantID, const QUuid &blockID, QString source);
+    [[nodiscard]] const DeclinedTranslations &declinedTranslations() const;
+
     // The progressive load; kept once finished until tearDown().
     [[nodiscard]] const std::shared_ptr<SteppedTask> &loadingTask() const;
     void setLoadingTask(std::shared_ptr<SteppedTask> task);

@@ -48,10 +48,10 @@ void ModifiedCaptureWidgetContentView::handleAppear()
                     self->scheduleConnectionCheck();
             });
     }
+    // A resolution reads the simulator back; with both grants in hand nothing is read again.
     if (!xcodeURLCached || !developerURLCached)
         resolveSettings();
     autoLoadAppsIfNeeded();
-    refreshSimulatorState();
     syncTargetWithCanvasSelection();
     handleConnectionChange();
     updatePostConnectHint();

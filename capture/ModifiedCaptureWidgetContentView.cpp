@@ -53,11 +53,6 @@ std::optional<ArtboardSizePreset> capturePreset(const QString &id)
     return std::nullopt;
 }
 
-void captureSelectOnly(VXCanvasViewModel &viewModel, const QUuid &id)
-{
-    SelectionWrites(viewModel).setSelection({ VXSelection::artboard(id) });
-}
-
 // The language layer that shows the artboard: its own language, or the source layer.
 void captureShowLanguageOf(VXCanvasViewModel &viewModel, const VXArtboard &artboard)
 {
@@ -123,6 +118,8 @@ void ModifiedCaptureWidgetContentView::resolveSettings()
     replace(xcodeURLCached, SecurityManager::shared().resolveXcodeURL());
     replace(developerURLCached, SecurityManager::shared().resolveDeveloperFolderURL());
     changed();
+    autoLoadAppsIfNeeded();
+    refreshSimulatorState();
 }
 
 void ModifiedCaptureWidgetContentView::changed()
@@ -296,10 +293,10 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
             device = addCaptureDevice(targetID, asset, viewModel);
         if (device)
             DroppedFileOperations(viewModel).importDroppedScreenImage({ screenshot }, device, targetID, std::nullopt);
-        captureSelectOnly(viewModel, targetID);
+        selectOnly(viewModel, targetID);
         return targetID;
     }
-    captureSelectOnly(viewModel, targetID);
+    selectOnly(viewModel, targetID);
     SelectedArtboardOperations(viewModel).regenerateSelectedTextBlocks();
     const auto &models = target->models();
     const bool keepDuo = duo && models.size() == 1 && models.front()->assetName() == QLatin1String("iPhoneDuo");
@@ -308,7 +305,7 @@ std::optional<QUuid> ModifiedCaptureWidgetContentView::createArtboardForCapture(
     if (const auto current = viewModel.artboard(targetID); current && !current->models().empty()) {
         DroppedFileOperations(viewModel).importDroppedScreenImage(
             { screenshot }, current->models().front()->id(), targetID, std::nullopt);
-        captureSelectOnly(viewModel, targetID);
+        selectOnly(viewModel, targetID);
     }
     return targetID;
 }
@@ -327,7 +324,7 @@ void ModifiedCaptureWidgetContentView::updateArtboardForCapture(
     if (current && !current->models().empty()) {
         DroppedFileOperations(viewModel).importDroppedScreenImage(
             { screenshot }, current->models().front()->id(), artboardID, std::nullopt);
-        captureSelectOnly(viewModel, artboardID);
+        selectOnly(viewModel, artboardID);
     }
 }
 
@@ -370,6 +367,11 @@ void ModifiedCaptureWidgetContentView::applyTargetToCanvas()
     if (const auto &focus = viewModel->focusCallback())
         focus(board->id());
     captureShowLanguageOf(*viewModel, *board);
+}
+
+void ModifiedCaptureWidgetContentView::selectOnly(VXCanvasViewModel &viewModel, const QUuid &artboardID)
+{
+    SelectionWrites(viewModel).setSelection({ VXSelection::artboard(artboardID) });
 }
 
 std::optional<QString> ModifiedCaptureWidgetContentView::simulatorFamily(const QString &name)
@@ -424,7 +426,7 @@ bool ModifiedCaptureWidgetContentView::applyStarterTemplate(const QUuid &artboar
     }
     if (!chosen)
         return false;
-    captureSelectOnly(viewModel, artboardID);
+    selectOnly(viewModel, artboardID);
     TemplateWrites(viewModel).applyTemplate(*chosen);
     return true;
 }

@@ -125,7 +125,8 @@ public:
     // Receives the capture requests of the button and the panel's Space key.
     void observeCaptureRequests();
     // Resolves the Xcode and Developer-folder grants once; each keeps its access until it
-    // is replaced or the content goes away.
+    // is replaced or the content goes away. Then the app list is loaded, once, and the
+    // simulator's state read back.
     void resolveSettings();
     ~ModifiedCaptureWidgetContentView();
 
@@ -155,6 +156,8 @@ public:
     void applyTargetToCanvas();
 
     [[nodiscard]] static std::optional<QString> simulatorFamily(const QString &name);
+    // The canvas selection becomes the one artboard, as the canvas's own selecting makes it.
+    static void selectOnly(VXCanvasViewModel &viewModel, const QUuid &artboardID);
     [[nodiscard]] std::shared_ptr<VXArtboard> captureTarget(const std::shared_ptr<VXArtboard> &base,
         const std::optional<QString> &languageCode, VXCanvasViewModel &viewModel) const;
     bool applyStarterTemplate(const QUuid &artboardID, const QString &sizePresetID,

@@ -2,11 +2,11 @@
 
 #include "canvas/CaptureAutoAttachment.h"
 #include "capture/AutoStartupManager.h"
-#include "capture/CaptureNaturalOrder.h"
 #include "capture/SimulatorWindowAttachment.h"
 #include "platform/CaptureHost.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/TextOrder.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ bool SharedCaptureWidgetWindowManager::ordersBefore(
     const bool bPreferred = !preferredUDID.isEmpty() && b.simulatorUDID == preferredUDID;
     if (aPreferred != bPreferred)
         return aPreferred;
-    const int byName = captureNaturalCompare(a.simulatorName, b.simulatorName);
+    const int byName = TextOrder::localizedStandardCompare(a.simulatorName, b.simulatorName);
     if (byName != 0)
         return byName < 0;
     return a.simulatorUDID < b.simulatorUDID;

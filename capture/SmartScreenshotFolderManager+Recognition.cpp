@@ -2,8 +2,8 @@
 #include "capture/SmartScreenshotFolderManager.h"
 #include "model/catalogs/SupportedImageExtensions.h"
 #include "model/core/LanguageRegistry.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -118,16 +118,7 @@ std::optional<qint64> screenshotFileNumber(const QUrl &file)
 // The file browser's order: case-insensitive, digit runs by value.
 int folderBrowserCompare(const QString &first, const QString &second)
 {
-    thread_local const QCollator collator = [] {
-        // The C locale collates by code point, without numbers by value.
-        const QLocale locale
-            = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
-        QCollator c { locale };
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator.compare(composedFolderText(first), composedFolderText(second));
+    return TextOrder::localizedStandardCompare(composedFolderText(first), composedFolderText(second));
 }
 
 QList<QFileInfo> listFolderEntries(const QString &folder)

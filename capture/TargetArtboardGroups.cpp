@@ -3,10 +3,10 @@
 #include "canvas/export/LanguageDisplayName.h"
 #include "canvas/ports/LocalizedArtboardsReading.h"
 #include "canvas/reads/LanguageLayerManager.h"
-#include "capture/CaptureNaturalOrder.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TextOrder.h"
 
 #include <algorithm>
 #include <map>
@@ -20,11 +20,11 @@ bool TargetArtboardGroups::ordersBefore(const VXArtboard &a, const VXArtboard &b
         return sa.has_value();
     const QString na = a.displayName(), nb = b.displayName();
     if (na != nb)
-        return captureNaturalCompare(na, nb) < 0;
+        return TextOrder::localizedStandardCompare(na, nb) < 0;
     const bool baseA = !a.variation(), baseB = !b.variation();
     if (baseA != baseB)
         return baseA;
-    return captureNaturalCompare(a.displayTitle(), b.displayTitle()) < 0;
+    return TextOrder::localizedStandardCompare(a.displayTitle(), b.displayTitle()) < 0;
 }
 
 std::vector<TargetArtboardGroups::PresetGroup> TargetArtboardGroups::sizeGroups(
@@ -90,7 +90,7 @@ std::vector<TargetArtboardGroups::LocalizationGroup> TargetArtboardGroups::langu
     for (const auto &[code, boards] : byCode)
         codes.emplace_back(code, codeTitle(code));
     std::stable_sort(codes.begin(), codes.end(),
-        [](const auto &a, const auto &b) { return captureNaturalCompare(a.second, b.second) < 0; });
+        [](const auto &a, const auto &b) { return TextOrder::localizedStandardCompare(a.second, b.second) < 0; });
 
     std::vector<LocalizationGroup> groups;
     if (auto presets = sizeGroups(base); !presets.empty())

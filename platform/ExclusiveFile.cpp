@@ -118,16 +118,23 @@ ExclusiveFile::Outcome placeTemporary(int folder, const char *temporary, const c
     return outcome;
 }
 
+// The folder that would hold `path`, and the entry's name in it; no folder for a name that
+// cannot be one.
+int openFolderOf(const QString &path, QByteArray &name)
+{
+    const QFileInfo info(path);
+    name = QFile::encodeName(info.fileName());
+    if (name.isEmpty() || name.contains('\0'))
+        return -1;
+    return ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 } // namespace
 
 ExclusiveFile::Outcome ExclusiveFile::write(const QByteArray &data, const QString &path)
 {
-    const QFileInfo info(path);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    if (name.isEmpty() || name.contains('\0'))
-        return Outcome::failed;
-    const Descriptor folder(
-        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QByteArray name;
+    const Descriptor folder(openFolderOf(path, name));
     if (!folder.isValid())
         return Outcome::failed;
     int fd = -1;
@@ -161,6 +168,46 @@ ExclusiveFile::Outcome ExclusiveFile::move(const QString &source, const QString 
     if (outcome == Outcome::written)
         QFile::remove(source);
     return outcome;
+}
+
+ExclusiveFile::Outcome ExclusiveFile::replace(const QString &source, const QString &path)
+{
+    QByteArray name;
+    const Descriptor folder(openFolderOf(path, name));
+    if (!folder.isValid())
+        return Outcome::failed;
+    struct stat entry {
+    };
+    if (::fstatat(folder.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entry.st_mode))
+        return Outcome::nameTaken;
+    // A name of our own beside the target first, so that the last step is one rename in
+    // one folder whichever file system the source is on.
+    int fd = -1;
+    const QByteArray temporary = createTemporary(folder.get(), fd);
+    if (temporary.isEmpty())
+        return Outcome::failed;
+    Descriptor placeholder(fd);
+    const auto giveUp = [&] {
+        ::unlinkat(folder.get(), temporary.constData(), 0);
+        return Outcome::failed;
+    };
+    if (::renameat(AT_FDCWD, QFile::encodeName(source).constData(), folder.get(), temporary.constData()) == 0) {
+        placeholder.close();
+    } else {
+        if (errno != EXDEV)
+            return giveUp();
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return giveUp();
+        const QByteArray data = file.readAll();
+        file.close();
+        if (!writeAll(placeholder, data))
+            return giveUp();
+        QFile::remove(source);
+    }
+    if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
+        return giveUp();
+    return Outcome::written;
 }
 
 bool ExclusiveFile::isNameTaken(const QString &path)

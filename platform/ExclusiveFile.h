@@ -16,6 +16,11 @@ public:
     // Moves the file at `source` to `path` the same way; across file systems its bytes
     // are written anew and `source` is removed.
     [[nodiscard]] static Outcome move(const QString &source, const QString &path);
+    // Moves the file at `source` to `path`, replacing a file there that the user chose to
+    // replace: the new file takes the name in one rename, so the name never holds part of a
+    // file, and a link at the name is itself replaced, never written through. A folder at the
+    // name is left alone (`nameTaken`).
+    [[nodiscard]] static Outcome replace(const QString &source, const QString &path);
     // True when anything at all has the name `path` (a link, dangling or not, included)
     // or when that cannot be told.
     [[nodiscard]] static bool isNameTaken(const QString &path);

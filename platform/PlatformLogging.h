@@ -7,3 +7,6 @@
 
 // The 3D scene's GL context and programs.
 Q_DECLARE_LOGGING_CATEGORY(lcScene3D)
+
+// Agent connections' flow control: reading paused while a peer's lines wait.
+Q_DECLARE_LOGGING_CATEGORY(lcMcpTransport)

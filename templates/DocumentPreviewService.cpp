@@ -5,7 +5,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/VXArtboardSnapshot.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 #include "render/board/ArtboardImageStore.h"
 #include "templates/DocumentPreviewFanGeometry.h"
 
@@ -172,6 +172,7 @@ void DocumentPreviewService::startObserving()
                 const auto &engine = document->engine();
                 const bool owed = document->viewModel()->isLoading() || (engine && engine->owesPictures());
                 self->m_changeAtLastPicture = owed ? std::nullopt : std::optional<quint64>(generation);
+                self->m_owedAtLastPicture = owed ? std::optional<quint64>(generation) : std::nullopt;
             }
             // Scheduled from a task of its own: the store is in the middle of its change.
             self->m_services.scheduler->runSoon([weak] {
@@ -206,6 +207,22 @@ GlimmetPackage::StoredPreviews DocumentPreviewService::previewsToSave(const QByt
     return { m_thumbnailPNG, m_previewPDF };
 }
 
+bool DocumentPreviewService::picturesShow(const GlimmetDocument &document)
+{
+    const quint64 generation = document.pictureGeneration();
+    if (m_changeAtLastPicture == generation)
+        return true;
+    // The pictures owed when the last one came are owed no longer, and none came since: the
+    // engine found each standing (a board marked again while it was drawn), so the last one
+    // shows the document as it is, unless a picture has changed since.
+    const auto &engine = document.engine();
+    if (m_owedAtLastPicture != generation || !engine || engine->owesPictures() || document.viewModel()->isLoading())
+        return false;
+    m_changeAtLastPicture = generation;
+    m_owedAtLastPicture.reset();
+    return true;
+}
+
 void DocumentPreviewService::scheduleRender()
 {
     ++m_generation;
@@ -225,7 +242,7 @@ void DocumentPreviewService::renderIfNeeded()
     // none): the composited pictures show the content as it is, and drawing them anew would
     // only cost memory. After such a change (an undo or redo re-renders for a while) they
     // may show an earlier state.
-    if (!m_services.settledImages || (document && m_changeAtLastPicture == document->pictureGeneration())) {
+    if (!m_services.settledImages || (document && picturesShow(*document))) {
         if (auto images = imagesOf(pending->selection, m_store->images()))
             startRender(std::move(pending->fingerprint), std::move(*images), {});
         return;
@@ -387,7 +404,7 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const std
     const SavedPackage target { packagePath, save };
     // Nothing a picture shows changed since the engine's last picture: its pictures are of
     // the saved state.
-    if (!m_services.settledImages || m_changeAtLastPicture == document->pictureGeneration()) {
+    if (!m_services.settledImages || picturesShow(*document)) {
         const auto selection = selectArtboards(document->viewModel()->artboards());
         auto images = selection ? imagesOf(*selection, m_store->images()) : std::nullopt;
         if (images) {

@@ -186,7 +186,12 @@ private:
     // The saves whose previews are being made, each with the timer that gives up on it.
     std::map<quint64, Cancellable> m_savesBeingDrawn;
     std::vector<std::function<void()>> m_whenSavedWritten;
+    // Whether the engine's pictures show the document as it is now.
+    [[nodiscard]] bool picturesShow(const GlimmetDocument &document);
+
     // The document's picture generation when the engine last published a picture.
     std::optional<quint64> m_changeAtLastPicture;
+    // That generation when the picture came while newer ones were still owed.
+    std::optional<quint64> m_owedAtLastPicture;
     bool m_isStopped = false;
 };

@@ -2,10 +2,9 @@
 
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <QHash>
-#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -150,19 +149,11 @@ void TemplateChooserModel::refreshFilteredSets()
         if (keep)
             listed.push_back(set);
     }
-    // The file manager's order: without regard to case, numbers by their value. The C
-    // locale's collation compares code points only, so it sorts as English there.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::stable_sort(listed.begin(), listed.end(), [&](const VXTemplateSet &a, const VXTemplateSet &b) {
-        const int byLabel = collator.compare(a.label, b.label);
+    std::stable_sort(listed.begin(), listed.end(), [](const VXTemplateSet &a, const VXTemplateSet &b) {
+        const int byLabel = TextOrder::localizedStandardCompare(a.label, b.label);
         if (byLabel != 0)
             return byLabel < 0;
-        return collator.compare(a.id, b.id) < 0;
+        return TextOrder::localizedStandardCompare(a.id, b.id) < 0;
     });
     m_filtered = std::move(listed);
 }

@@ -13,21 +13,11 @@
 #include "model/core/VXArtboard.h"
 #include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <algorithm>
 
 namespace {
-
-int sheetNameCompare(const QString &a, const QString &b)
-{
-    // The C locale collates by code point, which would not ignore case.
-    QCollator collator { QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                                            : QLocale() };
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a, b);
-}
 
 QString existingKeyOf(const QString &code)
 {
@@ -93,8 +83,8 @@ QStringList LanguageAddSheetModel::candidateCodes() const
             codes.append(code);
     }
     std::sort(codes.begin(), codes.end(), [](const QString &a, const QString &b) {
-        const int byName = sheetNameCompare(displayName(a), displayName(b));
-        return byName != 0 ? byName < 0 : sheetNameCompare(a, b) < 0;
+        const int byName = TextOrder::localizedCaseInsensitiveCompare(displayName(a), displayName(b));
+        return byName != 0 ? byName < 0 : TextOrder::localizedCaseInsensitiveCompare(a, b) < 0;
     });
     return codes;
 }

@@ -75,8 +75,8 @@ std::vector<LanguageLayerRowModel::ProviderEntry> LanguageLayerRowModel::provide
     std::vector<ProviderEntry> snapshot;
     for (const QString &code : codes) {
         const auto stored = TranslationSettingsReads(*m_services.viewModel).storedTranslationSettings(code);
-        snapshot.push_back(
-            { code, stored.engine, stored.cloudConfigID, TranslationEdits(*m_services.viewModel).capture(code), {} });
+        snapshot.push_back({ code, stored.engine, stored.cloudConfigID,
+            TranslationEdits(*m_services.viewModel).capture(code), {}, {} });
     }
     return snapshot;
 }
@@ -94,9 +94,18 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslate(const QStri
             [&](const auto &candidate) { return candidate->variation()->code == code; });
         if (variant == variants.end())
             continue;
+        // A text the variant was made without asking for stays unasked.
+        const QSet<QUuid> declined = StaleTranslations(*m_services.viewModel).declinedBlockIDs(*artboard, **variant);
         std::optional<QSet<QUuid>> blocks;
         if (onlyOutOfDate) {
             blocks = StaleTranslations::outOfDateBlockIDs(*artboard, **variant);
+        } else if (!declined.isEmpty()) {
+            blocks = QSet<QUuid> {};
+            for (const VXTextBlock &block : artboard->textBlocks())
+                blocks->insert(block.id);
+        }
+        if (blocks) {
+            blocks->subtract(declined);
             if (blocks->isEmpty())
                 continue;
         }
@@ -114,60 +123,99 @@ void LanguageLayerRowModel::changeProvider(
     QStringList codes(targets.begin(), targets.end());
     std::sort(codes.begin(), codes.end());
     auto snapshot = providerSnapshot(codes);
-    if (m_services.translationQueue) {
-        for (auto &entry : snapshot)
-            entry.waiting = m_services.translationQueue->artboardWork(entry.code);
+    const auto &queue = m_services.translationQueue;
+    if (queue) {
+        for (auto &entry : snapshot) {
+            entry.waiting = queue->artboardWork(entry.code);
+            entry.batches = queue->batchWork(entry.code);
+        }
     }
     QueuedWork queued;
-    for (const QString &code : codes) {
-        if (m_services.translationQueue)
-            m_services.translationQueue->cancel(code);
+    QueuedBatches queuedBatches;
+    for (const auto &entry : snapshot) {
+        const QString &code = entry.code;
+        if (queue)
+            queue->cancel(code);
         TranslationSettingsOperations(*m_services.viewModel).setTranslationEngine(engine, code);
         TranslationSettingsOperations(*m_services.viewModel).setTranslationCloudConfigID(configID, code);
         if (engine != TranslationEngine::manual) {
             auto work = retranslate(code);
             queued.insert(queued.end(), work.begin(), work.end());
+            if (queue) {
+                auto batches = requeueBatches(*queue, entry.batches);
+                queuedBatches.insert(queuedBatches.end(), batches.begin(), batches.end());
+            }
         }
     }
-    registerProviderUndo(std::move(snapshot), std::move(queued));
+    registerProviderUndo(std::move(snapshot), std::move(queued), std::move(queuedBatches));
+}
+
+LanguageLayerRowModel::QueuedBatches LanguageLayerRowModel::requeueBatches(
+    TranslationEnqueuing &queue, const QueuedBatches &batches)
+{
+    QueuedBatches queued;
+    for (const auto &batch : batches) {
+        // A language already asking again keeps its own batch.
+        if (const auto id = queue.enqueueBatch(batch.languageCode, batch.sourceLanguage, batch.strings,
+                batch.engineOverride, batch.label, batch.apply)) {
+            queued.push_back(batch);
+            queued.back().jobID = *id;
+        }
+    }
+    return queued;
 }
 
 void LanguageLayerRowModel::registerProviderUndo(
-    std::vector<ProviderEntry> snapshot, QueuedWork queued, bool translatesAgain)
+    std::vector<ProviderEntry> snapshot, QueuedWork queued, QueuedBatches queuedBatches, bool translatesAgain)
 {
     const auto coordinator = m_services.viewModel->undoCoordinator();
     const std::weak_ptr<VXCanvasViewModel> weakViewModel = m_services.viewModel;
     const std::weak_ptr<TranslationEnqueuing> weakQueue = m_services.translationQueue;
     const QString name = providerUndoName(qsizetype(snapshot.size()));
-    coordinator->registerUndoStep(
-        name, [weakViewModel, weakQueue, snapshot = std::move(snapshot), queued = std::move(queued), translatesAgain] {
+    coordinator->registerUndoStep(name,
+        [weakViewModel, weakQueue, snapshot = std::move(snapshot), queued = std::move(queued),
+            queuedBatches = std::move(queuedBatches), translatesAgain] {
             const auto viewModel = weakViewModel.lock();
             if (!viewModel)
                 return;
-            restoreProviders({ viewModel, {}, weakQueue.lock(), {} }, snapshot, queued, translatesAgain);
+            restoreProviders({ viewModel, {}, weakQueue.lock(), {} }, snapshot, queued, queuedBatches, translatesAgain);
         });
 }
 
 void LanguageLayerRowModel::restoreProviders(const Services &services, const std::vector<ProviderEntry> &snapshot,
-    const QueuedWork &queued, bool translatesAgain)
+    const QueuedWork &queued, const QueuedBatches &queuedBatches, bool translatesAgain)
 {
     LanguageLayerRowModel row(services);
     QStringList codes;
     for (const auto &entry : snapshot)
         codes.append(entry.code);
     auto inverse = row.providerSnapshot(codes);
+    const auto &queue = services.translationQueue;
     // Only what the change queued goes; work queued since, or before it, stays.
-    if (services.translationQueue) {
+    if (queue) {
         for (const auto &work : queued)
-            services.translationQueue->withdraw(work);
+            queue->withdraw(work);
+        // The step's batches still unanswered are what the step undoing this one asks for again.
+        for (auto &entry : inverse) {
+            for (const auto &batch : queue->batchWork(entry.code)) {
+                if (std::ranges::find(queuedBatches, batch.jobID, &TranslationEnqueuing::QueuedBatchWork::jobID)
+                    != queuedBatches.end())
+                    entry.batches.push_back(batch);
+            }
+        }
+        for (const auto &batch : queuedBatches)
+            queue->withdrawBatch(batch.jobID);
     }
+    QueuedBatches requeuedBatches;
     for (const auto &entry : snapshot) {
         TranslationSettingsOperations(*services.viewModel)
             .restoreTranslationSettings(entry.engine, entry.cloudConfigID, entry.code);
         TranslationEdits(*services.viewModel).restore(entry.translations);
-        if (services.translationQueue) {
+        if (queue) {
             for (const auto &work : entry.waiting)
-                services.translationQueue->enqueueArtboard(work.baseArtboardID, work.languageCode, work.textBlockIDs);
+                queue->enqueueArtboard(work.baseArtboardID, work.languageCode, work.textBlockIDs);
+            auto batches = requeueBatches(*queue, entry.batches);
+            requeuedBatches.insert(requeuedBatches.end(), batches.begin(), batches.end());
         }
     }
     // The change made again: what its undo left without a translation is translated by the
@@ -179,7 +227,7 @@ void LanguageLayerRowModel::restoreProviders(const Services &services, const std
             requeued.insert(requeued.end(), work.begin(), work.end());
         }
     }
-    row.registerProviderUndo(std::move(inverse), std::move(requeued), !translatesAgain);
+    row.registerProviderUndo(std::move(inverse), std::move(requeued), std::move(requeuedBatches), !translatesAgain);
 }
 
 QStringList LanguageLayerRowModel::localizationsRemovedBySource(const QString &code) const
@@ -329,8 +377,10 @@ LanguageLayerRowModel::QueuedWork LanguageLayerRowModel::retranslateAllVariants(
             if (TranslationSettingsReads(*viewModel).translationEngine(language) == TranslationEngine::manual)
                 continue;
             // A translation the user wrote by hand stays: it is theirs, whichever source
-            // language the text is said to be in.
-            const QSet<QUuid> blocks = TranslationEdits(*viewModel).blocksToRetranslate(*artboard, *variant);
+            // language the text is said to be in. A text the variant was made without asking
+            // for stays unasked.
+            QSet<QUuid> blocks = TranslationEdits(*viewModel).blocksToRetranslate(*artboard, *variant);
+            blocks.subtract(StaleTranslations(*viewModel).declinedBlockIDs(*artboard, *variant));
             if (blocks.isEmpty())
                 continue;
             if (auto work = m_services.translationQueue->enqueueArtboardWork(artboard->id(), language, blocks))

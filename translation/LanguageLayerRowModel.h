@@ -69,6 +69,7 @@ public:
 
 private:
     using QueuedWork = std::vector<TranslationEnqueuing::QueuedArtboardWork>;
+    using QueuedBatches = std::vector<TranslationEnqueuing::QueuedBatchWork>;
     struct ProviderEntry {
         QString code;
         std::optional<QString> engine;
@@ -78,15 +79,22 @@ private:
         // The language's artboard work from before, which the change cancels: its undo
         // queues it again.
         QueuedWork waiting;
+        // The language's batches (its App Store texts) that the step stops: they are queued
+        // again under the provider it sets.
+        QueuedBatches batches;
     };
     [[nodiscard]] std::vector<ProviderEntry> providerSnapshot(const QStringList &codes) const;
-    // `queued`: the work the change queued, which its undo takes back. `translatesAgain`:
-    // the step makes the change again (a redo), translating what is missing.
-    void registerProviderUndo(std::vector<ProviderEntry> snapshot, QueuedWork queued, bool translatesAgain = false);
+    // `queued`, `queuedBatches`: the work the change queued, which its undo takes back.
+    // `translatesAgain`: the step makes the change again (a redo), translating what is missing.
+    void registerProviderUndo(std::vector<ProviderEntry> snapshot, QueuedWork queued, QueuedBatches queuedBatches,
+        bool translatesAgain = false);
     static void restoreProviders(const Services &services, const std::vector<ProviderEntry> &snapshot,
-        const QueuedWork &queued, bool translatesAgain);
+        const QueuedWork &queued, const QueuedBatches &queuedBatches, bool translatesAgain);
+    // The batches queued again, under the provider their language has now; what the queue took.
+    [[nodiscard]] static QueuedBatches requeueBatches(TranslationEnqueuing &queue, const QueuedBatches &batches);
     // Every base artboard with a variant in the language, into it; `onlyOutOfDate`: only the
-    // blocks whose translation there is missing or out of date.
+    // blocks whose translation there is missing or out of date. Never the texts the variant
+    // was made without asking for.
     QueuedWork retranslate(const QString &code, bool onlyOutOfDate = false);
     // Every base artboard into each of its languages not translated by hand, less the
     // texts the user translated by hand for their current source.

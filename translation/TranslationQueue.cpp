@@ -307,6 +307,28 @@ std::vector<TranslationEnqueuing::QueuedArtboardWork> TranslationQueue::artboard
     return work;
 }
 
+std::vector<TranslationEnqueuing::QueuedBatchWork> TranslationQueue::batchWork(const QString &languageCode) const
+{
+    std::vector<QueuedBatchWork> work;
+    for (const auto &[id, job] : m_batchJobs.peek()) {
+        if (job->languageCode == languageCode)
+            work.push_back(
+                { languageCode, job->sourceLang, job->sources, job->engineOverride, job->label, job->apply, id });
+    }
+    return work;
+}
+
+void TranslationQueue::withdrawBatch(const QUuid &jobID)
+{
+    const auto &batches = m_batchJobs.peek();
+    const auto found = batches.find(jobID);
+    if (found == batches.end())
+        return;
+    const QString code = found->second->languageCode;
+    m_batchJobs.mutate([&](std::map<QUuid, BatchJobPtr> &jobs) { jobs.erase(jobID); });
+    dropFromProgress(code);
+}
+
 void TranslationQueue::dropItem(const WorkItem &item)
 {
     const QString key = item.scopeKey();
@@ -316,6 +338,11 @@ void TranslationQueue::dropItem(const WorkItem &item)
     m_activeArtboardScopes.mutate([&](ScopeTable &active) { active.remove(key); });
     m_sentRequests.remove(key);
     announceFinished(item);
+    dropFromProgress(code);
+}
+
+void TranslationQueue::dropFromProgress(const QString &code)
+{
     m_progress.mutate([&](ProgressCounts &progress) {
         if (const auto total = progress.totals.find(code); total != progress.totals.end() && *total > 0)
             --*total;
@@ -670,7 +697,8 @@ void TranslationQueue::alertArtboardFailures(const QString &languageCode, const 
 void TranslationQueue::retryFailedArtboards(const QString &languageCode)
 {
     // What the failed runs had, and every other block of the language that is out of date:
-    // a run that failed leaves no artboard behind without its own Try Again.
+    // a run that failed leaves no artboard behind without its own Try Again. A text the
+    // variant was made without asking for stays unasked.
     std::vector<FailedArtboard> retried = m_failedArtboards.take(languageCode).artboards;
     if (const auto model = m_viewModel.peek().lock()) {
         for (const auto &base : model->artboards()) {
@@ -679,7 +707,7 @@ void TranslationQueue::retryFailedArtboards(const QString &languageCode)
             for (const auto &variant : model->artboards()) {
                 if (variant->parentID() != base->id() || variant->languageCode() != languageCode)
                     continue;
-                const QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+                const QSet<QUuid> stale = StaleTranslations(*model).blockIDsToSendAgain(*base, *variant);
                 if (stale.isEmpty())
                     break;
                 const ArtboardTranslationScope scope { stale };

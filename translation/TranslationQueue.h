@@ -137,7 +137,9 @@ public:
     std::optional<QueuedArtboardWork> enqueueArtboardWork(const QUuid &baseArtboardID, const QString &languageCode,
         const std::optional<QSet<QUuid>> &textBlockIDs) override;
     void withdraw(const QueuedArtboardWork &work) override;
+    void withdrawBatch(const QUuid &jobID) override;
     [[nodiscard]] std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const override;
+    [[nodiscard]] std::vector<QueuedBatchWork> batchWork(const QString &languageCode) const override;
     void translationWritten(const QUuid &baseArtboardID, const QString &languageCode, const QUuid &blockID) override;
     // The blocks the item's worker translates: everything requested for its artboard and
     // variation until it started. Asking again while it runs gives the same scope.
@@ -165,7 +167,8 @@ public:
     // without an attached view model and language manager. Artboards of one language
     // share one alert: until it is answered, further failures join it, and its Try Again
     // queues every artboard that failed since and every other out-of-date text of the
-    // language. The alerts of several languages come one after another.
+    // language but those it was made without asking for. The alerts of several languages
+    // come one after another.
     // `landed`: blocks of the run whose translation arrived before it failed; Try Again
     // leaves them out.
     void failArtboard(const WorkItem &item, const std::optional<QString> &message, const QSet<QUuid> &landed = {});
@@ -193,6 +196,8 @@ private:
     void dropAnswered(const QUuid &baseArtboardID, const QString &key, const SentRequest &sent);
     // The item leaves the queue unfinished: no history, and its place in the progress goes.
     void dropItem(const WorkItem &item);
+    // Work of the language left unfinished: its place in the progress goes.
+    void dropFromProgress(const QString &code);
     bool insertItem(const WorkItem &item);
     void bumpRevision();
     void incrementTotal(const QString &languageCode);

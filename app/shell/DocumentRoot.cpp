@@ -26,6 +26,7 @@
 #include "platform/UndoManager.h"
 #include "render/engine/RenderEngine.h"
 #include "render/export/VXLiveExportPipeline.h"
+#include "translation/AppTranslationSettings.h"
 #include "translation/CloudTranslationSession.h"
 #include "translation/TranslationQueue.h"
 #include "translation/TranslationQueueProvider.h"
@@ -118,7 +119,11 @@ void DocumentRoot::installStudio()
         return new VXMetadataPane(std::move(pane), parent);
     };
     studioEnvironment.metadata = m_document->appStoreMetadata();
-    studioEnvironment.translationSettings = AppServices::translationSettings();
+    // The settings the window's queue translates with, which the Add Localization sheet offers.
+    const auto translationSettings
+        = std::dynamic_pointer_cast<AppTranslationSettings>(TranslationSettingsProviding::shared());
+    studioEnvironment.translationSettings
+        = translationSettings ? translationSettings : AppServices::translationSettings();
     m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
     m_studio->setMinimumSize(minimumStudioSize);
     // A reverted document starts a new history: the old steps name the old view model.

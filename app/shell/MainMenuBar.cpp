@@ -1,6 +1,7 @@
 #include "app/shell/MainMenuBar.h"
 
 #include "app/shell/DocumentRoot.h"
+#include "app/shell/PopoverShortcuts.h"
 #include "app/studio/VXStudioView.h"
 #include "appstore/metadata/MetadataEditorUndoManager.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
@@ -56,15 +57,19 @@ MainMenuBar::MainMenuBar(Handlers handlers, QWidget *parent)
     addUndoCommands(menus.value(edit));
     refreshEnabledStates();
     rebuildRecentMenu();
-    // The document commands' shortcuts stay live between menu openings; an item checks
-    // its state again when it runs.
+    // Every item's shortcut stays live between menu openings, and an item checks its state
+    // again when it runs: a state worked out once would keep a shortcut dead until its menu
+    // opens (Save and Save As while the template chooser covered a new window).
     for (QMenu *menu : findChildren<QMenu *>())
-        connect(menu, &QMenu::aboutToHide, this, [this] { enableStudioShortcuts(); });
-    enableStudioShortcuts();
+        connect(menu, &QMenu::aboutToHide, this, [this] { enableShortcuts(); });
+    enableShortcuts();
+    new PopoverShortcuts(*this);
 }
 
-void MainMenuBar::enableStudioShortcuts()
+void MainMenuBar::enableShortcuts()
 {
+    for (const auto &[command, action] : m_actions)
+        action->setEnabled(true);
     for (const auto &[command, action] : m_studioActions)
         action->setEnabled(true);
     m_undoAction->setEnabled(true);

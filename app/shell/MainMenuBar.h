@@ -14,7 +14,8 @@ class UndoManager;
 class QMenu;
 
 // The menu bar of one window, built from MainMenuCommands. Enabled states are worked
-// out again from the window's state before a menu opens and before a shortcut acts.
+// out again from the window's state before a menu opens and before a shortcut acts; while
+// no menu is open every item is enabled, so that its shortcut reaches it.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -55,7 +56,7 @@ public:
     void rebuildRecentMenu();
 
 private:
-    void enableStudioShortcuts();
+    void enableShortcuts();
     void addStudioCommands(QMenu *file, QMenu *edit, QAction *viewBefore);
     void addUndoCommands(QMenu *edit);
     [[nodiscard]] std::shared_ptr<UndoManager> undoManager() const;

@@ -4,6 +4,7 @@
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -27,7 +28,7 @@ WhatsNewPopover::WhatsNewPopover(Announcement announcement, std::function<void()
     case Picture::asset: {
         auto *picture = new QLabel(this);
         picture->setObjectName(QStringLiteral("whatsNew.assetImage"));
-        const QPixmap pixmap(QStringLiteral(":/assets/%1.png").arg(*m_announcement.assetImage));
+        const QPixmap pixmap(assetImagePath(*m_announcement.assetImage));
         if (!pixmap.isNull())
             picture->setPixmap(pixmap.scaledToWidth(contentWidth, Qt::SmoothTransformation));
         layout->addWidget(picture);
@@ -98,9 +99,20 @@ WhatsNewPopover::WhatsNewPopover(Announcement announcement, std::function<void()
     m_dismiss = dismiss;
 }
 
-WhatsNewPopover::Picture WhatsNewPopover::pictureFor(const Announcement &announcement)
+QString WhatsNewPopover::assetImagePath(const QString &name)
 {
-    if (announcement.assetImage)
+    return QStringLiteral(":/assets/%1.png").arg(name);
+}
+
+bool WhatsNewPopover::shipsAssetImage(const QString &name)
+{
+    return QFile::exists(assetImagePath(name));
+}
+
+WhatsNewPopover::Picture WhatsNewPopover::pictureFor(
+    const Announcement &announcement, const std::function<bool(const QString &)> &hasAsset)
+{
+    if (announcement.assetImage && hasAsset(*announcement.assetImage))
         return Picture::asset;
     if (announcement.systemImage)
         return Picture::symbol;

@@ -25,8 +25,12 @@ public:
 
     WhatsNewPopover(Announcement announcement, std::function<void()> onGotIt, QWidget *parent = nullptr);
 
-    // The asset image wins over the symbol.
-    [[nodiscard]] static Picture pictureFor(const Announcement &announcement);
+    // The asset image wins over the symbol, when the application ships a picture of that name:
+    // a name without one would leave an empty frame where the symbol can stand.
+    [[nodiscard]] static Picture pictureFor(
+        const Announcement &announcement, const std::function<bool(const QString &)> &hasAsset = shipsAssetImage);
+    [[nodiscard]] static QString assetImagePath(const QString &name);
+    [[nodiscard]] static bool shipsAssetImage(const QString &name);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

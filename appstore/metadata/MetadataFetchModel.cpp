@@ -4,6 +4,7 @@
 #include "model/core/LanguageRegistry.h"
 #include "platform/Scheduler.h"
 #include "platform/TaskOutcome.h"
+#include "platform/TextOrder.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -260,9 +261,9 @@ QCoro::Task<> MetadataFetchModel::appsStep(std::weak_ptr<MetadataFetchModel> mod
     const auto self = model.lock();
     if (!self || !self->isCurrent(generation))
         co_return;
-    // Finder order: case-insensitive, digit runs by value; equal names keep the service's order.
+    // Equal names keep the service's order.
     std::stable_sort(apps.begin(), apps.end(),
-        [](const auto &a, const auto &b) { return compareNumerically(a.name, b.name, Qt::CaseInsensitive) < 0; });
+        [](const auto &a, const auto &b) { return TextOrder::localizedStandardCompare(a.name, b.name) < 0; });
     self->setApps(apps);
     const ASCAPIClient::AppItem *chosen = nullptr;
     if (source) {

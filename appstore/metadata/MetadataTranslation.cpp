@@ -1,6 +1,7 @@
 #include "appstore/metadata/MetadataTranslation.h"
 
 #include "appstore/metadata/AppStoreMetadataStore.h"
+#include "appstore/metadata/MetadataTextSteps.h"
 #include "canvas/ports/TranslationEnqueuing.h"
 #include "canvas/translation/TranslationJobFailed.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -16,32 +17,10 @@ QString translationTr(const char *text)
     return QCoreApplication::translate("MetadataTranslation", text);
 }
 
-using FieldTexts = std::vector<std::pair<AppStoreMetadataField, QString>>;
+using FieldTexts = MetadataTextSteps::FieldTexts;
 
 const AppStoreMetadataField entryFields[] { AppStoreMetadataField::description, AppStoreMetadataField::promotional,
     AppStoreMetadataField::whatsNew };
-
-// Writes the texts into the code's entry and registers the step that writes back the ones
-// they replaced, which registers its own inverse in turn.
-void writeTexts(const std::shared_ptr<AppStoreMetadataStore> &store, const std::weak_ptr<UndoCoordinator> &coordinator,
-    const QString &code, const FieldTexts &texts, const QString &actionName)
-{
-    AppStoreMetadataEntry entry = store->entry(code);
-    FieldTexts previous;
-    for (const auto &[field, text] : texts) {
-        QString &stored = entry.*AppStoreMetadataFields::member(field);
-        previous.push_back({ field, stored });
-        stored = text;
-    }
-    store->setEntry(entry, code);
-    if (const auto undo = coordinator.lock()) {
-        undo->registerUndoStep(
-            actionName, [held = std::weak_ptr(store), coordinator, code, previous = std::move(previous), actionName] {
-                if (const auto target = held.lock())
-                    writeTexts(target, coordinator, code, previous, actionName);
-            });
-    }
-}
 
 // Writes what came back for the fields, where it is not empty and differs, as one step;
 // answers whether anything was written.
@@ -58,7 +37,7 @@ bool applyResults(const std::shared_ptr<AppStoreMetadataStore> &store,
     }
     if (texts.empty())
         return false;
-    writeTexts(store, coordinator, code, texts, actionName);
+    MetadataTextSteps::write(store, coordinator, code, texts, actionName);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "appstore/AppASCSettings.h"
 #include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "appstore/metadata/AppStoreMetadataStore.h"
+#include "appstore/metadata/MetadataTextSteps.h"
 #include "appstore/metadata/MetadataTranslation.h"
 #include "appstore/ui/AppStoreMetadataTextIssuesBadge.h"
 #include "appstore/ui/VXMetadataActionButton.h"
@@ -113,6 +114,9 @@ VXMetadataPane::VXMetadataPane(Environment environment, QWidget *parent)
 
 VXMetadataPane::~VXMetadataPane()
 {
+    // Typing in a field the pane takes away is a step as leaving the field makes it.
+    for (Section &section : m_sections)
+        section.editor->finishTyping();
     m_observations.clear();
 }
 
@@ -282,6 +286,9 @@ QWidget *VXMetadataPane::buildSection(Section &section, QWidget *parent)
                                                                       : std::optional<QString>(editor->languageKey()),
             text);
     };
+    section.editor->onTypingFinished = [this, field](const QString &languageKey, const QString &before) {
+        recordTyping(field, languageKey, before);
+    };
     section.editor->onFocusChange = [this, field](bool focused) {
         if (focused)
             m_focus = field;
@@ -431,6 +438,17 @@ void VXMetadataPane::writeText(AppStoreMetadataField field, const std::optional<
     m_environment.store->setEntry(entry, language);
     if (AppStoreMetadataStoring::resolvedKey(language) == currentLanguageKey())
         syncDisplayedEntry();
+}
+
+void VXMetadataPane::recordTyping(AppStoreMetadataField field, const QString &languageKey, const QString &before)
+{
+    const auto coordinator = m_environment.document ? m_environment.document->undoCoordinator() : nullptr;
+    if (!coordinator)
+        return;
+    // The text is in the store already; the step gives back what the typing replaced.
+    const QString actionName = tr("Edit %1").arg(AppStoreMetadataFields::title(field));
+    const UndoCoordinator::SeparateStep step(*coordinator, actionName);
+    MetadataTextSteps::recordWritten(m_environment.store, coordinator, languageKey, { { field, before } }, actionName);
 }
 
 bool VXMetadataPane::copyText(AppStoreMetadataField field)

@@ -79,6 +79,8 @@ public:
     void moveFocus(AppStoreMetadataField from, bool backward);
     // The pane's write of one field's text for the language it was typed in.
     void writeText(AppStoreMetadataField field, const std::optional<QString> &language, const QString &text);
+    // What typing in a field wrote, as one document step whose undo gives back `before`.
+    void recordTyping(AppStoreMetadataField field, const QString &languageKey, const QString &before);
 
     static constexpr int columnMaximumWidth = 800;
     static constexpr int columnMargin = 28;

@@ -114,6 +114,7 @@ void VXMetadataTextEditor::update(const QString &text, const QString &languageKe
     m_hasLanguage = true;
     if (!sameLanguage || toPlainText() != text) {
         m_coalescing = false;
+        m_typingStart.reset();
         m_history->removeAllActions();
         const int cursor = sameLanguage ? std::min<int>(textCursor().position(), int(text.size())) : 0;
         setViewText(text, cursor);
@@ -155,6 +156,8 @@ void VXMetadataTextEditor::handleContentsChanged()
     if (now == m_lastText)
         return;
     if (!m_replaying) {
+        if (!m_typingStart)
+            m_typingStart = m_lastText;
         m_history->noteLocalEdit();
         registerTypingStep(m_lastText, m_lastCursor);
     }
@@ -251,9 +254,22 @@ void VXMetadataTextEditor::focusInEvent(QFocusEvent *event)
 void VXMetadataTextEditor::focusOutEvent(QFocusEvent *event)
 {
     QTextEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        finishTyping();
     m_coalescing = false;
     removeOutsideClickFilter();
     reportFocus(false);
+}
+
+void VXMetadataTextEditor::finishTyping()
+{
+    const std::optional<QString> before = std::exchange(m_typingStart, std::nullopt);
+    if (!before)
+        return;
+    m_coalescing = false;
+    m_history->removeAllActions();
+    if (*before != m_lastText && onTypingFinished)
+        onTypingFinished(m_languageKey, *before);
 }
 
 void VXMetadataTextEditor::reportFocus(bool focused)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class MetadataEditorUndoManager;
 class UndoManager;
@@ -42,8 +43,15 @@ public:
     std::function<void(bool backward)> onTab;
     // Told one turn later, dropped when the language changed meanwhile.
     std::function<void(bool focused)> onFocusChange;
+    // The user's typing since the field took focus, ended as the field lets go of it (not
+    // for a menu or another window, which leave it the field the window's Undo asks):
+    // the language key it was typed for and the text it replaced. The field's own steps of
+    // it are gone then; the document's one step stands for them.
+    std::function<void(const QString &languageKey, const QString &before)> onTypingFinished;
 
     [[nodiscard]] MetadataEditorUndoManager &history() const { return *m_history; }
+    // Ends the typing as leaving the field does; nothing when nothing was typed.
+    void finishTyping();
     [[nodiscard]] const QString &languageKey() const { return m_languageKey; }
     // The extra space below each line, in points.
     [[nodiscard]] double lineSpacing() const;
@@ -90,6 +98,8 @@ private:
     bool m_updating = false;
     bool m_replaying = false;
     bool m_coalescing = false;
+    // The text before the first keystroke of the typing not yet handed on.
+    std::optional<QString> m_typingStart;
     QString m_lastText;
     int m_lastCursor = 0;
     int m_minimumHeight = 54;

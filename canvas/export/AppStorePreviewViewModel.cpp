@@ -4,8 +4,8 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <algorithm>
 #include <cmath>
 
@@ -99,9 +99,7 @@ bool AppStorePreviewViewModel::previewOrder(const VXArtboard &a, const VXArtboar
     } else if (ai.has_value() != bi.has_value()) {
         return ai.has_value();
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a.displayName(), b.displayName()) < 0;
+    return TextOrder::localizedCaseInsensitiveCompare(a.displayName(), b.displayName()) < 0;
 }
 
 AppStorePreviewViewModel::Artboards AppStorePreviewViewModel::previewArtboards(

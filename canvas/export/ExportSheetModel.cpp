@@ -489,8 +489,7 @@ QCoro::Task<QStringList> ExportSheetModel::exportToFile(
     Artboards ready, QString filePath, VXLiveExportPipeline::ExportOptions options)
 {
     // The pipeline names files itself, so it writes into a private folder and the one
-    // file is moved to the chosen path; an existing file there is kept and the new one
-    // takes the next free suffix.
+    // file is moved to the chosen path, replacing what the user chose to replace there.
     const QString working = FileLocations::privateWorkingFolder(QStringLiteral("Export"));
     if (working.isEmpty())
         throw std::runtime_error("Could not prepare a working folder for the export.");
@@ -501,12 +500,9 @@ QCoro::Task<QStringList> ExportSheetModel::exportToFile(
     const QStringList written = co_await work;
     if (written.isEmpty())
         co_return written;
-    const QFileInfo target(filePath);
-    const QString folder = target.absolutePath();
-    const QString name = VXRenderExporter().uniqueFileName(target.fileName(), folder);
-    const QString finalPath = QDir(folder).filePath(name);
-    // Moved without replacing anything at the name, nor writing through a link there.
-    if (ExclusiveFile::move(written.first(), finalPath) != ExclusiveFile::Outcome::written)
+    const QString finalPath = QFileInfo(filePath).absoluteFilePath();
+    const QString folder = QFileInfo(finalPath).absolutePath();
+    if (ExclusiveFile::replace(written.first(), finalPath) != ExclusiveFile::Outcome::written)
         throw ExportFileError(QStringLiteral("VXPNGExporter"), 21, QStringLiteral("Failed to write PNG"));
     if (const auto post = RenderServices::current().postExportComplete)
         post(1, folder);

@@ -1,8 +1,8 @@
 #include "canvas/export/LanguageDisplayName.h"
 
 #include "model/core/LanguageRegistry.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <algorithm>
 #include <unicode/uloc.h>
@@ -99,10 +99,8 @@ QString localizedName(const QString &code)
 
 bool lessByLocalizedName(const QString &a, const QString &b, const QString &localeName)
 {
-    QCollator collator { QLocale(localeName) };
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    const int order = collator.compare(localizedName(a, localeName), localizedName(b, localeName));
+    const int order = TextOrder::localizedStandardCompare(
+        localizedName(a, localeName), localizedName(b, localeName), QLocale(localeName));
     if (order != 0)
         return order < 0;
     return a < b;

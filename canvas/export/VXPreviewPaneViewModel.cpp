@@ -5,24 +5,13 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <QHash>
 #include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-int compareText(const QString &a, const QString &b)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a, b);
-}
-
-} // namespace
 
 VXPreviewPaneViewModel::VXPreviewPaneViewModel(ExportPipelinePort pipeline, std::shared_ptr<Scheduler> scheduler,
     std::function<std::optional<QString>()> baseLanguageCode)
@@ -81,13 +70,14 @@ VXPreviewPaneViewModel::Artboards VXPreviewPaneViewModel::ordered(const Artboard
     for (const auto &artboard : artboards)
         entries.push_back({ artboard, groupTitle(*artboard), languageKey(*artboard) });
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        if (const int byTitle = compareText(a.title, b.title); byTitle != 0)
+        if (const int byTitle = TextOrder::localizedCaseInsensitiveCompare(a.title, b.title); byTitle != 0)
             return byTitle < 0;
         if (a.title != b.title)
             return a.title < b.title;
         if (a.language.isVariant != b.language.isVariant)
             return !a.language.isVariant;
-        if (const int byName = compareText(a.language.name, b.language.name); byName != 0)
+        if (const int byName = TextOrder::localizedCaseInsensitiveCompare(a.language.name, b.language.name);
+            byName != 0)
             return byName < 0;
         const auto &ai = a.artboard->sequenceIndex();
         const auto &bi = b.artboard->sequenceIndex();
@@ -95,7 +85,7 @@ VXPreviewPaneViewModel::Artboards VXPreviewPaneViewModel::ordered(const Artboard
             return *ai < *bi;
         if (ai.has_value() != bi.has_value())
             return ai.has_value();
-        return compareText(a.artboard->displayName(), b.artboard->displayName()) < 0;
+        return TextOrder::localizedCaseInsensitiveCompare(a.artboard->displayName(), b.artboard->displayName()) < 0;
     });
     Artboards result;
     for (const auto &entry : entries)

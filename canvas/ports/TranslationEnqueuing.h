@@ -28,6 +28,16 @@ public:
         std::optional<QSet<QUuid>> textBlockIDs;
         QUuid runningAtRequest;
     };
+    // A batch waiting or running, as it was queued, with the id the queue gave it.
+    struct QueuedBatchWork {
+        QString languageCode;
+        std::optional<QString> sourceLanguage;
+        QStringList strings;
+        std::optional<TranslationEngine> engineOverride;
+        QString label;
+        BatchApply apply;
+        QUuid jobID {};
+    };
 
     virtual ~TranslationEnqueuing() = default;
 
@@ -59,6 +69,9 @@ public:
     // rest of the artboard's work goes on (a run that carries them starts again without
     // them).
     virtual void withdraw(const QueuedArtboardWork &work) { Q_UNUSED(work); }
+    // Takes back the batch with that id while it is still waiting or running: a running
+    // worker's answer is no longer taken. The language's other work goes on.
+    virtual void withdrawBatch(const QUuid &jobID) { Q_UNUSED(jobID); }
     // The user wrote the translation of a base block in the artboard's variant of that
     // language: a request still waiting for the block leaves it out, so that its answer does
     // not replace what they wrote. A run already out lands only on the value it sent for.
@@ -72,6 +85,13 @@ public:
     // blocks it covers (absent: all of them), so that a step that cancels it can queue it
     // again. A queue that keeps no work has none.
     [[nodiscard]] virtual std::vector<QueuedArtboardWork> artboardWork(const QString &languageCode) const
+    {
+        Q_UNUSED(languageCode);
+        return {};
+    }
+    // The language's batches waiting or running now, so that a step that cancels them can
+    // queue them again. A queue that keeps no work has none.
+    [[nodiscard]] virtual std::vector<QueuedBatchWork> batchWork(const QString &languageCode) const
     {
         Q_UNUSED(languageCode);
         return {};

@@ -46,6 +46,29 @@ QSet<QUuid> StaleTranslations::keptOutOfDateBlockIDs(const VXArtboard &base, con
     return stale;
 }
 
+QSet<QUuid> StaleTranslations::declinedBlockIDs(const VXArtboard &base, const VXArtboard &variant) const
+{
+    QSet<QUuid> declined;
+    const auto &marks = m_viewModel.declinedTranslations();
+    if (marks.isEmpty())
+        return declined;
+    const auto &blocks = base.textBlocks();
+    for (const QUuid &id : outOfDateBlockIDs(base, variant)) {
+        const auto mark = marks.constFind({ variant.id(), id });
+        const auto block = std::ranges::find(blocks, id, &VXTextBlock::id);
+        if (mark != marks.cend() && block != blocks.end() && *mark == block->translationSource())
+            declined.insert(id);
+    }
+    return declined;
+}
+
+QSet<QUuid> StaleTranslations::blockIDsToSendAgain(const VXArtboard &base, const VXArtboard &variant) const
+{
+    QSet<QUuid> blocks = outOfDateBlockIDs(base, variant);
+    blocks.subtract(declinedBlockIDs(base, variant));
+    return blocks;
+}
+
 bool StaleTranslations::isPropagated(const VXArtboard &base, const VXArtboard &variant)
 {
     const auto &copies = variant.textBlocks();

@@ -45,6 +45,13 @@ public:
     // For a language translated by hand: the blocks whose translation the user wrote for an
     // earlier source and has not written again since.
     [[nodiscard]] QSet<QUuid> keptOutOfDateBlockIDs(const VXArtboard &base, const VXArtboard &variant) const;
+    // The out-of-date blocks whose translation the step that made the variant chose not to
+    // send, for the source their base block still has.
+    [[nodiscard]] QSet<QUuid> declinedBlockIDs(const VXArtboard &base, const VXArtboard &variant) const;
+    // The out-of-date blocks but the declined ones: what the program sends of its own accord
+    // (a retry, a reopen, an undo, a layer shown), where a request to translate the variant
+    // or its blocks sends them all.
+    [[nodiscard]] QSet<QUuid> blockIDsToSendAgain(const VXArtboard &base, const VXArtboard &variant) const;
     // The language variants among `artboards` that are not current, in their order.
     [[nodiscard]] std::vector<Entry> find(const std::vector<std::shared_ptr<VXArtboard>> &artboards) const;
     // "German (Home, Progress: still translating), French (Home)"; languages in the order

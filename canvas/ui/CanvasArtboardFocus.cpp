@@ -18,6 +18,8 @@ CanvasArtboardFocus::CanvasArtboardFocus(
 void CanvasArtboardFocus::focus(const QUuid &id)
 {
     m_host.showPreferredGroup();
+    if (m_host.cancelReorder)
+        m_host.cancelReorder();
     if (!m_state.visibleArtboardIDs.contains(id))
         return;
     const auto artboard = m_viewModel->artboard(id);

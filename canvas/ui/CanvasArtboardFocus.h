@@ -23,6 +23,8 @@ public:
     struct Host {
         // The artboard's screenshot group is shown first.
         std::function<void()> showPreferredGroup;
+        // A title drag that has not been let go is dropped before the camera moves.
+        std::function<void()> cancelReorder;
         std::function<std::vector<std::shared_ptr<VXArtboard>>()> shownArtboards;
         std::function<void(const QRectF &worldRect)> flyToFit;
         std::function<void()> updateFrameTimer;

@@ -155,7 +155,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this](const QUuid &artboardID) { handleAddArtboard(artboardID); } });
     m_marquee = std::make_unique<CanvasMarqueeSelection>(m_viewModel, m_state, [this] { update(); });
     m_focus = std::make_unique<CanvasArtboardFocus>(m_viewModel, m_state,
-        CanvasArtboardFocus::Host { [this] { m_groupFollowing->showPreferredGroup(); },
+        CanvasArtboardFocus::Host { [this] { m_groupFollowing->showPreferredGroup(); }, [this] { cancelReorder(); },
             [this] { return shownArtboards(); }, [this](const QRectF &worldRect) { flyToFit(worldRect); },
             [this] { updateFrameTimer(); } });
     m_pointer = std::make_unique<CanvasPointer>(m_viewModel, m_state, *this,
@@ -235,6 +235,12 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         = m_state.camera.registrar().observe({ "scale" }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
               if (phase == ObservationRegistrar::Phase::DidSet)
                   handleZoomChange();
+          });
+    // A camera that moves at the same zoom leaves a device drag's handles behind too.
+    m_panChanges
+        = m_state.camera.registrar().observe({ "offset" }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet && m_devices->endSessions())
+                  update();
           });
     // A device command elsewhere in this window ends the canvas's device drags first.
     m_deviceEditWillBegin = CanvasDeviceEditWillBegin::observe(m_viewModel.get(), [this] {

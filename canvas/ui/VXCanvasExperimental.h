@@ -362,6 +362,7 @@ private:
     std::vector<Cancellable> m_appendWatches;
     Cancellable m_zoomRequests;
     Cancellable m_zoomChanges;
+    Cancellable m_panChanges;
     Cancellable m_renderQuality;
     Cancellable m_deviceEditWillBegin;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;

@@ -181,14 +181,17 @@ std::optional<DeviceSelection> DeviceOperations::canvasDeviceSelection() const
 
 bool DeviceOperations::performDeviceCommand(DeviceCommand command, QMimeData &pasteboard)
 {
+    const auto selected = SelectionReads(m_viewModel).selectedArtboard();
+    const auto modelID = selected ? activeDeviceModelID(selected->id()) : std::nullopt;
     if (command == DeviceCommand::paste) {
         if (!pasteboard.formats().contains(devicePasteboardType()))
             return false;
-    } else if (!canPerformDeviceCommand()) {
+    } else if (!canPerformDeviceCommand() || !modelID) {
+        // An artboard without a device leaves the command to the artboards: taken here, a
+        // copy would write nothing and the next paste would bring back an earlier copy.
         return false;
     }
     CanvasDeviceEditWillBegin::post(m_viewModel);
-    const auto selected = SelectionReads(m_viewModel).selectedArtboard();
     const auto coordinator = m_viewModel.undoCoordinator();
     if (!selected)
         return true;
@@ -198,9 +201,6 @@ bool DeviceOperations::performDeviceCommand(DeviceCommand command, QMimeData &pa
             coordinator->pasteDevice(pasteboard, selected->id());
         return true;
     }
-    const auto modelID = activeDeviceModelID(selected->id());
-    if (!modelID)
-        return true;
     const auto beep = [] {
         if (const auto &sound = CanvasServices::current().beep)
             sound();

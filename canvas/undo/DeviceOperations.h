@@ -60,7 +60,8 @@ public:
     [[nodiscard]] std::optional<QUuid> activeDeviceModelID(const QUuid &artboardID) const;
     // The device that shows controls on the canvas; none on a variant.
     [[nodiscard]] std::optional<DeviceSelection> canvasDeviceSelection() const;
-    // False: the command is not for a device and the caller acts on artboards instead.
+    // False: the command is not for a device (the selected artboard holds none; for a paste,
+    // the pasteboard holds none) and the caller acts on artboards instead.
     bool performDeviceCommand(DeviceCommand command, QMimeData &pasteboard);
     // Refused on variants and for non-finite values; an unchanged value announces nothing.
     void setDevicePositionOffset(Float3 offset, const DeviceSelection &device);

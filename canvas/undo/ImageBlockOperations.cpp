@@ -6,14 +6,14 @@
 #include "canvas/context/CanvasContextAction.h"
 #include "canvas/reads/SelectionReads.h"
 #include "canvas/undo/ScreenImageOperations.h"
+#include "canvas/undo/TextBlockOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXShapeKind.h"
+#include "platform/TextOrder.h"
 #include "render/engine/RenderEngineAPI.h"
 #include "render/overlay/OverlayTextureFactory.h"
 
-#include <QCollator>
 #include <algorithm>
 
 namespace {
@@ -69,25 +69,15 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
                 ImageBlockOperations(*self).duplicateImageBlock(blockID, artboardID);
         }));
 
-    // Rows of copy targets, one per screenshot group, in the order the targets come.
-    QStringList rowKeys;
-    QHash<QString, std::vector<std::shared_ptr<VXArtboard>>> rows;
-    for (const auto &target : imageBlockCopyTargets(artboardID)) {
-        const QString key = SelectionReads::groupKey(*target);
-        if (!rows.contains(key))
-            rowKeys << key;
-        rows[key].push_back(target);
-    }
-    if (!rowKeys.isEmpty()) {
+    // Rows of copy targets, one per screenshot group, in the canvas's row order.
+    const auto rows = TextBlockOperations::artboardRows(imageBlockCopyTargets(artboardID));
+    if (!rows.empty()) {
         std::vector<CanvasContextAction> targets;
-        for (const QString &key : std::as_const(rowKeys)) {
-            const auto row = rows.value(key);
-            const auto &first = row.front();
-            const QString rowTitle = AssetPurpose::familyTitle(AssetPurpose::familyKey(
-                first->sizePresetID(), AssetPurpose::effective(first->sizePresetID(), first->assetPurpose())));
-            for (const auto &target : row) {
-                const QString title = rowKeys.size() == 1 ? target->displayTitle()
-                                                          : rowTitle + QStringLiteral(": ") + target->displayTitle();
+        for (const BlockCopyGroup &row : rows) {
+            for (const auto &target : row.artboards) {
+                const QString title = rows.size() == 1
+                    ? target->displayTitle()
+                    : row.displayName + QStringLiteral(": ") + target->displayTitle();
                 const QUuid targetID = target->id();
                 targets.push_back(
                     CanvasContextAction::entry(CanvasActionType::generic, title, QStringLiteral("doc.on.doc"), [=] {
@@ -185,16 +175,14 @@ std::vector<std::shared_ptr<VXArtboard>> ImageBlockOperations::imageBlockCopyTar
         if (!artboard->variation() && artboard->id() != leaveOut)
             targets.push_back(artboard);
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::stable_sort(targets.begin(), targets.end(), [&](const auto &a, const auto &b) {
+    std::stable_sort(targets.begin(), targets.end(), [](const auto &a, const auto &b) {
         const auto &ia = a->sequenceIndex();
         const auto &ib = b->sequenceIndex();
         if (ia && ib)
             return *ia < *ib;
         if (ia || ib)
             return ia.has_value();
-        return collator.compare(a->displayTitle(), b->displayTitle()) < 0;
+        return TextOrder::localizedStandardCompare(a->displayTitle(), b->displayTitle()) < 0;
     });
     return targets;
 }

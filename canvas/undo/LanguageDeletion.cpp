@@ -88,8 +88,11 @@ void LanguageDeletion::remove(const QStringList &languageCodes,
                 context->metadata.emplace_back(code, it->second);
         }
         Package package { code, {}, {}, {}, {}, {}, {} };
-        if (const auto &queue = viewModel->translationQueue())
+        if (const auto &queue = viewModel->translationQueue()) {
             package.waiting = queue->artboardWork(code);
+            for (auto &batch : queue->batchWork(code))
+                context->batches.push_back(std::move(batch));
+        }
         for (const auto &artboard : viewModel->artboards()) {
             if (isVariantOf(*artboard, code)) {
                 package.variantSnapshots.push_back(makeSnapshot(*artboard));
@@ -196,6 +199,12 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
         for (const auto &[code, entry] : context->metadata)
             setEntry(*context->metadataStore, entry, code);
     }
+    // After the texts they fill in; a language already asking again keeps its own batch.
+    if (const auto &queue = viewModel->translationQueue()) {
+        for (const auto &batch : context->batches)
+            (void)queue->enqueueBatch(batch.languageCode, batch.sourceLanguage, batch.strings, batch.engineOverride,
+                batch.label, batch.apply);
+    }
     const auto &previous = context->previousActiveLanguage;
     if (previous && context->languageManager
         && std::ranges::any_of(context->packages, [&](const Package &p) { return p.languageCode == *previous; })
@@ -225,8 +234,11 @@ void LanguageDeletion::requeue(const Package &package, const QUuid &baseID, cons
     const auto &queue = viewModel ? viewModel->translationQueue() : nullptr;
     if (!base || !queue)
         return;
-    std::optional<QSet<QUuid>> blocks
-        = addition ? std::optional(QSet<QUuid> {}) : StaleTranslations::outOfDateBlockIDs(*base, variant);
+    std::optional<QSet<QUuid>> blocks = std::optional(QSet<QUuid> {});
+    if (!addition) {
+        // A text the variant was made without asking for stays unasked.
+        blocks = StaleTranslations(*viewModel).blockIDsToSendAgain(*base, variant);
+    }
     const auto waiting
         = std::ranges::find(package.waiting, baseID, &TranslationEnqueuing::QueuedArtboardWork::baseArtboardID);
     if (waiting != package.waiting.end()) {
@@ -251,6 +263,10 @@ qsizetype LanguageDeletion::approximateBytes(const Context &context)
     for (const auto &[code, entry] : context.metadata)
         bytes += (entry.description.size() + entry.promotionalText.size() + entry.whatsNew.size())
             * qsizetype(sizeof(QChar));
+    for (const auto &batch : context.batches) {
+        for (const QString &text : batch.strings)
+            bytes += text.size() * qsizetype(sizeof(QChar));
+    }
     return bytes;
 }
 

@@ -25,7 +25,8 @@ class VXArtboard;
 
 // Undo of deleting localizations ("Delete Localization", "Delete 2 Localizations"): each
 // language's variants are kept as snapshots with its translation settings and its App
-// Store texts, and undo rebuilds the variants on their base artboards.
+// Store texts, and undo rebuilds the variants on their base artboards and queues again the
+// translation work the deletion stopped, of the screenshots and of the App Store texts.
 class LanguageDeletion
 {
 public:
@@ -79,6 +80,9 @@ private:
         QStringList languageCodes;
         // The App Store texts of the listed languages that had any: undo brings them back.
         std::vector<std::pair<QString, AppStoreMetadataEntry>> metadata;
+        // The listed languages' batches (their App Store texts) waiting or running when they
+        // were deleted, which stopped them: undo queues them again.
+        std::vector<TranslationEnqueuing::QueuedBatchWork> batches;
         std::optional<QString> previousActiveLanguage;
         // The document's list before the deletion: the variants come back in their places.
         QList<QUuid> order;
@@ -100,8 +104,8 @@ private:
     void restoreLocalizations(const std::shared_ptr<const Context> &context);
     void redeleteLocalizations(const std::shared_ptr<const Context> &context);
     // Queues again what the restored variant was waiting for and, for a deleted language,
-    // what it lacks since. A redone addition asks only for what it had asked for: a
-    // language added untranslated stays so.
+    // what it lacks since but for the texts it was made without asking for. A redone
+    // addition asks only for what it had asked for: a language added untranslated stays so.
     void requeue(const Package &package, const QUuid &baseID, const VXArtboard &variant, bool addition);
 
     UndoCoordinator &m_coordinator;

@@ -28,7 +28,8 @@ public:
     // step, whose undo takes the variants away as deleting the localizations does, with
     // their queued work, and puts back the translation settings, the App Store texts and
     // the language shown from before; its redo brings the variants back with what they
-    // held. Languages that made no variant register nothing.
+    // held and asks again for the translations the undo stopped, of the screenshots and of
+    // the App Store texts. Languages that made no variant register nothing.
     void addLanguages(const QStringList &codes, const std::shared_ptr<LanguageLayerManager> &manager,
         const std::shared_ptr<AppStoreMetadataStoring> &metadata, const std::function<void()> &add);
     // The view model's source language only, as given; the one already set changes nothing.

@@ -12,7 +12,6 @@
 
 #include <QStringList>
 #include <cmath>
-#include <numbers>
 
 namespace {
 std::pair<qint64, qint64> pixelSizeOf(const VXArtboard &artboard)
@@ -77,8 +76,8 @@ void SelectedArtboardOperations::setCameraProjection(VXCameraProjection projecti
 {
     updateSelectedArtboards([&](VXArtboard &artboard) {
         if (projection == VXCameraProjection::orthographic) {
-            const float halfAngle = artboard.perspectiveFOVDeg() * std::numbers::pi_v<float> / 180 / 2;
-            artboard.setOrthoHeight(0.6f * std::tan(halfAngle));
+            // π rounded toward zero, and this order of operations, as the undoable change has it.
+            artboard.setOrthoHeight(0.6f * std::tan(artboard.perspectiveFOVDeg() * 3.1415925f / 180.0f * 0.5f));
         }
         artboard.setCameraProjection(projection);
     });

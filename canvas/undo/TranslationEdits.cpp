@@ -158,8 +158,10 @@ void TranslationEdits::settle(const QUuid &baseID, const QSet<QUuid> &blockIDs,
         const auto code = variant->languageCode();
         if (variant->parentID() != baseID || !code || (languageCode && *code != *languageCode))
             continue;
-        QSet<QUuid> wanted
-            = othersWork.contains(*code) ? blockIDs : StaleTranslations::outOfDateBlockIDs(*base, *variant);
+        // A text the variant was made without asking for stays unasked.
+        QSet<QUuid> wanted = othersWork.contains(*code)
+            ? blockIDs
+            : StaleTranslations(m_viewModel).blockIDsToSendAgain(*base, *variant);
         wanted.intersect(blockIDs);
         if (!wanted.isEmpty())
             queue->enqueueArtboard(baseID, *code, wanted);

@@ -58,8 +58,8 @@ public:
     [[nodiscard]] QSet<QUuid> blocksToRetranslate(const VXArtboard &base, const VXArtboard &variant) const;
     // After an undo or a redo wrote the base's blocks or their translations back: in each
     // language variant of the base (or only `languageCode`'s), a block left out of date is
-    // queued again, and one whose translation is current for its source leaves the work
-    // still waiting, so that no answer for an earlier request replaces it; but in the
+    // queued again unless the variant was made without asking for it, and any other leaves
+    // the work still waiting, so that no answer for an earlier request replaces it; but in the
     // languages of `othersWork`, whose work another step queued, the blocks go back into
     // that work, as they were before the step undone.
     void settle(const QUuid &baseID, const QSet<QUuid> &blockIDs, const std::optional<QString> &languageCode = {},

@@ -57,14 +57,15 @@ void UndoCoordinator::bindUndoManager(const std::shared_ptr<UndoManager> &manage
 {
     const auto old = m_undoManager.lock();
     if (!manager) {
-        // Unbound, without observers; the old manager keeps its steps.
+        // Unbound, without observers; the old manager keeps its steps, and a step made now
+        // goes to the key window's manager.
         m_observer.cancel();
+        m_undoManager.reset();
         return;
     }
     if (old && old != manager)
         old->removeAllActions(this);
     m_undoManager = manager;
-    m_hasBoundManager = true;
     installObservers(manager);
 }
 

@@ -268,7 +268,6 @@ private:
     std::weak_ptr<VXCanvasViewModel> m_viewModel;
     Services m_services;
     std::weak_ptr<UndoManager> m_undoManager;
-    bool m_hasBoundManager = false;
     Cancellable m_observer;
     bool m_isFlushing = false;
     // Counts registrations, to tell whether a flush registered anything.

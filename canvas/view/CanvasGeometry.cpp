@@ -117,9 +117,17 @@ std::shared_ptr<VXArtboard> CanvasGeometry::artboardAt(QPointF p) const
 
 std::vector<std::shared_ptr<VXArtboard>> CanvasGeometry::artboardsIntersecting(const QRectF &rect) const
 {
+    // Closed on every side: a marquee dragged along one axis is a line without area, which
+    // QRectF::intersects() would let cross a row of tiles and take none of them.
+    const QRectF marquee = rect.normalized();
+    const auto meets = [&](const QRectF &tile) {
+        const QRectF t = tile.normalized();
+        return t.left() <= marquee.right() && marquee.left() <= t.right() && t.top() <= marquee.bottom()
+            && marquee.top() <= t.bottom();
+    };
     std::vector<std::shared_ptr<VXArtboard>> hits;
     for (const auto &artboard : m_artboards) {
-        if (m_visibleIDs.contains(artboard->id()) && tileScreenRect(*artboard).intersects(rect))
+        if (m_visibleIDs.contains(artboard->id()) && meets(tileScreenRect(*artboard)))
             hits.push_back(artboard);
     }
     return hits;

@@ -59,9 +59,10 @@ void CanvasLanguageSwitch::enqueueMissingTranslations(const QString &code)
                 continue;
             if (!textBlocksDiffer(*base, *variant))
                 break;
-            // Only the missing texts: one the user translated by hand stays. None missing
-            // by identity (the variant's blocks are not yet in step with the base's): none.
-            const QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+            // Only the missing texts: one the user translated by hand stays, and one the
+            // variant was made without asking for stays unasked. None missing by identity
+            // (the variant's blocks are not yet in step with the base's): none.
+            const QSet<QUuid> stale = StaleTranslations(m_viewModel).blockIDsToSendAgain(*base, *variant);
             if (!stale.isEmpty())
                 queue->enqueueArtboard(base->id(), code, stale);
             break;

@@ -5,11 +5,13 @@
 #include "canvas/ports/TranslationSettingsProviding.h"
 #include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/reads/TranslationSettingsReads.h"
+#include "canvas/translation/StaleTranslations.h"
 #include "canvas/writes/LanguageLayerAdded.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
+#include "model/core/VXTextBlock.h"
 #include "platform/AppAnalytics.h"
 #include "platform/UserDefaults.h"
 
@@ -56,9 +58,17 @@ void LanguageLayerWrites::addLanguage(const QString &code, VXCanvasViewModel &vi
     for (const QUuid &source : sources) {
         if (!translate) {
             // Made without the queueing a new variant otherwise brings: the caller asked
-            // for no translation, and a cloud engine would be paid for it.
-            if (const auto base = viewModel.artboard(source))
-                VariantWrites(viewModel).findOrInsertVariant(base, code);
+            // for no translation, and a cloud engine would be paid for it. Its texts are
+            // marked so, and a document opened again does not send them either.
+            const auto base = viewModel.artboard(source);
+            const auto variant = base ? VariantWrites(viewModel).findOrInsertVariant(base, code) : nullptr;
+            if (!variant)
+                continue;
+            const QSet<QUuid> untranslated = StaleTranslations::outOfDateBlockIDs(*base, *variant);
+            for (const VXTextBlock &block : base->textBlocks()) {
+                if (untranslated.contains(block.id))
+                    viewModel.setDeclinedTranslation(variant->id(), block.id, block.translationSource());
+            }
             continue;
         }
         VariantWrites(viewModel).variant(source, code);

@@ -50,11 +50,13 @@ void ScreenImageWrites::setScreenImage(
         }
         model->setCallouts(callouts);
     }
+    // A new picture keeps the old one on screen until it has loaded; a cleared display
+    // turns plain at once.
     if (const auto &engine = m_viewModel.engine()) {
         if (image)
-            engine->reloadScreenImage(modelID, artboardID, role);
-        else
             engine->invalidateScreenImage(modelID, artboardID, role);
+        else
+            engine->reloadScreenImage(modelID, artboardID, role);
     }
     m_viewModel.artboardChangeSubject().send(artboardID);
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/reads/SelectionReads.h"
+#include "canvas/writes/ArtboardPositionWrites.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "canvas/writes/ArtboardSync.h"
 #include "canvas/writes/ArtboardWrites.h"
@@ -180,10 +181,8 @@ void SizePresetWrites::arrangeTemplateArtboards(const VXTemplateSet &set, const 
         ++count;
     }
     ArtboardRowWrites(m_viewModel).layoutArtboardRows();
-    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
-        if (const auto artboard = m_viewModel.artboard(it.key()))
-            artboard->setPosition(it.value());
-    }
+    // The artboards that were there keep their places, and their boards learn of it.
+    ArtboardPositionWrites(m_viewModel).setArtboardPositions(positions);
 }
 
 void SizePresetWrites::applyDeviceTransforms(const VXTemplate &templ)

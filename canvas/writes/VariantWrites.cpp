@@ -326,11 +326,11 @@ void VariantWrites::scheduleVariantTranslationRefresh(
 namespace {
 
 // Only what is out of date goes: a translation the user typed for another block of the
-// artboard stays.
-void enqueueStaleBlocks(TranslationEnqueuing &queue, const VXArtboard &base, const VXArtboard &variant,
-    const std::optional<QSet<QUuid>> &textBlockIDs)
+// artboard stays, and a text the variant was made without asking for stays unasked.
+void enqueueStaleBlocks(VXCanvasViewModel &viewModel, TranslationEnqueuing &queue, const VXArtboard &base,
+    const VXArtboard &variant, const std::optional<QSet<QUuid>> &textBlockIDs)
 {
-    QSet<QUuid> stale = StaleTranslations::outOfDateBlockIDs(base, variant);
+    QSet<QUuid> stale = StaleTranslations(viewModel).blockIDsToSendAgain(base, variant);
     if (textBlockIDs)
         stale.intersect(*textBlockIDs);
     if (!stale.isEmpty())
@@ -346,7 +346,7 @@ void VariantWrites::enqueueOutOfDateTranslations(const QUuid &baseID, const std:
     if (!base || !queue)
         return;
     for (const auto &variant : VariantReads(m_viewModel).languageVariants(baseID))
-        enqueueStaleBlocks(*queue, *base, *variant, textBlockIDs);
+        enqueueStaleBlocks(m_viewModel, *queue, *base, *variant, textBlockIDs);
 }
 
 void VariantWrites::enqueueEveryOutOfDateTranslation()
@@ -372,8 +372,9 @@ void VariantWrites::enqueueEveryOutOfDateTranslation()
         const auto base = found == variantsOf.cend() ? nullptr : m_viewModel.artboard(artboard->id());
         if (!base)
             continue;
+        // What the variant was made without asking for was not waiting when the file was saved.
         for (const auto &variant : *found)
-            enqueueStaleBlocks(*queue, *base, *variant, std::nullopt);
+            enqueueStaleBlocks(m_viewModel, *queue, *base, *variant, std::nullopt);
     }
 }
 

@@ -86,7 +86,8 @@ public:
     // all) whose translation is out of date; a variant with none queues nothing.
     void enqueueOutOfDateTranslations(const QUuid &baseID, const std::optional<QSet<QUuid>> &textBlockIDs);
     // The same for every base: a save writes an edit into the variants before its refresh
-    // has queued them, so an opened document sends what was left waiting.
+    // has queued them, so an opened document sends what was left waiting, and not the texts
+    // a variant was made without asking for.
     void enqueueEveryOutOfDateTranslation();
     // Puts the base artboard's variants where it stands.
     void syncVariantPositions(const QUuid &baseID);

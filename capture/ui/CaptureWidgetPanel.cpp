@@ -510,7 +510,7 @@ void CaptureWidgetPanel::navigate(NavigationDirection direction)
         : NavigationCandidate::entryArtboard(direction, artboards, isTarget);
     if (!next)
         return;
-    viewModel->assignSelection({ VXSelection::artboard(*next) });
+    ModifiedCaptureWidgetContentView::selectOnly(*viewModel, *next);
     if (const auto &focus = viewModel->focusCallback())
         focus(*next);
     CaptureWidgetNavigationPerformed { *next }.post();

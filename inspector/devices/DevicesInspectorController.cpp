@@ -18,9 +18,10 @@
 #include "model/devices/VXDevicePosePreset.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/IPhoneScreenshotResize.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -37,13 +38,6 @@ float &deviceComponent(Float3 &vector, int axis)
     return axis == 0 ? vector.x : axis == 1 ? vector.y : vector.z;
 }
 
-bool finderOrderBefore(const QString &a, const QString &b)
-{
-    QCollator collator;
-    collator.setNumericMode(true);
-    return collator.compare(a, b) < 0;
-}
-
 bool destinationArtboardPrecedes(const VXArtboard &a, const VXArtboard &b)
 {
     const auto ia = a.sequenceIndex();
@@ -52,7 +46,7 @@ bool destinationArtboardPrecedes(const VXArtboard &a, const VXArtboard &b)
         return *ia < *ib;
     if (ia || ib)
         return ia.has_value();
-    return finderOrderBefore(a.displayTitle(), b.displayTitle());
+    return TextOrder::localizedStandardCompare(a.displayTitle(), b.displayTitle()) < 0;
 }
 
 struct DestinationKey {
@@ -76,9 +70,11 @@ DestinationKey destinationGroupKey(const VXArtboard &artboard)
         QString title = *preset;
         title.replace(u'_', u' ').replace(u'-', u' ');
         QStringList words = title.split(u' ');
+        // Capitalised as a title: the first letter of each word upper case, the rest lower.
+        const QLocale locale;
         for (QString &word : words) {
             if (!word.isEmpty())
-                word[0] = word[0].toUpper();
+                word = locale.toUpper(word.left(1)) + locale.toLower(word.mid(1));
         }
         return { QStringLiteral("preset:") + *preset, words.join(u' '), std::numeric_limits<qint64>::max() - 1 };
     }
@@ -500,8 +496,7 @@ std::vector<DevicesInspectorController::DestinationGroup> DevicesInspectorContro
     std::ranges::stable_sort(groups, [](const DestinationGroup &a, const DestinationGroup &b) {
         if (a.sortOrder != b.sortOrder)
             return a.sortOrder < b.sortOrder;
-        QCollator collator;
-        if (const int order = collator.compare(a.title, b.title); order != 0)
+        if (const int order = TextOrder::localizedStandardCompare(a.title, b.title); order != 0)
             return order < 0;
         return a.id < b.id;
     });

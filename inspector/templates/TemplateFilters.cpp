@@ -4,8 +4,8 @@
 #include "model/core/VXArtboard.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <algorithm>
 
 const QList<TemplateSourceFilter> &TemplateFilters::allSourceFilters()
@@ -145,17 +145,6 @@ bool TemplateFilters::fitsSelectionAndDevice(
     return std::ranges::any_of(*templ.sizePresetIDs, [&](const QString &id) { return accepted.contains(id); });
 }
 
-namespace {
-
-bool templateLabelBefore(const QString &a, const QString &b)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a, b) < 0;
-}
-
-} // namespace
-
 bool TemplateFilters::isOrderedBefore(const VXTemplate &a, const VXTemplate &b)
 {
     const bool aUser = a.source == TemplateSource::user;
@@ -166,7 +155,7 @@ bool TemplateFilters::isOrderedBefore(const VXTemplate &a, const VXTemplate &b)
     const long long bWeight = b.weight.value_or(0);
     if (aWeight != bWeight)
         return aWeight > bWeight;
-    return templateLabelBefore(a.label, b.label);
+    return TextOrder::localizedCaseInsensitiveCompare(a.label, b.label) < 0;
 }
 
 bool TemplateFilters::isSetOrderedBefore(const VXTemplateSet &a, const VXTemplateSet &b)
@@ -175,7 +164,7 @@ bool TemplateFilters::isSetOrderedBefore(const VXTemplateSet &a, const VXTemplat
     const long long bWeight = b.weight.value_or(0);
     if (aWeight != bWeight)
         return aWeight > bWeight;
-    return templateLabelBefore(a.label, b.label);
+    return TextOrder::localizedCaseInsensitiveCompare(a.label, b.label) < 0;
 }
 
 TemplateDerivations TemplateDerivations::derive(const VXTemplateCatalog &catalog,

@@ -6,7 +6,6 @@
 #include "platform/MainThread.h"
 #include "platform/gui/FontSystem.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -169,11 +168,9 @@ QList<FontInfo> FontCatalogLoader::commonFontFamilies(const QStringList &allFami
             offer(candidate);
 
     QStringList sortedResourceFamilies(resourceFamilies.cbegin(), resourceFamilies.cend());
-    const QCollator collator = fontNameCollator();
     // Exact order first, so names equal but for case still come in a fixed order.
     sortedResourceFamilies.sort();
-    std::stable_sort(sortedResourceFamilies.begin(), sortedResourceFamilies.end(),
-        [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(sortedResourceFamilies.begin(), sortedResourceFamilies.end(), fontNameBefore);
     for (const QString &family : std::as_const(sortedResourceFamilies))
         offer(family);
     return result;

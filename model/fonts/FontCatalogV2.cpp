@@ -2,9 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
+#include "platform/TextOrder.h"
 #include "platform/gui/FontSystem.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -57,13 +57,13 @@ void collectFontFiles(const QString &folder, QStringList &out)
     }
 }
 
-bool facePrecedes(const FontFaceInfo &a, const FontFaceInfo &b, const QCollator &collator)
+bool facePrecedes(const FontFaceInfo &a, const FontFaceInfo &b)
 {
     if (a.weight != b.weight)
         return a.weight < b.weight;
     if (a.isItalic != b.isItalic)
         return !a.isItalic;
-    return collator.compare(a.styleName.value_or(QString()), b.styleName.value_or(QString())) < 0;
+    return fontNameBefore(a.styleName.value_or(QString()), b.styleName.value_or(QString()));
 }
 
 template <typename T, typename Work> QFuture<T> runOn(QThreadPool &executor, Work work)
@@ -83,11 +83,9 @@ template <typename T, typename Work> QFuture<T> runOn(QThreadPool &executor, Wor
 
 } // namespace
 
-QCollator fontNameCollator()
+bool fontNameBefore(QStringView a, QStringView b)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    return TextOrder::localizedCaseInsensitiveCompare(a, b) < 0;
 }
 
 QStringList resourceFontURLs()
@@ -103,9 +101,8 @@ QStringList resourceFontURLs()
 QString computeBundleSignature()
 {
     QStringList files = resourceFontURLs();
-    const QCollator collator = fontNameCollator();
-    std::stable_sort(files.begin(), files.end(), [&](const QString &a, const QString &b) {
-        return collator.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    std::stable_sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+        return fontNameBefore(QFileInfo(a).fileName(), QFileInfo(b).fileName());
     });
     quint64 hash = 0xcbf29ce484222325ull;
     for (const QString &file : std::as_const(files)) {
@@ -227,12 +224,9 @@ FontIndexV2 FontCatalogV2::buildIndex() const
         faces->append(FontFaceInfo { *descriptor.family, *descriptor.postScriptName, descriptor.faceName,
             descriptor.weight.value_or(0), (descriptor.symbolicTraits & FontDescriptor::italicTrait) != 0 });
     }
-    const QCollator collator = fontNameCollator();
-    std::stable_sort(index.families.begin(), index.families.end(),
-        [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(index.families.begin(), index.families.end(), fontNameBefore);
     for (QList<FontFaceInfo> &faces : index.facesByFamily)
-        std::stable_sort(faces.begin(), faces.end(),
-            [&](const FontFaceInfo &a, const FontFaceInfo &b) { return facePrecedes(a, b, collator); });
+        std::stable_sort(faces.begin(), faces.end(), facePrecedes);
     index.bundleSignature = computeBundleSignature();
     index.cacheVersion = FontIndexV2::currentCacheVersion;
     return index;

@@ -9,13 +9,12 @@
 #include <vector>
 
 class Clock;
-class QCollator;
 class QThreadPool;
 struct FontDescriptor;
 
 // The one order of family names, style names and font file names: locale-aware,
-// case-insensitive.
-QCollator fontNameCollator();
+// case-insensitive. Whether a comes before b.
+[[nodiscard]] bool fontNameBefore(QStringView a, QStringView b);
 
 // The font files among the application's resources, in enumeration order: the
 // folder is walked depth first, hidden entries and package contents are skipped,

@@ -34,30 +34,40 @@ struct Base64Data {
 
 // The records are this program's own addition, and a file damaged by hand or by a sync
 // tool loses only the records it damaged.
-struct KeptTranslations : Stored<std::vector<KeptTranslationRecord>> {
+template <typename Record, std::optional<std::vector<Record>> GlimmetFilePayload::*list,
+    QStringList GlimmetFilePayload::*skippedList>
+struct TranslationMarks : Stored<std::vector<Record>> {
     static void readInto(const json &object, const char *key, GlimmetFilePayload &p)
     {
-        p.keptTranslations.reset();
-        p.skippedKeptTranslations.clear();
-        if (const json *kept = present(object, key)) {
-            if (!kept->is_array()) {
-                p.skippedKeptTranslations.append(QStringLiteral("keptTranslations: not an array"));
+        auto &records = p.*list;
+        QStringList &skipped = p.*skippedList;
+        records.reset();
+        skipped.clear();
+        if (const json *marks = present(object, key)) {
+            if (!marks->is_array()) {
+                skipped.append(QStringLiteral("%1: not an array").arg(QLatin1String(key)));
             } else {
-                p.keptTranslations.emplace();
-                for (std::size_t i = 0; i < kept->size(); ++i) {
+                records.emplace();
+                for (std::size_t i = 0; i < marks->size(); ++i) {
                     try {
-                        p.keptTranslations->push_back((*kept)[i].get<KeptTranslationRecord>());
+                        records->push_back((*marks)[i].get<Record>());
                     } catch (const std::exception &error) {
-                        p.skippedKeptTranslations.append(
-                            QStringLiteral("keptTranslations[%1]: %2").arg(i).arg(QString::fromUtf8(error.what())));
+                        skipped.append(QStringLiteral("%1[%2]: %3")
+                                           .arg(QLatin1String(key))
+                                           .arg(i)
+                                           .arg(QString::fromUtf8(error.what())));
                     }
                 }
             }
         }
-        for (const QString &skipped : std::as_const(p.skippedKeptTranslations))
-            qCWarning(lcDocumentReading).noquote() << "Left out an unreadable kept translation:" << skipped;
+        for (const QString &left : std::as_const(skipped))
+            qCWarning(lcDocumentReading).noquote() << "Left out an unreadable translation mark:" << left;
     }
 };
+using KeptTranslations = TranslationMarks<KeptTranslationRecord, &GlimmetFilePayload::keptTranslations,
+    &GlimmetFilePayload::skippedKeptTranslations>;
+using DeclinedTranslations = TranslationMarks<DeclinedTranslationRecord, &GlimmetFilePayload::declinedTranslations,
+    &GlimmetFilePayload::skippedDeclinedTranslations>;
 
 } // namespace
 
@@ -81,6 +91,16 @@ template <> struct StoredFields<KeptTranslationRecord> {
     };
 };
 
+template <> struct StoredFields<DeclinedTranslationRecord> {
+    using T = DeclinedTranslationRecord;
+    static constexpr const char *recordKey = "declinedTranslations";
+    static constexpr auto fields = std::tuple {
+        required("artboardID", &T::artboardID),
+        required("textBlockID", &T::textBlockID),
+        required("source", &T::source),
+    };
+};
+
 template <> struct StoredFields<GlimmetFilePayload> {
     using T = GlimmetFilePayload;
     static constexpr const char *recordKey = "";
@@ -95,11 +115,13 @@ template <> struct StoredFields<GlimmetFilePayload> {
         optional("translationCloudConfigIDByLanguage", &T::translationCloudConfigIDByLanguage),
         optional("pixelsPerMeter", &T::pixelsPerMeter),
         optionalNonEmpty<KeptTranslations>("keptTranslations", &T::keptTranslations),
+        optionalNonEmpty<DeclinedTranslations>("declinedTranslations", &T::declinedTranslations),
     };
 };
 
 GLIMMET_STORED_RECORD_CODERS(LinkedScreenshotsBookmark)
 GLIMMET_STORED_RECORD_CODERS(KeptTranslationRecord)
+GLIMMET_STORED_RECORD_CODERS(DeclinedTranslationRecord)
 GLIMMET_STORED_RECORD_CODERS(GlimmetFilePayload)
 
 QByteArray GlimmetFilePayload::encoded() const
@@ -140,5 +162,5 @@ QStringList GlimmetFilePayload::skippedElements() const
     for (const VXArtboardSnapshot &artboard : artboards)
         for (const QString &element : artboard.skippedElements)
             skipped.append(QStringLiteral("%1: %2").arg(artboard.name, element));
-    return skipped + skippedKeptTranslations;
+    return skipped + skippedKeptTranslations + skippedDeclinedTranslations;
 }

@@ -33,6 +33,17 @@ struct KeptTranslationRecord {
     friend bool operator==(const KeptTranslationRecord &, const KeptTranslationRecord &) = default;
 };
 
+// A text of a language variant made without its translation being asked for, while its
+// base block held `source`: opening the document does not send it for translation as long
+// as the base keeps that text and the variant's block has none.
+struct DeclinedTranslationRecord {
+    QUuid artboardID;
+    QUuid textBlockID;
+    QString source;
+
+    friend bool operator==(const DeclinedTranslationRecord &, const DeclinedTranslationRecord &) = default;
+};
+
 // The top-level record of a package's "Document.json".
 struct GlimmetFilePayload {
     static constexpr long long currentSchemaVersion = 1;
@@ -52,6 +63,11 @@ struct GlimmetFilePayload {
     // Not stored: the kept translations reading left out; their hand corrections read as
     // ordinary translations.
     QStringList skippedKeptTranslations;
+    // Absent in documents without such texts, and in those older than the record.
+    std::optional<std::vector<DeclinedTranslationRecord>> declinedTranslations;
+    // Not stored: the declined translations reading left out; their texts are sent when the
+    // document opens, as any untranslated text is.
+    QStringList skippedDeclinedTranslations;
 
     friend bool operator==(const GlimmetFilePayload &, const GlimmetFilePayload &) = default;
 
@@ -60,12 +76,13 @@ struct GlimmetFilePayload {
     // Throws JsonDecodingError, also for bytes that are not JSON at all.
     static GlimmetFilePayload decoded(const QByteArray &bytes);
 
-    // What reading had to leave out, over all artboards and the kept translations; empty
-    // when everything was read.
+    // What reading had to leave out, over all artboards and the kept and declined
+    // translations; empty when everything was read.
     [[nodiscard]] QStringList skippedElements() const;
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 GLIMMET_STORED_RECORD(LinkedScreenshotsBookmark)
 GLIMMET_STORED_RECORD(KeptTranslationRecord)
+GLIMMET_STORED_RECORD(DeclinedTranslationRecord)
 GLIMMET_STORED_RECORD(GlimmetFilePayload)

@@ -7,8 +7,8 @@
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXTemplateDevicePlacement.h"
 #include "platform/FileLocations.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <algorithm>
 
 namespace {
@@ -75,14 +75,12 @@ std::vector<VXArtboardSnapshot> GlimmetTemplateLoader::templateArtboards(
         if (!artboard.parentID && !artboard.variation)
             bases.push_back(artboard);
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(bases.begin(), bases.end(), [&](const VXArtboardSnapshot &a, const VXArtboardSnapshot &b) {
         if (a.sequenceIndex.has_value() != b.sequenceIndex.has_value())
             return a.sequenceIndex.has_value();
         if (a.sequenceIndex)
             return *a.sequenceIndex < *b.sequenceIndex;
-        return collator.compare(a.name, b.name) < 0;
+        return TextOrder::localizedCaseInsensitiveCompare(a.name, b.name) < 0;
     });
     return bases;
 }

@@ -1,6 +1,6 @@
 #include "platform/gui/ASCOpaquePNG.h"
 
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 
 #include <QColorSpace>
 #include <QImage>

@@ -1,7 +1,10 @@
 #include "platform/mcp/MCPFdTransport.h"
 
+#include "platform/PlatformLogging.h"
+
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,13 +39,15 @@ int nonBlockingPipeWriter(int fd)
 
 } // namespace
 
-MCPFdTransport::MCPFdTransport(
-    int inputFd, int outputFd, Ownership ownership, std::size_t maxLineBytes, std::size_t maxQueuedBytes)
+MCPFdTransport::MCPFdTransport(int inputFd, int outputFd, Ownership ownership, std::size_t maxLineBytes,
+    std::size_t maxQueuedBytes, std::size_t maxUnreadBytes)
     : m_inputFd(inputFd)
     , m_outputFd(outputFd)
     , m_writeFd(outputFd)
     , m_ownership(ownership)
     , m_maxQueuedBytes(maxQueuedBytes)
+    // The framer keeps at most maxLineBytes + 1 of an open line: one more byte always fits.
+    , m_maxUnreadBytes(std::max(maxUnreadBytes, maxLineBytes + 2))
     , m_framer(maxLineBytes)
 {
     struct stat info {
@@ -91,7 +96,12 @@ void MCPFdTransport::readAvailable()
     // A receiver may drop the last reference to us while we deliver.
     const auto self = shared_from_this();
     char buffer[64 * 1024];
-    const ssize_t n = ::read(m_inputFd, buffer, sizeof buffer);
+    const std::size_t room = std::min(sizeof buffer, readRoom());
+    if (room == 0) {
+        pauseOrResumeReading();
+        return;
+    }
+    const ssize_t n = ::read(m_inputFd, buffer, room);
     if (n < 0) {
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
             return;
@@ -114,6 +124,43 @@ void MCPFdTransport::readAvailable()
         } else if (m_receiver.message) {
             m_receiver.message(std::move(line.text));
         }
+    }
+    pauseOrResumeReading();
+}
+
+std::size_t MCPFdTransport::readRoom() const
+{
+    const std::size_t unread = unreadBytes();
+    return unread < m_maxUnreadBytes ? m_maxUnreadBytes - unread : 0;
+}
+
+void MCPFdTransport::setHeldBytes(std::size_t bytes)
+{
+    m_heldBytes = bytes;
+    pauseOrResumeReading();
+}
+
+void MCPFdTransport::pauseOrResumeReading()
+{
+    if (!m_readNotifier || m_closed || m_inputFinished)
+        return;
+    const bool pause = readRoom() == 0;
+    if (pause == m_readingPaused)
+        return;
+    m_readingPaused = pause;
+    m_readNotifier->setEnabled(!pause);
+    if (!pause) {
+        // The open line's time runs again, in full: it was our wait, not the peer's.
+        watchLineDeadline(false);
+        return;
+    }
+    m_lineDeadline.cancel();
+    if (!m_pauseLogged) {
+        m_pauseLogged = true;
+        qCInfo(lcMcpTransport).noquote().nospace()
+            << "Reading paused on descriptor " << m_inputFd << ": " << unreadBytes() / (1024 * 1024)
+            << " MiB of its messages wait to be handled. Reading goes on as they are; later pauses of this "
+               "connection are not logged.";
     }
 }
 

@@ -58,5 +58,9 @@ std::optional<MCPLineFramer::Line> MCPLineFramer::takeLine()
         text.pop_back();
     if (isBlank(text))
         return std::nullopt;
+    // Grown a read at a time, a long line's buffer may be up to twice the line: one that
+    // waits to be handled then holds what it counts for.
+    if (text.size() > 64 * 1024 && text.capacity() > text.size() + text.size() / 8)
+        text.shrink_to_fit();
     return Line { std::move(text), false };
 }

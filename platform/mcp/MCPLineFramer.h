@@ -27,6 +27,8 @@ public:
     [[nodiscard]] std::optional<Line> finish();
     // Whether bytes of a line have come without its line feed yet.
     [[nodiscard]] bool isWithinLine() const { return m_discarding || !m_pending.empty(); }
+    // Bytes of the open line that are kept: none once it is past the cap.
+    [[nodiscard]] std::size_t pendingBytes() const { return m_pending.size(); }
 
 private:
     std::optional<Line> takeLine();

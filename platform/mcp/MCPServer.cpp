@@ -134,13 +134,14 @@ std::optional<MCPTransportError> MCPServer::start(std::shared_ptr<MCPTransport> 
     MCPTransport::Receiver receiver;
     receiver.message = [weak](std::string line) {
         if (auto self = weak.lock())
-            self->handleLine(line);
+            self->handleLine(std::move(line));
     };
     receiver.oversized = [weak] {
         // In turn with the lines before it, which may still be parsing.
         if (auto self = weak.lock()) {
             self->m_unread.emplace_back(std::nullopt);
             self->readLines();
+            self->reportUnreadBytes();
         }
     };
     receiver.finished = [weak](std::optional<MCPTransportError> error) {
@@ -163,6 +164,8 @@ void MCPServer::finish(std::optional<MCPTransportError> error)
     if (m_finished)
         return;
     m_finished = true;
+    m_unread.clear();
+    m_unreadBytes = 0;
     auto inFlight = std::move(m_inFlight);
     m_inFlight.clear();
     for (auto &[id, cancellation] : inFlight)
@@ -185,10 +188,20 @@ void MCPServer::log(const std::string &line) const
         m_logger(line);
 }
 
-void MCPServer::handleLine(const std::string &line)
+void MCPServer::handleLine(std::string line)
 {
-    m_unread.push_back(line);
+    m_unreadBytes += line.size();
+    m_unread.push_back(std::move(line));
     readLines();
+    reportUnreadBytes();
+}
+
+void MCPServer::reportUnreadBytes()
+{
+    if (m_unreadBytes == m_reportedUnreadBytes || !m_transport)
+        return;
+    m_reportedUnreadBytes = m_unreadBytes;
+    m_transport->setHeldBytes(m_unreadBytes);
 }
 
 void MCPServer::readLines()
@@ -203,23 +216,26 @@ void MCPServer::readLines()
         // The dispatcher lives on this thread: the answer comes back here.
         QObject *const here = QAbstractEventDispatcher::instance();
         if (line->size() <= BoundedJson::mainThreadBytes || !here) {
+            m_unreadBytes -= line->size();
             handleParsed(MCPProtocol::parse(*line));
             continue;
         }
+        // Its bytes count as unread until it is parsed.
         m_parsingOnWorker = true;
+        const std::size_t size = line->size();
         const std::weak_ptr<MCPServer> weak = weak_from_this();
         BoundedJson::parseOnWorker(std::move(*line), MCPProtocol::maxNestingDepth)
-            .then(here, [weak](const std::shared_ptr<BoundedJson::Result> &result) {
+            .then(here, [weak, size](const std::shared_ptr<BoundedJson::Result> &result) {
                 const auto self = weak.lock();
                 if (!self)
                     return;
                 self->m_parsingOnWorker = false;
-                if (self->m_finished) {
-                    self->m_unread.clear();
+                if (self->m_finished)
                     return;
-                }
+                self->m_unreadBytes -= size;
                 self->handleParsed(result->value);
                 self->readLines();
+                self->reportUnreadBytes();
             });
     }
 }

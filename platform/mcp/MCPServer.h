@@ -73,13 +73,15 @@ public:
     // One incoming line, as the transport delivers it: its answers go out through the
     // transport. Needs no socket: any transport will do, also one kept in memory. A line
     // too long to parse within a frame is parsed on a worker, where the thread has an event
-    // loop; the lines after it wait, so that messages are still taken in order.
-    void handleLine(const std::string &line);
+    // loop; the lines after it wait, so that messages are still taken in order. The bytes
+    // waiting are told to the transport, which stops reading while they are many.
+    void handleLine(std::string line);
 
 private:
     // Where the answers to one incoming message go: the transport, or a batch's array.
     using Answer = std::function<void(nlohmann::json answer)>;
     void readLines();
+    void reportUnreadBytes();
     void handleParsed(const std::optional<nlohmann::json> &parsed);
     void handleBatch(const nlohmann::json &messages, const Answer &answer);
     void handleMessage(const nlohmann::json &message, const Answer &answer);
@@ -113,6 +115,9 @@ private:
     // Lines not yet taken, in order; none stands for a line that was too long.
     std::deque<std::optional<std::string>> m_unread;
     bool m_parsingOnWorker = false;
+    // Of the lines waiting and the one on the worker, told to the transport as they change.
+    std::size_t m_unreadBytes = 0;
+    std::size_t m_reportedUnreadBytes = 0;
     std::map<std::string, CancellationToken> m_inFlight; // by serialized request id
     nlohmann::json m_clientInfo = nlohmann::json::object();
     std::string m_protocolVersion;

@@ -2,6 +2,7 @@
 
 #include "platform/mcp/MCPTransportError.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,4 +29,9 @@ public:
     [[nodiscard]] virtual std::optional<MCPTransportError> connect() = 0;
     [[nodiscard]] virtual std::optional<MCPTransportError> send(const std::string &message) = 0;
     virtual void disconnect() = 0;
+
+    // Flow control: the consumer still holds `bytes` of the lines it was given, not yet taken
+    // in. A transport that reads a descriptor reads no more while those and its own part of a
+    // line come to its bound, and goes on when the consumer holds less; others ignore it.
+    virtual void setHeldBytes(std::size_t bytes) { (void)bytes; }
 };

@@ -4,8 +4,8 @@
 #include "model/catalogs/ImageDecoder.h"
 #include "model/catalogs/VXArtboard+Purpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TextOrder.h"
 
-#include <QCollator>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -80,14 +80,12 @@ std::optional<PanoramaMath::Row> PanoramaMath::panoramaRow(
             name = QStringLiteral("Artboard");
         items.push_back({ base, name, representative->sequenceIndex(), representative });
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
         if (a.sequenceIndex && b.sequenceIndex)
             return *a.sequenceIndex < *b.sequenceIndex;
         if (a.sequenceIndex || b.sequenceIndex)
             return a.sequenceIndex.has_value();
-        return collator.compare(a.baseName, b.baseName) < 0;
+        return TextOrder::localizedCaseInsensitiveCompare(a.baseName, b.baseName) < 0;
     });
     const QUuid ownBase = baseID(artboard);
     const auto own = std::find_if(items.begin(), items.end(), [&](const Item &item) { return item.baseID == ownBase; });

@@ -1,5 +1,6 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TextOrder.h"
 #include "render/board/SpanCoordinator.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ bool SpanCoordinator::rowPrecedes(const RowItem &a, const RowItem &b)
         return *a.sequenceIndex < *b.sequenceIndex;
     if (a.sequenceIndex || b.sequenceIndex)
         return bool(a.sequenceIndex);
-    return QString::localeAwareCompare(a.baseName.toLower(), b.baseName.toLower()) < 0;
+    return TextOrder::localizedCaseInsensitiveCompare(a.baseName, b.baseName) < 0;
 }
 
 std::optional<QUuid> SpanCoordinator::representativeID(

@@ -318,10 +318,13 @@ void BoardCompositor::releaseIdleReadbacks()
             m_overlayKeepers.pop_back();
         }
         // Overlays drawn for boards no longer kept (an export's, or one that ended after
-        // its board was let go) go too.
+        // its board was let go) go too, but for those an export is still to compose.
         const auto shownLast = m_overlayKeepers.empty() ? nullptr : m_overlayKeepers.front().lock();
+        const auto exportHeld = [&](const RegisteredBoard &board) {
+            return m_core.withState([&](RenderEngineState &) { return board.exportHolds > 0; });
+        };
         for (const auto &board : holding)
-            if (board->cachedOverlay && board != shownLast)
+            if (board->cachedOverlay && board != shownLast && !exportHeld(*board))
                 board->cachedOverlay.reset();
     }
     QSet<const RegisteredBoard *> kept;

@@ -127,7 +127,7 @@ bool FrameDispatcher::renderFrame()
             // A board whose frames are still queued on the renderer stays queued itself. One
             // that no view shows yet is drawn only while nothing else waits, even for the
             // renderer: a document's boards off screen would hold up the edit of one in view.
-            const auto next = nextToDraw(state);
+            const auto next = nextToDraw(state, m_core.mediaTime());
             if (next == state.dirtyQueue.end()) {
                 queueEmpty = true;
                 return;
@@ -192,10 +192,17 @@ bool FrameDispatcher::renderFrame()
     return jobs > 0 || settledOnly > 0;
 }
 
-QList<QUuid>::iterator FrameDispatcher::nextToDraw(RenderEngineState &state)
+bool FrameDispatcher::drawsOnForNewnessAlone(const RegisteredBoard &board, double now)
+{
+    return board.drawsOnUnasked && board.settlePassesRemaining == 0 && !board.isPresetAnimating
+        && !board.frameLeftUnread && now < board.animatingUntil && board.animatingUntil <= board.newUntil;
+}
+
+QList<QUuid>::iterator FrameDispatcher::nextToDraw(RenderEngineState &state, double now)
 {
     auto &queue = state.dirtyQueue;
     auto unseen = queue.end();
+    auto again = queue.end();
     bool seenWaits = false;
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (state.isHeldBack(*it))
@@ -206,15 +213,23 @@ QList<QUuid>::iterator FrameDispatcher::nextToDraw(RenderEngineState &state)
             return it;
         const RegisteredBoard *board = found.value().get();
         const bool ready = board->framesInFlight < RenderEngineCore::maxFramesInFlightPerBoard;
-        if (!board->isUnseen()) {
+        const bool mayDrawUnseen = !board->isUnseen() || !state.holdsUnseen;
+        if (drawsOnForNewnessAlone(*board, now)) {
+            // Nobody waits for the passes of a board's first second: a board in view drawing
+            // them would otherwise keep those off screen from their first picture that long.
+            if (ready && again == queue.end() && mayDrawUnseen)
+                again = it;
+        } else if (!board->isUnseen()) {
             if (ready)
                 return it;
             seenWaits = true;
-        } else if (ready && unseen == queue.end() && !state.holdsUnseen) {
+        } else if (ready && unseen == queue.end() && mayDrawUnseen) {
             unseen = it;
         }
     }
-    return seenWaits ? queue.end() : unseen;
+    if (seenWaits)
+        return queue.end();
+    return unseen != queue.end() ? unseen : again;
 }
 
 int FrameDispatcher::prioritizeDirtyQueue(RenderEngineState &state, double now)

@@ -29,7 +29,11 @@ public:
 
 private:
     // With the state lock held: the queued board the frame draws next, or the queue's end.
-    static QList<QUuid>::iterator nextToDraw(RenderEngineState &state);
+    // First the boards someone waits for, then those no view shows, then the passes a
+    // board draws on only because it is new.
+    static QList<QUuid>::iterator nextToDraw(RenderEngineState &state, double now);
+    // The board is queued only to draw on through its first second, which nobody asked for.
+    [[nodiscard]] static bool drawsOnForNewnessAlone(const RegisteredBoard &board, double now);
 
     [[nodiscard]] static int jobLimit(const RenderEngineState &state);
     // The board's render-target pixels, with its span extents.

@@ -1,6 +1,7 @@
 #include "render/core/RenderLoop.h"
 
 #include "platform/ThreadPriority.h"
+#include "render/board/RegisteredBoard.h"
 #include "render/core/FrameDispatcher.h"
 
 #include <algorithm>
@@ -141,6 +142,13 @@ void RenderLoop::runOneIteration()
         else if (!m_deepIdleStart)
             m_deepIdleStart = now;
         if (!state.deviceManipulationBoards.isEmpty())
+            return Core::manipulationFrameDuration;
+        // An export waits for the passes its boards still owe; the next boards it draws
+        // wait for them to end.
+        if (std::any_of(state.dirtyQueue.cbegin(), state.dirtyQueue.cend(), [&](const QUuid &id) {
+                const auto board = state.registered.constFind(id);
+                return board != state.registered.cend() && board.value()->exportHolds > 0;
+            }))
             return Core::manipulationFrameDuration;
         return interactive ? Core::interactiveFrameDuration : Core::idleFrameDuration;
     });

@@ -1,7 +1,6 @@
 #include "render/devices/CanvasDeviceProjection.h"
 
 #include <cmath>
-#include <numbers>
 
 std::optional<QPointF> CanvasDeviceProjection::normalizedPoint(Float3 p) const
 {
@@ -12,13 +11,14 @@ std::optional<QPointF> CanvasDeviceProjection::normalizedPoint(Float3 p) const
     const double height = textureSize.height();
     if (!(width > 0) || !(height > 0) || !(cropWidth > 0))
         return std::nullopt;
-    const double visibleHeight = isPerspective ? 2.0 * depth * std::tan(fieldOfViewDegrees * std::numbers::pi / 360.0)
-                                               : double(verticalExtent);
+    // Single precision with π rounded toward zero, as the stored angles and the rays take them.
+    const float visibleHeight
+        = isPerspective ? 2.0f * depth * std::tan(fieldOfViewDegrees * 3.1415925f / 360.0f) : verticalExtent;
     if (!std::isfinite(visibleHeight) || !(visibleHeight > 0))
         return std::nullopt;
-    const double x
-        = (((p.x - cameraPosition.x) / ((width / height) * visibleHeight) + 0.5) * width - cropX) / cropWidth;
-    const double y = 0.5 - (p.y - cameraPosition.y) / visibleHeight;
+    const float u = (p.x - cameraPosition.x) / (float(width / height) * visibleHeight) + 0.5f;
+    const double x = (double(u) * width - cropX) / cropWidth;
+    const double y = 0.5 - double(p.y - cameraPosition.y) / double(visibleHeight);
     if (!std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
     return QPointF(x, y);

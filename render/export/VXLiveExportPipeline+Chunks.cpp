@@ -150,22 +150,33 @@ VXLiveExportPipeline::SpanPlans VXLiveExportPipeline::spanPlans(const Artboards 
     return plans;
 }
 
-VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Artboards &boards,
-    const Artboards &contextBoards, const std::shared_ptr<RenderEngineCore> &core, double scale)
+QList<QUuid> VXLiveExportPipeline::chunkExportIDs(const Artboards &boards, const SpanPlans &plans)
 {
-    PreparedChunk prepared;
-    const SpanPlans plans = spanPlans(contextBoards, scale);
-
+    QList<QUuid> ids;
     for (const auto &board : boards)
-        prepared.exportIDs << board->id();
+        ids << board->id();
     for (const auto &board : boards) {
         const auto plan = plans.inbound.constFind(board->id());
         if (plan == plans.inbound.constEnd())
             continue;
         for (const auto &requirement : { plan->leftInbound, plan->rightInbound })
-            if (requirement && !prepared.exportIDs.contains(requirement->neighborID))
-                prepared.exportIDs << requirement->neighborID;
+            if (requirement && !ids.contains(requirement->neighborID))
+                ids << requirement->neighborID;
     }
+    return ids;
+}
+
+VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Artboards &boards,
+    const Artboards &contextBoards, const std::shared_ptr<RenderEngineCore> &core, double scale)
+{
+    return prepareChunk(boards, contextBoards, core, scale, spanPlans(contextBoards, scale));
+}
+
+VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Artboards &boards,
+    const Artboards &contextBoards, const std::shared_ptr<RenderEngineCore> &core, double scale, const SpanPlans &plans)
+{
+    PreparedChunk prepared;
+    prepared.exportIDs = chunkExportIDs(boards, plans);
 
     Artboards needed;
     for (const auto &board : contextBoards)

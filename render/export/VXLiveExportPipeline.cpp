@@ -21,6 +21,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QMetaObject>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -75,10 +76,12 @@ void VXLiveExportPipeline::endRenderSession(std::weak_ptr<VXLiveExportPipeline> 
 }
 
 // One export run's state while it draws, and its steps (coroutines: they take their lists
-// by value, which outlives the caller's temporaries). A board is composed as soon as it
-// has settled, while the boards after it still draw; its file is encoded and written while
-// the next board is composed, and with cores to spare the next boards are composed too.
-// Results are taken in board order, so files and progress keep the run's order.
+// by value, which outlives the caller's temporaries). Boards go through in small groups:
+// while the first group is composed and written, the next ones are drawn, and their texts
+// too, so the cores are not left waiting for their frames to settle. A board is composed
+// as soon as it has settled, while the boards after it still draw; its file is encoded and
+// written while the next board is composed, and with cores to spare the next boards are
+// composed too. Results are taken in board order, so files and progress keep the run's order.
 struct VXLiveExportPipeline::ExportRun {
     ExportRun(VXLiveExportPipeline &pipeline, std::shared_ptr<RenderEngineCore> engine, const ExportOptions &options,
         QString destination, int total)
@@ -92,6 +95,13 @@ struct VXLiveExportPipeline::ExportRun {
     {
     }
 
+    // Boards of one chunk drawn together, prepared and settling from their start.
+    struct Group {
+        Artboards boards;
+        PreparedChunk prepared;
+        std::shared_ptr<SettlingBoards> settling;
+    };
+
     VXLiveExportPipeline &pipeline;
     std::shared_ptr<RenderEngineCore> engine;
     const ExportOptions &options;
@@ -99,18 +109,24 @@ struct VXLiveExportPipeline::ExportRun {
     double scale = 1;
     int total = 0;
     int lookahead = 0;
-    std::optional<PreparedChunk> prepared;
-    std::shared_ptr<SettlingBoards> settling;
+    // The group being composed first, then those drawing meanwhile, and the place of the
+    // first among the run's groups.
+    std::deque<Group> groups;
+    size_t firstGroup = 0;
+    // The groups under way whose texts were asked for, from the first.
+    size_t overlaysAsked = 0;
+    static constexpr int overlayGroupsAhead = 3;
     ExportFileWriter writer { writerQueueLength };
     // Names queued but not yet on disk are taken too.
     QSet<QString> assignedPaths;
     std::deque<QCoro::Task<QImage>> composing;
     QHash<QUuid, QString> results;
-    int completed = 0;
     int chunkCount = 0;
 
     QCoro::Task<> exportAll(Artboards artboards, Artboards context);
-    QCoro::Task<> exportGroup(Artboards boards, Artboards contextBoards);
+    void beginGroup(Artboards boards, const Artboards &contextBoards, const SpanPlans &plans);
+    void endFirstGroup();
+    void prefetchOverlays();
     void writeFile(const VXArtboard &board, QImage image);
     QCoro::Task<> abandon();
     void announceCompleted(const QStringList &urls) const;
@@ -118,7 +134,8 @@ struct VXLiveExportPipeline::ExportRun {
 
 QCoro::Task<> VXLiveExportPipeline::ExportRun::exportAll(Artboards artboards, Artboards context)
 {
-    options.cancellation.throwIfCancelled();
+    const CancellationToken &token = options.cancellation;
+    token.throwIfCancelled();
     qCInfo(lcLiveExport).noquote() << QStringLiteral("Live export: %1 artboard(s), context %2 → %3")
                                           .arg(total)
                                           .arg(context.size())
@@ -126,48 +143,67 @@ QCoro::Task<> VXLiveExportPipeline::ExportRun::exportAll(Artboards artboards, Ar
     pipeline.exporter->createPresetSubfolders(destination, artboards);
     const QList<PlannedChunk> chunks = planChunks(artboards, context);
     chunkCount = int(chunks.size());
+    // A chunk is drawn a few boards at a time: each board keeps its full-size frame from
+    // its draw until it is composed, so a chunk drawn whole would hold a frame for every
+    // board it exports.
+    struct Planned {
+        Artboards boards;
+        const Artboards *contextBoards = nullptr;
+        const SpanPlans *plans = nullptr;
+    };
+    std::vector<SpanPlans> plans;
+    plans.reserve(size_t(chunks.size()));
+    std::vector<Planned> planned;
+    // Every board in the order its file is written, with the group it is drawn in.
+    std::vector<std::pair<std::shared_ptr<VXArtboard>, size_t>> order;
     for (const PlannedChunk &chunk : chunks) {
-        // A chunk is drawn a few boards at a time: each board keeps its full-size frame
-        // from its draw until it is composed, so a chunk drawn whole would hold a frame
-        // for every board it exports.
-        for (qsizetype start = 0; start < chunk.boards.size(); start += maxBoardsInFlight) {
-            auto group = exportGroup(chunk.boards.mid(start, maxBoardsInFlight), chunk.contextBoards);
-            co_await group;
+        plans.push_back(spanPlans(chunk.contextBoards, scale));
+        for (qsizetype start = 0; start < chunk.boards.size(); start += boardsPerGroup) {
+            planned.push_back({ chunk.boards.mid(start, boardsPerGroup), &chunk.contextBoards, &plans.back() });
+            for (const auto &board : planned.back().boards)
+                order.emplace_back(board, planned.size() - 1);
         }
     }
-    auto lastWrite = writer.finished();
-    co_await lastWrite;
-}
-
-QCoro::Task<> VXLiveExportPipeline::ExportRun::exportGroup(Artboards boards, Artboards contextBoards)
-{
-    const CancellationToken &token = options.cancellation;
-    prepared = prepareChunk(boards, contextBoards, engine, scale);
-    settling = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
-    int nextCompose = 0;
-    int nextOverlay = 0;
-    for (int p = 0; p < boards.size(); ++p) {
-        const std::shared_ptr<VXArtboard> &board = boards.at(p);
+    // The groups under way are the planned ones from the first group's on.
+    const auto begun = [&](size_t group) { return !groups.empty() && group < firstGroup + groups.size(); };
+    const auto settlingOf = [&](size_t group) { return groups.at(group - firstGroup).settling; };
+    // The next groups begin while the first one is composed, unless one draws a board of
+    // a group under way: each group puts back what it changed on its boards when it ends.
+    const auto beginGroups = [&] {
+        while (firstGroup + groups.size() < planned.size() && int(groups.size()) < groupsInFlight) {
+            const Planned &group = planned[firstGroup + groups.size()];
+            const QList<QUuid> ids = chunkExportIDs(group.boards, *group.plans);
+            const bool shared = std::any_of(groups.cbegin(), groups.cend(), [&](const Group &drawing) {
+                return std::any_of(
+                    ids.cbegin(), ids.cend(), [&](const QUuid &id) { return drawing.prepared.exportIDs.contains(id); });
+            });
+            if (shared)
+                break;
+            beginGroup(group.boards, *group.contextBoards, *group.plans);
+        }
+    };
+    beginGroups();
+    prefetchOverlays();
+    size_t nextCompose = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto &[board, group] = order[i];
         token.throwIfCancelled();
-        // Texts and pictures need no render pass: drawn while the boards draw, they
-        // are there when a board is composed rather than drawn after it.
-        if (options.includeTextAndImages)
-            for (; nextOverlay < boards.size() && nextOverlay <= p + lookahead; ++nextOverlay)
-                prefetchOverlay(*engine, boards.at(nextOverlay)->id());
         // A board begins once its frame is there; the ones after it still draw.
-        auto settled = settling->boardSettled(*engine, board->id());
+        auto settled = settlingOf(group)->boardSettled(*engine, board->id());
         co_await settled;
         token.throwIfCancelled();
         if (options.progress)
-            options.progress({ completed + p, total, board->name() });
-        for (; nextCompose < boards.size() && nextCompose < p + lookahead; ++nextCompose) {
+            options.progress({ int(i), total, board->name() });
+        for (; nextCompose < order.size() && nextCompose < i + size_t(lookahead) && begun(order[nextCompose].second);
+             ++nextCompose) {
             // Each start reads a frame back on this thread: one per turn of the event loop.
-            if (nextCompose > p) {
+            if (nextCompose > i) {
                 auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
                 co_await turn;
             }
-            composing.push_back(composeOnceSettled(settling, *engine, *boards.at(nextCompose),
-                options.includeBackground, options.includeTextAndImages, scale, token, QStringLiteral("Live export")));
+            composing.push_back(composeOnceSettled(settlingOf(order[nextCompose].second), *engine,
+                *order[nextCompose].first, options.includeBackground, options.includeTextAndImages, scale, token,
+                QStringLiteral("Live export")));
         }
         QCoro::Task<QImage> composed = std::move(composing.front());
         composing.pop_front();
@@ -176,11 +212,46 @@ QCoro::Task<> VXLiveExportPipeline::ExportRun::exportGroup(Artboards boards, Art
         auto room = writer.room();
         co_await room;
         writeFile(*board, std::move(image));
+        if (i + 1 == order.size() || order[i + 1].second != group) {
+            endFirstGroup();
+            beginGroups();
+            prefetchOverlays();
+        }
     }
-    settling.reset();
-    restoreChunk(*prepared, engine, false, scale);
-    prepared.reset();
-    completed += int(boards.size());
+    auto lastWrite = writer.finished();
+    co_await lastWrite;
+}
+
+void VXLiveExportPipeline::ExportRun::beginGroup(
+    Artboards boards, const Artboards &contextBoards, const SpanPlans &plans)
+{
+    PreparedChunk prepared = prepareChunk(boards, contextBoards, engine, scale, plans);
+    Group group { std::move(boards), std::move(prepared), nullptr };
+    group.settling
+        = std::make_shared<SettlingBoards>(*engine, group.prepared.exportIDs, settleTimeout, options.cancellation);
+    groups.push_back(std::move(group));
+}
+
+void VXLiveExportPipeline::ExportRun::prefetchOverlays()
+{
+    // Texts and pictures need no render pass: drawn while the boards draw, they are there
+    // when a board is composed rather than drawn after it. Each is a full-size picture, so
+    // only the next few boards' are asked for.
+    if (!options.includeTextAndImages)
+        return;
+    for (; overlaysAsked < std::min(groups.size(), size_t(overlayGroupsAhead)); ++overlaysAsked)
+        for (const auto &board : groups.at(overlaysAsked).boards)
+            prefetchOverlay(*engine, board->id());
+}
+
+void VXLiveExportPipeline::ExportRun::endFirstGroup()
+{
+    Group group = std::move(groups.front());
+    groups.pop_front();
+    ++firstGroup;
+    overlaysAsked = std::max<size_t>(overlaysAsked, 1) - 1;
+    group.settling.reset();
+    restoreChunk(group.prepared, engine, false, scale);
 }
 
 void VXLiveExportPipeline::ExportRun::writeFile(const VXArtboard &board, QImage image)
@@ -204,10 +275,10 @@ void VXLiveExportPipeline::ExportRun::writeFile(const VXArtboard &board, QImage 
 
 QCoro::Task<> VXLiveExportPipeline::ExportRun::abandon()
 {
-    // Composes already started read the chunk's boards: they end before it is restored,
-    // and those still waiting for their board end at once.
-    if (settling)
-        settling->abandon();
+    // Composes already started read the groups' boards: they end before the groups are
+    // restored, and those still waiting for their board end at once.
+    for (const Group &group : groups)
+        group.settling->abandon();
     while (!composing.empty()) {
         QCoro::Task<QImage> pending = std::move(composing.front());
         composing.pop_front();
@@ -216,8 +287,9 @@ QCoro::Task<> VXLiveExportPipeline::ExportRun::abandon()
         } catch (...) {
         }
     }
-    if (prepared)
-        restoreChunk(*prepared, engine, false, scale);
+    for (const Group &group : groups)
+        restoreChunk(group.prepared, engine, false, scale);
+    groups.clear();
     // A file still being written is finished before the run ends; the first failure is the one told.
     try {
         auto pendingWrite = writer.finished();

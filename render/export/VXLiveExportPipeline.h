@@ -101,9 +101,12 @@ public:
         QHash<QUuid, SpanInboundPlan> inbound;
     };
 
-    // An export draws at most this many boards of a chunk at a time: each holds a full-size
-    // frame from its draw until it is composed.
+    // An export draws at most this many boards at a time: each holds a full-size frame from
+    // its draw until it is composed. They are small groups: the first being composed and
+    // written, the next ones drawing meanwhile, so a group has settled by its turn.
     static constexpr int maxBoardsInFlight = 8;
+    static constexpr int boardsPerGroup = 2;
+    static constexpr int groupsInFlight = maxBoardsInFlight / boardsPerGroup;
     // Files waiting for the writer or being written: a renderer faster than the writer
     // waits for room rather than piling up pictures.
     static constexpr int writerQueueLength = 2;
@@ -131,9 +134,14 @@ public:
     [[nodiscard]] static QList<PlannedChunk> planChunks(const Artboards &artboards, const Artboards &context);
     [[nodiscard]] static PreparedChunk prepareChunk(const Artboards &boards, const Artboards &contextBoards,
         const std::shared_ptr<RenderEngineCore> &core, double scale);
+    // The same with the chunk's span plans, made once for all its groups.
+    [[nodiscard]] static PreparedChunk prepareChunk(const Artboards &boards, const Artboards &contextBoards,
+        const std::shared_ptr<RenderEngineCore> &core, double scale, const SpanPlans &plans);
     static void restoreChunk(
         const PreparedChunk &chunk, const std::shared_ptr<RenderEngineCore> &core, bool paused, double scale);
     [[nodiscard]] static SpanPlans spanPlans(const Artboards &contextBoards, double scale);
+    // The boards a chunk of `boards` draws: its own, then the neighbours they take strips from.
+    [[nodiscard]] static QList<QUuid> chunkExportIDs(const Artboards &boards, const SpanPlans &plans);
     // Never larger than `maxPixelSize` on the longer side, never enlarged.
     [[nodiscard]] static QImage downscaled(const QImage &image, double maxPixelSize);
 

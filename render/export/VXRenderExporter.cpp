@@ -6,7 +6,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/gui/ASCOpaquePNG.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 #include "render/RenderLogging.h"
 #include "render/export/RenderSessionGate.h"
 

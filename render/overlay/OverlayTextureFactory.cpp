@@ -87,8 +87,12 @@ QColor withAlpha(QColor color, double alpha)
 OverlayTextureFactory::OverlayTextureFactory(Sleeper sleeper)
     : m_sleeper(
         sleeper ? std::move(sleeper) : Sleeper([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }))
+    , m_delays(std::make_unique<QThreadPool>())
     , m_pool(std::make_unique<QThreadPool>())
 {
+    m_delays->setObjectName(QStringLiteral("com.oriel.Glimmet.OverlayTextureDelays"));
+    // Threads that only sleep: enough for the requests a busy canvas or an export has out.
+    m_delays->setMaxThreadCount(std::max(16, 2 * QThread::idealThreadCount()));
     m_pool->setObjectName(QStringLiteral("com.oriel.Glimmet.OverlayTextures"));
     m_pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
 }
@@ -455,9 +459,8 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
     if (done)
         entry.waiters.push_back(std::move(done));
     ++m_running;
-    m_pool->start(handedOver([this, key, accent, promise] {
+    const auto render = [this, key, accent, promise] {
         lowerCurrentThreadPriority();
-        m_sleeper(key.interactive ? interactiveDelay : settledDelay);
         // A quit that began during the delay is not held up by a picture nobody will see.
         const TextTextureResult result = isShutDown()
             ? TextTextureResult::failure(OverlayTextureError::applicationQuitting)
@@ -475,6 +478,10 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
         const std::lock_guard finished(m_lock);
         --m_running;
         m_idle.notify_all();
+    };
+    m_delays->start(handedOver([this, render, interactive = key.interactive] {
+        m_sleeper(interactive ? interactiveDelay : settledDelay);
+        m_pool->start(handedOver(render));
     }));
     return entry.future;
 }

@@ -98,7 +98,10 @@ private:
         const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done);
 
     Sleeper m_sleeper;
-    // Renders wait out their delay here, not on the global pool that screenshot reads use.
+    // Requests wait out their delay here, without holding a thread that renders: an export
+    // asks for the texts of several boards at once.
+    std::unique_ptr<QThreadPool> m_delays;
+    // Renders run here, not on the global pool that screenshot reads use.
     std::unique_ptr<QThreadPool> m_pool;
     mutable std::mutex m_lock;
     std::unordered_map<MultiOverlayKey, Request> m_inFlight;

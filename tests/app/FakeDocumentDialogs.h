@@ -17,6 +17,8 @@ public:
 
     int openRequests = 0;
     int saveRequests = 0;
+    // The window each save location was asked for.
+    QList<const QWidget *> saveParents;
     QStringList closeQuestions;
     QList<QPair<QString, QString>> errors;
     QList<QPair<QString, QString>> warnings;
@@ -26,9 +28,10 @@ public:
         ++openRequests;
         return openAnswer;
     }
-    std::optional<QString> chooseSaveLocation(QWidget *, const QString &) override
+    std::optional<QString> chooseSaveLocation(QWidget *parent, const QString &) override
     {
         ++saveRequests;
+        saveParents.append(parent);
         return saveAnswer;
     }
     CloseChoice askToSaveChanges(QWidget *, const QString &name) override

@@ -2,6 +2,7 @@
 #include "app/shell/GlimEditCommands.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/clipboard/ArtboardClipboard.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/writes/ArtboardRowWrites.h"
 #include "model/core/VXArtboard.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,12 +156,41 @@ TEST_F(EditCommandsTest, DuplicateIsOffWhileTheFocusedWindowHasNothingSelected)
     EXPECT_FALSE(GlimEditCommands(document->viewModel(), nullptr).isDuplicateEnabled());
 }
 
+// Neither the devices tab closed nor open on an artboard without a device gives a device
+// the command.
 TEST_F(EditCommandsTest, TheClipboardDeviceCommandLeavesTheClipboardWhenNoDeviceTakesIt)
 {
-    QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
     auto &vm = *document->viewModel();
-    for (const DeviceCommand command : { DeviceCommand::copy, DeviceCommand::cut, DeviceCommand::paste })
-        EXPECT_FALSE(GlimEditCommands::performOnClipboard(vm, command)) << int(command);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
-    EXPECT_EQ(vm.artboards().size(), 2u);
+    for (const VXDetailSection tab : { VXDetailSection::basics, VXDetailSection::transform }) {
+        SCOPED_TRACE(int(tab));
+        vm.setInspectorActiveSection(tab);
+        QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
+        for (const DeviceCommand command :
+            { DeviceCommand::copy, DeviceCommand::cut, DeviceCommand::paste, DeviceCommand::duplicate })
+            EXPECT_FALSE(GlimEditCommands::performOnClipboard(vm, command)) << int(command);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
+        EXPECT_EQ(vm.artboards().size(), 2u);
+    }
+}
+
+// With the devices tab showing a screen that has no device, as a variant's inspector does
+// when it opens, Copy copies the screen over what the clipboard held, and Paste pastes it.
+TEST_F(EditCommandsTest, OnTheDevicesTabOfAnArtboardWithoutADeviceCopyAndPasteTakeTheArtboard)
+{
+    GlimEditCommands::canvasActions() = savedActions;
+    auto &vm = *document->viewModel();
+    ASSERT_TRUE(vm.artboards().front()->models().empty());
+    vm.setInspectorActiveSection(VXDetailSection::transform);
+    QGuiApplication::clipboard()->setText(QStringLiteral("an earlier copy"));
+    QLabel label;
+    GlimEditCommands commands(document->viewModel(), &label);
+    commands.copy();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(ArtboardClipboard::pasteboardType()));
+    EXPECT_FALSE(copied->hasText());
+    commands.paste();
+    scheduler->runPending();
+    EXPECT_EQ(vm.artboards().size(), 3u);
+    EXPECT_EQ(manager->undoActionName(), QStringLiteral("Paste"));
 }

@@ -1,19 +1,12 @@
 #include "TranslationWindowTest.h"
-#include "app/studio/VXStudioView.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/reads/TranslationSettingsReads.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/TranslationEdits.h"
 #include "canvas/writes/SelectionWrites.h"
-#include "tests/app/WaitUntil.h"
-#include "tests/support/WidgetClicks.h"
 #include "translation/LanguageLayerRowModel.h"
-#include "translation/ui/LanguageAddSheet.h"
 
-#include <QComboBox>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -92,35 +85,6 @@ LanguageLayerRowModel languageRow(TranslationWindowTest &t)
     const auto &viewModel = t.document->viewModel();
     return LanguageLayerRowModel(
         { viewModel, viewModel->languageManager(), t.queue(), t.document->appStoreMetadata() });
-}
-
-void clickRow(QWidget *row)
-{
-    ASSERT_TRUE(row);
-    TestSupport::clickMiddleOf(*row);
-}
-
-// The user adds French in the Add Localization sheet, to be translated by hand.
-void addFrenchInTheSheet(TranslationWindowTest &t)
-{
-    auto *studio = t.window->studio();
-    ASSERT_TRUE(studio);
-    studio->toggleLocalizationPanel();
-    QApplication::processEvents();
-    LanguageAddSheet *sheet = studio->languageAddSheet();
-    ASSERT_TRUE(sheet);
-    auto *picker = sheet->findChild<QComboBox *>("languageAddSheet.enginePicker");
-    ASSERT_TRUE(picker);
-    picker->setCurrentIndex(picker->findText("Manual"));
-    ASSERT_TRUE(waitUntil([&] {
-        auto *row = sheet->findChild<QWidget *>("languageAddSheet.row.fr-FR");
-        return row && row->isVisible() && row->height() > 20;
-    }));
-    clickRow(sheet->findChild<QWidget *>("languageAddSheet.row.fr-FR"));
-    auto *add = sheet->findChild<QPushButton *>("languageAddSheet.addButton");
-    ASSERT_TRUE(add);
-    add->click();
-    ASSERT_TRUE(waitUntil([&] { return !studio->isShowingLocalizationPanel(); }));
 }
 
 // Nothing of French is left: no variant, no translation settings, no App Store texts.
@@ -261,7 +225,8 @@ const Sequence sequences[] = {
         true },
     { "undo of adding a language in the sheet",
         [](TranslationWindowTest &t, QStringList &undone) {
-            addFrenchInTheSheet(t);
+            // To be translated by hand.
+            t.addInTheSheet({ QStringLiteral("fr-FR") }, QStringLiteral("Manual"));
             ASSERT_EQ(t.variantsIn(QStringLiteral("fr-fr")).size(), 3u);
             undone << t.pressUndo();
             expectNoFrench(t, QStringLiteral("fr-fr"));

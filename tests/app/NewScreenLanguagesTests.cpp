@@ -3,6 +3,7 @@
 #include "canvas/alerts/StudioToastRequest.h"
 #include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/SelectionWrites.h"
+#include "inspector/frame/ui/VXInspectorPane.h"
 
 namespace {
 
@@ -20,14 +21,28 @@ public:
         server.clearLog();
     }
     GlimEditCommands editMenu() const { return GlimEditCommands(document->viewModel(), QApplication::focusWidget()); }
+    // As a click on the artboard: the inspector then shows it, a variant in the variant
+    // inspector, which opens on its Devices tab.
     void select(const std::shared_ptr<VXArtboard> &artboard) const
     {
         SelectionWrites(*document->viewModel()).setSelection({ VXSelection::artboard(artboard->id()) });
+        auto *pane = window->findChild<VXInspectorPane *>();
+        ASSERT_TRUE(pane);
+        const auto shown = artboard->variation() ? ArtboardInspectorController::PaneContent::variant
+                                                 : ArtboardInspectorController::PaneContent::artboard;
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return pane->content() == shown; }));
     }
+    // The layer switch, once the canvas carried the selection onto that layer.
     void show(const std::optional<QString> &code) const
     {
         LanguageLayerWrites(*document->viewModel()->languageManager()).setActiveLanguage(code);
-        QApplication::processEvents();
+        const auto &viewModel = *document->viewModel();
+        ASSERT_TRUE(TestSupport::spinUntil([&] {
+            return std::ranges::all_of(viewModel.selection(), [&](const VXSelection &selected) {
+                const auto artboard = viewModel.artboard(selected.artboardID);
+                return artboard && artboard->languageCode() == code;
+            });
+        }));
     }
     // The one selected artboard, none for another selection.
     std::shared_ptr<VXArtboard> selected() const
@@ -134,8 +149,9 @@ TEST_F(NewScreenLanguagesTest, AnArtboardTheAgentCreatesTakesEveryLanguage)
 
 // With German shown, a screen copied on the source layer pastes in German: the copy
 // comes with its German translation. A click there selects a screen's German variant,
-// and a copy of it alone pastes nothing: the window says why, and neither the selection
-// nor the undo history changes.
+// whose inspector opens on the Devices tab; without a device there, Copy copies the
+// variant alone, which pastes nothing: the window says why, and neither the selection nor
+// the undo history changes.
 TEST_F(NewScreenLanguagesTest, OnALanguageLayerABaseCopyPastesInThatLanguageAndAVariantSaysWhyItCannot)
 {
     std::vector<StudioToastRequest> toasts;

@@ -58,7 +58,7 @@ const QString markup = QStringLiteral("<h1 style=\"color:red\">Sign in</h1><a hr
 TEST(OutsideTextDialogs, TheInterruptedPublishDialogShowsTheJournalAndTheServerAsWritten)
 {
     const std::shared_ptr<Clock> clock = Clock::system();
-    FakeAppStoreConnect fake { clock };
+    FakeAppStoreConnect fake { clock, FakeAppStoreConnect::forTheProcessSession() };
     FakeAppStoreConnect::Account &account = fake.addAccount();
     qputenv("GLIMMET_ASC_BASE_URL", fake.baseURL().toString().toUtf8());
     qputenv("GLIMMET_ASC_CA_FILE", fake.authorityFile().toUtf8());

@@ -43,7 +43,7 @@ class PublishEndToEndTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<Clock> clock = Clock::system();
-    FakeAppStoreConnect fake { clock };
+    FakeAppStoreConnect fake { clock, FakeAppStoreConnect::forTheProcessSession() };
     FakeAppStoreConnect::Account &account = fake.addAccount();
     ScopedServices<RenderServices> engines { [](RenderServices &services) {
         services.makeEngine = [](bool) { return std::make_shared<RenderEngine>(RenderEngineService::makeCore()); };

@@ -1,6 +1,7 @@
 // A new document started from every shipped template set, as a user starts one: the
 // chooser over a new window, Create, the real engine rendering the artboards, the preview
 // service's settle time, then a save whose package carries both Quick Look files.
+#include "RealTemplateChooser.h"
 #include "WaitUntil.h"
 #include "app/shell/DocumentRoot.h"
 #include "app/shell/ShellHooks.h"
@@ -48,14 +49,7 @@ protected:
     ShellHooks savedHooks = ShellHooks::current();
     QPointer<TemplateChooserSheet> sheet;
 
-    void SetUp() override
-    {
-        ShellHooks::current().presentTemplateChooser = [this](DocumentRoot &root) {
-            sheet = TemplateChooserPresenter::present(root,
-                TemplateChooserSheet::defaultServices(
-                    { [] { return QSet<QString> {}; }, [](const QString &) {}, [](const QSet<QString> &) {} }));
-        };
-    }
+    void SetUp() override { offerTheRealTemplateChooser(sheet); }
     void TearDown() override
     {
         QApplication::processEvents();

@@ -1,4 +1,4 @@
-#include "WaitUntil.h"
+#include "WidgetEvents.h"
 #include "app/shell/TextFieldKeys.h"
 
 #include <QAction>
@@ -10,23 +10,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-// What a typed key meets first: the shortcuts of the active window (Qt's own entry point,
-// the one its test library uses).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-    const QString &text = QString(), bool autorep = false, ushort count = 1);
-
 namespace {
 
-// A key as typed: a window shortcut takes it unless the focused widget claims it.
-void type(QWidget *to, int code, Qt::KeyboardModifiers modifiers)
-{
-    if (qt_sendShortcutOverrideEvent(to, 0, code, modifiers))
-        return;
-    QKeyEvent press(QEvent::KeyPress, code, modifiers);
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
-    QApplication::sendEvent(to, &release);
-}
+using WidgetEvents::type;
 
 // Ctrl+Return is the menu's "Deselect Artboard" everywhere but in a text field.
 TEST(TextFieldKeys, ReturnInATextFieldBeatsAMenuShortcut)
@@ -69,6 +55,89 @@ TEST(TextFieldKeys, ReturnInATextFieldBeatsAMenuShortcut)
     EXPECT_EQ(returned, 1);
     EXPECT_TRUE(TextFieldKeys::isTextField(line));
     EXPECT_FALSE(TextFieldKeys::isTextField(readOnly));
+}
+
+// Ctrl+Z and Ctrl+Shift+Z are a field's while it holds typing of its own to take back; a
+// committed field, and an editor that keeps no history, hand them to the window's menu.
+TEST(TextFieldKeys, UndoKeysLeaveAFieldOnceItsTypingIsCommitted)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *line = new QLineEdit(&window);
+    auto *other = new QLineEdit(&window);
+    auto *owned = new QPlainTextEdit(&window);
+    owned->setUndoRedoEnabled(false);
+    auto *own = new QPlainTextEdit(&window);
+    for (QWidget *child : std::initializer_list<QWidget *> { line, other, owned, own })
+        layout->addWidget(child);
+    int undone = 0;
+    int redone = 0;
+    QAction undo(&window);
+    undo.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QObject::connect(&undo, &QAction::triggered, [&] { ++undone; });
+    QAction redo(&window);
+    redo.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    QObject::connect(&redo, &QAction::triggered, [&] { ++redone; });
+    window.addActions({ &undo, &redo });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    TextFieldKeys keys;
+    const auto typeText = [](QWidget *to, const QString &text) {
+        for (const QChar c : text)
+            type(to, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    };
+    const auto ctrlZ = [](QWidget *to) { type(to, Qt::Key_Z, Qt::ControlModifier); };
+    const auto ctrlShiftZ = [](QWidget *to) { type(to, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
+
+    // A field with nothing typed has nothing of its own: the window undoes.
+    line->setFocus();
+    ctrlZ(line);
+    EXPECT_EQ(undone, 1);
+    typeText(line, QStringLiteral("ab"));
+    ctrlZ(line);
+    EXPECT_EQ(line->text(), "") << "the field took back its typing";
+    ctrlShiftZ(line);
+    EXPECT_EQ(line->text(), "ab");
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(redone, 0);
+
+    // Return commits: the keys go to the window though the field could still undo.
+    type(line, Qt::Key_Return, Qt::NoModifier);
+    ASSERT_TRUE(line->isUndoAvailable());
+    ctrlZ(line);
+    ctrlShiftZ(line);
+    EXPECT_EQ(line->text(), "ab");
+    EXPECT_EQ(undone, 2);
+    EXPECT_EQ(redone, 1);
+    // New typing is the field's again.
+    typeText(line, QStringLiteral("c"));
+    ctrlZ(line);
+    EXPECT_NE(line->text(), "abc");
+    EXPECT_EQ(undone, 2);
+
+    // Leaving the field commits too.
+    typeText(line, QStringLiteral("d"));
+    const QString left = line->text();
+    other->setFocus();
+    line->setFocus();
+    ctrlZ(line);
+    EXPECT_EQ(line->text(), left);
+    EXPECT_EQ(undone, 3);
+
+    // An editor whose owner records every edit hands the keys on; one with a history keeps them.
+    owned->setFocus();
+    typeText(owned, QStringLiteral("x"));
+    ctrlZ(owned);
+    EXPECT_EQ(undone, 4);
+    own->setFocus();
+    typeText(own, QStringLiteral("y"));
+    ctrlZ(own);
+    EXPECT_EQ(own->toPlainText(), "");
+    ctrlZ(own);
+    EXPECT_EQ(undone, 4) << "an editor with its own history keeps the keys";
+    EXPECT_TRUE(TextFieldKeys::keepsUndoKeys(own, true));
+    EXPECT_FALSE(TextFieldKeys::keepsUndoKeys(owned, true));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "canvas/writes/LanguageLayerWrites.h"
 #include "translation/LanguageLayerRowModel.h"
 
-#include <QTemporaryDir>
 #include <set>
 
 namespace {
@@ -41,7 +40,6 @@ public:
     QStringList alerted;
     Cancellable watching = watchAlerts();
     std::size_t logged = 0;
-    QTemporaryDir folder;
 
     Cancellable watchAlerts()
     {
@@ -54,21 +52,7 @@ public:
                 alerted.append(alertedLanguage().value_or(QString()));
             });
     }
-    // Quits with the document saved as it is, then opens the file in a new window.
-    void saveQuitAndReopen()
-    {
-        ASSERT_TRUE(folder.isValid());
-        const QString path = folder.filePath(QStringLiteral("Saved.glimmet"));
-        document->saveAs(path);
-        window->close();
-        QApplication::processEvents();
-        document = GlimmetDocument::open(path, { timers, nullptr });
-        window = new DocumentRoot(document, {});
-        window->show();
-        registry.registerDocument(document);
-        watching = watchAlerts();
-        QApplication::processEvents();
-    }
+    void reopened() override { watching = watchAlerts(); }
 
     // The named language of the failure alert up now; none when no alert is up.
     std::optional<QString> alertedLanguage() const

@@ -5,6 +5,8 @@
 #include "agent/MCPToolDispatch.h"
 #include "app/shell/DocumentRoot.h"
 #include "app/shell/ShellHooks.h"
+#include "app/studio/VXStudioView.h"
+#include "appstore/metadata/AppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -16,16 +18,22 @@
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "tests/app/TestArtboards.h"
+#include "tests/app/WaitUntil.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
+#include "tests/support/WidgetClicks.h"
 #include "tests/translation/MemoryKeychain.h"
 #include "translation/AppTranslationSettings.h"
 #include "translation/TranslationQueue.h"
+#include "translation/ui/LanguageAddSheet.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // A document window of the running program, its translation going to a cloud model at
@@ -40,8 +48,11 @@ public:
     UserDefaults defaults { QStringLiteral("translation-window-") + QUuid::createUuid().toString(QUuid::Id128) };
     MemoryKeychain keychain;
     std::shared_ptr<AppTranslationSettings> settings = std::make_shared<AppTranslationSettings>(defaults, keychain);
-    ScopedServices<CanvasServices> installed { [this](
-                                                   CanvasServices &canvas) { canvas.translationSettings = settings; } };
+    // The App Store texts in the store the program installs, which the metadata pane edits.
+    ScopedServices<CanvasServices> installed { [this](CanvasServices &canvas) {
+        canvas.translationSettings = settings;
+        canvas.makeAppStoreMetadataStore = [] { return std::make_shared<AppStoreMetadataStore>(); };
+    } };
     ShellHooks savedHooks = ShellHooks::current();
     // The document's own timers (propagation to variants, the translation refresh) on a clock
     // the test moves; the window's queue and workers keep the main thread's.
@@ -49,6 +60,7 @@ public:
     std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew({ timers, nullptr });
     MCPDocumentRegistry registry;
     QPointer<DocumentRoot> window;
+    QTemporaryDir savedFolder;
     // What the model answers: "<target>: <input>" and the suffix, held until released
     // while `slow`, HTTP 500 while `failing`.
     bool slow = false;
@@ -96,6 +108,53 @@ public:
             window->close();
         QApplication::processEvents();
         ShellHooks::current() = savedHooks;
+    }
+
+    // Quits with the document saved as it is, then opens the file in a new window.
+    void saveQuitAndReopen()
+    {
+        ASSERT_TRUE(savedFolder.isValid());
+        const QString path = savedFolder.filePath(QStringLiteral("Saved.glimmet"));
+        document->saveAs(path);
+        window->close();
+        QApplication::processEvents();
+        document = GlimmetDocument::open(path, { timers, nullptr });
+        window = new DocumentRoot(document, {});
+        window->show();
+        registry.registerDocument(document);
+        reopened();
+        QApplication::processEvents();
+    }
+    // The new window is up, before its first events.
+    virtual void reopened() { }
+
+    // The user adds the languages of the rows ("fr-FR") in the Add Localization sheet, with
+    // the engine of that title in its picker (absent: the one it starts with).
+    void addInTheSheet(const QStringList &rows, const std::optional<QString> &engine = std::nullopt)
+    {
+        auto *studio = window->studio();
+        ASSERT_TRUE(studio);
+        studio->toggleLocalizationPanel();
+        QApplication::processEvents();
+        LanguageAddSheet *sheet = studio->languageAddSheet();
+        ASSERT_TRUE(sheet);
+        if (engine) {
+            auto *picker = sheet->findChild<QComboBox *>("languageAddSheet.enginePicker");
+            ASSERT_TRUE(picker);
+            picker->setCurrentIndex(picker->findText(*engine));
+        }
+        for (const QString &name : rows) {
+            const QString objectName = QStringLiteral("languageAddSheet.row.") + name;
+            ASSERT_TRUE(waitUntil([&] {
+                auto *row = sheet->findChild<QWidget *>(objectName);
+                return row && row->isVisible() && row->height() > 20;
+            }));
+            TestSupport::clickMiddleOf(*sheet->findChild<QWidget *>(objectName));
+        }
+        auto *add = sheet->findChild<QPushButton *>("languageAddSheet.addButton");
+        ASSERT_TRUE(add);
+        add->click();
+        ASSERT_TRUE(waitUntil([&] { return !studio->isShowingLocalizationPanel(); }));
     }
 
     MCPToolResult tool(const std::string &name, nlohmann::json arguments)
@@ -216,11 +275,12 @@ public:
         }
         return name;
     }
-    // The inputs of every request the model received since the log was cleared.
-    std::vector<nlohmann::json> sentInputs() const
+    // The inputs of every request the model (at that address) received since the log was
+    // cleared.
+    std::vector<nlohmann::json> sentInputs(const QString &path = QStringLiteral("/v1/responses")) const
     {
         std::vector<nlohmann::json> sent;
-        for (const auto &request : server.requestsTo(QStringLiteral("/v1/responses")))
+        for (const auto &request : server.requestsTo(path))
             sent.push_back(Server::userContent(request).at("inputs"));
         return sent;
     }

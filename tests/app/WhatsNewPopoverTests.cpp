@@ -20,18 +20,33 @@ WhatsNewPopover::Announcement announcement()
 
 TEST(WhatsNewPopover, PictureAssetWinsOverSymbol)
 {
+    const auto shipped = [](const QString &name) { return name == QStringLiteral("WhatsNew"); };
     auto both = announcement();
     both.assetImage = QStringLiteral("WhatsNew");
     both.systemImage = QStringLiteral("sparkles");
-    EXPECT_EQ(WhatsNewPopover::pictureFor(both), WhatsNewPopover::Picture::asset);
+    EXPECT_EQ(WhatsNewPopover::pictureFor(both, shipped), WhatsNewPopover::Picture::asset);
     auto symbol = announcement();
     symbol.systemImage = QStringLiteral("sparkles");
-    EXPECT_EQ(WhatsNewPopover::pictureFor(symbol), WhatsNewPopover::Picture::symbol);
-    EXPECT_EQ(WhatsNewPopover::pictureFor(announcement()), WhatsNewPopover::Picture::none);
+    EXPECT_EQ(WhatsNewPopover::pictureFor(symbol, shipped), WhatsNewPopover::Picture::symbol);
+    EXPECT_EQ(WhatsNewPopover::pictureFor(announcement(), shipped), WhatsNewPopover::Picture::none);
+    auto unshipped = both;
+    unshipped.assetImage = QStringLiteral("NoSuchPicture");
+    EXPECT_EQ(WhatsNewPopover::pictureFor(unshipped, shipped), WhatsNewPopover::Picture::symbol);
+}
 
-    WhatsNewPopover popover(both, {});
-    EXPECT_TRUE(popover.findChild<QLabel *>(QStringLiteral("whatsNew.assetImage")));
-    EXPECT_FALSE(popover.findChild<QLabel *>(QStringLiteral("whatsNew.symbolImage")));
+// The application ships no picture for the current announcement's asset name: its symbol
+// stands there rather than an empty frame.
+TEST(WhatsNewPopover, TheCurrentAnnouncementShowsItsSymbolWhereNoPictureShips)
+{
+    const auto &current = FeatureAnnouncement::current();
+    ASSERT_TRUE(current && current->assetImage && current->systemImage);
+    ASSERT_FALSE(WhatsNewPopover::shipsAssetImage(*current->assetImage));
+    WhatsNewPopover popover(*current, {});
+    EXPECT_FALSE(popover.findChild<QLabel *>(QStringLiteral("whatsNew.assetImage")));
+    const auto *picture = popover.findChild<QLabel *>(QStringLiteral("whatsNew.symbolImage"));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(picture->height(), 120);
 }
 
 TEST(WhatsNewPopover, OfferedUntilThisAnnouncementIsDismissed)

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/Keychain.h"
 #include "tests/support/FakeAscCrypto.h"
+#include "tests/support/NameOrderCases.h"
 #include "tests/support/SecretService.h"
 #include "tests/translation/MemoryKeychain.h"
 
@@ -85,6 +86,23 @@ TEST_F(AccountsTest, AccountsAreFoundByTheirCredentialItemsAndOrderedByName)
     // Equal names are ordered by ID.
     EXPECT_TRUE(AppASCSettings::accountOrder({ "A", "Same" }, { "B", "same" }));
     EXPECT_FALSE(AppASCSettings::accountOrder({ "B", "Same" }, { "A", "Same" }));
+}
+
+TEST_F(AccountsTest, AccountsComeAsTheFileBrowserOrdersNamesInTheUsersLocale)
+{
+    for (const QString &name : TestSupport::mixedNames) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        put("asc_key_id." + id, "k");
+        put("asc_account_name." + id, name.toUtf8());
+    }
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        QStringList names;
+        for (const ASCAccount &account : start()->accounts())
+            names << account.name;
+        EXPECT_EQ(names, row.standardOrder);
+    }
 }
 
 TEST_F(AccountsTest, AFailedAddLeavesNothingBehind)

@@ -1,4 +1,5 @@
 #include "PublishFixture.h"
+#include "tests/support/NameOrderCases.h"
 
 namespace {
 
@@ -52,6 +53,43 @@ TEST_F(PublishListsTest, EligibleArtboardsAreTheLanguagesScreenshotsOfThePlatfor
     sheet->state().selectedLocaleKeys.set({});
     EXPECT_EQ(sheet->eligibleArtboardCount(Sheet::Platform::iOS).second, 0);
     EXPECT_TRUE(sheet->uploadSizeGroups().isEmpty());
+}
+
+TEST_F(PublishListsTest, UnnumberedScreenshotsComeAsTheFileBrowserOrdersNamesInTheUsersLocale)
+{
+    VXCanvasViewModel::ArtboardList boards;
+    for (const QString &name : TestSupport::mixedNames)
+        boards.push_back(board(name, QString("app_store_iphone"), iPhone));
+    document->viewModel()->setArtboards(boards);
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        EXPECT_EQ(names(sheet->eligibleArtboards(std::nullopt, Sheet::Platform::iOS)), row.standardOrder);
+    }
+}
+
+// By the language's name in the user's locale: English in the C locale, where "Māori"
+// goes between "Manx" and "Marathi"; Swedish puts "Färöiska" after "Franska".
+TEST_F(PublishListsTest, LanguagesComeByTheirNamesInTheUsersLocale)
+{
+    const auto home = board("Home", QString("app_store_iphone"), iPhone);
+    VXCanvasViewModel::ArtboardList boards { home };
+    for (const char *code : { "mr", "fr", "mi", "fo", "gv" })
+        boards.push_back(board("Home", QString("app_store_iphone"), iPhone, std::nullopt,
+            VXVariation { VXVariationKind::language, QString::fromLatin1(code) }, std::nullopt, home->id()));
+    document->viewModel()->setArtboards(boards);
+    const struct {
+        QLocale locale;
+        QStringList codes;
+    } rows[] = {
+        { QLocale::c(), { "fo", "fr", "gv", "mi", "mr" } },
+        { QLocale(QLocale::Swedish, QLocale::Sweden), { "fr", "fo", "gv", "mi", "mr" } },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        EXPECT_EQ(sheet->nonBaseLanguageKeys(), row.codes);
+    }
 }
 
 TEST_F(PublishListsTest, ThePreviewKeepsTenPerDisplayClassAndSummarisesSizes)

@@ -29,7 +29,8 @@ std::string joined(const std::set<std::string> &units)
 
 AreaGraph AreaGraph::product()
 {
-    const std::vector<std::string> platform { "platform", "platform/mcp", "platform/gui", "platform/scene3d" };
+    const std::vector<std::string> platform { "platform", "platform/mcp", "platform/png", "platform/gui",
+        "platform/scene3d" };
     const std::vector<std::string> siblings { "backgrounds", "templates", "capture", "translation", "appstore",
         "agent" };
     // The command-line programs link only the QtCore-only chunks of platform.
@@ -38,7 +39,8 @@ AreaGraph AreaGraph::product()
     std::vector<Rule> rules {
         { "platform", {} },
         { "platform/mcp", { "platform" } },
-        { "platform/gui", { "platform" } },
+        { "platform/png", { "platform" } },
+        { "platform/gui", { "platform", "platform/png" } },
         { "platform/scene3d", { "platform", "platform/gui" } },
         { "ui", platform, true },
         { "model", platform },

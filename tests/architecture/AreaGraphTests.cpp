@@ -23,12 +23,15 @@ const Edge edges[] = {
     { "model/core/Foo.cpp", "render/RenderEngine.h", false },
     { "platform/Clock.cpp", "model/core/VXArtboard.h", false },
     // Platform's sub-libraries.
-    { "platform/Clock.cpp", "platform/gui/PngWriter.h", false },
+    { "platform/Clock.cpp", "platform/png/PngWriter.h", false },
     { "platform/Clock.cpp", "platform/mcp/MCPServer.h", false },
     { "platform/mcp/MCPServer.cpp", "platform/CancellationToken.h", true },
-    { "platform/mcp/MCPServer.cpp", "platform/gui/PngWriter.h", false },
-    { "platform/scene3d/Renderer.cpp", "platform/gui/PngWriter.h", true },
-    { "platform/gui/PngWriter.cpp", "platform/scene3d/Mesh3D.h", false },
+    { "platform/mcp/MCPServer.cpp", "platform/png/PngWriter.h", false },
+    { "platform/scene3d/Renderer.cpp", "platform/png/PngWriter.h", true },
+    { "platform/png/PngWriter.cpp", "platform/scene3d/Mesh3D.h", false },
+    // The PNG codec stands on the core alone; the desktop layers write with it.
+    { "platform/png/PngWriter.cpp", "platform/gui/Keychain.h", false },
+    { "platform/gui/ASCOpaquePNG.cpp", "platform/png/PngWriter.h", true },
     // The six areas over canvas, and inspector over them.
     { "templates/Foo.cpp", "canvas/GlimmetDocument.h", true },
     { "templates/Foo.cpp", "appstore/Bar.h", false },
@@ -58,7 +61,7 @@ const Edge edges[] = {
     // The command-line programs: QtCore-only platform chunks only.
     { "bridge/AppConnection.cpp", "platform/mcp/MCPClient.h", true },
     { "bridge/AppConnection.cpp", "platform/FileLocations.h", true },
-    { "bridge/AppConnection.cpp", "platform/gui/PngWriter.h", false },
+    { "bridge/AppConnection.cpp", "platform/png/PngWriter.h", false },
     { "bridge/AppConnection.cpp", "model/core/VXArtboard.h", false },
     { "quicklook/Thumbnail.cpp", "platform/scene3d/Mesh3D.h", false },
     { "quicklook/Thumbnail.cpp", "ui/Palette.h", false },
@@ -93,7 +96,8 @@ TEST(AreaGraph, OnlyWidgetLibrariesMayUseQtWidgets)
     const auto graph = AreaGraph::product();
     for (const char *unit : { "ui", "canvas/ui", "inspector/ui", "app" })
         EXPECT_TRUE(graph.allowsWidgets(unit)) << unit;
-    for (const char *unit : { "platform", "platform/gui", "model", "render", "canvas", "agent", "bridge", "quicklook" })
+    for (const char *unit :
+        { "platform", "platform/png", "platform/gui", "model", "render", "canvas", "agent", "bridge", "quicklook" })
         EXPECT_FALSE(graph.allowsWidgets(unit)) << unit;
 }
 

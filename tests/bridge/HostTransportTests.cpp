@@ -1,4 +1,10 @@
+#include "bridge/AppConnection.h"
 #include "bridge/HostTransport.h"
+#include "bridge/MCPBridgeServer.h"
+#include "bridge/ToolCatalog.h"
+#include "platform/ManualScheduler.h"
+#include "platform/mcp/MCPServer.h"
+#include "tests/mcp/McpTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -85,6 +91,28 @@ TEST(HostTransport, RewriteKeepsSlashesUnescaped)
     const std::string received = HostTransport(nullptr).rewriteInitialize(sent);
     EXPECT_NE(received.find("https://example.test/a"), std::string::npos);
     EXPECT_EQ(received.find("\\/"), std::string::npos);
+}
+
+// The bridge embeds the application's server, and its input grew as the application's did:
+// 2 GB of 8 MB lines on standard input took 1.8 GB. A host that floods it now waits in its
+// writes, as an agent on the application's socket does, and every line is answered.
+TEST(HostTransport, AFloodOfLongLinesWaitsInTheHostsWrites)
+{
+    using namespace McpTestSupport;
+    SocketPair stdio;
+    const int bridgeFd = stdio.fds[0];
+    const auto underlying = std::make_shared<MCPFdTransport>(bridgeFd, bridgeFd, MCPFdTransport::Ownership::owned,
+        256 * 1024, MCPFdTransport::defaultMaxQueuedBytes, 1024 * 1024);
+    stdio.release(0);
+    const auto probe = std::make_shared<HeldBytesProbe>(underlying);
+    const auto catalog = std::make_shared<ToolCatalog>();
+    MCPBridgeServer bridge(
+        catalog, std::make_shared<AppConnection>(catalog, BridgeTiming(), std::make_shared<ManualScheduler>()));
+    ASSERT_FALSE(bridge.server()->start(std::make_shared<HostTransport>(probe)));
+    LinePeer host(stdio.fds[1]);
+    host.writeLine(initializeWith(json::object()));
+    ASSERT_EQ(host.readMessage()["id"], 1);
+    expectFloodHeldBack(*underlying, *probe, bridgeFd, stdio.fds[1], 40, 150'000);
 }
 
 } // namespace

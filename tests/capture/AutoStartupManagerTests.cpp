@@ -11,6 +11,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -241,6 +242,23 @@ TEST(CaptureWindowManager, SortedAttachmentsAndSelection)
     EXPECT_EQ(UserDefaults::standard().stringValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey), "U1");
     windows.selectSimulator("NOPE");
     EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U1");
+    windows.reset();
+}
+
+TEST(CaptureWindowManager, SimulatorsComeAsTheFileBrowserOrdersNamesInTheUsersLocale)
+{
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    windows.reset();
+    for (const QString &name : TestSupport::mixedNames)
+        windows.registerAttachment({ QStringLiteral("U-") + name, name });
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        QStringList names;
+        for (const auto &attachment : windows.sortedAttachments())
+            names << attachment.simulatorName;
+        EXPECT_EQ(names, row.standardOrder);
+    }
     windows.reset();
 }
 

@@ -385,6 +385,37 @@ TEST_F(DevicesInspectorTest, CopyToGroupsTheOtherBaseArtboardsBySize)
     }
 }
 
+// Presets the catalog no longer lists are named from their identifiers, word by word, and
+// ordered as the Finder orders names, numbers by value.
+TEST_F(DevicesInspectorTest, CopyToNamesAndOrdersPresetsMissingFromTheCatalog)
+{
+    at(2)->setSizePresetID(QStringLiteral("legacy_10"));
+    at(3)->setSizePresetID(QStringLiteral("legacy_9"));
+    auto groups = devices().destinationGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].title, "Legacy 9");
+    EXPECT_EQ(groups[1].title, "Legacy 10");
+
+    at(3)->setSizePresetID(QStringLiteral("old_IPHONE-tall_9"));
+    groups = devices().destinationGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[1].id, "preset:old_IPHONE-tall_9");
+    EXPECT_EQ(groups[1].title, "Old Iphone Tall 9");
+
+    // Within a group, artboards without a place in it are ordered by their titles alike.
+    for (const int index : { 2, 3 }) {
+        at(index)->setSizePresetID(QStringLiteral("legacy_9"));
+        at(index)->setSequenceIndex(std::nullopt);
+    }
+    at(2)->setName(QStringLiteral("Shot 10"));
+    at(3)->setName(QStringLiteral("shot 9"));
+    groups = devices().destinationGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].artboards.size(), 2u);
+    EXPECT_EQ(groups[0].artboards[0]->id(), at(3)->id());
+    EXPECT_EQ(groups[0].artboards[1]->id(), at(2)->id());
+}
+
 TEST_F(DevicesInspectorTest, ACopiedDeviceIsOneStepAndItsCalloutsOwnTheirFiles)
 {
     QTemporaryDir files;

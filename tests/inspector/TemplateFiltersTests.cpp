@@ -1,5 +1,6 @@
 #include "inspector/templates/TemplateFilters.h"
 #include "model/templates/VXTemplateCatalog.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +117,34 @@ TEST(TemplateFiltersTest, DerivationsGroupBySetOrderAndKeepClaimedTemplatesOutOf
 
     EXPECT_EQ(
         TemplateDerivations::derive({}, {}, DeviceTypeFilter::all, TemplateSourceFilter::all), TemplateDerivations {});
+}
+
+TEST(TemplateFiltersTest, LabelsComeWithoutRegardToCaseInTheUsersLocale)
+{
+    VXTemplateCatalog catalog;
+    for (const QString &label : TestSupport::mixedNames) {
+        VXTemplate standalone = filterTemplate("standalone");
+        standalone.id += label;
+        standalone.label = label;
+        catalog.templates.push_back(standalone);
+        VXTemplate member = filterTemplate("member");
+        member.id += label;
+        catalog.templates.push_back(member);
+        VXTemplateSet set = filterSet("set", { member.id });
+        set.label = label;
+        catalog.sets.push_back(set);
+    }
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        const auto derived = TemplateDerivations::derive(catalog, {}, DeviceTypeFilter::all, TemplateSourceFilter::all);
+        QStringList setLabels;
+        for (const VXTemplateSet &set : derived.filteredSets)
+            setLabels << set.label;
+        QStringList templateLabels;
+        for (const VXTemplate &templ : derived.standaloneTemplates)
+            templateLabels << templ.label;
+        EXPECT_EQ(setLabels, row.caseInsensitiveOrder);
+        EXPECT_EQ(templateLabels, row.caseInsensitiveOrder);
+    }
 }

@@ -1,3 +1,4 @@
+#include "platform/ManualScheduler.h"
 #include "platform/mcp/MCPFdTransport.h"
 #include "platform/mcp/MCPMemoryTransport.h"
 #include "platform/mcp/MCPProtocol.h"
@@ -450,6 +451,63 @@ TEST_F(MCPServerTest, ALineOfManyObjectsIsReadInTimeItsSize)
     ASSERT_EQ(largest.size(), 1u);
     EXPECT_EQ(largest[0]["error"]["code"], -32700) << largest[0].dump();
     EXPECT_FALSE(finished);
+}
+
+// Lines of one category that Qt's logging wrote while it lived.
+class CategoryLines
+{
+public:
+    explicit CategoryLines(const char *category)
+    {
+        s_category = category;
+        s_lines.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (context.category && s_category == context.category)
+                s_lines.push_back(message.toStdString());
+        });
+    }
+    ~CategoryLines() { qInstallMessageHandler(m_previous); }
+    [[nodiscard]] const std::vector<std::string> &lines() const { return s_lines; }
+
+private:
+    static inline std::string s_category;
+    static inline std::vector<std::string> s_lines;
+    QtMessageHandler m_previous;
+};
+
+// An agent that sent long lines faster than workers parsed them grew the application without
+// bound: 2 GB of 8 MB lines took 1.5 GB. Reading now pauses while the lines waiting and the
+// open one come to the transport's bound, and goes on as they are handled; the open line's
+// deadline does not run out meanwhile, since it is we who wait, not the peer.
+TEST(MCPServerFlowControl, AFloodOfLongLinesWaitsInThePeersWritesAndEveryLineIsAnswered)
+{
+    constexpr std::size_t maxLine = 256 * 1024;
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    SocketPair sockets;
+    const int serverFd = sockets.fds[0];
+    const auto transport = std::make_shared<MCPFdTransport>(serverFd, serverFd, MCPFdTransport::Ownership::owned,
+        maxLine, MCPFdTransport::defaultMaxQueuedBytes, 1024 * 1024);
+    sockets.release(0);
+    transport->setLineDeadline(scheduler, std::chrono::seconds(30));
+    const auto probe = std::make_shared<HeldBytesProbe>(transport);
+    const auto server
+        = std::make_shared<MCPServer>(MCPServer::Identity { "Flood", "1", {} }, std::nullopt, json::object());
+    bool finished = false;
+    server->setFinishedHandler([&](std::optional<MCPTransportError>) { finished = true; });
+    const CategoryLines logged("glimmet.platform.mcp");
+    ASSERT_FALSE(server->start(probe));
+
+    // Every line is past what is parsed on this thread, and shorter than the longest taken.
+    expectFloodHeldBack(*transport, *probe, serverFd, sockets.fds[1], 40, 150'000, [&] {
+        scheduler->advance(std::chrono::minutes(1));
+        EXPECT_FALSE(finished) << "the line deadline ran out while reading was paused";
+    });
+    EXPECT_FALSE(finished);
+    ASSERT_EQ(logged.lines().size(), 1u) << "only the first pause of a connection is logged";
+    EXPECT_EQ(logged.lines()[0],
+        "Reading paused on descriptor " + std::to_string(serverFd)
+            + ": 1 MiB of its messages wait to be handled. Reading goes on as they are; later pauses of this "
+              "connection are not logged.");
 }
 
 // The line handler needs no socket: a transport in memory carries lines both ways.

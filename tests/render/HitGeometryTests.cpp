@@ -223,3 +223,26 @@ TEST(HitGeometry, DeviceGeometryMeasuresTheChosenEntityAndProjectsTheMirroredPiv
     EXPECT_FALSE(deviceGeometry(picker, *device, *device, {}, p, at, { 0.05f, 0, 2 })) << "pivot behind the camera";
     EXPECT_FALSE(deviceGeometry(picker, *device, *device, { device->id() }, p, at, {}));
 }
+
+// The canvas places device handles from these numbers: the visible height and the
+// horizontal fraction are single precision, with π rounded toward zero, as the stored
+// angles and the renderer's own rays take them.
+TEST(HitGeometry, ProjectionWorksInSinglePrecision)
+{
+    for (const bool perspective : { true, false }) {
+        const auto p = makeProjection(perspective, 40, 320);
+        for (const Float3 point : { Float3 { 0.137f, -0.0831f, 0.21f }, Float3 { -0.29f, 0.173f, -0.4f } }) {
+            const float depth = p.cameraPosition.z - point.z;
+            const float h
+                = perspective ? 2.0f * depth * std::tan(p.fieldOfViewDegrees * 3.1415925f / 360.0f) : p.verticalExtent;
+            const float w = float(p.textureSize.width() / p.textureSize.height()) * h;
+            const float u = (point.x - p.cameraPosition.x) / w + 0.5f;
+            const double x = (double(u) * p.textureSize.width() - p.cropX) / p.cropWidth;
+            const double y = 0.5 - double(point.y - p.cameraPosition.y) / double(h);
+            const auto shown = p.normalizedPoint(point);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->x(), x) << perspective;
+            EXPECT_DOUBLE_EQ(shown->y(), y) << perspective;
+        }
+    }
+}

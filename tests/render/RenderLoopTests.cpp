@@ -12,6 +12,8 @@ struct BudgetCase {
     bool manipulating;
     bool queuedBoard;
     double expectedSleep;
+    // The queued board is one an export waits for.
+    bool exportHeld = false;
     friend void PrintTo(const BudgetCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -24,8 +26,15 @@ class FrameBudget : public RenderCoreTest, public ::testing::WithParamInterface<
 TEST_P(FrameBudget, SleepsTheBudgetInSlicesOfAtMostSixteenMilliseconds)
 {
     const BudgetCase c = GetParam();
-    if (c.queuedBoard)
-        queue({ addBoard(100, 100) });
+    if (c.queuedBoard) {
+        const QUuid id = addBoard(100, 100);
+        if (c.exportHeld) {
+            // Its frames still on the renderer, it owes the passes the export waits for.
+            board(id)->exportHolds = 1;
+            board(id)->framesInFlight = RenderEngineCore::maxFramesInFlightPerBoard;
+        }
+        queue({ id });
+    }
     if (c.manipulating) {
         const QUuid id = addBoard(10, 10);
         engine->withState([&](RenderEngineState &state) { state.deviceManipulationBoards.insert(id); });
@@ -46,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Loop, FrameBudget,
         BudgetCase { "withinGrace", 0.29, false, false, 1.0 / 24 },
         BudgetCase { "aFrameThatDrawsIsActivity", 5, false, true, 1.0 / 24 },
         BudgetCase { "manipulatingWhileIdle", 5, true, false, 1.0 / 60 },
-        BudgetCase { "manipulatingWhileDrawing", 5, true, true, 1.0 / 60 }),
+        BudgetCase { "manipulatingWhileDrawing", 5, true, true, 1.0 / 60 },
+        BudgetCase { "anExportWaitsForTheBoard", 5, false, true, 1.0 / 60, true }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RenderCoreTest, InactiveWindowPollsEveryHundredMillisecondsAndDrawsNothing)
@@ -361,6 +371,39 @@ TEST_F(RenderCoreTest, BoardsNoViewShowsAreDrawnOnlyWhileNothingShownWaits)
     EXPECT_TRUE(engine->renderFrame());
     EXPECT_EQ(drawnIDs().size(), 6);
     EXPECT_TRUE(dirtyQueue().isEmpty());
+}
+
+TEST_F(RenderCoreTest, ABoardInViewDrawingOnOnlyBecauseItIsNewLetsTheBoardsOffScreenDraw)
+{
+    const QUuid shown = addBoard(10, 10);
+    const QList<QUuid> unseen { addBoard(10, 10), addBoard(10, 10) };
+    board(shown)->shown = true;
+    // Drawn once already, it draws on through its first second, as every new board does:
+    // the loop queued it again, nobody asked.
+    const auto drawingOn = [&] {
+        board(shown)->animatingUntil = engine->mediaTime() + 1;
+        board(shown)->newUntil = board(shown)->animatingUntil;
+        queue({ shown });
+        board(shown)->drawsOnUnasked = true;
+    };
+    drawingOn();
+    queue(unseen);
+
+    EXPECT_TRUE(engine->renderFrame());
+    ASSERT_GE(drawnIDs().size(), 3);
+    EXPECT_EQ(drawnIDs().mid(0, 2), unseen) << "off screen does not wait for that second";
+    EXPECT_TRUE(drawnIDs().contains(shown));
+
+    // An edit of the board in view still goes ahead of every board off screen.
+    passes.clear();
+    const QUuid later = addBoard(10, 10);
+    drawingOn();
+    queue({ later });
+    engine->markDirty(shown);
+    EXPECT_TRUE(engine->renderFrame());
+    ASSERT_FALSE(drawnIDs().isEmpty());
+    EXPECT_EQ(drawnIDs().front(), shown);
+    EXPECT_TRUE(drawnIDs().contains(later));
 }
 
 TEST_F(RenderCoreTest, WhileHeldBoardsNoViewShowsAreNotDrawnAtAll)

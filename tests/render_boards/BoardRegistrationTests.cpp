@@ -261,7 +261,7 @@ TEST_F(BoardsTest, ScreenImageChangesDropTheCachedTextureAndQueueSettlePasses)
     EXPECT_EQ(std::get<UnlitMaterial>(plane->model->materials.front()).color, Color::black());
     EXPECT_EQ(b->settlePassesRemaining, 2);
 
-    // Clearing drops the texture but leaves the plane's material to the next pass.
+    // A new picture drops the texture but leaves the plane's material to the next pass.
     plane = freshState();
     engine->invalidateScreenImage(device, id, VXScreenRole::primary);
     EXPECT_FALSE(b->userTextureForModel.contains(device));

@@ -1,5 +1,6 @@
 #include "model/core/VXArtboard.h"
 #include "render/board/SpanCoordinator.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,18 @@ TEST(SpanPlanner, RowsOrderBySequenceThenNameAndKeepTheirOrderOnTies)
         for (const Board &b : c.boards)
             boards << make(b);
         EXPECT_EQ(rowOrder(boards).join('|').toStdString(), c.expected.join('|').toStdString()) << c.what;
+    }
+}
+
+TEST(SpanPlanner, UnnumberedBoardsRowByNameWithoutRegardToCaseInTheUsersLocale)
+{
+    SpanCoordinator::Artboards boards;
+    for (const QString &name : TestSupport::mixedNames)
+        boards << make({ name, std::nullopt });
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        EXPECT_EQ(rowOrder(boards), row.caseInsensitiveOrder);
     }
 }
 

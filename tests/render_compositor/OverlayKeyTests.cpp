@@ -2,6 +2,7 @@
 #include "render/overlay/OverlayTextureFactory.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
@@ -56,6 +57,12 @@ struct Gate {
     {
         std::unique_lock guard(lock);
         changed.wait(guard, [&] { return waiting >= count; });
+    }
+    // The same within a bound, for a count that a fault would never reach.
+    [[nodiscard]] bool sleepersReach(int count)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return waiting >= count; });
     }
     void release()
     {
@@ -146,6 +153,23 @@ TEST(OverlayRequests, EqualRequestsShareOneRender)
         std::this_thread::yield();
     auto again = factory.overlayImage(request);
     EXPECT_NE(again.get().asSuccess()->image.constBits(), a.asSuccess()->image.constBits());
+}
+
+// An export asks for the texts of several boards at once: each request waits out its
+// delay together with the others rather than holding a thread that renders, so none of
+// them waits a delay behind another's.
+TEST(OverlayRequests, ManyRequestsWaitOutTheirDelaysTogether)
+{
+    Gate gate;
+    OverlayTextureFactory factory(gate.sleeper());
+    const int count = QThread::idealThreadCount() + 1;
+    std::vector<std::shared_future<TextTextureResult>> requests;
+    for (int i = 0; i < count; ++i)
+        requests.push_back(factory.overlayImage(key({ text(0, QStringLiteral("board %1").arg(i)) })));
+    EXPECT_TRUE(gate.sleepersReach(count)) << "every request is waiting at once";
+    gate.release();
+    for (const auto &request : requests)
+        EXPECT_TRUE(request.get().asSuccess());
 }
 
 TEST(OverlayRequests, NoLayersFailAtOnceAndCallbacksHearTheSameResult)

@@ -1,6 +1,7 @@
 #include "model/core/VXArtboard.h"
 #include "render/board/LiveCompositor.h"
 #include "render/board/PanoramaMath.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <QImage>
 #include <QPainter>
@@ -77,6 +78,20 @@ TEST(PanoramaMath, RowsOrderAndRepresentatives)
     EXPECT_EQ(PanoramaMath::panoramaRow(*german, all)->position, 0);
     EXPECT_FALSE(PanoramaMath::panoramaRow(*header, all));
     EXPECT_FALSE(PanoramaMath::slice(*other, all, QSizeF(2064, 2752)));
+}
+
+TEST(PanoramaMath, UnnumberedBoardsRowByNameWithoutRegardToCaseInTheUsersLocale)
+{
+    std::vector<std::shared_ptr<VXArtboard>> boards;
+    for (const QString &name : TestSupport::mixedNames)
+        boards.push_back(panoramaBoard(name));
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        const auto panorama = PanoramaMath::panoramaRow(*boards.front(), boards);
+        ASSERT_TRUE(panorama);
+        EXPECT_EQ(names(*panorama), row.caseInsensitiveOrder);
+    }
 }
 
 TEST(PanoramaMath, UniformAndMixedPlans)

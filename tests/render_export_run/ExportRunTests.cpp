@@ -600,6 +600,49 @@ TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeCompose
             << board->name().toStdString();
 }
 
+// A board is composed while the boards after it are drawn, or queued to be: the cores are
+// not left waiting for the next boards' frames to settle, and still no more of them hold a
+// frame than the run allows.
+TEST_F(ExportRunTest, TheBoardsAfterTheOneComposedAreDrawnMeanwhile)
+{
+    constexpr int count = VXLiveExportPipeline::maxBoardsInFlight + 4;
+    constexpr int ahead = VXLiveExportPipeline::maxBoardsInFlight / 2;
+    QList<std::shared_ptr<VXArtboard>> boards;
+    for (int i = 0; i < count; ++i)
+        boards << artboard(QStringLiteral("Board %1").arg(i + 1), exportRunPhone);
+    QStringList notDrawnAhead;
+    int mostHolding = 0;
+    core->setCompositeRunner([&](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
+        const auto composed = std::find_if(
+            boards.cbegin(), boards.cend(), [&](const auto &board) { return board->id() == request.artboardID; });
+        const qsizetype index = composed - boards.cbegin();
+        core->withState([&](RenderEngineState &state) {
+            if (index + ahead < count) {
+                const QUuid laterID = boards.at(index + ahead)->id();
+                const auto later = state.registered.value(laterID);
+                if (!later
+                    || (later->completedPasses == 0 && !later->renderPassInFlight
+                        && !state.dirtyQueue.contains(laterID)))
+                    notDrawnAhead << (*composed)->name();
+            }
+            mostHolding = std::max(mostHolding,
+                int(std::count_if(state.registered.cbegin(), state.registered.cend(), [](const auto &board) {
+                    return board->readbackTexture && OffscreenRenderPass::holdsPixels(*board->readbackTexture);
+                })));
+        });
+        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            resume(image);
+        });
+    });
+    const auto outcome = runExport(boards, {});
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+    EXPECT_EQ(outcome.value->size(), count);
+    EXPECT_EQ(notDrawnAhead, QStringList()) << "composed before the board " << ahead << " places on was asked to draw";
+    EXPECT_LE(mostHolding, VXLiveExportPipeline::maxBoardsInFlight);
+}
+
 TEST_F(ExportRunTest, ABoardAnExportRegisteredKeepsNoPicturesAndStaysUnshownUntilAWindowRegistersIt)
 {
     const auto a = artboard(QStringLiteral("Off the canvas"), exportRunPhone);

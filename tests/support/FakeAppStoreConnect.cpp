@@ -85,6 +85,12 @@ FakeAppStoreConnect::FakeAppStoreConnect(std::shared_ptr<Clock> clock, Start sta
 
 FakeAppStoreConnect::~FakeAppStoreConnect() = default;
 
+FakeAppStoreConnect::Start FakeAppStoreConnect::forTheProcessSession()
+{
+    static const FakeAscCrypto::ServerIdentity identity = FakeAscCrypto::generateServerIdentity();
+    return Start { identity };
+}
+
 QUrl FakeAppStoreConnect::baseURL() const
 {
     return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_server->port()));

@@ -130,6 +130,10 @@ public:
     };
     explicit FakeAppStoreConnect(std::shared_ptr<Clock> clock);
     FakeAppStoreConnect(std::shared_ptr<Clock> clock, Start start);
+    // Where the program's own session talks to the fake: that session trusts the authority
+    // of GLIMMET_ASC_CA_FILE as it reads it on first use, once a process, so every such
+    // fake of a test program starts with this one identity.
+    [[nodiscard]] static Start forTheProcessSession();
     ~FakeAppStoreConnect();
 
     [[nodiscard]] QUrl baseURL() const;

@@ -405,6 +405,35 @@ TEST_F(PreviewServiceTest, APictureThatLandsWhileNewerAreOwedDoesNotStandForTheS
     EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::green));
 }
 
+// A picture that came while the engine still owed others, whose owed passes then found
+// their pictures standing (a board marked again while it was drawn), shows the document:
+// a rename's previews and a save's come from the engine's pictures, drawing nothing anew,
+// until a picture changes without the engine publishing it.
+TEST_F(PreviewServiceTest, OncePicturesOwedEndWithoutANewOneTheLastOneStandsForTheDocument)
+{
+    auto document = makeDocument({ artboard("A", 1) });
+    const auto edited = document->viewModel()->artboards().front();
+    const QString thumbnail = savedOnce(*document, "Standing.glimmet") + "/QuickLook/Thumbnail.png";
+    holdSettles = true;
+    const QColor shown = editPicture(*edited);
+    engine->owing = true;
+    composite(*document, shown);
+    engine->owing = false;
+
+    edited->setName("Renamed");
+    scheduler->advance(2s);
+    EXPECT_TRUE(heldSettles.empty()) << "drawn anew for a rename";
+    EXPECT_EQ(service->cachedThumbnailPNG(), expectedThumbnail(shown));
+    document->save();
+    EXPECT_TRUE(heldSettles.empty()) << "drawn anew for the save";
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(shown));
+
+    // An edit the engine has not drawn: its pictures stand for nothing.
+    editPicture(*edited);
+    document->save();
+    EXPECT_EQ(heldSettles.size(), 1u);
+}
+
 // A save made before the previews caught up does not wait for them: the package goes without
 // previews until those of the saved state, drawn from copies of what the save wrote, follow the
 // save into it, whatever the artboards show by then; only the newest save's pictures are written.

@@ -308,6 +308,28 @@ TEST_F(LanguageRowTest, UndoingAProviderChangeTakesBackOnlyItsOwnWork)
     EXPECT_EQ(queue->batchJobs().size(), 1u) << "the App Store texts queued after the change still translate";
 }
 
+// Manual stops the App Store texts' batch with the screens' work; its undo queues the batch
+// again, answering into the same step, and its redo stops it again.
+TEST_F(LanguageRowTest, ManualStopsTheAppStoreTextsAndItsUndoQueuesThemAgain)
+{
+    addVariant(addBase(), "fr");
+    QStringList answered;
+    ASSERT_TRUE(queue->enqueueBatch("fr", std::nullopt, { "Hello" }, std::nullopt, "Metadata",
+        [&](const QStringList &translations) { answered = translations; }));
+
+    row().changeProvider({ "fr" }, TranslationEngine::manual, std::nullopt);
+    EXPECT_TRUE(queue->batchJobs().empty());
+    undo->undo();
+    ASSERT_EQ(queue->batchJobs().size(), 1u);
+    const auto job = queue->batchJobs().begin()->second;
+    EXPECT_EQ(job->sources, QStringList { "Hello" });
+    EXPECT_EQ(job->label, "Metadata");
+    job->apply({ "Bonjour" });
+    EXPECT_EQ(answered, QStringList { "Bonjour" });
+    undo->redo();
+    EXPECT_TRUE(queue->batchJobs().empty()) << "manual again";
+}
+
 // Undoing "Do Not Translate" off on one block takes back that block's translation only:
 // the language's other screenshots keep translating.
 TEST_F(LanguageRowTest, UndoingDoNotTranslateOffTakesBackOnlyThatBlocksWork)

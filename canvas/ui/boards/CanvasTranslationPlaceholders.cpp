@@ -45,7 +45,8 @@ std::vector<SkeletonBarPlacement> CanvasTranslationPlaceholders::placements()
         m_host.editedBlockID(), m_state.viewSize, m_host.tileRect,
         [this](const VXTextBlock &block, const VXArtboard &artboard) {
             const auto layout = InlineTextEditorLayout::make(artboard, block.id, m_host.tileRect(artboard));
-            return layout ? layout->textRect : QRectF();
+            // The block's whole line, padding to padding: the translation may run longer.
+            return layout ? layout->blockFrame : QRectF();
         } };
     return TranslationSkeletonPlacements::placements(queue, inputs, m_cache);
 }

@@ -6,6 +6,7 @@
 #include "model/core/VXArtboard.h"
 #include "render/board/ArtboardImageStore.h"
 
+#include <QCoreApplication>
 #include <QPainterPath>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -36,7 +37,8 @@ void CanvasWaitingTiles::paintWaitingTile(QPainter &p, const QRectF &tile, doubl
     p.save();
     p.setFont(font);
     p.setPen(dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
-    p.drawText(tile, Qt::AlignCenter, QStringLiteral("Rendering\u2026"));
+    //: Shown on a board's tile until its first picture is drawn
+    p.drawText(tile, Qt::AlignCenter, QCoreApplication::translate("CanvasWaitingTiles", "Rendering\u2026"));
     p.restore();
     CanvasBoardDrawing::drawTileFrame(p, tile, radius, displayScale, dark);
 }

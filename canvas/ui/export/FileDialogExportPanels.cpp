@@ -31,8 +31,7 @@ void FileDialogExportPanels::chooseFile(const Request &request, Answer answer)
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("PNG image (*.png)"));
     dialog->setDefaultSuffix(QStringLiteral("png"));
-    // An existing file is never replaced: the export takes the next free name beside it.
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // The dialog asks before a file is replaced; the export then writes at exactly that name.
     dialog->selectFile(request.proposedFileName);
     dialog->setLabelText(QFileDialog::LookIn, request.message);
     present(dialog, std::move(answer));

@@ -3,10 +3,10 @@
 #include "canvas/ui/export/PreviewCard.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
+#include "platform/TextOrder.h"
 #include "ui/SymbolIcon.h"
 #include "ui/TextStyles.h"
 
-#include <QCollator>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -14,13 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-int compareText(const QString &a, const QString &b)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a, b);
-}
 
 bool isLandscape(const VXArtboard &artboard)
 {
@@ -213,7 +206,7 @@ QList<VXPreviewPane::Section> VXPreviewPane::sections() const
             const auto kb = m_model->languageKey(*b.artboard);
             if (ka.isVariant != kb.isVariant)
                 return !ka.isVariant;
-            if (const int byName = compareText(ka.name, kb.name); byName != 0)
+            if (const int byName = TextOrder::localizedCaseInsensitiveCompare(ka.name, kb.name); byName != 0)
                 return byName < 0;
             const bool la = isLandscape(*a.artboard);
             const bool lb = isLandscape(*b.artboard);
@@ -225,20 +218,21 @@ QList<VXPreviewPane::Section> VXPreviewPane::sections() const
                 return *ia < *ib;
             if (ia.has_value() != ib.has_value())
                 return ia.has_value();
-            return compareText(a.artboard->displayName(), b.artboard->displayName()) < 0;
+            return TextOrder::localizedCaseInsensitiveCompare(a.artboard->displayName(), b.artboard->displayName()) < 0;
         });
     }
     const auto baseTitle = [](const QString &title) {
         return title.toLower().endsWith(landscapeSuffix) ? title.left(title.size() - landscapeSuffix.size()) : title;
     };
     std::stable_sort(sections.begin(), sections.end(), [&](const Section &a, const Section &b) {
-        if (const int byBase = compareText(baseTitle(a.title), baseTitle(b.title)); byBase != 0)
+        if (const int byBase = TextOrder::localizedCaseInsensitiveCompare(baseTitle(a.title), baseTitle(b.title));
+            byBase != 0)
             return byBase < 0;
         const bool la = isLandscapeSection(a.title, a.items);
         const bool lb = isLandscapeSection(b.title, b.items);
         if (la != lb)
             return !la;
-        return compareText(a.title, b.title) < 0;
+        return TextOrder::localizedCaseInsensitiveCompare(a.title, b.title) < 0;
     });
     return sections;
 }
@@ -259,8 +253,9 @@ void VXPreviewPane::rebuild()
         std::optional<VXPreviewPaneViewModel::LanguageKey> previous;
         for (const auto &item : all[s].items) {
             const auto key = m_model->languageKey(*item.artboard);
+            // A spacer takes none of the layout's spacing, so it carries the 10 after it.
             if (previous && !(*previous == key))
-                layout->addSpacing(16);
+                layout->addSpacing(16 + layout->spacing());
             previous = key;
             // Only a thumbnail the pane has not drawn yet fades in; rebuilding keeps the others.
             const bool fresh = item.image && !m_shownImages.contains(item.image->cacheKey());
@@ -269,8 +264,9 @@ void VXPreviewPane::rebuild()
             layout->addWidget(
                 new PreviewCard(item, overlayText(*item.artboard), !m_settings.includeBackground, fresh, list));
         }
+        // The section's closing 12, then the 16 between sections.
         if (s + 1 < all.size())
-            layout->addSpacing(12 + 16 - 10);
+            layout->addSpacing(12 + 16);
     }
     layout->addStretch();
     m_scroll->setWidget(list);

@@ -194,6 +194,7 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
               });
           };
     toggleRow(
+        //: Shape fill toggle
         QStringLiteral("fill"), tr("Fill"), [current] { return current() && current()->shape->fill.has_value(); },
         [this, id](bool on) { m_controller->setFillEnabled(id, on); },
         [current] {
@@ -203,6 +204,7 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
         },
         [this, id](const Color &c) { m_controller->setFillColor(id, c); });
     toggleRow(
+        //: Shape border toggle
         QStringLiteral("border"), tr("Border"), [current] { return current() && current()->shape->strokeWidthPx > 0; },
         [this, id](bool on) { m_controller->setBorderEnabled(id, on); },
         [current] {

@@ -60,7 +60,9 @@ void ColorSelectorWithHex::refresh()
     m_picker->setColor(color);
     const bool alpha = m_entry == Entry::checked && m_supportsOpacity;
     m_field->setPlaceholderText(placeholderFor(color, alpha));
-    if (!m_field->hasFocus())
+    // A focused field shows a colour changed elsewhere (an undo) too, unless the user is
+    // typing in it; what it wrote itself stays as typed.
+    if (!m_field->hasFocus() || (!m_field->isModified() && m_fieldColor != color))
         syncFromColor();
 }
 
@@ -73,6 +75,8 @@ void ColorSelectorWithHex::syncFromColor()
     const QString text = shownText(color, alpha);
     if (m_field->text() != text)
         m_field->setText(text);
+    m_field->setModified(false);
+    m_fieldColor = color;
     setValid(true);
 }
 
@@ -86,6 +90,9 @@ void ColorSelectorWithHex::setValid(bool valid)
 
 void ColorSelectorWithHex::commit()
 {
+    // Only typed text is written: untouched, the field may stand for a colour undone since.
+    if (!m_field->isModified())
+        return;
     // The typed alpha is kept as typed, also where opacity is not offered.
     const QString typed = m_field->text();
     auto parsed = Color::fromHex(typed.trimmed());
@@ -96,7 +103,9 @@ void ColorSelectorWithHex::commit()
     if (m_entry == Entry::keepingOpacity && m_supportsOpacity && typed.size() <= 7)
         parsed->a *= m_read().a;
     m_write(*parsed);
-    m_picker->setColor(m_read());
+    m_field->setModified(false);
+    m_fieldColor = m_read();
+    m_picker->setColor(*m_fieldColor);
 }
 
 bool ColorSelectorWithHex::eventFilter(QObject *watched, QEvent *event)

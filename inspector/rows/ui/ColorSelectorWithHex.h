@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class ColorPickerButton;
 class QLineEdit;
@@ -16,10 +17,10 @@ class ColorSelectorWithHex : public QWidget
 
 public:
     enum class Entry {
-        // The field shows the colour while it has no focus; typed text is checked on every
-        // keystroke (red while it does not parse) and written, alpha included, on Return or
-        // when the field is left. A rejected text changes nothing and stays, in red.
-        // Fixed-pitch, at most 92 px.
+        // The field shows the colour unless the user is typing in it; typed text is checked
+        // on every keystroke (red while it does not parse) and written, alpha included, on
+        // Return or when the field is left; untouched text is never written. A rejected text
+        // changes nothing and stays, in red. Fixed-pitch, at most 92 px.
         checked,
         // As checked, but the field shows the colour without its alpha, and where opacity is
         // edited a code of at most seven characters keeps the colour's opacity.
@@ -59,4 +60,6 @@ private:
     ColorPickerButton *m_picker;
     QLineEdit *m_field;
     bool m_valid = true;
+    // The colour the field's text stands for: the one last shown, or written from it.
+    std::optional<Color> m_fieldColor;
 };

@@ -632,7 +632,9 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     });
     m_strokeWidthField = strokeWidth;
     m_tab.addUpdater([this, strokeWidth, strokeColor] {
-        if (!strokeWidth->hasFocus()) {
+        // A focused field shows an undone width too, unless the user is typing in it: leaving
+        // it commits what it shows.
+        if (!strokeWidth->hasFocus() || !strokeWidth->isModified()) {
             m_controller.loadStrokeInputs();
             strokeWidth->setText(m_controller.strokeWidthInput());
         }

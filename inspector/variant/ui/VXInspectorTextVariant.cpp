@@ -485,12 +485,22 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     width->setText(QString::number(m_controller.displayedStrokeWidth()));
     widthLine->addWidget(width);
     widthLine->addWidget(variantUnitLabel(QStringLiteral("pt")));
-    const auto commitWidth
-        = [this, width] { width->setText(m_controller.commitStrokeWidth(width->text(), width->hasFocus())); };
+    // Only typed text is written: untouched, the field shows the block's width again, which
+    // an undo may have changed since.
+    const auto commitWidth = [this, width] {
+        width->setText(width->isModified() ? m_controller.commitStrokeWidth(width->text(), width->hasFocus())
+                                           : QString::number(m_controller.displayedStrokeWidth()));
+    };
     connect(width, &QLineEdit::returnPressed, this, commitWidth);
-    connect(width, &QLineEdit::editingFinished, this, [this, width] {
+    connect(width, &QLineEdit::editingFinished, this, [width, commitWidth] {
         if (!width->hasFocus())
-            width->setText(m_controller.commitStrokeWidth(width->text(), false));
+            commitWidth();
+    });
+    m_tab.addUpdater([this, width] {
+        // A focused field shows an undone width too, unless the user is typing in it.
+        const QString shown = QString::number(m_controller.displayedStrokeWidth());
+        if ((!width->hasFocus() || !width->isModified()) && width->text() != shown)
+            width->setText(shown);
     });
 
     auto *lock = new LinkedToSourceLock(box, variantTextLockMessage);

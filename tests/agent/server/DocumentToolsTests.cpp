@@ -1,9 +1,11 @@
+#include "agent/MCPDesignTools+Context.h"
 #include "agent/MCPDesignTools+Documents.h"
 #include "agent/MCPDocumentRegistry.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "tests/agent/server/AgentServerSupport.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
@@ -69,6 +71,22 @@ TEST_F(DocumentToolsTest, listingNamesSavedDocumentsOnly)
     EXPECT_EQ(listed[1],
         json({ { "id", urlOf(path) }, { "artboardCount", 2 }, { "path", path.toStdString() }, { "name", "Launch" },
             { "baseLanguage", "en" } }));
+}
+
+TEST_F(DocumentToolsTest, contextListsTheFrontDocumentFirstThenTheOthersAsTheFileBrowserOrdersTheirFiles)
+{
+    show(folder.filePath("Zed.glimmet"));
+    for (const QString &name : TestSupport::mixedNames)
+        show(folder.filePath(name + ".glimmet"));
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        const json context = json::parse(textOf(MCPDesignTools::appGetContext(call())));
+        QStringList names;
+        for (const json &document : context["documents"])
+            names << QString::fromStdString(document["name"].get<std::string>());
+        EXPECT_EQ(names, QStringList { "Zed" } + row.standardOrder);
+    }
 }
 
 TEST_F(DocumentToolsTest, snapshotCountsBasesVariantsAndLanguages)

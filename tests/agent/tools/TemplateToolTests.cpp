@@ -4,6 +4,7 @@
 #include "model/core/VXTextBlock.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXArtboardPreset.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,22 @@ TEST_F(TemplateToolTest, ListsInLabelOrderWithTheirSets)
         = nlohmann::json::parse(text(run(designListTemplates, { { "sizePresetId", "app_store_iphone" } })));
     ASSERT_EQ(iphone.size(), 2u);
     EXPECT_EQ(iphone[0]["id"], "c");
+}
+
+TEST_F(TemplateToolTest, LabelsComeAsTheFileBrowserOrdersNamesInTheUsersLocale)
+{
+    TemplateLibrary library;
+    for (const QString &label : TestSupport::mixedNames)
+        library.templates.push_back(makeTemplate(label.toUtf8().constData(), label.toUtf8().constData()));
+    Services::shared().templates = [library](std::function<void(TemplateLibrary)> done) { done(library); };
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        QStringList labels;
+        for (const auto &summary : nlohmann::json::parse(text(run(designListTemplates, nlohmann::json::object()))))
+            labels << QString::fromStdString(summary["label"].get<std::string>());
+        EXPECT_EQ(labels, row.standardOrder);
+    }
 }
 
 TEST_F(TemplateToolTest, GetAndPreviewShareTheLookup)

@@ -72,6 +72,7 @@ protected:
         environment.languageManager = languages;
         environment.store = store;
         environment.documentUndoManager = undo;
+        environment.document = AppStoreDocumentReading::of(document.viewModel);
         pane = std::make_unique<VXMetadataPane>(std::move(environment));
         pane->resize(900, 900);
         pane->show();
@@ -234,6 +235,56 @@ TEST_F(MetadataPaneTest, PastedMarkdownArrivesAsPlainTextInOneStep)
     EXPECT_FALSE(description().pasteCleanedMarkdown(&plain));
     pressUndo();
     EXPECT_EQ(storedDescription(), "Hello");
+}
+
+void sendFocus(QWidget *target, QEvent::Type type, Qt::FocusReason reason)
+{
+    QFocusEvent event(type, reason);
+    QApplication::sendEvent(target, &event);
+    QCoreApplication::processEvents();
+}
+
+// The typing of a field is its own until the user leaves the field; then it is one document
+// step, which gives back the text from before the typing, or from the last text put in
+// from outside. A menu opening over the field is no leaving.
+TEST_F(MetadataPaneTest, LeavingAFieldMakesItsTypingOneDocumentStep)
+{
+    sendFocus(&description(), QEvent::FocusIn, Qt::MouseFocusReason);
+    typeAtEnd(" there");
+    ASSERT_EQ(storedDescription(), "Hello there");
+    sendFocus(&description(), QEvent::FocusOut, Qt::PopupFocusReason);
+    EXPECT_FALSE(undo->canUndo()) << "the field still holds its steps";
+    EXPECT_TRUE(description().history().UndoManager::canUndo());
+
+    sendFocus(&description(), QEvent::FocusOut, Qt::MouseFocusReason);
+    EXPECT_FALSE(description().history().UndoManager::canUndo());
+    ASSERT_TRUE(undo->canUndo());
+    EXPECT_EQ(undo->undoActionName(), "Edit Description");
+    pressUndo();
+    EXPECT_EQ(storedDescription(), "Hello");
+    EXPECT_EQ(description().toPlainText(), "Hello");
+    EXPECT_EQ(undo->redoActionName(), "Edit Description");
+
+    // Typing around a text put in from outside: the step covers what followed it.
+    sendFocus(&description(), QEvent::FocusIn, Qt::MouseFocusReason);
+    typeAtEnd("!");
+    store->setEntry(AppStoreMetadataEntry { "Imported", "", "" }, std::nullopt);
+    settle();
+    typeAtEnd(" now");
+    ASSERT_EQ(storedDescription(), "Imported now");
+    sendFocus(&description(), QEvent::FocusOut, Qt::TabFocusReason);
+    pressUndo();
+    EXPECT_EQ(storedDescription(), "Imported");
+
+    // Typed and taken back in the field: nothing to hand on.
+    sendFocus(&description(), QEvent::FocusIn, Qt::MouseFocusReason);
+    typeAtEnd("?");
+    pressUndo();
+    ASSERT_EQ(storedDescription(), "Imported");
+    const QString before = undo->undoActionName();
+    sendFocus(&description(), QEvent::FocusOut, Qt::MouseFocusReason);
+    EXPECT_EQ(undo->undoActionName(), before);
+    EXPECT_EQ(undo->redoActionName(), "") << "the field's typing dropped the document's redo";
 }
 
 TEST_F(MetadataPaneTest, TabMovesThroughTheFieldsAndLeavesAtTheEnds)

@@ -3,6 +3,7 @@
 #include "appstore/metadata/MetadataFetchModel.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
+#include "tests/support/NameOrderCases.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoro/QCoroSignal>
@@ -70,6 +71,26 @@ TEST_F(MetadataImportTest, NewestVersionsFirstWithTheLiveOnePreviewed)
     EXPECT_EQ(m->versionID(), "v19");
     EXPECT_EQ(m->preview(), QString("Beschreibung"));
     EXPECT_FALSE(m->error());
+}
+
+TEST_F(MetadataImportTest, AppsComeAsTheFileBrowserOrdersNamesInTheUsersLocale)
+{
+    fake.apps.clear();
+    for (const QString &name : TestSupport::mixedNames) {
+        const QString number = QString::number(fake.apps.size());
+        fake.apps.push_back({ "app-" + number, "com.example.app" + number, name });
+    }
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        const auto m = model();
+        m->run(MetadataFetchModel::loadApps(std::nullopt, "com.example.none"));
+        settle(*m);
+        QStringList names;
+        for (const auto &app : m->apps())
+            names << app.name;
+        EXPECT_EQ(names, row.standardOrder);
+    }
 }
 
 TEST_F(MetadataImportTest, StatusTitles)

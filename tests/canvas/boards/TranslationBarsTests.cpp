@@ -1,5 +1,6 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/boards/CanvasTranslationPlaceholders.h"
 #include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
@@ -116,6 +117,19 @@ TEST_F(TranslationBarsTest, BarsFadeInSweepAndFadeOutRepaintingOnlyThemselves)
     repaints.clear();
     scheduler->advance(std::chrono::seconds(1));
     EXPECT_TRUE(repaints.isEmpty());
+}
+
+TEST_F(TranslationBarsTest, ABarCoversTheBlocksWholeLineNotOnlyItsWords)
+{
+    queueGerman();
+    const auto placed = bars.placements();
+    ASSERT_EQ(placed.size(), 1u);
+    const QRectF tile(0, 0, 330, 717);
+    const auto layout = InlineTextEditorLayout::make(*german, german->textBlocks().front().id, tile);
+    ASSERT_TRUE(layout);
+    // Padding to padding, as wide as the translated text may grow.
+    EXPECT_EQ(placed.front().rect, layout->blockFrame);
+    EXPECT_GT(placed.front().rect.width(), layout->textRect.width() + 20);
 }
 
 TEST_F(TranslationBarsTest, WithReducedMotionTheBarsAreStillGrey)

@@ -127,6 +127,37 @@ TEST(ArtboardGroupHeaders, ResolutionLabelsNameTheSizeOrTheMix)
     }
 }
 
+// Boards that all name one catalog preset are labelled with the preset's size, whatever
+// size they were stored at; any other group of one size with its own.
+TEST(ArtboardGroupHeaders, OneSharedPresetNamesThePresetsSize)
+{
+    const QString iphone = QStringLiteral("app_store_iphone");
+    const Float2 stored { 1, 2 };
+    const struct {
+        const char *name;
+        std::vector<std::optional<QString>> presets;
+        QString label;
+    } cases[] = {
+        { "all on the preset", { iphone, iphone }, QStringLiteral("1320 x 2868px") },
+        { "one without a preset", { iphone, std::nullopt }, QStringLiteral("800 x 1600px") },
+        { "a preset the catalog lacks", { QStringLiteral("not_a_preset") }, QStringLiteral("800 x 1600px") },
+    };
+    for (const auto &c : cases) {
+        ArtboardGroups::ArtboardList boards;
+        for (const auto &preset : c.presets)
+            boards.push_back(CanvasTestBoards::board(preset, {}, stored));
+        EXPECT_EQ(ArtboardGroups::resolutionLabel(boards), c.label) << c.name;
+        ArtboardGroups::ArtboardList shown = boards;
+        GroupCache groupCache;
+        BoundsCache boundsCache;
+        ArtboardGroups groups(shown, groupCache, boundsCache);
+        for (const auto &group : groups.artboardGroups()) {
+            if (group.artboards.size() == boards.size())
+                EXPECT_EQ(group.resolutionLabel, c.label) << c.name;
+        }
+    }
+}
+
 TEST_F(ArtboardGroupsTest, OrderIsSequenceThenNameWithUnindexedLast)
 {
     const auto b = CanvasTestBoards::board(std::nullopt, {}, { 1, 1 }, 2, "b");

@@ -259,6 +259,14 @@ TEST_F(CanvasWidgetTest, ClicksSelectShiftExtendsAndMarqueeCovers)
     canvas->handleMouseDragged({ -10, 10 }, c.center(), Qt::ShiftModifier);
     canvas->handleMouseUp();
     EXPECT_EQ(selected(), only({ artboards[0], artboards[3], artboards[2] }));
+
+    // A marquee dragged straight along the row is a line, and still takes what it crosses.
+    const QRectF b = canvas->tileScreenRect(*artboards[1]);
+    const QPointF left(a.left() - 8, a.center().y());
+    canvas->handleMouseDown(left, {});
+    canvas->handleMouseDragged(QSizeF(b.center().x() - left.x(), 0), QPointF(b.center().x(), left.y()), {});
+    canvas->handleMouseUp();
+    EXPECT_EQ(selected(), only({ artboards[0], artboards[1] }));
 }
 
 struct WheelCase {
@@ -722,6 +730,24 @@ TEST_F(CanvasWidgetTest, SwitchingTheGroupEndsAReorderOfTheOldOne)
     // The release of that press selects nothing of the old group.
     canvas->handleMouseUp();
     EXPECT_EQ(viewModel->selection(), pad);
+}
+
+TEST_F(CanvasWidgetTest, AFocusRequestDropsATitleDragBeforeTheCameraFlies)
+{
+    auto artboards = twoRows();
+    auto viewModel = open(artboards);
+    auto canvas = show(viewModel);
+    const auto titles = canvas->titleTargets();
+    ASSERT_FALSE(titles.empty());
+    ASSERT_TRUE(titles.front().canReorder);
+    const QPointF from = titles.front().screenRect.center();
+    canvas->handleMouseDown(from, {});
+    canvas->handleMouseDragged({ 30, 0 }, from + QPointF(30, 0), {});
+    ASSERT_TRUE(canvas->reorderSession());
+    // The navigator, or an agent, brings another artboard into view.
+    viewModel->focusCallback()(artboards[2]->id());
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_TRUE(canvas->camera().flight());
 }
 
 TEST_F(CanvasWidgetTest, EscapeEndsAMarqueeAndKeepsItsSelection)

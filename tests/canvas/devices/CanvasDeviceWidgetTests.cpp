@@ -230,6 +230,19 @@ TEST_F(CanvasDevices, NavigationWaitsForADeviceDragAndOtherCommandsEndIt)
     canvas->camera().setScale(0.5);
     canvas->camera().setOffset({ 300, 400 });
 
+    // So does a camera that moves at the same zoom: the handles would stay behind.
+    startDrag();
+    canvas->camera().fly(0.5, { 340, 400 }, 0.25);
+    scheduler->advance(std::chrono::milliseconds(100));
+    canvas->frameTick();
+    EXPECT_NE(canvas->camera().offset(), QPointF(300, 400));
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+    canvas->camera().stopAnimations();
+    canvas->camera().setOffset({ 300, 400 });
+
     // Selecting an artboard ends a drag and hides the device controls.
     startDrag();
     canvas->selectArtboard(boards[0]->id());

@@ -3,8 +3,10 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ports/DocumentPreviewServicing.h"
+#include "canvas/reads/LanguageLayerManager.h"
 #include "canvas/translation/StaleTranslations.h"
 #include "canvas/translation/TranslationEngine.h"
+#include "canvas/writes/LanguageLayerWrites.h"
 #include "canvas/writes/TranslationSettingsWrites.h"
 #include "canvas/writes/VariantWrites.h"
 #include "model/core/JsonDecodingError.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -145,16 +148,22 @@ protected:
     }
 
     // A document holding every kind of content the file format carries.
-    // Home ("Hello", "Fast") and its German variant ("Hallo", "Schnell"), translated by hand.
-    static std::shared_ptr<GlimmetDocument> translatedByHand()
+    // Home, with a title "Hello" and a subtitle "Fast".
+    static VXArtboard::Init homeScreen()
     {
-        auto document = GlimmetDocument::makeNew();
-        auto &vm = *document->viewModel();
         VXArtboard::Init base;
         base.name = QStringLiteral("Home");
         base.size = { 1.5075f, 3.2775f };
         base.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello")),
             VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
+        return base;
+    }
+    // Home and its German variant ("Hallo", "Schnell"), translated by hand.
+    static std::shared_ptr<GlimmetDocument> translatedByHand()
+    {
+        auto document = GlimmetDocument::makeNew();
+        auto &vm = *document->viewModel();
+        const VXArtboard::Init base = homeScreen();
         auto home = VXArtboard::make(base);
         VXArtboard::Init german = base;
         german.id = QUuid::createUuid();
@@ -538,6 +547,64 @@ TEST_F(DocumentTest, ADamagedKeptTranslationIsLeftOutAndTheRestOpens)
     const auto again = GlimmetDocument::open(path("Kept.glimmet"));
     EXPECT_EQ(again->viewModel()->artboards().size(), 2u);
     EXPECT_FALSE(again->viewModel()->keptTranslation(again->viewModel()->artboards()[1]->id(), subtitle));
+}
+
+// A language added untranslated keeps, through a save, which of its texts were never
+// asked for: saved again unchanged the same bytes; a text whose source changed, or that
+// was translated, is marked no more; a damaged record is left out, and the rest opens.
+TEST_F(DocumentTest, TextsALanguageWasAddedWithoutAreSavedAsNotAskedFor)
+{
+    auto document = GlimmetDocument::makeNew();
+    auto &vm = *document->viewModel();
+    vm.setArtboards({ VXArtboard::make(homeScreen()) });
+    LanguageLayerManager languages;
+    LanguageLayerWrites(languages).addLanguage(QStringLiteral("fr"), vm, false);
+    ASSERT_EQ(vm.artboards().size(), 2u);
+    const auto home = vm.artboards()[0];
+    const QUuid french = vm.artboards()[1]->id();
+    const QUuid title = home->textBlocks()[0].id;
+    const QUuid subtitle = home->textBlocks()[1].id;
+    document->saveAs(path("Declined.glimmet"));
+    const auto declined = [](const QByteArray &bytes) {
+        std::set<std::string> sources;
+        for (const auto &record :
+            nlohmann::json::parse(bytes.toStdString()).value("declinedTranslations", nlohmann::json::array()))
+            sources.insert(record.at("source").get<std::string>());
+        return sources;
+    };
+    const QByteArray saved = readFile(path("Declined.glimmet/Document.json"));
+    EXPECT_EQ(declined(saved), (std::set<std::string> { "Hello", "Fast" }));
+
+    auto reopened = GlimmetDocument::open(path("Declined.glimmet"));
+    EXPECT_FALSE(reopened->isModified());
+    EXPECT_EQ(reopened->viewModel()->declinedTranslations().size(), 2);
+    reopened->saveAs(path("Again.glimmet"));
+    EXPECT_EQ(readFile(path("Again.glimmet/Document.json")), saved);
+
+    // A new source for the title, a translation for the subtitle: nothing left to mark.
+    auto &model = *reopened->viewModel();
+    model.artboards()[0]->setString(QStringLiteral("Hi"), title);
+    auto blocks = model.artboards()[1]->textBlocks();
+    blocks[1].translatedString = QStringLiteral("Rapide");
+    model.artboards()[1]->setTextBlocks(blocks);
+    reopened->save();
+    EXPECT_EQ(declined(readFile(path("Again.glimmet/Document.json"))), std::set<std::string> {});
+
+    auto payload = nlohmann::json::parse(saved.toStdString());
+    auto &records = payload["declinedTranslations"];
+    const auto titleRecord = std::ranges::find_if(records, [&](const nlohmann::json &record) {
+        return record["textBlockID"] == title.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    });
+    ASSERT_NE(titleRecord, records.end());
+    (*titleRecord)["artboardID"] = "not an id";
+    ASSERT_TRUE(writeFile(path("Declined.glimmet/Document.json"), QByteArray::fromStdString(payload.dump())));
+    const auto damaged = GlimmetDocument::open(path("Declined.glimmet"));
+    EXPECT_EQ(damaged->viewModel()->artboards().size(), 2u);
+    EXPECT_EQ(damaged->viewModel()->declinedTranslations().keys(), QList { std::pair(french, subtitle) });
+    ASSERT_TRUE(damaged->readWarning());
+    ASSERT_EQ(damaged->readWarning()->details.size(), 1);
+    EXPECT_TRUE(damaged->readWarning()->details[0].startsWith(QStringLiteral("declinedTranslations[")))
+        << damaged->readWarning()->details[0].toStdString();
 }
 
 // A save right after an edit of a base artboard, before the pause after which its

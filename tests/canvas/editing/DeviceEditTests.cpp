@@ -358,14 +358,39 @@ TEST_F(DeviceCommandTest, PasteNeedsADeviceOnThePasteboardButNotTheDevicesTab)
     EXPECT_DOCUMENT(*vm, before);
 }
 
-TEST_F(DeviceCommandTest, AcceptedCommandsThatDoNothingStillAnswerTrue)
+TEST_F(DeviceCommandTest, AVariantRefusesTheEditsOfItsDeviceButAnswersTrue)
+{
+    auto translated = variant(board);
+    translated->setModels({ device() });
+    install({ board, translated });
+    vm->assignSelection(selecting({ translated->id() }));
+    willBegin = 0;
+    const DocumentState before = DocumentState::of(*vm);
+    for (const auto command : { DeviceCommand::deleteDevice, DeviceCommand::cut, DeviceCommand::duplicate })
+        EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard));
+    scheduler->runPending();
+    EXPECT_DOCUMENT(*vm, before);
+    EXPECT_FALSE(manager->canUndo());
+    EXPECT_FALSE(holdsDevice());
+    EXPECT_EQ(willBegin, 3);
+}
+
+// On the devices tab, an artboard without a device (a base or a variant, or one whose
+// active device was deleted) leaves every command to the artboards, the pasteboard as
+// it was.
+TEST_F(DeviceCommandTest, AnArtboardWithoutADeviceLeavesTheCommandsToTheArtboards)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> states {
-        { "no devices", [&] { board->setModels({}); } },
+        { "a base artboard", [&] { board->setModels({}); } },
+        { "one whose active device went",
+            [&] {
+                vm->setActiveDeviceSelection(DeviceSelection { board->id(), phone->id() });
+                board->setModels({});
+            } },
         { "a variant",
             [&] {
                 auto translated = variant(board);
-                translated->setModels({ device() });
+                translated->setModels({});
                 install({ board, translated });
                 vm->assignSelection(selecting({ translated->id() }));
             } },
@@ -375,14 +400,18 @@ TEST_F(DeviceCommandTest, AcceptedCommandsThatDoNothingStillAnswerTrue)
         SetUp();
         willBegin = 0;
         arrange();
+        ASSERT_TRUE(DeviceOperations(*vm).canPerformDeviceCommand());
+        pasteboard.setText(QStringLiteral("an earlier copy"));
         const DocumentState before = DocumentState::of(*vm);
-        for (const auto command : { DeviceCommand::deleteDevice, DeviceCommand::cut, DeviceCommand::duplicate })
-            EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard));
+        for (const auto command :
+            { DeviceCommand::deleteDevice, DeviceCommand::cut, DeviceCommand::copy, DeviceCommand::duplicate })
+            EXPECT_FALSE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard)) << int(command);
         scheduler->runPending();
         EXPECT_DOCUMENT(*vm, before);
         EXPECT_FALSE(manager->canUndo());
-        EXPECT_FALSE(holdsDevice());
-        EXPECT_EQ(willBegin, 3);
+        EXPECT_EQ(pasteboard.formats(), QStringList { QStringLiteral("text/plain") });
+        EXPECT_EQ(willBegin, 0);
+        EXPECT_EQ(beeps, 0);
         TearDown();
     }
 }

@@ -5,6 +5,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
 #include "tests/support/ChangeRecorder.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -191,6 +192,25 @@ TEST_F(ImageBlockTest, ContextMenusNameShapesAndOfferCopiesAndTheShortcut)
         (QStringList { "Replace Image…", "Duplicate", "Delete Image" }));
 }
 
+// The copy submenu lists the targets row by row, as the text block's does: the rows in the
+// canvas's order, each titled with its size.
+TEST_F(ImageBlockTest, TheCopySubmenuListsTargetsInCanvasRowsTitledBySize)
+{
+    auto ipad = shot(QStringLiteral("app_store_ipad"), 1);
+    install({ board, other, ipad });
+    board->setImageBlocks({ imageBlock("Image1") });
+    const auto actions = ImageBlockOperations(*vm).contextMenuActions(board->imageBlocks()[0].id, board->id());
+    const auto copy
+        = std::ranges::find(actions, QStringLiteral("Copy Image to"), [](const auto &action) { return action.title; });
+    ASSERT_NE(copy, actions.end());
+    QStringList titles;
+    for (const auto &entry : *copy->submenu)
+        titles << entry.title;
+    EXPECT_EQ(titles,
+        (QStringList { QStringLiteral("iPhone for App Store (6.9\u2033): ") + other->displayTitle(),
+            QStringLiteral("iPad for App Store (13\u2033): ") + ipad->displayTitle() }));
+}
+
 TEST_F(ImageBlockTest, CopyTargetsPutNumberedArtboardsFirst)
 {
     auto unnumberedB = base({ std::nullopt, {}, { 1, 2 }, "Beta" });
@@ -198,6 +218,27 @@ TEST_F(ImageBlockTest, CopyTargetsPutNumberedArtboardsFirst)
     install({ unnumberedB, other, board, unnumberedA, variant(board) });
     const auto targets = ImageBlockOperations(*vm).imageBlockCopyTargets(std::nullopt);
     EXPECT_EQ(targets, (std::vector<std::shared_ptr<VXArtboard>> { board, other, unnumberedA, unnumberedB }));
+}
+
+TEST_F(ImageBlockTest, UnnumberedCopyTargetsComeAsTheFileBrowserOrdersNamesInTheUsersLocale)
+{
+    VXCanvasViewModel::ArtboardList artboards { board };
+    for (const QString &name : TestSupport::mixedNames)
+        artboards.push_back(shot(imageBlockIphone, std::nullopt, name));
+    install(artboards);
+    board->setImageBlocks({ imageBlock("Image1") });
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        const auto actions = ImageBlockOperations(*vm).contextMenuActions(board->imageBlocks()[0].id, board->id());
+        const auto copy = std::ranges::find(
+            actions, QStringLiteral("Copy Image to"), [](const auto &action) { return action.title; });
+        ASSERT_NE(copy, actions.end());
+        QStringList titles;
+        for (const auto &entry : *copy->submenu)
+            titles << entry.title;
+        EXPECT_EQ(titles, row.standardOrder);
+    }
 }
 
 TEST_F(ImageBlockTest, AReplacedImageIsImportedAndAFailedOneChangesNothing)

@@ -74,7 +74,8 @@ TEST_F(SelectedArtboardTest, ShadowsCameraAndStarterTexts)
     EXPECT_EQ(a->shadowStyle()->distance, 0.05f);
 
     ops.setCameraProjection(VXCameraProjection::orthographic);
-    EXPECT_FLOAT_EQ(a->orthoHeight(), 0.18917927f);
+    // Exactly, as the undoable camera change and a loaded document compute it.
+    EXPECT_EQ(a->orthoHeight(), 0.18917927f);
     EXPECT_EQ(a->cameraProjection(), VXCameraProjection::orthographic);
 
     a->setTextBlocks({});

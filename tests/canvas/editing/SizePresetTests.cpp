@@ -127,6 +127,13 @@ TEST_F(SizePresetTest, ATemplateSetBecomesNumberedArtboardsBesideTheRows)
 {
     auto existing = base({ std::nullopt, 1, { 1, 2 }, {}, { 2, 0, 0 } });
     install({ existing });
+    // Where the engine's calls stood when the earlier artboard last moved.
+    qsizetype lastMove = -1;
+    const Cancellable moves
+        = existing->registrar().observe({ "position" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet)
+                  lastMove = engine->calls.size();
+          });
     std::vector<VXTemplate> templates(2);
     templates[0].id = "a";
     templates[0].label = "First";
@@ -144,6 +151,10 @@ TEST_F(SizePresetTest, ATemplateSetBecomesNumberedArtboardsBesideTheRows)
     EXPECT_EQ(first->sequenceIndex(), 1);
     EXPECT_EQ(second->sequenceIndex(), 2);
     EXPECT_EQ(existing->position(), (Float3 { 2, 0, 0 }));
+    // The row layout moved the earlier artboard away and back: its board was told so.
+    ASSERT_GE(lastMove, 0);
+    EXPECT_TRUE(
+        engine->calls.mid(lastMove).contains(QStringLiteral("syncBoard ") + FakeRenderEngine::key(existing->id())));
 }
 
 } // namespace

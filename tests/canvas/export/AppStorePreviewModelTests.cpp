@@ -2,6 +2,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/export/AppStorePreviewViewModel.h"
 #include "canvas/export/PreviewSheetState.h"
+#include "tests/support/NameOrderCases.h"
 
 namespace {
 
@@ -46,6 +47,19 @@ TEST_F(AppStorePreviewTest, TheDeviceAndTheOrderDecideTheRest)
             makeBoard("beta", { 10, 10 }, QString("app_store_iphone_6_5")), makeBoard("Alpha", { 1290, 2796 }), twice,
             twice });
     EXPECT_EQ(chosenNames(std::nullopt), QStringList({ "Tall", "Twice", "Alpha", "beta", "Land" }));
+}
+
+TEST_F(AppStorePreviewTest, UnnumberedArtboardsComeByNameWithoutRegardToCaseInTheUsersLocale)
+{
+    VXCanvasViewModel::ArtboardList artboards;
+    for (const QString &name : TestSupport::mixedNames)
+        artboards.push_back(makeBoard(name, { 1290, 2796 }));
+    vm->setArtboards(artboards);
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        EXPECT_EQ(chosenNames(std::nullopt), row.caseInsensitiveOrder);
+    }
 }
 
 TEST_F(AppStorePreviewTest, PreviewImageSizesFollowTheAspectWithAFloor)

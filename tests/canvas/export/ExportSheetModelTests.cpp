@@ -362,7 +362,8 @@ TEST_F(ExportSheetTest, APipelineFailureKeepsTheFilesAndTheLastProgress)
     EXPECT_EQ(writtenTree().size(), 1);
 }
 
-TEST_F(ExportSheetTest, TheSavePanelFileNeverReplacesAFileTheRunDidNotWrite)
+// The save panel asked before replacing: the one PNG lands at exactly the chosen name.
+TEST_F(ExportSheetTest, TheSavePanelFileReplacesTheFileAtTheChosenName)
 {
     boards(2);
     select({ 1 });
@@ -373,37 +374,57 @@ TEST_F(ExportSheetTest, TheSavePanelFileNeverReplacesAFileTheRunDidNotWrite)
     } };
     const QString chosen = QDir(folder.path()).filePath("Mine.png");
     QImage(2, 2, QImage::Format_ARGB32).save(chosen);
-    const auto before = QFileInfo(chosen).size();
     panels->answer = chosen;
     sheet->primaryAction();
     runFor(600ms);
-    EXPECT_TRUE(sheet->isCompleted());
-    EXPECT_EQ(QFileInfo(chosen).size(), before);
-    const QString placed = QDir(folder.path()).filePath("Mine_2.png");
-    EXPECT_EQ(QImage(placed).size(), QSize(4, 4));
-    EXPECT_EQ(files->revealedFiles, QStringList({ placed }));
+    EXPECT_TRUE(sheet->isCompleted()) << sheet->errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(QImage(chosen).size(), QSize(4, 4));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "Mine.png" }));
+    EXPECT_EQ(files->revealedFiles, QStringList({ chosen }));
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(events.first().second.value("mode"), "selected");
 }
 
-TEST_F(ExportSheetTest, TheSavePanelFileGoesPastALinkAtTheChosenName)
+// A link at the chosen name is replaced by the file, never written through.
+TEST_F(ExportSheetTest, TheSavePanelFileReplacesALinkRatherThanWritingThroughIt)
 {
     boards(2);
     select({ 1 });
     sheet->setExportMode(Mode::single);
     QTemporaryDir elsewhere;
     const QString planted = elsewhere.filePath("planted.png");
+    QFile plantedFile(planted);
+    ASSERT_TRUE(plantedFile.open(QIODevice::WriteOnly));
+    plantedFile.write("theirs");
+    plantedFile.close();
     const QString chosen = QDir(folder.path()).filePath("Mine.png");
     ASSERT_TRUE(QFile::link(planted, chosen));
     panels->answer = chosen;
     sheet->primaryAction();
     runFor(600ms);
     EXPECT_TRUE(sheet->isCompleted()) << sheet->errorMessage().value_or(QString()).toStdString();
-    const QString placed = QDir(folder.path()).filePath("Mine_2.png");
-    EXPECT_EQ(QImage(placed).size(), QSize(4, 4));
-    EXPECT_EQ(files->revealedFiles, QStringList({ placed }));
-    EXPECT_FALSE(QFileInfo::exists(planted));
-    EXPECT_EQ(QFileInfo(chosen).symLinkTarget(), planted);
+    EXPECT_FALSE(QFileInfo(chosen).isSymLink());
+    EXPECT_EQ(QImage(chosen).size(), QSize(4, 4));
+    ASSERT_TRUE(plantedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plantedFile.readAll(), QByteArray("theirs"));
+    plantedFile.close();
+}
+
+TEST_F(ExportSheetTest, TheSavePanelFileLeavesAFolderAtTheChosenName)
+{
+    boards(2);
+    select({ 1 });
+    sheet->setExportMode(Mode::single);
+    const QString taken = QDir(folder.path()).filePath("Folder.png");
+    ASSERT_TRUE(QDir().mkpath(taken));
+    panels->answer = taken;
+    sheet->primaryAction();
+    runFor(600ms);
+    EXPECT_FALSE(sheet->isCompleted());
+    EXPECT_TRUE(sheet->errorMessage().value_or(QString()).startsWith("Export failed"))
+        << sheet->errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(QFileInfo(taken).isDir());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ExportSheetTest, ASelectionOfEveryArtboardCountsAsAll)

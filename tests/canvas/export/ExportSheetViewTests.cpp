@@ -221,6 +221,37 @@ TEST_F(ExportSheetViewTest, AfterAnExportTheCardsShowPictures)
     }
 }
 
+// The column's gaps: 10 between cards, a 16-point spacer (with the 10 on each side of it)
+// before a new language, and a 12-point spacer ending a section before the 16 between sections.
+TEST_F(ExportSheetViewTest, ThePaneSpacesLanguagesAndSectionsApart)
+{
+    const auto first = makeBoard("First", { 1290, 2796 }, std::nullopt, 1);
+    const auto second = makeBoard("Second", { 1290, 2796 }, std::nullopt, 2);
+    const auto german = makeBoard("First", { 1290, 2796 }, std::nullopt, 1, QStringLiteral("de"));
+    const auto square = makeBoard("Square", { 1000, 1000 }, std::nullopt, 1);
+    const VXLiveExportPipeline::Artboards boards { first, second, german, square };
+    auto model
+        = std::make_shared<VXPreviewPaneViewModel>(pipeline.port(), scheduler, [] { return std::optional<QString>(); });
+    VXPreviewPane pane(
+        model, [&] { return boards; }, VXPreviewSettings { true, true, 240 }, [&] { return boards; }, false);
+    pane.resize(VXPreviewPane::paneWidth, 4000);
+    pane.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    const auto cards = pane.findChildren<PreviewCard *>();
+    ASSERT_EQ(cards.size(), 4);
+    QList<QRect> frames;
+    for (auto *card : cards)
+        frames << card->geometry();
+    std::sort(frames.begin(), frames.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+    const auto gap = [&](int i) { return frames[i + 1].top() - frames[i].bottom() - 1; };
+    // 1000×1000 px sorts before 1290×2796 px; then First, Second, then German.
+    EXPECT_EQ(gap(0), 12 + 16 + 10) << "between sections";
+    EXPECT_EQ(gap(1), 10) << "same language";
+    EXPECT_EQ(gap(2), 10 + 16 + 10) << "before a new language";
+}
+
 TEST_F(ExportSheetViewTest, TheDividerIsOneDevicePixelPerLine)
 {
     EXPECT_DOUBLE_EQ(ExportSheetDivider::height(2), 1);

@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 #include "canvas/export/VXPreviewPaneViewModel.h"
+#include "tests/support/NameOrderCases.h"
 
 namespace {
 
@@ -92,6 +93,21 @@ TEST_F(PreviewPaneTest, ArtboardsAreGroupedBySizeThenBaseThenLanguageThenIndex)
     for (const auto &artboard : model->ordered({ german, noIndex, small, french, baseBoard }))
         names << artboard->name();
     EXPECT_EQ(names, QStringList({ "S", "B", "F", "N", "G" }));
+}
+
+TEST_F(PreviewPaneTest, UnnumberedArtboardsComeByNameWithoutRegardToCaseInTheUsersLocale)
+{
+    VXPreviewPaneViewModel::Artboards artboards;
+    for (const QString &name : TestSupport::mixedNames)
+        artboards.push_back(makeBoard(name, { 1290, 2796 }));
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        QStringList names;
+        for (const auto &artboard : model->ordered(artboards))
+            names << artboard->name();
+        EXPECT_EQ(names, row.caseInsensitiveOrder);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "canvas/ui/export/PreviewStrip.h"
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "canvas/ui/export/VXPreviewSheet.h"
+#include "tests/support/NameOrderCases.h"
 #include "ui/InkButtonStyle.h"
 
 #include <QAbstractButton>
@@ -268,6 +269,31 @@ TEST(PreviewPaneViewTest, TheCardLabelTipAndSectionsFollowTheArtboards)
     pane.setPaused(true);
     scheduler->advance(400ms);
     EXPECT_EQ(pipeline.previewCalls, 1);
+}
+
+TEST(PreviewPaneViewTest, CardsOfASizeComeByNameWithoutRegardToCaseInTheUsersLocale)
+{
+    VXPreviewPaneViewModel::Artboards artboards;
+    for (const QString &name : TestSupport::mixedNames)
+        artboards.push_back(makeBoard(name, { 1290, 2796 }, QString("nowhere")));
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        auto scheduler = std::make_shared<ManualScheduler>();
+        FakePipeline pipeline { scheduler };
+        auto model = std::make_shared<VXPreviewPaneViewModel>(pipeline.port(), scheduler, [] { return std::nullopt; });
+        VXPreviewPane pane(
+            model, [&] { return artboards; }, {}, [] { return VXPreviewPaneViewModel::Artboards(); }, false);
+        pane.show();
+        scheduler->advance(400ms);
+        QCoreApplication::processEvents();
+        const auto sections = pane.sections();
+        ASSERT_EQ(sections.size(), 1);
+        QStringList names;
+        for (const auto &item : sections[0].items)
+            names << item.artboard->name();
+        EXPECT_EQ(names, row.caseInsensitiveOrder);
+    }
 }
 
 // Coming back on screen renders again only what the pane was not done showing.

@@ -104,10 +104,18 @@ TEST_F(CoordinatorCore, RebindingTakesThisCoordinatorsStepsOffTheOldManager)
     EXPECT_TRUE(othersUndone);
     EXPECT_TRUE(toasts.isEmpty()) << "no observer is left on the old manager";
 
-    coordinator->bindUndoManager(nullptr);
+    // Binding nothing leaves the coordinator unbound: with no key window a step has nowhere
+    // to go, and the manager bound before is left as it was.
     rename(QStringLiteral("On B"));
     turn();
-    EXPECT_EQ(second->undoActionName(), "Rename") << "binding nothing keeps the manager that was bound";
+    coordinator->bindUndoManager(nullptr);
+    EXPECT_EQ(coordinator->undoManager(), nullptr);
+    rename(QStringLiteral("Unbound"));
+    turn();
+    EXPECT_EQ(at(2)->name(), "Unbound");
+    EXPECT_EQ(second->undoActionName(), "Rename");
+    second->undo();
+    EXPECT_EQ(at(2)->name(), "On A") << "only the step made while bound was on the second manager";
 }
 
 TEST_F(CoordinatorCore, PendingMergedEditsLandBeforeANewStepInTheirOrder)

@@ -125,8 +125,32 @@ TEST_F(VM2Test, NewestImportOfADisplayWins)
     ScreenImageWrites(*vm).setScreenImage(file("main.png"), phone->id(), board->id(), VXScreenRole::primary);
     EXPECT_TRUE(ScreenImageOperations(*vm).completeScreenImport(cover, coverImport, file("cover.png")));
     EXPECT_EQ(phone->coverScreenImageURL(), file("cover.png"));
-    EXPECT_EQ(engine->callsNamed("invalidateScreenImage").size(), 1);
-    EXPECT_EQ(engine->callsNamed("reloadScreenImage").size(), 3);
+}
+
+// A new picture only drops the old texture, which shows until the new one has loaded; a
+// cleared display turns its plane plain white at once.
+TEST_F(VM2Test, ASetDisplayReloadsItsPictureAndAClearedOneTurnsWhite)
+{
+    auto phone = device("iPhone15ProMax");
+    auto board = base({ phone });
+    auto vm = open({ board });
+    const QString display = FakeRenderEngine::key(board->id()) + u' ' + FakeRenderEngine::key(phone->id());
+    const auto engineCalls = [&] {
+        QStringList calls;
+        for (const QString &line : engine->calls) {
+            if (line.contains(QStringLiteral("ScreenImage")))
+                calls << line;
+        }
+        return calls.join(u'|').toStdString();
+    };
+
+    engine->calls.clear();
+    ScreenImageWrites(*vm).setScreenImage(file("shown.png"), phone->id(), board->id(), VXScreenRole::primary);
+    EXPECT_EQ(engineCalls(), (QStringLiteral("invalidateScreenImage ") + display).toStdString());
+
+    engine->calls.clear();
+    ScreenImageWrites(*vm).setScreenImage(std::nullopt, phone->id(), board->id(), VXScreenRole::primary);
+    EXPECT_EQ(engineCalls(), (QStringLiteral("reloadScreenImage ") + display).toStdString());
 }
 
 TEST_F(VM2Test, SnapshotsWalkArtboardsDevicesThenRoles)

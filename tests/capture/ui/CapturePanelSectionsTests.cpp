@@ -1,8 +1,11 @@
 #include "../../canvas/editing/EditingSupport.h"
 #include "../FakeSimulator.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
+#include "capture/SecurityManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +252,39 @@ TEST_F(CapturePanelSectionsTest, TheTargetFollowsTheCanvasSelection)
         "captureWidgetNavigationPerformed", nullptr, { { "object", QVariant::fromValue(ipad->id()) } });
     EXPECT_EQ(content->targetChoice, Target::existing(ipad->id()));
     EXPECT_FALSE(content->userHasManuallyChangedTarget);
+}
+
+// The simulator's state is read back once the grants are resolved and whenever the panel
+// attaches; showing the panel again with both grants in hand reads nothing.
+TEST_F(CapturePanelSectionsTest, TheSimulatorIsReadBackAfterResolvingAndOnAttaching)
+{
+    qputenv("APP_SANDBOX_CONTAINER_ID", "test");
+    fake.installDirect({ FakeSimulator::rule({ "**" }, 0) });
+    QDir().mkpath(fake.developerFolder());
+    SecurityManager::shared().saveBookmark(fake.xcodePath(), SecurityManager::xcodeBookmarkKey);
+    SecurityManager::shared().saveBookmark(fake.developerFolder(), SecurityManager::developerFolderBookmarkKey);
+    const auto appearanceReads = [&] {
+        int reads = 0;
+        for (const auto &call : fake.directCalls())
+            reads += call.argv == QStringList { "ui", "SIM-1", "appearance" };
+        return reads;
+    };
+
+    auto content = makeContent({ "SIM-1", "iPhone 16", true, "Attached to iPhone 16" });
+    content->handleAppear();
+    scheduler->runPending();
+    EXPECT_EQ(appearanceReads(), 1);
+    content->handleAppear();
+    scheduler->runPending();
+    EXPECT_EQ(appearanceReads(), 1) << "a second appearance has both grants";
+    content->setAttachment({ "SIM-1", "iPhone 16", false, "Connection lost - will retry" });
+    content->setAttachment({ "SIM-1", "iPhone 16", true, "Attached to iPhone 16" });
+    scheduler->runPending();
+    EXPECT_EQ(appearanceReads(), 2);
+
+    UserDefaults::standard().remove(SecurityManager::xcodeBookmarkKey);
+    UserDefaults::standard().remove(SecurityManager::developerFolderBookmarkKey);
+    qunsetenv("APP_SANDBOX_CONTAINER_ID");
 }
 
 TEST_F(CapturePanelSectionsTest, ThePostConnectHintWaitsThreeSecondsAfterTheLastChange)

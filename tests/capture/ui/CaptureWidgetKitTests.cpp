@@ -8,6 +8,7 @@
 #include "capture/ui/CaptureWidgetPalette.h"
 #include "capture/ui/CaptureWidgetPlaceholder.h"
 #include "capture/ui/CaptureWidgetSurface.h"
+#include "tests/support/NameOrderCases.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/TextStyles.h"
 
@@ -352,6 +353,22 @@ TEST_F(TargetArtboardGroupsTest, ArtboardsGoByLanguageThenBySizeInCatalogOrder)
     EXPECT_EQ(groups[0].displayName, "English");
     EXPECT_EQ(groups[1].displayName, "German (de)");
     EXPECT_EQ(groups[2].displayName, "QQ (qq)");
+}
+
+TEST_F(TargetArtboardGroupsTest, UnnumberedArtboardsComeAsTheFileBrowserOrdersNamesInTheUsersLocale)
+{
+    VXCanvasViewModel::ArtboardList artboards;
+    for (const QString &name : TestSupport::mixedNames)
+        artboards.push_back(shot("app_store_iphone", std::nullopt, name));
+    install(artboards);
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        const auto groups = TargetArtboardGroups::languageGroups(vm.get());
+        ASSERT_EQ(groups.size(), 1u);
+        ASSERT_EQ(groups[0].presetGroups.size(), 1u);
+        EXPECT_EQ(titles(groups[0].presetGroups[0]), row.standardOrder);
+    }
 }
 
 TEST_F(TargetArtboardGroupsTest, KeysOutsideTheCatalogComeLastInStringOrder)

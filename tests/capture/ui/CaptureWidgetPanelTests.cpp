@@ -181,6 +181,16 @@ TEST_F(CaptureWidgetPanelTest, ArrowKeysMoveTheSelectionAmongTheLayersArtboards)
     EXPECT_EQ(vm->selection(), selecting({ right->id() }));
     EXPECT_EQ(announced.size(), 3);
 
+    // The text block being edited on the artboard left behind is no longer the active one.
+    VXTextBlock title;
+    title.string = QStringLiteral("Title");
+    right->setTextBlocks({ title });
+    vm->setActiveTextBlockID(title.id);
+    press(Qt::Key_Left);
+    EXPECT_EQ(vm->selection(), selecting({ middle->id() }));
+    EXPECT_EQ(vm->activeTextBlockID(), std::nullopt);
+    press(Qt::Key_Right);
+
     // In the German layer the variant takes its base's place.
     auto languages = std::make_shared<LanguageLayerManager>();
     LanguageLayerWrites(*languages).setActiveLanguage(QStringLiteral("de"));

@@ -1,6 +1,7 @@
 #include "model/fonts/FontCatalogV2.h"
 #include "platform/Clock.h"
 #include "tests/model/fonts/FontTestSupport.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,19 @@ TEST_F(FontFaceIndex, BuildGroupsDeduplicatesAndOrders)
 
     EXPECT_EQ(index.cacheVersion, 2);
     EXPECT_EQ(index.bundleSignature, computeBundleSignature());
+}
+
+TEST_F(FontFaceIndex, FamiliesComeWithoutRegardToCaseInTheUsersLocale)
+{
+    descriptors.clear();
+    for (const QString &family : TestSupport::mixedNames)
+        descriptors.push_back(face(family.toUtf8().constData(),
+            (family + QStringLiteral("-Regular")).toUtf8().constData(), QStringLiteral("Regular"), 0.0));
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        EXPECT_EQ(makeIndex()->buildIndex().families, row.caseInsensitiveOrder);
+    }
 }
 
 TEST_F(FontFaceIndex, JsonRoundTripAndStrictDecoding)

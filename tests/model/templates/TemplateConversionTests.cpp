@@ -1,5 +1,6 @@
 #include "TemplatesTestSupport.h"
 #include "model/templates/GlimmetTemplateLoader.h"
+#include "tests/support/NameOrderCases.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,21 @@ TEST(TemplateConversion, BaseArtboardsComeBySequenceIndexThenByName)
         names << s.name;
     EXPECT_EQ(names, (QStringList { "One", "One bis", "Three", "Alpha", "beta" }));
     EXPECT_TRUE(GlimmetTemplateLoader::templateArtboards({ variant, tone }).empty());
+}
+
+TEST(TemplateConversion, UnnumberedArtboardsComeByNameWithoutRegardToCaseInTheUsersLocale)
+{
+    for (const auto &row : TestSupport::nameOrderCases()) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        const TestSupport::ScopedDefaultLocale locale(row.locale);
+        std::vector<VXArtboardSnapshot> artboards;
+        for (const QString &name : TestSupport::mixedNames)
+            artboards.push_back(named(name, std::nullopt));
+        QStringList names;
+        for (const auto &s : GlimmetTemplateLoader::templateArtboards(artboards))
+            names << s.name;
+        EXPECT_EQ(names, row.caseInsensitiveOrder);
+    }
 }
 
 TEST(TemplateConversion, TheRecordTakesTheCatalogsVocabulary)

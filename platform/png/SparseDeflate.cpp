@@ -1,6 +1,6 @@
-#include "platform/gui/SparseDeflate.h"
+#include "platform/png/SparseDeflate.h"
 
-#include "platform/gui/QuickDeflate.h"
+#include "platform/png/QuickDeflate.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "platform/gui/QuickDeflate.h"
-#include "tests/model/png/DeflateTestBytes.h"
+#include "platform/png/QuickDeflate.h"
+#include "tests/png/DeflateTestBytes.h"
 
 #include <gtest/gtest.h>
 #include <limits>

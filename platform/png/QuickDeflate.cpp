@@ -1,6 +1,6 @@
-#include "platform/gui/QuickDeflate.h"
+#include "platform/png/QuickDeflate.h"
 
-#include "platform/gui/DeflateTables.h"
+#include "platform/png/DeflateTables.h"
 
 #include <algorithm>
 #include <array>

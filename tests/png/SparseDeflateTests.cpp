@@ -1,5 +1,5 @@
-#include "platform/gui/SparseDeflate.h"
-#include "tests/model/png/DeflateTestBytes.h"
+#include "platform/png/SparseDeflate.h"
+#include "tests/png/DeflateTestBytes.h"
 
 #include <gtest/gtest.h>
 #include <limits>

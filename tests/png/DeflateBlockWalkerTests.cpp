@@ -1,5 +1,5 @@
-#include "platform/gui/DeflateBlockWalker.h"
-#include "tests/model/png/DeflateTestBytes.h"
+#include "platform/png/DeflateBlockWalker.h"
+#include "tests/png/DeflateTestBytes.h"
 
 #include <array>
 #include <bit>

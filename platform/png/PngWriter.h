@@ -14,9 +14,10 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 // PNG encoding with settings chosen for speed: one row filter and level a band of rows
 // (none at the fastest level for flat artwork, a deeper one for gradients, Up for smooth
 // tones, told apart from a sample of rows), bands also filtered row by row as libpng
-// chooses where a sample of their rows deflates no larger that way, keeping whichever
-// deflates smaller, so that a picture does not come out larger than the plain writer
-// makes it; the bands deflated by libdeflate on several threads at once into one stream.
+// chooses, keeping whichever deflates smaller, so that a picture does not come out larger
+// than the plain writer makes it: in large pictures every band, coded that way by a coder
+// of this writer's own for sparse rows, in small ones where a sample of their rows
+// deflates no larger that way; the bands coded on several threads at once into one stream.
 // Pictures of up to 8 MiB at the default levels are written unfiltered, or filtered row
 // by row as libpng chooses where they are mostly smooth tones, and deflated whole by a
 // coder of this writer's own, faster than libdeflate's set-up for each call on them;

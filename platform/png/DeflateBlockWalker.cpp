@@ -1,6 +1,6 @@
-#include "platform/gui/DeflateBlockWalker.h"
+#include "platform/png/DeflateBlockWalker.h"
 
-#include "platform/gui/DeflateTables.h"
+#include "platform/png/DeflateTables.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,9 +1,10 @@
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
 
 #include "platform/ParallelParts.h"
-#include "platform/gui/DeflateBlockWalker.h"
-#include "platform/gui/QuickDeflate.h"
-#include "platform/gui/SparseDeflate.h"
+#include "platform/png/DeflateBlockWalker.h"
+#include "platform/png/PngRowFilters.h"
+#include "platform/png/QuickDeflate.h"
+#include "platform/png/SparseDeflate.h"
 
 #include <QImage>
 #include <QSaveFile>
@@ -44,6 +45,11 @@ QString description(PngWriteError error)
 }
 
 namespace {
+
+using PngRowFilters::chosenFilter;
+using PngRowFilters::filterRow;
+using PngRowFilters::RowFilter;
+using PngRowFilters::writeLine;
 
 #if defined(__x86_64__) && defined(__clang__)
 #define GLIMMET_PNG_SSSE3 1
@@ -271,6 +277,10 @@ struct BandWork {
     // out a few percent larger than it writes them unless filtered row by row. On a
     // full-size board of soft glows that choice saved 1.6 % for half again the time.
     bool sampleSmoothBands = false;
+    // On for large pictures: each band is coded both ways, under its one filter by
+    // libdeflate and filtered row by row by the sparse coder (deflateBandBothWays).
+    bool bothWays = false;
+    SparseDeflate sparse;
     std::vector<CopyCoder::Token> tokens;
     std::vector<unsigned char> chunk;
     std::vector<unsigned char> oneFilterStream;
@@ -388,284 +398,6 @@ struct FilterCosts {
     [[nodiscard]] bool flat() const { return gentleMisses * 200 < sampledBytes; }
 };
 
-// Branch-free, so that the compiler can run it over many bytes at once.
-inline unsigned char paethPredictor(int left, int above, int upperLeft)
-{
-    const int toLeft = std::abs(above - upperLeft);
-    const int toAbove = std::abs(left - upperLeft);
-    const int toUpperLeft = std::abs(left + above - 2 * upperLeft);
-    const int nearer = toAbove <= toUpperLeft ? above : upperLeft;
-    return static_cast<unsigned char>(toLeft <= toAbove && toLeft <= toUpperLeft ? left : nearer);
-}
-
-// What libpng's choice minimises: each filtered byte read as signed, its size.
-inline unsigned signedSize(unsigned char value)
-{
-    return value < 128 ? value : 256u - value;
-}
-
-enum class RowFilter { none, sub, up, average, paeth };
-
-// One row filtered; `left` and `upperLeft` are zero for the first pixel's bytes.
-template <RowFilter filter>
-inline unsigned char filtered(const unsigned char *row, const unsigned char *up, size_t i, size_t pixelBytes)
-{
-    const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
-    const int upperLeft = i >= pixelBytes ? up[i - pixelBytes] : 0;
-    switch (filter) {
-    case RowFilter::none:
-        return row[i];
-    case RowFilter::sub:
-        return static_cast<unsigned char>(row[i] - left);
-    case RowFilter::up:
-        return static_cast<unsigned char>(row[i] - up[i]);
-    case RowFilter::average:
-        return static_cast<unsigned char>(row[i] - (left + up[i]) / 2);
-    case RowFilter::paeth:
-        return static_cast<unsigned char>(row[i] - paethPredictor(left, up[i], upperLeft));
-    }
-    return row[i];
-}
-
-// The filtered byte at `i`, for bytes after the first pixel's.
-template <RowFilter filter>
-inline unsigned char filteredAfterFirst(const unsigned char *row, const unsigned char *up, size_t i, size_t pixelBytes)
-{
-    const auto left = row[i - pixelBytes];
-    if constexpr (filter == RowFilter::none)
-        return row[i];
-    else if constexpr (filter == RowFilter::sub)
-        return static_cast<unsigned char>(row[i] - left);
-    else if constexpr (filter == RowFilter::up)
-        return static_cast<unsigned char>(row[i] - up[i]);
-    else if constexpr (filter == RowFilter::average)
-        return static_cast<unsigned char>(row[i] - (left + up[i]) / 2);
-    else
-        return static_cast<unsigned char>(row[i] - paethPredictor(left, up[i], up[i - pixelBytes]));
-}
-
-template <RowFilter filter>
-uint64_t filteredSize(const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes)
-{
-    uint64_t sum = 0;
-    const size_t head = std::min(pixelBytes, rowBytes);
-    for (size_t i = 0; i < head; ++i)
-        sum += signedSize(filtered<filter>(row, up, i, pixelBytes));
-    // Summed in 32 bits a stretch at a time, which the compiler runs over many bytes at once.
-    for (size_t start = head; start < rowBytes; start += 4096) {
-        const size_t end = std::min(rowBytes, start + 4096);
-        uint32_t part = 0;
-        for (size_t i = start; i < end; ++i)
-            part += signedSize(filteredAfterFirst<filter>(row, up, i, pixelBytes));
-        sum += part;
-    }
-    return sum;
-}
-
-template <RowFilter filter>
-void writeFiltered(
-    const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *out)
-{
-    const size_t head = std::min(pixelBytes, rowBytes);
-    for (size_t i = 0; i < head; ++i)
-        out[i] = filtered<filter>(row, up, i, pixelBytes);
-    for (size_t i = head; i < rowBytes; ++i)
-        out[i] = filteredAfterFirst<filter>(row, up, i, pixelBytes);
-}
-
-// The filter byte, then the row under `filter`.
-void writeLine(RowFilter filter, const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes,
-    unsigned char *line)
-{
-    line[0] = static_cast<unsigned char>(filter);
-    switch (filter) {
-    case RowFilter::none:
-        std::memcpy(line + 1, row, rowBytes);
-        break;
-    case RowFilter::sub:
-        writeFiltered<RowFilter::sub>(row, up, rowBytes, pixelBytes, line + 1);
-        break;
-    case RowFilter::up:
-        writeFiltered<RowFilter::up>(row, up, rowBytes, pixelBytes, line + 1);
-        break;
-    case RowFilter::average:
-        writeFiltered<RowFilter::average>(row, up, rowBytes, pixelBytes, line + 1);
-        break;
-    case RowFilter::paeth:
-        writeFiltered<RowFilter::paeth>(row, up, rowBytes, pixelBytes, line + 1);
-        break;
-    }
-}
-
-#ifdef GLIMMET_PNG_SSSE3
-// libpng's five filters 32 bytes at a time, in 16-bit lanes where Paeth needs them: the
-// choice among them row by row took most of a small picture's time byte by byte. Chosen
-// at run time, as the byte shuffle above.
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-inline __attribute__((target("avx2"), always_inline)) __m256i paethHalf(__m256i left, __m256i above, __m256i upperLeft)
-{
-    const __m256i toLeftSigned = _mm256_sub_epi16(above, upperLeft);
-    const __m256i toAboveSigned = _mm256_sub_epi16(left, upperLeft);
-    const __m256i toLeft = _mm256_abs_epi16(toLeftSigned);
-    const __m256i toAbove = _mm256_abs_epi16(toAboveSigned);
-    const __m256i toUpperLeft = _mm256_abs_epi16(_mm256_add_epi16(toLeftSigned, toAboveSigned));
-    const __m256i notLeft
-        = _mm256_or_si256(_mm256_cmpgt_epi16(toLeft, toAbove), _mm256_cmpgt_epi16(toLeft, toUpperLeft));
-    const __m256i notAbove = _mm256_cmpgt_epi16(toAbove, toUpperLeft);
-    const __m256i nearer = _mm256_blendv_epi8(above, upperLeft, notAbove);
-    return _mm256_blendv_epi8(left, nearer, notLeft);
-}
-
-inline __attribute__((target("avx2"), always_inline)) __m256i filteredBy32(
-    RowFilter filter, __m256i row, __m256i left, __m256i above, __m256i upperLeft)
-{
-    switch (filter) {
-    case RowFilter::none:
-        return row;
-    case RowFilter::sub:
-        return _mm256_sub_epi8(row, left);
-    case RowFilter::up:
-        return _mm256_sub_epi8(row, above);
-    case RowFilter::average: {
-        // The byte average rounds up; the filter's rounds down.
-        const __m256i odd = _mm256_and_si256(_mm256_xor_si256(left, above), _mm256_set1_epi8(1));
-        return _mm256_sub_epi8(row, _mm256_sub_epi8(_mm256_avg_epu8(left, above), odd));
-    }
-    case RowFilter::paeth: {
-        // Unpacking and packing both work within each 128-bit half, so bytes keep their places.
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i low = paethHalf(
-            _mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(upperLeft, zero));
-        const __m256i high = paethHalf(
-            _mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(upperLeft, zero));
-        return _mm256_sub_epi8(row, _mm256_packus_epi16(low, high));
-    }
-    }
-    return row;
-}
-
-inline __attribute__((target("avx2"), always_inline)) __m256i at(const unsigned char *bytes)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes));
-}
-
-// The sizes of the 32 bytes at `i` under each filter, of the lanes in `mask`, added to `sums`.
-inline __attribute__((target("avx2"), always_inline)) void addFilteredSizes(
-    const unsigned char *row, const unsigned char *up, size_t i, size_t pixelBytes, __m256i mask, __m256i (&sums)[5])
-{
-    const __m256i x = at(row + i);
-    const __m256i a = at(row + i - pixelBytes);
-    const __m256i b = at(up + i);
-    const __m256i c = at(up + i - pixelBytes);
-    // Each filter spelt out rather than looped over, which kept a branch on the filter.
-    const __m256i filteredBytes[5] = {
-        x,
-        filteredBy32(RowFilter::sub, x, a, b, c),
-        filteredBy32(RowFilter::up, x, a, b, c),
-        filteredBy32(RowFilter::average, x, a, b, c),
-        filteredBy32(RowFilter::paeth, x, a, b, c),
-    };
-    const __m256i zero = _mm256_setzero_si256();
-    for (int f = 0; f < 5; ++f)
-        sums[f] = _mm256_add_epi64(
-            sums[f], _mm256_sad_epu8(_mm256_and_si256(_mm256_abs_epi8(filteredBytes[f]), mask), zero));
-}
-
-// libpng's choice for a row and the row under it, with its filter byte, into `line`. The
-// bytes after the last whole 32 go in one more step of 32 ending at the row's end, those
-// already counted masked off (byte by byte they were half the filtering of a render 240
-// pixels wide); the first pixel's, whose neighbours are zeros, one at a time.
-__attribute__((target("avx2"))) void filterRowBy32(
-    const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
-{
-    const bool vectors = rowBytes >= 32 + pixelBytes;
-    const size_t whole = vectors ? pixelBytes + (rowBytes - pixelBytes) / 32 * 32 : pixelBytes;
-    const size_t last = rowBytes - 32;
-    const bool tail = vectors && whole < rowBytes;
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i sums[5] = { zero, zero, zero, zero, zero };
-    const __m256i all = _mm256_set1_epi8(-1);
-    for (size_t i = pixelBytes; i < whole; i += 32)
-        addFilteredSizes(row, up, i, pixelBytes, all, sums);
-    if (tail) {
-        // Lanes at `whole` and after, counted from `last`.
-        const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-            21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-        addFilteredSizes(
-            row, up, last, pixelBytes, _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(char(whole - last - 1))), sums);
-    }
-    uint64_t sizes[5];
-    for (int f = 0; f < 5; ++f) {
-        uint64_t quarters[4];
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(quarters), sums[f]);
-        sizes[f] = quarters[0] + quarters[1] + quarters[2] + quarters[3];
-    }
-    const size_t scalarFrom = tail ? rowBytes : whole;
-    const auto rest = [&]<RowFilter filter>(uint64_t &sum) {
-        for (size_t i = 0; i < pixelBytes && i < rowBytes; ++i)
-            sum += signedSize(filtered<filter>(row, up, i, pixelBytes));
-        for (size_t i = scalarFrom; i < rowBytes; ++i)
-            sum += signedSize(filtered<filter>(row, up, i, pixelBytes));
-    };
-    rest.operator()<RowFilter::none>(sizes[0]);
-    rest.operator()<RowFilter::sub>(sizes[1]);
-    rest.operator()<RowFilter::up>(sizes[2]);
-    rest.operator()<RowFilter::average>(sizes[3]);
-    rest.operator()<RowFilter::paeth>(sizes[4]);
-    const auto chosen = RowFilter(std::min_element(std::begin(sizes), std::end(sizes)) - std::begin(sizes));
-    line[0] = static_cast<unsigned char>(chosen);
-    unsigned char *out = line + 1;
-    // The last step writes again some bytes the one before wrote, the same values.
-    for (size_t i = pixelBytes; i < whole; i += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
-            filteredBy32(chosen, at(row + i), at(row + i - pixelBytes), at(up + i), at(up + i - pixelBytes)));
-    if (tail)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + last),
-            filteredBy32(
-                chosen, at(row + last), at(row + last - pixelBytes), at(up + last), at(up + last - pixelBytes)));
-    const auto write = [&]<RowFilter filter>() {
-        for (size_t i = 0; i < pixelBytes && i < rowBytes; ++i)
-            out[i] = filtered<filter>(row, up, i, pixelBytes);
-        for (size_t i = scalarFrom; i < rowBytes; ++i)
-            out[i] = filtered<filter>(row, up, i, pixelBytes);
-    };
-    switch (chosen) {
-    case RowFilter::none:
-        write.operator()<RowFilter::none>();
-        break;
-    case RowFilter::sub:
-        write.operator()<RowFilter::sub>();
-        break;
-    case RowFilter::up:
-        write.operator()<RowFilter::up>();
-        break;
-    case RowFilter::average:
-        write.operator()<RowFilter::average>();
-        break;
-    case RowFilter::paeth:
-        write.operator()<RowFilter::paeth>();
-        break;
-    }
-}
-#endif
-
-int chosenFilter(const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes)
-{
-    const uint64_t sizes[] = {
-        filteredSize<RowFilter::none>(row, up, rowBytes, pixelBytes),
-        filteredSize<RowFilter::sub>(row, up, rowBytes, pixelBytes),
-        filteredSize<RowFilter::up>(row, up, rowBytes, pixelBytes),
-        filteredSize<RowFilter::average>(row, up, rowBytes, pixelBytes),
-        filteredSize<RowFilter::paeth>(row, up, rowBytes, pixelBytes),
-    };
-    return int(std::min_element(std::begin(sizes), std::end(sizes)) - std::begin(sizes));
-}
-
 // libpng's own choice: of the five filters, the one whose bytes, read as signed, sum to
 // the least, chosen on every fourth row and kept for the three after it, which choose
 // nearly the same at a fourth of the cost. `rows` are unfiltered scanlines after their
@@ -674,13 +406,13 @@ void filterAdaptively(const unsigned char *rows, const unsigned char *above, int
     size_t pixelBytes, unsigned char *out)
 {
     const size_t lineBytes = rowBytes + 1;
-    int chosen = 0;
+    RowFilter chosen = RowFilter::none;
     for (int k = 0; k < count; ++k) {
         const unsigned char *row = rows + size_t(k) * lineBytes;
         const unsigned char *up = k > 0 ? row - lineBytes : above;
         if (k % 4 == 0)
             chosen = chosenFilter(row, up, rowBytes, pixelBytes);
-        writeLine(RowFilter(chosen), row, up, rowBytes, pixelBytes, out + size_t(k) * lineBytes);
+        writeLine(chosen, row, up, rowBytes, pixelBytes, out + size_t(k) * lineBytes);
     }
 }
 
@@ -717,11 +449,7 @@ BandFiltering sampledFiltering(const unsigned char *rows, const unsigned char *a
             const unsigned char *row = start + size_t(k) * lineBytes;
             const unsigned char *rowAbove = k > 0 ? row - lineBytes : startAbove;
             unsigned char *line = work.sample.get() + sampled + size_t(k) * lineBytes;
-            line[0] = upFilter ? PNG_FILTER_VALUE_UP : PNG_FILTER_VALUE_NONE;
-            if (upFilter)
-                writeFiltered<RowFilter::up>(row, rowAbove, rowBytes, pixelBytes, line + 1);
-            else
-                std::memcpy(line + 1, row, rowBytes);
+            writeLine(upFilter ? RowFilter::up : RowFilter::none, row, rowAbove, rowBytes, pixelBytes, line);
         }
         filterAdaptively(start, startAbove, n, rowBytes, pixelBytes, work.adaptive.get() + sampled);
         sampled += size_t(n) * lineBytes;
@@ -745,6 +473,70 @@ BandFiltering sampledFiltering(const unsigned char *rows, const unsigned char *a
         return BandFiltering::oneFilter;
     // A tenth smaller in the sample held for the whole band on every board tried.
     return adaptive * 100 * 10 < oneFilter * percent * 9 ? BandFiltering::rowByRow : BandFiltering::both;
+}
+
+// Unfiltered scanlines with their filter bytes filtered in place with Up, from the last:
+// each row is taken from the one above it while that is still unfiltered.
+void filterUpInPlace(unsigned char *first, int rows, size_t rowBytes, const unsigned char *above)
+{
+    const size_t lineBytes = rowBytes + 1;
+    for (int k = rows - 1; k >= 0; --k) {
+        unsigned char *line = first + size_t(k) * lineBytes;
+        const unsigned char *up = k > 0 ? line + 1 - lineBytes : above;
+        line[0] = PNG_FILTER_VALUE_UP;
+        for (size_t i = 0; i < rowBytes; ++i)
+            line[i + 1] = static_cast<unsigned char>(line[i + 1] - up[i]);
+    }
+}
+
+// A band of a large picture coded two ways, the smaller kept: under its one filter by
+// libdeflate, runs by the copy coder, as flat artwork codes smallest; and filtered row by
+// row as libpng chooses, by the sparse coder. Soft tones (glows, blurred and enlarged
+// pictures, gradients) came out a fifth to a third smaller the second way: libdeflate's
+// short copies at its quick levels cost more bits than the small steps they stand for,
+// which left full-size boards of the built-in backgrounds a tenth to a third larger than
+// Qt's writer makes them. The sparse coder takes about half of libdeflate's time on such
+// bands.
+// `first` holds the band's unfiltered scanlines with their filter bytes, `up` and `flat`
+// what its sample said.
+void deflateBandBothWays(
+    unsigned char *first, int rows, size_t rowBytes, size_t pixelBytes, bool up, bool flat, Band &band, BandWork &work)
+{
+    const size_t lineBytes = rowBytes + 1;
+    for (int k = 0; k < rows; ++k) {
+        const unsigned char *row = first + size_t(k) * lineBytes + 1;
+        filterRow(row, k > 0 ? row - lineBytes : work.previous.data(), rowBytes, pixelBytes,
+            work.adaptive.get() + size_t(k) * lineBytes);
+    }
+    // The sparse coder's stream goes where the other paths keep libdeflate's of these rows.
+    work.adaptiveStream.clear();
+    const bool sparse = work.sparse.compress(
+        work.adaptive.get(), band.length, pixelBytes, lineBytes, work.adaptiveStream, band.length);
+    // Made ready for the next band only when it is kept: that walks the whole stream.
+    const auto ready = [&] { return band.last || work.walker.endWithoutFinalBlock(work.adaptiveStream); };
+    // Smooth steps from the row above that the sparse coder codes to under a sixteenth of
+    // their bytes (glows, gradients, enlarged pictures): there it came out a fifth to a
+    // third smaller on every band of every board tried, so libdeflate is left out, which
+    // halved the time of some full-size boards. Busier tones, as of a blurred photo, are
+    // coded both ways: Up and libdeflate coded those a twentieth smaller.
+    const bool sparseAlone = sparse && up && !flat && work.adaptiveStream.size() * 16 < band.length && ready();
+    if (up && !sparseAlone)
+        filterUpInPlace(first, rows, rowBytes, work.previous.data());
+    libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
+    const size_t size = !sparseAlone
+            && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
+        ? work.oneFilterStream.size()
+        : 0;
+    const auto smaller = [&] { return size == 0 || work.adaptiveStream.size() < size; };
+    const bool sparseKept = sparseAlone || (sparse && smaller() && ready() && smaller());
+    if (sparseKept) {
+        band.adler = libdeflate_adler32(1, work.adaptive.get(), band.length);
+        band.deflated.swap(work.adaptiveStream);
+    } else {
+        band.adler = libdeflate_adler32(1, first, band.length);
+        band.deflated.swap(work.oneFilterStream);
+    }
+    band.ok = sparseKept || size > 0;
 }
 
 // Fills the band's rows, unfiltered, then filters them in place with Up where that
@@ -785,13 +577,17 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
     // repeat whole where unfiltered ones switch between copying the left and the row above.
     const bool up = !costs.sampled || costs.up <= costs.none;
     const bool flat = !up && costs.flat();
-    // The band is also filtered row by row as libpng chooses, from the rows unfiltered, and
-    // the smaller kept, where a sample says that may code smaller: one filter for a whole
-    // band coded some boards a tenth larger than the plain writer does.
     if (band.length > work.adaptiveSize) {
         work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
         work.adaptiveSize = band.length;
     }
+    if (work.bothWays) {
+        deflateBandBothWays(first, rows, rowBytes, pixelBytes, up, flat, band, work);
+        return;
+    }
+    // The band is also filtered row by row as libpng chooses, from the rows unfiltered, and
+    // the smaller kept, where a sample says that may code smaller: one filter for a whole
+    // band coded some boards a tenth larger than the plain writer does.
     // libpng's choice won only on bands of gentle steps (glows, shading), sampled in small
     // pictures only, and on flat bands that code to a few bytes a row, where the fast
     // filters' few hundred bytes count; bands that nearly repeat the row above under Up
@@ -808,15 +604,8 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
     const bool tryOneFilter = filtering != BandFiltering::rowByRow;
     if (tryAdaptive)
         filterAdaptively(first + 1, work.previous.data(), rows, rowBytes, pixelBytes, work.adaptive.get());
-    if (up && tryOneFilter) {
-        for (int k = rows - 1; k >= 0; --k) {
-            unsigned char *line = first + size_t(k) * lineBytes;
-            const unsigned char *above = k > 0 ? line + 1 - lineBytes : work.previous.data();
-            line[0] = PNG_FILTER_VALUE_UP;
-            for (size_t i = 0; i < rowBytes; ++i)
-                line[i + 1] = static_cast<unsigned char>(line[i + 1] - above[i]);
-        }
-    }
+    if (up && tryOneFilter)
+        filterUpInPlace(first, rows, rowBytes, work.previous.data());
     libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
     const size_t size = tryOneFilter
             && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
@@ -955,6 +744,7 @@ DeflateResult deflateImage(
         work.previous.resize(lines.rowBytes());
         work.copyCoding = !small;
         work.sampleSmoothBands = small;
+        work.bothWays = !small;
         for (int i = next.fetch_add(1); i < count && !translucent.load(std::memory_order_relaxed);
              i = next.fetch_add(1))
             deflateBand(lines, bands[size_t(i)], work, translucent);
@@ -1070,19 +860,6 @@ Scanlines rgbaScanlines(const QImage &image, QImage &source)
     }
     source = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
     return Scanlines { &source, 4, Layout::samples, false };
-}
-
-// libpng's choice of filter for one row, every row, and the row under it after its filter byte.
-void filterRow(
-    const unsigned char *row, const unsigned char *up, size_t rowBytes, size_t pixelBytes, unsigned char *line)
-{
-#ifdef GLIMMET_PNG_SSSE3
-    if (hasAvx2()) {
-        filterRowBy32(row, up, rowBytes, pixelBytes, line);
-        return;
-    }
-#endif
-    writeLine(RowFilter(chosenFilter(row, up, rowBytes, pixelBytes)), row, up, rowBytes, pixelBytes, line);
 }
 
 // Grown without clearing, as every byte is written before it is read: a translucent

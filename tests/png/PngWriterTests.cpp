@@ -1,7 +1,5 @@
-#include "model/catalogs/ASCScreenshotDisplayTypeName.h"
-#include "model/catalogs/ArtboardSizePreset.h"
-#include "platform/gui/ASCOpaquePNG.h"
-#include "platform/gui/PngWriter.h"
+#include "platform/png/PngWriter.h"
+#include "tests/png/PngTestSupport.h"
 #include "tests/support/ImageOpacity.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/SampleBoards.h"
@@ -28,69 +26,13 @@
 
 namespace {
 
-QByteArray encodeWithQt(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    EXPECT_TRUE(writer.write(image));
-    return bytes;
-}
+using namespace PngTestSupport;
 
 QByteArray encoded(const QImage &image)
 {
     auto result = PngWriter::encode(image);
     EXPECT_TRUE(std::holds_alternative<QByteArray>(result));
     return std::holds_alternative<QByteArray>(result) ? std::get<QByteArray>(result) : QByteArray();
-}
-
-QImage gradient(int width, int height, QImage::Format format, bool translucent)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgba(x * 7 % 256, y * 5 % 256, (x + y) % 256, translucent ? (x * 13 % 256) : 255));
-    return image.convertToFormat(format);
-}
-
-// Straight RGBA as libpng itself decodes the bytes, apart from Qt's reader.
-std::vector<unsigned char> decodeWithLibpng(const QByteArray &bytes, QSize &size)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size())))
-        return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    size = QSize(int(image.width), int(image.height));
-    return pixels;
-}
-
-std::vector<unsigned char> rgbaBytes(const QImage &image)
-{
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    std::vector<unsigned char> bytes;
-    for (int y = 0; y < rgba.height(); ++y)
-        bytes.insert(bytes.end(), rgba.constScanLine(y), rgba.constScanLine(y) + size_t(rgba.width()) * 4);
-    return bytes;
-}
-
-// The bytes with a chunk put in before the first image data chunk.
-QByteArray withChunk(QByteArray png, const char *type, const QByteArray &body)
-{
-    QByteArray chunk;
-    for (const int shift : { 24, 16, 8, 0 })
-        chunk.append(char((quint32(body.size()) >> shift) & 0xff));
-    chunk.append(type, 4).append(body);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(chunk.constData() + 4), uInt(chunk.size() - 4));
-    for (const int shift : { 24, 16, 8, 0 })
-        chunk.append(char((crc >> shift) & 0xff));
-    return png.insert(png.indexOf("IDAT") - 4, chunk);
 }
 
 // The bytes with one byte of the header chunk's body changed and its checksum made right.
@@ -115,19 +57,6 @@ bool sameRgbPixels(const QImage &a, const QImage &b)
             if (qRgb(qRed(a.pixel(x, y)), qGreen(a.pixel(x, y)), qBlue(a.pixel(x, y)))
                 != qRgb(qRed(b.pixel(x, y)), qGreen(b.pixel(x, y)), qBlue(b.pixel(x, y))))
                 return false;
-    return true;
-}
-
-// Straight colour and alpha of every pixel, as a reader shows them.
-bool sameArgbPixels(const QImage &decoded, const QImage &source)
-{
-    const QImage a = decoded.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = source.convertToFormat(QImage::Format_ARGB32);
-    if (a.size() != b.size())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
     return true;
 }
 
@@ -461,6 +390,19 @@ QImage stripes(int width, int height)
     return image;
 }
 
+extern const char *const glimmetSourceDir;
+
+// A full-size board (the 6.3-inch iPhone's 1206 × 2622) of a built-in background picture,
+// filled as the export fills a board with it: enlarged to cover the board, its middle kept.
+QImage builtInBackgroundBoard(const QString &path)
+{
+    const QSize board(1206, 2622);
+    const QImage enlarged = QImage(path).scaled(board, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return enlarged
+        .copy(QRect(QPoint((enlarged.width() - board.width()) / 2, (enlarged.height() - board.height()) / 2), board))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // Boards come out no larger than Qt's writer makes them of the same pixels (as RGB where
 // they are opaque, as ours writes them, else with alpha), although that one tries every
 // filter on every row: flat artwork, most of a board, a board over soft glows, whose
@@ -470,7 +412,10 @@ QImage stripes(int width, int height)
 // starter and template boards, whose flat shapes over gradients the sample that decides
 // on that choice must not misjudge, small pictures that the fastest level coded a few
 // percent larger, and the translucent renders of materials, which came out a few bytes
-// larger at the plain writer's own level.
+// larger at the plain writer's own level; and full-size boards of every built-in
+// background picture, past the size the quick coder takes: their bands' one filter at
+// libdeflate's quick levels left the soft glows of the panoramas and the edges of the
+// stripes a tenth to a third larger than Qt's writer makes them.
 TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
 {
     struct Case {
@@ -498,6 +443,12 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
     bool someTranslucent = false;
     for (const QString &path : paths)
         cases.push_back({ path.mid(folder.size() + 1), QImage(path) });
+    const QDir backgrounds(QString::fromUtf8(glimmetSourceDir) + QStringLiteral("/resources/backgrounds"));
+    const QStringList builtIn = backgrounds.entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
+    ASSERT_GE(builtIn.size(), 9) << qPrintable(backgrounds.path());
+    for (const QString &name : builtIn)
+        cases.push_back(
+            { QStringLiteral("full-size board of ") + name, builtInBackgroundBoard(backgrounds.filePath(name)) });
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.what));
         ASSERT_FALSE(c.image.isNull());
@@ -661,132 +612,5 @@ TEST(PngWriter, DecodeHeaderReadsTheChunksWithoutThePixels)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PngWriter::decodeHeader(c.data), c.header);
-    }
-}
-
-TEST(ASCOpaquePNG, TransparencyBecomesWhite)
-{
-    QImage image(5, 3, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setPixel(1, 1, qPremultiply(qRgba(255, 0, 0, 128)));
-
-    const QByteArray bytes = ASCOpaquePNG::prepare(image);
-    const auto header = PngWriter::decodeHeader(bytes);
-    ASSERT_TRUE(header);
-    EXPECT_FALSE(header->hasAlpha);
-    const QImage decoded = QImage::fromData(bytes, "PNG");
-    EXPECT_FALSE(decoded.hasAlphaChannel());
-    EXPECT_EQ(decoded.pixel(0, 0), qRgb(255, 255, 255));
-    const QRgb blended = decoded.pixel(1, 1);
-    EXPECT_EQ(qRed(blended), 255);
-    EXPECT_NEAR(qGreen(blended), 127, 2);
-    EXPECT_NEAR(qBlue(blended), 127, 2);
-}
-
-// Opaque pictures skip the composite over white: they must come out as they went in, and
-// a picture with a single translucent pixel, wherever it is, must still be flattened.
-TEST(ASCOpaquePNG, OpaquePicturesKeepTheirPixelsAndOneTranslucentPixelIsFlattened)
-{
-    struct Case {
-        QImage::Format format;
-        // The translucent pixel, if any.
-        std::optional<QPoint> translucent;
-    };
-    const Case cases[] = {
-        { QImage::Format_ARGB32_Premultiplied, std::nullopt },
-        { QImage::Format_ARGB32, std::nullopt },
-        { QImage::Format_RGBA8888, std::nullopt },
-        { QImage::Format_RGBA8888_Premultiplied, std::nullopt },
-        { QImage::Format_RGB32, std::nullopt },
-        { QImage::Format_RGB888, std::nullopt },
-        { QImage::Format_ARGB32_Premultiplied, QPoint(36, 22) },
-        { QImage::Format_ARGB32_Premultiplied, QPoint(0, 0) },
-        { QImage::Format_RGBA8888, QPoint(36, 22) },
-        { QImage::Format_ARGB32, QPoint(5, 11) },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "format " << int(c.format) << (c.translucent ? " translucent" : ""));
-        QImage source = gradient(37, 23, QImage::Format_ARGB32, false);
-        if (c.translucent)
-            source.setPixel(*c.translucent, qRgba(0, 0, 0, 0));
-        const QByteArray bytes = ASCOpaquePNG::prepare(source.convertToFormat(c.format));
-        const auto header = PngWriter::decodeHeader(bytes);
-        ASSERT_TRUE(header);
-        EXPECT_FALSE(header->hasAlpha);
-        const QImage decoded = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(decoded.size(), source.size());
-        for (int y = 0; y < source.height(); ++y)
-            for (int x = 0; x < source.width(); ++x) {
-                const QRgb expected = c.translucent == QPoint(x, y) ? qRgb(255, 255, 255) : source.pixel(x, y);
-                ASSERT_EQ(decoded.pixel(x, y), expected | 0xff000000u) << x << "," << y;
-            }
-    }
-}
-
-TEST(ASCOpaquePNG, ValidateChecksFormatSizeAndAlpha)
-{
-    const QImage opaque = gradient(12, 20, QImage::Format_RGB32, false);
-    const QByteArray good = ASCOpaquePNG::prepare(opaque);
-    const QByteArray withAlpha = encodeWithQt(gradient(12, 20, QImage::Format_ARGB32, true), "PNG");
-    const QByteArray jpeg = encodeWithQt(opaque, "JPEG");
-    struct Case {
-        const char *name;
-        QByteArray data;
-        int width;
-        int height;
-        bool passes;
-    };
-    const Case cases[] = {
-        { "own output", good, 12, 20, true },
-        { "one pixel narrower", good, 13, 20, false },
-        { "one pixel shorter", good, 12, 21, false },
-        { "turned to landscape", good, 20, 12, false },
-        { "alpha channel", withAlpha, 12, 20, false },
-        { "transparency chunk", withChunk(good, "tRNS", QByteArray(6, '\0')), 12, 20, false },
-        { "jpeg", jpeg, 12, 20, false },
-        { "rgb from another encoder", encodeWithQt(opaque.convertToFormat(QImage::Format_RGB888), "PNG"), 12, 20,
-            true },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.passes) {
-            EXPECT_NO_THROW(ASCOpaquePNG::validate(c.data, c.width, c.height));
-        } else {
-            try {
-                ASCOpaquePNG::validate(c.data, c.width, c.height);
-                ADD_FAILURE() << "accepted";
-            } catch (const ASCOpaquePNG::Failure &failure) {
-                EXPECT_EQ(failure.errorDescription(),
-                    "The encoded App Store image must have the expected dimensions and no alpha channel.");
-            }
-        }
-    }
-}
-
-TEST(ASCOpaquePNG, RefusesAnEmptyImage)
-{
-    try {
-        (void)ASCOpaquePNG::prepare(QImage());
-        ADD_FAILURE() << "accepted";
-    } catch (const ASCOpaquePNG::Failure &failure) {
-        EXPECT_EQ(failure.errorDescription(), "Could not prepare an opaque App Store image.");
-    }
-}
-
-TEST(ASCScreenshotDisplayTypeName, IPhoneTypesHaveFixedNamesOthersTheirLabel)
-{
-    const std::pair<const char *, QString> cases[] = {
-        { "app_store_iphone", QStringLiteral("iPhone 6.9\u2033 for App Store") },
-        { "app_store_iphone_6_5_landscape", QStringLiteral("iPhone 6.5\u2033 for App Store (Landscape)") },
-        { "app_store_iphone_medium", QStringLiteral("iPhone Medium for App Store") },
-        { "app_store_iphone_duo_closed_landscape", QStringLiteral("iPhone Duo") },
-        { "app_store_ipad", QStringLiteral("Label of app_store_ipad") },
-        { "custom", QStringLiteral("Label of custom") },
-    };
-    for (const auto &[id, name] : cases) {
-        ArtboardSizePreset preset;
-        preset.id = QString::fromLatin1(id);
-        preset.label = QStringLiteral("Label of ") + preset.id;
-        EXPECT_EQ(ascScreenshotDisplayTypeName(preset), name) << id;
     }
 }
