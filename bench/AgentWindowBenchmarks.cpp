@@ -452,6 +452,7 @@ void measureWindowCalls(
         microseconds.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e6);
     }
+    const double answering = mainThreadCpuMilliseconds(application.pid()) - mainBefore;
     // What the window went on doing after the last answer belongs to the calls too.
     QThread::msleep(500);
     waitUntilAtRest(application.pid());
@@ -464,6 +465,9 @@ void measureWindowCalls(
         state.counters["glimmet_cpu_ms_per_call"] = cpu / double(microseconds.size());
         // The window's own thread: what an edit costs the program where it answers the agent.
         state.counters["main_thread_cpu_ms_per_call"] = main / double(microseconds.size());
+        // Of it, what the thread spent until the last answer: the rest is the work the calls
+        // left behind (pictures, previews, the sidebar), which a longer run shares out.
+        state.counters["main_thread_answering_cpu_ms_per_call"] = answering / double(microseconds.size());
     }
 }
 

@@ -386,10 +386,15 @@ void VXCanvasExperimental::noteGroupsLook()
     m_renamedSinceLook.clear();
 }
 
+bool VXCanvasExperimental::placesStandSinceLook() const
+{
+    return m_lookRenamesOnly && m_groupsLook && m_state.groupCache.isValid
+        && m_groupsLook->boards == m_viewModel->artboards().size() && m_groupsLook->shown == m_state.visibleArtboardIDs;
+}
+
 bool VXCanvasExperimental::takeRenamesSinceLook()
 {
-    if (!m_lookRenamesOnly || !m_groupsLook || !m_state.groupCache.isValid
-        || m_groupsLook->boards != m_viewModel->artboards().size() || m_groupsLook->shown != m_state.visibleArtboardIDs)
+    if (!placesStandSinceLook())
         return false;
     // An agent renaming boards to names the document holds already ("Screen 5") ties on
     // every call; a tie with many boards is cheaper sorted again than placed by searching.
@@ -409,7 +414,9 @@ const std::vector<size_t> *VXCanvasExperimental::nearbyBoards(QSizeF size, bool 
     // places kept are current.
     if (lookAtGroups)
         (void)artboardGroups();
-    if (!groupsAreCurrent())
+    // Between frames renames are left to the next frame's look; they move no board, so the
+    // places kept stand, and the boards ahead are found among the nearby ones, not all.
+    if (!groupsAreCurrent() && !placesStandSinceLook())
         return nullptr;
     m_nearbyBoards.clear();
     const double s = m_state.camera.scale();

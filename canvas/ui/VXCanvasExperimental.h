@@ -284,6 +284,8 @@ private:
     void syncChrome();
     // The groups looked at last are those of the shown boards still: no change told since.
     [[nodiscard]] bool groupsAreCurrent() const;
+    // Names are all that changed since the last look: the places kept then stand.
+    [[nodiscard]] bool placesStandSinceLook() const;
     // Makes the groups current where names are all that changed since the last look, with
     // the renamed boards alone read; false where the groups must be looked at anew.
     bool takeRenamesSinceLook();

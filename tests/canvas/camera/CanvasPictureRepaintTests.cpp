@@ -200,4 +200,26 @@ TEST_F(CanvasPictureRepaintTest, APictureOffTheCanvasPaintsNothingAndShowsOnceIt
     }
 }
 
+// An agent renames boards between the frame and the pictures it asks to have drawn ahead:
+// those are drawn all the same, from where the boards lay at the frame, and show once
+// their board scrolls in.
+TEST_F(CanvasPictureRepaintTest, ARenameBeforeThePicturesAheadLeavesThemDrawnAhead)
+{
+    const auto board = boardWhere([&](const VXArtboard &b) { return besideCanvas(b); });
+    ASSERT_TRUE(board);
+    const int scaled = canvas->painter().scaledImageCount();
+    PaintedRegion recorder(canvas.get());
+    engine->artboardImageStore().setImage(board->id(), CanvasPictures::board(newColour));
+    boards.back()->setName(QStringLiteral("Renamed"));
+    board->setName(QStringLiteral("Renamed too"));
+    settle();
+    EXPECT_EQ(canvas->painter().scaledImageCount() - scaled, 1);
+    // Neither renamed board's title is on the canvas, nor is the new picture.
+    EXPECT_TRUE(recorder.painted.isEmpty());
+
+    scrollTo(*board);
+    ASSERT_TRUE(onCanvas(*board));
+    EXPECT_TRUE(CanvasPictures::isNearColour(CanvasPictures::onScreen(*canvas).pixel(inTile(*board)), newColour.rgb()));
+}
+
 } // namespace
