@@ -164,7 +164,9 @@ QCoro::Task<bool> ASCAPIClient::localizationShows(
     QUrl url, nlohmann::json attributes, QString jwt, CancellationToken token) const
 {
     try {
-        auto reading = get(url, jwt, token);
+        // Tried as the update is: the connection the lost answer came on may be gone, and
+        // the read-back's first try can meet its end.
+        auto reading = sendText(apiRequest("GET", url, jwt), token);
         const ASCHttpResponse response = co_await reading;
         if (response.status < 200 || response.status > 299)
             co_return false;

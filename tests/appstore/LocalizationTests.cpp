@@ -147,6 +147,12 @@ TEST_F(LocalizationTest, ALostUpdateAnswerIsCheckedByReadingTheTextsBack)
     EXPECT_EQ(fake.localizations[0].description, "New");
     EXPECT_EQ(fake.requests("GET", path).size(), 1u);
 
+    // The read-back is tried again when its own connection is cut.
+    fake.fault("GET", path, { Fake::Reply { .cutShort = true } });
+    finished(client.updateVersionLocalization("loc-en", { QString("Newest") }, jwt(), token));
+    EXPECT_EQ(fake.localizations[0].description, "Newest");
+    EXPECT_EQ(fake.requests("GET", path).size(), 3u);
+
     fake.localizations[0].whatsNew = QString("Kept");
     fake.replaceAnswer = [](const Fake::Request &request, const Fake::Reply &) -> std::optional<Fake::Reply> {
         if (request.method != "PATCH")
@@ -165,10 +171,10 @@ TEST_F(LocalizationTest, ALostUpdateAnswerIsCheckedByReadingTheTextsBack)
     EXPECT_EQ(apiError(client.updateVersionLocalization("loc-en", { QString("Newer") }, jwt(), token)).kind(),
         ASCAPIError::Kind::network);
     fake.fault("PATCH", path, everyTryCut);
-    fake.fault("GET", path, { Fake::error(500, "X", "Down.") });
+    fake.fault("GET", path, std::vector<Fake::Reply>(ASCAPIClient::textAttempts, Fake::error(500, "X", "Down.")));
     EXPECT_EQ(apiError(client.updateVersionLocalization("loc-en", { QString("Newer") }, jwt(), token)).kind(),
         ASCAPIError::Kind::network);
-    EXPECT_EQ(fake.localizations[0].description, "New");
+    EXPECT_EQ(fake.localizations[0].description, "Newest");
     // A refusal is the store's answer: nothing is read back.
     const auto reads = fake.requests("GET", path).size();
     fake.fault("PATCH", path, { Fake::error(409, "ENTITY_ERROR", "Invalid.") });
