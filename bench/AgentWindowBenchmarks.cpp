@@ -247,7 +247,10 @@ public:
         if (settings.open(QIODevice::WriteOnly))
             settings.write("[General]\nmcp_enabled=true\n");
         settings.close();
-        m_process.setProcessEnvironment(environment(QStringLiteral("wait-shown;wait-drawn")));
+        // GLIMMET_BENCH_VIEW=middle: the window shows the middle board, not the first.
+        const bool middle = qEnvironmentVariable("GLIMMET_BENCH_VIEW") == QStringLiteral("middle");
+        m_process.setProcessEnvironment(environment(
+            middle ? QStringLiteral("wait-shown;show-middle;wait-drawn") : QStringLiteral("wait-shown;wait-drawn")));
         // Into a file: a pipe nobody reads once the calls begin fills up with the program's
         // log lines, and the program stops answering when it blocks on the next one.
         const QString outputPath = home().filePath(QStringLiteral("glimmet-output.txt"));

@@ -7,6 +7,7 @@
 #include "app/welcome/WelcomeWindowContent.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ui/VXCanvasExperimental.h"
 #include "model/catalogs/DefaultArtboardSize.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -167,6 +168,13 @@ bool AutomationScript::run(const QString &step)
         addTurnedDeviceArtboards(*front->viewModel(), argument.toInt());
     } else if (name == QStringLiteral("add-text-artboards") && front) {
         addTextArtboards(*front->viewModel(), argument.toInt());
+    } else if (name == QStringLiteral("show-middle") && front) {
+        // The canvas flies to the middle board of the document's list, as a click on it in
+        // the navigator does.
+        const auto &artboards = front->viewModel()->artboards();
+        auto *canvas = front->findChild<VXCanvasExperimental *>();
+        if (!artboards.empty() && canvas)
+            canvas->focusArtboard(artboards[artboards.size() / 2]->id());
     } else if (name == QStringLiteral("save") && front) {
         documents.save(*front);
     } else if (name == QStringLiteral("save-as") && front) {
