@@ -521,8 +521,11 @@ void deflateBandBothWays(unsigned char *first, int rows, size_t rowBytes, size_t
     }
     // The sparse coder's stream goes where the other paths keep libdeflate's of these rows.
     work.adaptiveStream.clear();
+    // Eight candidates a hash: on full-size boards of the built-in backgrounds sixteen took
+    // a fifth more time to code them 1 % to 3 % smaller, all well under Qt's writer.
+    constexpr int tries = 8;
     const bool sparse = work.sparse.compress(
-        work.adaptive.get(), band.length, pixelBytes, lineBytes, work.adaptiveStream, band.length);
+        work.adaptive.get(), band.length, pixelBytes, lineBytes, work.adaptiveStream, band.length, tries);
     // Made ready for the next band only when it is kept: that walks the whole stream.
     const auto ready = [&] { return band.last || work.walker.endWithoutFinalBlock(work.adaptiveStream); };
     // Smooth steps from the row above that the sparse coder codes to under a sixteenth of
