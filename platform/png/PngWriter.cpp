@@ -358,6 +358,8 @@ struct FilterCosts {
     // step of at most 3: gradients and glows, not the hard edges of text and shapes.
     uint64_t sampledBytes = 0;
     uint64_t gentleMisses = 0;
+    // Those deflate cannot copy unfiltered.
+    uint64_t misses = 0;
     bool sampled = false;
 
     // `row` with the two rows above it, as samples.
@@ -385,6 +387,7 @@ struct FilterCosts {
                 upBits += uint16_t(((step != leftStep) & (step != stepAbove)) != 0 ? bits : 0);
             }
             none += uint64_t(noneMisses) * 4;
+            misses += noneMisses;
             up += upBits;
             gentleMisses += gentle;
         }
@@ -396,6 +399,14 @@ struct FilterCosts {
     // one byte in 200 are tones a deeper search codes markedly smaller (a fifth on soft
     // glows, against 4 % on text over a plain gradient at a quarter more time).
     [[nodiscard]] bool flat() const { return gentleMisses * 200 < sampledBytes; }
+
+    // Nine in ten of the misses gentle steps: soft tones, as the built-in backgrounds
+    // enlarged to a board have them even where they barely change, and no hard edge. The
+    // sparse coder, on libpng's choice of filter, coded every such band of their full-size
+    // boards smaller than libdeflate under one filter, by 6 % to 85 %; text and shapes
+    // (under a quarter gentle) and soft glows under shapes (under seven tenths) coded
+    // smaller the other way in some bands.
+    [[nodiscard]] bool softSteps() const { return gentleMisses * 10 >= misses * 9; }
 };
 
 // libpng's own choice: of the five filters, the one whose bytes, read as signed, sum to
@@ -497,10 +508,10 @@ void filterUpInPlace(unsigned char *first, int rows, size_t rowBytes, const unsi
 // which left full-size boards of the built-in backgrounds a tenth to a third larger than
 // Qt's writer makes them. The sparse coder takes about half of libdeflate's time on such
 // bands.
-// `first` holds the band's unfiltered scanlines with their filter bytes, `up` and `flat`
-// what its sample said.
-void deflateBandBothWays(
-    unsigned char *first, int rows, size_t rowBytes, size_t pixelBytes, bool up, bool flat, Band &band, BandWork &work)
+// `first` holds the band's unfiltered scanlines with their filter bytes, `up`, `flat` and
+// `softSteps` what its sample said.
+void deflateBandBothWays(unsigned char *first, int rows, size_t rowBytes, size_t pixelBytes, bool up, bool flat,
+    bool softSteps, Band &band, BandWork &work)
 {
     const size_t lineBytes = rowBytes + 1;
     for (int k = 0; k < rows; ++k) {
@@ -510,8 +521,11 @@ void deflateBandBothWays(
     }
     // The sparse coder's stream goes where the other paths keep libdeflate's of these rows.
     work.adaptiveStream.clear();
+    // Eight candidates a hash: on full-size boards of the built-in backgrounds sixteen took
+    // a fifth more time to code them 1 % to 3 % smaller, all well under Qt's writer.
+    constexpr int tries = 8;
     const bool sparse = work.sparse.compress(
-        work.adaptive.get(), band.length, pixelBytes, lineBytes, work.adaptiveStream, band.length);
+        work.adaptive.get(), band.length, pixelBytes, lineBytes, work.adaptiveStream, band.length, tries);
     // Made ready for the next band only when it is kept: that walks the whole stream.
     const auto ready = [&] { return band.last || work.walker.endWithoutFinalBlock(work.adaptiveStream); };
     // Smooth steps from the row above that the sparse coder codes to under a sixteenth of
@@ -519,7 +533,8 @@ void deflateBandBothWays(
     // third smaller on every band of every board tried, so libdeflate is left out, which
     // halved the time of some full-size boards. Busier tones, as of a blurred photo, are
     // coded both ways: Up and libdeflate coded those a twentieth smaller.
-    const bool sparseAlone = sparse && up && !flat && work.adaptiveStream.size() * 16 < band.length && ready();
+    // The same for unfiltered bands of soft steps (FilterCosts::softSteps).
+    const bool sparseAlone = sparse && (up || softSteps) && work.adaptiveStream.size() * 16 < band.length && ready();
     if (up && !sparseAlone)
         filterUpInPlace(first, rows, rowBytes, work.previous.data());
     libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
@@ -582,7 +597,7 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         work.adaptiveSize = band.length;
     }
     if (work.bothWays) {
-        deflateBandBothWays(first, rows, rowBytes, pixelBytes, up, flat, band, work);
+        deflateBandBothWays(first, rows, rowBytes, pixelBytes, up, flat, costs.softSteps(), band, work);
         return;
     }
     // The band is also filtered row by row as libpng chooses, from the rows unfiltered, and

@@ -13,10 +13,6 @@ constexpr int hashBits = 14;
 // Six bytes from the first that is not zero tell copies apart: eight left the renders of
 // materials a percent larger, four walked twice the candidates on the backgrounds.
 constexpr uint64_t hashedBytes = (uint64_t(1) << 48) - 1;
-// Sixteen candidates kept the backgrounds and the renders of materials no larger than
-// zlib's level 6 makes them after libpng's filters (twelve left a render 0.1 % under it);
-// each one more costs about a percent of their time.
-constexpr int tries = 16;
 // Copies found by hash shorter than this code longer than their literals, as zlib's
 // filtered strategy also finds: five and seven came out larger on every render.
 constexpr size_t shortestFound = 6;
@@ -118,7 +114,7 @@ size_t SparseDeflate::longest(size_t p, size_t &distance)
     indexUpTo(key);
     const uint64_t bytes = load64(data + key);
     uint32_t entry = m_heads[hashOf(bytes)];
-    for (int t = 0; t < tries && entry != 0; ++t) {
+    for (int t = 0; t < m_tries && entry != 0; ++t) {
         const size_t q = (entry & positionMask) - 1;
         if (q >= key || key - q > copyWindow)
             break;
@@ -140,8 +136,9 @@ size_t SparseDeflate::longest(size_t p, size_t &distance)
 }
 
 bool SparseDeflate::compress(const unsigned char *data, size_t size, size_t pixelBytes, size_t lineBytes,
-    std::vector<unsigned char> &out, size_t limit)
+    std::vector<unsigned char> &out, size_t limit, int tries)
 {
+    m_tries = tries;
     if (size >= (size_t(1) << positionBits))
         return false;
     m_data = data;
