@@ -118,7 +118,10 @@ size_t SparseDeflate::longest(size_t p, size_t &distance)
         const size_t q = (entry & positionMask) - 1;
         if (q >= key || key - q > copyWindow)
             break;
-        if ((entry >> positionBits) >= zeros) {
+        // A copy that differs where the best so far ends is no longer, and can only tie it
+        // from nearer.
+        const bool shorter = best > zeros && data[q + best - zeros] != data[key + best - zeros] && key - q >= distance;
+        if ((entry >> positionBits) >= zeros && !shorter) {
             const uint64_t differ = load64(data + q) ^ bytes;
             size_t length = differ != 0 ? size_t(__builtin_ctzll(differ) >> 3)
                                         : QuickDeflate::repeatLength(data, key, q, 8, limit - zeros);
