@@ -521,9 +521,10 @@ void deflateBandBothWays(unsigned char *first, int rows, size_t rowBytes, size_t
     }
     // The sparse coder's stream goes where the other paths keep libdeflate's of these rows.
     work.adaptiveStream.clear();
-    // Eight candidates a hash: on full-size boards of the built-in backgrounds sixteen took
-    // a fifth more time to code them 1 % to 3 % smaller, all well under Qt's writer.
-    constexpr int tries = 8;
+    // Six candidates a hash: on full-size boards of the built-in backgrounds eight took a
+    // fourteenth more time to code them 0.5 % to 1.7 % smaller, and sixteen a fifth more
+    // than eight; six leave them all at least 1 % under Qt's writer.
+    constexpr int tries = 6;
     const bool sparse = work.sparse.compress(
         work.adaptive.get(), band.length, pixelBytes, lineBytes, work.adaptiveStream, band.length, tries);
     // Made ready for the next band only when it is kept: that walks the whole stream.
