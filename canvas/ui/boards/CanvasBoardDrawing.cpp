@@ -79,7 +79,12 @@ void drawLookedShadow(QPainter &p, const QRectF &rect, double radius, double dis
     // as wide as the blur, which the blur leaves at full strength.
     const int core = underCard ? 0 : pad;
     const int edge = r + pad + 1 + core;
-    const quint64 key = (quint64(r) << 16) ^ quint64(pad);
+    const int alpha = int(255 * std::clamp(look.opacity, 0.0, 1.0));
+    const int blurRadius = std::max(1, int(std::lround(look.blur * k / 1.7)));
+    // A resting tile's look is the one the tiles' cache holds; other looks tell their own.
+    const quint64 key = underCard
+        ? (quint64(r) << 16) ^ quint64(pad)
+        : (quint64(r) << 40) ^ (quint64(pad) << 24) ^ (quint64(blurRadius) << 8) ^ quint64(alpha);
     const QImage *found = nullptr;
     if (shadows) {
         if (const auto cached = shadows->constFind(key); cached != shadows->cend())
@@ -92,10 +97,9 @@ void drawLookedShadow(QPainter &p, const QRectF &rect, double radius, double dis
         shadow.fill(Qt::transparent);
         QPainter sp(&shadow);
         sp.setRenderHint(QPainter::Antialiasing);
-        sp.fillPath(roundedPath(QRectF(pad, pad, side - 2 * pad, side - 2 * pad), r),
-            QColor(0, 0, 0, int(255 * std::clamp(look.opacity, 0.0, 1.0))));
+        sp.fillPath(roundedPath(QRectF(pad, pad, side - 2 * pad, side - 2 * pad), r), QColor(0, 0, 0, alpha));
         sp.end();
-        blurAlpha(shadow, std::max(1, int(std::lround(look.blur * k / 1.7))));
+        blurAlpha(shadow, blurRadius);
         // Premultiplied, as a pixmap of it would hold it.
         drawn = shadow.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         found = &drawn;
@@ -134,10 +138,13 @@ void CanvasBoardDrawing::drawTileShadow(
     drawLookedShadow(p, rect, radius, displayScale, tileShadow, shadows, true);
 }
 
-void CanvasBoardDrawing::drawShadow(
-    QPainter &p, const QRectF &rect, double radius, double displayScale, const ShadowLook &look)
+void CanvasBoardDrawing::drawShadow(QPainter &p, const QRectF &rect, double radius, double displayScale,
+    const ShadowLook &look, QHash<quint64, QImage> &kept)
 {
-    drawLookedShadow(p, rect, radius, displayScale, look, nullptr, false);
+    // A look that changes with an animation leaves a picture a frame: only the last few stay.
+    if (kept.size() > 2)
+        kept.clear();
+    drawLookedShadow(p, rect, radius, displayScale, look, &kept, false);
 }
 
 void CanvasBoardDrawing::drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark)

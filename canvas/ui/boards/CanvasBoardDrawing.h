@@ -30,8 +30,9 @@ inline constexpr double shadowOffsetY = tileShadow.offsetY;
 // which is null where they run on another thread.
 void drawTileShadow(
     QPainter &p, const QRectF &rect, double radius, double displayScale, QHash<quint64, QImage> *shadows);
-// A shadow of another look, drawn anew each time.
-void drawShadow(QPainter &p, const QRectF &rect, double radius, double displayScale, const ShadowLook &look);
+// A shadow of another look, whose pictures `kept` holds while the look stays.
+void drawShadow(QPainter &p, const QRectF &rect, double radius, double displayScale, const ShadowLook &look,
+    QHash<quint64, QImage> &kept);
 void drawTileFrame(QPainter &p, const QRectF &rect, double radius, double displayScale, bool dark);
 
 } // namespace CanvasBoardDrawing

@@ -558,7 +558,7 @@ void CanvasBoardPainter::drawLiftedTile(QPainter &p, const QRectF &tile, const s
     const QPainterPath path = roundedPath(card, cornerRadius);
     p.save();
     CanvasBoardDrawing::drawShadow(
-        p, card, cornerRadius, displayScale, { 0.1 + 0.14 * lift, 2 + 14 * lift, 1 + 7 * lift });
+        p, card, cornerRadius, displayScale, { 0.1 + 0.14 * lift, 2 + 14 * lift, 1 + 7 * lift }, m_liftedShadows);
     p.fillPath(path, Qt::white);
     p.save();
     p.setOpacity(1 - 0.12 * lift);

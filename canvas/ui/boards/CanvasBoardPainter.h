@@ -111,8 +111,8 @@ public:
     }
     // The dragged tile of a reorder, raised above the row by `lift` (0 at rest to 1): its
     // snapshot clipped to the tile's shape, or a light grey stand-in when there is none.
-    static void drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot,
-        double cornerRadius, double lift, double displayScale);
+    void drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot, double cornerRadius,
+        double lift, double displayScale);
     // The dashed slot where a reorder's dragged tile lands.
     static void drawReorderSlot(QPainter &p, const QRectF &slot, double cornerRadius, bool dark);
 
@@ -235,6 +235,8 @@ private:
     QHash<QUuid, BoardSprite> m_boards;
     // The shadow pictures, shared by the boards' pictures and the waiting tiles.
     QHash<quint64, QImage> m_shadows;
+    // The lifted tile's shadow, drawn anew only while its lift changes it.
+    QHash<quint64, QImage> m_liftedShadows;
     CanvasWaitingTiles m_waitingTiles;
     CanvasBoardChrome m_chrome;
     // What the grid picture depends on.

@@ -65,7 +65,7 @@ void CanvasFramePasses::paint(QPainter &p, double now, EntranceFrame &entrance)
             m_painter.drawArtboardTiles(p, size, scene, now, entrance);
             m_painter.chrome().drawArtboardOutlines(p, size, scene);
             m_painter.chrome().drawDropTargetHighlight(p, size, scene);
-            m_titleReorder.paint(p, m_host.roundCorners(), dark);
+            m_titleReorder.paint(p, m_painter, m_host.roundCorners(), dark);
             m_painter.chrome().drawArtboardTitles(p, size, scene);
             m_placeholders.paint(p);
             m_blocks.paintBlockOverlays(p, size, m_state.hoveredArtboardID, m_textEditing.editedBlockID(),

@@ -156,7 +156,7 @@ void CanvasTitleReorder::placeTiles(CanvasBoardPainter &painter) const
         painter.setTilePlacement({}, std::nullopt);
 }
 
-void CanvasTitleReorder::paint(QPainter &p, bool roundCorners, bool dark) const
+void CanvasTitleReorder::paint(QPainter &p, CanvasBoardPainter &painter, bool roundCorners, bool dark) const
 {
     if (!isLifted())
         return;
@@ -166,6 +166,6 @@ void CanvasTitleReorder::paint(QPainter &p, bool roundCorners, bool dark) const
         return;
     const double radius = CanvasBoardPainter::tileCornerRadius(*rect, roundCorners);
     CanvasBoardPainter::drawReorderSlot(p, m_session->draggedItemRect(), radius, dark);
-    CanvasBoardPainter::drawLiftedTile(
+    painter.drawLiftedTile(
         p, *rect, m_session->image(dragged), radius, m_session->lift(), p.device()->devicePixelRatioF());
 }

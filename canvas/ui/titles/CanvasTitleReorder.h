@@ -74,7 +74,7 @@ public:
     // Where each tile of the row is drawn once the tile has lifted.
     void placeTiles(CanvasBoardPainter &painter) const;
     // The drop placeholder and the lifted tile.
-    void paint(QPainter &p, bool roundCorners, bool dark) const;
+    void paint(QPainter &p, CanvasBoardPainter &painter, bool roundCorners, bool dark) const;
 
 private:
     CanvasViewState &m_state;

@@ -73,15 +73,19 @@ TEST(BoardPassesTest, AReorderLiftsTheDraggedTileAndMarksWhereItLands)
     QImage snapshot(20, 40, QImage::Format_ARGB32_Premultiplied);
     snapshot.fill(Qt::red);
     const QRectF tile(40, 40, 100, 200);
+    CanvasBoardPainter painter;
     const auto drawn = [&](double lift) {
         QImage canvas(220, 320, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::white);
         QPainter p(&canvas);
-        CanvasBoardPainter::drawLiftedTile(p, tile, snapshot, 0, lift, 1);
+        painter.drawLiftedTile(p, tile, snapshot, 0, lift, 1);
         return canvas;
     };
     const QImage resting = drawn(0);
     const QImage lifted = drawn(1);
+    // The shadow kept from the frame before draws the same picture.
+    EXPECT_EQ(drawn(1), lifted);
+    EXPECT_EQ(drawn(0), resting);
     // The picture, and the card grown over the row.
     EXPECT_EQ(resting.pixelColor(90, 140), QColor(255, 0, 0));
     EXPECT_EQ(resting.pixelColor(30, 140), QColor(Qt::white));
