@@ -175,11 +175,23 @@ TEST_F(NewScreenLanguagesTest, OnALanguageLayerABaseCopyPastesInThatLanguageAndA
     EXPECT_EQ(ids(), before);
     EXPECT_EQ(undo().undoActionName(), "Paste") << "no step that would undo nothing";
     EXPECT_EQ(selected(), variant("de", 1));
-    ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_EQ(toasts[0].title, "Can't Paste Localization Variant");
-    EXPECT_EQ(toasts[0].message,
+    // The paste's translation is summed up in a toast of its own once its answers have been
+    // quiet a while, which on a busy machine can come at any point here: only the refusal is
+    // counted, and nothing else may have been said.
+    ASSERT_TRUE(TestSupport::spinUntil([&] {
+        return std::ranges::any_of(toasts, [](const StudioToastRequest &toast) { return toast.symbol == "globe"; });
+    })) << "the paste's translation is summed up";
+    std::vector<StudioToastRequest> refusals;
+    for (const StudioToastRequest &toast : toasts) {
+        if (toast.symbol == "globe")
+            continue;
+        refusals.push_back(toast);
+    }
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].title, "Can't Paste Localization Variant");
+    EXPECT_EQ(refusals[0].message,
         "Switch to the source language and copy the base artboard instead: its copy gets every language.");
-    EXPECT_EQ(toasts[0].symbol, "exclamationmark.triangle");
+    EXPECT_EQ(refusals[0].symbol, "exclamationmark.triangle");
     pressUndo();
     EXPECT_FALSE(base(3)) << "the undo takes back the paste before";
 }
