@@ -190,21 +190,30 @@ void DocumentPreviewService::adoptStoredPreviews(const GlimmetPackage::StoredPre
     m_renderedFingerprint.reset();
     m_adopted = true;
     // Renders begun before are of what the document showed before.
-    m_keptOrder = m_packageOrder = ++m_pictureOrder;
+    m_keptOrder = m_packageOrder = m_savedOrder = ++m_pictureOrder;
+    m_savedPreviews.reset();
+    if (previews.thumbnailPNG || previews.previewPDF)
+        m_savedPreviews = RenderOutput { previews.thumbnailPNG, previews.previewPDF };
 }
 
 GlimmetPackage::StoredPreviews DocumentPreviewService::previewsToSave(const QByteArray &) const
 {
-    // Pictures of another state would pass for the saved one until its own are written: the
-    // package goes without them meanwhile.
     const auto document = m_document.lock();
     if (!document)
         return {};
     const bool shown = m_adopted ? !document->isModified()
                                  : m_renderedFingerprint && m_renderedFingerprint == document->contentFingerprint();
-    if (!shown)
-        return {};
-    return { m_thumbnailPNG, m_previewPDF };
+    if (shown || !m_savedPreviews) {
+        // Without previews of a saved state (a first save), those of an earlier one of this
+        // document: a package never goes without them.
+        m_carried = { m_keptOrder, shown };
+        return { m_thumbnailPNG, m_previewPDF };
+    }
+    // Those of the newest saved state stay until the saved one's own are drawn: a package that
+    // lacked them showed nothing in a file manager meanwhile, or for good when the program
+    // ended first.
+    m_carried = { m_savedOrder, false };
+    return { m_savedPreviews->thumbnailPNG, m_savedPreviews->previewPDF };
 }
 
 bool DocumentPreviewService::picturesShow(const GlimmetDocument &document)
@@ -352,7 +361,8 @@ void DocumentPreviewService::startRender(QString printed, Images images, std::op
                 // Never over pictures of a later state that the package holds already.
                 if (drawn && saved->save == self->m_saves && order > self->m_packageOrder
                     && writeQuickLook(saved->path, output)) {
-                    self->m_packageOrder = order;
+                    self->m_packageOrder = self->m_savedOrder = order;
+                    self->m_savedPreviews = output;
                     // What the package now holds is what the next save keeps until it has its own.
                     self->keepPreviews(order, printed, output);
                 }
@@ -385,11 +395,15 @@ void DocumentPreviewService::documentSaved(const QString &packagePath, const std
     const GlimmetPackage::SaveSnapshot &saved)
 {
     const quint64 save = ++m_saves;
-    // The write carried the kept previews, or none.
+    // What the write carried is what the package shows until this save's own are drawn.
     const bool carried = saved.thumbnailPNG || saved.previewPDF;
-    m_packageOrder = carried ? m_keptOrder : 0;
-    // A save of another content than the opened one leaves the package's own previews behind.
-    if (!carried)
+    m_packageOrder = carried ? m_carried.order : 0;
+    if (carried) {
+        m_savedPreviews = RenderOutput { saved.thumbnailPNG, saved.previewPDF };
+        m_savedOrder = m_carried.order;
+    }
+    // The opened package's previews no longer show a document saved with other content.
+    if (!m_carried.shows)
         m_adopted = false;
     if (!contentFingerprint)
         return;
@@ -500,34 +514,7 @@ void DocumentPreviewService::whenEverySavedPreviewWritten(std::function<void()> 
 
 bool DocumentPreviewService::writeQuickLook(const QString &packagePath, const RenderOutput &output)
 {
-    // The package must still be a real folder; a link put in its place is never followed.
-    const QFileInfo package(packagePath);
-    if (package.isSymLink() || !package.isDir())
-        return false;
-    const QString folderPath = QDir(packagePath).filePath(GlimmetPackage::quickLookFolderName);
-    const QFileInfo folder(folderPath);
-    if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
-        return false;
-    if (!folder.exists() && !QDir().mkdir(folderPath))
-        return false;
-    bool written = true;
-    const auto store = [&](const QString &name, const std::optional<QByteArray> &bytes) {
-        const QString path = QDir(folderPath).filePath(name);
-        if (!bytes) {
-            if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
-                QFile::remove(path);
-            return;
-        }
-        // A link in the file's place is replaced, never written through.
-        if (QFileInfo(path).isSymLink())
-            QFile::remove(path);
-        QSaveFile file(path);
-        file.setDirectWriteFallback(false);
-        written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit() && written;
-    };
-    store(GlimmetPackage::thumbnailFileName, output.thumbnailPNG);
-    store(GlimmetPackage::previewFileName, output.previewPDF);
-    return written;
+    return GlimmetPackage::replaceQuickLook(packagePath, quickLookWrapper(output.thumbnailPNG, output.previewPDF));
 }
 
 void DocumentPreviewService::finishRender(

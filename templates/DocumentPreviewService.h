@@ -23,10 +23,10 @@ class ArtboardImageStore;
 // its composited artboard images stop changing, and only when the document's content
 // differs from what the cached previews show, it draws the chosen artboards as they are
 // then and renders a fan of up to three of them (PNG) and a PDF of that fan and the first
-// ten artboards, off the main thread. A save takes the cache only when it shows the saved
-// content; otherwise the package goes without until the saved state's previews, drawn from
-// copies of what the save wrote, follow it there. Closing the document or quitting waits
-// for them.
+// ten artboards, off the main thread. A save takes the cache when it shows the saved
+// content, else the previews of the newest saved state (the package's own), which the saved
+// state's previews, drawn from copies of what the save wrote, replace in one step. Closing
+// the document or quitting waits for them.
 class DocumentPreviewService final : public DocumentPreviewServicing,
                                      public std::enable_shared_from_this<DocumentPreviewService>
 {
@@ -181,6 +181,17 @@ private:
     quint64 m_pictureOrder = 0;
     quint64 m_keptOrder = 0;
     quint64 m_packageOrder = 0;
+    // The previews of the newest saved state at hand, which a save carries until its own are
+    // drawn, and the order of their pictures.
+    std::optional<RenderOutput> m_savedPreviews;
+    quint64 m_savedOrder = 0;
+    // What the last save's snapshot took: pictures of which order, and whether they show
+    // the saved content.
+    struct Carried {
+        quint64 order = 0;
+        bool shows = false;
+    };
+    mutable Carried m_carried;
     // Counts saves, so a render for an older save never writes over a newer package.
     quint64 m_saves = 0;
     // The saves whose previews are being made, each with the timer that gives up on it.

@@ -23,7 +23,7 @@ public:
     [[nodiscard]] virtual std::optional<QByteArray> cachedThumbnailPNG() const = 0;
     [[nodiscard]] virtual std::optional<QByteArray> cachedPreviewPDF() const = 0;
     // What a save of the content `encodedPayload` encodes copies into its package: previews of
-    // that content, or none.
+    // that content, else those of the newest saved state at hand, else none.
     [[nodiscard]] virtual GlimmetPackage::StoredPreviews previewsToSave(const QByteArray &encodedPayload) const = 0;
 
     // The service refers back to its document weakly.

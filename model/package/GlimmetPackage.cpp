@@ -627,6 +627,50 @@ void GlimmetPackage::write(const Contents &contents, const QString &packagePath)
     syncPath(parent);
 }
 
+bool GlimmetPackage::replaceQuickLook(const QString &packagePath, const Files &quickLook)
+{
+    if (quickLook.empty() || !isRealDirectory(QFileInfo(packagePath)))
+        return false;
+    const QString folder = QDir(packagePath).filePath(quickLookFolderName);
+    const QFileInfo existing(folder);
+    if (existing.isSymLink() || (existing.exists() && !existing.isDir()))
+        return false;
+    // A replacement cut short by the program's end leaves its folder behind, never in use.
+    removeStaleStaging(packagePath, quickLookFolderName);
+    const QString staging
+        = packagePath + QLatin1Char('/') + stagingPrefix(quickLookFolderName) + uuidText(QUuid::createUuid());
+    auto discardStaging = qScopeGuard([&] { removeTree(staging); });
+    try {
+        qint64 left = 0;
+        for (const auto &[name, bytes] : quickLook)
+            left += bytes.size();
+        writeFolder(staging, quickLook, packagePath, left);
+    } catch (const GlimmetDocumentError &) {
+        return false;
+    }
+    if (existing.exists()) {
+        // `staging` then names the old folder, which the guard removes.
+        if (!exchangePaths(staging, folder)) {
+            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+                return false;
+            // No atomic exchange on this file system: the old folder goes aside for a moment.
+            const QString previous
+                = packagePath + QLatin1Char('/') + stagingPrefix(quickLookFolderName) + uuidText(QUuid::createUuid());
+            if (!renamePath(folder, previous))
+                return false;
+            if (!renamePath(staging, folder)) {
+                renamePath(previous, folder);
+                return false;
+            }
+            removeTree(previous);
+        }
+    } else if (!renamePath(staging, folder)) {
+        return false;
+    }
+    syncPath(packagePath);
+    return true;
+}
+
 void GlimmetPackage::overrideDiskForTesting(std::optional<Disk> disk)
 {
     diskOverride() = std::move(disk);

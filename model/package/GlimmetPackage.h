@@ -122,6 +122,11 @@ public:
     // every file is on disk. Throws GlimmetDocumentError; on failure whatever was
     // at `packagePath` is unchanged.
     static void write(const Contents &contents, const QString &packagePath);
+    // Puts `quickLook` in place of the package's "QuickLook" folder in one step, so that a
+    // reader finds the old files or the new ones, never none or half of them. Nothing is
+    // written for empty files, or into a package or folder that a link stands in for. False
+    // when the files could not be stored; the old ones then stay.
+    static bool replaceQuickLook(const QString &packagePath, const Files &quickLook);
     // The package's state as it is on disk now; none when it has no readable "Document.json".
     [[nodiscard]] static std::optional<DiskState> diskState(const QString &packagePath);
 

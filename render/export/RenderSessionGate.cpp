@@ -23,6 +23,7 @@ struct RenderSessionGate::WaitAwaiter {
         // Lives on the awaiting thread, so the resume is posted back there.
         auto *context = new QObject;
         std::vector<std::function<void(Outcome)>> superseded;
+        std::vector<std::function<void()>> giveWay;
         {
             const std::lock_guard guard(gate->m_lock);
             if (token.isCancelled()) {
@@ -30,7 +31,13 @@ struct RenderSessionGate::WaitAwaiter {
                 outcome = Outcome::cancelled;
                 return false;
             }
+            if (kind.rejoins && gate->queuesLaterOfLocked(kind)) {
+                delete context;
+                outcome = Outcome::superseded;
+                return false;
+            }
             superseded = gate->takeSupersededLocked(kind);
+            giveWay = gate->takeWatchesLocked(kind.urgency);
             Waiter waiter { id, kind, [this, handle, context](Outcome result) {
                                QMetaObject::invokeMethod(context, handedOver([this, handle, context, result] {
                                    outcome = result;
@@ -46,6 +53,8 @@ struct RenderSessionGate::WaitAwaiter {
         }
         for (const auto &resume : superseded)
             resume(Outcome::superseded);
+        for (const auto &watch : giveWay)
+            watch();
         return true;
     }
 
@@ -73,6 +82,49 @@ std::vector<std::function<void(RenderSessionGate::Outcome)>> RenderSessionGate::
         }
     }
     return taken;
+}
+
+bool RenderSessionGate::queuesLaterOfLocked(const RenderSessionKind &kind) const
+{
+    return kind.urgency == RenderUrgency::background && kind.source
+        && std::any_of(m_waiters.begin(), m_waiters.end(), [&](const Waiter &queued) {
+               return queued.kind.urgency == RenderUrgency::background && queued.kind.source == kind.source;
+           });
+}
+
+std::vector<std::function<void()>> RenderSessionGate::takeWatchesLocked(RenderUrgency urgency)
+{
+    std::vector<std::function<void()>> taken;
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        if (urgency < it->urgency) {
+            taken.push_back(std::move(it->giveWay));
+            it = m_watches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+qint64 RenderSessionGate::watchForMoreUrgent(RenderUrgency urgency, std::function<void()> giveWay)
+{
+    {
+        const std::lock_guard guard(m_lock);
+        // The most urgent waiter queues first.
+        if (m_waiters.empty() || !(m_waiters.front().kind.urgency < urgency)) {
+            const qint64 id = m_nextWatchID++;
+            m_watches.push_back({ id, urgency, std::move(giveWay) });
+            return id;
+        }
+    }
+    giveWay();
+    return 0;
+}
+
+void RenderSessionGate::stopWatching(qint64 watch)
+{
+    const std::lock_guard guard(m_lock);
+    std::erase_if(m_watches, [&](const Watch &kept) { return kept.id == watch; });
 }
 
 QCoro::Task<void> RenderSessionGate::acquire(CancellationToken token, RenderSessionKind kind)
@@ -141,13 +193,6 @@ int RenderSessionGate::waiterCount() const
 {
     const std::lock_guard guard(m_lock);
     return int(m_waiters.size());
-}
-
-bool RenderSessionGate::hasWaiterMoreUrgentThan(RenderUrgency urgency) const
-{
-    const std::lock_guard guard(m_lock);
-    // The most urgent waiter queues first.
-    return !m_waiters.empty() && m_waiters.front().kind.urgency < urgency;
 }
 
 RenderSessionGate &RenderSessionGate::shared()

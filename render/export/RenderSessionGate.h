@@ -25,6 +25,9 @@ enum class RenderUrgency {
 struct RenderSessionKind {
     RenderUrgency urgency = RenderUrgency::waitedFor;
     std::optional<QString> source;
+    // A session that gave way and queues again: a later one of its source that queues
+    // already takes its place at once, never the other way round.
+    bool rejoins = false;
 };
 
 // Thrown by acquire() when a later session of the same source took the waiter's place:
@@ -57,9 +60,12 @@ public:
 
     [[nodiscard]] bool isHeld() const;
     [[nodiscard]] int waiterCount() const;
-    // Whether a session more urgent than `urgency` queues: background work that holds the
-    // gate gives it up at its next pause.
-    [[nodiscard]] bool hasWaiterMoreUrgentThan(RenderUrgency urgency) const;
+
+    // Runs `giveWay` once a session more urgent than `urgency` queues, at once when one does
+    // already, on the thread that queued it: background work that holds the gate gives it up
+    // without waiting for its next pause. Returns what stopWatching() takes.
+    qint64 watchForMoreUrgent(RenderUrgency urgency, std::function<void()> giveWay);
+    void stopWatching(qint64 watch);
 
     // The one gate of the process.
     [[nodiscard]] static RenderSessionGate &shared();
@@ -81,7 +87,19 @@ private:
     // The waiters a newcomer of `kind` takes the place of; removed from the queue.
     std::vector<std::function<void(Outcome)>> takeSupersededLocked(const RenderSessionKind &kind);
 
+    struct Watch {
+        qint64 id = 0;
+        RenderUrgency urgency = RenderUrgency::background;
+        std::function<void()> giveWay;
+    };
+    // Whether a background session of the source of `kind` queues.
+    [[nodiscard]] bool queuesLaterOfLocked(const RenderSessionKind &kind) const;
+    // The watches a newcomer of `urgency` fires; removed from the list.
+    std::vector<std::function<void()>> takeWatchesLocked(RenderUrgency urgency);
+
     mutable std::mutex m_lock;
+    std::vector<Watch> m_watches;
+    qint64 m_nextWatchID = 1;
     bool m_isHeld = false;
     std::deque<Waiter> m_waiters;
     qint64 m_nextWaiterID = 0;

@@ -123,33 +123,37 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
             QSet<QUuid> deliveredIDs;
             std::optional<PreparedChunk> prepared;
             const Artboards boards = left;
+            // Background work gives way the moment work someone waits for queues, even in the
+            // middle of a board that is slow to settle: that work then starts within one pass.
+            const CancellationToken drawToken = yields ? CancellationToken() : token;
+            const auto handOn = yields ? token.onCancel([drawToken] { drawToken.cancel(); }) : 0;
+            const qint64 watch
+                = yields ? gate.watchForMoreUrgent(options.session.urgency, [drawToken] { drawToken.cancel(); }) : 0;
             // Awaited at once, so the chunk's locals it names outlive it.
             auto drawing = captured([&]() -> QCoro::Task<> {
-                token.throwIfCancelled();
+                drawToken.throwIfCancelled();
                 prepared = prepareChunk(boards, chunk.contextBoards, engine, scale);
                 // Each board is handed over as soon as it has settled, while the rest still draw.
                 // Background work draws one board at a time, so that what it gives way to finds
                 // no other board of it being drawn.
                 const auto chunkSettling = yields
                     ? nullptr
-                    : std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
+                    : std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, drawToken);
                 const auto settlingFor = [&](const VXArtboard &board) {
                     if (chunkSettling)
                         return chunkSettling;
                     const QList<QUuid> linked = engine->withState([&](RenderEngineState &state) {
                         return BoardSpans::spanLinkedBoardIDs(state, { board.id() });
                     });
-                    return std::make_shared<SettlingBoards>(*engine, linked, settleTimeout, token);
+                    return std::make_shared<SettlingBoards>(*engine, linked, settleTimeout, drawToken);
                 };
                 for (const auto &board : boards) {
-                    token.throwIfCancelled();
-                    if (yields && !deliveredIDs.isEmpty() && gate.hasWaiterMoreUrgentThan(options.session.urgency))
-                        break;
+                    drawToken.throwIfCancelled();
                     const auto settling = settlingFor(*board);
                     std::optional<QImage> image;
                     auto composed = captured([&] {
                         return composeOnceSettled(settling, *engine, *board, options.includeBackground,
-                            options.includeTextAndImages, scale, token, QStringLiteral("Live preview"));
+                            options.includeTextAndImages, scale, drawToken, QStringLiteral("Live preview"));
                     });
                     const std::exception_ptr boardFailure = (co_await composed).into(image);
                     if (boardFailure && isCancellation(boardFailure))
@@ -163,7 +167,14 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
                         board, image ? std::optional<QImage>(downscaled(*image, options.maxPixelSize)) : std::nullopt);
                 }
             });
-            const std::exception_ptr failure = (co_await drawing).failure;
+            std::exception_ptr failure = (co_await drawing).failure;
+            if (yields) {
+                gate.stopWatching(watch);
+                token.removeHandler(handOn);
+            }
+            // Given way to waiting work: the boards left queue again.
+            if (failure && yields && drawToken.isCancelled() && !token.isCancelled() && isCancellation(failure))
+                failure = nullptr;
             if (prepared && !failure && deliveredIDs.size() < boards.size())
                 dropUndrawnBoards(*engine, *prepared, deliveredIDs);
             if (prepared)
@@ -187,6 +198,7 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
                 break;
             }
             left.removeIf([&](const std::shared_ptr<VXArtboard> &board) { return deliveredIDs.contains(board->id()); });
+            options.session.rejoins = true;
             if (!left.isEmpty())
                 qCInfo(lcLiveExport).noquote()
                     << QStringLiteral("Live preview: gave way to waiting work with %1 board(s) of chunk %2/%3 left")

@@ -234,18 +234,18 @@ protected:
         return waitUntil([&] { return *written; });
     }
 
-    // Right after a save: the package shows no state but the saved one (or nothing yet).
-    static void expectNoOtherStateThan(const QString &package, const QColor &saved)
+    // Right after a save: the package shows the saved state or the one saved before it until
+    // the saved one's previews are drawn; never none, and never a state nobody saved.
+    static void expectASavedState(const QString &package, const QColor &saved, const QColor &savedBefore)
     {
         const auto thumbnail = thumbnailColour(package);
-        EXPECT_TRUE(!thumbnail || near(thumbnail, saved))
+        EXPECT_TRUE(near(thumbnail, saved) || near(thumbnail, savedBefore))
             << "right after the save the thumbnail shows " << describe(thumbnail).toStdString() << ", saved "
-            << saved.name().toStdString();
-        const bool pdf = QFileInfo::exists(package + QStringLiteral("/QuickLook/Preview.pdf"));
-        const auto page = pdf ? previewPageColour(package) : std::nullopt;
-        EXPECT_TRUE(!pdf || near(page, saved))
+            << saved.name().toStdString() << " and before " << savedBefore.name().toStdString();
+        const auto page = previewPageColour(package);
+        EXPECT_TRUE(near(page, saved) || near(page, savedBefore))
             << "right after the save the preview shows " << describe(page).toStdString() << ", saved "
-            << saved.name().toStdString();
+            << saved.name().toStdString() << " and before " << savedBefore.name().toStdString();
     }
 
     // The engine holds boards of the document's artboards alone: copies drawn for a save are gone.
@@ -346,7 +346,7 @@ TEST_F(SavedPackageEndToEnd, PreviewsDueBeforeTheEngineDrewUndoAndRedoShowTheSav
 
 // Each save is followed at once by another change of the artboard, before the engine has
 // drawn the save's previews: the package's thumbnail and preview show the saved colour, never
-// the change made after the save, and right after the save never the state before it.
+// the change made after the save, and right after the save that or the colour saved before.
 TEST_F(SavedPackageEndToEnd, EditsRightAfterEachSaveStayOutOfItsQuickLookFiles)
 {
     const QString package = packageFromElsewhere(QStringLiteral("Racing.glimmet"));
@@ -358,11 +358,12 @@ TEST_F(SavedPackageEndToEnd, EditsRightAfterEachSaveStayOutOfItsQuickLookFiles)
     ASSERT_TRUE(waitUntil([&] { return document.previewService()->cachedThumbnailPNG().has_value(); }));
 
     const std::pair<QColor, QColor> rounds[] = { { green, blue }, { yellow, red }, { blue, green } };
+    QColor savedBefore = red;
     for (const auto &[saved, after] : rounds) {
         SCOPED_TRACE(saved.name().toStdString());
         pickBackground(*window, saved);
         ASSERT_TRUE(controller->save(*window));
-        expectNoOtherStateThan(package, saved);
+        expectASavedState(package, saved, std::exchange(savedBefore, saved));
         pickBackground(*window, after);
         ASSERT_TRUE(waitForSavedPreviews(document));
         expectSavedColour(package, saved);
@@ -649,12 +650,13 @@ TEST_F(AgentSaveEndToEnd, AnAgentsPaintRightAfterItsSaveStaysOutOfTheQuickLookFi
     ASSERT_TRUE(waitUntil([&] { return document.previewService()->cachedThumbnailPNG().has_value(); }));
 
     const std::pair<QColor, QColor> rounds[] = { { green, blue }, { yellow, green } };
+    QColor savedBefore = red;
     for (const auto &[saved, after] : rounds) {
         SCOPED_TRACE(saved.name().toStdString());
         paint(saved);
         const json answer = call("document_save", { { "documentId", id.toStdString() } });
         ASSERT_FALSE(answer.value("isError", false)) << answer.dump();
-        expectNoOtherStateThan(package, saved);
+        expectASavedState(package, saved, std::exchange(savedBefore, saved));
         paint(after);
         ASSERT_TRUE(waitForSavedPreviews(document));
         expectSavedColour(package, saved);

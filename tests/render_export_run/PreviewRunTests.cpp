@@ -66,8 +66,9 @@ TEST_F(ExportRunTest, APreviewBoardThatNeverDrawsIsDeliveredWithoutAnImageAndThe
 }
 
 // Previews asked for faster than they draw, as a steady stream of edits asks for a
-// document's previews, then an export: the export goes next, the previews that a later
-// request of their document superseded never draw, and only the newest one follows.
+// document's previews, then an export: the export goes at once, the previews that a later
+// request of their document superseded never draw (the one that gave way to the export
+// among them), and only the newest one follows.
 TEST_F(ExportRunTest, AnExportGoesBeforeQueuedPreviewsAndSupersededPreviewsNeverDraw)
 {
     const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
@@ -95,9 +96,9 @@ TEST_F(ExportRunTest, AnExportGoesBeforeQueuedPreviewsAndSupersededPreviewsNever
     ASSERT_TRUE(exported.value) << describeError(exported.error);
     ASSERT_TRUE(spinUntil(
         [&] { return std::all_of(previews.begin(), previews.end(), [](const auto &run) { return run.done; }); }));
-    EXPECT_EQ(
-        order, (QStringList { QStringLiteral("preview 1"), QStringLiteral("export"), QStringLiteral("preview 5") }));
-    EXPECT_EQ(superseded, 3);
+    // The first gave way in the middle of its board, and the newest took its place.
+    EXPECT_EQ(order, (QStringList { QStringLiteral("export"), QStringLiteral("preview 5") }));
+    EXPECT_EQ(superseded, 4);
 }
 
 // A document's previews hold the gate a board at a time once an export waits: the export
@@ -132,4 +133,47 @@ TEST_F(ExportRunTest, BackgroundPreviewsGiveWayBetweenBoardsToAWaitingExport)
     EXPECT_EQ(order,
         (QStringList { QStringLiteral("preview A"), QStringLiteral("export"), QStringLiteral("preview B"),
             QStringLiteral("preview C") }));
+}
+
+// A board of the previews that is slow to settle does not hold a waiting export up: the
+// previews give way in the middle of it, the export runs, and the previews then draw the
+// board again and go on, each board delivered once.
+TEST_F(ExportRunTest, BackgroundPreviewsGiveWayInTheMiddleOfABoardThatIsSlowToSettle)
+{
+    const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
+    const auto b = artboard(QStringLiteral("B"), QSize(120, 260));
+    const auto c = artboard(QStringLiteral("C"), QSize(120, 260));
+    QStringList order;
+    VXLiveExportPipeline::PreviewOptions options;
+    options.maxPixelSize = 100;
+    options.session = { RenderUrgency::background, QStringLiteral("document previews") };
+    options.onItem = [&](const std::shared_ptr<VXArtboard> &board, const std::optional<QImage> &image) {
+        order << QStringLiteral("preview ") + board->name() + (image ? QString() : QStringLiteral(" (none)"));
+    };
+    stalledBoard = a->id();
+    // A busy machine: the drawing goes on, so the board is waited for rather than given up.
+    drawingProgress = [seconds = std::uint64_t(0)]() mutable {
+        seconds += 60;
+        return RunnableTime({ { 1, seconds * 1'000'000'000 } });
+    };
+    RunOutcome<bool> previews;
+    auto runner = collect(engine->liveExport()->renderPreviews({ a, b }, options), previews);
+    ASSERT_TRUE(spinUntil([&] {
+        return std::any_of(
+            ticketBoards.begin(), ticketBoards.end(), [&](const auto &drawn) { return drawn.second == a->id(); });
+    })) << "A is being drawn";
+
+    VXLiveExportPipeline::ExportOptions exportOptions;
+    exportOptions.progress = [&order](const ExportProgress &progress) {
+        if (progress.completedArtboards == progress.totalArtboards)
+            order << QStringLiteral("export");
+    };
+    const RunOutcome<QStringList> exported = runExport({ c }, exportOptions);
+    ASSERT_TRUE(exported.value) << describeError(exported.error);
+    EXPECT_EQ(order, QStringList { QStringLiteral("export") }) << "the export went first";
+
+    stalledBoard.reset();
+    ASSERT_TRUE(spinUntil([&] { return previews.done; }));
+    EXPECT_EQ(
+        order, (QStringList { QStringLiteral("export"), QStringLiteral("preview A"), QStringLiteral("preview B") }));
 }

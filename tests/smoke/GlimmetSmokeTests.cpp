@@ -143,6 +143,41 @@ TEST(GlimmetSmoke, ASaveRightBeforeQuittingLeavesQuickLookFilesOfTheSavedState)
     }
 }
 
+// A save whose previews are not drawn yet keeps those of the state saved before in the package:
+// the program ended at once after it (as a logout's SIGTERM ends it) leaves Quick Look files of
+// a saved state, never none.
+TEST(GlimmetSmoke, AProgramEndedRightAfterASaveLeavesQuickLookFilesOfASavedState)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Ended.glimmet"));
+    const GlimmetRun created = runGlimmet(
+        QStringLiteral("new;add-artboards:2;wait-drawn;save-as:%1;quit").arg(folder.filePath(QStringLiteral("Ended"))));
+    ASSERT_EQ(created.exitCode, 0) << created.errors.toStdString();
+    ASSERT_EQ(readQuickLook(package).previewPages, 3);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GLIMMET_AUTOMATION"), QStringLiteral("wait-shown;add-artboards:1;save;report"));
+    if (environment.contains(QStringLiteral("DISPLAY")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(GLIMMET_EXECUTABLE), { package });
+    QString output;
+    ASSERT_TRUE(TestSupport::spinUntil([&] {
+        process.waitForReadyRead(20);
+        output += QString::fromUtf8(process.readAllStandardOutput());
+        return output.contains(QStringLiteral("document Ended artboards=3 modified=0"));
+    })) << output.toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(int(TestSupport::hangBound.count())));
+
+    ASSERT_EQ(GlimmetDocument::open(package)->viewModel()->artboards().size(), 3u);
+    const QuickLookShown shown = readQuickLook(package);
+    EXPECT_EQ(shown.thumbnail.size(), QSize(256, 256)) << shown.errors.toStdString();
+    // The cover and the pages of the state saved before, or of the one just saved.
+    EXPECT_TRUE(shown.previewPages == 3 || shown.previewPages == 4) << shown.previewPages;
+}
+
 TEST(GlimmetSmoke, APathThatIsNotAProjectShowsAnErrorAndTheWelcomeWindow)
 {
     QTemporaryDir folder;

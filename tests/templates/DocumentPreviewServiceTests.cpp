@@ -434,10 +434,11 @@ TEST_F(PreviewServiceTest, OncePicturesOwedEndWithoutANewOneTheLastOneStandsForT
     EXPECT_EQ(heldSettles.size(), 1u);
 }
 
-// A save made before the previews caught up does not wait for them: the package goes without
-// previews until those of the saved state, drawn from copies of what the save wrote, follow the
-// save into it, whatever the artboards show by then; only the newest save's pictures are written.
-TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGoesWithoutThemUntilItsOwnAreWritten)
+// A save made before the previews caught up does not wait for them: the package keeps those of
+// the last saved state (never none, and never those of a state nobody saved) until those of the
+// saved state, drawn from copies of what the save wrote, follow the save into it, whatever the
+// artboards show by then; only the newest save's pictures are written.
+TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpKeepsTheLastSavedOnesUntilItsOwnAreWritten)
 {
     auto document = makeDocument({ artboard("A", 1) });
     const auto edited = document->viewModel()->artboards().front();
@@ -447,11 +448,19 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGoesWithoutThemUntilIts
     EXPECT_EQ(renders, 1);
 
     // The engine has not drawn the edit yet when the user saves.
+    // The cache catches up with an edit nobody saves.
+    composite(*document, editPicture(*edited));
+    scheduler->advance(2s);
+    ASSERT_EQ(renders, 2);
+    ASSERT_NE(service->cachedThumbnailPNG(), expectedThumbnail(QColor(20, 90, 160)));
+
     holdRenders = true;
     holdSettles = true;
     const QColor first = editPicture(*edited);
     document->save();
-    EXPECT_EQ(quickLook(package), QStringList()) << "the pictures of the state before the edit are not the saved ones";
+    EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
+    EXPECT_TRUE(bytesOf(thumbnail) == expectedThumbnail(QColor(20, 90, 160)))
+        << "the package shows " << middleColour(bytesOf(thumbnail)).toStdString() << ", not the state saved before";
     ASSERT_EQ(heldSettles.size(), 1u) << "the save asks for pictures of what it wrote";
     EXPECT_TRUE(pictureRequests.back().copies);
     ASSERT_EQ(pictureRequests.back().chosen.size(), 1);
@@ -464,7 +473,7 @@ TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGoesWithoutThemUntilIts
     EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(first));
     EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
     scheduler->advance(3s);
-    EXPECT_EQ(renders, 2) << "the debounced render finds the previews current";
+    EXPECT_EQ(renders, 3) << "the debounced render finds the previews current";
 
     // Only the newest save's pictures are written.
     editPicture(*edited);
@@ -520,7 +529,7 @@ TEST_F(PreviewServiceTest, ASaveNeverWritesOlderPreviewsOverTheNewerOnesOnDisk)
 
     const QColor second = editPicture(*document->viewModel()->artboards().front());
     document->save();
-    EXPECT_EQ(quickLook(package), QStringList()) << "not the pictures of the save before";
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(first)) << "the previews of the save before stay meanwhile";
     ASSERT_EQ(heldSettles.size(), 1u);
     composite(*document, Qt::blue);
     settle();
@@ -667,7 +676,7 @@ TEST_F(PreviewServiceTest, AChangeWhileTheCachesPicturesAreDrawnHasThemDrawnAgai
 
 // A save's copies show the images the save wrote, read from the files the save took them from;
 // an opened package's own previews go with a save only while the document is as it was opened.
-TEST_F(PreviewServiceTest, ASavesCopiesShowItsImagesAndAChangedOpenedDocumentSavesWithoutTheStoredPreviews)
+TEST_F(PreviewServiceTest, ASavesCopiesShowItsImagesAndAChangedOpenedDocumentKeepsTheStoredPreviewsMeanwhile)
 {
     const QString screen = path("screen.png");
     ASSERT_TRUE(solidImage(1290, 2796, Qt::red).save(screen));
@@ -683,8 +692,9 @@ TEST_F(PreviewServiceTest, ASavesCopiesShowItsImagesAndAChangedOpenedDocumentSav
     holdSettles = true;
     auto opened = GlimmetDocument::open(package, { scheduler, std::make_shared<FakeThumbnailQueue>() });
     opened->viewModel()->artboards().back()->setName("Changed");
+    const QByteArray stored = bytesOf(package + "/QuickLook/Thumbnail.png");
     opened->save();
-    EXPECT_EQ(quickLook(package), QStringList()) << "the stored previews went with a changed document";
+    EXPECT_EQ(bytesOf(package + "/QuickLook/Thumbnail.png"), stored) << "the saved state before stays until its own";
     ASSERT_EQ(pictureRequests.size(), 1u);
     const auto &request = pictureRequests.back();
     ASSERT_EQ(request.context.size(), 2);

@@ -289,6 +289,33 @@ TEST_F(PackageTest, StoredPreviewsAreRead)
     EXPECT_FALSE(opened.storedPreviews.previewPDF);
 }
 
+// The Quick Look folder is replaced whole: the new files, and nothing of the old ones nor of a
+// replacement cut short; a link in place of the package or the folder is never written through.
+TEST_F(PackageTest, TheQuickLookFolderIsReplacedWholeAndNeverThroughALink)
+{
+    const QString package = path("Quick.glimmet");
+    makePackage(package, documentJSON(""));
+    writeFile(package + "/QuickLook/Thumbnail.png", "OLD THUMB");
+    writeFile(package + "/QuickLook/Preview.pdf", "OLD PDF");
+    writeFile(package + "/.QuickLook.saving-01234567-89AB-CDEF-0123-456789ABCDEF/Thumbnail.png", "CUT SHORT");
+    ASSERT_TRUE(GlimmetPackage::replaceQuickLook(package, { { QStringLiteral("Thumbnail.png"), "NEW THUMB" } }));
+    EXPECT_EQ(tree(package), (QStringList { "Document.json", "QuickLook", "QuickLook/Thumbnail.png" }));
+    EXPECT_EQ(GlimmetPackage::read(package).storedPreviews.thumbnailPNG, QByteArray("NEW THUMB"));
+    EXPECT_FALSE(GlimmetPackage::replaceQuickLook(package, {})) << "no empty folder";
+    EXPECT_EQ(GlimmetPackage::read(package).storedPreviews.thumbnailPNG, QByteArray("NEW THUMB"));
+
+    const QString elsewhere = path("elsewhere");
+    QDir().mkpath(elsewhere);
+    const QString linked = path("Linked.glimmet");
+    makePackage(linked, documentJSON(""));
+    ASSERT_TRUE(QFile::link(elsewhere, linked + "/QuickLook"));
+    EXPECT_FALSE(GlimmetPackage::replaceQuickLook(linked, { { QStringLiteral("Thumbnail.png"), "T" } }));
+    ASSERT_TRUE(QFile::link(package, path("Link.glimmet")));
+    EXPECT_FALSE(GlimmetPackage::replaceQuickLook(path("Link.glimmet"), { { QStringLiteral("Thumbnail.png"), "T" } }));
+    EXPECT_EQ(tree(elsewhere), QStringList());
+    EXPECT_EQ(GlimmetPackage::read(package).storedPreviews.thumbnailPNG, QByteArray("NEW THUMB"));
+}
+
 // "url" references: only files in the folders of the application's images are used as
 // they stand; anything else (its logs included) reads as the placeholder and so is never
 // copied into a saved package.
