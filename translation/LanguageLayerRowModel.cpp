@@ -210,7 +210,8 @@ void LanguageLayerRowModel::restoreProviders(const Services &services, const std
     for (const auto &entry : snapshot) {
         TranslationSettingsOperations(*services.viewModel)
             .restoreTranslationSettings(entry.engine, entry.cloudConfigID, entry.code);
-        TranslationEdits(*services.viewModel).restore(entry.translations);
+        // Made again, the change keeps the translations that arrived after its undo.
+        TranslationEdits(*services.viewModel).restore(entry.translations, translatesAgain);
         if (queue) {
             for (const auto &work : entry.waiting)
                 queue->enqueueArtboard(work.baseArtboardID, work.languageCode, work.textBlockIDs);

@@ -86,7 +86,7 @@ bool TranslationEdits::landTranslation(const QUuid &variantID, const QUuid &bloc
     });
 }
 
-void TranslationEdits::restore(const Translations &translations)
+void TranslationEdits::restore(const Translations &translations, bool keepPresent)
 {
     for (auto variant = translations.cbegin(); variant != translations.cend(); ++variant) {
         UndoViewModelBridge(m_viewModel).updateTextBlocks(variant.key(), [&](std::vector<VXTextBlock> &blocks) {
@@ -94,6 +94,8 @@ void TranslationEdits::restore(const Translations &translations)
             for (VXTextBlock &block : blocks) {
                 const auto stored = variant->constFind(block.id);
                 if (stored == variant->cend() || block.translatedString == *stored)
+                    continue;
+                if (keepPresent && block.translatedString && !block.translatedString->isEmpty())
                     continue;
                 block.translatedString = *stored;
                 changed = true;
