@@ -27,14 +27,14 @@ std::optional<QString> metadataString(const nlohmann::json &arguments, const cha
 
 const char *const metadataFields[] = { "description", "promotionalText", "whatsNew" };
 
-QString *metadataField(AppStoreMetadataEntry &entry, const QString &name)
+QString AppStoreMetadataEntry::*metadataMember(const QString &name)
 {
     if (name == QLatin1String("description"))
-        return &entry.description;
+        return &AppStoreMetadataEntry::description;
     if (name == QLatin1String("promotionalText"))
-        return &entry.promotionalText;
+        return &AppStoreMetadataEntry::promotionalText;
     if (name == QLatin1String("whatsNew"))
-        return &entry.whatsNew;
+        return &AppStoreMetadataEntry::whatsNew;
     return nullptr;
 }
 
@@ -59,16 +59,17 @@ MCPToolResult localizationSetMetadata(const MCPToolCall &call)
         return document.failure();
     const auto code = metadataString(call.arguments, "languageCode");
     const auto &store = document->appStoreMetadata();
-    AppStoreMetadataEntry entry = store->entry(code);
+    // Only the fields given: another may hold the user's typing.
+    AppStoreTextEdits::FieldTexts texts;
     for (const char *name : metadataFields) {
         if (const auto text = metadataString(call.arguments, name))
-            *metadataField(entry, QString::fromLatin1(name)) = *text;
+            texts.push_back({ metadataMember(QString::fromLatin1(name)), *text });
     }
     // Resolved here, as a store may take the key as given.
     UndoCoordinator &coordinator = *document->viewModel()->undoCoordinator();
     const UndoCoordinator::SeparateStep step(coordinator, QStringLiteral("Edit App Store Texts"));
     AppStoreTextEdits(coordinator)
-        .setEntry(store, AppStoreMetadataStoring::resolvedKey(code), entry, QStringLiteral("Edit App Store Texts"));
+        .setTexts(store, AppStoreMetadataStoring::resolvedKey(code), texts, QStringLiteral("Edit App Store Texts"));
     return textResult(
         QStringLiteral("Metadata updated for '") + code.value_or(QStringLiteral("base")) + QStringLiteral("'."));
 }
@@ -111,7 +112,7 @@ MCPToolResult localizationTranslateMetadata(const MCPToolCall &call)
     QStringList fields;
     for (const char *name : metadataFields) {
         const QString field = QString::fromLatin1(name);
-        const QString &text = *metadataField(base, field);
+        const QString &text = base.*metadataMember(field);
         if (text.isEmpty())
             continue;
         strings << text;
@@ -142,21 +143,24 @@ void applyTranslatedMetadata(const QStringList &translations, const QStringList 
 {
     if (!store)
         return;
-    AppStoreMetadataEntry entry = store->entry(languageCode);
+    AppStoreTextEdits::FieldTexts texts;
     const qsizetype count = std::min(translations.size(), fields.size());
     for (qsizetype i = 0; i < count; ++i) {
-        if (QString *field = metadataField(entry, fields[i]))
-            *field = translations[i];
+        if (const auto member = metadataMember(fields[i]))
+            texts.push_back({ member, translations[i] });
     }
     const QString key = AppStoreMetadataStoring::resolvedKey(languageCode);
     if (!coordinator) {
+        AppStoreMetadataEntry entry = store->entry(languageCode);
+        for (const auto &[member, text] : texts)
+            entry.*member = text;
         store->setEntry(key, entry);
         return;
     }
     const QString action = QStringLiteral("Translate App Store Texts");
     // It lands between the user's own input events: a step of its own.
     const UndoCoordinator::SeparateStep step(*coordinator, action);
-    AppStoreTextEdits(*coordinator).setEntry(store, key, entry, action);
+    AppStoreTextEdits(*coordinator).setTexts(store, key, texts, action);
 }
 
 } // namespace MCPDesignTools

@@ -670,6 +670,12 @@ void VXCanvasViewModel::setKeptTranslation(const QUuid &variantID, const QUuid &
     d->keptTranslations.mutate([&](KeptTranslations &marks) { marks.insert({ variantID, blockID }, std::move(kept)); });
 }
 
+void VXCanvasViewModel::removeKeptTranslation(const QUuid &variantID, const QUuid &blockID)
+{
+    if (d->keptTranslations.get().contains({ variantID, blockID }))
+        d->keptTranslations.mutate([&](KeptTranslations &marks) { marks.remove({ variantID, blockID }); });
+}
+
 const VXCanvasViewModel::KeptTranslations &VXCanvasViewModel::keptTranslations() const
 {
     return d->keptTranslations.get();

@@ -272,6 +272,7 @@ public:
     };
     [[nodiscard]] std::optional<KeptTranslation> keptTranslation(const QUuid &variantID, const QUuid &blockID) const;
     void setKeptTranslation(const QUuid &variantID, const QUuid &blockID, KeptTranslation kept);
+    void removeKeptTranslation(const QUuid &variantID, const QUuid &blockID);
     // Every mark, keyed by variant id and block id; saved with the document.
     using KeptTranslations = QHash<std::pair<QUuid, QUuid>, KeptTranslation>;
     [[nodiscard]] const KeptTranslations &keptTranslations() const;

@@ -76,7 +76,7 @@ std::vector<LanguageLayerRowModel::ProviderEntry> LanguageLayerRowModel::provide
     for (const QString &code : codes) {
         const auto stored = TranslationSettingsReads(*m_services.viewModel).storedTranslationSettings(code);
         snapshot.push_back({ code, stored.engine, stored.cloudConfigID,
-            TranslationEdits(*m_services.viewModel).capture(code), {}, {} });
+            TranslationEdits(*m_services.viewModel).capture(code), {}, {}, {} });
     }
     return snapshot;
 }
@@ -210,13 +210,19 @@ void LanguageLayerRowModel::restoreProviders(const Services &services, const std
     for (const auto &entry : snapshot) {
         TranslationSettingsOperations(*services.viewModel)
             .restoreTranslationSettings(entry.engine, entry.cloudConfigID, entry.code);
-        TranslationEdits(*services.viewModel).restore(entry.translations);
+        // Made again, the change keeps the translations that arrived after its undo.
+        TranslationEdits(*services.viewModel)
+            .restore(entry.translations, translatesAgain ? &entry.leftByUndo : nullptr);
         if (queue) {
             for (const auto &work : entry.waiting)
                 queue->enqueueArtboard(work.baseArtboardID, work.languageCode, work.textBlockIDs);
             auto batches = requeueBatches(*queue, entry.batches);
             requeuedBatches.insert(requeuedBatches.end(), batches.begin(), batches.end());
         }
+    }
+    if (!translatesAgain) {
+        for (auto &entry : inverse)
+            entry.leftByUndo = TranslationEdits(*services.viewModel).capture(entry.code);
     }
     // The change made again: what its undo left without a translation is translated by the
     // provider now; the translations there stay, and the next undo takes the work back.

@@ -82,6 +82,9 @@ private:
         // The language's batches (its App Store texts) that the step stops: they are queued
         // again under the provider it sets.
         QueuedBatches batches;
+        // On the redo's entry: the translations the undo left. One changed since (work the
+        // undo sent again, answered) stays when the change is made again.
+        TranslationEdits::Translations leftByUndo;
     };
     [[nodiscard]] std::vector<ProviderEntry> providerSnapshot(const QStringList &codes) const;
     // `queued`, `queuedBatches`: the work the change queued, which its undo takes back.

@@ -280,6 +280,7 @@ QWidget *VXMetadataPane::buildSection(Section &section, QWidget *parent)
     section.editor->setMinimumTextHeight(metadataMinimumHeight(field));
     section.editor->onTab = [this, field](bool backward) { moveFocus(field, backward); };
     section.editor->onTextEdited = [this, field, editor = section.editor](const QString &text) {
+        holdTyping();
         // The text belongs to the language it was typed for.
         writeText(field,
             editor->languageKey() == AppStoreMetadataStoring::baseKey ? std::nullopt
@@ -449,6 +450,20 @@ void VXMetadataPane::recordTyping(AppStoreMetadataField field, const QString &la
     const QString actionName = tr("Edit %1").arg(AppStoreMetadataFields::title(field));
     const UndoCoordinator::SeparateStep step(*coordinator, actionName);
     MetadataTextSteps::recordWritten(m_environment.store, coordinator, languageKey, { { field, before } }, actionName);
+}
+
+void VXMetadataPane::holdTyping()
+{
+    const auto coordinator = m_environment.document ? m_environment.document->undoCoordinator() : nullptr;
+    if (!coordinator || (m_typingHold.isActive() && m_typingHoldOwner.lock() == coordinator))
+        return;
+    m_typingHoldOwner = coordinator;
+    m_typingHold = coordinator->holdPendingTyping([self = QPointer(this)] {
+        if (!self)
+            return;
+        for (const Section &section : self->m_sections)
+            section.editor->finishTyping();
+    });
 }
 
 bool VXMetadataPane::copyText(AppStoreMetadataField field)

@@ -27,6 +27,7 @@ class ShimmerLabel;
 class SmallSpinner;
 class Scheduler;
 class TranslationEnqueuing;
+class UndoCoordinator;
 class UndoManager;
 class VXMetadataActionButton;
 class VXMetadataCopyButton;
@@ -119,6 +120,8 @@ private:
     [[nodiscard]] QStringList localizations() const;
     [[nodiscard]] bool isManual(const QString &code) const;
     void headerClicked();
+    // Lets the document's next step commit the fields' typing first.
+    void holdTyping();
 
     Environment m_environment;
     std::shared_ptr<MetadataTranslation> m_translation;
@@ -128,6 +131,8 @@ private:
     std::optional<QString> m_shownLanguage;
     CoalescedCall m_queuedRefresh { this, [this] { refresh(); } };
     std::vector<Cancellable> m_observations;
+    Cancellable m_typingHold;
+    std::weak_ptr<UndoCoordinator> m_typingHoldOwner;
     std::vector<Section> m_sections;
     QLabel *m_languageLabel = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -253,6 +253,7 @@ json textBlockJson(const AC::TextBlock &t)
     putDouble(o, "paddingRight", t.paddingRight);
     putValue(o, "scaleToSingleLine", t.scaleToSingleLine);
     putString(o, "handWrittenFor", t.handWrittenFor);
+    putString(o, "declinedFor", t.declinedFor);
     return o;
 }
 
@@ -296,6 +297,7 @@ AC::TextBlock readTextBlock(const json &o)
     t.paddingRight = optionalDouble(o, "paddingRight");
     t.scaleToSingleLine = optionalBool(o, "scaleToSingleLine");
     t.handWrittenFor = optionalString(o, "handWrittenFor");
+    t.declinedFor = optionalString(o, "declinedFor");
     return t;
 }
 

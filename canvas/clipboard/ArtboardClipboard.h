@@ -112,6 +112,9 @@ struct ArtboardClipboard {
         // On a language variant's block: the source text the user wrote `translatedString`
         // for by hand, so that the pasted copy stays theirs too.
         std::optional<QString> handWrittenFor;
+        // On a language variant's block made without asking for its translation: the
+        // source it was left unasked for, so that the pasted copy stays unasked too.
+        std::optional<QString> declinedFor;
     };
 
     struct ShadowStyle {

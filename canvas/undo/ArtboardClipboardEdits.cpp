@@ -39,10 +39,14 @@ ArtboardClipboard::Payload ArtboardClipboardEdits::makeClipboardPayload(
     for (const auto &artboard : artboards) {
         AC::ClipboardArtboard record = conversion.makeClipboardArtboard(*artboard, imageKeys, payload.attachments);
         if (viewModel && artboard->languageCode()) {
+            const auto &declined = viewModel->declinedTranslations();
             for (AC::TextBlock &block : record.textBlocks) {
-                if (block.originalID)
-                    block.handWrittenFor
-                        = TranslationEdits(*viewModel).handWrittenFor(artboard->id(), *block.originalID);
+                if (!block.originalID)
+                    continue;
+                block.handWrittenFor = TranslationEdits(*viewModel).handWrittenFor(artboard->id(), *block.originalID);
+                if (const auto mark = declined.constFind({ artboard->id(), *block.originalID });
+                    mark != declined.cend() && !block.translatedString)
+                    block.declinedFor = *mark;
             }
         }
         payload.artboards.push_back(std::move(record));
@@ -158,10 +162,15 @@ void ArtboardClipboardEdits::keepHandWrittenTranslations(
     const auto viewModel = m_coordinator.viewModel();
     const auto &blocks = variant.textBlocks();
     for (const AC::TextBlock &copied : record.textBlocks) {
-        if (!copied.handWrittenFor || !copied.originalID)
+        if (!copied.originalID)
             continue;
         const QUuid blockID = idMaps.textBlockIDs.value(*copied.originalID);
         const auto block = std::ranges::find(blocks, blockID, &VXTextBlock::id);
+        // Left unasked in the copied variant, and still without a translation here.
+        if (copied.declinedFor && block != blocks.end() && !block->translatedString)
+            viewModel->setDeclinedTranslation(variant.id(), blockID, *copied.declinedFor);
+        if (!copied.handWrittenFor)
+            continue;
         // Only a mark that holds on the pasted block: the text it was written for may differ.
         if (block == blocks.end() || !block->translatedString || block->translatedString != copied.translatedString)
             continue;

@@ -50,7 +50,8 @@ public:
         const ClipboardConversion::Attachments &files, bool lowercaseExtensions);
 
 private:
-    // The marks of the translations the user wrote by hand, onto the pasted variant's blocks.
+    // The marks of the translations the user wrote by hand, and of those the variant was made
+    // without asking for, onto the pasted variant's blocks.
     void keepHandWrittenTranslations(const ArtboardClipboard::ClipboardArtboard &record, const VXArtboard &variant,
         const ClipboardConversion::IdMaps &idMaps);
     // The x shift that puts the leftmost record 0.08 right of the rightmost base artboard.

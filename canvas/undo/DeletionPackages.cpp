@@ -4,6 +4,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "canvas/writes/ArtboardPositionWrites.h"
+#include "canvas/writes/VariantWrites.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
@@ -197,6 +198,11 @@ void DeletionPackages::restoreDeletionPackages(const std::vector<DeletionPackage
         approximateBytes({}, restoredIDs, without));
     ArtboardPositionWrites(*viewModel).setArtboardPositions(positions);
     restorePlaces(*viewModel, with);
+    // A step that stopped their translation brings them back without it: asked for again
+    // under each language's engine, what came back translated is not.
+    VariantWrites variants(*viewModel);
+    for (const QUuid &id : std::as_const(restoredIDs))
+        variants.enqueueOutOfDateTranslations(id, std::nullopt);
 }
 
 void DeletionPackages::resequenceRestoredArtboards(

@@ -111,7 +111,11 @@ void SelectedArtboardOperations::setShadowEnabled(bool enabled)
 void SelectedArtboardOperations::updateShadowStyle(const std::function<void(VXShadowStyle &)> &edit)
 {
     updateSelectedArtboards([&](VXArtboard &artboard) {
+        // A value edit never switches the shadow on: one that had none starts from the
+        // default, switched off.
         VXShadowStyle style = artboard.shadowStyle().value_or(VXShadowStyle::defaultStyle());
+        if (!artboard.shadowStyle())
+            style.enabled = false;
         edit(style);
         artboard.setShadowStyle(style);
     });

@@ -34,7 +34,7 @@ public:
     void setPixelSize(std::optional<qint64> width, std::optional<qint64> height);
     void setSpanDevicesEnabled(bool enabled);
     void setShadowEnabled(bool enabled);
-    // Starts from the default shadow when the artboard has none.
+    // Starts from the default shadow, switched off, when the artboard has none.
     void updateShadowStyle(const std::function<void(VXShadowStyle &)> &edit);
 
 private:

@@ -12,10 +12,11 @@ void ShadowEdits::recordShadowEdit(const QList<QUuid> &artboardIDs, const QStrin
         return;
     for (const QUuid &id : artboardIDs) {
         const auto artboard = m_coordinator.findArtboard(id);
-        if (!artboard || !artboard->shadowStyle())
+        if (!artboard)
             continue;
+        // An artboard without a style records that: the burst's undo takes the style away again.
         const Key key { id, actionName };
-        const VXShadowStyle current = *artboard->shadowStyle();
+        const std::optional<VXShadowStyle> current = artboard->shadowStyle();
         m_coordinator.shadowEdits().record(key, current, current,
             m_coordinator.startMergeTimer(
                 [key](UndoCoordinator &c) { ShadowEdits(c).commitShadowEdit(key.artboardID, key.actionName); }));
@@ -27,8 +28,9 @@ void ShadowEdits::commitShadowEdit(const QUuid &artboardID, const QString &actio
     const auto burst = m_coordinator.shadowEdits().take(Key { artboardID, actionName });
     if (!burst || burst->original == burst->latest)
         return;
-    m_coordinator.registerSwapStep<VXShadowStyle>(actionName, burst->original, burst->latest,
-        [artboardID](UndoCoordinator &c, VXCanvasViewModel &, const VXShadowStyle &style) {
+    using Style = std::optional<VXShadowStyle>;
+    m_coordinator.registerSwapStep<Style>(actionName, burst->original, burst->latest,
+        [artboardID](UndoCoordinator &c, VXCanvasViewModel &, const Style &style) {
             const auto artboard = c.findArtboard(artboardID);
             if (!artboard)
                 return false;

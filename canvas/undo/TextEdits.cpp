@@ -66,8 +66,14 @@ std::vector<TextEdits::VariantCopy> variantCopies(
     if (base.variation())
         return copies;
     for (const auto &artboard : viewModel.artboardsWithParent(base.id())) {
-        if (const VXTextBlock *block = findEditedTextBlock(*artboard, blockID))
-            copies.push_back({ artboard->id(), block->string, block->translationPhrase, block->translatedString });
+        const VXTextBlock *block = findEditedTextBlock(*artboard, blockID);
+        if (!block)
+            continue;
+        std::optional<std::pair<QString, QString>> kept;
+        if (const auto mark = viewModel.keptTranslation(artboard->id(), blockID))
+            kept = std::pair(mark->translation, mark->source);
+        copies.push_back(
+            { artboard->id(), block->string, block->translationPhrase, block->translatedString, std::move(kept) });
     }
     return copies;
 }
@@ -75,10 +81,19 @@ std::vector<TextEdits::VariantCopy> variantCopies(
 void writeVariantCopies(
     UndoCoordinator &coordinator, const QUuid &blockID, const std::vector<TextEdits::VariantCopy> &copies)
 {
+    const auto viewModel = coordinator.viewModel();
     for (const TextEdits::VariantCopy &copy : copies) {
         const auto artboard = coordinator.findArtboard(copy.artboardID);
         if (!artboard)
             continue;
+        if (viewModel) {
+            const auto mark = viewModel->keptTranslation(copy.artboardID, blockID);
+            if (!copy.kept && mark)
+                viewModel->removeKeptTranslation(copy.artboardID, blockID);
+            else if (copy.kept && (!mark || mark->translation != copy.kept->first || mark->source != copy.kept->second))
+                viewModel->setKeptTranslation(copy.artboardID, blockID,
+                    VXCanvasViewModel::KeptTranslation { copy.kept->first, copy.kept->second });
+        }
         auto blocks = artboard->textBlocks();
         const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
         if (it == blocks.end())

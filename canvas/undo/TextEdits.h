@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 class UndoCoordinator;
@@ -34,6 +35,9 @@ public:
         QString string;
         std::optional<QString> translationPhrase;
         std::optional<QString> translatedString;
+        // The mark a language translated by hand keeps on the copy (translation, source):
+        // an edit under such a language makes one, its undo takes it away again.
+        std::optional<std::pair<QString, QString>> kept;
         friend bool operator==(const VariantCopy &, const VariantCopy &) = default;
     };
     // What a burst keeps: the text, and with the value before it the variants' copies;

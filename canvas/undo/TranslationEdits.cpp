@@ -86,15 +86,23 @@ bool TranslationEdits::landTranslation(const QUuid &variantID, const QUuid &bloc
     });
 }
 
-void TranslationEdits::restore(const Translations &translations)
+void TranslationEdits::restore(const Translations &translations, const Translations *unlessChangedFrom)
 {
     for (auto variant = translations.cbegin(); variant != translations.cend(); ++variant) {
+        const auto written
+            = unlessChangedFrom ? unlessChangedFrom->constFind(variant.key()) : Translations::const_iterator();
+        const bool checks = unlessChangedFrom && written != unlessChangedFrom->cend();
         UndoViewModelBridge(m_viewModel).updateTextBlocks(variant.key(), [&](std::vector<VXTextBlock> &blocks) {
             bool changed = false;
             for (VXTextBlock &block : blocks) {
                 const auto stored = variant->constFind(block.id);
                 if (stored == variant->cend() || block.translatedString == *stored)
                     continue;
+                if (checks) {
+                    const auto then = written->constFind(block.id);
+                    if (then != written->cend() && *then != block.translatedString)
+                        continue;
+                }
                 block.translatedString = *stored;
                 changed = true;
             }

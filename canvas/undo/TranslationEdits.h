@@ -33,7 +33,10 @@ public:
     // The languages of the variants the translations belong to.
     [[nodiscard]] QSet<QString> languageCodes(const Translations &translations) const;
     // Writes each listed translation that differs; a variant or block gone since is skipped.
-    void restore(const Translations &translations);
+    // With `unlessChangedFrom`: a block listed there whose translation is no longer that one
+    // keeps what it has (a step made again on the document as it is now, with what arrived
+    // since the translations there were written).
+    void restore(const Translations &translations, const Translations *unlessChangedFrom = nullptr);
     // A translation coming back from the language's work, for the text `sent`: written on
     // the variant's block only while its base block's source is still that text (an undo or
     // an edit since makes it stale), the variant's block still holds `held`, its translation

@@ -281,7 +281,26 @@ void UndoCoordinator::flushPendingEdits()
     BackgroundEdits(*this).commitAll();
     ShadowEdits(*this).commitAll();
     CalloutEdits(*this).commitAll();
+    // A commit may end a hold, so each is looked up again.
+    for (quint64 next = 0;;) {
+        const auto held = m_pendingTyping.lower_bound(next);
+        if (held == m_pendingTyping.end())
+            break;
+        next = held->first + 1;
+        const std::function<void()> commit = held->second;
+        commit();
+    }
     m_isFlushing = false;
+}
+
+Cancellable UndoCoordinator::holdPendingTyping(std::function<void()> commit)
+{
+    const quint64 id = m_nextTypingHold++;
+    m_pendingTyping.emplace(id, std::move(commit));
+    return Cancellable([weakSelf = weak_from_this(), id] {
+        if (const auto self = weakSelf.lock())
+            self->m_pendingTyping.erase(id);
+    });
 }
 
 Cancellable UndoCoordinator::startMergeTimer(std::function<void(UndoCoordinator &)> commit)

@@ -21,6 +21,7 @@
 #include <QUuid>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -128,8 +129,12 @@ public:
         std::weak_ptr<UndoCoordinator> m_coordinator;
         QString m_actionName;
     };
-    // Commits every pending merged edit: text, text style, background, shadow, callout styles and moves.
+    // Commits every pending merged edit: text, text style, background, shadow, callout styles and moves,
+    // then the typing held by other views.
     void flushPendingEdits();
+    // Typing a view keeps uncommitted (an App Store text field's): every flush, and so every
+    // step that begins, commits it first as a step of its own. Held while the result lives.
+    [[nodiscard]] Cancellable holdPendingTyping(std::function<void()> commit);
 
     // A timer that commits a merged edit after the quiet time, unless cancelled first.
     [[nodiscard]] Cancellable startMergeTimer(std::function<void(UndoCoordinator &)> commit);
@@ -140,7 +145,7 @@ public:
         return m_backgroundEdits;
     }
 
-    CoalescedEdits<ShadowEdits::Key, VXShadowStyle> &shadowEdits() { return m_shadowEdits; }
+    CoalescedEdits<ShadowEdits::Key, std::optional<VXShadowStyle>> &shadowEdits() { return m_shadowEdits; }
     CoalescedEdits<CalloutEdits::Key, Float2> &calloutOffsetEdits() { return m_calloutOffsetEdits; }
     CoalescedEdits<CalloutEdits::Key, VXCallout> &calloutStyleEdits() { return m_calloutStyleEdits; }
     // The canvas drags of text and image layers in progress.
@@ -282,10 +287,12 @@ private:
     CoalescedEdits<TextEdits::Key, TextEdits::Value> m_textEdits;
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> m_styleEdits;
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;
-    CoalescedEdits<ShadowEdits::Key, VXShadowStyle> m_shadowEdits;
+    CoalescedEdits<ShadowEdits::Key, std::optional<VXShadowStyle>> m_shadowEdits;
     CoalescedEdits<CalloutEdits::Key, Float2> m_calloutOffsetEdits;
     CoalescedEdits<CalloutEdits::Key, VXCallout> m_calloutStyleEdits;
     MoveSessions::State m_moveSessions;
+    std::map<quint64, std::function<void()>> m_pendingTyping;
+    quint64 m_nextTypingHold = 0;
 };
 
 template <typename T>

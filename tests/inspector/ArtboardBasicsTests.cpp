@@ -235,6 +235,34 @@ TEST_F(ArtboardBasicsTest, ARefreshForAnotherArtboardsRenameLeavesTheTabAsItStan
     EXPECT_EQ(refills, 0);
 }
 
+// Text typed into the name and width fields and not yet committed stays while anything
+// else the group reads changes (another hand's edit of the artboard); a change of the name
+// or the size itself shows.
+TEST_F(ArtboardBasicsTest, TypedTextStaysWhenSomethingElseOfTheArtboardChanges)
+{
+    QWidget window;
+    auto *tab = new VXInspectorBasics(viewModel, coordinator, { at(2)->id() }, {}, &window);
+    window.show();
+    auto *width = tab->findChild<QLineEdit *>(QStringLiteral("inspector.basics.width"));
+    ASSERT_TRUE(width);
+    width->setText(QStringLiteral("999"));
+    tab->nameField()->setText(QStringLiteral("Typed"));
+
+    at(2)->setSpanDevicesEnabled(!at(2)->spanDevicesEnabled());
+    at(2)->setCameraProjection(VXCameraProjection::orthographic);
+    tab->refresh();
+    EXPECT_EQ(width->text(), QStringLiteral("999"));
+    EXPECT_EQ(tab->nameField()->text(), QStringLiteral("Typed"));
+
+    ArtboardListEdits(*coordinator).renameArtboard(at(2)->id(), QStringLiteral("Browse"));
+    tab->refresh();
+    EXPECT_EQ(tab->nameField()->text(), QStringLiteral("Browse"));
+    EXPECT_EQ(width->text(), QStringLiteral("999"));
+    Q_EMIT width->editingFinished();
+    EXPECT_EQ(pixels(2).first, 999);
+    EXPECT_EQ(width->text(), QStringLiteral("999"));
+}
+
 // The preset picker blocks the presets that would make a second header, search-results or
 // universal artboard. After each edit anywhere in the document its own refresh, on its own
 // turn, shows what a tab built anew shows.

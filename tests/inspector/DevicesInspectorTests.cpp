@@ -264,6 +264,42 @@ TEST_F(DevicesInspectorTest, CastShadowIsOneStepAndADragOfSoftnessMergesIntoOne)
     EXPECT_FALSE(at(0)->shadowStyle());
 }
 
+// With several artboards selected, an edit of a shadow value leaves the shadow of one that
+// had none switched off, and its undo takes the style away again.
+TEST_F(DevicesInspectorTest, AShadowValueEditNeverSwitchesOnTheShadowOfAnArtboardThatHadNone)
+{
+    using Field = DevicesInspectorController::ShadowField;
+    const std::pair<const char *, std::function<void(DevicesInspectorController &)>> edits[] = {
+        { "Shadow Angle", [](DevicesInspectorController &c) { c.setShadowAngle(45); } },
+        { "Shadow Distance", [](DevicesInspectorController &c) { c.setShadowPercent(Field::distance, 50); } },
+        { "Shadow Opacity", [](DevicesInspectorController &c) { c.setShadowPercent(Field::opacity, 80); } },
+        { "Shadow Color", [](DevicesInspectorController &c) { c.setShadowColor(Color::white()); } },
+    };
+    select({ 0, 2 });
+    at(0)->setShadowStyle(VXShadowStyle::defaultStyle());
+    for (const auto &[name, edit] : edits) {
+        SCOPED_TRACE(name);
+        at(2)->setShadowStyle(std::nullopt);
+        auto controller = devices();
+        edit(controller);
+        settleMerges();
+        turn();
+        ASSERT_TRUE(at(2)->shadowStyle());
+        EXPECT_FALSE(at(2)->shadowStyle()->enabled) << "still off";
+        EXPECT_TRUE(at(0)->shadowStyle()->enabled);
+        EXPECT_EQ(coordinator->undoActionName(), name);
+        coordinator->undo();
+        turn();
+        EXPECT_EQ(at(2)->shadowStyle(), std::nullopt);
+        EXPECT_EQ(at(0)->shadowStyle(), VXShadowStyle::defaultStyle());
+        coordinator->redo();
+        turn();
+        EXPECT_FALSE(at(2)->shadowStyle()->enabled);
+        coordinator->undo();
+        turn();
+    }
+}
+
 TEST_F(DevicesInspectorTest, FinishAndCutoutAreNamedStepsThatUndoToTheAbsentValue)
 {
     select({ 2 });

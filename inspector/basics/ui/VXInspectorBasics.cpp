@@ -209,11 +209,17 @@ void VXInspectorBasics::refresh()
     const auto number = [](std::optional<qint64> value) -> std::optional<QString> {
         return value ? std::optional(QString::number(*value)) : std::nullopt;
     };
-    showBasicsText(m_name, m_controller.sharedName(), m_controller.isNameMixed(), tr("Artboard Name"));
-    showBasicsText(
-        m_width, number(m_controller.sharedPixelWidth()), m_controller.isWidthMixed(), QStringLiteral("1000"));
-    showBasicsText(
-        m_height, number(m_controller.sharedPixelHeight()), m_controller.isHeightMixed(), QStringLiteral("1000"));
+    const auto sync = [](QLineEdit *field, std::optional<ShownText> &shown, ShownText now, const QString &placeholder) {
+        if (shown == now)
+            return;
+        shown = now;
+        showBasicsText(field, now.text, now.mixed, placeholder);
+    };
+    sync(m_name, m_shownName, { m_controller.sharedName(), m_controller.isNameMixed() }, tr("Artboard Name"));
+    sync(m_width, m_shownWidth, { number(m_controller.sharedPixelWidth()), m_controller.isWidthMixed() },
+        QStringLiteral("1000"));
+    sync(m_height, m_shownHeight, { number(m_controller.sharedPixelHeight()), m_controller.isHeightMixed() },
+        QStringLiteral("1000"));
     fillPresets();
 
     m_filling = true;

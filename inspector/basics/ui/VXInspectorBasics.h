@@ -52,5 +52,15 @@ private:
     // What the pickers were last filled with: a refill repaints the tab and lays it out again.
     QString m_presetEntries;
     std::optional<bool> m_cameraMixed;
+    // What the text fields were last brought in line with: only a change of that replaces
+    // what the user is typing, not an edit of anything else the group reads.
+    struct ShownText {
+        std::optional<QString> text;
+        bool mixed = false;
+        friend bool operator==(const ShownText &, const ShownText &) = default;
+    };
+    std::optional<ShownText> m_shownName;
+    std::optional<ShownText> m_shownWidth;
+    std::optional<ShownText> m_shownHeight;
     bool m_filling = false;
 };

@@ -72,6 +72,7 @@ TEST_F(SelectedArtboardTest, ShadowsCameraAndStarterTexts)
     ops.updateShadowStyle([](VXShadowStyle &style) { style.distance = 0.05f; });
     EXPECT_EQ(a->shadowStyle()->angleDeg, 20);
     EXPECT_EQ(a->shadowStyle()->distance, 0.05f);
+    EXPECT_FALSE(a->shadowStyle()->enabled) << "a value edit does not switch the shadow on";
 
     ops.setCameraProjection(VXCameraProjection::orthographic);
     // Exactly, as the undoable camera change and a loaded document compute it.
