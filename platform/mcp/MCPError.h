@@ -12,6 +12,8 @@ struct MCPError {
     static constexpr int internalError = -32603;
     static constexpr int connectionClosed = -32000;
     static constexpr int requestFailed = -32001;
+    // A request of a batch whose earlier answers already came to the bound: not run.
+    static constexpr int batchAnswerTooLarge = -32010;
 
     int code = internalError;
     std::string message;

@@ -6,6 +6,7 @@
 #include "platform/mcp/MCPToolResult.h"
 
 #include <QAbstractEventDispatcher>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -14,20 +15,6 @@
 using nlohmann::json;
 
 namespace {
-
-// Whether handleMessage() answers the message: everything but a valid notification and a
-// response to us.
-bool expectsAnswer(const json &message)
-{
-    if (!message.is_object())
-        return true;
-    const bool isJsonRpc = message.contains("jsonrpc") && message["jsonrpc"] == "2.0";
-    const auto id = message.find("id");
-    const auto method = message.find("method");
-    if (method == message.end())
-        return !(isJsonRpc && id != message.end() && (message.contains("result") || message.contains("error")));
-    return id != message.end() || !isJsonRpc || !method->is_string();
-}
 
 // The protocol's logging levels, lowest first.
 constexpr std::array<std::string_view, 8> logLevels { "debug", "info", "notice", "warning", "error", "critical",
@@ -166,6 +153,7 @@ void MCPServer::finish(std::optional<MCPTransportError> error)
     m_finished = true;
     m_unread.clear();
     m_unreadBytes = 0;
+    m_batch.reset();
     auto inFlight = std::move(m_inFlight);
     m_inFlight.clear();
     for (auto &[id, cancellation] : inFlight)
@@ -206,7 +194,12 @@ void MCPServer::reportUnreadBytes()
 
 void MCPServer::readLines()
 {
-    while (!m_parsingOnWorker && !m_unread.empty()) {
+    // A batch that ends while its line is still being taken leaves the next lines to this loop.
+    if (m_readingLines)
+        return;
+    m_readingLines = true;
+    const auto done = qScopeGuard([this] { m_readingLines = false; });
+    while (!m_parsingOnWorker && !m_batch && !m_finished && !m_unread.empty()) {
         std::optional<std::string> line = std::move(m_unread.front());
         m_unread.pop_front();
         if (!line) {
@@ -233,61 +226,136 @@ void MCPServer::readLines()
                 if (self->m_finished)
                     return;
                 self->m_unreadBytes -= size;
-                self->handleParsed(result->value);
+                self->handleParsed(std::move(result->value));
                 self->readLines();
                 self->reportUnreadBytes();
             });
     }
 }
 
-void MCPServer::handleParsed(const std::optional<json> &parsed)
+void MCPServer::handleParsed(std::optional<json> parsed)
 {
     if (!parsed) {
         send(MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error" }));
         return;
     }
     const json &message = *parsed;
-    const std::weak_ptr<MCPServer> weak = weak_from_this();
-    const Answer direct = [weak](json answer) {
-        if (auto self = weak.lock())
-            self->send(answer);
-    };
     // Version 2025-03-26 lets a peer send a batch; the others have no batches.
     if (message.is_array() && !message.empty() && m_protocolVersion == "2025-03-26") {
-        handleBatch(message, direct);
+        handleBatch(std::move(*parsed));
         return;
     }
-    handleMessage(message, direct);
+    const std::weak_ptr<MCPServer> weak = weak_from_this();
+    (void)handleMessage(message, [weak](json answer) {
+        if (auto self = weak.lock())
+            self->send(answer);
+    });
 }
 
-void MCPServer::handleBatch(const json &messages, const Answer &answer)
+struct MCPServer::Batch {
+    json messages;
+    std::size_t next = 0;
+    // The array's text so far, without its brackets: it holds no DOM of the answers.
+    std::string answers;
+    bool waiting = false;
+};
+
+void MCPServer::handleBatch(json messages)
 {
-    // One array of answers once every request of the batch is answered; notifications get none.
-    struct Batch {
-        json answers = json::array();
-        std::size_t expected = 0;
-        bool dispatched = false;
-    };
-    const auto batch = std::make_shared<Batch>();
-    for (const json &message : messages) {
-        if (expectsAnswer(message))
-            ++batch->expected;
+    if (messages.size() > maxBatchMessages) {
+        send(MCPProtocol::errorResponse(std::nullopt,
+            { MCPError::invalidRequest,
+                "Invalid Request: a batch may hold at most " + std::to_string(maxBatchMessages)
+                    + " messages; this one holds " + std::to_string(messages.size()) }));
+        return;
     }
-    const auto finishIfComplete = [batch, answer] {
-        if (batch->dispatched && batch->answers.size() == batch->expected && batch->expected > 0)
-            answer(std::exchange(batch->answers, json::array()));
-    };
-    const Answer collect = [batch, finishIfComplete](json single) {
-        batch->answers.push_back(std::move(single));
-        finishIfComplete();
-    };
-    for (const json &message : messages)
-        handleMessage(message, collect);
-    batch->dispatched = true;
-    finishIfComplete();
+    m_batch = std::make_shared<Batch>();
+    m_batch->messages = std::move(messages);
+    runBatch(m_batch);
 }
 
-void MCPServer::handleMessage(const json &message, const Answer &answer)
+void MCPServer::runBatch(const std::shared_ptr<Batch> &batch)
+{
+    if (m_finished || batch != m_batch || batch->waiting)
+        return;
+    QObject *const here = QAbstractEventDispatcher::instance();
+    const std::weak_ptr<MCPServer> weak = weak_from_this();
+    // The next member in a turn of its own, after whatever else waits on this thread.
+    const auto goOn = [weak, batch, here] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        if (!here) {
+            self->runBatch(batch);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            here,
+            [weak, batch] {
+                if (const auto later = weak.lock())
+                    later->runBatch(batch);
+            },
+            Qt::QueuedConnection);
+    };
+    static const MCPError tooLarge { MCPError::batchAnswerTooLarge,
+        "Batch answer too large: the requests of a batch after its first "
+            + std::to_string(maxBatchAnswerBytes / (1024 * 1024)) + " MiB of answers are not run" };
+    while (batch->next < batch->messages.size()) {
+        // Taken out, so that what has run is freed as the batch goes on.
+        const json message = std::move(batch->messages[batch->next++]);
+        // Settled once answered or cancelled; a notification never is.
+        const auto settled = std::make_shared<bool>(false);
+        const auto settle = [batch, settled, goOn] {
+            if (std::exchange(*settled, true) || !batch->waiting)
+                return;
+            batch->waiting = false;
+            goOn();
+        };
+        const Answer collect = [batch, settle](json answer) {
+            if (!batch->answers.empty())
+                batch->answers.push_back(',');
+            batch->answers += MCPProtocol::serialize(answer);
+            settle();
+        };
+        const auto pending
+            = handleMessage(message, collect, batch->answers.size() >= maxBatchAnswerBytes ? &tooLarge : nullptr);
+        if (m_finished || batch != m_batch)
+            return;
+        if (pending && !*settled) {
+            batch->waiting = true;
+            pending->onCancel(settle);
+            return;
+        }
+        if (here) {
+            goOn();
+            return;
+        }
+    }
+    finishBatch(batch);
+}
+
+void MCPServer::finishBatch(const std::shared_ptr<Batch> &batch)
+{
+    m_batch.reset();
+    // A batch of notifications alone is answered by nothing.
+    if (!batch->answers.empty()) {
+        std::string text;
+        text.reserve(batch->answers.size() + 2);
+        text.push_back('[');
+        text += batch->answers;
+        batch->answers = std::string();
+        text.push_back(']');
+        if (m_transport && !m_finished) {
+            if (auto error = m_transport->send(text))
+                log("send failed: " + error->description);
+        }
+    }
+    readLines();
+    reportUnreadBytes();
+}
+
+std::optional<CancellationToken> MCPServer::handleMessage(
+    const json &message, const Answer &answer, const MCPError *refusal)
 {
     const auto invalid = [&](const json *id) {
         std::optional<json> answerId;
@@ -297,7 +365,7 @@ void MCPServer::handleMessage(const json &message, const Answer &answer)
     };
     if (!message.is_object()) {
         invalid(nullptr);
-        return;
+        return std::nullopt;
     }
     const auto id = message.find("id");
     const json *idValue = id == message.end() ? nullptr : &*id;
@@ -310,11 +378,11 @@ void MCPServer::handleMessage(const json &message, const Answer &answer)
         const bool isResponse = isJsonRpc && idValue && (message.contains("result") || message.contains("error"));
         if (!isResponse)
             invalid(idValue);
-        return;
+        return std::nullopt;
     }
     if (!isJsonRpc || !method->is_string() || (idValue && !MCPProtocol::isValidId(*idValue))) {
         invalid(idValue);
-        return;
+        return std::nullopt;
     }
     static const json noParams = json::object();
     const auto params = message.find("params");
@@ -323,12 +391,17 @@ void MCPServer::handleMessage(const json &message, const Answer &answer)
     if (!idValue) {
         if (paramsValue.is_object())
             handleNotification(methodName, paramsValue);
-        return;
+        return std::nullopt;
     }
-    handleRequest(*idValue, methodName, paramsValue, answer);
+    if (refusal) {
+        answer(MCPProtocol::errorResponse(*idValue, *refusal));
+        return std::nullopt;
+    }
+    return handleRequest(*idValue, methodName, paramsValue, answer);
 }
 
-void MCPServer::handleRequest(const json &id, const std::string &method, const json &params, const Answer &answer)
+std::optional<CancellationToken> MCPServer::handleRequest(
+    const json &id, const std::string &method, const json &params, const Answer &answer)
 {
     RequestHandler handler;
     if (method != "initialize") {
@@ -352,11 +425,11 @@ void MCPServer::handleRequest(const json &id, const std::string &method, const j
     }
     if (!handler) {
         answer(MCPProtocol::errorResponse(id, { MCPError::methodNotFound, "Method not found: " + method }));
-        return;
+        return std::nullopt;
     }
     if (!params.is_object()) {
         answer(MCPProtocol::errorResponse(id, invalidParams("params must be an object")));
-        return;
+        return std::nullopt;
     }
 
     const std::string key = MCPProtocol::serialize(id);
@@ -391,6 +464,7 @@ void MCPServer::handleRequest(const json &id, const std::string &method, const j
         log("request \"" + method + "\" failed");
         reply.error({ MCPError::internalError, "Internal error" });
     }
+    return reply.cancellation();
 }
 
 void MCPServer::handleNotification(const std::string &method, const json &params)

@@ -16,9 +16,19 @@
 // "ping", the tool methods and "logging/setLevel" itself, and hands any other
 // method to a registered handler. Requests run concurrently: a handler answers
 // through its MCPReply whenever it is done. Hold it in a shared_ptr.
+//
+// A batch (under the one protocol version that has them) is answered by one array on one
+// line, so its cost is bounded: one of more than maxBatchMessages messages is refused whole
+// with an "Invalid Request" error naming the bound, before any of it runs. The members of
+// the others run one after another, each in its own turn of the event loop, so that other
+// connections are answered meanwhile; once their answers come to maxBatchAnswerBytes, the
+// requests left are not run but answered with the error batchAnswerTooLarge. The lines after
+// a batch wait for its answer, as the lines after a long line wait for its parsing.
 class MCPServer : public std::enable_shared_from_this<MCPServer>
 {
 public:
+    static constexpr std::size_t maxBatchMessages = 100;
+    static constexpr std::size_t maxBatchAnswerBytes = 4 * 1024 * 1024;
     struct Identity {
         std::string name;
         std::string version;
@@ -80,12 +90,18 @@ public:
 private:
     // Where the answers to one incoming message go: the transport, or a batch's array.
     using Answer = std::function<void(nlohmann::json answer)>;
+    struct Batch;
     void readLines();
     void reportUnreadBytes();
-    void handleParsed(const std::optional<nlohmann::json> &parsed);
-    void handleBatch(const nlohmann::json &messages, const Answer &answer);
-    void handleMessage(const nlohmann::json &message, const Answer &answer);
-    void handleRequest(
+    void handleParsed(std::optional<nlohmann::json> parsed);
+    void handleBatch(nlohmann::json messages);
+    void runBatch(const std::shared_ptr<Batch> &batch);
+    void finishBatch(const std::shared_ptr<Batch> &batch);
+    // The request's cancellation while it waits for its handler's answer. A request is
+    // answered with `refusal`, when given, instead of being run.
+    std::optional<CancellationToken> handleMessage(
+        const nlohmann::json &message, const Answer &answer, const MCPError *refusal = nullptr);
+    std::optional<CancellationToken> handleRequest(
         const nlohmann::json &id, const std::string &method, const nlohmann::json &params, const Answer &answer);
     void handleNotification(const std::string &method, const nlohmann::json &params);
     void finish(std::optional<MCPTransportError> error);
@@ -115,6 +131,9 @@ private:
     // Lines not yet taken, in order; none stands for a line that was too long.
     std::deque<std::optional<std::string>> m_unread;
     bool m_parsingOnWorker = false;
+    bool m_readingLines = false;
+    // The batch whose members are running; the lines after it wait.
+    std::shared_ptr<Batch> m_batch;
     // Of the lines waiting and the one on the worker, told to the transport as they change.
     std::size_t m_unreadBytes = 0;
     std::size_t m_reportedUnreadBytes = 0;

@@ -150,6 +150,54 @@ TEST_F(BridgeProtocolTest, DeeplyNestedLinesAreParseErrorsAndTheSessionGoesOn)
     EXPECT_EQ(bridge->waitForExit(), 0);
 }
 
+// One line of 20,000 batched tool listings grew the bridge by gigabytes in seconds. Past its
+// bound a batch is refused whole; within it, once its answers come to their bound, the
+// requests left are answered with an error instead of being run.
+TEST_F(BridgeProtocolTest, ABatchIsBoundInItsMessagesAndInItsAnswers)
+{
+    // A catalog of 300 KB: some fourteen of its listings come to the answers' bound.
+    json large = { { "name", "large" }, { "description", std::string(300 * 1024, 'd') },
+        { "inputSchema", { { "type", "object" } } } };
+    writeFile(catalogPath(), json { { "schemaVersion", 1 }, { "tools", { large } } }.dump());
+    auto bridge = startBridge();
+    bridge->initialize({ { "name", "batcher" }, { "version", "1" } }, "2025-03-26");
+    const auto batchOf = [](std::size_t count) {
+        std::string batch(1, '[');
+        for (std::size_t i = 0; i < count; ++i)
+            batch += (i > 0 ? "," : "")
+                + json { { "jsonrpc", "2.0" }, { "id", 100 + int(i) }, { "method", "tools/list" } }.dump();
+        return batch + ']';
+    };
+
+    bridge->writeLine(batchOf(20'000));
+    const json refused = bridge->readMessage();
+    EXPECT_EQ(refused["error"]["code"], -32600) << refused.dump();
+    EXPECT_NE(refused["error"]["message"].get<std::string>().find("at most 100 messages"), std::string::npos)
+        << refused.dump();
+
+    bridge->writeLine(batchOf(100));
+    const json listed = bridge->readMessage();
+    ASSERT_TRUE(listed.is_array()) << listed.dump().substr(0, 200);
+    ASSERT_EQ(listed.size(), 100u);
+    std::size_t results = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(listed[i]["id"], 100 + int(i));
+        if (listed[i].contains("result")) {
+            EXPECT_EQ(results, i) << "a listing after a refused one";
+            EXPECT_EQ(listed[i]["result"]["tools"][0], large);
+            ++results;
+        } else {
+            EXPECT_EQ(listed[i]["error"]["code"], -32010) << listed[i].dump().substr(0, 200);
+            EXPECT_NE(listed[i]["error"]["message"].get<std::string>().find("4 MiB"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(results, std::size_t(4 * 1024 * 1024 / large.dump().size() + 1));
+    EXPECT_EQ(bridge->request("after", "ping")["result"], json::object());
+    bridge->closeStdin();
+    EXPECT_EQ(bridge->waitForExit(), 0);
+}
+
 // A host that stops reading used to stop the bridge in a blocking write for good; now its
 // answers wait in a queue, and past 16 MB the bridge ends the session and exits.
 TEST_F(BridgeProtocolTest, AHostThatStopsReadingIsEndedPastTheQueueCap)

@@ -203,6 +203,110 @@ TEST_F(MCPServerTest, BatchesAreAnsweredOnlyUnderTheVersionThatHasThem)
     EXPECT_EQ(answersTo("[]").front()["error"]["code"], -32600);
 }
 
+// A batch of requests of `method`, with the ids `first` onwards.
+std::string batchOf(const std::string &method, std::size_t count, int first = 100)
+{
+    std::string batch(1, '[');
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            batch += ',';
+        batch += json { { "jsonrpc", "2.0" }, { "id", first + int(i) }, { "method", method } }.dump();
+    }
+    return batch + ']';
+}
+
+// One line of 20,000 batched calls used to have every answer built before any was sent.
+// Past its bound a batch is refused whole, and none of it runs; at the bound it runs whole.
+TEST_F(MCPServerTest, ABatchOfMoreMessagesThanItsBoundIsRefusedBeforeAnyRuns)
+{
+    initialize("2025-03-26");
+    std::size_t runs = 0;
+    server->setRequestHandler("count", [&](const json &, const MCPReply &reply) {
+        ++runs;
+        reply.result(json::object());
+    });
+    for (const std::size_t count : { MCPServer::maxBatchMessages + 1, std::size_t(20'000) }) {
+        const auto refused = answersTo(batchOf("count", count));
+        ASSERT_EQ(refused.size(), 1u) << count;
+        EXPECT_EQ(refused[0]["error"]["code"], -32600) << refused[0].dump();
+        EXPECT_FALSE(refused[0].contains("id"));
+        const std::string message = refused[0]["error"]["message"];
+        EXPECT_NE(
+            message.find("at most " + std::to_string(MCPServer::maxBatchMessages) + " messages"), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(std::to_string(count)), std::string::npos) << message;
+    }
+    EXPECT_EQ(runs, 0u);
+
+    const auto whole = answersTo(batchOf("count", MCPServer::maxBatchMessages));
+    ASSERT_EQ(whole.size(), 1u);
+    ASSERT_TRUE(whole[0].is_array()) << whole[0].dump().substr(0, 200);
+    ASSERT_EQ(whole[0].size(), MCPServer::maxBatchMessages);
+    for (std::size_t i = 0; i < whole[0].size(); ++i)
+        EXPECT_EQ(whole[0][i], (json { { "jsonrpc", "2.0" }, { "id", 100 + int(i) }, { "result", json::object() } }));
+    EXPECT_EQ(runs, MCPServer::maxBatchMessages);
+    EXPECT_FALSE(finished);
+}
+
+// Once a batch's answers come to their bound, the requests left are answered with an error
+// naming it and are not run: the array stays within one answer of the bound.
+TEST_F(MCPServerTest, TheRequestsOfABatchPastItsAnswerBoundAreRefusedUnrun)
+{
+    initialize("2025-03-26");
+    const std::string megabyte(1024 * 1024, 'x');
+    std::size_t runs = 0;
+    server->setRequestHandler("large", [&](const json &, const MCPReply &reply) {
+        ++runs;
+        reply.result({ { "text", megabyte } });
+    });
+    const std::size_t count = 3 * MCPServer::maxBatchAnswerBytes / megabyte.size();
+    std::string batch = batchOf("large", count);
+    // Notifications still run past the bound: they add nothing to the answer.
+    batch.insert(batch.size() - 1, R"(,{"jsonrpc":"2.0","method":"notifications/cancelled","params":{}},7)");
+    const auto answers = answersTo(batch);
+    ASSERT_EQ(answers.size(), 1u);
+    const json &array = answers[0];
+    ASSERT_TRUE(array.is_array());
+    ASSERT_EQ(array.size(), count + 1);
+    // Each answer is a little over a megabyte.
+    const std::size_t answered = MCPServer::maxBatchAnswerBytes / megabyte.size();
+    EXPECT_EQ(runs, answered);
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(array[i]["id"], 100 + int(i));
+        if (i < answered) {
+            EXPECT_EQ(array[i]["result"]["text"], megabyte);
+            continue;
+        }
+        EXPECT_EQ(array[i]["error"]["code"], MCPError::batchAnswerTooLarge);
+        EXPECT_NE(array[i]["error"]["message"].get<std::string>().find(
+                      std::to_string(MCPServer::maxBatchAnswerBytes / (1024 * 1024)) + " MiB"),
+            std::string::npos)
+            << array[i].dump();
+    }
+    EXPECT_EQ(array[count]["error"]["code"], -32600);
+    EXPECT_LT(array.dump().size(), MCPServer::maxBatchAnswerBytes + 2 * megabyte.size());
+    EXPECT_FALSE(finished);
+}
+
+// A batch's members run in turn and its array keeps their order; the lines after it wait for
+// the array, so that messages are still taken in order.
+TEST_F(MCPServerTest, ABatchAnswersInItsOrderAndTheLinesAfterItWaitForIt)
+{
+    initialize("2025-03-26");
+    peer.writeLine(R"([{"jsonrpc":"2.0","id":1,"method":"holds"},{"jsonrpc":"2.0","id":2,"method":"ping"}])");
+    peer.writeMessage({ { "jsonrpc", "2.0" }, { "id", 3 }, { "method", "ping" } });
+    ASSERT_TRUE(spinUntil([&] { return held.has_value(); }));
+    EXPECT_EQ(peer.readLine(300), "") << "answered before the held request";
+    held->result({ { "held", true } });
+    const json array = peer.readMessage();
+    ASSERT_TRUE(array.is_array()) << array.dump();
+    ASSERT_EQ(array.size(), 2u);
+    EXPECT_EQ(array[0]["result"], (json { { "held", true } }));
+    EXPECT_EQ(array[1]["id"], 2);
+    EXPECT_EQ(peer.readMessage()["id"], 3);
+}
+
 TEST_F(MCPServerTest, InitializeAnswersIdentityAndRunsHookFirst)
 {
     const json answer = initialize();

@@ -2,8 +2,10 @@
 #include "agent/MCPFileLogger.h"
 #include "agent/MCPService.h"
 #include "agent/MCPSocketListener.h"
+#include "agent/MCPToolDefinitions.h"
 #include "canvas/export/SchedulerSleep.h"
 #include "platform/ManualScheduler.h"
+#include "platform/mcp/MCPServer.h"
 #include "tests/agent/server/AgentServerSupport.h"
 #include "tests/agent/server/AgentSocketClient.h"
 #include "tests/support/Watchdog.h"
@@ -481,6 +483,67 @@ TEST_F(MCPServiceTest, aPeerThatStopsReadingFreezesNothingAndIsEndedPastItsQueue
     const auto pong = other.next();
     ASSERT_TRUE(pong);
     EXPECT_EQ((*pong)["id"], 2);
+}
+
+// One line of 20,000 batched tool listings grew the application by gigabytes, and no other
+// agent was answered for a minute. Past its bound a batch is refused and none of it runs;
+// within it, its calls take turns with the other connections.
+TEST_F(MCPServiceTest, aBatchPastItsBoundIsRefusedAndOneWithinItTakesTurnsWithOtherAgents)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient batcher(socketPath);
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 1; }));
+    const QString batcherPrefix
+        = "[session " + service.connectedClients().front().id.toString(QUuid::WithoutBraces).toUpper().left(8) + "] ";
+    AgentSocketClient other(socketPath);
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 2; }));
+    batcher.request(1, "initialize",
+        { { "protocolVersion", "2025-03-26" }, { "capabilities", json::object() },
+            { "clientInfo", { { "name", "batcher" }, { "version", "1" } } } });
+    ASSERT_TRUE(batcher.next());
+    const auto batchOf = [](std::size_t count) {
+        std::string batch(1, '[');
+        for (std::size_t i = 0; i < count; ++i)
+            batch += (i > 0 ? "," : "")
+                + json { { "jsonrpc", "2.0" }, { "id", 100 + int(i) }, { "method", "tools/list" } }.dump();
+        return batch + ']';
+    };
+
+    batcher.sendLine(batchOf(20'000));
+    const auto refused = batcher.next();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["error"]["code"], -32600) << refused->dump();
+    EXPECT_NE((*refused)["error"]["message"].get<std::string>().find(
+                  "at most " + std::to_string(MCPServer::maxBatchMessages) + " messages"),
+        std::string::npos)
+        << refused->dump();
+    EXPECT_TRUE(logLines().filter(batcherPrefix + "Request received: tools/list").isEmpty());
+
+    // Both lines wait on their sockets before the server reads either.
+    batcher.sendLine(batchOf(MCPServer::maxBatchMessages));
+    other.request(1, "ping");
+    other.request(2, "resources/list");
+    const auto pong = other.next();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(*pong, (json { { "jsonrpc", "2.0" }, { "id", 1 }, { "result", json::object() } }));
+    ASSERT_TRUE(other.next());
+    const auto listed = batcher.next();
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(listed->is_array()) << listed->dump().substr(0, 200);
+    ASSERT_EQ(listed->size(), MCPServer::maxBatchMessages);
+    for (std::size_t i = 0; i < listed->size(); ++i) {
+        EXPECT_EQ((*listed)[i]["id"], 100 + int(i));
+        EXPECT_EQ((*listed)[i]["result"]["tools"].size(), MCPToolDefinitions::allTools().size());
+    }
+    // The other agent's calls came in among the batch's, not after it: so did its ping, before them.
+    const QStringList requests = logLines().filter("Request received: ");
+    const auto otherCall = std::find_if(requests.begin(), requests.end(),
+        [](const QString &line) { return line.endsWith("Request received: resources/list"); });
+    ASSERT_NE(otherCall, requests.end());
+    const auto batchCallsBefore
+        = std::count_if(requests.begin(), otherCall, [&](const QString &line) { return line.contains(batcherPrefix); });
+    EXPECT_LT(batchCallsBefore, qsizetype(MCPServer::maxBatchMessages) / 2) << requests.join('\n').toStdString();
 }
 
 // A flood of connections may not take more than the cap; once they have gone, the next
