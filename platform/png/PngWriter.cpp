@@ -277,8 +277,9 @@ struct BandWork {
     // out a few percent larger than it writes them unless filtered row by row. On a
     // full-size board of soft glows that choice saved 1.6 % for half again the time.
     bool sampleSmoothBands = false;
-    // On for large pictures: each band is coded both ways, under its one filter by
-    // libdeflate and filtered row by row by the sparse coder (deflateBandBothWays).
+    // On for large pictures: each band whose sample says the sparse coder may win is
+    // coded both ways, under its one filter by libdeflate and filtered row by row by the
+    // sparse coder (deflateBandBothWays).
     bool bothWays = false;
     SparseDeflate sparse;
     std::vector<CopyCoder::Token> tokens;
@@ -407,6 +408,24 @@ struct FilterCosts {
     // (under a quarter gentle) and soft glows under shapes (under seven tenths) coded
     // smaller the other way in some bands.
     [[nodiscard]] bool softSteps() const { return gentleMisses * 10 >= misses * 9; }
+
+    // Whether the sparse coder, on libpng's choice of filter, may code the band smaller
+    // than libdeflate at about its time: where few steps are left to code, under a tenth
+    // of a bit a byte by the costs above, as in the built-in backgrounds enlarged to a
+    // board (5 % to 85 % smaller); unfiltered only where those steps are soft or rarer
+    // still, flat artwork over soft steps having come out larger its way. Not where rows
+    // nearly repeat under Up, which the copy coder codes within a tenth of its size in
+    // half its time, nor on busier tones (glows, text over a gradient), coded larger as
+    // often as smaller: coding those both ways doubled such boards' time for 0 to 4 %.
+    [[nodiscard]] bool sparseMayWin(bool upFilter) const
+    {
+        if (!sampled)
+            return true;
+        const uint64_t cost = std::min(none, up);
+        if (upFilter)
+            return up * 512 >= sampledBytes && cost * 10 < sampledBytes;
+        return cost * 10 < sampledBytes && (softSteps() || cost * 50 < sampledBytes);
+    }
 };
 
 // libpng's own choice: of the five filters, the one whose bytes, read as signed, sum to
@@ -597,7 +616,7 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
         work.adaptiveSize = band.length;
     }
-    if (work.bothWays) {
+    if (work.bothWays && costs.sparseMayWin(up)) {
         deflateBandBothWays(first, rows, rowBytes, pixelBytes, up, flat, costs.softSteps(), band, work);
         return;
     }

@@ -253,8 +253,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         reduced.fill(flat);
         if (withOverlay) {
             QPainter painter(&reduced);
-            painter.drawImage(QPoint(0, 0),
-                overlayImage->scaled(reducedWidth, reducedHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            painter.drawImage(QPoint(0, 0), reducedOverlay(*overlayImage, QSize(reducedWidth, reducedHeight)));
         }
         return reduced;
     }
@@ -458,6 +457,34 @@ std::optional<QImage> LiveCompositor::sharedBackground(const VXArtboardBackgroun
         }
     }
     return drawn;
+}
+
+QImage LiveCompositor::reducedOverlay(const QImage &overlay, QSize size) const
+{
+    const qint64 key = overlay.cacheKey();
+    {
+        const std::lock_guard guard(m_reducedOverlayLock);
+        for (auto it = m_reducedOverlays.begin(); it != m_reducedOverlays.end(); ++it) {
+            if (it->overlayKey == key && it->size == size) {
+                ReducedOverlay found = *it;
+                m_reducedOverlays.erase(it);
+                m_reducedOverlays.push_front(found);
+                return found.image;
+            }
+        }
+    }
+    // Reduced without the lock; two composites may reduce the same one at once.
+    QImage reduced = overlay.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::deque<ReducedOverlay> evicted;
+    {
+        const std::lock_guard guard(m_reducedOverlayLock);
+        m_reducedOverlays.push_front({ key, size, reduced });
+        while (int(m_reducedOverlays.size()) > maxReducedOverlays) {
+            evicted.push_back(std::move(m_reducedOverlays.back()));
+            m_reducedOverlays.pop_back();
+        }
+    }
+    return reduced;
 }
 
 std::optional<QImage> LiveCompositor::renderBackground(

@@ -111,6 +111,12 @@ public:
     [[nodiscard]] int cachedUnderlayCount() const;
     void clearCachedUnderlays();
 
+    // Overlays reduced to the width the canvas shows a board over a flat colour at, by the
+    // overlay's cache key: a board is composited for the canvas again after its settle
+    // passes with the same overlay, and the smooth reduction of a full-size overlay was
+    // most of what a text board cost an export through the window. The newest few are kept.
+    static constexpr int maxReducedOverlays = 4;
+
     // The width of the picture composite() makes from a render this wide.
     [[nodiscard]] static int outputWidth(int textureWidth, CenterCrop centerCrop);
     // Gradient and image backgrounds drawn once for every board that has the same one
@@ -195,6 +201,16 @@ private:
     mutable std::mutex m_sharedBackgroundLock;
     // Newest first.
     mutable std::deque<SharedBackground> m_sharedBackgrounds;
+    // `overlay` reduced to `size`, drawn or taken from the kept ones.
+    [[nodiscard]] QImage reducedOverlay(const QImage &overlay, QSize size) const;
+    struct ReducedOverlay {
+        qint64 overlayKey = 0;
+        QSize size;
+        QImage image;
+    };
+    mutable std::mutex m_reducedOverlayLock;
+    // Newest first.
+    mutable std::deque<ReducedOverlay> m_reducedOverlays;
     mutable std::mutex m_shadowLock;
     // Newest first.
     mutable std::deque<CachedShadow> m_shadows;

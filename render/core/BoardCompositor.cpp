@@ -244,10 +244,18 @@ void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &boar
         // A full-size picture per board was a third of a large document's memory; a board
         // shown again draws its overlay again.
         if (const auto oldest = m_overlayKeepers.back().lock())
-            oldest->cachedOverlay.reset();
+            letGoOfOverlay(*oldest);
         m_overlayKeepers.pop_back();
     }
     releaseIdleReadbacks();
+}
+
+void BoardCompositor::letGoOfOverlay(RegisteredBoard &board)
+{
+    // Drawn ahead for an export still to compose the board: a window's composites of
+    // other boards meanwhile let go of it, and the export waited to draw it again.
+    if (!m_core.withState([&](RenderEngineState &) { return board.exportHolds > 0; }))
+        board.cachedOverlay.reset();
 }
 
 bool BoardCompositor::keepsOverlayOf(const RegisteredBoard &board) const
@@ -314,18 +322,15 @@ void BoardCompositor::releaseIdleReadbacks()
         std::erase_if(m_overlayKeepers, [](const std::weak_ptr<RegisteredBoard> &kept) { return kept.expired(); });
         while (m_overlayKeepers.size() > 1) {
             if (const auto older = m_overlayKeepers.back().lock())
-                older->cachedOverlay.reset();
+                letGoOfOverlay(*older);
             m_overlayKeepers.pop_back();
         }
         // Overlays drawn for boards no longer kept (an export's, or one that ended after
         // its board was let go) go too, but for those an export is still to compose.
         const auto shownLast = m_overlayKeepers.empty() ? nullptr : m_overlayKeepers.front().lock();
-        const auto exportHeld = [&](const RegisteredBoard &board) {
-            return m_core.withState([&](RenderEngineState &) { return board.exportHolds > 0; });
-        };
         for (const auto &board : holding)
-            if (board->cachedOverlay && board != shownLast && !exportHeld(*board))
-                board->cachedOverlay.reset();
+            if (board->cachedOverlay && board != shownLast)
+                letGoOfOverlay(*board);
     }
     QSet<const RegisteredBoard *> kept;
     for (const auto &keeper : m_overlayKeepers)

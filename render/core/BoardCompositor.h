@@ -60,6 +60,8 @@ private:
     // next composites; those of boards shown longer ago are let go.
     void keepOverlayOf(const std::shared_ptr<RegisteredBoard> &board);
     [[nodiscard]] bool keepsOverlayOf(const RegisteredBoard &board) const;
+    // Main thread: the board's full-size overlay goes, unless an export still holds the board.
+    void letGoOfOverlay(RegisteredBoard &board);
     // Main thread: whether the board's readback has lost its pixels; if so the board is
     // queued to be drawn again, and its composite follows that.
     bool redrawsForPixels(const QUuid &artboardID, ReadbackTexture &texture);

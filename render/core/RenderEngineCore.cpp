@@ -599,14 +599,17 @@ void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &boar
     std::function<void(std::optional<QImage>)> completion, bool interactive)
 {
     // The completion comes back later from the shared factory: not after the engine went.
-    // The board may keep the overlay it answers with.
+    // The board may keep the overlay it answers with. An export waits for the overlays of
+    // the boards it holds, and for a window's composites of them, which settle them: those
+    // are drawn after the short delay, not after the one that joins the requests of edits.
+    const bool awaited = interactive || withState([&](RenderEngineState &) { return board->exportHolds > 0; });
     OverlayRenderer::overlayImage(board,
         d->lifeline.guarded(
             [this, artboardID = board->artboardID, completion = std::move(completion)](std::optional<QImage> overlay) {
                 noteHeldPictures(artboardID);
                 completion(std::move(overlay));
             }),
-        interactive);
+        awaited);
 }
 
 void RenderEngineCore::noteHeldPictures(const QUuid &artboardID)

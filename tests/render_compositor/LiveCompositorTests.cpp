@@ -277,6 +277,32 @@ TEST(LiveCompositor, AFlatBoardWithoutADeviceIsMadeAtTheWidthAsked)
     }
 }
 
+// The canvas's reduction of a board's overlay is kept for the board's next composites, and
+// made afresh once the overlay's pixels change, as when its text is edited in place.
+TEST(LiveCompositor, AReducedOverlayIsKeptOnlyWhileItsPixelsStay)
+{
+    const QImage texture = Scene3DPictureBuffers::blank(QSize(300, 200));
+    const auto white = VXArtboardBackgroundStyle::color(Color::white());
+    QImage overlay = blank(300, 200);
+    const auto paint = [&](QColor colour) {
+        QPainter painter(&overlay);
+        painter.fillRect(QRect(20, 20, 200, 100), colour);
+    };
+    paint(QColor(200, 0, 0, 180));
+    const LiveCompositor compositor;
+    const auto first = compositor.composite(texture, {}, white, {}, overlay, {}, fullFrame(), false, 75);
+    const auto again = compositor.composite(texture, {}, white, {}, overlay, {}, fullFrame(), false, 75);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(*again, *first);
+
+    paint(QColor(0, 0, 200));
+    const auto repainted = compositor.composite(texture, {}, white, {}, overlay, {}, fullFrame(), false, 75);
+    const auto expected = LiveCompositor().composite(texture, {}, white, {}, overlay, {}, fullFrame(), false, 75);
+    ASSERT_TRUE(repainted && expected);
+    EXPECT_NE(*repainted, *first);
+    EXPECT_EQ(*repainted, *expected);
+}
+
 // gcc names the sanitizers with macros, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define GLIMMET_SANITIZED_ALLOCATOR 1

@@ -606,6 +606,36 @@ TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeCompose
             << board->name().toStdString();
 }
 
+// Boards a window shows are composited for it as the export draws them, which settles them:
+// each board's text, drawn then, is still there at its turn to be composed, not let go by
+// the window's composites of the boards drawn after it and drawn again.
+TEST_F(ExportRunOnTwoCoresTest, TheTextOfABoardAWindowShowsIsStillDrawnAtItsTurn)
+{
+    constexpr int count = VXLiveExportPipeline::maxBoardsInFlight + 2;
+    QList<std::shared_ptr<VXArtboard>> boards;
+    for (int i = 0; i < count; ++i) {
+        boards << artboard(QStringLiteral("Board %1").arg(i + 1), exportRunPhone);
+        boards.back()->setTextBlocks(
+            { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Text %1").arg(i + 1)) });
+        core->registerBoard(*boards.back(), std::nullopt);
+    }
+    QStringList drawnAgain;
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    options.progress = [&](const ExportProgress &progress) {
+        const auto board = std::find_if(boards.cbegin(), boards.cend(),
+            [&](const auto &artboard) { return artboard->name() == progress.currentArtboardName; });
+        if (board != boards.cend() && !core->withState([&](RenderEngineState &state) {
+                return state.registered.value((*board)->id())->cachedOverlay.has_value();
+            }))
+            drawnAgain << progress.currentArtboardName;
+    };
+    const auto outcome = runExport(boards, options);
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+    EXPECT_EQ(outcome.value->size(), count);
+    EXPECT_TRUE(drawnAgain.isEmpty()) << qPrintable(drawnAgain.join(QStringLiteral(", ")));
+}
+
 // A board is composed while the boards after it are drawn, or queued to be: the cores are
 // not left waiting for the next boards' frames to settle, and still no more of them hold a
 // frame than the run allows.

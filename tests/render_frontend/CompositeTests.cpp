@@ -677,3 +677,42 @@ TEST_F(FrontendTest, AnOverlayDrawnForABoardNotBeingEditedGoesOnceTheDocumentRes
     EXPECT_TRUE(edited->cachedOverlay.has_value());
     EXPECT_TRUE(holdsPixels(edited));
 }
+
+// An export draws the texts of the next boards ahead of composing them; a window shows
+// those boards too, and composites each as it is drawn. Those composites, and the
+// document coming to rest, leave every board the export still holds its overlay, which
+// it would otherwise wait to draw again at the board's turn.
+TEST_F(FrontendTest, ABoardAnExportHoldsKeepsItsOverlayWhileTheWindowCompositesOthers)
+{
+    engine->releaseIdleReadbacks();
+    const auto moving = addBoard(20, 40);
+    locked([&](RenderEngineState &) { moving->animatingUntil = engine->mediaTime() + 1000; });
+    std::vector<std::shared_ptr<RegisteredBoard>> held;
+    for (int i = 0; i < 2; ++i) {
+        const auto board = addBoard(20, 40);
+        givePictures(*board);
+        locked([&](RenderEngineState &) { ++board->exportHolds; });
+        held.push_back(board);
+    }
+    for (const auto &board : held)
+        compositeAlone(board);
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i) {
+        const auto other = addBoard(20, 40);
+        givePictures(*other);
+        compositeAlone(other);
+    }
+    for (const auto &board : held)
+        EXPECT_TRUE(board->cachedOverlay.has_value());
+
+    locked([&](RenderEngineState &) { moving->animatingUntil = 0; });
+    engine->releaseIdleReadbacks();
+    for (const auto &board : held)
+        EXPECT_TRUE(board->cachedOverlay.has_value());
+
+    // Let go by the export, they keep nothing once the document rests.
+    for (const auto &board : held)
+        locked([&](RenderEngineState &) { board->exportHolds = 0; });
+    engine->releaseIdleReadbacks();
+    for (const auto &board : held)
+        EXPECT_FALSE(board->cachedOverlay.has_value());
+}
