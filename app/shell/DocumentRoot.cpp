@@ -63,7 +63,8 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
     setObjectName(QStringLiteral("documentWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     installStudio();
-    resize(fitted(defaultSize, screen()->availableGeometry().size(), windowChrome()));
+    m_chosenSize = fitted(defaultSize, screen()->availableGeometry().size(), windowChrome());
+    resize(m_chosenSize);
 
     const QPointer<DocumentRoot> self(this);
     m_documentChanges = m_document->objectWillChange().subscribe([self](bool) {
@@ -104,15 +105,21 @@ void DocumentRoot::fitToScreen()
     if (chrome == m_fittedChrome)
         return;
     m_fittedChrome = chrome;
+    // The size the window gave itself, grown to its least size, is its own to correct; one
+    // set since is its caller's.
+    const QSize shown = size();
+    const bool own = shown == m_chosenSize || shown == m_chosenSize.expandedTo(minimumSizeHint());
     const QSize available = screen()->availableGeometry().size();
     m_studio->setMinimumSize(fitted(minimumStudioSize, available, chrome));
     // The frame alone, not the menu bar inside the window: the window may take the rest.
     const QSize frame = chrome - (minimumSizeHint() - m_studio->minimumSize()).expandedTo(QSize(0, 0));
     const QSize room = (available - frame).expandedTo(QSize(1, 1));
     // After the event that told the frame: a resize inside it is lost.
-    QTimer::singleShot(0, this, [this, room] {
-        if (!isMaximized() && !isFullScreen() && (width() > room.width() || height() > room.height()))
-            resize(size().boundedTo(room));
+    QTimer::singleShot(0, this, [this, room, own] {
+        if (!own || isMaximized() || isFullScreen() || size().boundedTo(room) == size())
+            return;
+        m_chosenSize = size().boundedTo(room);
+        resize(m_chosenSize);
     });
 }
 

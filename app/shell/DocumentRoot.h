@@ -118,8 +118,10 @@ private:
     Environment m_environment;
     bool m_showingTemplateChooser = false;
     bool m_appeared = false;
-    // The chrome the studio's least size was last fitted with.
+    // The chrome the studio's least size was last fitted with, and the size the window
+    // chose for itself.
     QSize m_fittedChrome;
+    QSize m_chosenSize;
     bool m_disappeared = false;
     CoalescedCall m_queuedDocumentRefresh { this, [this] { documentChanged(); } };
     Cancellable m_documentChanges;
