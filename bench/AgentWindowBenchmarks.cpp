@@ -240,15 +240,16 @@ private:
 class RunningApplication
 {
 public:
-    explicit RunningApplication(int artboards = 30, Boards kind = Boards::plain)
+    // `middle`: the window shows the middle board, not the first; GLIMMET_BENCH_VIEW=middle
+    // asks it of every benchmark.
+    explicit RunningApplication(int artboards = 30, Boards kind = Boards::plain, bool middle = false)
     {
         QDir().mkpath(home().filePath(QStringLiteral("config/Glimmet")));
         QFile settings(home().filePath(QStringLiteral("config/Glimmet/Glimmet.ini")));
         if (settings.open(QIODevice::WriteOnly))
             settings.write("[General]\nmcp_enabled=true\n");
         settings.close();
-        // GLIMMET_BENCH_VIEW=middle: the window shows the middle board, not the first.
-        const bool middle = qEnvironmentVariable("GLIMMET_BENCH_VIEW") == QStringLiteral("middle");
+        middle = middle || qEnvironmentVariable("GLIMMET_BENCH_VIEW") == QStringLiteral("middle");
         m_process.setProcessEnvironment(environment(
             middle ? QStringLiteral("wait-shown;show-middle;wait-drawn") : QStringLiteral("wait-shown;wait-drawn")));
         // Into a file: a pipe nobody reads once the calls begin fills up with the program's
@@ -363,8 +364,8 @@ bool connectAndList(benchmark::State &state, Bridge &bridge, int artboards, std:
 // the document's artboards in order and the board the calls go to (the middle one);
 // `target` is empty (and the benchmark skipped) when either failed.
 struct ConnectedWindow {
-    ConnectedWindow(benchmark::State &state, int artboards, Boards kind = Boards::plain)
-        : application(artboards, kind)
+    ConnectedWindow(benchmark::State &state, int artboards, Boards kind = Boards::plain, bool middle = false)
+        : application(artboards, kind, middle)
         , artboards(artboards)
         , kind(kind)
     {
@@ -465,6 +466,7 @@ void measureWindowCalls(
         std::sort(microseconds.begin(), microseconds.end());
         state.counters["median_us"] = microseconds[microseconds.size() / 2];
         state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
+        state.counters["p99_over_median"] = state.counters["p99_us"] / std::max(state.counters["median_us"].value, 1.0);
         state.counters["glimmet_cpu_ms_per_call"] = cpu / double(microseconds.size());
         // The window's own thread: what an edit costs the program where it answers the agent.
         state.counters["main_thread_cpu_ms_per_call"] = main / double(microseconds.size());
@@ -540,6 +542,30 @@ const bool boardEditsRegistered = [] {
     }
     return true;
 }();
+
+// A text edit of the board the window shows, its tile repainted with every edit: the
+// program's CPU a call (every thread, until it rests after the last answer) and the
+// wire's median and p99. Argument: the document's text boards, in a window of its own
+// on the middle board, whose first text the calls edit.
+void BM_EditTextOfTheBoardInViewInTheRealWindow(benchmark::State &state)
+{
+    sharedWindow().reset();
+    ConnectedWindow window(state, int(state.range(0)), Boards::withText, true);
+    if (!window.target)
+        return;
+    measureWindowCalls(state, window, *window.target, [](const CallTarget &target, int iteration) {
+        return std::pair { std::string("design_upsert_text_block"),
+            json { { "documentId", target.documentId }, { "artboardId", target.artboardId },
+                { "textBlockId", target.textBlockId }, { "string", "Plan your week " + std::to_string(iteration) } } };
+    });
+}
+BENCHMARK(BM_EditTextOfTheBoardInViewInTheRealWindow)
+    ->Arg(30)
+    ->Arg(1000)
+    ->ArgName("boards")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
 
 void BM_ReadArtboardInTheRealWindow(benchmark::State &state)
 {

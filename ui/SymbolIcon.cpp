@@ -7,9 +7,41 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmapCache>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
+
+// The symbols of an upright and a lying card: the theme has one filled square for both,
+// which reads as an empty check box. Their width over height.
+std::optional<double> cardOutlineAspect(const QString &symbolName)
+{
+    if (symbolName == QLatin1String("rectangle.portrait"))
+        return 0.62;
+    if (symbolName == QLatin1String("rectangle"))
+        return 1.6;
+    return std::nullopt;
+}
+
+// A card's outline in `size` device pixels: its longer side spans the icon.
+QPixmap cardOutline(QSize size, double aspect)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    const double stroke = std::max(1.0, std::round(size.height() / 11.0));
+    const QSizeF room = QSizeF(size) - QSizeF(stroke, stroke);
+    const QSizeF card
+        = aspect < 1 ? QSizeF(room.height() * aspect, room.height()) : QSizeF(room.width(), room.width() / aspect);
+    const QRectF outline(QPointF((size.width() - card.width()) / 2, (size.height() - card.height()) / 2), card);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, stroke));
+    painter.setBrush(Qt::NoBrush);
+    const double radius = std::min(card.width(), card.height()) * 0.18;
+    painter.drawRoundedRect(outline, radius, radius);
+    return pixmap;
+}
 
 // Draws the theme's single-colour icon in the colour of the mode it is asked for.
 class TintedIconEngine final : public QIconEngine
@@ -54,7 +86,8 @@ public:
         if (QPixmapCache::find(key, &cached))
             return cached;
         // The theme draws at whole device pixels; the tint keeps only its coverage.
-        QPixmap source = m_themeIcon.pixmap(size, QIcon::Normal, state);
+        const auto aspect = cardOutlineAspect(m_symbolName);
+        QPixmap source = aspect ? cardOutline(size, *aspect) : m_themeIcon.pixmap(size, QIcon::Normal, state);
         if (source.isNull())
             return source;
         QPixmap tinted = source;

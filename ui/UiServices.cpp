@@ -1,5 +1,7 @@
 #include "ui/UiServices.h"
 
+#include "platform/gui/DesktopMotion.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <utility>
@@ -44,7 +46,10 @@ bool UiServices::isMotionReduced()
 {
     if (const auto &reader = current().reduceMotion)
         return reader();
-    return !QApplication::isEffectEnabled(Qt::UI_AnimateTooltip);
+    // Asked once: Qt's own effect flags are off wherever no desktop theme plugin turns them
+    // on, which read as reduced motion on nearly every Linux desktop.
+    static const bool reduced = !readDesktopAnimationsEnabled().value_or(true);
+    return reduced;
 }
 
 QPoint UiServices::currentPointerPosition()

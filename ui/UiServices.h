@@ -15,7 +15,7 @@ struct UiServices {
     std::shared_ptr<Scheduler> scheduler {};
     // None: the application state is active.
     std::function<bool()> applicationIsActive {};
-    // None: animations are reduced when the desktop turns tooltip animation off.
+    // None: animations are reduced when the desktop's settings turn its animations off.
     std::function<bool()> reduceMotion {};
     // None: QCursor::pos().
     std::function<QPoint()> pointerPosition {};

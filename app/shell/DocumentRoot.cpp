@@ -63,7 +63,8 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
     setObjectName(QStringLiteral("documentWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     installStudio();
-    resize(fitted(defaultSize, screen()->availableGeometry().size(), windowChrome()));
+    m_chosenSize = fitted(defaultSize, screen()->availableGeometry().size(), windowChrome());
+    resize(m_chosenSize);
 
     const QPointer<DocumentRoot> self(this);
     m_documentChanges = m_document->objectWillChange().subscribe([self](bool) {
@@ -81,10 +82,45 @@ QSize DocumentRoot::fitted(QSize wanted, QSize available, QSize chrome)
     return wanted.boundedTo((available - chrome).expandedTo(QSize(1, 1)));
 }
 
+QSize DocumentRoot::chromeAround(QSize around, QMargins frame, int titleBarHeight)
+{
+    if (frame.isNull())
+        return around + QSize(0, titleBarHeight);
+    return around + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
 QSize DocumentRoot::windowChrome() const
 {
     const QSize around = m_studio ? (minimumSizeHint() - m_studio->minimumSize()).expandedTo(QSize(0, 0)) : QSize();
-    return around + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QWindow *handle = windowHandle();
+    return chromeAround(
+        around, handle ? handle->frameMargins() : QMargins(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
+void DocumentRoot::fitToScreen()
+{
+    if (!m_studio || !screen())
+        return;
+    const QSize chrome = windowChrome();
+    if (chrome == m_fittedChrome)
+        return;
+    m_fittedChrome = chrome;
+    // The size the window gave itself, grown to its least size, is its own to correct; one
+    // set since is its caller's.
+    const QSize shown = size();
+    const bool own = shown == m_chosenSize || shown == m_chosenSize.expandedTo(minimumSizeHint());
+    const QSize available = screen()->availableGeometry().size();
+    m_studio->setMinimumSize(fitted(minimumStudioSize, available, chrome));
+    // The frame alone, not the menu bar inside the window: the window may take the rest.
+    const QSize frame = chrome - (minimumSizeHint() - m_studio->minimumSize()).expandedTo(QSize(0, 0));
+    const QSize room = (available - frame).expandedTo(QSize(1, 1));
+    // After the event that told the frame: a resize inside it is lost.
+    QTimer::singleShot(0, this, [this, room, own] {
+        if (!own || isMaximized() || isFullScreen() || size().boundedTo(room) == size())
+            return;
+        m_chosenSize = size().boundedTo(room);
+        resize(m_chosenSize);
+    });
 }
 
 void DocumentRoot::documentChanged()
@@ -165,6 +201,7 @@ void DocumentRoot::installStudio()
     // Replacing the central widget deletes the previous studio.
     setCentralWidget(m_studio);
     m_studio->setMinimumSize(fitted(minimumStudioSize, screen()->availableGeometry().size(), windowChrome()));
+    m_fittedChrome = QSize();
     installTranslation();
 }
 
@@ -237,6 +274,9 @@ QDialog *DocumentRoot::attachedSheet() const
 bool DocumentRoot::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    // The window manager's frame is known once it has placed the window.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Show)
+        fitToScreen();
     // Whoever raises the window (its first appearance, the onboarding closing, a menu
     // command) brings its sheet along: the sheet stays above the window it belongs to.
     if (event->type() == QEvent::WindowActivate) {

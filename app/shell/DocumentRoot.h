@@ -4,6 +4,7 @@
 #include "platform/CoalescedCall.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     // Either size held to the room a screen leaves a window with its title bar and chrome:
     // at a scale factor of 2 a 1920 × 1200 screen has 960 × 600 points.
     [[nodiscard]] static QSize fitted(QSize wanted, QSize available, QSize chrome);
+    // What a window adds around its studio: `around` inside the window (the menu bar), and
+    // the window manager's frame once it is known, else a title bar's height.
+    [[nodiscard]] static QSize chromeAround(QSize around, QMargins frame, int titleBarHeight);
 
     DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environment environment, QWidget *parent = nullptr);
     ~DocumentRoot() override;
@@ -90,6 +94,9 @@ protected:
 private:
     // The title bar and what the window holds around its studio.
     [[nodiscard]] QSize windowChrome() const;
+    // The studio's least size, and the window's size, held to the screen with the frame
+    // the window manager draws, once it is known.
+    void fitToScreen();
     // A studio over the document's current view model and engine, replacing any before it.
     void installStudio();
     // A queue and a runner for the current view model, replacing any before them.
@@ -111,6 +118,10 @@ private:
     Environment m_environment;
     bool m_showingTemplateChooser = false;
     bool m_appeared = false;
+    // The chrome the studio's least size was last fitted with, and the size the window
+    // chose for itself.
+    QSize m_fittedChrome;
+    QSize m_chosenSize;
     bool m_disappeared = false;
     CoalescedCall m_queuedDocumentRefresh { this, [this] { documentChanged(); } };
     Cancellable m_documentChanges;

@@ -8,6 +8,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/SteppedTask.h"
+#include "render/board/ArtboardImageStore.h"
 #include "render/engine/RenderEngineAPI.h"
 
 namespace {
@@ -144,7 +145,15 @@ void LoadingOperations::beginInitialRenderTracking(const ArtboardList &artboards
         }
     }
     m_viewModel.setPendingInitialRenders(pending);
-    if (pending.isEmpty()) {
+    // The boards in view draw while a long document loads, and their passes were told
+    // before this phase began: they are drawn, not awaited until they draw again.
+    if (const auto &engine = m_viewModel.engine()) {
+        const ArtboardImageStore &store = engine->artboardImageStore();
+        for (const QUuid &id : std::as_const(pending))
+            if (!store.image(id).isNull())
+                m_viewModel.removePendingInitialRender(id);
+    }
+    if (m_viewModel.pendingInitialRenderIDs().isEmpty()) {
         InitialRenderWrites(m_viewModel).finishInitialRender();
         return;
     }

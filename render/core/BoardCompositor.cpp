@@ -182,8 +182,22 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
     request->shadowStyle = inputs->shadow;
     keepOverlayOf(inputs->board);
     std::weak_ptr<ArtboardImageStore> weakStore = store;
-    auto compose = [this, inputs = *inputs, request, weakStore, finish](std::optional<QImage> overlay) {
+    // Numbered as asked, not as its overlay comes: an overlay that waits for its text
+    // (the board's blocks as they were) may come after that of a later ask, whose picture
+    // must stay shown.
+    const std::shared_ptr<RegisteredBoard> asked = inputs->board;
+    const std::uint64_t ticket = m_core.withState([&](RenderEngineState &) { return asked->compositeIssueSeq++; });
+    auto compose = [this, inputs = *inputs, request, weakStore, finish, ticket](std::optional<QImage> overlay) {
+        // A later ask's picture is shown already.
+        if (m_core.withState([&](RenderEngineState &) { return inputs.board->compositeAppliedSeq >= ticket + 1; })) {
+            finish();
+            return;
+        }
         if (!readbackUnchanged(m_core, inputs)) {
+            // A newer render composites itself; this ask is done with.
+            m_core.withState([&](RenderEngineState &) {
+                inputs.board->compositeAppliedSeq = std::max(inputs.board->compositeAppliedSeq, ticket + 1);
+            });
             finish();
             return;
         }
@@ -196,7 +210,6 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                 = shownPictureWidth(*target, request->artboardID, fullWidth, request->texture.height());
 
         const std::shared_ptr<RegisteredBoard> board = inputs.board;
-        const std::uint64_t ticket = m_core.withState([&](RenderEngineState &) { return board->compositeIssueSeq++; });
         const QUuid artboardID = request->artboardID;
         const int pictureWidth = request->pictureWidth;
         const std::shared_ptr<ReadbackTexture> texture = inputs.texture;

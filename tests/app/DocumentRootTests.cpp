@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,8 +82,12 @@ TEST_F(DocumentRootTest, ANewDocumentOffersTheTemplateChooserOnAppearing)
     EXPECT_EQ(shell,
         (QStringList { QStringLiteral("dismiss welcome"), QStringLiteral("register"), QStringLiteral("chooser") }));
     EXPECT_TRUE(window->isShowingTemplateChooser());
+    // The design's least size, held to the screen less the window's frame and menu bar.
+    const QMargins frame = window->windowHandle()->frameMargins();
+    const QSize around = window->minimumSizeHint() - window->centralWidget()->minimumSize()
+        + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     EXPECT_EQ(window->centralWidget()->minimumSize(),
-        DocumentRoot::minimumStudioSize.boundedTo(window->screen()->availableGeometry().size()));
+        DocumentRoot::minimumStudioSize.boundedTo(window->screen()->availableGeometry().size() - around));
 
     window->handleTemplateCreated(true);
     EXPECT_FALSE(window->isShowingTemplateChooser());
@@ -107,6 +112,21 @@ TEST_F(DocumentRootTest, TheWindowAndItsLeastSizeFitTheScreen)
     for (const auto &c : cases) {
         EXPECT_EQ(DocumentRoot::fitted(DocumentRoot::defaultSize, c.available, c.chrome), c.window);
         EXPECT_EQ(DocumentRoot::fitted(DocumentRoot::minimumStudioSize, c.available, c.chrome), c.studio);
+    }
+
+    // The frame a window manager draws counts once it is known, in place of a title bar's
+    // height: at a scale factor of 2 a frame of 1, 11, 1 and 3 points leaves the window
+    // 958 × 586 of the 960 × 600 points, its menu bar of 22 included.
+    const struct {
+        QMargins frame;
+        QSize chrome, studio;
+    } frames[] = {
+        { {}, { 0, 22 + 18 }, { 960, 560 } },
+        { { 1, 11, 1, 3 }, { 2, 22 + 14 }, { 958, 564 } },
+    };
+    for (const auto &f : frames) {
+        EXPECT_EQ(DocumentRoot::chromeAround({ 0, 22 }, f.frame, 18), f.chrome);
+        EXPECT_EQ(DocumentRoot::fitted(DocumentRoot::minimumStudioSize, { 960, 600 }, f.chrome), f.studio);
     }
 
     auto *window = makeWindow(GlimmetDocument::makeNew());

@@ -2,6 +2,7 @@
 // so settings, caches and data files never touch the user's, and with the defaults the
 // application applies, so that what the suite draws is what users see.
 #include "platform/gui/ProcessDefaults.h"
+#include "ui/UiServices.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -55,5 +56,8 @@ int main(int argc, char **argv)
     applyProcessDefaultsBeforeApplication();
     QApplication app(argc, argv);
     applyProcessDefaults();
+    // Motion is reduced unless a test says otherwise: the widgets' animations run on the
+    // real clock, which a test cannot advance as it does its scheduler.
+    UiServices::install({ {}, {}, [] { return true; }, {} });
     return RUN_ALL_TESTS();
 }

@@ -225,6 +225,37 @@ TEST_F(InlineTextRenderPassTest, StartingAndCommittingATextEditCompositesWithout
     EXPECT_EQ(overlays.size(), 3u);
 }
 
+// A double-click on a block: its first press hides the block for a drag, the release shows
+// it again, the second press opens the editor and hides it once more. The release's
+// composite waits for its text to be drawn, the editor's has none to wait for: the later
+// ask is the one that stays shown, with no old text under the editor.
+TEST_F(InlineTextRenderPassTest, TheLastCompositeAskedIsShownThoughAnEarlierOneEndsAfterIt)
+{
+    // Green where the composite had the block's text, blue where it had none.
+    core->setCompositeRunner([](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
+        QImage picture(8, 16, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(request.overlayImage ? Qt::green : Qt::blue);
+        resume(picture);
+    });
+    const auto shown = [&] { return engine->artboardImageStore().image(artboard->id()).pixelColor(4, 8); };
+    CanvasBlockPreviews previews(*viewModel, engine.get());
+    previews.renderHidingTextBlock(*artboard, blockID);
+    finishComposites();
+    ASSERT_EQ(shown(), QColor(Qt::blue));
+
+    previews.showHiddenTextBlock(artboard->id());
+    engine->syncBoardBlocks(*artboard);
+    previews.renderHidingTextBlock(*artboard, blockID);
+    finishComposites();
+    EXPECT_EQ(shown(), QColor(Qt::blue)) << "the old text under the editor";
+
+    // Shown again and nothing after it: the text comes back.
+    previews.showHiddenTextBlock(artboard->id());
+    engine->syncBoardBlocks(*artboard);
+    finishComposites();
+    EXPECT_EQ(shown(), QColor(Qt::green));
+}
+
 TEST_F(InlineTextRenderPassTest, ABlockSyncThatAlsoChangedTheBoardOrFindsNoRenderDrawsIt)
 {
     // The same sync with nothing changed composites nothing and draws nothing.

@@ -702,3 +702,60 @@ TEST_F(BoardsWidgetTest, ThePanHintPromptsUntilTheFirstPan)
 }
 
 } // namespace
+
+// Nothing installed for reduced motion, as in the program: a desktop that says nothing
+// about its animations plays them, and a title drag lifts its tile. Mid-drag the card
+// stands 3 points beyond its tile on every side, its picture faded to 88 % over white,
+// and its shadow falls below it; with motion reduced it stays the tile's size, unfaded.
+TEST_F(BoardsWidgetTest, ADragLiftsTheTileWhereTheDesktopSaysNothingOfItsAnimations)
+{
+    struct Case {
+        bool reduced;
+        double grown;
+        QColor picture;
+    };
+    for (const Case &row : { Case { false, 3, QColor(255, 31, 31) }, Case { true, 0, QColor(255, 0, 0) } }) {
+        SCOPED_TRACE(row.reduced);
+        ScopedServices<UiServices> motion([&](UiServices &s) {
+            s.reduceMotion = row.reduced ? std::function<bool()>([] { return true; }) : std::function<bool()>();
+        });
+        QImage red(33, 72, QImage::Format_ARGB32_Premultiplied);
+        red.fill(Qt::red);
+        engine->artboardImageStore().setImage(boards[0]->id(), red);
+        const QPointF from = title(0);
+        const QPointF to(canvas->tileScreenRect(*boards[1]).center().x(), from.y());
+        send(QEvent::MouseButtonPress, from);
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 5.0);
+        for (int i = 0; i < 40; ++i)
+            frame();
+        const auto session = canvas->reorderSession();
+        ASSERT_TRUE(session);
+        const QRectF tile = *session->rect(boards[0]->id());
+        QApplication::processEvents();
+        const QImage grab = canvas->grab().toImage();
+        const double dpr = grab.devicePixelRatio();
+        const auto at = [&](double x, double y) { return grab.pixelColor(int(x * dpr), int(y * dpr)); };
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4
+                && std::abs(a.blue() - b.blue()) <= 4;
+        };
+        const double middle = tile.center().y();
+        EXPECT_TRUE(near(at(tile.center().x(), middle), row.picture))
+            << qPrintable(at(tile.center().x(), middle).name());
+        // The blue edge rings the card, a stroke of 2 on its border.
+        const QColor edge = at(tile.left() - row.grown, middle);
+        EXPECT_GT(edge.blue(), edge.red() + 60) << qPrintable(edge.name());
+        // Below the card, past a resting tile's shadow: the lifted card's shadow still falls there.
+        const QColor below = at(tile.center().x(), tile.bottom() + row.grown + 6);
+        if (row.reduced)
+            EXPECT_GT(below.lightness(), 235) << qPrintable(below.name());
+        else
+            EXPECT_LT(below.lightness(), 235) << qPrintable(below.name());
+        send(QEvent::MouseButtonRelease, from, Qt::NoButton);
+        for (int i = 0; i < 60 && canvas->reorderSession(); ++i) {
+            frame();
+            scheduler->runPending();
+        }
+    }
+}

@@ -41,6 +41,9 @@ protected:
         boards = list;
         viewModel = GlimmetDocument::startViewModel(engine, std::move(list), false, { scheduler, queue });
         canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);
+        // The boards are drawn as the canvas opens, so the first render ends at once: the
+        // user has panned before, or the pan hint's prompt would paint over the frames.
+        canvas->setPanHintSource([] { return true; });
         canvas->resize(1200, 800);
         canvas->show();
         canvas->evaluateNow();

@@ -134,6 +134,23 @@ TEST_F(ChooserViewTest, TheIPhonePageListsTheRequiredSizeFirstAndAddsTheSelected
     auto *portrait = find<QAbstractButton>(QStringLiteral("studio.artboardChooser.orientation.portrait"));
     auto *landscape = find<QAbstractButton>(QStringLiteral("studio.artboardChooser.orientation.landscape"));
     ASSERT_TRUE(portrait && landscape);
+    // Their symbols are the outlines of a tall and a wide card, not two squares alike that
+    // read as empty check boxes.
+    const auto outline = [](const QAbstractButton *button) {
+        const QImage symbol = button->icon().pixmap(QSize(16, 16)).toImage();
+        QRect covered;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x)
+                if (symbol.pixelColor(x, y).alpha() > 128)
+                    covered |= QRect(x, y, 1, 1);
+        const bool hollow = symbol.pixelColor(covered.center()).alpha() < 64;
+        return std::pair { covered.size(), hollow };
+    };
+    const auto [tall, tallHollow] = outline(portrait);
+    const auto [wide, wideHollow] = outline(landscape);
+    EXPECT_GT(tall.height(), tall.width() * 1.3) << tall.width() << "x" << tall.height();
+    EXPECT_GT(wide.width(), wide.height() * 1.3) << wide.width() << "x" << wide.height();
+    EXPECT_TRUE(tallHollow && wideHollow);
     EXPECT_GT(inkShare(portrait), 0.4);
     EXPECT_LT(inkShare(landscape), 0.05);
     key(Qt::Key_Right);

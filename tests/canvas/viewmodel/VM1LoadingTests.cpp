@@ -71,6 +71,33 @@ TEST_F(VM1Test, ElevenArtboardsLoadInBatchesOfFiveWithPausesBetween)
     EXPECT_TRUE(vm->loadingTask()->isFinished());
 }
 
+// The boards in view are drawn while a long document loads, and their first passes are
+// told before the phase that counts them begins: they count as drawn, and the panel goes
+// with the last of the others rather than waiting for the drawn ones to draw again.
+TEST_F(VM1Test, BoardsDrawnWhileALongDocumentLoadsCountAsDrawn)
+{
+    auto list = VM1Board::many(11);
+    std::shared_ptr<VXCanvasViewModel> vm = open(list);
+    scheduler->runPending();
+    QImage picture(4, 8, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    for (const int drawn : { 0, 1 }) {
+        engine->artboardImageStore().setImage(list[size_t(drawn)]->id(), picture);
+        LoadingOperations(*vm).markInitialRenderComplete(list[size_t(drawn)]->id());
+    }
+    scheduler->advance(30ms);
+    ASSERT_FALSE(vm->isLoading());
+    EXPECT_TRUE(vm->showRenderPhaseOverlay());
+    EXPECT_EQ(vm->pendingInitialRenderIDs().size(), 9);
+    EXPECT_DOUBLE_EQ(vm->loadingProgress(), 2.0 / 11);
+    for (size_t i = 2; i + 1 < list.size(); ++i)
+        LoadingOperations(*vm).markInitialRenderComplete(list[i]->id());
+    EXPECT_EQ(vm->loadingStatus(), "Rendering 10 of 11 artboards");
+    LoadingOperations(*vm).markInitialRenderComplete(list.back()->id());
+    EXPECT_FALSE(vm->showRenderPhaseOverlay());
+    EXPECT_EQ(vm->loadingStatus(), "Ready");
+}
+
 TEST_F(VM1Test, TearDownDuringALoadStopsTheBatchesButRunsTheClosingSteps)
 {
     auto list = VM1Board::many(12);
