@@ -27,10 +27,12 @@
 #include "translation/AppTranslationSettings.h"
 #include "translation/TranslationQueue.h"
 #include "translation/ui/LanguageAddSheet.h"
+#include "translation/ui/LanguageLayerList.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoro/QCoroTask>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -233,6 +235,19 @@ public:
         }
     }
 
+    // The user picks the provider of that title in the language's row menu.
+    void chooseProvider(const QString &code, const QString &title)
+    {
+        auto *list = window->findChild<LanguageLayerList *>();
+        ASSERT_TRUE(list);
+        QWidget holder;
+        QMenu *menu = list->buildProviderMenu(code, &holder);
+        const auto actions = menu->actions();
+        const auto chosen = std::ranges::find(actions, title, &QAction::text);
+        ASSERT_NE(chosen, actions.end()) << title.toStdString();
+        (*chosen)->trigger();
+        QApplication::processEvents();
+    }
     // The user's typing in the inspector, as one step.
     void typeTranslation(const QString &code, int screen, int block, const QString &typed)
     {

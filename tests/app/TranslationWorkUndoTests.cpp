@@ -155,19 +155,6 @@ public:
                 return reply;
             });
     }
-    // The user picks the provider of that title in the language's row menu.
-    void chooseProvider(const QString &code, const QString &title)
-    {
-        auto *list = window->findChild<LanguageLayerList *>();
-        ASSERT_TRUE(list);
-        QWidget holder;
-        QMenu *menu = list->buildProviderMenu(code, &holder);
-        const auto actions = menu->actions();
-        const auto chosen = std::ranges::find(actions, title, &QAction::text);
-        ASSERT_NE(chosen, actions.end()) << title.toStdString();
-        (*chosen)->trigger();
-        QApplication::processEvents();
-    }
 };
 
 // German's App Store texts are on their way to the first model when the user gives German

@@ -77,19 +77,6 @@ public:
         WidgetEvents::typeText(editor, typed);
         QApplication::processEvents();
     }
-    // The user picks the provider of that title in the language's row menu.
-    void chooseProvider(const QString &code, const QString &title)
-    {
-        auto *list = window->findChild<LanguageLayerList *>();
-        ASSERT_TRUE(list);
-        QWidget holder;
-        QMenu *menu = list->buildProviderMenu(code, &holder);
-        const auto actions = menu->actions();
-        const auto chosen = std::ranges::find(actions, title, &QAction::text);
-        ASSERT_NE(chosen, actions.end()) << title.toStdString();
-        (*chosen)->trigger();
-        QApplication::processEvents();
-    }
     void addLanguage(const QString &code)
     {
         ASSERT_FALSE(tool("localization_add_language", { { "languageCode", code.toStdString() } }).isError);

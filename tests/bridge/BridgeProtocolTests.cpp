@@ -1,4 +1,5 @@
 #include "tests/bridge/BridgeTestFixture.h"
+#include "tests/support/JsonRpcBatches.h"
 
 #include <csignal>
 
@@ -161,21 +162,14 @@ TEST_F(BridgeProtocolTest, ABatchIsBoundInItsMessagesAndInItsAnswers)
     writeFile(catalogPath(), json { { "schemaVersion", 1 }, { "tools", { large } } }.dump());
     auto bridge = startBridge();
     bridge->initialize({ { "name", "batcher" }, { "version", "1" } }, "2025-03-26");
-    const auto batchOf = [](std::size_t count) {
-        std::string batch(1, '[');
-        for (std::size_t i = 0; i < count; ++i)
-            batch += (i > 0 ? "," : "")
-                + json { { "jsonrpc", "2.0" }, { "id", 100 + int(i) }, { "method", "tools/list" } }.dump();
-        return batch + ']';
-    };
 
-    bridge->writeLine(batchOf(20'000));
+    bridge->writeLine(toolsListBatch(20'000));
     const json refused = bridge->readMessage();
     EXPECT_EQ(refused["error"]["code"], -32600) << refused.dump();
     EXPECT_NE(refused["error"]["message"].get<std::string>().find("at most 100 messages"), std::string::npos)
         << refused.dump();
 
-    bridge->writeLine(batchOf(100));
+    bridge->writeLine(toolsListBatch(100));
     const json listed = bridge->readMessage();
     ASSERT_TRUE(listed.is_array()) << listed.dump().substr(0, 200);
     ASSERT_EQ(listed.size(), 100u);

@@ -8,6 +8,7 @@
 #include "platform/mcp/MCPServer.h"
 #include "tests/agent/server/AgentServerSupport.h"
 #include "tests/agent/server/AgentSocketClient.h"
+#include "tests/support/JsonRpcBatches.h"
 #include "tests/support/Watchdog.h"
 
 #include <QRegularExpression>
@@ -502,15 +503,8 @@ TEST_F(MCPServiceTest, aBatchPastItsBoundIsRefusedAndOneWithinItTakesTurnsWithOt
         { { "protocolVersion", "2025-03-26" }, { "capabilities", json::object() },
             { "clientInfo", { { "name", "batcher" }, { "version", "1" } } } });
     ASSERT_TRUE(batcher.next());
-    const auto batchOf = [](std::size_t count) {
-        std::string batch(1, '[');
-        for (std::size_t i = 0; i < count; ++i)
-            batch += (i > 0 ? "," : "")
-                + json { { "jsonrpc", "2.0" }, { "id", 100 + int(i) }, { "method", "tools/list" } }.dump();
-        return batch + ']';
-    };
 
-    batcher.sendLine(batchOf(20'000));
+    batcher.sendLine(toolsListBatch(20'000));
     const auto refused = batcher.next();
     ASSERT_TRUE(refused);
     EXPECT_EQ((*refused)["error"]["code"], -32600) << refused->dump();
@@ -521,7 +515,7 @@ TEST_F(MCPServiceTest, aBatchPastItsBoundIsRefusedAndOneWithinItTakesTurnsWithOt
     EXPECT_TRUE(logLines().filter(batcherPrefix + "Request received: tools/list").isEmpty());
 
     // Both lines wait on their sockets before the server reads either.
-    batcher.sendLine(batchOf(MCPServer::maxBatchMessages));
+    batcher.sendLine(toolsListBatch(MCPServer::maxBatchMessages));
     other.request(1, "ping");
     other.request(2, "resources/list");
     const auto pong = other.next();
