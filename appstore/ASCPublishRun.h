@@ -64,6 +64,22 @@ private:
     QCoro::Task<QStringList> sendWatchTexts(
         QString versionID, std::vector<WatchTarget> targets, std::function<QString()> makeToken);
     QCoro::Task<> publish();
+    // The steps of publish(). False, with its line in the log, when the run cannot start.
+    bool passesStartChecks(AppASCSettings *asc, const QString &accountID);
+    void beginPublishing();
+    void planProgress(Platform platform, bool images);
+    // What a run sends, as it stood at its start.
+    struct RunKind {
+        Platform platform;
+        bool images = false;
+        bool metadata = false;
+    };
+    // One target language: texts, then render and upload. False when the run stops there.
+    QCoro::Task<bool> publishLanguage(std::optional<QString> key, RunKind kind, QString accountID, QString stagingPath);
+    // The language's eligible artboards and artwork; what it lacks is logged and counted.
+    Artboards uploadList(const std::optional<QString> &key, Platform platform, const QString &name);
+    // False when the run was cancelled inside it.
+    QCoro::Task<bool> renderAndUpload(PublishLanguage language, Artboards list, QString stagingPath, QString accountID);
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runMetadataStage(PublishLanguage language, QString accountID);
     QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt);
