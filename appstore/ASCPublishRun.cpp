@@ -87,6 +87,8 @@ QString plural(int count, const QString &singular)
 ASCPublishRun::ASCPublishRun(VXExporterASC &sheet, CancellationToken token)
     : m_sheet(sheet)
     , m_token(std::move(token))
+    , m_textWait(Scheduler::mainThread(),
+          [sheet = &sheet](const std::optional<QString> &line) { sheet->state().connectionNotice.set(line); })
 {
 }
 
@@ -321,8 +323,28 @@ QCoro::Task<bool> ASCPublishRun::renderAndUpload(
 
 // --- Metadata ---
 
+ASCAPIClient ASCPublishRun::textsClient(const QString &name)
+{
+    ASCAPIClient client = m_sheet.makeClient();
+    client.onAskedWait = [this, name](double seconds) {
+        const auto words = [](double remaining) {
+            return QStringLiteral(
+                "App Store Connect limits how often it is asked: Glimmet sends the texts again in %1.")
+                .arg(ASCLibraryClient::spanText(remaining));
+        };
+        m_sheet.appendStatus(name, words(seconds));
+        m_textWait.show(words, m_textWait.now() + seconds, true);
+    };
+    return client;
+}
+
 QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QString accountID)
 {
+    // The line of a wait goes with the stage, however it ends.
+    const struct TextWaitEnd {
+        ASCWaitNotice &notice;
+        ~TextWaitEnd() { notice.stop(true); }
+    } textWaitEnd { m_textWait };
     const QString name = language.displayName;
     const QString locale = language.locale.value_or(QString());
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
@@ -336,7 +358,7 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     // Where a failure stopped: named in its line with what it means for the texts.
     QString step = QStringLiteral("While preparing the localization; no text was sent.");
     if (!failure) {
-        const ASCAPIClient client = m_sheet.makeClient();
+        const ASCAPIClient client = textsClient(name);
         auto ensuring = captured([&] { return client.ensureVersionLocalization(versionID, locale, jwt, m_token); });
         failure = (co_await ensuring).into(localizationID);
     }
@@ -361,7 +383,7 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         for (const QString &cut : m_sheet.cutTexts(language))
             m_sheet.appendStatus(name, cut);
         const ASCAPIClient::LocalizationTexts &texts = *sent;
-        const ASCAPIClient client = m_sheet.makeClient();
+        const ASCAPIClient client = textsClient(name);
         // A lost answer is read back by the client: a failure here means the texts are not shown.
         step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
         auto updating = captured([&] { return client.updateVersionLocalization(localizationID, texts, jwt, m_token); });
@@ -409,7 +431,7 @@ QCoro::Task<QString> ASCPublishRun::preflightAppInfoLocalization(PublishLanguage
         auto creating = client.createAppInfoLocalization(appInfoID, locale, jwt, m_token);
         co_await creating;
     }
-    const ASCAPIClient again = m_sheet.makeClient();
+    const ASCAPIClient again = textsClient(language.displayName);
     auto ensuring = again.ensureVersionLocalization(versionID, locale, jwt, m_token);
     co_return co_await ensuring;
 }

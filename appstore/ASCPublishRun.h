@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appstore/ASCWaitNotice.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/VXExporterASC.h"
 
@@ -83,6 +84,9 @@ private:
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runMetadataStage(PublishLanguage language, QString accountID);
     QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt);
+    // A client for the texts whose waits App Store Connect asks for are logged and counted
+    // down under the phase.
+    ASCAPIClient textsClient(const QString &name);
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
         QDateTime renderStart, QString accountID);
@@ -101,4 +105,5 @@ private:
     // Per failed language, what stopped it as the log says it: the outcome names it too.
     QList<std::pair<QString, QString>> m_uploadFailures;
     bool m_started = false;
+    ASCWaitNotice m_textWait;
 };

@@ -138,6 +138,9 @@ ASCAPIClient VXExporterASC::makeClientTellingOutages()
     const ASCAPIClient plain = client;
     client.libraryClient = [this, plain](ASCAPIClient::TokenProvider jwt) {
         std::shared_ptr<ASCLibraryClient> library = plain.makeLibraryClient(std::move(jwt));
+        // A publish waits out what the store asks for as long as it keeps trying through an
+        // outage; a longer ask stops the step with words that say so.
+        library->longestWait = ASCLibraryClient::outageWindow();
         library->onConnection = [this](const std::optional<QString> &notice) {
             runOnMainActor([notice](VXExporterASC &sheet) { sheet.state().connectionNotice.set(notice); });
         };
