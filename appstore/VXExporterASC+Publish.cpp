@@ -105,12 +105,21 @@ VXExporterASC::PublishLanguage VXExporterASC::publishLanguage(const std::optiona
     PublishLanguage language;
     language.key = key;
     const std::optional<QString> base = baseLanguageCode();
+    // The run's other languages: one of the same name makes both read with their regions.
+    QStringList others;
+    for (const auto &target : targetLocaleKeys()) {
+        if (target)
+            others.append(*target);
+        else if (base)
+            others.append(*base);
+    }
     if (key) {
         language.code = *key;
-        language.displayName = languageDisplayName(*key);
+        language.displayName = LanguageDisplayName::capitalisedLanguageName(*key, others);
     } else {
         language.code = base.value_or(QStringLiteral("en-US"));
-        language.displayName = base ? languageDisplayName(*base) : QStringLiteral("Base");
+        language.displayName
+            = base ? LanguageDisplayName::capitalisedLanguageName(*base, others) : QStringLiteral("Base");
     }
     language.locale = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code));
     return language;

@@ -364,6 +364,51 @@ TEST_F(PublishFaultTableTest, AStoreBackWithinTheAnnouncedWindowFinishesTheLangu
     EXPECT_FALSE(sheet->connectionNotice());
 }
 
+// Portuguese of Brazil and of Portugal published together read apart in the log and the
+// outcome, and count as two localizations; English, alone of its name, keeps its plain name.
+TEST_F(PublishFaultTableTest, TwoLanguagesOfOneNameReadApartAndCountAsTwo)
+{
+    fake.appInfos = { { "info", "app", { "en-US", "pt-BR", "pt-PT" } } };
+    {
+        VXArtboard::Init init;
+        init.name = "Screen";
+        init.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+        init.sizePresetID = QString("app_store_iphone");
+        auto base = VXArtboard::make(init);
+        VXCanvasViewModel::ArtboardList boards { base };
+        for (const QString code : { "pt-BR", "pt-PT" }) {
+            VXArtboard::Init variant = init;
+            variant.variation = VXVariation { VXVariationKind::language, code };
+            variant.parentID = base->id();
+            boards.push_back(VXArtboard::make(variant));
+        }
+        document->viewModel()->setArtboards(boards);
+    }
+    for (const QString key : { "__BASE__", "pt-BR", "pt-PT" })
+        setTexts(key, { "Texts of " + key + ".", "", "" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "pt-BR", "pt-PT" });
+    reset();
+    fake.localizations = { { "loc-en", "ver", "en-US" } };
+    publish();
+    const QStringList lines = log();
+    const QString all = lines.join('\n');
+    for (const QString name : { "English", "Portuguese (Brazil)", "Portuguese (Portugal)" }) {
+        EXPECT_TRUE(lines.contains(name + ": Updated metadata.")) << name.toStdString() << "\n" << all.toStdString();
+        EXPECT_TRUE(lines.contains("\U0001F389 Uploaded 1 image to 1.0 (iPhone, " + name + ")."))
+            << name.toStdString() << "\n"
+            << all.toStdString();
+    }
+    EXPECT_TRUE(lines.filter(QRegularExpression("^Portuguese: ")).isEmpty()) << all.toStdString();
+    EXPECT_EQ(localizationFor("pt-PT")->description, QString("Texts of pt-PT."));
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
+    EXPECT_TRUE(sheet->publishOutcome()->message.contains(" \u2022 3 localizations \u2022 "))
+        << sheet->publishOutcome()->message.toStdString();
+    EXPECT_EQ(lines.back(),
+        "\u2705 Done! Uploaded 3 total artboards in English, Portuguese (Brazil), and Portuguese (Portugal).");
+}
+
 // A publish of Italian iPhone 6.3″ screenshots stopped in its swap, as a kill leaves it: the
 // next start asks about it in the words of the publish form, and restores the earlier set.
 TEST_F(PublishFaultTableTest, TheStartUpPromptNamesAnInterruptedPublishByLanguageAndDisplaySize)
