@@ -65,6 +65,14 @@ bool isNotListedForLocalization(const std::exception_ptr &error)
     return false;
 }
 
+QString appInfoRefusalHint(const QString &locale)
+{
+    return QStringLiteral("Your API key isn\u2019t authorized to add App Information localizations. Add '%1' under "
+                          "App Information \u2192 Localizable Information in App Store Connect, or grant this key "
+                          "App Manager access to this app.")
+        .arg(locale);
+}
+
 bool isAuthorizationRefusal(const std::exception_ptr &error)
 {
     try {
@@ -142,6 +150,7 @@ QCoro::Task<> ASCPublishRun::publish()
     const Platform platform = m_sheet.publishPlatform();
     const bool images = m_sheet.includesImages();
     const bool metadata = m_sheet.includesMetadata();
+    m_sendsTexts = metadata;
     if (images && platform == Platform::watchOS) {
         auto watch = publishAppleWatch(m_sheet.selectedVersionID().value_or(QString()), asc, accountID);
         co_await watch;
@@ -367,11 +376,7 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         auto preflight = captured([&] { return preflightAppInfoLocalization(language, jwt); });
         failure = (co_await preflight).into(localizationID);
         if (failure && isAuthorizationRefusal(failure)) {
-            m_sheet.appendStatus(name,
-                QStringLiteral("Your API key isn\u2019t authorized to add App Information localizations. Add '%1' "
-                               "under App Information \u2192 Localizable Information in App Store Connect, or grant "
-                               "this key App Manager access to this app.")
-                    .arg(locale));
+            m_sheet.appendStatus(name, appInfoRefusalHint(locale));
         }
     }
     // A language without texts has no texts that failed, whatever became of its localization.
@@ -434,6 +439,21 @@ QCoro::Task<QString> ASCPublishRun::preflightAppInfoLocalization(PublishLanguage
     const ASCAPIClient again = textsClient(language.displayName);
     auto ensuring = again.ensureVersionLocalization(versionID, locale, jwt, m_token);
     co_return co_await ensuring;
+}
+
+QCoro::Task<> ASCPublishRun::prepareLocalization(PublishLanguage language, QString jwt)
+{
+    const QString versionID = m_sheet.selectedVersionID().value_or(QString());
+    const QString locale = language.locale.value_or(QString());
+    const ASCAPIClient client = textsClient(language.displayName);
+    auto ensuring = captured([&] { return client.ensureVersionLocalization(versionID, locale, jwt, m_token); });
+    std::exception_ptr failure = (co_await ensuring).failure;
+    if (!failure || !isNotListedForLocalization(failure))
+        co_return;
+    auto preflight = captured([&] { return preflightAppInfoLocalization(language, jwt); });
+    failure = (co_await preflight).failure;
+    if (failure && isAuthorizationRefusal(failure))
+        m_sheet.appendStatus(language.displayName, appInfoRefusalHint(locale));
 }
 
 QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QString &label, const QString &step)
@@ -508,6 +528,13 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
     const QString locale
         = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code)).value_or(QString());
+    // A run without texts prepares the localization as the texts' stage does: a language new
+    // to the store is listed in App Information before its screenshots go. What fails here is
+    // left to the upload, which names it at its step.
+    if (!failure && !m_sendsTexts) {
+        auto preparing = prepareLocalization(language, jwt);
+        co_await preparing;
+    }
     if (!failure) {
         m_sheet.appendStatus(name, QStringLiteral("Uploading %1.").arg(plural(renderedCount, QStringLiteral("image"))));
         m_sheet.state().publishPhase.set(PublishPhase::Uploading { language.code, 1, renderedCount });

@@ -84,6 +84,9 @@ private:
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runMetadataStage(PublishLanguage language, QString accountID);
     QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt);
+    // The language's version localization, its App Information localization added first when
+    // the store does not list the language; never throws.
+    QCoro::Task<> prepareLocalization(PublishLanguage language, QString jwt);
     // A client for the texts whose waits App Store Connect asks for are logged and counted
     // down under the phase.
     ASCAPIClient textsClient(const QString &name);
@@ -105,5 +108,7 @@ private:
     // Per failed language, what stopped it as the log says it: the outcome names it too.
     QList<std::pair<QString, QString>> m_uploadFailures;
     bool m_started = false;
+    // Whether the run sends texts, whose stage prepares each language's localization.
+    bool m_sendsTexts = false;
     ASCWaitNotice m_textWait;
 };

@@ -3,8 +3,10 @@
 #include "appstore/ui/VXPublishingScreen.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "tests/support/FakeAscSeed.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -407,6 +409,44 @@ TEST_F(PublishFaultTableTest, TwoLanguagesOfOneNameReadApartAndCountAsTwo)
         << sheet->publishOutcome()->message.toStdString();
     EXPECT_EQ(lines.back(),
         "\u2705 Done! Uploaded 3 total artboards in English, Portuguese (Brazil), and Portuguese (Portugal).");
+}
+
+// Recovery Records with no file manager to open the folder says on the outcome screen, where
+// the button is, where the records are.
+TEST_F(PublishFaultTableTest, RecoveryRecordsWithoutAFileManagerSaysWhereTheFolderIs)
+{
+    addScreens(1, false);
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
+    reset();
+    fake.fault("POST", "/v1/appAssetLibraryImages",
+        std::vector<Fake::Reply>(
+            std::size_t(ASCLibraryClient::changePolicy().attempts), Fake::error(409, "CONFLICT", "Refused")));
+    publish();
+    ASSERT_TRUE(sheet->publishOutcome());
+    ASSERT_FALSE(sheet->publishOutcome()->success);
+    Sheet::Services services = sheet->services();
+    services.form.openURL = [](const QUrl &) { return false; };
+    sheet->setServices(services);
+    VXPublishingScreen::Actions actions;
+    actions.openRecoveryRecords = [this] { sheet->openRecoveryRecords(); };
+    VXPublishingScreen screen(*sheet, clock, actions);
+    screen.resize(720, 520);
+    screen.show();
+    QCoreApplication::processEvents();
+    auto *folder = screen.findChild<QLabel *>("publishing.recoveryFolder");
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(folder->isVisible());
+    auto *button = screen.findChild<QPushButton *>("publishing.recoveryRecords");
+    ASSERT_TRUE(button && button->isVisible());
+    button->click();
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return folder->isVisible(); }, 10'000));
+    EXPECT_EQ(folder->text(),
+        "No file manager opened the folder. The recovery records are in " + ASCLibraryRecoveryJournal::folder());
+    EXPECT_LE(folder->width(), screen.width());
+    sheet->dismissOutcome();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->recoveryFolderNote());
 }
 
 // A publish of Italian iPhone 6.3″ screenshots stopped in its swap, as a kill leaves it: the

@@ -390,7 +390,8 @@ TEST_F(PublishFormWidgetTest, AScreenshotALanguageLacksIsNamedAndHoldsPublishBac
     openToPublishImagesInEveryLanguage();
 
     const QString sentence = "Screenshots are missing for " + Sheet::languageDisplayName("de-DE")
-        + " (3. Hero). Add their translation or deselect that language before uploading.";
+        + " (3. Hero): that language has no variant of them. Deselect it under Localizations to upload the other "
+          "languages.";
     ASSERT_TRUE(view->findChild<QLabel *>("publishSheet.missingWarningText"));
     ASSERT_TRUE(shows("publishSheet.missingWarningText", sentence))
         << text("publishSheet.missingWarningText").toStdString();
