@@ -321,6 +321,19 @@ TEST_F(PublishFaultTableTest, OneThrottleOrServerErrorAtAnyStepEndsWithTheNewSet
                 EXPECT_EQ(std::count(pauses->begin(), pauses->end(), 3.0), 1) << name;
         }
     }
+
+    // Asked to wait an hour, the publish does not: it stops with words that say so, and the
+    // earlier screenshots stay.
+    reset();
+    fake.fault("POST", "/v1/appAssetLibraryImages",
+        { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "3600" } }) });
+    publish();
+    const QStringList failed = log().filter("Upload failed: ");
+    ASSERT_EQ(failed.size(), 1) << log().join('\n').toStdString();
+    EXPECT_TRUE(failed.front().contains("App Store Connect asked to wait 60 minutes. Glimmet stopped instead of "
+                                        "waiting; try again after that time."))
+        << failed.front().toStdString();
+    EXPECT_EQ(placed("loc-en"), (QStringList { "E1", "E2" }));
 }
 
 // The store goes away as the ordering is sent and is back 30 s later, within the two minutes
