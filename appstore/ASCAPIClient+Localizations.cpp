@@ -56,7 +56,7 @@ std::optional<RetryRequest> ASCAPIClient::textRetry(const TaskOutcome<ASCHttpRes
 QCoro::Task<ASCHttpResponse> ASCAPIClient::sendText(ASCHttpRequest request, CancellationToken token) const
 {
     auto sending = retrying<ASCHttpResponse>(
-        retryPolicy(textAttempts), retryWait(token), [&](int, bool last) -> QCoro::Task<RetryAttempt<ASCHttpResponse>> {
+        textPolicy(), retryWait(token), [&](int, bool last) -> QCoro::Task<RetryAttempt<ASCHttpResponse>> {
             auto once = captured(session->send(request, token));
             TaskOutcome<ASCHttpResponse> sent = co_await once;
             if (auto again = textRetry(sent, last))
@@ -80,43 +80,43 @@ QCoro::Task<QString> ASCAPIClient::ensureVersionLocalization(
                     { { "data", { { "type", "appStoreVersions" }, { "id", versionID.toStdString() } } } } } } } } } };
     // Every try reads the list before it creates, so a creation whose answer was lost is
     // found by the next try, not made twice.
-    auto ensuring = retrying<QString>(
-        retryPolicy(textAttempts), retryWait(token), [&](int, bool last) -> QCoro::Task<RetryAttempt<QString>> {
-            auto listing = captured(get(listURL, jwt, token));
-            TaskOutcome<ASCHttpResponse> sent = co_await listing;
-            if (auto again = textRetry(sent, last))
-                co_return std::move(*again);
-            const ASCHttpResponse listed = sent.take();
-            if (listed.status < 200 || listed.status > 299)
-                throw checkResponse(listed, listed.body, listURL);
-            if (const auto found = ascFindLocalization(ascDecodeLocalizations(listed), locale))
-                co_return *found;
+    auto ensuring
+        = retrying<QString>(textPolicy(), retryWait(token), [&](int, bool last) -> QCoro::Task<RetryAttempt<QString>> {
+              auto listing = captured(get(listURL, jwt, token));
+              TaskOutcome<ASCHttpResponse> sent = co_await listing;
+              if (auto again = textRetry(sent, last))
+                  co_return std::move(*again);
+              const ASCHttpResponse listed = sent.take();
+              if (listed.status < 200 || listed.status > 299)
+                  throw checkResponse(listed, listed.body, listURL);
+              if (const auto found = ascFindLocalization(ascDecodeLocalizations(listed), locale))
+                  co_return *found;
 
-            auto creating = captured(session->send(apiRequest("POST", createURL, jwt, ASCJson::encode(body)), token));
-            sent = co_await creating;
-            if (auto again = textRetry(sent, last))
-                co_return std::move(*again);
-            const ASCHttpResponse created = sent.take();
-            if (created.status < 200 || created.status > 299)
-                throw checkResponse(created, created.body, createURL);
-            std::optional<QString> id;
-            try {
-                const auto document = ASCJson::parse(created);
-                id = ASCJson::requiredString(ASCJson::requiredObject(document, "data"), "id");
-            } catch (const ASCDecodingError &) {
-                id.reset();
-            }
-            if (id)
-                co_return *id;
-            // Made, but its answer unreadable: find it in a fresh list.
-            auto relisting = get(listURL, jwt, token);
-            const ASCHttpResponse again = co_await relisting;
-            if (again.status < 200 || again.status > 299)
-                throw checkResponse(again, again.body, listURL);
-            if (const auto found = ascFindLocalization(ascDecodeLocalizations(again), locale))
-                co_return *found;
-            throw ASCAPIError::invalidResponse();
-        });
+              auto creating = captured(session->send(apiRequest("POST", createURL, jwt, ASCJson::encode(body)), token));
+              sent = co_await creating;
+              if (auto again = textRetry(sent, last))
+                  co_return std::move(*again);
+              const ASCHttpResponse created = sent.take();
+              if (created.status < 200 || created.status > 299)
+                  throw checkResponse(created, created.body, createURL);
+              std::optional<QString> id;
+              try {
+                  const auto document = ASCJson::parse(created);
+                  id = ASCJson::requiredString(ASCJson::requiredObject(document, "data"), "id");
+              } catch (const ASCDecodingError &) {
+                  id.reset();
+              }
+              if (id)
+                  co_return *id;
+              // Made, but its answer unreadable: find it in a fresh list.
+              auto relisting = get(listURL, jwt, token);
+              const ASCHttpResponse again = co_await relisting;
+              if (again.status < 200 || again.status > 299)
+                  throw checkResponse(again, again.body, listURL);
+              if (const auto found = ascFindLocalization(ascDecodeLocalizations(again), locale))
+                  co_return *found;
+              throw ASCAPIError::invalidResponse();
+          });
     co_return co_await ensuring;
 }
 

@@ -286,6 +286,13 @@ RetryPolicy ASCAPIClient::retryPolicy(int attempts)
     return policy;
 }
 
+RetryPolicy ASCAPIClient::textPolicy() const
+{
+    RetryPolicy policy = retryPolicy(textAttempts);
+    policy.toldAskedWait = onAskedWait;
+    return policy;
+}
+
 std::function<QCoro::Task<>(double seconds)> ASCAPIClient::retryWait(CancellationToken token) const
 {
     return [sleep = retrySleep, token](double seconds) { return sleep(quint64(seconds * 1e9), token); };

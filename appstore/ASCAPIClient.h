@@ -41,6 +41,9 @@ struct ASCAPIClient {
     QUrl base;
     // None: a library client that waits on the main thread's scheduler.
     LibraryClientFactory libraryClient {};
+    // Told of each wait App Store Connect asked for before the texts are sent again, as it is
+    // taken (held to the client's bounds), before it starts.
+    std::function<void(double seconds)> onAskedWait {};
 
     // --- Public records ---
 
@@ -147,6 +150,8 @@ struct ASCAPIClient {
     [[nodiscard]] static quint64 retryDelayNanoseconds(int attempt, std::optional<double> retryAfter);
     // Those waits over this many tries, as the screenshot commit and the upload operations take them.
     [[nodiscard]] static RetryPolicy retryPolicy(int attempts);
+    // The texts' tries: those waits over textAttempts, each asked wait told to onAskedWait.
+    [[nodiscard]] RetryPolicy textPolicy() const;
     // A retry's wait of that many seconds on retrySleep.
     [[nodiscard]] std::function<QCoro::Task<>(double seconds)> retryWait(CancellationToken token) const;
     // Whether a status asks the commit or an upload operation to be tried again: 429 or 5xx.

@@ -248,28 +248,26 @@ QCoro::Task<nlohmann::json> ASCLibraryClient::reserve(ASCAPIClient::ASCImage ima
                     { { "data", { { "type", "appAssetLibraries" }, { "id", libraryID.toStdString() } } } } } } } } } };
     // Noted before it is sent: a reservation whose answer never arrives can still be cleaned up.
     reservations.push_back({ referenceName, libraryID, image.fileName, byteCount });
-    // Awaited at once, so the reservation it sends outlives it.
-    auto reserving = captured([&]() -> QCoro::Task<Json> {
+    const auto send = [&]() -> QCoro::Task<Json> {
         auto sending
             = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryImages")), reservation, std::nullopt, token);
         Json answer = co_await sending;
         if (!stagingObject(answer, "data"))
             throw ASCAPIError::invalidResponse();
         co_return std::move(answer["data"]);
-    });
-    Json data;
-    const std::exception_ptr pendingError = (co_await reserving).into(data);
-    if (pendingError) {
-        // The reservation may exist although its answer was lost: find it by its name.
+    };
+    // The reservation may exist although its answer was lost: find it by its name.
+    const auto readBack = [&](std::exception_ptr) -> QCoro::Task<std::optional<Json>> {
         token.throwIfCancelled();
         auto lookup = get(QStringLiteral("/v1/appAssetLibraries/%1/images").arg(libraryID),
             { { QStringLiteral("filter[referenceName]"), referenceName } }, std::nullopt, token);
         std::vector<Json> found = co_await lookup;
         if (found.size() != 1)
-            std::rethrow_exception(pendingError);
-        data = std::move(found.front());
-    }
-    co_return data;
+            co_return std::nullopt;
+        co_return std::move(found.front());
+    };
+    auto reserving = retryingChange<Json>(changePolicy(), changeWait(token), send, readBack, &mayBeUndone);
+    co_return co_await reserving;
 }
 
 void ASCLibraryClient::markReservationCommitted(const QString &referenceName)
@@ -309,13 +307,10 @@ QCoro::Task<> ASCLibraryClient::commitTransfer(StagedImage staged, CancellationT
     const Json commit { { "data",
         { { "type", "appAssetLibraryImages" }, { "id", id.toStdString() },
             { "attributes", { { "uploaded", true } } } } } };
-    Json committed;
-    auto sending = captured([&] {
-        return requestJSON(
-            "PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + id), commit, std::nullopt, token);
-    });
-    const std::exception_ptr commitError = (co_await sending).into(committed);
-    if (!commitError) {
+    const auto send = [&]() -> QCoro::Task<bool> {
+        auto sending
+            = requestJSON("PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + id), commit, std::nullopt, token);
+        const Json committed = co_await sending;
         if (const Json *answered = stagingObject(committed, "data")) {
             if (stagingString(*answered, "id") != id)
                 throw ASCLibraryFailure(
@@ -325,20 +320,28 @@ QCoro::Task<> ASCLibraryClient::commitTransfer(StagedImage staged, CancellationT
                 committedAttributes && !stagingIsFile(*committedAttributes, staged))
                 throw stagingOtherFile(staged);
         }
-        co_return;
-    }
-    token.throwIfCancelled();
-    auto reading
-        = requestJSON("GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + id), std::nullopt, std::nullopt, token);
-    const Json answer = co_await reading;
-    const Json *answerData = stagingObject(answer, "data");
-    const Json *answerAttributes = answerData ? stagingObject(*answerData, "attributes") : nullptr;
-    const auto after = answerAttributes ? stagingString(*answerAttributes, "state") : std::nullopt;
-    if (!after || *after == QLatin1String("AWAITING_UPLOAD"))
-        std::rethrow_exception(commitError);
-    // Another file's state says nothing about this one's commit.
-    if (!stagingIsFile(*answerAttributes, staged))
-        throw stagingOtherFile(staged);
+        co_return true;
+    };
+    // A failed answer may still have taken effect: then the image's state says so.
+    const auto readBack = [&](std::exception_ptr failure) -> QCoro::Task<std::optional<bool>> {
+        if (failureAs<ASCLibraryFailure>(failure))
+            co_return std::nullopt;
+        token.throwIfCancelled();
+        auto reading = requestJSON(
+            "GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + id), std::nullopt, std::nullopt, token);
+        const Json answer = co_await reading;
+        const Json *answerData = stagingObject(answer, "data");
+        const Json *answerAttributes = answerData ? stagingObject(*answerData, "attributes") : nullptr;
+        const auto after = answerAttributes ? stagingString(*answerAttributes, "state") : std::nullopt;
+        if (!after || *after == QLatin1String("AWAITING_UPLOAD"))
+            co_return std::nullopt;
+        // Another file's state says nothing about this one's commit.
+        if (!stagingIsFile(*answerAttributes, staged))
+            throw stagingOtherFile(staged);
+        co_return true;
+    };
+    auto committing = retryingChange<bool>(changePolicy(), changeWait(token), send, readBack, &mayBeUndone);
+    (void)co_await committing;
 }
 
 QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPIClient::ASCImage image, QString libraryID,

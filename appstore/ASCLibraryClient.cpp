@@ -62,6 +62,16 @@ bool libraryRetryableNetworkError(const std::exception_ptr &error)
     return false;
 }
 
+// The store was not reached at all: the request took no effect anywhere.
+bool libraryUnreached(const std::exception_ptr &error)
+{
+    const auto *transport = failureAs<ASCTransportError>(error);
+    using Kind = ASCTransportError::Kind;
+    return transport
+        && (transport->kind() == Kind::cannotConnect || transport->kind() == Kind::cannotFindHost
+            || transport->kind() == Kind::notConnected);
+}
+
 bool librarySameHost(const QUrl &url, const QUrl &base)
 {
     if (url.scheme() != QLatin1String("https"))
@@ -176,6 +186,10 @@ ASCLibraryClient::ASCLibraryClient(
     , recoveryDirectory(FileLocations::appFolder() + QStringLiteral("/Asset Library Recovery"))
     , base(std::move(base_))
     , m_clock(scheduler->clock())
+    , m_notice(scheduler, [this](const std::optional<QString> &line) {
+        if (onConnection)
+            onConnection(line);
+    })
 {
     sleep = [scheduler](quint64 nanoseconds, CancellationToken token) {
         return libraryClientSchedulerSleep(scheduler, nanoseconds, std::move(token));
@@ -253,7 +267,10 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
 {
     RetryPolicy policy;
     policy.attempts = librarySends;
+    policy.keepTryingFor = outageWindow();
+    policy.now = now;
     policy.toldAskedWait = [this](double seconds) { announceWait(seconds); };
+    std::optional<double> unreachedSince;
     auto performing = retrying<Answer>(
         std::move(policy), [&](double seconds) { return pause(seconds, deadline, token); },
         [&](int attempt, bool last) -> QCoro::Task<RetryAttempt<Answer>> {
@@ -264,8 +281,11 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
                 announceWait(held);
                 m_announcedUntil = rateLimitUntil;
             }
+            if (held > 0)
+                tellThrottled(rateLimitUntil);
             auto gate = pause(held, deadline, token);
             co_await gate;
+            endThrottledNotice();
             ASCHttpRequest copy = request;
             // A wait can outlast the token's twenty minutes: a request sent after one is signed anew.
             if ((attempt > 0 || held > 0) && jwt && copy.header("Authorization"))
@@ -290,9 +310,15 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
             std::exception_ptr failure = sent.failure;
             if (sent && sent.value->status <= 0)
                 failure = std::make_exception_ptr(ASCAPIError::invalidResponse());
+            // Never reached: whatever the request, it took no effect and is sent again.
+            const bool unreached = !token.isCancelled() && libraryUnreached(failure);
+            if (unreached && !unreachedSince)
+                unreachedSince = now();
             if (sent)
                 tellAnswered();
-            else if (!token.isCancelled() && libraryRetryableNetworkError(failure)) {
+            else if (unreached) {
+                tellUnanswered(failure, *unreachedSince + outageWindow() - now());
+            } else if (!token.isCancelled() && libraryRetryableNetworkError(failure)) {
                 // The waits still to come, and each send's own time-out when that is what failed.
                 const auto *transport = failureAs<ASCTransportError>(failure);
                 const bool timedOut = transport && transport->kind() == ASCTransportError::Kind::timedOut;
@@ -312,7 +338,9 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
                     delay = std::pow(2.0, attempt) * (0.8 + 0.4 * QRandomGenerator::global()->generateDouble());
                 if (response.status == 429)
                     rateLimitUntil = std::max(rateLimitUntil, now() + delay);
-                if (!retryable || !transient || last) {
+                // A throttled request never took effect, so any request is sent again after it;
+                // another transient answer only a request that may be sent twice.
+                if (!transient || last || (!retryable && response.status != 429)) {
                     QByteArray bytes = response.body;
                     co_return Answer { std::move(bytes), std::move(response) };
                 }
@@ -324,8 +352,10 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
                         [this, after, status](double seconds) {
                             if (after)
                                 refuseLongWait(seconds);
-                            if (status == 429)
+                            if (status == 429) {
                                 m_announcedUntil = std::max(m_announcedUntil, rateLimitUntil);
+                                tellThrottled(now() + seconds);
+                            }
                         },
                     .waitFailure =
                         [&token](std::exception_ptr waitFailure) {
@@ -334,6 +364,10 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
             }
             if (token.isCancelled())
                 throw CancellationError();
+            if (unreached)
+                co_return RetryRequest {
+                    .failure = failure, .backoff = std::min(std::pow(2.0, attempt), 16.0), .unanswered = true
+                };
             if (!retryable || last || !libraryRetryableNetworkError(failure))
                 std::rethrow_exception(failure);
             co_return RetryRequest { .failure = failure, .backoff = std::pow(2.0, attempt) };
@@ -343,24 +377,44 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
 
 QString ASCLibraryClient::waitText(double seconds)
 {
-    if (seconds < 120)
-        return QStringLiteral("App Store Connect asked to wait %1 seconds.").arg(qint64(std::ceil(seconds)));
-    return QStringLiteral("App Store Connect asked to wait %1 minutes.").arg(qint64(std::llround(seconds / 60)));
+    return QStringLiteral("App Store Connect asked to wait %1.").arg(askedSpanText(seconds));
+}
+
+QString ASCLibraryClient::askedSpanText(double seconds)
+{
+    if (std::isnan(seconds) || seconds < 120) {
+        const qint64 whole = std::isnan(seconds) ? 0 : qint64(std::ceil(std::max(seconds, 0.0)));
+        return whole == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(whole);
+    }
+    if (seconds < 120 * 60)
+        return QStringLiteral("%1 minutes").arg(qint64(std::llround(seconds / 60)));
+    if (seconds < 48 * 3600)
+        return QStringLiteral("%1 hours").arg(qint64(std::llround(seconds / 3600)));
+    // A figure past any calendar reads as what it is, never as a number that overflowed.
+    if (seconds < 36'500 * 86'400.0)
+        return QStringLiteral("%1 days").arg(qint64(std::llround(seconds / 86'400)));
+    return QStringLiteral("more than 100 years");
 }
 
 double ASCLibraryClient::unansweredRetrySpan()
 {
-    double seconds = 0;
-    for (int attempt = 0; attempt < librarySends - 1; ++attempt)
-        seconds += std::pow(2.0, attempt);
-    return seconds;
+    return outageWindow();
+}
+
+double ASCLibraryClient::outageWindow()
+{
+    // The sends of a request whose store is unreachable: one wait doubling from a second up
+    // to sixteen seconds after each, two minutes in all.
+    return 120;
 }
 
 QString ASCLibraryClient::spanText(double seconds)
 {
-    if (seconds < 90)
-        return QStringLiteral("%1 seconds").arg(qint64(std::ceil(std::max(seconds, 0.0))));
-    return QStringLiteral("%1 minutes").arg(qint64(std::llround(seconds / 60)));
+    if (seconds < 90) {
+        const qint64 whole = qint64(std::ceil(std::max(seconds, 0.0)));
+        return whole == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(whole);
+    }
+    return QStringLiteral("%1 minutes").arg(qint64(std::llround(std::min(seconds, 1e9) / 60)));
 }
 
 void ASCLibraryClient::tellUnanswered(const std::exception_ptr &failure, double seconds)
@@ -369,8 +423,12 @@ void ASCLibraryClient::tellUnanswered(const std::exception_ptr &failure, double 
     const double left = std::max(seconds, keepsTryingUntil - now());
     if (left < 1)
         return;
-    const QString notice = QStringLiteral("App Store Connect is not answering. ") + ascErrorDescription(failure)
-        + QStringLiteral(" Glimmet keeps trying for up to %1.").arg(spanText(left));
+    const QString cause = ascErrorDescription(failure);
+    const auto words = [cause](double remaining) {
+        return QStringLiteral("App Store Connect is not answering. ") + cause
+            + QStringLiteral(" Glimmet keeps trying for up to %1.").arg(spanText(remaining));
+    };
+    const QString notice = words(left);
     // The log says no shorter a time than the sheet: a restore that takes up the outage
     // keeps trying for longer than the request that met it.
     const double until = now() + left;
@@ -378,26 +436,56 @@ void ASCLibraryClient::tellUnanswered(const std::exception_ptr &failure, double 
         m_toldLogUntil = until;
         onWait(notice);
     }
-    if (onConnection)
-        onConnection(notice);
+    countDown(words, until);
 }
 
 void ASCLibraryClient::tellSilent(double waited, double left)
 {
-    const QString notice
-        = QStringLiteral("App Store Connect is not answering: nothing came back for %1. Glimmet waits up to %2 "
-                         "more for this request.")
-              .arg(spanText(waited), spanText(left));
+    const double until = now() + left;
+    const double total = waited + left;
+    const auto words = [total](double remaining) {
+        return QStringLiteral("App Store Connect is not answering: nothing came back for %1. Glimmet waits up to %2 "
+                              "more for this request.")
+            .arg(spanText(total - remaining), spanText(remaining));
+    };
     if (!std::exchange(m_unanswered, true) && onWait)
-        onWait(notice);
-    if (onConnection)
-        onConnection(notice);
+        onWait(words(left));
+    countDown(words, until);
+}
+
+void ASCLibraryClient::tellThrottled(double until)
+{
+    // Short holds pass unremarked; a longer one says what is waited for until it ends.
+    if (m_unanswered || until - now() <= 2 || (m_throttledNotice && until <= m_notice.until()))
+        return;
+    m_throttledNotice = true;
+    countDown(
+        [](double remaining) {
+            return QStringLiteral("App Store Connect limits how often it is asked: Glimmet asks again in %1.")
+                .arg(spanText(remaining));
+        },
+        until);
+}
+
+void ASCLibraryClient::endThrottledNotice()
+{
+    if (!m_throttledNotice || now() < m_notice.until())
+        return;
+    m_throttledNotice = false;
+    m_notice.stop(true);
+}
+
+void ASCLibraryClient::countDown(ASCWaitNotice::Words words, double until)
+{
+    m_notice.show(std::move(words), until);
 }
 
 void ASCLibraryClient::tellAnswered()
 {
     if (!std::exchange(m_unanswered, false))
         return;
+    m_throttledNotice = false;
+    m_notice.stop(false);
     if (onWait)
         onWait(QStringLiteral("App Store Connect answers again."));
     if (onConnection)
@@ -660,9 +748,7 @@ QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
                 { { "image", { { "data", libraryData("appAssetLibraryImages", imageID) } } },
                     { "appStoreVersionLocalization",
                         { { "data", libraryData("appStoreVersionLocalizations", localizationID) } } } } } } } };
-    bool wrong = false;
-    // Awaited at once, so the request it sends outlives it.
-    auto creating = captured([&]() -> QCoro::Task<std::optional<Placement>> {
+    const auto send = [&]() -> QCoro::Task<Placement> {
         auto sending
             = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryPlacements")), body, std::nullopt, token);
         const Json answer = co_await sending;
@@ -670,33 +756,34 @@ QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
         if (data == answer.end() || !data->is_object())
             throw ASCAPIError::invalidResponse();
         Placement placement = Placement::fromResource(*data);
+        // An answer about another placement is not this one; nothing of it is used.
         if ((placement.imageID && *placement.imageID != imageID) || placement.type != placementType
-            || placement.group != group) {
-            wrong = true;
-            co_return std::nullopt;
-        }
+            || placement.group != group)
+            throw ASCLibraryFailure(
+                QStringLiteral("App Store Connect answered the placement of image %1 with another placement.")
+                    .arg(imageID));
         co_return placement;
-    });
-    std::optional<Placement> created;
-    const std::exception_ptr first = (co_await creating).into(created);
-    if (created)
-        co_return *created;
-    // An answer about another placement is not this one; nothing of it is used.
-    if (wrong)
-        throw ASCLibraryFailure(
-            QStringLiteral("App Store Connect answered the placement of image %1 with another placement.")
-                .arg(imageID));
+    };
     // The placement may exist although its answer was lost: find it by its image.
-    auto listing = placements(localizationID, placementType, group, token);
-    const std::vector<Placement> listed = co_await listing;
-    std::vector<Placement> matches;
-    for (const Placement &placement : listed) {
-        if (placement.imageID == imageID)
-            matches.push_back(placement);
-    }
-    if (matches.size() == 1)
-        co_return matches.front();
-    std::rethrow_exception(first);
+    const auto readBack = [&](std::exception_ptr failure) -> QCoro::Task<std::optional<Placement>> {
+        if (failureAs<ASCLibraryFailure>(failure))
+            co_return std::nullopt;
+        auto listing = placements(localizationID, placementType, group, token);
+        const std::vector<Placement> listed = co_await listing;
+        std::vector<Placement> matches;
+        for (const Placement &placement : listed) {
+            if (placement.imageID == imageID)
+                matches.push_back(placement);
+        }
+        if (matches.size() == 1)
+            co_return matches.front();
+        // Placed more than once: which is this one cannot be told, and sending it again adds one.
+        if (!matches.empty())
+            std::rethrow_exception(failure);
+        co_return std::nullopt;
+    };
+    auto creating = retryingChange<Placement>(changePolicy(), changeWait(token), send, readBack, &mayBeUndone);
+    co_return co_await creating;
 }
 
 QCoro::Task<> ASCLibraryClient::deletePlacement(QString id, CancellationToken token)
@@ -727,9 +814,84 @@ QCoro::Task<> ASCLibraryClient::orderPlacements(
                 { { "orderedPlacements", { { "data", ordered } } },
                     { "appStoreVersionLocalization",
                         { { "data", libraryData("appStoreVersionLocalizations", localizationID) } } } } } } } };
-    auto sending = requestJSON(
-        "POST", url(QStringLiteral("/v1/appAssetLibraryPlacementOrderingRequests")), body, std::nullopt, token);
-    (void)co_await sending;
+    const auto send = [&]() -> QCoro::Task<bool> {
+        auto sending = requestJSON(
+            "POST", url(QStringLiteral("/v1/appAssetLibraryPlacementOrderingRequests")), body, std::nullopt, token);
+        (void)co_await sending;
+        co_return true;
+    };
+    // An order whose answer was lost, or failed after it took effect, shows in the group; a
+    // refusal stands.
+    const auto readBack = [&](std::exception_ptr failure) -> QCoro::Task<std::optional<bool>> {
+        if (!mayBeUndone(failure) || ids.isEmpty())
+            co_return std::nullopt;
+        auto reading = placements(localizationID, std::nullopt, group, token);
+        const std::vector<Placement> current = co_await reading;
+        QStringList shown;
+        for (const Placement &placement : current)
+            shown.append(placement.id);
+        if (shown == ids)
+            co_return true;
+        co_return std::nullopt;
+    };
+    auto ordering = retryingChange<bool>(changePolicy(), changeWait(token), send, readBack, &mayBeUndone);
+    (void)co_await ordering;
+}
+
+QCoro::Task<> ASCLibraryClient::removePlacement(
+    QString id, QString localizationID, QString placementType, QString group, CancellationToken token)
+{
+    const auto send = [&]() -> QCoro::Task<bool> {
+        auto deleting = deletePlacement(id, token);
+        co_await deleting;
+        co_return true;
+    };
+    // A removal whose answer was lost, or one sent again after it took effect, finds it gone.
+    const auto readBack = [&](std::exception_ptr failure) -> QCoro::Task<std::optional<bool>> {
+        if (failureAs<ASCLibraryFailure>(failure))
+            co_return std::nullopt;
+        auto checking = placements(localizationID, placementType, group, token);
+        const std::vector<Placement> now = co_await checking;
+        if (std::any_of(now.begin(), now.end(), [&](const Placement &p) { return p.id == id; }))
+            co_return std::nullopt;
+        co_return true;
+    };
+    auto removing = retryingChange<bool>(changePolicy(), changeWait(token), send, readBack, &mayBeUndone);
+    (void)co_await removing;
+}
+
+RetryPolicy ASCLibraryClient::changePolicy()
+{
+    RetryPolicy policy;
+    policy.attempts = librarySends;
+    policy.backoff = [](int attempt) { return std::pow(2.0, attempt); };
+    return policy;
+}
+
+std::function<QCoro::Task<>(double seconds)> ASCLibraryClient::changeWait(CancellationToken token)
+{
+    return [this, token](double seconds) { return pause(seconds, std::nullopt, token); };
+}
+
+bool ASCLibraryClient::mayBeUndone(const std::exception_ptr &failure)
+{
+    if (ascIsCancellation(failure))
+        return false;
+    if (const auto *transport = failureAs<ASCTransportError>(failure))
+        return transport->kind() == ASCTransportError::Kind::connectionLost
+            || transport->kind() == ASCTransportError::Kind::timedOut;
+    if (failureAs<ASCDecodingError>(failure))
+        return true;
+    if (const auto *refused = failureAs<ASCAPIError>(failure)) {
+        if (refused->kind() == ASCAPIError::Kind::invalidResponse)
+            return true;
+        if (refused->kind() == ASCAPIError::Kind::network)
+            return mayBeUndone(refused->underlying());
+        const int status = refused->status();
+        return (refused->kind() == ASCAPIError::Kind::http || refused->kind() == ASCAPIError::Kind::httpStatus)
+            && status != 429 && libraryTransientStatus(status);
+    }
+    return false;
 }
 
 QCoro::Task<std::vector<ASCLibraryClient::Placement>> ASCLibraryClient::confirmPlacements(

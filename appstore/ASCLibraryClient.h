@@ -4,7 +4,9 @@
 #include "appstore/ASCHttpSession.h"
 #include "appstore/ASCLibraryCatalog.h"
 #include "appstore/ASCLibraryImageRecoveryRecord.h"
+#include "appstore/ASCWaitNotice.h"
 #include "platform/CancellationToken.h"
+#include "platform/Retrying.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -139,9 +141,14 @@ public:
         QString path, Query query, std::optional<double> deadline, CancellationToken token);
     QCoro::Task<> pause(double seconds, std::optional<double> deadline, CancellationToken token);
 
+    // "App Store Connect asked to wait 3 seconds.", in the unit that reads best, however large.
     [[nodiscard]] static QString waitText(double seconds);
+    [[nodiscard]] static QString askedSpanText(double seconds);
     // The longest the retries of one request wait in all when App Store Connect does not answer.
     [[nodiscard]] static double unansweredRetrySpan();
+    // How long a request whose store cannot be reached keeps trying: what the notice
+    // announces, so that a store back within it finds the request still under way.
+    [[nodiscard]] static double outageWindow();
     // "45 seconds", "3 minutes".
     [[nodiscard]] static QString spanText(double seconds);
     [[nodiscard]] static std::optional<double> retryAfterSeconds(
@@ -167,6 +174,15 @@ public:
     // its answer was lost finds it gone.
     QCoro::Task<> deletePlacementIfPresent(QString id, CancellationToken token);
     QCoro::Task<> orderPlacements(QStringList ids, QString localizationID, QString group, CancellationToken token);
+    // A removal that fails is read back: a placement gone from its group is removed.
+    QCoro::Task<> removePlacement(
+        QString id, QString localizationID, QString placementType, QString group, CancellationToken token);
+    // The sends of a change (reservation, commit, placement, removal, order): a failure that
+    // may have left it undone is read back, then sent again.
+    [[nodiscard]] static RetryPolicy changePolicy();
+    [[nodiscard]] std::function<QCoro::Task<>(double seconds)> changeWait(CancellationToken token);
+    // A server error or a lost answer: the change may or may not have taken effect.
+    [[nodiscard]] static bool mayBeUndone(const std::exception_ptr &failure);
     // Up to 60 readings a second apart until the group holds exactly the expected images,
     // in order, all assigned.
     QCoro::Task<std::vector<Placement>> confirmPlacements(QString localizationID, QString placementType, QString group,
@@ -219,7 +235,14 @@ private:
     // A request under way has gone `waited` seconds without a byte; it times out in `left` more.
     void tellSilent(double waited, double left);
     void tellAnswered();
+    // A rate-limit hold of the client until `until` (uptime), told on the sheet while it lasts.
+    void tellThrottled(double until);
+    void endThrottledNotice();
+    // Tells onConnection the notice `words` make of the time left until `until`, then again
+    // each second as it drops.
+    void countDown(ASCWaitNotice::Words words, double until);
     bool m_unanswered = false;
+    bool m_throttledNotice = false;
     // The uptime until which the log was last told Glimmet keeps trying.
     double m_toldLogUntil = 0;
 
@@ -236,6 +259,8 @@ private:
     QCoro::Task<> commitTransfer(StagedImage staged, CancellationToken token);
 
     std::shared_ptr<Clock> m_clock;
+    // Last: dropped first, so that no tick outlives what it reads.
+    ASCWaitNotice m_notice;
 };
 
 // The processing wait gave up with images still unconfirmed.

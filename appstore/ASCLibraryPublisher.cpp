@@ -595,15 +595,9 @@ QCoro::Task<> LibraryPublishRun::replacePlacements()
                   : QStringLiteral("All %1 images are ready. Replacing their App Store placements…")
                         .arg(m_placementImageIDs.size()));
     for (const Placement &placement : m_previous) {
-        auto deleting = captured([&] { return m_client->deletePlacement(placement.id, m_token); });
-        std::exception_ptr removal = (co_await deleting).failure;
-        if (removal) {
-            auto checking
-                = m_client->placements(m_request.localizationID, m_first.placementType, m_first.groupID, m_token);
-            const std::vector<Placement> now = co_await checking;
-            if (std::any_of(now.begin(), now.end(), [&](const Placement &p) { return p.id == placement.id; }))
-                std::rethrow_exception(removal);
-        }
+        auto removing = m_client->removePlacement(
+            placement.id, m_request.localizationID, m_first.placementType, m_first.groupID, m_token);
+        co_await removing;
         std::erase(m_trace->known, placement);
     }
     for (const QString &imageID : m_placementImageIDs) {

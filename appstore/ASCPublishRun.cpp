@@ -65,6 +65,14 @@ bool isNotListedForLocalization(const std::exception_ptr &error)
     return false;
 }
 
+QString appInfoRefusalHint(const QString &locale)
+{
+    return QStringLiteral("Your API key isn\u2019t authorized to add App Information localizations. Add '%1' under "
+                          "App Information \u2192 Localizable Information in App Store Connect, or grant this key "
+                          "App Manager access to this app.")
+        .arg(locale);
+}
+
 bool isAuthorizationRefusal(const std::exception_ptr &error)
 {
     try {
@@ -87,6 +95,8 @@ QString plural(int count, const QString &singular)
 ASCPublishRun::ASCPublishRun(VXExporterASC &sheet, CancellationToken token)
     : m_sheet(sheet)
     , m_token(std::move(token))
+    , m_textWait(Scheduler::mainThread(),
+          [sheet = &sheet](const std::optional<QString> &line) { sheet->state().connectionNotice.set(line); })
 {
 }
 
@@ -134,58 +144,19 @@ QCoro::Task<> ASCPublishRun::publish()
     m_sheet.appendStatus(QStringLiteral("Starting publish\u2026"));
     AppASCSettings *asc = m_sheet.environment().asc;
     const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
-    if (!asc || !asc->hasCompleteCredentials(accountID)) {
-        m_sheet.appendStatus(QStringLiteral(
-            "Missing credentials. Add or finish an App Store Connect account in Settings \u203a Integrations."));
+    if (!passesStartChecks(asc, accountID))
         co_return;
-    }
-    if (!m_sheet.selectedAppID()) {
-        m_sheet.appendStatus(QStringLiteral("Select an app (Bundle ID)."));
-        co_return;
-    }
-    if (!m_sheet.selectedVersionID() || m_sheet.publishVersionString().isEmpty()) {
-        m_sheet.appendStatus(QStringLiteral("Select a version."));
-        co_return;
-    }
-    if (m_sheet.targetLocaleKeys().empty()) {
-        m_sheet.appendStatus(QStringLiteral("Select at least one localization to publish."));
-        co_return;
-    }
-    if (const auto blocker = m_sheet.publishBlocker()) {
-        m_sheet.appendStatus(m_sheet.blockerMessage(*blocker));
-        co_return;
-    }
-
-    if (const auto &cancelPreview = m_sheet.cancelPreviewRender())
-        cancelPreview();
-    m_sheet.switchPublishing(true);
-    m_started = true;
-    m_sheet.state().uploadProgress.set(std::nullopt);
-    m_sheet.state().publishPhase.set(PublishPhase {});
-    m_sheet.state().publishFraction.set(std::nullopt);
-    m_sheet.state().cancelRequested.set(false);
-    m_sheet.state().publishOutcome.set(std::nullopt);
+    beginPublishing();
     const Platform platform = m_sheet.publishPlatform();
     const bool images = m_sheet.includesImages();
     const bool metadata = m_sheet.includesMetadata();
+    m_sendsTexts = metadata;
     if (images && platform == Platform::watchOS) {
         auto watch = publishAppleWatch(m_sheet.selectedVersionID().value_or(QString()), asc, accountID);
         co_await watch;
         co_return;
     }
-    int planned = 0;
-    for (const auto &key : m_sheet.targetLocaleKeys())
-        planned += int(
-            m_sheet.eligibleArtboards(key, platform).size() + m_sheet.creativeAssetTargets(key, platform).size());
-    if (images) {
-        m_sheet.state().uploadProgress.set(Progress { 0, planned });
-        m_sheet.state().renderProgress.set(Progress { 0, planned });
-    } else {
-        m_sheet.state().uploadProgress.set(std::nullopt);
-        m_sheet.state().renderProgress.set(std::nullopt);
-    }
-    m_sheet.refreshPublishFraction(0, 0);
-
+    planProgress(platform, images);
     if (m_token.isCancelled()) {
         m_sheet.appendStatus(QStringLiteral("Publish cancelled."));
         co_return;
@@ -199,80 +170,8 @@ QCoro::Task<> ASCPublishRun::publish()
             m_sheet.appendStatus(QStringLiteral("Publish cancelled."));
             co_return;
         }
-        const PublishLanguage language = m_sheet.publishLanguage(key);
-        const QString &name = language.displayName;
-        if (!language.locale) {
-            m_sheet.appendStatus(name,
-                QStringLiteral("Skipping. The locale code '%1' cannot be mapped to an App Store Connect localization.")
-                    .arg(language.code));
-            continue;
-        }
-        if (language.locale->compare(language.code, Qt::CaseInsensitive) != 0)
-            m_sheet.appendStatus(name, QStringLiteral("Mapped '%1' to '%2'.").arg(language.code, *language.locale));
-        if (m_token.isCancelled()) {
-            m_sheet.appendStatus(name, QStringLiteral("Cancelled before metadata."));
-            co_return;
-        }
-        if (metadata) {
-            m_sheet.state().publishPhase.set(PublishPhase::Metadata { language.code });
-            auto stage = runMetadataStage(language, accountID);
-            const bool goOn = co_await stage;
-            if (!goOn)
-                co_return;
-        }
-        if (!images)
-            continue;
-        if (m_token.isCancelled()) {
-            m_sheet.appendStatus(name, QStringLiteral("Cancelled before rendering."));
-            co_return;
-        }
-        Artboards list = m_sheet.eligibleArtboards(key, platform);
-        const Artboards artwork = m_sheet.creativeAssetTargets(key, platform);
-        list.insert(list.end(), artwork.begin(), artwork.end());
-        // The form holds a language short of screenshots back; one that became so during the
-        // run counts what it lacks as not uploaded, so that the outcome does not call it done.
-        if (const Artboards missing = m_sheet.missingScreenshots(key, platform); !missing.empty()) {
-            QStringList titles;
-            for (const auto &artboard : missing)
-                titles.append(artboard->displayTitle());
-            m_sheet.appendStatus(name,
-                QStringLiteral("Missing %1: %2.")
-                    .arg(plural(int(missing.size()), QStringLiteral("screenshot")), titles.join(QStringLiteral(", "))));
-            m_tally.expectedCount += int(missing.size());
-            m_tally.notUploadedCount += int(missing.size());
-            m_tally.failedLanguages.append(name);
-        }
-        if (list.empty()) {
-            m_sheet.appendStatus(
-                QStringLiteral("No eligible artboards for %1 at %2.").arg(name, m_sheet.platformStoreTitle(platform)));
-            continue;
-        }
-        const int count = int(list.size());
-        m_tally.expectedCount += count;
-        const QDateTime renderStart = m_sheet.clock()->wallNow();
-        const QString folder
-            = staging.path.isEmpty() ? QString() : staging.path + QLatin1Char('/') + uploadFileTag(language.code);
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
-        m_sheet.appendStatus(name, QStringLiteral("Rendering %1.").arg(plural(count, QStringLiteral("artboard"))));
-        m_sheet.state().publishPhase.set(PublishPhase::Rendering { language.code, 1, count });
-        std::vector<ASCAPIClient::ASCImage> rendered;
-        auto rendering = captured([&] { return renderForUpload(list, folder, language.code); });
-        std::exception_ptr renderFailure = (co_await rendering).into(rendered);
-        if (renderFailure) {
-            if (ascIsPublishCancellation(renderFailure) || m_token.isCancelled()) {
-                m_sheet.appendStatus(name, QStringLiteral("Cancelled during render."));
-                co_return;
-            }
-            const QString cause = ascErrorDescription(renderFailure);
-            m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + cause);
-            failLanguage(name, count, 0, cause);
-            continue;
-        }
-        m_sheet.advanceRenderProgress(int(rendered.size()));
-        auto uploading = runUploadStage(language, count, std::move(rendered), renderStart, accountID);
-        const bool goOn = co_await uploading;
-        if (!goOn)
+        auto publishing = publishLanguage(key, { platform, images, metadata }, accountID, staging.path);
+        if (!co_await publishing)
             co_return;
     }
     if (m_token.isCancelled()) {
@@ -283,10 +182,178 @@ QCoro::Task<> ASCPublishRun::publish()
     writeSummary();
 }
 
+bool ASCPublishRun::passesStartChecks(AppASCSettings *asc, const QString &accountID)
+{
+    if (!asc || !asc->hasCompleteCredentials(accountID)) {
+        m_sheet.appendStatus(QStringLiteral(
+            "Missing credentials. Add or finish an App Store Connect account in Settings \u203a Integrations."));
+        return false;
+    }
+    if (!m_sheet.selectedAppID()) {
+        m_sheet.appendStatus(QStringLiteral("Select an app (Bundle ID)."));
+        return false;
+    }
+    if (!m_sheet.selectedVersionID() || m_sheet.publishVersionString().isEmpty()) {
+        m_sheet.appendStatus(QStringLiteral("Select a version."));
+        return false;
+    }
+    if (m_sheet.targetLocaleKeys().empty()) {
+        m_sheet.appendStatus(QStringLiteral("Select at least one localization to publish."));
+        return false;
+    }
+    if (const auto blocker = m_sheet.publishBlocker()) {
+        m_sheet.appendStatus(m_sheet.blockerMessage(*blocker));
+        return false;
+    }
+    return true;
+}
+
+void ASCPublishRun::beginPublishing()
+{
+    if (const auto &cancelPreview = m_sheet.cancelPreviewRender())
+        cancelPreview();
+    m_sheet.switchPublishing(true);
+    m_started = true;
+    m_sheet.state().uploadProgress.set(std::nullopt);
+    m_sheet.state().publishPhase.set(PublishPhase {});
+    m_sheet.state().publishFraction.set(std::nullopt);
+    m_sheet.state().cancelRequested.set(false);
+    m_sheet.state().publishOutcome.set(std::nullopt);
+}
+
+void ASCPublishRun::planProgress(Platform platform, bool images)
+{
+    int planned = 0;
+    for (const auto &key : m_sheet.targetLocaleKeys())
+        planned += int(
+            m_sheet.eligibleArtboards(key, platform).size() + m_sheet.creativeAssetTargets(key, platform).size());
+    if (images) {
+        m_sheet.state().uploadProgress.set(Progress { 0, planned });
+        m_sheet.state().renderProgress.set(Progress { 0, planned });
+    } else {
+        m_sheet.state().uploadProgress.set(std::nullopt);
+        m_sheet.state().renderProgress.set(std::nullopt);
+    }
+    m_sheet.refreshPublishFraction(0, 0);
+}
+
+QCoro::Task<bool> ASCPublishRun::publishLanguage(
+    std::optional<QString> key, RunKind kind, QString accountID, QString stagingPath)
+{
+    const Platform platform = kind.platform;
+    const PublishLanguage language = m_sheet.publishLanguage(key);
+    const QString &name = language.displayName;
+    if (!language.locale) {
+        m_sheet.appendStatus(name,
+            QStringLiteral("Skipping. The locale code '%1' cannot be mapped to an App Store Connect localization.")
+                .arg(language.code));
+        co_return true;
+    }
+    if (language.locale->compare(language.code, Qt::CaseInsensitive) != 0)
+        m_sheet.appendStatus(name, QStringLiteral("Mapped '%1' to '%2'.").arg(language.code, *language.locale));
+    if (m_token.isCancelled()) {
+        m_sheet.appendStatus(name, QStringLiteral("Cancelled before metadata."));
+        co_return false;
+    }
+    if (kind.metadata) {
+        m_sheet.state().publishPhase.set(PublishPhase::Metadata { language.code });
+        auto stage = runMetadataStage(language, accountID);
+        if (!co_await stage)
+            co_return false;
+    }
+    if (!kind.images)
+        co_return true;
+    if (m_token.isCancelled()) {
+        m_sheet.appendStatus(name, QStringLiteral("Cancelled before rendering."));
+        co_return false;
+    }
+    const Artboards list = uploadList(key, platform, name);
+    if (list.empty()) {
+        m_sheet.appendStatus(
+            QStringLiteral("No eligible artboards for %1 at %2.").arg(name, m_sheet.platformStoreTitle(platform)));
+        co_return true;
+    }
+    auto rendering = renderAndUpload(language, list, stagingPath, accountID);
+    co_return co_await rendering;
+}
+
+ASCPublishRun::Artboards ASCPublishRun::uploadList(
+    const std::optional<QString> &key, Platform platform, const QString &name)
+{
+    Artboards list = m_sheet.eligibleArtboards(key, platform);
+    const Artboards artwork = m_sheet.creativeAssetTargets(key, platform);
+    list.insert(list.end(), artwork.begin(), artwork.end());
+    // The form holds a language short of screenshots back; one that became so during the
+    // run counts what it lacks as not uploaded, so that the outcome does not call it done.
+    if (const Artboards missing = m_sheet.missingScreenshots(key, platform); !missing.empty()) {
+        QStringList titles;
+        for (const auto &artboard : missing)
+            titles.append(artboard->displayTitle());
+        m_sheet.appendStatus(name,
+            QStringLiteral("Missing %1: %2.")
+                .arg(plural(int(missing.size()), QStringLiteral("screenshot")), titles.join(QStringLiteral(", "))));
+        m_tally.expectedCount += int(missing.size());
+        m_tally.notUploadedCount += int(missing.size());
+        m_tally.failedLanguages.append(name);
+    }
+    return list;
+}
+
+QCoro::Task<bool> ASCPublishRun::renderAndUpload(
+    PublishLanguage language, Artboards list, QString stagingPath, QString accountID)
+{
+    const QString &name = language.displayName;
+    const int count = int(list.size());
+    m_tally.expectedCount += count;
+    const QDateTime renderStart = m_sheet.clock()->wallNow();
+    const QString folder
+        = stagingPath.isEmpty() ? QString() : stagingPath + QLatin1Char('/') + uploadFileTag(language.code);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    m_sheet.appendStatus(name, QStringLiteral("Rendering %1.").arg(plural(count, QStringLiteral("artboard"))));
+    m_sheet.state().publishPhase.set(PublishPhase::Rendering { language.code, 1, count });
+    std::vector<ASCAPIClient::ASCImage> rendered;
+    auto rendering = captured([&] { return renderForUpload(list, folder, language.code); });
+    std::exception_ptr renderFailure = (co_await rendering).into(rendered);
+    if (renderFailure) {
+        if (ascIsPublishCancellation(renderFailure) || m_token.isCancelled()) {
+            m_sheet.appendStatus(name, QStringLiteral("Cancelled during render."));
+            co_return false;
+        }
+        const QString cause = ascErrorDescription(renderFailure);
+        m_sheet.appendStatus(name, QStringLiteral("Upload failed: ") + cause);
+        failLanguage(name, count, 0, cause);
+        co_return true;
+    }
+    m_sheet.advanceRenderProgress(int(rendered.size()));
+    auto uploading = runUploadStage(language, count, std::move(rendered), renderStart, accountID);
+    co_return co_await uploading;
+}
+
 // --- Metadata ---
+
+ASCAPIClient ASCPublishRun::textsClient(const QString &name)
+{
+    ASCAPIClient client = m_sheet.makeClient();
+    client.onAskedWait = [this, name](double seconds) {
+        const auto words = [](double remaining) {
+            return QStringLiteral(
+                "App Store Connect limits how often it is asked: Glimmet sends the texts again in %1.")
+                .arg(ASCLibraryClient::spanText(remaining));
+        };
+        m_sheet.appendStatus(name, words(seconds));
+        m_textWait.show(words, m_textWait.now() + seconds, true);
+    };
+    return client;
+}
 
 QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QString accountID)
 {
+    // The line of a wait goes with the stage, however it ends.
+    const struct TextWaitEnd {
+        ASCWaitNotice &notice;
+        ~TextWaitEnd() { notice.stop(true); }
+    } textWaitEnd { m_textWait };
     const QString name = language.displayName;
     const QString locale = language.locale.value_or(QString());
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
@@ -300,7 +367,7 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
     // Where a failure stopped: named in its line with what it means for the texts.
     QString step = QStringLiteral("While preparing the localization; no text was sent.");
     if (!failure) {
-        const ASCAPIClient client = m_sheet.makeClient();
+        const ASCAPIClient client = textsClient(name);
         auto ensuring = captured([&] { return client.ensureVersionLocalization(versionID, locale, jwt, m_token); });
         failure = (co_await ensuring).into(localizationID);
     }
@@ -309,11 +376,7 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         auto preflight = captured([&] { return preflightAppInfoLocalization(language, jwt); });
         failure = (co_await preflight).into(localizationID);
         if (failure && isAuthorizationRefusal(failure)) {
-            m_sheet.appendStatus(name,
-                QStringLiteral("Your API key isn\u2019t authorized to add App Information localizations. Add '%1' "
-                               "under App Information \u2192 Localizable Information in App Store Connect, or grant "
-                               "this key App Manager access to this app.")
-                    .arg(locale));
+            m_sheet.appendStatus(name, appInfoRefusalHint(locale));
         }
     }
     // A language without texts has no texts that failed, whatever became of its localization.
@@ -325,7 +388,7 @@ QCoro::Task<bool> ASCPublishRun::runMetadataStage(PublishLanguage language, QStr
         for (const QString &cut : m_sheet.cutTexts(language))
             m_sheet.appendStatus(name, cut);
         const ASCAPIClient::LocalizationTexts &texts = *sent;
-        const ASCAPIClient client = m_sheet.makeClient();
+        const ASCAPIClient client = textsClient(name);
         // A lost answer is read back by the client: a failure here means the texts are not shown.
         step = QStringLiteral("While updating texts; App Store Connect does not show the new texts.");
         auto updating = captured([&] { return client.updateVersionLocalization(localizationID, texts, jwt, m_token); });
@@ -373,9 +436,24 @@ QCoro::Task<QString> ASCPublishRun::preflightAppInfoLocalization(PublishLanguage
         auto creating = client.createAppInfoLocalization(appInfoID, locale, jwt, m_token);
         co_await creating;
     }
-    const ASCAPIClient again = m_sheet.makeClient();
+    const ASCAPIClient again = textsClient(language.displayName);
     auto ensuring = again.ensureVersionLocalization(versionID, locale, jwt, m_token);
     co_return co_await ensuring;
+}
+
+QCoro::Task<> ASCPublishRun::prepareLocalization(PublishLanguage language, QString jwt)
+{
+    const QString versionID = m_sheet.selectedVersionID().value_or(QString());
+    const QString locale = language.locale.value_or(QString());
+    const ASCAPIClient client = textsClient(language.displayName);
+    auto ensuring = captured([&] { return client.ensureVersionLocalization(versionID, locale, jwt, m_token); });
+    std::exception_ptr failure = (co_await ensuring).failure;
+    if (!failure || !isNotListedForLocalization(failure))
+        co_return;
+    auto preflight = captured([&] { return preflightAppInfoLocalization(language, jwt); });
+    failure = (co_await preflight).failure;
+    if (failure && isAuthorizationRefusal(failure))
+        m_sheet.appendStatus(language.displayName, appInfoRefusalHint(locale));
 }
 
 QString ASCPublishRun::reportMetadataFailure(const ASCAPIError &error, const QString &label, const QString &step)
@@ -450,6 +528,13 @@ QCoro::Task<bool> ASCPublishRun::runUploadStage(PublishLanguage language, int li
     const QString versionID = m_sheet.selectedVersionID().value_or(QString());
     const QString locale
         = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code)).value_or(QString());
+    // A run without texts prepares the localization as the texts' stage does: a language new
+    // to the store is listed in App Information before its screenshots go. What fails here is
+    // left to the upload, which names it at its step.
+    if (!failure && !m_sendsTexts) {
+        auto preparing = prepareLocalization(language, jwt);
+        co_await preparing;
+    }
     if (!failure) {
         m_sheet.appendStatus(name, QStringLiteral("Uploading %1.").arg(plural(renderedCount, QStringLiteral("image"))));
         m_sheet.state().publishPhase.set(PublishPhase::Uploading { language.code, 1, renderedCount });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appstore/ASCWaitNotice.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/VXExporterASC.h"
 
@@ -64,9 +65,31 @@ private:
     QCoro::Task<QStringList> sendWatchTexts(
         QString versionID, std::vector<WatchTarget> targets, std::function<QString()> makeToken);
     QCoro::Task<> publish();
+    // The steps of publish(). False, with its line in the log, when the run cannot start.
+    bool passesStartChecks(AppASCSettings *asc, const QString &accountID);
+    void beginPublishing();
+    void planProgress(Platform platform, bool images);
+    // What a run sends, as it stood at its start.
+    struct RunKind {
+        Platform platform;
+        bool images = false;
+        bool metadata = false;
+    };
+    // One target language: texts, then render and upload. False when the run stops there.
+    QCoro::Task<bool> publishLanguage(std::optional<QString> key, RunKind kind, QString accountID, QString stagingPath);
+    // The language's eligible artboards and artwork; what it lacks is logged and counted.
+    Artboards uploadList(const std::optional<QString> &key, Platform platform, const QString &name);
+    // False when the run was cancelled inside it.
+    QCoro::Task<bool> renderAndUpload(PublishLanguage language, Artboards list, QString stagingPath, QString accountID);
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runMetadataStage(PublishLanguage language, QString accountID);
     QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt);
+    // The language's version localization, its App Information localization added first when
+    // the store does not list the language; never throws.
+    QCoro::Task<> prepareLocalization(PublishLanguage language, QString jwt);
+    // A client for the texts whose waits App Store Connect asks for are logged and counted
+    // down under the phase.
+    ASCAPIClient textsClient(const QString &name);
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
         QDateTime renderStart, QString accountID);
@@ -85,4 +108,7 @@ private:
     // Per failed language, what stopped it as the log says it: the outcome names it too.
     QList<std::pair<QString, QString>> m_uploadFailures;
     bool m_started = false;
+    // Whether the run sends texts, whose stage prepares each language's localization.
+    bool m_sendsTexts = false;
+    ASCWaitNotice m_textWait;
 };

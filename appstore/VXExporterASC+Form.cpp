@@ -169,9 +169,14 @@ void VXExporterASC::openRecoveryRecords()
     QDir().mkpath(folder);
     const QUrl url = QUrl::fromLocalFile(folder);
     const bool opened = d->services.form.openURL ? d->services.form.openURL(url) : QDesktopServices::openUrl(url);
-    // Without a file manager the folder is still where the records are; the log says where.
+    // Without a file manager the folder is still where the records are; the log and the
+    // outcome screen, where the button is, say where.
     if (!opened)
         appendStatus(QStringLiteral("No file manager opened the Recovery Records folder: %1").arg(folder));
+    d->recoveryFolderNote.set(opened ? std::nullopt
+                                     : std::optional(QStringLiteral("No file manager opened the folder. The recovery "
+                                                                    "records are in %1")
+                                                         .arg(folder)));
 }
 
 std::optional<QUrl> VXExporterASC::appStoreConnectURL() const
@@ -571,10 +576,15 @@ std::optional<VXExporterASC::PublishBlocker> VXExporterASC::publishBlocker() con
         if (!boards.isEmpty())
             partial.append(languageDisplayName(*key) + QStringLiteral(" (") + boards.join(QStringLiteral(", ")) + u')');
     }
+    // Nothing in the window makes a missing variant; leaving the language out is what it offers.
     if (!partial.isEmpty())
         return PublishBlocker { Kind::missingScreenshots,
             QStringLiteral("Screenshots are missing for ") + partial.join(QStringLiteral(", "))
-                + QStringLiteral(". Add their translation or deselect that language before uploading.") };
+                + (partial.size() == 1
+                        ? QStringLiteral(": that language has no variant of them. Deselect it under Localizations "
+                                         "to upload the other languages.")
+                        : QStringLiteral(": those languages have no variant of them. Deselect them under "
+                                         "Localizations to upload the other languages.")) };
     return staleTranslationBlocker();
 }
 

@@ -105,12 +105,21 @@ VXExporterASC::PublishLanguage VXExporterASC::publishLanguage(const std::optiona
     PublishLanguage language;
     language.key = key;
     const std::optional<QString> base = baseLanguageCode();
+    // The run's other languages: one of the same name makes both read with their regions.
+    QStringList others;
+    for (const auto &target : targetLocaleKeys()) {
+        if (target)
+            others.append(*target);
+        else if (base)
+            others.append(*base);
+    }
     if (key) {
         language.code = *key;
-        language.displayName = languageDisplayName(*key);
+        language.displayName = LanguageDisplayName::capitalisedLanguageName(*key, others);
     } else {
         language.code = base.value_or(QStringLiteral("en-US"));
-        language.displayName = base ? languageDisplayName(*base) : QStringLiteral("Base");
+        language.displayName
+            = base ? LanguageDisplayName::capitalisedLanguageName(*base, others) : QStringLiteral("Base");
     }
     language.locale = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code));
     return language;
@@ -138,6 +147,9 @@ ASCAPIClient VXExporterASC::makeClientTellingOutages()
     const ASCAPIClient plain = client;
     client.libraryClient = [this, plain](ASCAPIClient::TokenProvider jwt) {
         std::shared_ptr<ASCLibraryClient> library = plain.makeLibraryClient(std::move(jwt));
+        // A publish waits out what the store asks for as long as it keeps trying through an
+        // outage; a longer ask stops the step with words that say so.
+        library->longestWait = ASCLibraryClient::outageWindow();
         library->onConnection = [this](const std::optional<QString> &notice) {
             runOnMainActor([notice](VXExporterASC &sheet) { sheet.state().connectionNotice.set(notice); });
         };

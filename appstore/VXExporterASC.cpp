@@ -240,6 +240,11 @@ const std::optional<QString> &VXExporterASC::connectionNotice() const
     return d->connectionNotice.get();
 }
 
+const std::optional<QString> &VXExporterASC::recoveryFolderNote() const
+{
+    return d->recoveryFolderNote.get();
+}
+
 const std::optional<VXExporterASC::PublishOutcome> &VXExporterASC::publishOutcome() const
 {
     return d->publishOutcome.get();
@@ -367,12 +372,14 @@ void VXExporterASC::resetAfterPublish()
     d->publishFraction.set(std::nullopt);
     d->cancelRequested.set(false);
     d->connectionNotice.set(std::nullopt);
+    d->recoveryFolderNote.set(std::nullopt);
     if (d->dockProgress)
         d->dockProgress(0);
 }
 
 void VXExporterASC::dismissOutcome()
 {
+    d->recoveryFolderNote.set(std::nullopt);
     switchPublishing(false);
 }
 

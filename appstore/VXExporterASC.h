@@ -118,6 +118,8 @@ public:
         Observed<std::optional<PublishOutcome>> publishOutcome { registrar, "publishOutcome" };
         // What the progress says while App Store Connect does not answer a run; none otherwise.
         Observed<std::optional<QString>> connectionNotice { registrar, "connectionNotice" };
+        // Where the recovery records are, once Recovery Records found nothing to open them with.
+        Observed<std::optional<QString>> recoveryFolderNote { registrar, "recoveryFolderNote" };
         Observed<double> animatedTally { registrar, "animatedTally", 0 };
         // Kept in app order: bundle ID lower-cased, plain string order.
         Observed<QList<ASCAPIClient::AppItem>> ascApps { registrar, "ascApps", {}, inAppOrder };
@@ -177,6 +179,7 @@ public:
     [[nodiscard]] bool cancelRequested() const;
     [[nodiscard]] const std::optional<PublishOutcome> &publishOutcome() const;
     [[nodiscard]] const std::optional<QString> &connectionNotice() const;
+    [[nodiscard]] const std::optional<QString> &recoveryFolderNote() const;
     [[nodiscard]] double animatedTally() const;
     [[nodiscard]] const std::optional<QString> &selectedAppID() const;
     [[nodiscard]] bool isLoadingApps() const;

@@ -24,6 +24,11 @@ struct RetryPolicy {
     // Told of each wait the server asked for, held to its bounds, before it is taken:
     // where the progress says how long the server asked to wait.
     std::function<void(double seconds)> toldAskedWait;
+    // An attempt that went unanswered (the other end not reached at all) is tried again,
+    // whatever `attempts` says, until this many seconds on `now` have passed since the first
+    // such attempt of the step: the window in which an end that comes back is waited for.
+    double keepTryingFor = 0;
+    std::function<double()> now;
 
     // A wait the server asked for, held to the bounds.
     [[nodiscard]] double heldAsked(double seconds) const
@@ -47,6 +52,8 @@ struct RetryRequest {
     std::function<void(double seconds)> beforeWait {};
     // What a failed wait fails the step with; none: the wait's failure itself.
     std::function<std::exception_ptr(std::exception_ptr waitFailure)> waitFailure {};
+    // The other end was not reached: tried again within the policy's keepTryingFor.
+    bool unanswered = false;
 };
 
 // One attempt's result: the step's value, or a request to try again. A step of no value
@@ -64,8 +71,9 @@ template <typename T>
 QCoro::Task<T> retrying(RetryPolicy policy, std::function<QCoro::Task<>(double seconds)> wait,
     std::function<QCoro::Task<RetryAttempt<T>>(int attempt, bool last)> attempt)
 {
+    std::optional<double> unansweredSince;
     for (int n = 0;; ++n) {
-        const bool last = n + 1 >= policy.attempts;
+        bool last = n + 1 >= policy.attempts;
         RetryAttempt<T> outcome = co_await attempt(n, last);
         if (outcome.index() == 0) {
             if constexpr (std::is_void_v<T>)
@@ -74,6 +82,11 @@ QCoro::Task<T> retrying(RetryPolicy policy, std::function<QCoro::Task<>(double s
                 co_return std::get<0>(std::move(outcome));
         }
         RetryRequest request = std::get<RetryRequest>(std::move(outcome));
+        if (request.unanswered && policy.keepTryingFor > 0 && policy.now) {
+            if (!unansweredSince)
+                unansweredSince = policy.now();
+            last = policy.now() - *unansweredSince >= policy.keepTryingFor;
+        }
         if (last)
             std::rethrow_exception(request.failure);
         double seconds = 0;
@@ -99,4 +112,32 @@ QCoro::Task<T> retrying(RetryPolicy policy, std::function<QCoro::Task<>(double s
         if (waitFailure)
             std::rethrow_exception(request.waitFailure ? request.waitFailure(waitFailure) : waitFailure);
     }
+}
+
+// A request that changes something, sent until it is done. A failed send is read back
+// first: a reading that shows the change (its answer was lost, or a server error came after
+// it took effect) is the step's value. Otherwise the send is tried again, after the policy's
+// backoff, when `sendAgain` says the failure may have left it undone (never reached, or a
+// server error); else, or once no attempt is left, the step fails with the send's failure.
+// A reading that fails ends the step with its own failure.
+template <typename T>
+QCoro::Task<T> retryingChange(RetryPolicy policy, std::function<QCoro::Task<>(double seconds)> wait,
+    std::function<QCoro::Task<T>()> send, std::function<QCoro::Task<std::optional<T>>(std::exception_ptr)> readBack,
+    std::function<bool(const std::exception_ptr &)> sendAgain)
+{
+    return retrying<T>(std::move(policy), std::move(wait),
+        [send = std::move(send), readBack = std::move(readBack), sendAgain = std::move(sendAgain)](
+            int, bool) -> QCoro::Task<RetryAttempt<T>> {
+            TaskOutcome<T> sent = co_await captured(send);
+            if (!sent.failure)
+                co_return std::move(*sent.value);
+            if (readBack) {
+                std::optional<T> found = co_await readBack(sent.failure);
+                if (found)
+                    co_return std::move(*found);
+            }
+            if (!sendAgain || !sendAgain(sent.failure))
+                std::rethrow_exception(sent.failure);
+            co_return RetryRequest { .failure = sent.failure };
+        });
 }

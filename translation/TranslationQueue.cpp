@@ -634,8 +634,11 @@ void TranslationQueue::announceFinished(const WorkItem &item)
 QUuid TranslationQueue::presentFailure(
     const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions)
 {
-    AnyUserAlert alert = AnyUserAlert::make(
-        TranslationServiceErrorAlert::apiFailed(LanguageDisplayName::capitalisedLanguageName(languageCode), message));
+    // Two languages of one name in the document are named apart.
+    const auto model = m_viewModel.peek().lock();
+    const QStringList others = model ? LanguageLayerManager::languageCodes(model->artboards()) : QStringList();
+    AnyUserAlert alert = AnyUserAlert::make(TranslationServiceErrorAlert::apiFailed(
+        LanguageDisplayName::capitalisedLanguageName(languageCode, others), message));
     alert.actions = std::move(actions);
     TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
     return m_failureAlerts->present(m_viewModel.peek().lock(), std::move(alert));

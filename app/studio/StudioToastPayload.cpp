@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <algorithm>
 
 namespace {
 std::optional<QString> text(const QVariantMap &info, const QString &key)
@@ -28,6 +29,15 @@ std::optional<StudioToastPayload> StudioToastPayload::fromUserInfo(const QVarian
     payload.showsUndoHint = hint.typeId() == QMetaType::Bool && hint.toBool();
     payload.completionSymbol = text(userInfo, QStringLiteral("completionSymbol"));
     return payload;
+}
+
+double StudioToastPayload::displaySeconds() const
+{
+    // A quarter second a word, as people read: a refusal that says what to do instead is
+    // gone before it is read in the 1.8 s a short toast stays.
+    const QString words = title + QLatin1Char(' ') + secondLine().value_or(QString());
+    const auto count = words.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    return std::max(completionSymbol ? 2.8 : 1.8, 0.25 * double(count));
 }
 
 std::optional<QString> StudioToastPayload::secondLine() const

@@ -17,8 +17,9 @@ struct StudioToastPayload {
     // Optional values are read leniently: a value of another type counts as absent (a
     // fresh identifier, false). No "title" text: none.
     [[nodiscard]] static std::optional<StudioToastPayload> fromUserInfo(const QVariantMap &userInfo);
-    // How long the toast stays: longer while its success icon plays.
-    [[nodiscard]] double displaySeconds() const { return completionSymbol ? 2.8 : 1.8; }
+    // How long the toast stays: longer while its success icon plays, and never shorter than
+    // its words take to read.
+    [[nodiscard]] double displaySeconds() const;
     // The second line: the undo hint, else the message, else nothing.
     [[nodiscard]] std::optional<QString> secondLine() const;
     // "Press Ctrl+Z to undo", with the platform's own name for the undo keys.

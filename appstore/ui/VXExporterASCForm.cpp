@@ -264,6 +264,8 @@ QWidget *VXExporterASCForm::buildAccountBox()
 
     m_credentialsNote = caption(QStringLiteral("Add an App Store Connect account in Settings to enable uploading."),
         box, QStringLiteral("publishSheet.credentialsNote"));
+    // A refused key's note is a paragraph: it wraps in the column, never widens it.
+    m_credentialsNote->setWordWrap(true);
     layout->addWidget(m_credentialsNote);
     layout->addWidget(divider(box));
 

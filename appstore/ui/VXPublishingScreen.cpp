@@ -285,6 +285,17 @@ VXPublishingScreen::VXPublishingScreen(
     outcomeButtons->addWidget(m_done);
     outcomeButtons->addStretch(1);
     outcome->addLayout(outcomeButtons);
+    // The folder's path, to copy, when nothing could open it.
+    m_recoveryFolder = new QLabel(m_outcomePanel);
+    m_recoveryFolder->setObjectName(QStringLiteral("publishing.recoveryFolder"));
+    m_recoveryFolder->setTextFormat(Qt::PlainText);
+    m_recoveryFolder->setWordWrap(true);
+    m_recoveryFolder->setAlignment(Qt::AlignHCenter);
+    m_recoveryFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_recoveryFolder->setFixedWidth(460);
+    m_recoveryFolder->setContentsMargins(0, 12, 0, 0);
+    m_recoveryFolder->hide();
+    outcome->addWidget(m_recoveryFolder, 0, Qt::AlignHCenter);
     m_return = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     m_enter = new QShortcut(QKeySequence(Qt::Key_Enter), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(m_return, &QShortcut::activated, m_done, &QPushButton::click);
@@ -304,6 +315,7 @@ void VXPublishingScreen::refresh()
     std::optional<double> fraction;
     bool cancelling = false;
     std::optional<QString> connection;
+    std::optional<QString> recoveryFolder;
     QImage icon;
     m_watch = ObservationTracking::track(
         [&] {
@@ -312,6 +324,7 @@ void VXPublishingScreen::refresh()
             fraction = m_sheet.publishFraction();
             cancelling = m_sheet.cancelRequested();
             connection = m_sheet.connectionNotice();
+            recoveryFolder = m_sheet.recoveryFolderNote();
             icon = m_sheet.appIcon();
         },
         [this] { QMetaObject::invokeMethod(this, &VXPublishingScreen::refresh, Qt::QueuedConnection); },
@@ -357,6 +370,8 @@ void VXPublishingScreen::refresh()
     const bool uploaded = outcome->uploadedCount >= 1;
     m_note->setVisible(uploaded);
     m_recovery->setVisible(!outcome->success);
+    m_recoveryFolder->setText(recoveryFolder.value_or(QString()));
+    m_recoveryFolder->setVisible(!outcome->success && recoveryFolder.has_value());
     m_openConnect->setVisible(outcome->success);
     const bool counters = uploaded && outcome->success;
     m_counters->setVisible(counters);

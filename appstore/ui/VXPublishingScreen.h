@@ -78,6 +78,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_message = nullptr;
     QLabel *m_note = nullptr;
+    QLabel *m_recoveryFolder = nullptr;
     QGroupBox *m_counters = nullptr;
     QLabel *m_sessionCount = nullptr;
     AnimatedCountText *m_allTime = nullptr;

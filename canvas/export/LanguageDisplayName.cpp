@@ -61,6 +61,22 @@ QString capitalisedLanguageName(const QString &code)
     return found ? capitalisedWords(*found) : code.toUpper();
 }
 
+QString capitalisedLanguageName(const QString &code, const QStringList &others)
+{
+    const QString name = capitalisedLanguageName(code);
+    const QString normalized = LanguageRegistry::normalize(code);
+    const bool shared = std::any_of(others.begin(), others.end(), [&](const QString &other) {
+        return LanguageRegistry::normalize(other) != normalized && capitalisedLanguageName(other) == name;
+    });
+    if (!shared)
+        return name;
+    QString whole = localizedName(code);
+    if (whole.isEmpty() || whole == name)
+        return name;
+    whole[0] = whole[0].toUpper();
+    return whole;
+}
+
 QString languageWithSubtags(const QString &code)
 {
     const QString normalized = LanguageRegistry::normalize(code);

@@ -27,6 +27,10 @@ namespace LanguageDisplayName {
 // has no name for it: "German" for "de-DE", "XX-YY" for "xx-YY". The display name of a
 // code in the agent's listings, the publish run and sheet, translation alerts and previews.
 [[nodiscard]] QString capitalisedLanguageName(const QString &code);
+// capitalisedLanguageName(), unless another of `others` has the same name ("pt-BR" beside
+// "pt-PT"): then its whole name, region included, with a capital ("Portuguese (Brazil)"),
+// so that two languages never read as one.
+[[nodiscard]] QString capitalisedLanguageName(const QString &code, const QStringList &others);
 // A language row's title: the capitalised name of the normalised code's language subtag
 // and, in brackets, the subtags after it in lower case, or the language subtag alone:
 // "French (fr)", "Portuguese (br)", "Chinese (hans)", "XX (yy)".

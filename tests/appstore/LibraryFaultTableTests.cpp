@@ -376,8 +376,9 @@ TEST_F(FaultTableTest, AReservationAnsweredWithAnotherImagePlacesNothing)
     }
 }
 
-// One 429 on a reservation: that publish fails, says once how long App Store Connect asked
-// to wait, and takes back the reservations it made and did not commit.
+// A reservation throttled on every send: that publish fails, says how long App Store Connect
+// asked to wait, and takes back the reservations it made and did not commit. Throttled once,
+// the reservation waits as asked and is sent again, and the publish ends with the new set.
 TEST_F(FaultTableTest, ARateLimitedReservationSaysTheWaitOnceAndLeavesNoReservationBehind)
 {
     reset();
@@ -391,7 +392,7 @@ TEST_F(FaultTableTest, ARateLimitedReservationSaysTheWaitOnceAndLeavesNoReservat
             hung.hang = true;
             return hung;
         }
-        if (r.method == "POST" && r.path == "/v1/appAssetLibraryImages" && ++reservations == 2)
+        if (r.method == "POST" && r.path == "/v1/appAssetLibraryImages" && ++reservations >= 2)
             return Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "6" } });
         return std::nullopt;
     };
@@ -403,7 +404,10 @@ TEST_F(FaultTableTest, ARateLimitedReservationSaysTheWaitOnceAndLeavesNoReservat
     EXPECT_TRUE(text.contains("Server error (HTTP 429): Asset Library POST failed. App Store Connect asked to wait "
                               "6 seconds. Apple says: RATE_LIMIT: Too many"))
         << text.toStdString();
-    EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 6 seconds." });
+    EXPECT_EQ(reservations, 1 + ASCLibraryClient::changePolicy().attempts);
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.filter("App Store Connect asked to wait 6 seconds.").size(), told.size())
+        << told.join('\n').toStdString();
     EXPECT_EQ(placedFiles(), (QStringList { "old-a.png", "old-b.png" }));
     EXPECT_TRUE(awaitingUpload().isEmpty()) << awaitingUpload().join(", ").toStdString();
     EXPECT_TRUE(lines.contains("Removed 1 unfinished reservation(s) from Asset Library."))
@@ -411,6 +415,19 @@ TEST_F(FaultTableTest, ARateLimitedReservationSaysTheWaitOnceAndLeavesNoReservat
     // The next publish succeeds and leaves nothing awaiting its bytes either.
     (void)finished(Publisher(shared).publish(request("limited"), token));
     EXPECT_EQ(placedFiles(), newFiles("limited"));
+    EXPECT_TRUE(awaitingUpload().isEmpty());
+
+    // Throttled once: waited out, sent again, placed.
+    told.clear();
+    pauses->clear();
+    fake.server().clearLog();
+    fake.fault("POST", "/v1/appAssetLibraryImages",
+        { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "6" } }) });
+    (void)finished(Publisher(shared).publish(request("waited"), token));
+    EXPECT_EQ(placedFiles(), newFiles("waited"));
+    EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 6 seconds." });
+    EXPECT_EQ(std::count(pauses->begin(), pauses->end(), 6.0), 1);
+    EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), 3);
     EXPECT_TRUE(awaitingUpload().isEmpty());
 }
 

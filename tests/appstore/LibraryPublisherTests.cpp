@@ -154,7 +154,8 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
             "The new image placement failed." + restored, "", "previous-placements-restored", true },
         { "removal failed while still listed",
             [&](Publisher::Request &) {
-                fake.fault("DELETE", "/v1/appAssetLibraryPlacements/p2", { Fake::error(500, "X", "No") });
+                fake.fault("DELETE", "/v1/appAssetLibraryPlacements/p2",
+                    std::vector<Fake::Reply>(4, Fake::error(500, "X", "No")));
             },
             "Server error (HTTP 500): Asset Library DELETE failed. Apple says: X: No." + restored, "",
             "previous-placements-restored", true },

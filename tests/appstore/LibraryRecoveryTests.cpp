@@ -88,6 +88,12 @@ TEST(PublishKillChild, PublishesUntilKilled)
     (void)finished(publisher.publish(recoveryRequest(), CancellationToken()), 60'000);
 }
 
+// The creation that arrives `nth` is refused, and so is each of its sends again.
+bool refusedOnEverySend(int arrival, int nth)
+{
+    return arrival >= nth && arrival < nth + ASCLibraryClient::changePolicy().attempts;
+}
+
 class RecoveryTest : public LibraryTest
 {
 protected:
@@ -255,7 +261,8 @@ TEST_F(RecoveryTest, ARestoreKilledHalfWayIsFinishedFromItsJournalAtTheNextStart
         SetUp();
         int creations = 0;
         fake.intercept = [&](const Fake::Request &request) -> std::optional<Fake::Reply> {
-            if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements" && ++creations == 2)
+            if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements"
+                && refusedOnEverySend(++creations, 2))
                 return Fake::error(500, "INTERNAL", "Broken");
             return std::nullopt;
         };
@@ -305,7 +312,8 @@ TEST_F(RecoveryTest, ARestoreThatRanOutIsOfferedAndPutsBackTheSetFromBefore)
     breakTheGroup();
     int creations = 0;
     fake.intercept = [&](const Fake::Request &request) -> std::optional<Fake::Reply> {
-        if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements" && ++creations == 2)
+        if (request.method == "POST" && request.path == "/v1/appAssetLibraryPlacements"
+            && refusedOnEverySend(++creations, 2))
             return Fake::error(500, "INTERNAL", "Broken");
         return std::nullopt;
     };

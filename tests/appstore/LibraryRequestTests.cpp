@@ -120,9 +120,10 @@ TEST_F(LibraryTest, ACreationWhoseConnectionClosesIsSentOnceAndFoundInTheGroup)
     ASSERT_EQ(fake.placementsOf("loc").size(), 1u);
     EXPECT_EQ(fake.placementsOf("loc").front().id, created.id);
 
-    // An ordering request is a creation too: one arrival, then the lost connection.
+    // An ordering request is a change too: one arrival, then the lost connection; the group
+    // read back shows the order, which is not asked for again.
     fake.droppedAnswers[{ "POST", "/v1/appAssetLibraryPlacementOrderingRequests" }] = 1;
-    EXPECT_FALSE(failure(library.orderPlacements({ created.id }, "loc", "G", token)).isEmpty());
+    finished(library.orderPlacements({ created.id }, "loc", "G", token));
     EXPECT_EQ(sent("POST", "/v1/appAssetLibraryPlacementOrderingRequests"), 1);
 }
 

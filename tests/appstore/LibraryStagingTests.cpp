@@ -173,15 +173,23 @@ TEST_F(StagingTest, LostAnswersAreRecoveredByReadingBack)
     // A commit whose answer is lost but took effect.
     fake.lostCommitAnswers = 1;
     EXPECT_EQ(stage(image).recovery.phase, "transferred");
-    // A commit refused while the image still awaits its bytes: the refusal stands.
+    // A commit refused while the image still awaits its bytes is sent again; refused on every
+    // send, the refusal stands.
     fake.uploadPartSize = 1 << 20;
     const qint64 size = image.data.size();
-    fake.fault("POST", "/v1/appAssetLibraryImages",
-        { reservation("img-c", image, Json::array({ operation("img-c", 0, 0, size) }), QString("AWAITING_UPLOAD")) });
-    fake.fault("PATCH", "/v1/appAssetLibraryImages/img-c", { Fake::error(500, "X", "Broken") });
+    const auto reserveC = [&] {
+        fake.fault("POST", "/v1/appAssetLibraryImages",
+            { reservation(
+                "img-c", image, Json::array({ operation("img-c", 0, 0, size) }), QString("AWAITING_UPLOAD")) });
+    };
+    reserveC();
+    fake.fault(
+        "PATCH", "/v1/appAssetLibraryImages/img-c", std::vector<Fake::Reply>(4, Fake::error(500, "X", "Broken")));
     EXPECT_EQ(failure(library.stageImage(image, "lib", target, std::nullopt, log, token)),
         "Server error (HTTP 500): Asset Library PATCH failed. Apple says: X: Broken");
     EXPECT_EQ(recordPhase("img-c"), "reserved");
+    EXPECT_EQ(fake.requests("PATCH", "/v1/appAssetLibraryImages/img-c").size(), 4u);
+    EXPECT_EQ(fake.requests("GET", "/v1/appAssetLibraryImages/img-c").size(), 4u);
 }
 
 TEST_F(StagingTest, AnEarlierUploadOfTheSameContentIsReusedUnlessGoneUnusableOrStalled)

@@ -34,14 +34,29 @@ TEST_F(LibraryTest, AGetRetriesTransientAnswersWithGrowingPausesAndStopsAfterFou
     EXPECT_EQ(sent("GET", path), 4);
 }
 
-TEST_F(LibraryTest, RequestsThatChangeSomethingAreSentOnceWithAppleWordsInTheText)
+// A change that fails with a server error may have taken effect: the group is read back
+// before each send again, and one still refused after four sends fails in Apple's words.
+TEST_F(LibraryTest, RequestsThatChangeSomethingAreReadBackThenSentAgainWithAppleWordsInTheText)
 {
     const QString path = "/v1/appAssetLibraryPlacementOrderingRequests";
-    fake.fault("POST", path, { Fake::error(503, "UNAVAILABLE", "Busy", "Try again later.") });
-    EXPECT_EQ(failure(library.orderPlacements({}, "loc", "G", token)),
+    const QString list = "/v1/appStoreVersionLocalizations/loc/placements";
+    fake.libraryPlacements
+        = { { "p1", "loc", "A", "APP_SCREENSHOT", "G" }, { "p2", "loc", "B", "APP_SCREENSHOT", "G" } };
+    fake.fault("POST", path, std::vector<Fake::Reply>(4, Fake::error(503, "UNAVAILABLE", "Busy", "Try again later.")));
+    EXPECT_EQ(failure(library.orderPlacements({ "p2", "p1" }, "loc", "G", token)),
         "Server error (HTTP 503): Asset Library POST failed. Apple says: UNAVAILABLE: Try again later.");
-    EXPECT_EQ(sent("POST", path), 1);
-    EXPECT_TRUE(pauses->empty());
+    EXPECT_EQ(sent("POST", path), 4);
+    EXPECT_EQ(sent("GET", list), 4);
+    EXPECT_EQ(*pauses, (std::vector<double> { 1, 2, 4 }));
+    // Refused once: read back in the old order, sent again, and ordered.
+    fake.server().clearLog();
+    pauses->clear();
+    fake.fault("POST", path, { Fake::error(503, "UNAVAILABLE", "Busy") });
+    finished(library.orderPlacements({ "p2", "p1" }, "loc", "G", token));
+    EXPECT_EQ(sent("POST", path), 2);
+    EXPECT_EQ(fake.placementsOf("loc").front().id, "p2");
+    fake.libraryPlacements.clear();
+    fake.server().clearLog();
 
     // Empty answers are success; 401 is the unauthorized text at once.
     fake.libraryPlacements.push_back({ "p1", "loc", "img", "APP_SCREENSHOT", "G" });
@@ -54,19 +69,40 @@ TEST_F(LibraryTest, RequestsThatChangeSomethingAreSentOnceWithAppleWordsInTheTex
     EXPECT_EQ(fake.log().size(), 1u);
 }
 
-TEST_F(LibraryTest, ARateLimitHoldsTheClientsNextRequestOfAnyMethod)
+// A throttled change never took effect: it waits as asked and is sent again, and a hold over
+// the client's longest wait stops it at once with words that say so, quoted in any size.
+TEST_F(LibraryTest, AThrottledChangeWaitsAsAskedAndIsSentAgain)
 {
-    fake.fault("POST", "/v1/appAssetLibraryPlacementOrderingRequests",
-        { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "30" } }) });
+    const QString path = "/v1/appAssetLibraryPlacementOrderingRequests";
+    const auto limited = [](const char *seconds) {
+        return Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", seconds } });
+    };
+    fake.fault("POST", path, { limited("30") });
     const auto answeredAt = clock->now();
-    EXPECT_EQ(apiError(library.orderPlacements({}, "loc", "G", token)).status(), 429);
-    EXPECT_EQ(sent("POST", "/v1/appAssetLibraryPlacementOrderingRequests"), 1);
-    EXPECT_TRUE(pauses->empty());
-
-    EXPECT_EQ(finished(library.assetLibraryID("app", token)), "lib");
+    finished(library.orderPlacements({}, "loc", "G", token));
+    EXPECT_EQ(sent("POST", path), 2);
     ASSERT_EQ(pauses->size(), 1u);
     EXPECT_NEAR(pauses->front(), 30, 0.5);
     EXPECT_GE(Clock::seconds(clock->now() - answeredAt), 30 - 1e-6);
+
+    library.longestWait = 120;
+    struct Case {
+        const char *asked;
+        QString said;
+    };
+    for (const Case &c :
+        { Case { "3600", "60 minutes" }, Case { "200000", "2 days" }, Case { "1e308", "more than 100 years" } }) {
+        fake.server().clearLog();
+        pauses->clear();
+        fake.fault("POST", path, { limited(c.asked) });
+        EXPECT_EQ(failure(library.orderPlacements({}, "loc", "G", token)),
+            "App Store Connect asked to wait " + c.said
+                + ". Glimmet stopped instead of waiting; try again after that time.")
+            << c.asked;
+        EXPECT_EQ(sent("POST", path), 1) << c.asked;
+        EXPECT_TRUE(pauses->empty()) << c.asked;
+        library.rateLimitUntil = 0;
+    }
 }
 
 TEST_F(LibraryTest, EveryWaitLongerThanFiveSecondsThatAppleAsksForIsTold)
@@ -80,35 +116,51 @@ TEST_F(LibraryTest, EveryWaitLongerThanFiveSecondsThatAppleAsksForIsTold)
     EXPECT_EQ(finished(library.assetLibraryID("app", token)), "lib");
     EXPECT_EQ(told,
         (QStringList { "App Store Connect asked to wait 60 minutes.", "App Store Connect asked to wait 90 seconds." }));
-    // A creation is not sent again, but the next request waits out the hold, and says so.
+    // A change waits out its hold too, and says so once.
     told.clear();
     fake.fault("POST", "/v1/appAssetLibraryPlacementOrderingRequests", { limited("600") });
-    EXPECT_EQ(apiError(library.orderPlacements({}, "loc", "G", token)).status(), 429);
-    EXPECT_TRUE(told.isEmpty());
+    finished(library.orderPlacements({}, "loc", "G", token));
     EXPECT_EQ(finished(library.assetLibraryID("app", token)), "lib");
     EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 10 minutes." });
 }
 
-// Requests that wait for one hold together tell it once, and the refused request's text
-// says how long App Store Connect asked to wait.
+// Requests that wait for one hold together tell it once; while it lasts, the line under the
+// phase says what is waited for and counts it down; a request refused on every send says in
+// its text how long App Store Connect asked to wait.
 TEST_F(LibraryTest, OneRateLimitIsToldOnceHoweverManyRequestsWaitForIt)
 {
     ASCLibraryClient waiting { session, [this] { return jwt(); }, scheduler, fake.baseURL() };
     QStringList told;
+    QStringList shown;
     waiting.onWait = [&](const QString &line) { told.append(line); };
-    fake.fault("POST", "/v1/appAssetLibraryPlacementOrderingRequests",
-        { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "30" } }) });
-    EXPECT_EQ(failure(waiting.orderPlacements({}, "loc", "G", token)),
-        "Server error (HTTP 429): Asset Library POST failed. App Store Connect asked to wait 30 seconds. Apple "
-        "says: RATE_LIMIT: Too many. Throttled: App Store Connect limits how often it is asked.");
+    waiting.onConnection = [&](const std::optional<QString> &notice) { shown.append(notice.value_or("-")); };
+    const QString ordering = "/v1/appAssetLibraryPlacementOrderingRequests";
+    fake.fault("POST", ordering, { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "30" } }) });
+    auto order = waiting.orderPlacements({}, "loc", "G", token);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return waiting.rateLimitUntil > 0; }, 10'000));
     std::vector<QCoro::Task<QString>> held;
     for (int i = 0; i < 3; ++i)
         held.push_back(waiting.assetLibraryID("app", token));
-    scheduler->advance(std::chrono::seconds(30));
+    for (int i = 0; i < 3; ++i)
+        scheduler->advance(std::chrono::seconds(10));
+    finished(std::move(order));
     for (auto &task : held)
         EXPECT_EQ(finished(std::move(task)), "lib");
     EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 30 seconds." });
     EXPECT_EQ(sent("GET", "/v1/apps/app/assetLibrary"), 3);
+    EXPECT_EQ(sent("POST", ordering), 2);
+    const QString words = "App Store Connect limits how often it is asked: Glimmet asks again in %1.";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), words.arg("30 seconds"));
+    EXPECT_TRUE(shown.contains(words.arg("20 seconds"))) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.contains(words.arg("1 second"))) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown.back(), "-");
+
+    fake.fault("GET", "/v1/apps/app/assetLibrary",
+        std::vector<Fake::Reply>(4, Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "30" } })));
+    EXPECT_EQ(failure(library.assetLibraryID("app", token)),
+        "Server error (HTTP 429): Asset Library GET failed. App Store Connect asked to wait 30 seconds. Apple "
+        "says: RATE_LIMIT: Too many. Throttled: App Store Connect limits how often it is asked.");
 }
 
 TEST_F(LibraryTest, RetryAfterReadsNumbersAndHttpDates)

@@ -3,8 +3,10 @@
 #include "appstore/ui/VXPublishingScreen.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "tests/support/FakeAscSeed.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -240,6 +242,226 @@ TEST_F(PublishFaultTableTest, EveryFaultAtEveryStepNamesBothAndCountsWhatTheStor
     }
 }
 
+// One throttle (Retry-After 3 s) or one server error at any step of a screenshot publish: a
+// throttled request never took effect and is sent again after the wait; one that failed is
+// read back and sent again where it did not take effect. Each publish ends with exactly the
+// new screenshots, the step's request sent once more than in a publish without the fault.
+TEST_F(PublishFaultTableTest, OneThrottleOrServerErrorAtAnyStepEndsWithTheNewSet)
+{
+    UserDefaults::standard().setValue("ASCPlaceWhileProcessing", false);
+    addScreens(2, false);
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
+    struct Step {
+        const char *name;
+        QByteArray method;
+        QString path;
+        bool prefix;
+        // Requests of the step that pass before the one that fails.
+        int skip = 0;
+    };
+    const QString group = "/v1/appStoreVersionLocalizations/loc-en/placements";
+    const Step steps[] = {
+        { "group read", "GET", group, false, 0 },
+        { "reservation", "POST", "/v1/appAssetLibraryImages", false },
+        { "upload", "PUT", "/library-upload/", true },
+        { "commit", "PATCH", "/v1/appAssetLibraryImages/", true },
+        { "removal", "DELETE", "/v1/appAssetLibraryPlacements/", true },
+        { "placement", "POST", "/v1/appAssetLibraryPlacements", false },
+        { "ordering", "POST", "/v1/appAssetLibraryPlacementOrderingRequests", false },
+        // The first read is the group's, the second the check that it is unchanged.
+        { "confirmation", "GET", group, false, 2 },
+    };
+    const auto sends = [this](const Step &step) {
+        int count = 0;
+        for (const auto &request : fake.log())
+            count += request.method == step.method
+                    && (step.prefix ? request.path.startsWith(step.path) : request.path == step.path)
+                ? 1
+                : 0;
+        return count;
+    };
+    // What a publish without a fault sends at each step.
+    reset();
+    publish();
+    ASSERT_TRUE(sheet->publishOutcome() && sheet->publishOutcome()->success) << log().join('\n').toStdString();
+    std::map<std::string, int> clean;
+    for (const Step &step : steps)
+        clean[step.name] = sends(step);
+
+    for (const Step &step : steps) {
+        for (const bool throttled : { true, false }) {
+            const std::string name = std::string(step.name) + (throttled ? " x 429" : " x 500");
+            reset();
+            pauses->clear();
+            int seen = 0;
+            bool struck = false;
+            fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
+                if (struck || r.method != step.method
+                    || !(step.prefix ? r.path.startsWith(step.path) : r.path == step.path) || seen++ < step.skip)
+                    return std::nullopt;
+                struck = true;
+                // An ordering that failed matters only while the store shows another order.
+                if (r.path.endsWith("OrderingRequests"))
+                    std::reverse(fake.libraryPlacements.begin(), fake.libraryPlacements.end());
+                if (throttled)
+                    return Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "3" } });
+                return Fake::error(500, "INTERNAL", "Broken");
+            };
+            publish();
+            fake.intercept = {};
+            ASSERT_TRUE(struck) << name;
+            ASSERT_TRUE(sheet->publishOutcome()) << name;
+            EXPECT_TRUE(sheet->publishOutcome()->success) << name << "\n" << log().join('\n').toStdString();
+            EXPECT_EQ(newlyHeld(), 2) << name;
+            EXPECT_EQ(placed("loc-en").size(), 2) << name;
+            EXPECT_TRUE(log().filter("Upload failed").isEmpty()) << name;
+            EXPECT_EQ(sends(step), clean[step.name] + 1) << name;
+            if (throttled)
+                EXPECT_EQ(std::count(pauses->begin(), pauses->end(), 3.0), 1) << name;
+        }
+    }
+
+    // Asked to wait an hour, the publish does not: it stops with words that say so, and the
+    // earlier screenshots stay.
+    reset();
+    fake.fault("POST", "/v1/appAssetLibraryImages",
+        { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "3600" } }) });
+    publish();
+    const QStringList failed = log().filter("Upload failed: ");
+    ASSERT_EQ(failed.size(), 1) << log().join('\n').toStdString();
+    EXPECT_TRUE(failed.front().contains("App Store Connect asked to wait 60 minutes. Glimmet stopped instead of "
+                                        "waiting; try again after that time."))
+        << failed.front().toStdString();
+    EXPECT_EQ(placed("loc-en"), (QStringList { "E1", "E2" }));
+}
+
+// The store goes away as the ordering is sent and is back 30 s later, within the two minutes
+// the run announces: the ordering is taken up again and the language ends with the new set.
+TEST_F(PublishFaultTableTest, AStoreBackWithinTheAnnouncedWindowFinishesTheLanguage)
+{
+    UserDefaults::standard().setValue("ASCPlaceWhileProcessing", false);
+    addScreens(2, false);
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
+    reset();
+    std::optional<Clock::TimePoint> downAt;
+    fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
+        if (downAt || r.method != "POST" || r.path != "/v1/appAssetLibraryPlacementOrderingRequests")
+            return std::nullopt;
+        downAt = clock->now();
+        QTimer::singleShot(0, [this] { fake.server().stopListening(); });
+        Fake::Reply hung;
+        hung.hang = true;
+        return hung;
+    };
+    bool back = false;
+    onLibrarySleep = [&] {
+        if (downAt && !back && clock->now() - *downAt >= std::chrono::seconds(30)) {
+            back = true;
+            fake.server().listenAgain();
+        }
+    };
+    publish();
+    onLibrarySleep = {};
+    fake.intercept = {};
+    const QStringList lines = log();
+    const QString all = lines.join('\n');
+    const QString en = Sheet::languageDisplayName("en-US");
+    ASSERT_TRUE(back) << all.toStdString();
+    EXPECT_TRUE(all.contains("Glimmet keeps trying for up to 2 minutes.")) << all.toStdString();
+    EXPECT_TRUE(lines.contains(en + ": App Store Connect answers again.")) << all.toStdString();
+    EXPECT_TRUE(lines.filter("Upload failed").isEmpty()) << all.toStdString();
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
+    EXPECT_EQ(newlyHeld(), 2);
+    EXPECT_EQ(placed("loc-en").size(), 2);
+    EXPECT_FALSE(sheet->connectionNotice());
+}
+
+// Portuguese of Brazil and of Portugal published together read apart in the log and the
+// outcome, and count as two localizations; English, alone of its name, keeps its plain name.
+TEST_F(PublishFaultTableTest, TwoLanguagesOfOneNameReadApartAndCountAsTwo)
+{
+    fake.appInfos = { { "info", "app", { "en-US", "pt-BR", "pt-PT" } } };
+    {
+        VXArtboard::Init init;
+        init.name = "Screen";
+        init.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+        init.sizePresetID = QString("app_store_iphone");
+        auto base = VXArtboard::make(init);
+        VXCanvasViewModel::ArtboardList boards { base };
+        for (const QString code : { "pt-BR", "pt-PT" }) {
+            VXArtboard::Init variant = init;
+            variant.variation = VXVariation { VXVariationKind::language, code };
+            variant.parentID = base->id();
+            boards.push_back(VXArtboard::make(variant));
+        }
+        document->viewModel()->setArtboards(boards);
+    }
+    for (const QString key : { "__BASE__", "pt-BR", "pt-PT" })
+        setTexts(key, { "Texts of " + key + ".", "", "" });
+    sheet->state().uploadMode.set(Sheet::UploadMode::both);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*", "pt-BR", "pt-PT" });
+    reset();
+    fake.localizations = { { "loc-en", "ver", "en-US" } };
+    publish();
+    const QStringList lines = log();
+    const QString all = lines.join('\n');
+    for (const QString name : { "English", "Portuguese (Brazil)", "Portuguese (Portugal)" }) {
+        EXPECT_TRUE(lines.contains(name + ": Updated metadata.")) << name.toStdString() << "\n" << all.toStdString();
+        EXPECT_TRUE(lines.contains("\U0001F389 Uploaded 1 image to 1.0 (iPhone, " + name + ")."))
+            << name.toStdString() << "\n"
+            << all.toStdString();
+    }
+    EXPECT_TRUE(lines.filter(QRegularExpression("^Portuguese: ")).isEmpty()) << all.toStdString();
+    EXPECT_EQ(localizationFor("pt-PT")->description, QString("Texts of pt-PT."));
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
+    EXPECT_TRUE(sheet->publishOutcome()->message.contains(" \u2022 3 localizations \u2022 "))
+        << sheet->publishOutcome()->message.toStdString();
+    EXPECT_EQ(lines.back(),
+        "\u2705 Done! Uploaded 3 total artboards in English, Portuguese (Brazil), and Portuguese (Portugal).");
+}
+
+// Recovery Records with no file manager to open the folder says on the outcome screen, where
+// the button is, where the records are.
+TEST_F(PublishFaultTableTest, RecoveryRecordsWithoutAFileManagerSaysWhereTheFolderIs)
+{
+    addScreens(1, false);
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "*BASE*" });
+    reset();
+    fake.fault("POST", "/v1/appAssetLibraryImages",
+        std::vector<Fake::Reply>(
+            std::size_t(ASCLibraryClient::changePolicy().attempts), Fake::error(409, "CONFLICT", "Refused")));
+    publish();
+    ASSERT_TRUE(sheet->publishOutcome());
+    ASSERT_FALSE(sheet->publishOutcome()->success);
+    Sheet::Services services = sheet->services();
+    services.form.openURL = [](const QUrl &) { return false; };
+    sheet->setServices(services);
+    VXPublishingScreen::Actions actions;
+    actions.openRecoveryRecords = [this] { sheet->openRecoveryRecords(); };
+    VXPublishingScreen screen(*sheet, clock, actions);
+    screen.resize(720, 520);
+    screen.show();
+    QCoreApplication::processEvents();
+    auto *folder = screen.findChild<QLabel *>("publishing.recoveryFolder");
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(folder->isVisible());
+    auto *button = screen.findChild<QPushButton *>("publishing.recoveryRecords");
+    ASSERT_TRUE(button && button->isVisible());
+    button->click();
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return folder->isVisible(); }, 10'000));
+    EXPECT_EQ(folder->text(),
+        "No file manager opened the folder. The recovery records are in " + ASCLibraryRecoveryJournal::folder());
+    EXPECT_LE(folder->width(), screen.width());
+    sheet->dismissOutcome();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->recoveryFolderNote());
+}
+
 // A publish of Italian iPhone 6.3″ screenshots stopped in its swap, as a kill leaves it: the
 // next start asks about it in the words of the publish form, and restores the earlier set.
 TEST_F(PublishFaultTableTest, TheStartUpPromptNamesAnInterruptedPublishByLanguageAndDisplaySize)
@@ -366,7 +588,9 @@ TEST_F(PublishFaultTableTest, ARepublishReusesTheEarlierUploadsAndCountsWhatTheS
         render.bytesBySize["1320x2868"] = ASCOpaquePNG::prepare(image);
     };
     const QStringList before = placed("loc-en");
-    fake.fault("POST", "/v1/appAssetLibraryImages", { Fake::error(500, "INTERNAL", "Broken") });
+    fake.fault("POST", "/v1/appAssetLibraryImages",
+        std::vector<Fake::Reply>(
+            std::size_t(ASCLibraryClient::changePolicy().attempts), Fake::error(500, "INTERNAL", "Broken")));
     fake.server().clearLog();
     sheet->state().publishOutcome.set(std::nullopt);
     publishing = false;
@@ -385,8 +609,9 @@ TEST_F(PublishFaultTableTest, ARepublishReusesTheEarlierUploadsAndCountsWhatTheS
 }
 
 // A request that App Store Connect never answers: while it waits, the progress keeps its
-// step's words and says under them that the store is not answering; once it times out, the
-// outcome sheet names the step and the cause, as the log does.
+// step's words and says under them that the store is not answering, and for how much longer,
+// counting down; a placement that times out on every send names the step and the cause on
+// the outcome sheet, as the log does.
 TEST_F(PublishFaultTableTest, ARequestThatHangsIsSaidWhileItWaitsAndItsTimeOutNamedOnTheSheet)
 {
     session = std::make_shared<ASCHttpSession>(fake.authorities(), scheduler);
@@ -406,6 +631,7 @@ TEST_F(PublishFaultTableTest, ARequestThatHangsIsSaidWhileItWaitsAndItsTimeOutNa
     };
     std::optional<Seen> beforeTheNotice;
     std::optional<Seen> duringTheStall;
+    std::optional<Seen> laterInTheStall;
     bool hung = false;
     const auto seen = [&] {
         QCoreApplication::processEvents();
@@ -413,17 +639,23 @@ TEST_F(PublishFaultTableTest, ARequestThatHangsIsSaidWhileItWaitsAndItsTimeOutNa
             label("publishing.connection")->isVisible() };
     };
     fake.intercept = [&](const Fake::Request &r) -> std::optional<Fake::Reply> {
-        if (hung || r.method != "POST" || r.path != "/v1/appAssetLibraryPlacements")
+        if (r.method != "POST" || r.path != "/v1/appAssetLibraryPlacements")
             return std::nullopt;
-        hung = true;
-        QTimer::singleShot(0, [&] {
-            scheduler->advance(std::chrono::seconds(9));
-            beforeTheNotice = seen();
-            scheduler->advance(std::chrono::seconds(2));
-            TestSupport::spinUntil([&] { return label("publishing.connection")->isVisible(); }, 10'000);
-            duringTheStall = seen();
-            scheduler->advance(std::chrono::seconds(50));
-        });
+        // Each send again hangs too, until it times out.
+        if (std::exchange(hung, true)) {
+            QTimer::singleShot(0, [&] { scheduler->advance(std::chrono::seconds(61)); });
+        } else {
+            QTimer::singleShot(0, [&] {
+                scheduler->advance(std::chrono::seconds(9));
+                beforeTheNotice = seen();
+                scheduler->advance(std::chrono::milliseconds(1500));
+                TestSupport::spinUntil([&] { return label("publishing.connection")->isVisible(); }, 10'000);
+                duringTheStall = seen();
+                scheduler->advance(std::chrono::seconds(24));
+                laterInTheStall = seen();
+                scheduler->advance(std::chrono::seconds(30));
+            });
+        }
         Fake::Reply hang;
         hang.hang = true;
         return hang;
@@ -433,12 +665,16 @@ TEST_F(PublishFaultTableTest, ARequestThatHangsIsSaidWhileItWaitsAndItsTimeOutNa
     const QString en = Sheet::languageDisplayName("en-US");
     const QString notice = "App Store Connect is not answering: nothing came back for 10 seconds. Glimmet waits up "
                            "to 50 seconds more for this request.";
-    ASSERT_TRUE(beforeTheNotice && duringTheStall);
+    ASSERT_TRUE(beforeTheNotice && duringTheStall && laterInTheStall);
     EXPECT_FALSE(beforeTheNotice->connectionShown);
     EXPECT_FALSE(duringTheStall->subtitle.isEmpty());
     EXPECT_EQ(duringTheStall->subtitle, beforeTheNotice->subtitle);
     EXPECT_TRUE(duringTheStall->connectionShown);
     EXPECT_EQ(duringTheStall->connection, notice);
+    EXPECT_EQ(laterInTheStall->connection,
+        "App Store Connect is not answering: nothing came back for 34 seconds. Glimmet waits up to 26 seconds more for "
+        "this request.");
+    EXPECT_EQ(laterInTheStall->subtitle, beforeTheNotice->subtitle);
     const QStringList lines = log();
     EXPECT_TRUE(lines.contains(en + ": " + notice)) << lines.join('\n').toStdString();
     const QStringList failed = lines.filter(en + ": Upload failed: ");
@@ -476,10 +712,26 @@ TEST_F(PublishFaultTableTest, TextsWaitForRetryAfterAsTheScreenshotsDo)
             fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en", 2),
             fault("GET", "/v1/appStoreVersions/ver", 1) }) } };
     ASSERT_EQ(FakeAscSeed::apply(seed, fake), std::nullopt);
+    // What the line under the phase said, each time it changed.
+    QStringList shown;
+    const Cancellable noticeWatch = sheet->state().registrar.observe(
+        { "connectionNotice" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+            if (phase == ObservationRegistrar::Phase::DidSet)
+                shown.append(sheet->connectionNotice().value_or("-"));
+        });
     publish();
     const QString en = Sheet::languageDisplayName("en-US");
     const QStringList lines = log();
     EXPECT_TRUE(lines.contains(en + ": Updated metadata.")) << lines.join('\n').toStdString();
+    // Each wait is logged and shown under the phase while it lasts: the texts' three, then
+    // the screenshots' one.
+    const QString waiting
+        = "App Store Connect limits how often it is asked: Glimmet sends the texts again in 3 seconds.";
+    EXPECT_EQ(lines.filter(en + ": " + waiting).size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(shown,
+        (QStringList {
+            waiting, "-", "App Store Connect limits how often it is asked: Glimmet asks again in 3 seconds.", "-" }));
+    EXPECT_FALSE(sheet->connectionNotice());
     EXPECT_EQ(localizationFor("en-US")->description, QString("An app."));
     EXPECT_EQ(sent("PATCH", "/v1/appStoreVersionLocalizations/loc-en"), 3);
     // The texts' three waits, each as long as asked; the screenshots' one.

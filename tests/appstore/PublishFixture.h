@@ -82,8 +82,8 @@ class PublishTest : public LibraryTest
 {
 protected:
     // One row of a step-failure table: the first request it matches, after `skip` of them,
-    // fails once. A malformed reply is cut off; an ordering request fails while the store
-    // shows the placements in another order; any other request is refused.
+    // fails once. A malformed reply is cut off; an ordering request is refused while the
+    // store shows the placements in another order; any other request is refused.
     struct StepFault {
         QByteArray method;
         QString path;
@@ -107,7 +107,7 @@ protected:
                 return TestSupport::LoopbackHttpServer::text(200, "{\"data\": [", "application/json");
             if (r.path.endsWith("OrderingRequests")) {
                 std::reverse(fake.libraryPlacements.begin(), fake.libraryPlacements.end());
-                return FakeAppStoreConnect::error(500, "INTERNAL", "Broken");
+                return FakeAppStoreConnect::error(409, "CONFLICT", "Refused");
             }
             return FakeAppStoreConnect::error(409, "CONFLICT", "Refused");
         };

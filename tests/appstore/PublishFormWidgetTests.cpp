@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -389,7 +390,8 @@ TEST_F(PublishFormWidgetTest, AScreenshotALanguageLacksIsNamedAndHoldsPublishBac
     openToPublishImagesInEveryLanguage();
 
     const QString sentence = "Screenshots are missing for " + Sheet::languageDisplayName("de-DE")
-        + " (3. Hero). Add their translation or deselect that language before uploading.";
+        + " (3. Hero): that language has no variant of them. Deselect it under Localizations to upload the other "
+          "languages.";
     ASSERT_TRUE(view->findChild<QLabel *>("publishSheet.missingWarningText"));
     ASSERT_TRUE(shows("publishSheet.missingWarningText", sentence))
         << text("publishSheet.missingWarningText").toStdString();
@@ -437,6 +439,45 @@ TEST_F(PublishFormWidgetTest, AKeyTheStoreRefusesAtOpenIsNamedAndNeverConnected)
         EXPECT_FALSE(shown("publishSheet.credentialsNote"));
         ASSERT_TRUE(TestSupport::spinUntil([&] { return state->ascApps().size() == 1; }));
         view.reset();
+    }
+}
+
+// The refused key's note wraps inside the sheet at a narrow and a wide window: the options
+// column needs no horizontal scrolling, and every control of the form stays in view.
+TEST_F(PublishFormWidgetTest, TheRefusedKeysNoteWrapsInsideTheSheetAtAnyWidth)
+{
+    fake.intercept = [](const FakeAppStoreConnect::Request &r) -> std::optional<FakeAppStoreConnect::Reply> {
+        if (r.method == "GET" && r.path == "/v1/apps")
+            return FakeAppStoreConnect::error(401, "NOT_AUTHORIZED", "Unauthorized");
+        return std::nullopt;
+    };
+    state = makeState(exportModel);
+    state->state().selectedAppID.set(std::nullopt);
+    open();
+    ASSERT_TRUE(shows("publishSheet.accountStatus", "Key refused by App Store Connect"));
+    for (const int width : { 600, 1100 }) {
+        SCOPED_TRACE(width);
+        view->resize(width, 640);
+        QCoreApplication::processEvents();
+        auto *options = find<QScrollArea>("publishSheet.options");
+        auto *note = find<QLabel>("publishSheet.credentialsNote");
+        ASSERT_TRUE(note->isVisibleTo(view.get()));
+        EXPECT_FALSE(options->horizontalScrollBar()->isVisible());
+        const QRect viewport(options->viewport()->mapTo(view.get(), QPoint(0, 0)), options->viewport()->size());
+        const QRect noteRect(note->mapTo(view.get(), QPoint(0, 0)), note->size());
+        EXPECT_LE(noteRect.right(), viewport.right()) << noteRect.right() << " " << viewport.right();
+        EXPECT_LE(note->width(), view->width());
+        // Wrapped where it does not fit on one line, as it does not at the narrow window.
+        const bool oneLine = note->fontMetrics().horizontalAdvance(note->text()) <= note->width();
+        EXPECT_EQ(note->height() > note->fontMetrics().height() * 3 / 2, !oneLine);
+        if (width == 600)
+            EXPECT_FALSE(oneLine);
+        for (const char *control : { "publishSheet.appMenu", "publishSheet.openSettings" }) {
+            auto *widget = find(control);
+            const QRect rect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size());
+            EXPECT_LE(rect.right(), viewport.right()) << control;
+            EXPECT_GE(rect.left(), viewport.left()) << control;
+        }
     }
 }
 

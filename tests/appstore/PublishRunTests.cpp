@@ -177,6 +177,37 @@ TEST_F(PublishRunTest, TheFractionNeverFallsAndStopsShortOfDone)
     EXPECT_EQ(dock.back(), 0);
 }
 
+// An images-only run of a language new to the store prepares its App Information localization
+// as a metadata run's preflight does, and its screenshots then go through.
+TEST_F(PublishRunTest, AnImagesOnlyRunOfALanguageNewToTheStorePreparesItsLocalization)
+{
+    addScreens(1, false);
+    VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
+    VXArtboard::Init french;
+    french.name = "\u00C9cran";
+    french.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+    french.sizePresetID = QString("app_store_iphone");
+    french.variation = VXVariation { VXVariationKind::language, "fr-FR" };
+    french.parentID = boards.front()->id();
+    boards.push_back(VXArtboard::make(french));
+    document->viewModel()->setArtboards(boards);
+    sheet->state().uploadMode.set(Sheet::UploadMode::images);
+    sheet->state().selectedLocaleKeys.set({ "fr-FR" });
+
+    publish();
+
+    const QString fr = Sheet::languageDisplayName("fr-FR");
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.filter("Upload failed").isEmpty()) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains(fr + ": Preflight: ensuring App Information localization\u2026"))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(fake.appInfos.front().locales.contains("fr-FR"));
+    ASSERT_TRUE(localizationFor("fr-FR"));
+    EXPECT_EQ(fake.placementsOf(localizationFor("fr-FR")->id).size(), 1u);
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
+}
+
 TEST_F(PublishRunTest, ALocaleThatAppInformationDoesNotListGetsItByThePreflight)
 {
     addScreens(1, false);

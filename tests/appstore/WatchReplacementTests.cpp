@@ -251,7 +251,8 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
         "Publishing the Apple Watch for App Store (Ultra) screenshots in German (Germany) stopped while ordering: "
         "Server error "
         "(HTTP 409): Asset Library POST failed. Apple says: ORDER: Refused. Client error: App Store Connect refused "
-        "the request. Previous Watch placements were restored and verified. Publish again once that is resolved.");
+        "the request. Previous Watch placements were restored and verified. Publish again once that is resolved.")
+        << failed.error.value_or(QString()).toStdString();
     EXPECT_TRUE(failed.verified.empty());
     EXPECT_TRUE(failed.cleared.empty());
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });

@@ -513,6 +513,33 @@ TEST_F(QueueTest, RemovingTheTranslationIsOneDeleteLocalizationStepWithTheAppSto
     EXPECT_EQ(store->entries().at("de").description, "Beschreibung");
 }
 
+// A document with Portuguese of Brazil and of Portugal names the one whose translation failed
+// apart from the other; a language alone keeps its plain name.
+TEST_F(QueueTest, AFailedTranslationNamesApartTwoLanguagesOfOneName)
+{
+    const auto base = addBase();
+    addVariant(base, "pt-BR");
+    addVariant(base, "pt-PT");
+    addVariant(base, "de");
+    struct Case {
+        const char *code;
+        QString name;
+    };
+    for (const Case &c : { Case { "pt-BR", "Portuguese (Brazil)" }, Case { "pt-PT", "Portuguese (Portugal)" },
+             Case { "de", "German" } }) {
+        queue->enqueueBatch(
+            c.code, "en", { "Hello" }, TranslationEngine::openAI, "Metadata", [](const QStringList &) {});
+        const auto job = queue->batchJobs().begin()->second;
+        queue->failBatch(*job, std::nullopt);
+        ASSERT_TRUE(viewModel->criticalAlert()) << c.code;
+        EXPECT_EQ(viewModel->criticalAlert()->message(),
+            "We couldn\u2019t translate " + c.name + ". Check your internet connection, API key/limits, and try again.")
+            << c.code;
+        queue->finishBatch(*job);
+        viewModel->setCriticalAlert(std::nullopt);
+    }
+}
+
 TEST_F(QueueTest, ABatchFailureOnlyCancelsOnRemovalAndTriesTheSameJobAgain)
 {
     NotificationLog failed(TranslationJobFailed::notificationName());

@@ -54,6 +54,25 @@ TEST(StudioToastPayloadTest, RequestsAreReadLeniently)
     EXPECT_DOUBLE_EQ(odd->displaySeconds(), 1.8);
 }
 
+// A toast of many words stays as long as they take to read, a quarter second a word: the
+// refused variant paste's twenty stay five seconds; a short toast keeps its 1.8 s.
+TEST_F(StudioToastTest, AToastOfManyWordsStaysLongEnoughToRead)
+{
+    toasts.showToast(request({ { "title", "Can't Paste Localization Variant" },
+        { "message",
+            "Switch to the source language and copy the base artboard instead: its copy gets every language." },
+        { "symbol", "exclamationmark.triangle" } }));
+    ASSERT_TRUE(toasts.activeToast());
+    EXPECT_DOUBLE_EQ(toasts.activeToast()->displaySeconds(), 5.0);
+    scheduler->advance(Clock::fromSeconds(4.9));
+    EXPECT_EQ(shownTitle(), "Can't Paste Localization Variant");
+    scheduler->advance(Clock::fromSeconds(0.11));
+    EXPECT_FALSE(toasts.activeToast());
+
+    toasts.showToast(request({ { "title", "Deleted 2 Artboards" }, { "showsUndoHint", true } }));
+    EXPECT_DOUBLE_EQ(toasts.activeToast()->displaySeconds(), 1.8);
+}
+
 TEST_F(StudioToastTest, ANewerToastReplacesTheShownOneAndOutlivesTheOlderTimer)
 {
     toasts.showToast(request({ { "title", "First" } }));
