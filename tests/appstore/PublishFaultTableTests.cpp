@@ -44,6 +44,23 @@ struct PublishStep {
 class PublishFaultTableTest : public PublishTest
 {
 protected:
+    // One iPhone screen with a variant in each of `codes`.
+    void useScreenIn(const QStringList &codes)
+    {
+        VXArtboard::Init init;
+        init.name = "Screen";
+        init.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+        init.sizePresetID = QString("app_store_iphone");
+        auto base = VXArtboard::make(init);
+        VXCanvasViewModel::ArtboardList boards { base };
+        for (const QString &code : codes) {
+            VXArtboard::Init variant = init;
+            variant.variation = VXVariation { VXVariationKind::language, code };
+            variant.parentID = base->id();
+            boards.push_back(VXArtboard::make(variant));
+        }
+        document->viewModel()->setArtboards(boards);
+    }
     // Two earlier screenshots in the English iPhone group, then two new ones to publish.
     void reset()
     {
@@ -384,21 +401,7 @@ TEST_F(PublishFaultTableTest, AStoreBackWithinTheAnnouncedWindowFinishesTheLangu
 TEST_F(PublishFaultTableTest, TwoLanguagesOfOneNameReadApartAndCountAsTwo)
 {
     fake.appInfos = { { "info", "app", { "en-US", "pt-BR", "pt-PT" } } };
-    {
-        VXArtboard::Init init;
-        init.name = "Screen";
-        init.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
-        init.sizePresetID = QString("app_store_iphone");
-        auto base = VXArtboard::make(init);
-        VXCanvasViewModel::ArtboardList boards { base };
-        for (const QString code : { "pt-BR", "pt-PT" }) {
-            VXArtboard::Init variant = init;
-            variant.variation = VXVariation { VXVariationKind::language, code };
-            variant.parentID = base->id();
-            boards.push_back(VXArtboard::make(variant));
-        }
-        document->viewModel()->setArtboards(boards);
-    }
+    useScreenIn({ "pt-BR", "pt-PT" });
     for (const QString key : { "__BASE__", "pt-BR", "pt-PT" })
         setTexts(key, { "Texts of " + key + ".", "", "" });
     sheet->state().uploadMode.set(Sheet::UploadMode::both);
@@ -777,21 +780,7 @@ TEST_F(PublishFaultTableTest, AStoreDownForAWhileNamesOnlyWhatFailedInTheWordsOf
 {
     const QStringList codes { "fr-FR", "de-DE", "it", "pt-BR" };
     fake.appInfos = { { "info", "app", { "en-US", "fr-FR", "de-DE", "it", "pt-BR" } } };
-    {
-        VXArtboard::Init init;
-        init.name = "Screen";
-        init.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
-        init.sizePresetID = QString("app_store_iphone");
-        auto base = VXArtboard::make(init);
-        VXCanvasViewModel::ArtboardList boards { base };
-        for (const QString &code : codes) {
-            VXArtboard::Init variant = init;
-            variant.variation = VXVariation { VXVariationKind::language, code };
-            variant.parentID = base->id();
-            boards.push_back(VXArtboard::make(variant));
-        }
-        document->viewModel()->setArtboards(boards);
-    }
+    useScreenIn(codes);
     sheet->state().uploadMode.set(Sheet::UploadMode::both);
     sheet->state().selectedLocaleKeys.set({ "*BASE*", "fr-FR", "de-DE", "it", "pt-BR" });
     const QString en = Sheet::languageDisplayName("en-US");
