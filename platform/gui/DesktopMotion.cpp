@@ -1,7 +1,6 @@
 #include "platform/gui/DesktopMotion.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 
@@ -13,6 +12,8 @@ std::optional<QVariant> readSetting(
     QDBusMessage read = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
     read << nameSpace << key;
+    // A desktop without a portal answers at once that nobody owns the name; none is started.
+    read.setAutoStartService(false);
     const QDBusMessage reply = bus.call(read, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
@@ -30,7 +31,7 @@ std::optional<QVariant> readSetting(
 std::optional<bool> readDesktopAnimationsEnabled(const QString &service, int timeoutMs)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service).value())
+    if (!bus.isConnected())
         return std::nullopt;
     if (const auto gnome = readSetting(bus, service, QStringLiteral("org.gnome.desktop.interface"),
             QStringLiteral("enable-animations"), timeoutMs);
