@@ -15,6 +15,19 @@ class PublishRunTest : public PublishTest
 {
 protected:
     Cancellable logWatch;
+    // A French iPhone screen after the screens there are, the variant of `parent` when given.
+    void addFrenchScreen(std::optional<QUuid> parent)
+    {
+        VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
+        VXArtboard::Init french;
+        french.name = "\u00C9cran";
+        french.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+        french.sizePresetID = QString("app_store_iphone");
+        french.variation = VXVariation { VXVariationKind::language, "fr-FR" };
+        french.parentID = parent;
+        boards.push_back(VXArtboard::make(french));
+        document->viewModel()->setArtboards(boards);
+    }
 
     // Cancels `runToken` as soon as the status log gains a line that contains `text`.
     void cancelOnLine(const QString &text, CancellationToken runToken)
@@ -182,15 +195,7 @@ TEST_F(PublishRunTest, TheFractionNeverFallsAndStopsShortOfDone)
 TEST_F(PublishRunTest, AnImagesOnlyRunOfALanguageNewToTheStorePreparesItsLocalization)
 {
     addScreens(1, false);
-    VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
-    VXArtboard::Init french;
-    french.name = "\u00C9cran";
-    french.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
-    french.sizePresetID = QString("app_store_iphone");
-    french.variation = VXVariation { VXVariationKind::language, "fr-FR" };
-    french.parentID = boards.front()->id();
-    boards.push_back(VXArtboard::make(french));
-    document->viewModel()->setArtboards(boards);
+    addFrenchScreen(document->viewModel()->artboards().front()->id());
     sheet->state().uploadMode.set(Sheet::UploadMode::images);
     sheet->state().selectedLocaleKeys.set({ "fr-FR" });
 
@@ -211,14 +216,7 @@ TEST_F(PublishRunTest, AnImagesOnlyRunOfALanguageNewToTheStorePreparesItsLocaliz
 TEST_F(PublishRunTest, ALocaleThatAppInformationDoesNotListGetsItByThePreflight)
 {
     addScreens(1, false);
-    VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
-    VXArtboard::Init french;
-    french.name = "Écran";
-    french.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
-    french.sizePresetID = QString("app_store_iphone");
-    french.variation = VXVariation { VXVariationKind::language, "fr-FR" };
-    boards.push_back(VXArtboard::make(french));
-    document->viewModel()->setArtboards(boards);
+    addFrenchScreen(std::nullopt);
     setTexts("fr-FR", { "Bonjour.", "", "" });
     sheet->state().uploadMode.set(Sheet::UploadMode::metadata);
     sheet->state().selectedLocaleKeys.set({ "fr-FR" });

@@ -99,6 +99,12 @@ protected:
         QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, {});
         QApplication::sendEvent(canvas.get(), &event);
     }
+    // The pressed pointer moved from `from` to `to` in five steps, as a hand drags.
+    void dragInSteps(QPointF from, QPointF to)
+    {
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 5.0);
+    }
     // The middle of an artboard's title text.
     QPointF title(int board)
     {
@@ -145,8 +151,7 @@ TEST_F(BoardsWidgetTest, ATitleDragSettlesOverFramesThenMovesTheBoardAsOneUndoSt
     const QRectF firstTile = canvas->tileScreenRect(*boards[0]);
     const QRectF secondTile = canvas->tileScreenRect(*boards[1]);
     send(QEvent::MouseButtonPress, from);
-    for (int step = 1; step <= 5; ++step)
-        send(QEvent::MouseMove, from + (to - from) * step / 5.0);
+    dragInSteps(from, to);
     const auto session = canvas->reorderSession();
     ASSERT_TRUE(session);
     EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::dragging);
@@ -192,8 +197,7 @@ TEST_F(BoardsWidgetTest, ADraggedRowCarriesItsTitlesAndHitsAndDrawsNoOutlines)
     // Not yet lifted: the tiles keep their places.
     send(QEvent::MouseMove, from + QPointF(2, 0));
     EXPECT_EQ(canvas->tileScreenRect(*boards[1]), restingSecond);
-    for (int step = 1; step <= 5; ++step)
-        send(QEvent::MouseMove, from + (to - from) * step / 5.0);
+    dragInSteps(from, to);
     for (int i = 0; i < 40; ++i)
         frame();
     const auto session = canvas->reorderSession();
@@ -725,8 +729,7 @@ TEST_F(BoardsWidgetTest, ADragLiftsTheTileWhereTheDesktopSaysNothingOfItsAnimati
         const QPointF from = title(0);
         const QPointF to(canvas->tileScreenRect(*boards[1]).center().x(), from.y());
         send(QEvent::MouseButtonPress, from);
-        for (int step = 1; step <= 5; ++step)
-            send(QEvent::MouseMove, from + (to - from) * step / 5.0);
+        dragInSteps(from, to);
         for (int i = 0; i < 40; ++i)
             frame();
         const auto session = canvas->reorderSession();
