@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -182,8 +183,10 @@ ConnectedWindow *windowOn(benchmark::State &state, int artboards, Boards kind)
     return window->target ? window.get() : nullptr;
 }
 
-void measureWindowCalls(
-    benchmark::State &state, ConnectedWindow &window, const CallTarget &target, const CallMaker &makeCall)
+// `pause`: the time between an answer and the next call, as a person types, so that every
+// edit has its own picture drawn; none sends them back to back, as an agent does.
+void measureWindowCalls(benchmark::State &state, ConnectedWindow &window, const CallTarget &target,
+    const CallMaker &makeCall, std::chrono::milliseconds pause = {})
 {
     auto &application = window.application;
     auto &bridge = window.bridge;
@@ -206,6 +209,8 @@ void measureWindowCalls(
         }
         microseconds.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e6);
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
     }
     const double answering = mainThreadCpuMilliseconds(application.pid()) - mainBefore;
     // What the window went on doing after the last answer belongs to the calls too.
@@ -296,27 +301,40 @@ const bool boardEditsRegistered = [] {
 
 // A text edit of the board the window shows, its tile repainted with every edit: the
 // program's CPU a call (every thread, until it rests after the last answer) and the
-// wire's median and p99. Argument: the document's text boards, in a window of its own
-// on the middle board, whose first text the calls edit.
+// wire's median and p99. Arguments: the document's text boards, in a window of its own
+// on the middle board, whose first text the calls edit; the pause in milliseconds
+// between an answer and the next call (0: back to back).
 void BM_EditTextOfTheBoardInViewInTheRealWindow(benchmark::State &state)
 {
     sharedWindow().reset();
     ConnectedWindow window(state, int(state.range(0)), Boards::withText, true);
     if (!window.target)
         return;
-    measureWindowCalls(state, window, *window.target, [](const CallTarget &target, int iteration) {
-        return std::pair { std::string("design_upsert_text_block"),
-            json { { "documentId", target.documentId }, { "artboardId", target.artboardId },
-                { "textBlockId", target.textBlockId }, { "string", "Plan your week " + std::to_string(iteration) } } };
-    });
+    measureWindowCalls(
+        state, window, *window.target,
+        [](const CallTarget &target, int iteration) {
+            return std::pair { std::string("design_upsert_text_block"),
+                json { { "documentId", target.documentId }, { "artboardId", target.artboardId },
+                    { "textBlockId", target.textBlockId },
+                    { "string", "Plan your week " + std::to_string(iteration) } } };
+        },
+        std::chrono::milliseconds(state.range(1)));
 }
 BENCHMARK(BM_EditTextOfTheBoardInViewInTheRealWindow)
-    ->Arg(30)
-    ->Arg(1000)
-    ->ArgName("boards")
+    ->Args({ 30, 0 })
+    ->Args({ 1000, 0 })
+    ->ArgNames({ "boards", "pause_ms" })
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300);
+// Each edit with its picture drawn before the next, at the pace of typing.
+BENCHMARK(BM_EditTextOfTheBoardInViewInTheRealWindow)
+    ->Args({ 30, 150 })
+    ->Args({ 1000, 150 })
+    ->ArgNames({ "boards", "pause_ms" })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(60);
 
 void BM_ReadArtboardInTheRealWindow(benchmark::State &state)
 {

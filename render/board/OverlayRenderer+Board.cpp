@@ -56,7 +56,7 @@ std::optional<QImage> OverlayRenderer::makeOverlayImage(RegisteredBoard &board)
 }
 
 void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-    std::function<void(std::optional<QImage>)> completion, bool interactive)
+    std::function<void(std::optional<QImage>)> completion, bool interactive, std::function<bool()> wanted)
 {
     if (!hasBlocks(*board)) {
         board->cachedOverlay.reset();
@@ -76,5 +76,6 @@ void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board
             QMetaObject::invokeMethod(QCoreApplication::instance(),
                 handedOver([board, key, result, completion] { completion(adopt(*board, key, result)); }),
                 Qt::QueuedConnection);
-        });
+        },
+        std::move(wanted));
 }

@@ -23,6 +23,7 @@
 #include <QUuid>
 #include <cstdint>
 #include <limits>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -162,6 +163,9 @@ struct RegisteredBoard {
     // Equal when no composite is outstanding.
     std::uint64_t compositeIssueSeq = 0;
     std::uint64_t compositeAppliedSeq = 0;
+    // The newest window composite asked, readable off the main thread without the state
+    // lock: the overlay of an older one is not drawn once a newer one is asked.
+    std::shared_ptr<std::atomic<std::uint64_t>> newestCompositeAsk = std::make_shared<std::atomic<std::uint64_t>>(0);
     bool lastRenderEncodeFailed = false;
     QString name;
     VXArtboardBackgroundStyle background;

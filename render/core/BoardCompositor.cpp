@@ -187,9 +187,13 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
     // must stay shown.
     const std::shared_ptr<RegisteredBoard> asked = inputs->board;
     const std::uint64_t ticket = m_core.withState([&](RenderEngineState &) { return asked->compositeIssueSeq++; });
+    asked->newestCompositeAsk->store(ticket);
     auto compose = [this, inputs = *inputs, request, weakStore, finish, ticket](std::optional<QImage> overlay) {
-        // A later ask's picture is shown already.
-        if (m_core.withState([&](RenderEngineState &) { return inputs.board->compositeAppliedSeq >= ticket + 1; })) {
+        // A later ask's picture is shown already, or will be: each edit asks for one, and
+        // only the newest is worth making.
+        if (m_core.withState([&](RenderEngineState &) {
+                return inputs.board->compositeAppliedSeq >= ticket + 1 || inputs.board->compositeIssueSeq > ticket + 1;
+            })) {
             finish();
             return;
         }
@@ -239,7 +243,8 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                 finish();
             });
     };
-    m_core.overlayImage(inputs->board, std::move(compose), interactiveOverlay);
+    m_core.overlayImage(inputs->board, std::move(compose), interactiveOverlay,
+        [newest = asked->newestCompositeAsk, ticket] { return newest->load() == ticket; });
 }
 
 void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &board)

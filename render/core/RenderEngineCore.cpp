@@ -596,7 +596,7 @@ std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
 }
 
 void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-    std::function<void(std::optional<QImage>)> completion, bool interactive)
+    std::function<void(std::optional<QImage>)> completion, bool interactive, std::function<bool()> wanted)
 {
     // The completion comes back later from the shared factory: not after the engine went.
     // The board may keep the overlay it answers with. An export waits for the overlays of
@@ -609,7 +609,7 @@ void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &boar
                 noteHeldPictures(artboardID);
                 completion(std::move(overlay));
             }),
-        awaited);
+        awaited, std::move(wanted));
 }
 
 void RenderEngineCore::noteHeldPictures(const QUuid &artboardID)

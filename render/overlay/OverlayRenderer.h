@@ -30,7 +30,9 @@ public:
     static std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
     // Through the shared factory, which joins equal requests; `completion` runs on the
     // main thread. `interactive`: someone waits for this very picture, so the factory's
-    // short delay for joining requests is the interactive one.
+    // short delay for joining requests is the interactive one. `wanted`: as the factory
+    // asks it; one no longer wanted answers with the overlay the board has.
     static void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-        std::function<void(std::optional<QImage>)> completion, bool interactive = false);
+        std::function<void(std::optional<QImage>)> completion, bool interactive = false,
+        std::function<bool()> wanted = {});
 };

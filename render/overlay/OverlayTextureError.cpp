@@ -17,6 +17,8 @@ QString description(OverlayTextureError error)
         return QCoreApplication::translate("OverlayTextureFactory", "Failed to create canvas CGContext.");
     case OverlayTextureError::applicationQuitting:
         return QCoreApplication::translate("OverlayTextureFactory", "The application is quitting.");
+    case OverlayTextureError::overtaken:
+        return QCoreApplication::translate("OverlayTextureFactory", "A later request took the place of this one.");
     }
     return {};
 }

@@ -12,6 +12,8 @@ enum class OverlayTextureError {
     contextUnavailable = 4,
     // Asked for after the application began to quit: nothing draws text past that point.
     applicationQuitting = 5,
+    // Every ask waiting for it was overtaken by a later one before it was drawn.
+    overtaken = 6,
 };
 
 inline constexpr const char *overlayTextureErrorDomain = "OverlayTextureFactory";

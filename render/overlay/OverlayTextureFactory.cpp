@@ -418,14 +418,14 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(const 
     return request(key, {});
 }
 
-void OverlayTextureFactory::overlayImage(
-    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done)
+void OverlayTextureFactory::overlayImage(const MultiOverlayKey &key,
+    std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted)
 {
-    (void)request(key, std::move(done));
+    (void)request(key, std::move(done), std::move(wanted));
 }
 
-std::shared_future<TextTextureResult> OverlayTextureFactory::request(
-    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done)
+std::shared_future<TextTextureResult> OverlayTextureFactory::request(const MultiOverlayKey &key,
+    std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted)
 {
     // Told at once, on the asking thread.
     const auto failedAtOnce = [&](OverlayTextureError error) {
@@ -450,6 +450,7 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
     if (const auto found = m_inFlight.find(key); found != m_inFlight.end()) {
         if (done)
             found->second.waiters.push_back(std::move(done));
+        found->second.wanted.push_back(std::move(wanted));
         return found->second.future;
     }
 
@@ -458,12 +459,22 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
     entry.future = promise->get_future().share();
     if (done)
         entry.waiters.push_back(std::move(done));
+    entry.wanted.push_back(std::move(wanted));
     ++m_running;
     const auto render = [this, key, accent, promise] {
         lowerCurrentThreadPriority();
+        // Edits that come faster than pictures are drawn ask for one each: only those
+        // someone still waits for are drawn.
+        const bool overtaken = [&] {
+            const std::lock_guard guard(m_lock);
+            const std::vector<std::function<bool()>> &wanted = m_inFlight.at(key).wanted;
+            return std::none_of(wanted.cbegin(), wanted.cend(), [](const auto &isWanted) { return !isWanted || isWanted(); });
+        }();
         // A quit that began during the delay is not held up by a picture nobody will see.
         const TextTextureResult result = isShutDown()
             ? TextTextureResult::failure(OverlayTextureError::applicationQuitting)
+            : overtaken
+            ? TextTextureResult::failure(OverlayTextureError::overtaken)
             : renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
         std::vector<std::function<void(const TextTextureResult &)>> waiters;
         {

@@ -78,7 +78,11 @@ public:
         std::vector<ImageOverlayDescriptor> imageDescriptors, QSizeF canvasSizePx, double cgScale, bool interactive);
     [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(const MultiOverlayKey &key);
     // The same, answering through `done` on the rendering thread (at once for two empty lists).
-    void overlayImage(const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done);
+    // `wanted`, asked on a pool thread once the delay is over and under the table's lock (it
+    // only reads): whether the asker still needs the picture. One that nobody needs any more
+    // is not drawn, and fails as overtaken.
+    void overlayImage(const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done,
+        std::function<bool()> wanted = {});
     // Requests under way.
     [[nodiscard]] int inFlightCount() const;
     // Returns once no render is running.
@@ -93,9 +97,11 @@ private:
     struct Request {
         std::shared_future<TextTextureResult> future;
         std::vector<std::function<void(const TextTextureResult &)>> waiters;
+        // Empty for a waiter that always wants the picture; a future does.
+        std::vector<std::function<bool()>> wanted;
     };
-    std::shared_future<TextTextureResult> request(
-        const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done);
+    std::shared_future<TextTextureResult> request(const MultiOverlayKey &key,
+        std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted = {});
 
     Sleeper m_sleeper;
     // Requests wait out their delay here, without holding a thread that renders: an export

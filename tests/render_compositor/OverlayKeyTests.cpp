@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -153,6 +154,43 @@ TEST(OverlayRequests, EqualRequestsShareOneRender)
         std::this_thread::yield();
     auto again = factory.overlayImage(request);
     EXPECT_NE(again.get().asSuccess()->image.constBits(), a.asSuccess()->image.constBits());
+}
+
+// Edits faster than pictures are drawn ask for one each: a request that nobody wants any
+// more once its delay is over is not drawn, unless an equal request that still wants it
+// joined it, and a request without a wish is always drawn.
+TEST(OverlayRequests, OnlyRequestsSomeoneStillWantsAreDrawn)
+{
+    Gate gate;
+    OverlayTextureFactory factory(gate.sleeper());
+    std::atomic<int> newest = 0;
+    const auto wantedWhileNewest = [&](int mine) { return [&newest, mine] { return newest.load() == mine; }; };
+    std::mutex lock;
+    std::condition_variable heard;
+    std::map<int, TextTextureResult> answers;
+    const auto answer = [&](int which) {
+        return [&, which](const TextTextureResult &result) {
+            const std::lock_guard guard(lock);
+            answers.emplace(which, result);
+            heard.notify_all();
+        };
+    };
+    factory.overlayImage(key({ text(0, "first") }), answer(1), wantedWhileNewest(1));
+    // An equal request that still wants it keeps the overtaken one drawn.
+    factory.overlayImage(key({ text(0, "second") }), answer(2), wantedWhileNewest(2));
+    factory.overlayImage(key({ text(0, "second") }), answer(3));
+    factory.overlayImage(key({ text(0, "third") }), answer(4), wantedWhileNewest(4));
+    gate.waitForSleepers(3);
+    newest = 4;
+    gate.release();
+    std::unique_lock guard(lock);
+    heard.wait(guard, [&] { return answers.size() == 4; });
+    ASSERT_TRUE(answers.at(1).error());
+    EXPECT_EQ(*answers.at(1).error(), OverlayTextureError::overtaken);
+    EXPECT_EQ(description(*answers.at(1).error()), QStringLiteral("A later request took the place of this one."));
+    EXPECT_TRUE(answers.at(2).asSuccess()) << "joined by a request that wants it";
+    EXPECT_TRUE(answers.at(3).asSuccess());
+    EXPECT_TRUE(answers.at(4).asSuccess());
 }
 
 // An export asks for the texts of several boards at once: each request waits out its

@@ -326,6 +326,38 @@ TEST_F(FrontendTest, DrainWaitsForPendingCommandBuffersAtMostTwoSeconds)
 }
 
 // Closing a window drops its engine while boards it drew for an export still wait.
+// Edits of a board's text faster than its pictures are made, as an agent's calls come: one
+// picture is made, of the newest text, and every ask is done with.
+TEST_F(FrontendTest, EditsFasterThanPicturesMakeOnePictureOfTheNewestText)
+{
+    const auto board = addBoard(40, 80);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    finishFrame(1);
+    ASSERT_EQ(composites.size(), 1u);
+    resumeComposite(0);
+    composites.clear();
+
+    int done = 0;
+    for (int edit = 1; edit <= 5; ++edit) {
+        VXTextBlock title = VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Edit %1").arg(edit));
+        title.fontFamily = QStringLiteral("DejaVu Sans");
+        board->textBlocks = { title };
+        engine->refreshComposite(board->artboardID, [&] { ++done; });
+    }
+    // Every request has been answered once the factory is idle; the answers come as events.
+    OverlayTextureFactory::shared().waitForIdle();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(done, 4) << "the older asks are done with, the newest waits for its picture";
+    ASSERT_EQ(composites.size(), 1u) << "one picture for the newest ask";
+    ASSERT_TRUE(composites.front().request.overlayImage);
+    ASSERT_TRUE(board->cachedOverlay);
+    EXPECT_EQ(board->cachedOverlay->first, OverlayRenderer::overlayKey(*board)) << "the newest text's overlay";
+    EXPECT_EQ(composites.front().request.overlayImage->cacheKey(), board->cachedOverlay->second.cacheKey());
+    resumeComposite(0);
+    EXPECT_EQ(done, 5);
+    EXPECT_EQ(board->compositeAppliedSeq, board->compositeIssueSeq) << "every ask is done with";
+}
+
 TEST_F(FrontendTest, AnEngineGoneWhileItsCompositeWaitsForTheOverlayIsLeftAlone)
 {
     const auto board = addBoard(40, 80);
