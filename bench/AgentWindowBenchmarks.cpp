@@ -15,8 +15,8 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>

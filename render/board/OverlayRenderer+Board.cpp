@@ -71,7 +71,8 @@ void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board
     MultiOverlayKey request = key;
     request.interactive = interactive;
     OverlayTextureFactory::shared().overlayImage(
-        request, [board, key, completion = std::move(completion)](const TextTextureResult &result) {
+        request,
+        [board, key, completion = std::move(completion)](const TextTextureResult &result) {
             // The board's cache belongs to the main thread.
             QMetaObject::invokeMethod(QCoreApplication::instance(),
                 handedOver([board, key, result, completion] { completion(adopt(*board, key, result)); }),

@@ -21,9 +21,9 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <atomic>
 #include <cstdint>
 #include <limits>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>

@@ -418,14 +418,14 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(const 
     return request(key, {});
 }
 
-void OverlayTextureFactory::overlayImage(const MultiOverlayKey &key,
-    std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted)
+void OverlayTextureFactory::overlayImage(
+    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted)
 {
     (void)request(key, std::move(done), std::move(wanted));
 }
 
-std::shared_future<TextTextureResult> OverlayTextureFactory::request(const MultiOverlayKey &key,
-    std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted)
+std::shared_future<TextTextureResult> OverlayTextureFactory::request(
+    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted)
 {
     // Told at once, on the asking thread.
     const auto failedAtOnce = [&](OverlayTextureError error) {
@@ -468,7 +468,8 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
         const bool overtaken = [&] {
             const std::lock_guard guard(m_lock);
             const std::vector<std::function<bool()>> &wanted = m_inFlight.at(key).wanted;
-            return std::none_of(wanted.cbegin(), wanted.cend(), [](const auto &isWanted) { return !isWanted || isWanted(); });
+            return std::none_of(
+                wanted.cbegin(), wanted.cend(), [](const auto &isWanted) { return !isWanted || isWanted(); });
         }();
         // A quit that began during the delay is not held up by a picture nobody will see.
         const TextTextureResult result = isShutDown()
