@@ -166,6 +166,7 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         return true;
     });
     if (unshown) {
+        m_core.noteCompositeApplied(artboardID);
         finish();
         return;
     }
@@ -233,6 +234,7 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                 // A frame held back while composites waited may go now.
                 m_core.requestWake();
                 if (current) {
+                    m_core.noteCompositeApplied(artboardID);
                     if (auto target = weakStore.lock()) {
                         if (pictureWidth > 0 && pictureWidth < image->width())
                             image = reducedPicture(*image, pictureWidth);

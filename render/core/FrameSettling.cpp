@@ -7,19 +7,11 @@
 #include "render/board/RegisteredBoard.h"
 #include "render/core/EngineLifeline.h"
 
-namespace {
+#include <memory>
+#include <vector>
 
-constexpr double settlePollInterval = 0.05;
-constexpr int settleRestartLimit = 5;
-constexpr double drainLimit = 2;
-constexpr double drainPollInterval = 0.016;
-
-QString settlingUuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-// One settle wait of an export, stepped every 50 ms on the main thread.
+// One settle wait of an export, stepped every 50 ms on the main thread and soon after a
+// board of it moves on.
 struct SettleWait {
     QList<QUuid> artboardIDs;
     QHash<QUuid, LiveExportBaseline> baselines;
@@ -33,6 +25,10 @@ struct SettleWait {
     std::function<void(const QUuid &)> boardSettled;
     std::function<void(std::optional<LiveExportError>)> completion;
     std::function<void()> step;
+    // Numbers the scheduled looks: a look taken early, as a board of the wait moved on,
+    // starts the interval again, and the look it overtook is dropped.
+    std::uint64_t looks = 0;
+    bool lookPosted = false;
 
     void end(std::optional<LiveExportError> error)
     {
@@ -45,6 +41,18 @@ struct SettleWait {
             done(std::move(error));
     }
 };
+
+namespace {
+
+constexpr double settlePollInterval = 0.05;
+constexpr int settleRestartLimit = 5;
+constexpr double drainLimit = 2;
+constexpr double drainPollInterval = 0.016;
+
+QString settlingUuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 // Tells each board once; stops when a board told ends the wait.
 void announceSettled(SettleWait &wait, const QList<QUuid> &artboardIDs)
@@ -174,11 +182,13 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
             wait->end(LiveExportError::settleTimeout(std::get<LiveExportFrameCheck::Waiting>(check.value).boardName));
             return;
         }
-        m_lifeline.scheduleOnMain(settlePollInterval, [weakWait] {
-            if (const auto wait = weakWait.lock(); wait && wait->step)
+        m_lifeline.scheduleOnMain(settlePollInterval, [weakWait, look = ++wait->looks] {
+            if (const auto wait = weakWait.lock(); wait && wait->step && wait->looks == look)
                 wait->step();
         });
     };
+    std::erase_if(m_waits, [](const std::weak_ptr<SettleWait> &kept) { return kept.expired(); });
+    m_waits.push_back(wait);
     // The wait keeps itself alive until it ends or is cancelled.
     auto keepAlive = std::make_shared<std::shared_ptr<SettleWait>>(wait);
     wait->completion = [keepAlive, completion = std::move(wait->completion)](std::optional<LiveExportError> error) {
@@ -196,6 +206,27 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         }
         keepAlive->reset();
     });
+}
+
+void FrameSettling::boardMovedOn(const QUuid &artboardID)
+{
+    GM_ASSERT_MAIN_THREAD();
+    // Looked at on the next turn rather than at the next poll: an export holds a few boards
+    // at a time, and waiting out the interval for each left the cores idle.
+    for (const std::weak_ptr<SettleWait> &kept : m_waits) {
+        const auto wait = kept.lock();
+        if (!wait || wait->ended || wait->lookPosted || !wait->artboardIDs.contains(artboardID))
+            continue;
+        wait->lookPosted = true;
+        m_lifeline.scheduleOnMain(0, [weakWait = std::weak_ptr(wait)] {
+            const auto wait = weakWait.lock();
+            if (!wait)
+                return;
+            wait->lookPosted = false;
+            if (wait->step)
+                wait->step();
+        });
+    }
 }
 
 std::uint64_t FrameSettling::completedPasses(const RenderEngineState &state, const QList<QUuid> &artboardIDs)

@@ -7,9 +7,12 @@
 #include <QSet>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class EngineLifeline;
+struct SettleWait;
 
 // What an export waits for before it reads boards back: every board drawn, read back
 // and composited after the wait began, and no command buffer left pending. Main thread.
@@ -22,6 +25,8 @@ public:
         std::function<void(std::optional<LiveExportError>)> completion,
         std::function<void(const QUuid &)> boardSettled = {});
     void drainPendingCommandBuffers(std::function<void()> done);
+    // The board's picture was composited, or counted as made: the waits for it look again soon.
+    void boardMovedOn(const QUuid &artboardID);
 
     // With the state lock held.
     [[nodiscard]] static QHash<QUuid, LiveExportBaseline> liveExportBaselines(
@@ -38,4 +43,5 @@ private:
     RenderEngineCore &m_core;
     EngineLifeline &m_lifeline;
     std::function<RunnableTime()> m_drawingProgress;
+    std::vector<std::weak_ptr<SettleWait>> m_waits;
 };

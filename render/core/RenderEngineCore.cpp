@@ -612,6 +612,11 @@ void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &boar
         awaited, std::move(wanted));
 }
 
+void RenderEngineCore::noteCompositeApplied(const QUuid &artboardID)
+{
+    d->settling.boardMovedOn(artboardID);
+}
+
 void RenderEngineCore::noteHeldPictures(const QUuid &artboardID)
 {
     withState([&](RenderEngineState &state) { state.holdingPictures.insert(artboardID); });

@@ -315,6 +315,9 @@ public:
     // The board may hold pictures to let go of once idle: a drawn overlay or composited
     // readback pixels.
     void noteHeldPictures(const QUuid &artboardID);
+    // Main thread: a composite of the board was applied, or counted as made; the exports
+    // waiting for it look again.
+    void noteCompositeApplied(const QUuid &artboardID);
 
     // Board scene population
     // Where the population pass waits; the hook hears of each wait as it ends, before

@@ -761,7 +761,15 @@ TEST_F(ExportRunTest, ABoardNoWindowShowsIsDrawnOncePerExport)
             QCoreApplication::processEvents();
         }
         EXPECT_EQ(passes[offCanvas->id()], 0) << "drawn again for nobody";
-        EXPECT_GE(passes[shown->id()], 1) << "the window's board is drawn again at its own size";
+        // Drawn again at its own size, which may come before the run has told its end.
+        const QSize shownPixels = core->withState([&](RenderEngineState &state) {
+            const auto board = state.registered.value(shown->id());
+            return board && board->readbackTexture
+                ? QSize(board->readbackTexture->width, board->readbackTexture->height)
+                : QSize();
+        });
+        EXPECT_EQ(shownPixels, RenderEngineCore::pixelSize(shown->size()))
+            << "the window's board is drawn again at its own size";
     }
 }
 
