@@ -147,7 +147,11 @@ TEST_F(FrontendTest, SettledFrameWaitReturnsOnceTheBoardHasRenderedAndComposited
     runScheduled();
     EXPECT_FALSE(outcome);
     render(1);
-    runScheduled();
+    // Looked at again once its picture is composited, before the next poll is due: an
+    // export holds a few boards at a time and would wait out the interval for each.
+    for (Scheduled &item : std::exchange(scheduled, {}))
+        if (item.seconds == 0)
+            item.work();
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(*outcome);
 }
