@@ -320,21 +320,19 @@ void BM_EditTextOfTheBoardInViewInTheRealWindow(benchmark::State &state)
         },
         std::chrono::milliseconds(state.range(1)));
 }
-BENCHMARK(BM_EditTextOfTheBoardInViewInTheRealWindow)
-    ->Args({ 30, 0 })
-    ->Args({ 1000, 0 })
-    ->ArgNames({ "boards", "pause_ms" })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(300);
-// Each edit with its picture drawn before the next, at the pace of typing.
-BENCHMARK(BM_EditTextOfTheBoardInViewInTheRealWindow)
-    ->Args({ 30, 150 })
-    ->Args({ 1000, 150 })
-    ->ArgNames({ "boards", "pause_ms" })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(60);
+// Back to back, then each edit with its picture drawn before the next, at the pace of typing.
+const bool boardInViewEditsRegistered = [] {
+    for (const auto &[pauseMs, calls] : { std::pair { 0, 300 }, std::pair { 150, 60 } })
+        benchmark::RegisterBenchmark(
+            "BM_EditTextOfTheBoardInViewInTheRealWindow", &BM_EditTextOfTheBoardInViewInTheRealWindow)
+            ->Args({ 30, pauseMs })
+            ->Args({ 1000, pauseMs })
+            ->ArgNames({ "boards", "pause_ms" })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(calls);
+    return true;
+}();
 
 void BM_ReadArtboardInTheRealWindow(benchmark::State &state)
 {
