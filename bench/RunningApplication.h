@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace BenchApplication {
 
@@ -67,30 +68,23 @@ inline QProcessEnvironment environment(const QString &steps)
 }
 
 // What every board of a benchmark's document holds: nothing but its background, the
-// default device, as a page made from a template does, or a title and a subtitle.
-enum class Boards { plain, withDevice, withText };
+// default device, as a page made from a template does, a title and a subtitle, or the
+// default device turned by an angle of the board's own. Benchmark arguments number the
+// first three.
+enum class Boards { plain, withDevice, withText, withTurnedDevice };
 
-inline QString boardsStep(Boards kind)
+// The automation step that adds boards of `kind`, and the name of the document made of them.
+inline std::pair<QString, QString> boardsStepAndName(Boards kind)
 {
     switch (kind) {
     case Boards::withDevice:
-        return QStringLiteral("add-device-artboards");
+        return { QStringLiteral("add-device-artboards"), QStringLiteral("DeviceBoards") };
     case Boards::withText:
-        return QStringLiteral("add-text-artboards");
+        return { QStringLiteral("add-text-artboards"), QStringLiteral("TextBoards") };
+    case Boards::withTurnedDevice:
+        return { QStringLiteral("add-turned-device-artboards"), QStringLiteral("TurnedDeviceBoards") };
     default:
-        return QStringLiteral("add-artboards");
-    }
-}
-
-inline QString boardsName(Boards kind)
-{
-    switch (kind) {
-    case Boards::withDevice:
-        return QStringLiteral("DeviceBoards");
-    case Boards::withText:
-        return QStringLiteral("TextBoards");
-    default:
-        return QStringLiteral("Boards");
+        return { QStringLiteral("add-artboards"), QStringLiteral("Boards") };
     }
 }
 
@@ -101,10 +95,11 @@ inline QString artboardProject(int artboards, Boards kind = Boards::plain)
     const std::pair key(artboards, int(kind));
     if (const auto found = made.find(key); found != made.end())
         return found->second;
-    const QString base = home().filePath(QStringLiteral("%1%2").arg(boardsName(kind)).arg(artboards));
+    const auto [step, name] = boardsStepAndName(kind);
+    const QString base = home().filePath(QStringLiteral("%1%2").arg(name).arg(artboards));
     QProcess process;
     process.setProcessEnvironment(
-        environment(QStringLiteral("new;%1:%2;save-as:%3;quit").arg(boardsStep(kind)).arg(artboards).arg(base)));
+        environment(QStringLiteral("new;%1:%2;save-as:%3;quit").arg(step).arg(artboards).arg(base)));
     process.start(glimmetProgram());
     process.waitForFinished(600000);
     return made[key] = base + QStringLiteral(".glimmet");

@@ -8,11 +8,11 @@
 // for those whose every device is turned its own way. And the parse of a text document's
 // "Document.json" with which its open begins.
 #include "bench/ProcessMemory.h"
+#include "bench/RunningApplication.h"
 #include "model/core/JsonParse.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -20,34 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace BenchApplication;
+
 namespace {
-
-// This build's program, or another named in GLIMMET_BENCH_GLIMMET (to compare builds).
-QString glimmetProgram()
-{
-    const QString chosen = qEnvironmentVariable("GLIMMET_BENCH_GLIMMET");
-    return chosen.isEmpty() ? QStringLiteral(GLIMMET_EXECUTABLE) : chosen;
-}
-
-QTemporaryDir &home()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-
-QProcessEnvironment environment(const QString &steps)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString root = home().path();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("GLIMMET_AUTOMATION"), steps);
-    // On a real X server when there is one; offscreen otherwise.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-        environment.contains(QStringLiteral("DISPLAY")) ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
-    return environment;
-}
 
 // Seconds from starting glimmet to each of its lines that begin with `lines`, in turn,
 // run by `steps`; negative for a line that never came.
@@ -88,35 +63,7 @@ double cpuSeconds(qint64 pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-// What every artboard holds: its background alone, the default device, the default
-// device turned by an angle of the board's own, or a title and a subtitle.
-enum class Boards { plain, withDevice, withTurnedDevice, withText };
-
-// A saved project of `artboards` screenshots, made once per run by the program itself.
-const QString &artboardProject(int artboards, Boards kind = Boards::plain)
-{
-    static QHash<std::pair<int, int>, QString> paths;
-    const std::pair key(artboards, int(kind));
-    if (const auto found = paths.constFind(key); found != paths.cend())
-        return *found;
-    const QString name = kind == Boards::withDevice ? QStringLiteral("DeviceBoards")
-        : kind == Boards::withTurnedDevice          ? QStringLiteral("TurnedDeviceBoards")
-        : kind == Boards::withText                  ? QStringLiteral("TextBoards")
-                                                    : QStringLiteral("Boards");
-    const QString step = kind == Boards::withDevice ? QStringLiteral("add-device-artboards")
-        : kind == Boards::withTurnedDevice          ? QStringLiteral("add-turned-device-artboards")
-        : kind == Boards::withText                  ? QStringLiteral("add-text-artboards")
-                                                    : QStringLiteral("add-artboards");
-    const QString base = home().filePath(QStringLiteral("%1%2").arg(name).arg(artboards));
-    QProcess process;
-    process.setProcessEnvironment(
-        environment(QStringLiteral("new;%1:%2;save-as:%3;quit").arg(step).arg(artboards).arg(base)));
-    process.start(QStringLiteral(GLIMMET_EXECUTABLE));
-    process.waitForFinished(600000);
-    return *paths.insert(key, base + QStringLiteral(".glimmet"));
-}
-
-const QString &thirtyArtboardProject()
+QString thirtyArtboardProject()
 {
     return artboardProject(30);
 }
