@@ -463,26 +463,29 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
     ++m_running;
     const auto render = [this, key, accent, promise] {
         lowerCurrentThreadPriority();
+        // Gone from the table before anyone sees the result: a later equal request renders again.
+        std::vector<std::function<void(const TextTextureResult &)>> waiters;
+        const auto leaveTable = [&] { waiters = std::move(m_inFlight.extract(key).mapped().waiters); };
         // Edits that come faster than pictures are drawn ask for one each: only those
-        // someone still waits for are drawn.
-        const bool overtaken = [&] {
+        // someone still waits for are drawn. One found overtaken leaves the table at once,
+        // so that an equal request joining after the look (an export's) is drawn anew.
+        bool overtaken = false;
+        {
             const std::lock_guard guard(m_lock);
             const std::vector<std::function<bool()>> &wanted = m_inFlight.at(key).wanted;
-            return std::none_of(
+            overtaken = std::none_of(
                 wanted.cbegin(), wanted.cend(), [](const auto &isWanted) { return !isWanted || isWanted(); });
-        }();
+            if (overtaken)
+                leaveTable();
+        }
         // A quit that began during the delay is not held up by a picture nobody will see.
-        const TextTextureResult result = isShutDown()
+        const TextTextureResult result = overtaken ? TextTextureResult::failure(OverlayTextureError::overtaken)
+            : isShutDown()
             ? TextTextureResult::failure(OverlayTextureError::applicationQuitting)
-            : overtaken
-            ? TextTextureResult::failure(OverlayTextureError::overtaken)
             : renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
-        std::vector<std::function<void(const TextTextureResult &)>> waiters;
-        {
-            // Gone from the table before anyone sees the result: a later equal request renders again.
+        if (!overtaken) {
             const std::lock_guard finished(m_lock);
-            auto node = m_inFlight.extract(key);
-            waiters = std::move(node.mapped().waiters);
+            leaveTable();
         }
         promise->set_value(result);
         for (const auto &waiter : waiters)
