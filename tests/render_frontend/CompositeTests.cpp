@@ -329,7 +329,6 @@ TEST_F(FrontendTest, DrainWaitsForPendingCommandBuffersAtMostTwoSeconds)
     EXPECT_TRUE(drained);
 }
 
-// Closing a window drops its engine while boards it drew for an export still wait.
 // Edits of a board's text faster than its pictures are made, as an agent's calls come: one
 // picture is made, of the newest text, and every ask is done with.
 TEST_F(FrontendTest, EditsFasterThanPicturesMakeOnePictureOfTheNewestText)
@@ -362,6 +361,7 @@ TEST_F(FrontendTest, EditsFasterThanPicturesMakeOnePictureOfTheNewestText)
     EXPECT_EQ(board->compositeAppliedSeq, board->compositeIssueSeq) << "every ask is done with";
 }
 
+// Closing a window drops its engine while boards it drew for an export still wait.
 TEST_F(FrontendTest, AnEngineGoneWhileItsCompositeWaitsForTheOverlayIsLeftAlone)
 {
     const auto board = addBoard(40, 80);
