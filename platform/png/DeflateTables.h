@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The deflate format's length and distance symbols: the first length or distance each
 // stands for and the extra bits that follow it.
 namespace DeflateTables {
+
+// The longest copy one length symbol stands for.
+inline constexpr size_t longestCopy = 258;
 
 inline constexpr uint16_t lengthBase[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59,
     67, 83, 99, 115, 131, 163, 195, 227, 258 };

@@ -2,6 +2,7 @@
 
 #include "platform/ParallelParts.h"
 #include "platform/png/DeflateBlockWalker.h"
+#include "platform/png/DeflateTables.h"
 #include "platform/png/PngRowFilters.h"
 #include "platform/png/QuickDeflate.h"
 #include "platform/png/SparseDeflate.h"
@@ -243,6 +244,8 @@ struct Band {
     uint32_t adler = 1;
     size_t length = 0;
     bool ok = false;
+    // Every row the same as the one above it in the picture.
+    bool repeated = false;
 };
 
 struct CompressorDeleter {
@@ -663,25 +666,84 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
 
 enum class DeflateResult { ok, translucent, failed };
 
+using DeflateTables::longestCopy;
+
+// Whether rows of `rowBytes` can be coded as rows the same as the one above: long enough
+// for a copy of the row above to stay within its zeros, short enough to reach it.
+bool repeatableRows(size_t rowBytes)
+{
+    return rowBytes >= 2 * longestCopy && rowBytes + 1 <= 32768;
+}
+
+// The Adler-32 of `rows` lines, each the Up filter byte and zeros, as rows the same as the
+// one above filter to: A gains the filter byte once a line and B the running A once a
+// byte, so both have a closed form where summing the bytes read the whole run.
+uint32_t zeroRowsAdler(uint64_t rows, size_t lineBytes)
+{
+    constexpr uint64_t base = 65521;
+    const uint64_t a = (1 + PNG_FILTER_VALUE_UP * rows) % base;
+    // Line j's bytes each add the A after its filter byte, 1 + 2 (j + 1).
+    const uint64_t b = (uint64_t(lineBytes) % base) * ((rows % base) * ((rows + 2) % base) % base) % base;
+    return uint32_t(b << 16 | a);
+}
+
+// `head`, then `rows` rows under Up all zeros below a row of zeros, as one stream in
+// `out`: each row its filter byte and copies, about 40 bits a row on a full-size board,
+// where coding them among other rows took 47 and Qt's writer 43. Two ways past the filter
+// byte, whichever codes smaller: how long the last copy of a row comes out decides which.
+void encodeZeroRows(
+    const std::vector<CopyCoder::Token> &head, int rows, size_t rowBytes, std::vector<unsigned char> &out)
+{
+    const auto coded = [&](bool farCopy, std::vector<unsigned char> &into) {
+        into.clear();
+        std::vector<CopyCoder::Token> row { { 0, PNG_FILTER_VALUE_UP } };
+        if (farCopy)
+            row.push_back({ uint16_t(longestCopy), uint16_t(longestCopy + 1) });
+        else
+            row.push_back({ 0, 0 });
+        size_t left = rowBytes - (farCopy ? longestCopy : 1);
+        for (; left >= 3; left -= std::min(left, longestCopy))
+            row.push_back({ uint16_t(std::min(left, longestCopy)), 1 });
+        for (; left > 0; --left)
+            row.push_back({ 0, 0 });
+        std::vector<CopyCoder::Token> all = head;
+        all.reserve(all.size() + row.size() * size_t(rows));
+        for (int y = 0; y < rows; ++y)
+            all.insert(all.end(), row.begin(), row.end());
+        CopyCoder::encode(all, into);
+    };
+    std::vector<unsigned char> nearCopies;
+    coded(true, out);
+    coded(false, nearCopies);
+    if (nearCopies.size() < out.size())
+        out.swap(nearCopies);
+}
+
+// Whether row y of the picture is the same as the row above it.
+bool sameAsAbove(const QImage &source, int y)
+{
+    const size_t bytes = size_t(source.width()) * size_t(source.depth()) / 8;
+    return std::memcmp(source.constScanLine(y), source.constScanLine(y - 1), bytes) == 0;
+}
+
 // A picture every row of which is the first, as a board of one colour: its rows after the
-// second are all the Up filter's zeros, each coded here as the filter byte and copies:
-// about 40 bits a row on a white board, where cutting it into bands coded 47 and Qt's
-// writer 43. Nothing when the picture is not one
+// second are all the Up filter's zeros (encodeZeroRows). Nothing when the picture is not one
 // such, is not opaque while written without alpha, or its rows are too short or too long.
-std::optional<Band> deflateRepeatedRows(const Scanlines &lines, uint32_t &adler)
+// `unlike` becomes the first row found unlike the one above it, 1 when none was compared,
+// so that the bands need not compare those rows again.
+std::optional<Band> deflateRepeatedRows(const Scanlines &lines, uint32_t &adler, int &unlike)
 {
     const QImage &source = *lines.source;
     const int height = source.height();
     const size_t rowBytes = lines.rowBytes();
     const size_t lineBytes = rowBytes + 1;
-    constexpr size_t longest = 258;
-    if (height < 3 || rowBytes < 2 * longest || lineBytes > 32768)
+    unlike = 1;
+    if (height < 3 || !repeatableRows(rowBytes))
         return std::nullopt;
-    const size_t sourceBytes = size_t(source.width()) * size_t(source.depth()) / 8;
-    const uchar *first = source.constScanLine(0);
-    for (int y = 1; y < height; ++y)
-        if (std::memcmp(source.constScanLine(y), first, sourceBytes) != 0)
-            return std::nullopt;
+    while (unlike < height && sameAsAbove(source, unlike))
+        ++unlike;
+    if (unlike < height)
+        return std::nullopt;
     // The first row as it is and the next two under Up, for the tokens of the first two.
     std::vector<unsigned char> data(3 * lineBytes, 0);
     if (!lines.row(0, data.data() + 1))
@@ -693,39 +755,38 @@ std::optional<Band> deflateRepeatedRows(const Scanlines &lines, uint32_t &adler)
     if (!CopyCoder::tokenize(data.data(), 0, lineBytes, pixelBytes, tokens)
         || !CopyCoder::tokenize(data.data(), lineBytes, lineBytes, pixelBytes, tokens))
         return std::nullopt;
-    // Two ways past the filter byte, whichever codes smaller: how long the last copy of a
-    // row comes out decides which.
-    const auto coded = [&](bool farCopy, std::vector<unsigned char> &out) {
-        std::vector<CopyCoder::Token> row { { 0, PNG_FILTER_VALUE_UP } };
-        if (farCopy)
-            row.push_back({ uint16_t(longest), uint16_t(longest + 1) });
-        else
-            row.push_back({ 0, 0 });
-        size_t left = rowBytes - (farCopy ? longest : 1);
-        for (; left >= 3; left -= std::min(left, longest))
-            row.push_back({ uint16_t(std::min(left, longest)), 1 });
-        for (; left > 0; --left)
-            row.push_back({ 0, 0 });
-        std::vector<CopyCoder::Token> all = tokens;
-        all.reserve(all.size() + row.size() * size_t(height - 2));
-        for (int y = 2; y < height; ++y)
-            all.insert(all.end(), row.begin(), row.end());
-        CopyCoder::encode(all, out);
-    };
     Band band;
-    std::vector<unsigned char> nearCopies;
-    coded(true, band.deflated);
-    coded(false, nearCopies);
-    if (nearCopies.size() < band.deflated.size())
-        band.deflated.swap(nearCopies);
-    adler = libdeflate_adler32(1, data.data(), lineBytes);
-    for (int y = 1; y < height; ++y)
-        adler = libdeflate_adler32(adler, data.data() + lineBytes, lineBytes);
+    encodeZeroRows(tokens, height - 2, rowBytes, band.deflated);
+    adler = uint32_t(adler32_combine(libdeflate_adler32(1, data.data(), lineBytes),
+        zeroRowsAdler(uint64_t(height - 1), lineBytes), z_off_t(size_t(height - 1) * lineBytes)));
     band.endRow = height;
     band.last = true;
     band.length = size_t(height) * lineBytes;
     band.ok = true;
     return band;
+}
+
+// A band every row of which is the same as the one above it: rows under Up all zeros,
+// neither read nor filtered. Its first row copies only itself: the row above was coded
+// by another band, under a filter of its own. The row above checks its own pixels.
+void deflateRepeatedBand(const Scanlines &lines, Band &band, BandWork &work)
+{
+    const size_t rowBytes = lines.rowBytes();
+    const size_t lineBytes = rowBytes + 1;
+    const int rows = band.endRow - band.firstRow;
+    std::vector<CopyCoder::Token> first { { 0, PNG_FILTER_VALUE_UP }, { 0, 0 } };
+    size_t left = rowBytes - 1;
+    for (; left >= 3; left -= std::min(left, longestCopy))
+        first.push_back({ uint16_t(std::min(left, longestCopy)), 1 });
+    for (; left > 0; --left)
+        first.push_back({ 0, 0 });
+    encodeZeroRows(first, rows - 1, rowBytes, work.chunk);
+    const bool joined = band.last ? work.walker.walk(work.chunk.data(), work.chunk.size()).has_value()
+                                  : work.walker.endWithoutFinalBlock(work.chunk);
+    band.length = size_t(rows) * lineBytes;
+    band.adler = zeroRowsAdler(uint64_t(rows), lineBytes);
+    band.deflated.assign(work.chunk.begin(), work.chunk.end());
+    band.ok = joined;
 }
 
 // A thread's compressors and buffers, kept from picture to picture: a small picture
@@ -746,10 +807,48 @@ libdeflate_compressor *threadCompressor(int level)
     return compressor.get();
 }
 
+// The picture cut into bands of `rowsPerBand` rows, and where `runs`, runs of rows each
+// the same as the one above (the plain background around a board's text and shapes) into
+// bands of their own: read only to compare, as they code to the same few bits a row.
+// Runs shorter than a band are left among the rows around them, whose band set-up and
+// lost copies across the cut would cost more than they save.
+// Rows 1 up to `unlike` are known to be each the same as the one above.
+void planBands(const Scanlines &lines, int rowsPerBand, bool runs, int unlike, std::vector<Band> &bands)
+{
+    const QImage &source = *lines.source;
+    const int height = source.height();
+    bands.clear();
+    const auto addBands = [&](int from, int to) {
+        for (int y = from; y < to; y += rowsPerBand) {
+            Band &band = bands.emplace_back();
+            band.firstRow = y;
+            band.endRow = std::min(to, y + rowsPerBand);
+        }
+    };
+    const int shortestRun = std::max(rowsPerBand, 16);
+    int from = 0;
+    for (int y = 1; runs && y < height;) {
+        int end = y == 1 ? std::clamp(unlike, 1, height) : y;
+        while (end < height && sameAsAbove(source, end))
+            ++end;
+        if (end - y >= shortestRun) {
+            addBands(from, y);
+            Band &band = bands.emplace_back();
+            band.firstRow = y;
+            band.endRow = end;
+            band.repeated = true;
+            from = end;
+        }
+        y = end + 1;
+    }
+    addBands(from, height);
+    bands.back().last = true;
+}
+
 // The image's bands deflated on several threads at once, each taking the next band
 // not yet taken, since flat and smooth bands take unequal times.
-DeflateResult deflateImage(
-    const Scanlines &lines, int flatLevel, int smoothLevel, bool small, std::vector<Band> &bands, uint32_t &adler)
+DeflateResult deflateImage(const Scanlines &lines, int flatLevel, int smoothLevel, bool small, int unlike,
+    std::vector<Band> &bands, uint32_t &adler)
 {
     const int height = lines.source->height();
     const size_t lineBytes = lines.rowBytes() + 1;
@@ -757,17 +856,12 @@ DeflateResult deflateImage(
     // and a thread's buffers stay small enough to be cheap to touch afresh.
     constexpr size_t bandBytes = size_t(256) << 10;
     const int rowsPerBand = int(std::clamp<size_t>(bandBytes / lineBytes, 1, size_t(height)));
-    const int count = (height + rowsPerBand - 1) / rowsPerBand;
+    planBands(lines, rowsPerBand, !small && repeatableRows(lines.rowBytes()), unlike, bands);
+    const int count = int(bands.size());
     // A thread for every 1 MiB, up to one a core.
     const int threads = std::clamp(QThread::idealThreadCount(), 1, 16);
     const int workers
         = int(std::clamp<size_t>(size_t(height) * lineBytes / (size_t(1) << 20), 1, size_t(std::min(threads, count))));
-    bands.assign(size_t(count), Band {});
-    for (int i = 0; i < count; ++i) {
-        bands[size_t(i)].firstRow = i * rowsPerBand;
-        bands[size_t(i)].endRow = std::min(height, (i + 1) * rowsPerBand);
-        bands[size_t(i)].last = i == count - 1;
-    }
     std::atomic<bool> translucent = false;
     std::atomic<int> next = 0;
     runParts(workers, [&](int) {
@@ -781,8 +875,12 @@ DeflateResult deflateImage(
         work.sampleSmoothBands = small;
         work.bothWays = !small;
         for (int i = next.fetch_add(1); i < count && !translucent.load(std::memory_order_relaxed);
-             i = next.fetch_add(1))
-            deflateBand(lines, bands[size_t(i)], work, translucent);
+             i = next.fetch_add(1)) {
+            if (bands[size_t(i)].repeated)
+                deflateRepeatedBand(lines, bands[size_t(i)], work);
+            else
+                deflateBand(lines, bands[size_t(i)], work, translucent);
+        }
     });
     if (translucent)
         return DeflateResult::translucent;
@@ -1182,7 +1280,8 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     const bool quick = qint64(image.height()) * qint64(rowBytes + 1) <= (qint64(8) << 20)
         && options.compressionLevel == defaults.compressionLevel
         && options.flatCompressionLevel == defaults.flatCompressionLevel;
-    if (auto repeated = deflateRepeatedRows(lines, adler)) {
+    int unlike = 1;
+    if (auto repeated = deflateRepeatedRows(lines, adler, unlike)) {
         bands.push_back(std::move(*repeated));
         result = DeflateResult::ok;
     } else if (auto band = quick ? deflateQuickly(lines, source, small, adler) : std::nullopt) {
@@ -1192,7 +1291,7 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         // The quick coder found it translucent already.
         result = DeflateResult::translucent;
     } else {
-        result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
+        result = deflateImage(lines, flatLevel, smoothLevel, small, unlike, bands, adler);
     }
     if (result == DeflateResult::translucent) {
         lines = rgbaScanlines(source, source);
@@ -1204,7 +1303,7 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         constexpr int smallTranslucentLevel = 7;
         if (small)
             smoothLevel = std::max(smoothLevel, smallTranslucentLevel);
-        result = deflateImage(lines, flatLevel, smoothLevel, small, bands, adler);
+        result = deflateImage(lines, flatLevel, smoothLevel, small, 1, bands, adler);
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;

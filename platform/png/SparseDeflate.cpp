@@ -1,5 +1,6 @@
 #include "platform/png/SparseDeflate.h"
 
+#include "platform/png/DeflateTables.h"
 #include "platform/png/QuickDeflate.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 namespace {
 
 constexpr size_t copyWindow = 32768;
-constexpr size_t longestCopy = 258;
+using DeflateTables::longestCopy;
 constexpr int hashBits = 14;
 // Six bytes from the first that is not zero tell copies apart: eight left the renders of
 // materials a percent larger, four walked twice the candidates on the backgrounds.

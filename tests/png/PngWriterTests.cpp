@@ -105,8 +105,10 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
     // Runs of pixels deflate into blocks with codes of their own; one flat colour into
     // blocks with the fixed codes; noise does not deflate and is stored as it is. Stripes
     // of lines that repeat the line above, a flat colour or a gradient, between lines of
-    // noise, are coded by hand between blocks libdeflate codes.
-    enum class Content { runs, flat, noise, stripes };
+    // noise, are coded by hand between blocks libdeflate codes. Lines of text on a plain
+    // background, whose runs of rows each the same as the one above are bands of their
+    // own: a run just after the first row, runs too short for that, one to the last row.
+    enum class Content { runs, flat, noise, stripes, titled };
     struct Case {
         const char *what;
         QSize size;
@@ -127,6 +129,9 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
         { "stripes", { 1001, 2003 }, false, Content::stripes },
         { "translucent stripes", { 777, 3001 }, true, Content::stripes },
         { "stripes of lines too long to copy", { 9000, 400 }, true, Content::stripes },
+        { "lines of text on a plain board", { 1206, 2622 }, false, Content::titled },
+        { "lines of text on a see-through board", { 1001, 2622 }, true, Content::titled },
+        { "lines of text in rows too short to copy whole", { 150, 3000 }, false, Content::titled },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +143,12 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
                 unsigned n = 0x40c08020;
                 const int stripe = y / 37;
                 const bool noisyLine = c.content == Content::stripes && y % 37 >= 34;
-                if (c.content == Content::runs) {
+                const int inTitle = y % 300;
+                if (c.content == Content::titled) {
+                    n = y == 0 || (inTitle > 0 && inTitle < 20) || (inTitle >= 30 && inTitle < 40)
+                        ? unsigned(x / 7) * 2654435761u ^ unsigned(y) * 40503u
+                        : 0xc0f0e0d0u;
+                } else if (c.content == Content::runs) {
                     // Pseudo-random runs, so the bands hold data that deflates unevenly.
                     n = unsigned(x / 7) * 2654435761u ^ unsigned(y / 5) * 40503u;
                 } else if (c.content == Content::stripes && !noisyLine) {
@@ -390,6 +400,23 @@ QImage stripes(int width, int height)
     return image;
 }
 
+// A full-size white board with a title and a subtitle in its middle, as most rows of an
+// exported text board are the same as the one above.
+QImage titledBoard()
+{
+    QImage image = filled(QSize(1206, 2622), Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QColor(120, 120, 120));
+    QFont font = painter.font();
+    font.setPixelSize(90);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 1250, 1206, 120), Qt::AlignCenter, QStringLiteral("Everything in one place"));
+    font.setPixelSize(50);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 1400, 1206, 80), Qt::AlignCenter, QStringLiteral("Plans you can keep"));
+    return image;
+}
+
 extern const char *const glimmetSourceDir;
 
 // A full-size board (the 6.3-inch iPhone's 1206 × 2622) of a built-in background picture,
@@ -432,6 +459,7 @@ TEST(PngWriter, BoardsAreNoLargerThanQtWritesThem)
         { QStringLiteral("board of one colour"), filled(QSize(1242, 2688), QColor(30, 60, 200)) },
         { QStringLiteral("one colour, a row just long enough"), filled(QSize(172, 3000), QColor(250, 240, 10)) },
         { QStringLiteral("vertical stripes"), stripes(1290, 2796) },
+        { QStringLiteral("full-size board with a title"), titledBoard() },
     };
     const QString folder = TestSupport::referencePicturesFolder();
     QStringList paths;
