@@ -166,6 +166,19 @@ struct RegisteredBoard {
     // The newest window composite asked, readable off the main thread without the state
     // lock: the overlay of an older one is not drawn once a newer one is asked.
     std::shared_ptr<std::atomic<std::uint64_t>> newestCompositeAsk = std::make_shared<std::atomic<std::uint64_t>>(0);
+    // What the store's picture of the board (by its cache key) was composited from, when
+    // that was the board's own frame, background, shadow and blocks alone: an export draws
+    // a board at rest again at full size only to have its pixels, and the canvas need not
+    // be composited again from a frame of the same scene.
+    struct ShownComposite {
+        std::shared_ptr<const Scene3DDrawList> drawList;
+        VXArtboardBackgroundStyle background;
+        std::optional<VXShadowStyle> shadow;
+        // None for a board without blocks.
+        std::optional<MultiOverlayKey> overlay;
+        qint64 pictureKey = 0;
+    };
+    std::optional<ShownComposite> shownComposite;
     bool lastRenderEncodeFailed = false;
     QString name;
     VXArtboardBackgroundStyle background;

@@ -3,6 +3,7 @@
 #include "platform/MainThread.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/ThreadPriority.h"
+#include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/LiveCompositorFilters.h"
 #include "render/board/ArtboardImageStore.h"
@@ -12,6 +13,7 @@
 #include "render/board/SpanCompositeLayout.h"
 #include "render/core/EngineLifeline.h"
 #include "render/core/OffscreenRenderPass.h"
+#include "render/overlay/OverlayRenderer.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -84,6 +86,58 @@ int shownPictureWidth(const ArtboardImageStore &store, const QUuid &artboardID, 
     const double longer = std::max(fullWidth, fullHeight);
     const int least = int(std::ceil(leastPictureSide * fullWidth / longer));
     return std::clamp(std::max(store.shownWidth(artboardID), least), 1, fullWidth);
+}
+
+// The overlay a board's blocks make now; none without blocks.
+std::optional<MultiOverlayKey> blocksOverlay(const RegisteredBoard &board)
+{
+    if (board.textBlocks.empty() && board.imageBlocks.empty())
+        return std::nullopt;
+    return OverlayRenderer::overlayKey(board);
+}
+
+// Whether a panorama slice stands in for the board's background.
+bool hasBackgroundOverride(LiveCompositor &compositor, const QUuid &artboardID)
+{
+    const std::lock_guard guard(compositor.cacheLock());
+    return compositor.backgroundOverrides().contains(artboardID);
+}
+
+// Whether two frames show the same scene, whatever size each was drawn at.
+bool sameScene(const Scene3DDrawList &a, const Scene3DDrawList &b)
+{
+    return a.viewProjection == b.viewProjection && a.cameraPosition == b.cameraPosition
+        && a.cameraForward == b.cameraForward && a.orthographic == b.orthographic && a.items == b.items;
+}
+
+// Whether a board that an export holds shows, in the store's picture, what compositing
+// its newest frame for the canvas would show: the frame shows the scene the picture was
+// made from, nothing else the picture was made of has changed, no composite is on its way
+// and the picture is as wide as the store would now keep it.
+bool pictureShowsFrame(
+    RenderEngineCore &core, LiveCompositor &compositor, const CompositeInputs &inputs, const ArtboardImageStore &store)
+{
+    const RegisteredBoard &board = *inputs.board;
+    const auto &shown = board.shownComposite;
+    if (!shown)
+        return false;
+    const QImage picture = store.image(board.artboardID);
+    if (picture.isNull() || picture.cacheKey() != shown->pictureKey)
+        return false;
+    const bool sameFrame = core.withState([&](RenderEngineState &) {
+        const bool alone
+            = board.spanLeftPx <= 0 && board.spanRightPx <= 0 && !board.spanLeftSourceID && !board.spanRightSourceID;
+        return board.exportHolds > 0 && alone && board.compositeIssueSeq == board.compositeAppliedSeq
+            && board.readbackTexture == inputs.texture && inputs.texture->drawList
+            && sameScene(*shown->drawList, *inputs.texture->drawList);
+    });
+    if (!sameFrame || shown->background != inputs.background || shown->shadow != inputs.shadow
+        || shown->overlay != blocksOverlay(board))
+        return false;
+    if (hasBackgroundOverride(compositor, board.artboardID))
+        return false;
+    const int fullWidth = LiveCompositor::outputWidth(inputs.texture->width, {});
+    return picture.width() == shownPictureWidth(store, board.artboardID, fullWidth, inputs.texture->height);
 }
 
 } // namespace
@@ -175,6 +229,21 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         finish();
         return;
     }
+    // Drawn again for an export's sake: the canvas shows this scene already.
+    if (!interactiveOverlay && pictureShowsFrame(m_core, liveCompositor(), *inputs, *store)) {
+        m_core.withState([&](RenderEngineState &state) {
+            const std::uint64_t ticket = inputs->board->compositeIssueSeq++;
+            inputs->board->newestCompositeAsk->store(ticket);
+            inputs->board->compositeAppliedSeq = ticket + 1;
+            inputs->board->readbackComposited = true;
+            state.holdingPictures.insert(artboardID);
+        });
+        m_core.requestWake();
+        m_core.noteCompositeApplied(artboardID);
+        keepOverlayOf(inputs->board);
+        finish();
+        return;
+    }
 
     auto request = std::make_shared<CompositeRequest>();
     request->texture = OffscreenRenderPass::readbackImage(*inputs->texture);
@@ -218,9 +287,22 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         const QUuid artboardID = request->artboardID;
         const int pictureWidth = request->pictureWidth;
         const std::shared_ptr<ReadbackTexture> texture = inputs.texture;
+        // What the picture is made of, when that is the board's own frame, background,
+        // shadow and blocks: the overlay handed over is the one the board keeps, or none.
+        std::optional<RegisteredBoard::ShownComposite> madeOf;
+        const auto &kept = board->cachedOverlay;
+        const bool overlayKnown = request->overlayImage
+            ? kept && kept->second.cacheKey() == request->overlayImage->cacheKey()
+            : !blocksOverlay(*board);
+        const bool alone = request->inboundStrips.empty() && request->centerCrop.fullFrame
+            && !hasBackgroundOverride(liveCompositor(), artboardID);
+        if (overlayKnown && alone)
+            if (auto drawList = m_core.withState([&](RenderEngineState &) { return texture->drawList; }))
+                madeOf = RegisteredBoard::ShownComposite { std::move(drawList), inputs.background, inputs.shadow,
+                    request->overlayImage ? std::optional(kept->first) : std::nullopt, 0 };
         runCompositeOffMain(std::move(*request),
-            [this, board, artboardID, ticket, weakStore, finish, fullWidth, pictureWidth, texture](
-                std::optional<QImage> image) {
+            [this, board, artboardID, ticket, weakStore, finish, fullWidth, pictureWidth, texture,
+                madeOf = std::move(madeOf)](std::optional<QImage> image) mutable {
                 // A composite that ends after a newer one was published, or for a board that was
                 // unregistered meanwhile, is dropped.
                 const bool current = image && m_core.withState([&](RenderEngineState &state) {
@@ -235,10 +317,16 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                 m_core.requestWake();
                 if (current) {
                     m_core.noteCompositeApplied(artboardID);
+                    board->shownComposite.reset();
                     if (auto target = weakStore.lock()) {
                         if (pictureWidth > 0 && pictureWidth < image->width())
                             image = reducedPicture(*image, pictureWidth);
                         storePicture(*target, artboardID, std::move(*image), fullWidth);
+                        // A slice put in while the composite ran may be in the picture.
+                        if (madeOf && !hasBackgroundOverride(liveCompositor(), artboardID)) {
+                            madeOf->pictureKey = target->image(artboardID).cacheKey();
+                            board->shownComposite = std::move(madeOf);
+                        }
                     }
                     keepOverlayOf(board);
                 }
@@ -398,8 +486,13 @@ void BoardCompositor::releaseIdleReadbacks()
         return;
     // Let go off the main thread, where the pool also frees what it will not keep: no
     // picture may be taken for a long while after a document came to rest, so a settled
-    // one keeps none.
-    m_compositeQueue->start(handedOver([released = std::move(released), settled = *settled]() mutable {
+    // one keeps none. Unless an export still holds boards: it composes them next, and
+    // the pictures of each group it lets go were faulted in afresh for the next.
+    const bool restful = *settled && m_core.withState([](RenderEngineState &state) {
+        return std::none_of(state.registered.cbegin(), state.registered.cend(),
+            [](const std::shared_ptr<RegisteredBoard> &board) { return board->exportHolds > 0; });
+    });
+    m_compositeQueue->start(handedOver([released = std::move(released), settled = restful]() mutable {
         released.clear();
         if (settled)
             Scene3DPictureBuffers::shared().clear();

@@ -161,6 +161,21 @@ protected:
         return VXArtboard::make(std::move(init));
     }
 
+    // The engine's loop for `seconds` of the hand-moved clock, every overlay and composite ended.
+    void runFor(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 0.1) {
+            clock->advanceSeconds(0.1);
+            core->renderFrame();
+            pass->pollFrames();
+            QCoreApplication::processEvents();
+            if (OverlayTextureFactory::shared().inFlightCount() > 0)
+                spinUntil([] { return OverlayTextureFactory::shared().inFlightCount() == 0; });
+        }
+        core->compositeQueue().waitForDone();
+        QCoreApplication::processEvents();
+    }
+
     // The hand-moved clock only moves while no background work runs, so a slow thread
     // pool never passes for a board that does not settle.
     void runOnMain(double seconds, std::function<void()> work)

@@ -1,4 +1,5 @@
 #include "ExportRunSupport.h"
+#include "model/core/VXTextBlock.h"
 #include "platform/MainThread.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
@@ -784,16 +785,6 @@ TEST_F(ExportRunTest, ABackgroundPickedForABoardAtRestReachesTheCanvasPicture)
         const QImage picture = engine->artboardImageStore().image(board.id());
         return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
     };
-    const auto runFor = [&](double seconds) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            clock->advanceSeconds(0.1);
-            core->renderFrame();
-            pass->pollFrames();
-            QCoreApplication::processEvents();
-        }
-        core->compositeQueue().waitForDone();
-        QCoreApplication::processEvents();
-    };
     const auto picked = artboard(QStringLiteral("Picked"), exportRunPhone);
     const auto other = artboard(QStringLiteral("Edited last"), exportRunPhone);
     picked->setBackgroundStyle(colour(Qt::red));
@@ -818,4 +809,56 @@ TEST_F(ExportRunTest, ABackgroundPickedForABoardAtRestReachesTheCanvasPicture)
         runFor(3);
         core->releaseIdleReadbacks();
     }
+}
+
+// An export draws a board at rest again, at full size, to have its pixels: the canvas
+// shows what that frame draws already and keeps its picture, while a text edited later,
+// and a board shown wider than its picture, are composited as ever.
+TEST_F(ExportRunTest, AnExportLeavesTheCanvasPictureOfABoardAtRestAsItIs)
+{
+    ArtboardImageStore &store = engine->artboardImageStore();
+    const auto titled = artboard(QStringLiteral("Titled"), QSize(1000, 2000));
+    titled->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Plan your week")) });
+    core->registerBoard(*titled, std::nullopt);
+    const auto atRest = [&] {
+        runFor(3);
+        core->releaseIdleReadbacks();
+    };
+    atRest();
+    const QImage before = store.image(titled->id());
+    ASSERT_EQ(before.size(), QSize(400, 800)) << "never shown: the least picture";
+
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto outcome = runExport({ titled }, options);
+        ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+        ASSERT_EQ(outcome.value->size(), 1);
+        const QImage exported(outcome.value->front());
+        EXPECT_EQ(exported.size(), QSize(1000, 2000));
+        const QImage pixels = exported.convertToFormat(QImage::Format_RGB32);
+        const QRgb corner = pixels.pixel(0, 0);
+        const auto marked = [&] {
+            for (int y = 0; y < pixels.height(); y += 2)
+                for (int x = 0; x < pixels.width(); x += 2)
+                    if (pixels.pixel(x, y) != corner)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(marked()) << "the title is in the file";
+        atRest();
+        EXPECT_EQ(store.image(titled->id()).cacheKey(), before.cacheKey()) << "the canvas picture is not made again";
+    }
+
+    titled->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Every task")) });
+    core->syncBoard(*titled);
+    atRest();
+    const QImage edited = store.image(titled->id());
+    EXPECT_NE(edited.cacheKey(), before.cacheKey()) << "an edited text is composited";
+    EXPECT_NE(edited, before);
+
+    store.showAtWidth(titled->id(), 700);
+    atRest();
+    EXPECT_EQ(store.image(titled->id()).width(), 700) << "a board shown wider gets a wider picture";
 }

@@ -1,11 +1,14 @@
 #include "FrontendSupport.h"
 #include "platform/Cancellable.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/board/LiveExportBaseline.h"
 #include "render/board/LiveExportFrameCheck.h"
 #include "render/core/BoardCompositor.h"
 #include "render/core/FrameSettling.h"
 #include "render/overlay/OverlayRenderer.h"
 #include "render/overlay/OverlayTextureFactory.h"
+
+#include <QThreadPool>
 
 namespace {
 
@@ -601,6 +604,35 @@ TEST_F(FrontendTest, BoardsAtRestAndNotShownLatelyLetGoOfTheirReadbacksAndDrawAg
     ASSERT_TRUE(exported.has_value());
     ASSERT_TRUE(std::holds_alternative<LiveExportError>(*exported));
     EXPECT_EQ(std::get<LiveExportError>(*exported).code, LiveExportError::Code::staleFrame);
+}
+
+// A document at rest gives back the pixel memory kept for pictures to come, but not while
+// an export holds boards: it composes them next, and each of its groups let go would
+// leave the next to fault its pictures' memory in afresh.
+TEST_F(FrontendTest, KeptPictureMemoryStaysWhileAnExportHoldsBoards)
+{
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < 4; ++i)
+        boards.push_back(addBoard(20, 40));
+    for (const auto &board : boards)
+        drawAndCompositeAtRest(board);
+    engine->compositeQueue().waitForDone();
+    locked([&](RenderEngineState &) { ++boards.back()->exportHolds; });
+    // Each board drawn at rest lets the one drawn before it go, the held one aside.
+    const auto keptAfterDrawing = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        (void)Scene3DPictureBuffers::shared().take(QSize(64, 64));
+        EXPECT_GT(Scene3DPictureBuffers::shared().keptBytes(), 0);
+        drawAndCompositeAtRest(board);
+        engine->compositeQueue().waitForDone();
+        return Scene3DPictureBuffers::shared().keptBytes();
+    };
+    keptAfterDrawing(boards[0]);
+    EXPECT_GT(keptAfterDrawing(boards[1]), 0) << "an export holds a board";
+    EXPECT_FALSE(holdsPixels(boards[0])) << "a board was let go";
+    EXPECT_TRUE(holdsPixels(boards.back()));
+    locked([&](RenderEngineState &) { boards.back()->exportHolds = 0; });
+    EXPECT_EQ(keptAfterDrawing(boards[2]), 0) << "the export has ended";
+    EXPECT_FALSE(holdsPixels(boards.back()));
 }
 
 TEST_F(FrontendTest, ABoardOwingSettlePassesLetsGoAndItsSettlePassDrawsNothingNew)
