@@ -11,10 +11,12 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace BenchApplication {
@@ -105,17 +107,35 @@ inline QString artboardProject(int artboards, Boards kind = Boards::plain)
     return made[key] = base + QStringLiteral(".glimmet");
 }
 
-// The CPU time of every thread of a process so far, from the kernel's scheduler counts.
+// User and system clock ticks a /proc stat line counts: its 14th and 15th fields, after
+// the command name in parentheses, which may hold spaces.
+inline qint64 statTicks(const QString &path)
+{
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+}
+
+// The CPU time of every thread of a process so far: the scheduler's nanoseconds of each
+// live thread, and for the threads that have ended (an encode's helpers, idle pool
+// threads), the ticks the process counts beyond its live threads'.
 inline double processCpuMilliseconds(qint64 pid)
 {
     double total = 0;
+    qint64 liveTicks = 0;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
         if (schedstat.open(QIODevice::ReadOnly))
             total += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+        liveTicks += statTicks(tasks.filePath(task + QStringLiteral("/stat")));
     }
-    return total;
+    const qint64 endedTicks = statTicks(QStringLiteral("/proc/%1/stat").arg(pid)) - liveTicks;
+    static const double tickMilliseconds = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return total + double(std::max<qint64>(0, endedTicks)) * tickMilliseconds;
 }
 
 // One line-delimited JSON-RPC conversation with glimmet-mcp over its standard streams.
