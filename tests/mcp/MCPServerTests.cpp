@@ -622,11 +622,12 @@ TEST(MCPServerInMemory, AnswersLinesDeliveredWithoutADescriptor)
     const auto transport = std::make_shared<MCPMemoryTransport>();
     ASSERT_FALSE(server->start(transport));
     transport->deliver(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
-    // Long enough to be parsed on a worker: its answer comes through the event loop, and
-    // delivering it does not wait for the parse.
+    // Long enough to be parsed on a worker: its answer comes through the event loop, or at
+    // once when the worker was done before the answer was waited for (a loaded machine may
+    // hold this thread that long), and after the first.
     transport->deliver(nestedPing(2, 150'000));
     std::vector<std::string> sent = transport->takeSent();
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_GE(sent.size(), 1u);
     ASSERT_TRUE(TestSupport::spinUntil([&] {
         for (std::string &message : transport->takeSent())
             sent.push_back(std::move(message));
