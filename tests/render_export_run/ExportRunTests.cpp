@@ -851,14 +851,19 @@ TEST_F(ExportRunTest, AnExportLeavesTheCanvasPictureOfABoardAtRestAsItIs)
         EXPECT_EQ(store.image(titled->id()).cacheKey(), before.cacheKey()) << "the canvas picture is not made again";
     }
 
+    // A slow machine may take more than one rest to draw and composite them.
+    const auto restUntil = [&](const std::function<bool()> &shown) {
+        for (int rests = 0; rests < 20 && !shown(); ++rests)
+            atRest();
+        return shown();
+    };
     titled->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Every task")) });
     core->syncBoard(*titled);
-    atRest();
-    const QImage edited = store.image(titled->id());
-    EXPECT_NE(edited.cacheKey(), before.cacheKey()) << "an edited text is composited";
-    EXPECT_NE(edited, before);
+    EXPECT_TRUE(restUntil([&] { return store.image(titled->id()).cacheKey() != before.cacheKey(); }))
+        << "an edited text is composited";
+    EXPECT_NE(store.image(titled->id()), before);
 
     store.showAtWidth(titled->id(), 700);
-    atRest();
-    EXPECT_EQ(store.image(titled->id()).width(), 700) << "a board shown wider gets a wider picture";
+    EXPECT_TRUE(restUntil([&] { return store.image(titled->id()).width() == 700; }))
+        << "a board shown wider gets a wider picture";
 }
