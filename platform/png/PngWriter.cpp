@@ -687,6 +687,23 @@ uint32_t zeroRowsAdler(uint64_t rows, size_t lineBytes)
     return uint32_t(b << 16 | a);
 }
 
+// A row under Up all zeros: its filter byte, then copies of the zeros of the row above
+// (`farCopy`), or a zero and copies of the byte before, as a row with none above takes.
+std::vector<CopyCoder::Token> zeroRowTokens(size_t rowBytes, bool farCopy)
+{
+    std::vector<CopyCoder::Token> row { { 0, PNG_FILTER_VALUE_UP } };
+    if (farCopy)
+        row.push_back({ uint16_t(longestCopy), uint16_t(longestCopy + 1) });
+    else
+        row.push_back({ 0, 0 });
+    size_t left = rowBytes - (farCopy ? longestCopy : 1);
+    for (; left >= 3; left -= std::min(left, longestCopy))
+        row.push_back({ uint16_t(std::min(left, longestCopy)), 1 });
+    for (; left > 0; --left)
+        row.push_back({ 0, 0 });
+    return row;
+}
+
 // `head`, then `rows` rows under Up all zeros below a row of zeros, as one stream in
 // `out`: each row its filter byte and copies, about 40 bits a row on a full-size board,
 // where coding them among other rows took 47 and Qt's writer 43. Two ways past the filter
@@ -696,16 +713,7 @@ void encodeZeroRows(
 {
     const auto coded = [&](bool farCopy, std::vector<unsigned char> &into) {
         into.clear();
-        std::vector<CopyCoder::Token> row { { 0, PNG_FILTER_VALUE_UP } };
-        if (farCopy)
-            row.push_back({ uint16_t(longestCopy), uint16_t(longestCopy + 1) });
-        else
-            row.push_back({ 0, 0 });
-        size_t left = rowBytes - (farCopy ? longestCopy : 1);
-        for (; left >= 3; left -= std::min(left, longestCopy))
-            row.push_back({ uint16_t(std::min(left, longestCopy)), 1 });
-        for (; left > 0; --left)
-            row.push_back({ 0, 0 });
+        const std::vector<CopyCoder::Token> row = zeroRowTokens(rowBytes, farCopy);
         std::vector<CopyCoder::Token> all = head;
         all.reserve(all.size() + row.size() * size_t(rows));
         for (int y = 0; y < rows; ++y)
@@ -774,13 +782,7 @@ void deflateRepeatedBand(const Scanlines &lines, Band &band, BandWork &work)
     const size_t rowBytes = lines.rowBytes();
     const size_t lineBytes = rowBytes + 1;
     const int rows = band.endRow - band.firstRow;
-    std::vector<CopyCoder::Token> first { { 0, PNG_FILTER_VALUE_UP }, { 0, 0 } };
-    size_t left = rowBytes - 1;
-    for (; left >= 3; left -= std::min(left, longestCopy))
-        first.push_back({ uint16_t(std::min(left, longestCopy)), 1 });
-    for (; left > 0; --left)
-        first.push_back({ 0, 0 });
-    encodeZeroRows(first, rows - 1, rowBytes, work.chunk);
+    encodeZeroRows(zeroRowTokens(rowBytes, false), rows - 1, rowBytes, work.chunk);
     const bool joined = band.last ? work.walker.walk(work.chunk.data(), work.chunk.size()).has_value()
                                   : work.walker.endWithoutFinalBlock(work.chunk);
     band.length = size_t(rows) * lineBytes;
