@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/ProcessDefaults.h"
 #include "platform/gui/StartupWarmUp.h"
+#include "render/export/ExportFileWriter.h"
 #include "render/overlay/OverlayTextureFactory.h"
 #include "templates/CanvasViewModelService.h"
 #include "templates/ThumbnailGenerationQueue.h"
@@ -129,5 +130,6 @@ int main(int argc, char *argv[])
     // application object is being destroyed crashes the exit.
     OverlayTextureFactory::shared().shutDown();
     QThreadPool::globalInstance()->waitForDone();
+    ExportFileWriter::waitForRunningWrites();
     return status;
 }

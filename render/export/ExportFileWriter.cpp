@@ -12,15 +12,36 @@
 #include <deque>
 #include <utility>
 
+namespace {
+
+// Threads of their own: writes that take the shared pool's threads would leave Qt's
+// image conversions, which split onto that pool, waiting for a file to be written.
+QThreadPool &writerThreads()
+{
+    struct Threads : QThreadPool {
+        Threads() { setMaxThreadCount(ExportFileWriter::mostWritesAtOnce); }
+    };
+    static Threads threads;
+    return threads;
+}
+
+} // namespace
+
 // Touched on the main thread only: the worker hands each outcome over through the queue.
 struct ExportFileWriter::Queue {
+    explicit Queue(int atOnce)
+        : atOnce(atOnce)
+    {
+    }
+
+    const int atOnce;
     std::deque<std::function<void()>> waiting;
-    bool writing = false;
+    int writing = 0;
     std::exception_ptr error;
     // Whoever awaits a change: room, or the end of the last write.
     std::function<void(bool)> waiter;
 
-    [[nodiscard]] int count() const { return int(waiting.size()) + (writing ? 1 : 0); }
+    [[nodiscard]] int count() const { return int(waiting.size()) + writing; }
 
     void wake()
     {
@@ -30,12 +51,16 @@ struct ExportFileWriter::Queue {
 
     static void startNext(const std::shared_ptr<Queue> &queue)
     {
-        if (queue->writing || queue->waiting.empty())
-            return;
-        queue->writing = true;
+        while (queue->writing < queue->atOnce && !queue->waiting.empty())
+            startFront(queue);
+    }
+
+    static void startFront(const std::shared_ptr<Queue> &queue)
+    {
+        ++queue->writing;
         std::function<void()> write = std::move(queue->waiting.front());
         queue->waiting.pop_front();
-        QThreadPool::globalInstance()->start(handedOver([queue, write = std::move(write)] {
+        writerThreads().start(handedOver([queue, write = std::move(write)] {
             lowerCurrentThreadPriority();
             std::exception_ptr error;
             try {
@@ -44,10 +69,10 @@ struct ExportFileWriter::Queue {
                 error = std::current_exception();
             }
             QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([queue, error] {
-                queue->writing = false;
+                --queue->writing;
                 if (error && !queue->error)
                     queue->error = error;
-                // After a failure the rest are not written: the run ends with it.
+                // After a failure no other write starts: the run ends with it.
                 if (queue->error)
                     queue->waiting.clear();
                 startNext(queue);
@@ -58,9 +83,9 @@ struct ExportFileWriter::Queue {
     }
 };
 
-ExportFileWriter::ExportFileWriter(int capacity)
+ExportFileWriter::ExportFileWriter(int capacity, int atOnce)
     : m_capacity(std::max(1, capacity))
-    , m_queue(std::make_shared<Queue>())
+    , m_queue(std::make_shared<Queue>(std::clamp(atOnce, 1, std::min(m_capacity, mostWritesAtOnce))))
 {
 }
 
@@ -89,6 +114,11 @@ bool ExportFileWriter::isWriting() const
 int ExportFileWriter::queued() const
 {
     return m_queue->count();
+}
+
+void ExportFileWriter::waitForRunningWrites()
+{
+    writerThreads().waitForDone();
 }
 
 QCoro::Task<void> ExportFileWriter::room()

@@ -116,7 +116,7 @@ struct VXLiveExportPipeline::ExportRun {
     // The groups under way whose texts were asked for, from the first.
     size_t overlaysAsked = 0;
     static constexpr int overlayGroupsAhead = 3;
-    ExportFileWriter writer { writerQueueLength };
+    ExportFileWriter writer { writerQueueLength, writesAtOnce };
     // Names queued but not yet on disk are taken too.
     QSet<QString> assignedPaths;
     std::deque<QCoro::Task<QImage>> composing;

@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -132,90 +133,127 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAsABatchThreadWhileTheNex
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     EXPECT_FALSE(writtenOnMain);
     EXPECT_FALSE(writtenUnlikeABatchThread);
-    // The files go in order.
     ASSERT_EQ(log.size(), 7) << log.join(", ").toStdString();
-    EXPECT_EQ(log.mid(0, 3), (QStringList { "A", "C", "wrote en-1-A.png" }));
+    EXPECT_EQ(log.mid(0, 2), (QStringList { "A", "C" }));
+    EXPECT_LT(log.indexOf("C"), log.indexOf("wrote en-1-A.png")) << log.join(", ").toStdString();
     EXPECT_EQ(log.last(), "Done");
-    EXPECT_LT(log.indexOf("wrote en-1-C.png"), log.indexOf("wrote en-1-B.png")) << log.join(", ").toStdString();
     EXPECT_LT(log.indexOf("B"), log.indexOf("wrote en-1-B.png")) << log.join(", ").toStdString();
-    EXPECT_NE(log.indexOf("B"), -1);
+    EXPECT_NE(log.indexOf("wrote en-1-C.png"), -1);
     ASSERT_EQ(outcome.value->size(), 3);
     EXPECT_EQ(QFileInfo(outcome.value->at(1)).fileName(), QStringLiteral("en-1-B.png"));
 }
 
-// The writer's queue holds a fixed number of files: a run waiting for room goes on only
-// once a write has ended, however slow the writes are; files are written in order, one
-// at a time, and after a failed write the queued ones are dropped and the error told.
-TEST(ExportFileWriterQueue, RoomComesOnlyWhenAWriteEndsAndAFailureDropsTheRest)
+// The writer's queue holds a fixed number of files and writes one or two at once: a run
+// waiting for room goes on only once a write has ended, however slow the writes are;
+// after a failed write no other starts, those running end, and the error is told.
+TEST(ExportFileWriterQueue, RoomComesOnlyWhenAWriteEndsAndAFailureStartsNoOther)
 {
-    ExportFileWriter writer(2);
-    std::mutex lock;
-    QStringList order;
-    std::atomic<int> released = 0;
-    std::atomic<int> ended = 0;
-    std::atomic<int> running = 0;
-    std::atomic<int> mostAtOnce = 0;
-    const auto write = [&](const QString &name, bool fails) {
-        return [&, name, fails] {
-            mostAtOnce = std::max(mostAtOnce.load(), ++running);
-            const QDeadlineTimer deadline(TestSupport::hangBound);
-            // Held until the test lets the write go.
-            while (released.load() <= ended.load() && !deadline.hasExpired())
-                QThread::usleep(200);
-            {
-                const std::lock_guard guard(lock);
-                order << name;
-            }
-            --running;
-            ++ended;
-            if (fails)
-                throw ExportFileError(QStringLiteral("PNG"), 21, QStringLiteral("Failed to write PNG"));
-        };
+    struct Case {
+        int atOnce;
+        // The write let go to make room once "c", which fails, is queued.
+        int freesRoom;
+        QStringList order;
     };
-    writer.start(write(QStringLiteral("a"), false));
-    RunOutcome<bool> second;
-    auto waitSecond = collect(writer.room(), second);
-    ASSERT_TRUE(second.done) << "one file in the queue leaves room";
-    writer.start(write(QStringLiteral("b"), false));
-    EXPECT_EQ(writer.queued(), 2);
-    RunOutcome<bool> third;
-    auto waitThird = collect(writer.room(), third);
-    EXPECT_FALSE(TestSupport::spinUntil([&] { return third.done; }, 200)) << "a full queue holds the run up";
-    released = 1;
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return third.done; }));
-    EXPECT_TRUE(third.value);
-    writer.start(write(QStringLiteral("c"), true));
-    RunOutcome<bool> fourth;
-    auto waitFourth = collect(writer.room(), fourth);
-    released = 2;
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return fourth.done; }));
-    writer.start(write(QStringLiteral("d"), false));
-    released = 4;
-    RunOutcome<bool> all;
-    auto waitAll = collect(writer.finished(), all);
-    ASSERT_TRUE(TestSupport::spinUntil([&] { return all.done; }));
-    EXPECT_TRUE(thrownAs<ExportFileError>(all.error)) << "the failure is told";
-    const std::lock_guard guard(lock);
-    EXPECT_EQ(order, (QStringList { "a", "b", "c" })) << "in order, and nothing after the failed one";
-    EXPECT_EQ(mostAtOnce, 1);
+    for (const Case &test : { Case { 1, 1, { "a", "b", "c" } }, Case { 2, 2, { "a", "c", "b" } } }) {
+        SCOPED_TRACE(test.atOnce);
+        ExportFileWriter writer(2, test.atOnce);
+        std::mutex lock;
+        QStringList order;
+        std::array<std::atomic<bool>, 4> released {};
+        std::atomic<int> running = 0;
+        std::atomic<int> mostAtOnce = 0;
+        const auto write = [&](int index, bool fails) {
+            return [&, index, fails] {
+                const int now = ++running;
+                for (int most = mostAtOnce.load(); now > most && !mostAtOnce.compare_exchange_weak(most, now);) {
+                }
+                const QDeadlineTimer deadline(TestSupport::hangBound);
+                // Held until the test lets the write go.
+                while (!released.at(size_t(index)) && !deadline.hasExpired())
+                    QThread::usleep(200);
+                {
+                    const std::lock_guard guard(lock);
+                    order << QString(QChar(u'a' + index));
+                }
+                --running;
+                if (fails)
+                    throw ExportFileError(QStringLiteral("PNG"), 21, QStringLiteral("Failed to write PNG"));
+            };
+        };
+        writer.start(write(0, false));
+        RunOutcome<bool> second;
+        auto waitSecond = collect(writer.room(), second);
+        ASSERT_TRUE(second.done) << "one file in the queue leaves room";
+        writer.start(write(1, false));
+        EXPECT_EQ(writer.queued(), 2);
+        RunOutcome<bool> third;
+        auto waitThird = collect(writer.room(), third);
+        EXPECT_FALSE(TestSupport::spinUntil([&] { return third.done; }, 200)) << "a full queue holds the run up";
+        released[0] = true;
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return third.done; }));
+        EXPECT_TRUE(third.value);
+        writer.start(write(2, true));
+        RunOutcome<bool> fourth;
+        auto waitFourth = collect(writer.room(), fourth);
+        released.at(size_t(test.freesRoom)) = true;
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return fourth.done; }));
+        writer.start(write(3, false));
+        for (auto &write : released)
+            write = true;
+        RunOutcome<bool> all;
+        auto waitAll = collect(writer.finished(), all);
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return all.done; }));
+        EXPECT_TRUE(thrownAs<ExportFileError>(all.error)) << "the failure is told";
+        const std::lock_guard guard(lock);
+        EXPECT_EQ(order, test.order) << "nothing started after the failed one";
+        EXPECT_EQ(mostAtOnce, test.atOnce);
+    }
 }
 
+// Two files are written at once: A fails while C is written, C's write ends before the
+// run does, and D is never started.
 TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)
 {
     const auto a = artboard(QStringLiteral("A"), exportRunPhone);
     const auto c = artboard(QStringLiteral("C"), exportRunPhone);
-    std::atomic<int> writes = 0;
+    const auto d = artboard(QStringLiteral("D"), exportRunPhone);
+    std::mutex lock;
+    QStringList started;
+    std::atomic<bool> failed = false;
+    std::atomic<bool> inFlightEnded = false;
     engine->liveExport()->writeImage = [&](const QImage &, const QString &path, bool) {
-        ++writes;
-        if (QFileInfo(path).fileName() == QStringLiteral("base-1-A.png"))
+        const QString name = QFileInfo(path).fileName();
+        {
+            const std::lock_guard guard(lock);
+            started << name;
+        }
+        const QDeadlineTimer deadline(TestSupport::hangBound);
+        if (name == QStringLiteral("base-1-A.png")) {
+            while (!deadline.hasExpired()) {
+                {
+                    const std::lock_guard guard(lock);
+                    if (started.size() == 2)
+                        break;
+                }
+                QThread::usleep(200);
+            }
+            failed = true;
             throw ExportFileError(QStringLiteral("PNG"), 21, QStringLiteral("Failed to write PNG"));
+        }
+        while (!failed && !deadline.hasExpired())
+            QThread::usleep(200);
+        // Long enough after the failure for a run that did not wait for this write to end first.
+        QThread::msleep(50);
+        inFlightEnded = true;
     };
-    const auto outcome = runExport({ a, c }, {});
+    const auto outcome = runExport({ a, c, d }, {});
 
     const auto error = thrownAs<ExportFileError>(outcome.error);
     ASSERT_TRUE(error) << describeError(outcome.error);
     EXPECT_EQ(error->code(), 21);
-    EXPECT_EQ(writes, 1) << "no file is started after a failed one";
+    EXPECT_TRUE(inFlightEnded) << "the run ends after the file in flight";
+    const std::lock_guard guard(lock);
+    EXPECT_EQ(started, (QStringList { "base-1-A.png", "base-1-C.png" })) << "no file is started after a failed one";
 }
 
 TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGateBack)
@@ -608,7 +646,7 @@ TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeCompose
 }
 
 // Boards a window shows are composited for it as the export draws them, which settles them:
-// each board's text, drawn then, is still there at its turn to be composed, not let go by
+// each board's text, drawn ahead, is still there at its turn to be composed, not let go by
 // the window's composites of the boards drawn after it and drawn again.
 TEST_F(ExportRunOnTwoCoresTest, TheTextOfABoardAWindowShowsIsStillDrawnAtItsTurn)
 {
@@ -623,15 +661,27 @@ TEST_F(ExportRunOnTwoCoresTest, TheTextOfABoardAWindowShowsIsStillDrawnAtItsTurn
     QStringList drawnAgain;
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = QStringLiteral("en");
+    const auto cached = [&](const VXArtboard &board) {
+        return core->withState(
+            [&](RenderEngineState &state) { return state.registered.value(board.id())->cachedOverlay.has_value(); });
+    };
     options.progress = [&](const ExportProgress &progress) {
         const auto board = std::find_if(boards.cbegin(), boards.cend(),
             [&](const auto &artboard) { return artboard->name() == progress.currentArtboardName; });
-        if (board != boards.cend() && !core->withState([&](RenderEngineState &state) {
-                return state.registered.value((*board)->id())->cachedOverlay.has_value();
-            }))
-            drawnAgain << progress.currentArtboardName;
+        // Asked for ahead, a board's text may still be being drawn at its turn (the compose
+        // joins it), or drawn and on its way to this thread: looked at again once it is here.
+        if (board == boards.cend() || cached(**board) || OverlayTextureFactory::shared().inFlightCount() > 0)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&, board = *board] {
+                if (!cached(*board))
+                    drawnAgain << board->name();
+            },
+            Qt::QueuedConnection);
     };
     const auto outcome = runExport(boards, options);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     EXPECT_EQ(outcome.value->size(), count);
     EXPECT_TRUE(drawnAgain.isEmpty()) << qPrintable(drawnAgain.join(QStringLiteral(", ")));
