@@ -253,6 +253,8 @@ TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)
     EXPECT_EQ(error->code(), 21);
     EXPECT_TRUE(inFlightEnded) << "the run ends after the file in flight";
     const std::lock_guard guard(lock);
+    // The two threads may begin in either order.
+    started.sort();
     EXPECT_EQ(started, (QStringList { "base-1-A.png", "base-1-C.png" })) << "no file is started after a failed one";
 }
 
