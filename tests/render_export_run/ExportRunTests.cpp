@@ -165,8 +165,7 @@ TEST(ExportFileWriterQueue, RoomComesOnlyWhenAWriteEndsAndAFailureStartsNoOther)
         const auto write = [&](int index, bool fails) {
             return [&, index, fails] {
                 const int now = ++running;
-                for (int most = mostAtOnce.load(); now > most && !mostAtOnce.compare_exchange_weak(most, now);) {
-                }
+                for (int most = mostAtOnce.load(); now > most && !mostAtOnce.compare_exchange_weak(most, now);) { }
                 const QDeadlineTimer deadline(TestSupport::hangBound);
                 // Held until the test lets the write go.
                 while (!released.at(size_t(index)) && !deadline.hasExpired())
