@@ -88,7 +88,8 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAsABatchThreadWhileTheNex
     const auto c = artboard(QStringLiteral("C"), exportRunPhone);
     std::mutex lock;
     QStringList log;
-    QString lastProgress;
+    // Every board reported so far: a write held until one is reported may look only after the next.
+    QSet<QString> reported;
     bool writtenOnMain = false;
     bool writtenUnlikeABatchThread = false;
     const int mainNice = getpriority(PRIO_PROCESS, id_t(getpid()));
@@ -114,7 +115,7 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAsABatchThreadWhileTheNex
         for (int i = 0; i < 20'000 && !until.isEmpty(); ++i) {
             {
                 const std::lock_guard guard(lock);
-                if (lastProgress == until)
+                if (reported.contains(until))
                     break;
             }
             QThread::usleep(500);
@@ -126,7 +127,7 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadAsABatchThreadWhileTheNex
     options.progress = [&](const ExportProgress &progress) {
         record(progress.currentArtboardName);
         const std::lock_guard guard(lock);
-        lastProgress = progress.currentArtboardName;
+        reported.insert(progress.currentArtboardName);
     };
     const auto outcome = runExport({ a, b, c }, options);
 
