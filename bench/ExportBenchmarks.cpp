@@ -109,15 +109,17 @@ void BM_CompositeFullSizeBoard(benchmark::State &state)
         if (newReadback)
             benchmark::DoNotOptimize(render.bits());
         // Drawn afresh each time, as an edit of the text would.
-        const TextTextureResult overlay = OverlayTextureFactory::renderCompositeOverlay(
+        const TextTextureResult overlay = OverlayTextureFactory::renderBoardOverlay(
             key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale);
         const auto *drawn = std::get_if<TextTextureResult::Success>(&overlay.value);
         if (!drawn) {
             state.SkipWithError("the overlay did not render");
             return;
         }
+        const OverlayPicture picture(
+            drawn->image, drawn->bounds.toRect(), OverlayTextureFactory::canvasPixels(key.canvasSizePx));
         auto composite = compositor.composite(
-            render, id, boardBackground(), VXShadowStyle::defaultStyle(), drawn->image, {}, {}, false);
+            render, id, boardBackground(), VXShadowStyle::defaultStyle(), picture, {}, {}, false);
         benchmark::DoNotOptimize(composite);
     }
 }

@@ -16,7 +16,7 @@ struct CompositeRequest {
     QUuid artboardID;
     std::optional<VXArtboardBackgroundStyle> backgroundStyle;
     std::optional<VXShadowStyle> shadowStyle;
-    std::optional<QImage> overlayImage;
+    std::optional<OverlayPicture> overlayImage;
     std::vector<LiveCompositor::SpanStrip> inboundStrips;
     LiveCompositor::CenterCrop centerCrop;
     bool applyBackgroundOverride = true;

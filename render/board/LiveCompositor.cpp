@@ -136,8 +136,8 @@ std::optional<Placed> makeStripImage(
 
 std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUuid &artboardID,
     const std::optional<VXArtboardBackgroundStyle> &backgroundStyle, const std::optional<VXShadowStyle> &shadowStyle,
-    const std::optional<QImage> &overlayImage, const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop,
-    bool applyBackgroundOverride, int reducedWidth) const
+    const std::optional<OverlayPicture> &overlayImage, const std::vector<SpanStrip> &inboundStrips,
+    CenterCrop centerCrop, bool applyBackgroundOverride, int reducedWidth) const
 {
     const int w = texture.width();
     const int h = texture.height();
@@ -157,9 +157,15 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     const auto drawOverlay = [&](QImage &output) {
         QPainter painter(&output);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const double iw = std::max(overlayImage->width(), 1);
-        const double ih = std::max(overlayImage->height(), 1);
-        drawPlaced(painter, { *overlayImage, QTransform::fromScale(outWidth / iw, h / ih) });
+        const OverlayPicture &overlay = *overlayImage;
+        const double iw = std::max(overlay.canvasSize.width(), 1);
+        const double ih = std::max(overlay.canvasSize.height(), 1);
+        const QTransform toOutput = QTransform::fromScale(outWidth / iw, h / ih);
+        // A part stretched would be filtered at its own edges, not the canvas's.
+        if (toOutput.isIdentity())
+            drawPlaced(painter, { overlay.image, QTransform::fromTranslate(overlay.placed.x(), overlay.placed.y()) });
+        else
+            drawPlaced(painter, { overlay.wholeCanvas(), toOutput });
     };
     // Looked up before any layer is made: a kept underlay needs none of them. Drawing over a
     // copy of the same layers gives the same bytes as drawing them again.
@@ -459,9 +465,9 @@ std::optional<QImage> LiveCompositor::sharedBackground(const VXArtboardBackgroun
     return drawn;
 }
 
-QImage LiveCompositor::reducedOverlay(const QImage &overlay, QSize size) const
+QImage LiveCompositor::reducedOverlay(const OverlayPicture &overlay, QSize size) const
 {
-    const qint64 key = overlay.cacheKey();
+    const qint64 key = overlay.image.cacheKey();
     {
         const std::lock_guard guard(m_reducedOverlayLock);
         for (auto it = m_reducedOverlays.begin(); it != m_reducedOverlays.end(); ++it) {
@@ -474,7 +480,7 @@ QImage LiveCompositor::reducedOverlay(const QImage &overlay, QSize size) const
         }
     }
     // Reduced without the lock; two composites may reduce the same one at once.
-    QImage reduced = overlay.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage reduced = overlay.wholeCanvas().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     std::deque<ReducedOverlay> evicted;
     {
         const std::lock_guard guard(m_reducedOverlayLock);

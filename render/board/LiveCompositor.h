@@ -5,6 +5,7 @@
 #include "model/core/VXShadowStyle.h"
 #include "render/board/SpanSeamEdge.h"
 #include "render/overlay/OverlayImageCache.h"
+#include "render/overlay/OverlayPicture.h"
 
 #include <QHash>
 #include <QImage>
@@ -72,7 +73,7 @@ public:
     // reduce it; any other comes at full size.
     [[nodiscard]] std::optional<QImage> composite(const QImage &texture, const QUuid &artboardID,
         const std::optional<VXArtboardBackgroundStyle> &backgroundStyle,
-        const std::optional<VXShadowStyle> &shadowStyle, const std::optional<QImage> &overlayImage,
+        const std::optional<VXShadowStyle> &shadowStyle, const std::optional<OverlayPicture> &overlayImage,
         const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop, bool applyBackgroundOverride,
         int reducedWidth = 0) const;
 
@@ -202,7 +203,7 @@ private:
     // Newest first.
     mutable std::deque<SharedBackground> m_sharedBackgrounds;
     // `overlay` reduced to `size`, drawn or taken from the kept ones.
-    [[nodiscard]] QImage reducedOverlay(const QImage &overlay, QSize size) const;
+    [[nodiscard]] QImage reducedOverlay(const OverlayPicture &overlay, QSize size) const;
     struct ReducedOverlay {
         qint64 overlayKey = 0;
         QSize size;

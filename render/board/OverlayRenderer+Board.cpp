@@ -15,18 +15,20 @@ bool hasBlocks(const RegisteredBoard &board)
 }
 
 // Keeps a new overlay on the board; a failure leaves the cache and answers with it.
-std::optional<QImage> adopt(RegisteredBoard &board, const MultiOverlayKey &key, const TextTextureResult &result)
+std::optional<OverlayPicture> adopt(RegisteredBoard &board, const MultiOverlayKey &key, const TextTextureResult &result)
 {
     if (const auto *success = result.asSuccess()) {
-        board.cachedOverlay = std::pair { key, success->image };
-        return success->image;
+        OverlayPicture overlay(
+            success->image, success->bounds.toRect(), OverlayTextureFactory::canvasPixels(key.canvasSizePx));
+        board.cachedOverlay = std::pair { key, overlay };
+        return overlay;
     }
     if (board.cachedOverlay)
         return board.cachedOverlay->second;
     return std::nullopt;
 }
 
-std::optional<QImage> cachedFor(const RegisteredBoard &board, const MultiOverlayKey &key)
+std::optional<OverlayPicture> cachedFor(const RegisteredBoard &board, const MultiOverlayKey &key)
 {
     if (board.cachedOverlay && board.cachedOverlay->first == key)
         return board.cachedOverlay->second;
@@ -41,7 +43,7 @@ MultiOverlayKey OverlayRenderer::overlayKey(const RegisteredBoard &board)
         board.textBlocks, board.imageBlocks, board.textureSize, board.spanLeftPx, board.spanRightPx, board.sizeMeters);
 }
 
-std::optional<QImage> OverlayRenderer::makeOverlayImage(RegisteredBoard &board)
+std::optional<OverlayPicture> OverlayRenderer::makeOverlayImage(RegisteredBoard &board)
 {
     if (!hasBlocks(board)) {
         board.cachedOverlay.reset();
@@ -50,13 +52,13 @@ std::optional<QImage> OverlayRenderer::makeOverlayImage(RegisteredBoard &board)
     const MultiOverlayKey key = overlayKey(board);
     if (auto cached = cachedFor(board, key))
         return cached;
-    const TextTextureResult result = OverlayTextureFactory::renderCompositeOverlay(key.textDescriptors,
+    const TextTextureResult result = OverlayTextureFactory::renderBoardOverlay(key.textDescriptors,
         key.imageDescriptors, key.canvasSizePx, key.cgScale, OverlayTextureFactory::systemAccentColor());
     return adopt(board, key, result);
 }
 
 void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-    std::function<void(std::optional<QImage>)> completion, bool interactive, std::function<bool()> wanted)
+    std::function<void(std::optional<OverlayPicture>)> completion, bool interactive, std::function<bool()> wanted)
 {
     if (!hasBlocks(*board)) {
         board->cachedOverlay.reset();

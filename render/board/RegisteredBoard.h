@@ -12,6 +12,7 @@
 #include "render/board/TextureShelf.h"
 #include "render/devices/VXCalloutRenderer.h"
 #include "render/overlay/MultiOverlayKey.h"
+#include "render/overlay/OverlayPicture.h"
 
 #include <QHash>
 #include <QImage>
@@ -125,7 +126,7 @@ struct RegisteredBoard {
     // Main thread: the callout entities of each device, by the model's id.
     QHash<QUuid, VXCalloutRenderer::CalloutState> calloutStateForModel;
     // The last overlay of text and image blocks and the key it was drawn for.
-    std::optional<std::pair<MultiOverlayKey, QImage>> cachedOverlay;
+    std::optional<std::pair<MultiOverlayKey, OverlayPicture>> cachedOverlay;
 
     QSize textureSize;
     std::shared_ptr<void> lowLevelTexture;

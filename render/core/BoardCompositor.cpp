@@ -258,7 +258,7 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
     const std::shared_ptr<RegisteredBoard> asked = inputs->board;
     const std::uint64_t ticket = m_core.withState([&](RenderEngineState &) { return asked->compositeIssueSeq++; });
     asked->newestCompositeAsk->store(ticket);
-    auto compose = [this, inputs = *inputs, request, weakStore, finish, ticket](std::optional<QImage> overlay) {
+    auto compose = [this, inputs = *inputs, request, weakStore, finish, ticket](std::optional<OverlayPicture> overlay) {
         // A later ask's picture is shown already, or will be: each edit asks for one, and
         // only the newest is worth making.
         if (m_core.withState([&](RenderEngineState &) {
@@ -292,7 +292,7 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         std::optional<RegisteredBoard::ShownComposite> madeOf;
         const auto &kept = board->cachedOverlay;
         const bool overlayKnown = request->overlayImage
-            ? kept && kept->second.cacheKey() == request->overlayImage->cacheKey()
+            ? kept && kept->second.image.cacheKey() == request->overlayImage->image.cacheKey()
             : !blocksOverlay(*board);
         const bool alone = request->inboundStrips.empty() && request->centerCrop.fullFrame
             && !hasBackgroundOverride(liveCompositor(), artboardID);
@@ -580,7 +580,7 @@ void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBa
     request->shadowStyle = inputs->shadow;
 
     auto compose = [this, inputs = *inputs, request, scale, completion = std::move(completion)](
-                       std::optional<QImage> overlay) mutable {
+                       std::optional<OverlayPicture> overlay) mutable {
         if (!readbackUnchanged(m_core, inputs)) {
             completion(LiveExportError::staleFrame(inputs.name));
             return;

@@ -588,15 +588,15 @@ void RenderEngineCore::drainPendingCommandBuffers(std::function<void()> done)
 
 // Board overlay image
 
-std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
+std::optional<OverlayPicture> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
 {
-    std::optional<QImage> overlay = OverlayRenderer::makeOverlayImage(board);
+    std::optional<OverlayPicture> overlay = OverlayRenderer::makeOverlayImage(board);
     noteHeldPictures(board.artboardID);
     return overlay;
 }
 
 void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-    std::function<void(std::optional<QImage>)> completion, bool interactive, std::function<bool()> wanted)
+    std::function<void(std::optional<OverlayPicture>)> completion, bool interactive, std::function<bool()> wanted)
 {
     // The completion comes back later from the shared factory: not after the engine went.
     // The board may keep the overlay it answers with. An export waits for the overlays of
@@ -604,11 +604,11 @@ void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &boar
     // are drawn after the short delay, not after the one that joins the requests of edits.
     const bool awaited = interactive || withState([&](RenderEngineState &) { return board->exportHolds > 0; });
     OverlayRenderer::overlayImage(board,
-        d->lifeline.guarded(
-            [this, artboardID = board->artboardID, completion = std::move(completion)](std::optional<QImage> overlay) {
-                noteHeldPictures(artboardID);
-                completion(std::move(overlay));
-            }),
+        d->lifeline.guarded([this, artboardID = board->artboardID, completion = std::move(completion)](
+                                std::optional<OverlayPicture> overlay) {
+            noteHeldPictures(artboardID);
+            completion(std::move(overlay));
+        }),
         awaited, std::move(wanted));
 }
 

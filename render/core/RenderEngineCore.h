@@ -305,12 +305,12 @@ public:
 
     // Main thread, synchronous: the cached overlay while its key holds, else drawn on the
     // spot. A failed render answers with the previous overlay; no blocks, with none.
-    std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
+    std::optional<OverlayPicture> makeOverlayImage(RegisteredBoard &board);
     // Main thread: the same through the shared factory, which joins equal requests;
     // `completion` runs on the main thread, unless the engine has gone by then. `wanted`, as
     // the factory asks it.
     void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-        std::function<void(std::optional<QImage>)> completion, bool interactive = false,
+        std::function<void(std::optional<OverlayPicture>)> completion, bool interactive = false,
         std::function<bool()> wanted = {});
     // The board may hold pictures to let go of once idle: a drawn overlay or composited
     // readback pixels.

@@ -53,7 +53,7 @@ void prefetchOverlay(RenderEngineCore &engine, const QUuid &artboardID)
     const auto board = engine.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (board)
         engine.overlayImage(
-            board, [](const std::optional<QImage> &) {}, false);
+            board, [](const std::optional<OverlayPicture> &) {}, false);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SimdTypes.h"
+#include "render/overlay/OverlayPicture.h"
 
 #include <QImage>
 #include <QSize>
@@ -27,12 +28,12 @@ public:
         const std::vector<VXImageBlock> &imageBlocks, QSize textureSize, int spanLeftPx, int spanRightPx,
         Float2 sizeMeters);
     // Synchronous: the cached overlay while its key holds, else drawn on the spot.
-    static std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
+    static std::optional<OverlayPicture> makeOverlayImage(RegisteredBoard &board);
     // Through the shared factory, which joins equal requests; `completion` runs on the
     // main thread. `interactive`: someone waits for this very picture, so the factory's
     // short delay for joining requests is the interactive one. `wanted`: as the factory
     // asks it; one no longer wanted answers with the overlay the board has.
     static void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-        std::function<void(std::optional<QImage>)> completion, bool interactive = false,
+        std::function<void(std::optional<OverlayPicture>)> completion, bool interactive = false,
         std::function<bool()> wanted = {});
 };

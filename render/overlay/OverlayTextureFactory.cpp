@@ -238,14 +238,13 @@ OverlayTextPlacement overlayTextPlacement(const TextMeshDescriptor &d, QSizeF ca
 std::optional<OverlayTextureFactory::TextCutout> OverlayTextureFactory::renderTextAlone(
     const TextMeshDescriptor &d, QSizeF canvasSizePx, double cgScale)
 {
-    const int pixelWidth = std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0))));
-    const int pixelHeight = std::max(1, int(std::floor(std::max(canvasSizePx.height(), 0.0))));
     const OverlayTextPlacement p = overlayTextPlacement(d, canvasSizePx, cgScale);
     const TextTextureFactory::Layer layer
         = TextTextureFactory::cachedTextLayer(d, QTransform::fromScale(p.scale, p.scale), p.left, p.top, p.available);
     if (layer.image.isNull())
         return std::nullopt;
-    const QRect area = QRect(layer.topLeft, layer.image.size()).intersected(QRect(0, 0, pixelWidth, pixelHeight));
+    const QRect area
+        = QRect(layer.topLeft, layer.image.size()).intersected(QRect(QPoint(0, 0), canvasPixels(canvasSizePx)));
     if (area.isEmpty())
         return std::nullopt;
     QImage image = layer.image.copy(area.translated(-layer.topLeft));
@@ -261,16 +260,71 @@ std::optional<OverlayTextureFactory::TextCutout> OverlayTextureFactory::renderTe
     return TextCutout { std::move(image), area.topLeft() };
 }
 
+QSize OverlayTextureFactory::canvasPixels(QSizeF canvasSizePx)
+{
+    return { std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0)))),
+        std::max(1, int(std::floor(std::max(canvasSizePx.height(), 0.0)))) };
+}
+
 TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
     const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
     std::optional<QColor> accentColor)
 {
+    return renderOverlay(textDescriptors, imageDescriptors, canvasSizePx, cgScale, accentColor, false);
+}
+
+TextTextureResult OverlayTextureFactory::renderBoardOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
+    const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
+    std::optional<QColor> accentColor)
+{
+    return renderOverlay(textDescriptors, imageDescriptors, canvasSizePx, cgScale, accentColor, true);
+}
+
+TextTextureResult OverlayTextureFactory::renderOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
+    const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
+    std::optional<QColor> accentColor, bool drawnPartOnly)
+{
     const QColor accent = accentColor.value_or(systemAccentColor());
-    const int pixelWidth = std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0))));
-    const int pixelHeight = std::max(1, int(std::floor(std::max(canvasSizePx.height(), 0.0))));
+    const QSize pixels = canvasPixels(canvasSizePx);
+    const int pixelWidth = pixels.width();
+    const int pixelHeight = pixels.height();
+    const double scale = 2 * cgScale;
+    const double givenW = canvasSizePx.width() / scale;
+    const double W = std::floor(givenW);
+    const double H = std::floor(canvasSizePx.height() / scale);
+
+    // Laid out before the picture is made, so that it is made only as large as the texts.
+    struct PlacedText {
+        const TextMeshDescriptor *descriptor;
+        double leftInset;
+        TextTextureFactory::Layer layer;
+    };
+    std::vector<PlacedText> texts;
+    const QTransform toPixels = QTransform::fromScale(scale, scale);
+    for (const TextMeshDescriptor *d : sortedByIndex(textDescriptors)) {
+        const OverlayTextPlacement placement = overlayTextPlacement(*d, canvasSizePx, cgScale);
+        // Cached: after an edit of one block only that block is drawn again.
+        texts.push_back({ d, placement.left,
+            TextTextureFactory::cachedTextLayer(*d, toPixels, placement.left, placement.top, placement.available) });
+    }
+    // Images and selection marks reach anywhere on the canvas.
+    const bool partOnly = drawnPartOnly && imageDescriptors.empty()
+        && std::none_of(textDescriptors.cbegin(), textDescriptors.cend(), [](const auto &d) { return d.isSelected; });
+    QRect area(0, 0, pixelWidth, pixelHeight);
+    if (partOnly) {
+        QRect covered;
+        for (const PlacedText &text : texts) {
+            if (!text.layer.image.isNull())
+                covered |= QRect(text.layer.topLeft, text.layer.image.size());
+        }
+        covered &= area;
+        // Texts that cover nothing of the canvas leave one transparent pixel.
+        area = covered.isEmpty() ? QRect(0, 0, 1, 1) : covered;
+    }
+
     // From the pool: a board's fresh memory costs a page fault per 4 KiB on its first
     // fill, most of what an edit of one text costs here.
-    QImage canvas = Scene3DPictureBuffers::shared().take(QSize(pixelWidth, pixelHeight));
+    QImage canvas = Scene3DPictureBuffers::shared().take(area.size());
     if (canvas.isNull())
         return TextTextureResult::failure(OverlayTextureError::contextUnavailable);
     canvas.fill(Qt::transparent);
@@ -279,14 +333,10 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
     canvas.setDotsPerMeterX(dotsPerMeter);
     canvas.setDotsPerMeterY(dotsPerMeter);
 
-    const double scale = 2 * cgScale;
-    const double givenW = canvasSizePx.width() / scale;
-    const double W = std::floor(givenW);
-    const double H = std::floor(canvasSizePx.height() / scale);
-
     QPainter painter(&canvas);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
+    const QTransform fromCanvas = QTransform::fromTranslate(-area.x(), -area.y());
+    painter.setTransform(toPixels * fromCanvas);
 
     const auto images = sortedByIndex(imageDescriptors);
     const auto layerGeometry = [&](const ImageOverlayDescriptor &d) {
@@ -316,20 +366,16 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
     }
 
     std::vector<Guide> guides;
-    for (const TextMeshDescriptor *d : sortedByIndex(textDescriptors)) {
-        const OverlayTextPlacement placement = overlayTextPlacement(*d, canvasSizePx, cgScale);
-        const double leftInset = placement.left;
+    for (const PlacedText &text : texts) {
+        const TextMeshDescriptor *d = text.descriptor;
+        const double leftInset = text.leftInset;
         const double rightInset = d->paddingRight / 100 * W;
-        const double top = placement.top;
-        const double available = placement.available;
-        // Cached: after an edit of one block only that block is drawn again.
-        const TextTextureFactory::Layer layer
-            = TextTextureFactory::cachedTextLayer(*d, painter.worldTransform(), leftInset, top, available);
+        const TextTextureFactory::Layer &layer = text.layer;
         const QRectF drawn = layer.bounds;
         if (!layer.image.isNull()) {
             painter.save();
             painter.setOpacity(std::clamp(d->groupOpacity, 0.0, 1.0));
-            painter.resetTransform();
+            painter.setTransform(fromCanvas);
             painter.drawImage(layer.topLeft, layer.image);
             painter.restore();
         }
@@ -402,7 +448,7 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
     }
     painter.end();
 
-    return TextTextureResult::success(canvas, QRectF(0, 0, pixelWidth, pixelHeight));
+    return TextTextureResult::success(canvas, QRectF(area));
 }
 
 std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(
@@ -482,7 +528,7 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
         const TextTextureResult result = overtaken ? TextTextureResult::failure(OverlayTextureError::overtaken)
             : isShutDown()
             ? TextTextureResult::failure(OverlayTextureError::applicationQuitting)
-            : renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
+            : renderBoardOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
         if (!overtaken) {
             const std::lock_guard finished(m_lock);
             leaveTable();

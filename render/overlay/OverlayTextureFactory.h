@@ -23,7 +23,8 @@ class QThreadPool;
 #include <vector>
 
 // Renders an artboard's text and image layers into one transparent overlay the size of
-// its texture, and joins equal requests that are under way. The drawing is static and
+// its texture, or the part of it that texts alone cover, and joins equal requests that
+// are under way. The drawing is static and
 // runs on any thread; the request table belongs to an instance, normally shared().
 class OverlayTextureFactory
 {
@@ -60,6 +61,13 @@ public:
         const std::vector<TextMeshDescriptor> &textDescriptors,
         const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
         std::optional<QColor> accentColor = std::nullopt);
+    // The same for a board: where only texts are drawn and none is selected, the picture is
+    // the part of the canvas they cover, and the result's bounds where it sits there.
+    [[nodiscard]] static TextTextureResult renderBoardOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
+        const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
+        std::optional<QColor> accentColor = std::nullopt);
+    // The whole pixels of a canvas of `canvasSizePx`, at least one each way.
+    [[nodiscard]] static QSize canvasPixels(QSizeF canvasSizePx);
     // One text layer as renderCompositeOverlay() would draw it alone, cropped to what it
     // covers of the canvas: the picture and its top-left corner in canvas pixels. None
     // when it covers nothing.
@@ -72,8 +80,9 @@ public:
     // The colour of selection marks: the palette's highlight colour.
     [[nodiscard]] static QColor systemAccentColor();
 
-    // The de-duplicating request: joins an equal request under way, else waits the short
-    // delay and renders on the thread pool. Two empty lists fail at once.
+    // The de-duplicating request for a board's overlay: joins an equal request under way,
+    // else waits the short delay and renders as renderBoardOverlay() on the thread pool. Two
+    // empty lists fail at once.
     [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(std::vector<TextMeshDescriptor> textDescriptors,
         std::vector<ImageOverlayDescriptor> imageDescriptors, QSizeF canvasSizePx, double cgScale, bool interactive);
     [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(const MultiOverlayKey &key);
@@ -94,6 +103,10 @@ public:
     [[nodiscard]] bool isShutDown() const;
 
 private:
+    static TextTextureResult renderOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
+        const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
+        std::optional<QColor> accentColor, bool drawnPartOnly);
+
     struct Request {
         std::shared_future<TextTextureResult> future;
         std::vector<std::function<void(const TextTextureResult &)>> waiters;

@@ -115,12 +115,12 @@ TEST(BoardOverlay, CachedWhileTheKeyHolds)
     RegisteredBoard record = board({ textBlock("Hello") });
     const auto first = engine.makeOverlayImage(record);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->size(), QSize(200, 320));
-    EXPECT_EQ(engine.makeOverlayImage(record)->constBits(), first->constBits());
+    EXPECT_EQ(first->canvasSize, QSize(200, 320));
+    EXPECT_EQ(engine.makeOverlayImage(record)->image.constBits(), first->image.constBits());
 
     record.textBlocks.front().string = QStringLiteral("Changed");
     const auto second = engine.makeOverlayImage(record);
-    EXPECT_NE(second->constBits(), first->constBits());
+    EXPECT_NE(second->image.constBits(), first->image.constBits());
     ASSERT_TRUE(record.cachedOverlay);
     EXPECT_EQ(record.cachedOverlay->first, OverlayRenderer::overlayKey(record));
 
@@ -134,9 +134,9 @@ TEST(BoardOverlay, AsynchronousOverlayAnswersOnTheMainThread)
 {
     RenderEngineCore engine(quietEnvironment());
     auto record = std::make_shared<RegisteredBoard>(board({ textBlock("Hello") }));
-    std::optional<QImage> answer;
+    std::optional<OverlayPicture> answer;
     bool answered = false;
-    engine.overlayImage(record, [&](std::optional<QImage> image) {
+    engine.overlayImage(record, [&](std::optional<OverlayPicture> image) {
         answer = std::move(image);
         answered = true;
     });
@@ -148,12 +148,13 @@ TEST(BoardOverlay, AsynchronousOverlayAnswersOnTheMainThread)
     }
     ASSERT_TRUE(answered);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->size(), QSize(200, 320));
+    EXPECT_EQ(answer->canvasSize, QSize(200, 320));
     ASSERT_TRUE(record->cachedOverlay);
 
     // The same key again answers at once from the cache.
     bool immediate = false;
-    engine.overlayImage(
-        record, [&](std::optional<QImage> image) { immediate = image && image->constBits() == answer->constBits(); });
+    engine.overlayImage(record, [&](std::optional<OverlayPicture> image) {
+        immediate = image && image->image.constBits() == answer->image.constBits();
+    });
     EXPECT_TRUE(immediate);
 }

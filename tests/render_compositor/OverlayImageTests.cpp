@@ -1,4 +1,6 @@
 #include "platform/FileLocations.h"
+#include "render/board/LiveCompositor.h"
+#include "render/overlay/OverlayPicture.h"
 #include "render/overlay/OverlayTextureFactory.h"
 #include "render/overlay/TextTextureFactory.h"
 
@@ -314,4 +316,74 @@ TEST(CompositeOverlay, AnOverlayDrawnAgainRedrawsOnlyTheChangedTextAndLooksTheSa
     EXPECT_EQ(TextTextureFactory::cachedLayerCount(), TextTextureFactory::maxCachedLayers);
     TextTextureFactory::clearCachedLayers();
     EXPECT_EQ(TextTextureFactory::cachedLayerCount(), 0);
+}
+
+// A board's overlay of texts alone is the part of the canvas they cover: put back in its
+// place it is the whole overlay to the byte, and a board composited under it comes out the
+// same, at its size or stretched. Images and selection marks reach anywhere: those overlays
+// stay whole.
+TEST(CompositeOverlay, ABoardsOverlayOfTextsIsThePartTheyCoverAndCompositesTheSame)
+{
+    std::vector<TextMeshDescriptor> texts;
+    for (int i = 0; i < 2; ++i) {
+        TextMeshDescriptor text;
+        text.string = QStringLiteral("Plan %1").arg(i);
+        text.fontFamily = QStringLiteral("DejaVu Sans");
+        text.sizePt = 20;
+        text.color = Color::rgba(0.9, 0.2, 0.1);
+        text.paddingTop = 20 + 15 * i;
+        text.index = i;
+        text.textShadows = { { Color::rgba(0, 0, 0, 0.5), 6, 0, 3 } };
+        texts.push_back(text);
+    }
+    texts[1].groupOpacity = 0.5;
+    const QSizeF canvas(300, 600);
+    const QImage whole = render({}, canvas, 1, texts);
+    const auto part = OverlayTextureFactory::renderBoardOverlay(texts, {}, canvas, 1, QColor(Qt::blue));
+    ASSERT_TRUE(part.asSuccess());
+    const QRect placed = part.asSuccess()->bounds.toRect();
+    EXPECT_EQ(part.asSuccess()->image.size(), placed.size());
+    EXPECT_TRUE(whole.rect().contains(placed));
+    EXPECT_LT(placed.height(), whole.height() / 2) << "the rows of the two texts, not the canvas";
+    const OverlayPicture picture(part.asSuccess()->image, placed, whole.size());
+    EXPECT_EQ(picture.wholeCanvas(), whole);
+
+    QImage device(300, 600, QImage::Format_ARGB32_Premultiplied);
+    device.fill(Qt::transparent);
+    QPainter(&device).fillRect(QRect(40, 200, 220, 300), QColor(20, 30, 40));
+    const LiveCompositor compositor;
+    const auto background = VXArtboardBackgroundStyle::color(Color::rgba(0.9, 0.95, 1));
+    for (const QSize size : { QSize(300, 600), QSize(150, 300) }) {
+        const QImage texture = device.scaled(size);
+        const LiveCompositor::CenterCrop fullFrame;
+        const auto fromWhole = compositor.composite(texture, {}, background, {}, whole, {}, fullFrame, false);
+        const auto fromPart = compositor.composite(texture, {}, background, {}, picture, {}, fullFrame, false);
+        ASSERT_TRUE(fromWhole && fromPart);
+        EXPECT_EQ(*fromPart, *fromWhole) << size.width();
+    }
+
+    // Texts that cover nothing of the canvas leave one transparent pixel.
+    TextMeshDescriptor below = texts[0];
+    below.paddingTop = 150;
+    const auto nothing = OverlayTextureFactory::renderBoardOverlay({ below }, {}, canvas, 1, QColor(Qt::blue));
+    ASSERT_TRUE(nothing.asSuccess());
+    EXPECT_EQ(nothing.asSuccess()->image.size(), QSize(1, 1));
+    EXPECT_EQ(nothing.asSuccess()->image.pixelColor(0, 0).alpha(), 0);
+
+    TextMeshDescriptor selected = texts[0];
+    selected.isSelected = true;
+    const struct {
+        const char *name;
+        std::vector<TextMeshDescriptor> texts;
+        std::vector<ImageOverlayDescriptor> images;
+    } wholeCases[] = {
+        { "a selected text", { selected, texts[1] }, {} },
+        { "an image", texts, { layer(ImageSourceSignature::bundle("nothing-here"), 50, 90, 20) } },
+    };
+    for (const auto &c : wholeCases) {
+        const auto drawn = OverlayTextureFactory::renderBoardOverlay(c.texts, c.images, canvas, 1, QColor(Qt::blue));
+        ASSERT_TRUE(drawn.asSuccess()) << c.name;
+        EXPECT_EQ(drawn.asSuccess()->bounds.toRect(), whole.rect()) << c.name;
+        EXPECT_EQ(drawn.asSuccess()->image, render(c.images, canvas, 1, c.texts)) << c.name;
+    }
 }

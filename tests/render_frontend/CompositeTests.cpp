@@ -358,7 +358,7 @@ TEST_F(FrontendTest, EditsFasterThanPicturesMakeOnePictureOfTheNewestText)
     ASSERT_TRUE(composites.front().request.overlayImage);
     ASSERT_TRUE(board->cachedOverlay);
     EXPECT_EQ(board->cachedOverlay->first, OverlayRenderer::overlayKey(*board)) << "the newest text's overlay";
-    EXPECT_EQ(composites.front().request.overlayImage->cacheKey(), board->cachedOverlay->second.cacheKey());
+    EXPECT_EQ(composites.front().request.overlayImage->image.cacheKey(), board->cachedOverlay->second.image.cacheKey());
     resumeComposite(0);
     EXPECT_EQ(done, 5);
     EXPECT_EQ(board->compositeAppliedSeq, board->compositeIssueSeq) << "every ask is done with";

@@ -123,7 +123,7 @@ protected:
     CanvasTextGhost ghost { scheduler, [] {} };
     QUuid blockID;
     QList<QUuid> passes;
-    std::vector<std::optional<QImage>> overlays;
+    std::vector<std::optional<OverlayPicture>> overlays;
 };
 
 // A rename changes no picture: the board was synced as a whole, which owed it a render
@@ -213,7 +213,7 @@ TEST_F(InlineTextRenderPassTest, StartingAndCommittingATextEditCompositesWithout
     EXPECT_EQ(artboard->textBlocks().front().string, QStringLiteral("Hello there"));
     ASSERT_EQ(overlays.size(), 2u);
     ASSERT_TRUE(overlays.back().has_value());
-    EXPECT_EQ(overlays.back()->size(), QSize(80, 160));
+    EXPECT_EQ(overlays.back()->canvasSize, QSize(80, 160));
 
     // Undo puts the old text back the same way.
     scheduler->runPending();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <utility>
+
+// A board's overlay: the part of its canvas the blocks drew on, and where that part sits.
+// Text over a full-size board covers a tenth of it or less, and a transparent canvas of
+// the board's size cost a fill and a blend of 14 MiB a board.
+struct OverlayPicture {
+    QImage image;
+    // Where `image` sits in the canvas, in canvas pixels.
+    QRect placed;
+    QSize canvasSize;
+
+    OverlayPicture() = default;
+    // The whole canvas drawn; implicit, as a whole picture is what most callers hold.
+    OverlayPicture(QImage whole)
+        : image(std::move(whole))
+        , placed(image.rect())
+        , canvasSize(image.size())
+    {
+    }
+    OverlayPicture(QImage part, QRect placed, QSize canvasSize)
+        : image(std::move(part))
+        , placed(placed)
+        , canvasSize(canvasSize)
+    {
+    }
+
+    [[nodiscard]] bool isNull() const { return image.isNull(); }
+    [[nodiscard]] bool coversCanvas() const { return placed == QRect(QPoint(0, 0), canvasSize); }
+    // The whole canvas, transparent where nothing was drawn: the part itself when it covers it.
+    [[nodiscard]] QImage wholeCanvas() const;
+};
