@@ -169,8 +169,9 @@ protected:
             core->renderFrame();
             pass->pollFrames();
             QCoreApplication::processEvents();
-            if (OverlayTextureFactory::shared().inFlightCount() > 0)
-                spinUntil([] { return OverlayTextureFactory::shared().inFlightCount() == 0; });
+            // Until every answer is handed over, not only until the requests leave the
+            // table: on a busy machine the drawing thread may answer well after that.
+            OverlayTextureFactory::shared().waitForIdle();
         }
         core->compositeQueue().waitForDone();
         QCoreApplication::processEvents();

@@ -864,7 +864,8 @@ TEST_F(ExportRunTest, ABackgroundPickedForABoardAtRestReachesTheCanvasPicture)
 }
 
 // An export draws a board at rest again, at full size, to have its pixels: the canvas
-// shows what that frame draws already and keeps its picture.
+// shows what that frame draws already and keeps its picture, while a text edited later,
+// and a board shown wider than its picture, are composited as ever.
 TEST_F(ExportRunTest, AnExportLeavesTheCanvasPictureOfABoardAtRestAsItIs)
 {
     ArtboardImageStore &store = engine->artboardImageStore();
@@ -901,4 +902,20 @@ TEST_F(ExportRunTest, AnExportLeavesTheCanvasPictureOfABoardAtRestAsItIs)
         atRest();
         EXPECT_EQ(store.image(titled->id()).cacheKey(), before.cacheKey()) << "the canvas picture is not made again";
     }
+
+    // A slow machine may take more than one rest to draw and composite them.
+    const auto restUntil = [&](const std::function<bool()> &shown) {
+        for (int rests = 0; rests < 20 && !shown(); ++rests)
+            atRest();
+        return shown();
+    };
+    titled->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Every task")) });
+    core->syncBoard(*titled);
+    EXPECT_TRUE(restUntil([&] { return store.image(titled->id()).cacheKey() != before.cacheKey(); }))
+        << "an edited text is composited";
+    EXPECT_NE(store.image(titled->id()), before);
+
+    store.showAtWidth(titled->id(), 700);
+    EXPECT_TRUE(restUntil([&] { return store.image(titled->id()).width() == 700; }))
+        << "a board shown wider gets a wider picture";
 }
