@@ -6,8 +6,8 @@
 #include <utility>
 
 // A board's overlay: the part of its canvas the blocks drew on, and where that part sits.
-// Text over a full-size board covers a tenth of it or less, and a transparent canvas of
-// the board's size cost a fill and a blend of 14 MiB a board.
+// A title and a subtitle cover a tenth of a full-size board, whose whole transparent
+// canvas would cost a fill and a blend of 14 MiB.
 struct OverlayPicture {
     QImage image;
     // Where `image` sits in the canvas, in canvas pixels.

@@ -24,8 +24,8 @@ class QThreadPool;
 
 // Renders an artboard's text and image layers into one transparent overlay the size of
 // its texture, or the part of it that texts alone cover, and joins equal requests that
-// are under way. The drawing is static and
-// runs on any thread; the request table belongs to an instance, normally shared().
+// are under way. The drawing is static and runs on any thread; the request table
+// belongs to an instance, normally shared().
 class OverlayTextureFactory
 {
 public:
