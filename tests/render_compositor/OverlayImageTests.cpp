@@ -46,6 +46,28 @@ QImage render(const std::vector<ImageOverlayDescriptor> &images, QSizeF size = Q
     return result.asSuccess() ? result.asSuccess()->image : QImage();
 }
 
+// Lines of shadowed text one under another, numbered into `text`; the second at half
+// opacity.
+std::vector<TextMeshDescriptor> shadowedLines(
+    int count, const QString &text, double sizePt, Color color, double firstTop, double step)
+{
+    std::vector<TextMeshDescriptor> lines;
+    for (int i = 0; i < count; ++i) {
+        TextMeshDescriptor line;
+        line.string = text.arg(i);
+        line.fontFamily = QStringLiteral("DejaVu Sans");
+        line.sizePt = sizePt;
+        line.color = color;
+        line.paddingTop = firstTop + step * i;
+        line.index = i;
+        line.textShadows = { { Color::rgba(0, 0, 0, 0.5), 6, 0, 3 } };
+        lines.push_back(line);
+    }
+    if (count > 1)
+        lines[1].groupOpacity = 0.5;
+    return lines;
+}
+
 } // namespace
 
 TEST(OverlayImageLoader, AbsolutePathsAndImportedNames)
@@ -278,19 +300,8 @@ TEST(CompositeOverlay, TextsLieAboveImagesAndSelectionMarksAboveAll)
 
 TEST(CompositeOverlay, AnOverlayDrawnAgainRedrawsOnlyTheChangedTextAndLooksTheSame)
 {
-    std::vector<TextMeshDescriptor> texts;
-    for (int i = 0; i < 3; ++i) {
-        TextMeshDescriptor text;
-        text.string = QStringLiteral("Line %1").arg(i);
-        text.fontFamily = QStringLiteral("DejaVu Sans");
-        text.sizePt = 24;
-        text.color = Color::rgba(0.2, 0.4, 0.9);
-        text.paddingTop = 10 + 30 * i;
-        text.index = i;
-        text.textShadows = { { Color::rgba(0, 0, 0, 0.5), 6, 0, 3 } };
-        texts.push_back(text);
-    }
-    texts[1].groupOpacity = 0.5;
+    std::vector<TextMeshDescriptor> texts
+        = shadowedLines(3, QStringLiteral("Line %1"), 24, Color::rgba(0.2, 0.4, 0.9), 10, 30);
     TextTextureFactory::clearCachedLayers();
     const QImage first = render({}, QSizeF(300, 300), 1, texts);
     EXPECT_EQ(TextTextureFactory::cachedLayerCount(), 3);
@@ -324,19 +335,8 @@ TEST(CompositeOverlay, AnOverlayDrawnAgainRedrawsOnlyTheChangedTextAndLooksTheSa
 // stay whole.
 TEST(CompositeOverlay, ABoardsOverlayOfTextsIsThePartTheyCoverAndCompositesTheSame)
 {
-    std::vector<TextMeshDescriptor> texts;
-    for (int i = 0; i < 2; ++i) {
-        TextMeshDescriptor text;
-        text.string = QStringLiteral("Plan %1").arg(i);
-        text.fontFamily = QStringLiteral("DejaVu Sans");
-        text.sizePt = 20;
-        text.color = Color::rgba(0.9, 0.2, 0.1);
-        text.paddingTop = 20 + 15 * i;
-        text.index = i;
-        text.textShadows = { { Color::rgba(0, 0, 0, 0.5), 6, 0, 3 } };
-        texts.push_back(text);
-    }
-    texts[1].groupOpacity = 0.5;
+    const std::vector<TextMeshDescriptor> texts
+        = shadowedLines(2, QStringLiteral("Plan %1"), 20, Color::rgba(0.9, 0.2, 0.1), 20, 15);
     const QSizeF canvas(300, 600);
     const QImage whole = render({}, canvas, 1, texts);
     const auto part = OverlayTextureFactory::renderBoardOverlay(texts, {}, canvas, 1, QColor(Qt::blue));
