@@ -259,7 +259,8 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         reduced.fill(flat);
         if (withOverlay) {
             QPainter painter(&reduced);
-            painter.drawImage(QPoint(0, 0), reducedOverlay(*overlayImage, QSize(reducedWidth, reducedHeight)));
+            const OverlayPicture overlay = reducedOverlay(*overlayImage, QSize(reducedWidth, reducedHeight));
+            painter.drawImage(overlay.placed.topLeft(), overlay.image);
         }
         return reduced;
     }
@@ -465,7 +466,7 @@ std::optional<QImage> LiveCompositor::sharedBackground(const VXArtboardBackgroun
     return drawn;
 }
 
-QImage LiveCompositor::reducedOverlay(const OverlayPicture &overlay, QSize size) const
+OverlayPicture LiveCompositor::reducedOverlay(const OverlayPicture &overlay, QSize size) const
 {
     const qint64 key = overlay.image.cacheKey();
     {
@@ -480,7 +481,7 @@ QImage LiveCompositor::reducedOverlay(const OverlayPicture &overlay, QSize size)
         }
     }
     // Reduced without the lock; two composites may reduce the same one at once.
-    QImage reduced = overlay.wholeCanvas().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    OverlayPicture reduced = overlay.reduced(size);
     std::deque<ReducedOverlay> evicted;
     {
         const std::lock_guard guard(m_reducedOverlayLock);

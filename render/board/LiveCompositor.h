@@ -203,11 +203,11 @@ private:
     // Newest first.
     mutable std::deque<SharedBackground> m_sharedBackgrounds;
     // `overlay` reduced to `size`, drawn or taken from the kept ones.
-    [[nodiscard]] QImage reducedOverlay(const OverlayPicture &overlay, QSize size) const;
+    [[nodiscard]] OverlayPicture reducedOverlay(const OverlayPicture &overlay, QSize size) const;
     struct ReducedOverlay {
         qint64 overlayKey = 0;
         QSize size;
-        QImage image;
+        OverlayPicture image;
     };
     mutable std::mutex m_reducedOverlayLock;
     // Newest first.

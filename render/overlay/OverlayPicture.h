@@ -33,4 +33,9 @@ struct OverlayPicture {
     [[nodiscard]] bool coversCanvas() const { return placed == QRect(QPoint(0, 0), canvasSize); }
     // The whole canvas, transparent where nothing was drawn: the part itself when it covers it.
     [[nodiscard]] QImage wholeCanvas() const;
+    // The canvas reduced to `size`, each pixel the mean of the canvas pixels under it: from
+    // the part alone, to the part of the reduced canvas it covers, as an edit's title is
+    // not worth a fill and a reduction of the whole board. A whole canvas, or a size larger
+    // than it, is left to Qt's smooth scaling, whole.
+    [[nodiscard]] OverlayPicture reduced(QSize size) const;
 };

@@ -1,4 +1,5 @@
 #include "platform/FileLocations.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/board/LiveCompositor.h"
 #include "render/overlay/OverlayPicture.h"
 #include "render/overlay/OverlayTextureFactory.h"
@@ -386,4 +387,66 @@ TEST(CompositeOverlay, ABoardsOverlayOfTextsIsThePartTheyCoverAndCompositesTheSa
         EXPECT_EQ(drawn.asSuccess()->bounds.toRect(), whole.rect()) << c.name;
         EXPECT_EQ(drawn.asSuccess()->image, render(c.images, canvas, 1, c.texts)) << c.name;
     }
+}
+
+// The canvas's reduction made from the part alone is the mean of the canvas pixels under
+// each of its pixels: Qt's smooth reduction of the whole canvas within a level, at ratios
+// whole and fractional, with the part inside or on the canvas's edge.
+TEST(CompositeOverlay, APartReducedIsTheWholeCanvasReduced)
+{
+    const auto worstDifference = [](const QImage &a, const QImage &b) {
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+            }
+        }
+        return worst;
+    };
+    const QSizeF canvas(300, 600);
+    const struct {
+        const char *name;
+        double top;
+    } placements[] = { { "inside", 20 }, { "on the bottom edge", 520 } };
+    for (const auto &placement : placements) {
+        const std::vector<TextMeshDescriptor> texts
+            = shadowedLines(2, QStringLiteral("Plan %1 Week"), 24, Color::rgba(0.2, 0.5, 0.9), placement.top, 15);
+        const auto drawn = OverlayTextureFactory::renderBoardOverlay(texts, {}, canvas, 1, QColor(Qt::blue));
+        ASSERT_TRUE(drawn.asSuccess());
+        const OverlayPicture part(drawn.asSuccess()->image, drawn.asSuccess()->bounds.toRect(), QSize(300, 600));
+        ASSERT_FALSE(part.coversCanvas()) << placement.name;
+        const QImage whole = part.wholeCanvas();
+        for (const QSize size : { QSize(150, 300), QSize(75, 150), QSize(113, 226), QSize(299, 598), QSize(7, 13) }) {
+            SCOPED_TRACE(testing::Message() << placement.name << ", " << size.width() << "x" << size.height());
+            const OverlayPicture reducedPart = part.reduced(size);
+            ASSERT_EQ(reducedPart.canvasSize, size);
+            EXPECT_LT(reducedPart.placed.height(), size.height() / 2) << "the rows the texts cover";
+            const QImage reduced = reducedPart.wholeCanvas();
+            const QImage expected = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            ASSERT_EQ(reduced.size(), size);
+            ASSERT_EQ(reduced.format(), QImage::Format_ARGB32_Premultiplied);
+            EXPECT_LE(worstDifference(reduced, expected), 1);
+        }
+        // The canvas's picture of a board over a flat colour is made from the part.
+        const QImage texture = Scene3DPictureBuffers::blank(QSize(300, 600));
+        const auto tint = VXArtboardBackgroundStyle::color(Color::rgba(0.9, 0.8, 0.3, 0.7));
+        const LiveCompositor::CenterCrop fullFrame;
+        const LiveCompositor compositor;
+        const auto fromPart = compositor.composite(texture, {}, tint, {}, part, {}, fullFrame, false, 113);
+        const auto fromWhole = compositor.composite(texture, {}, tint, {}, whole, {}, fullFrame, false, 113);
+        ASSERT_TRUE(fromPart && fromWhole);
+        ASSERT_EQ(fromPart->size(), QSize(113, 226));
+        EXPECT_LE(worstDifference(*fromPart, *fromWhole), 1) << placement.name;
+    }
+
+    // Three pixels to two: each output pixel holds a pixel and a half, so the middle pixel,
+    // the part, gives each a third of itself.
+    QImage middle(1, 1, QImage::Format_ARGB32_Premultiplied);
+    middle.fill(QColor(255, 0, 0));
+    const QImage reduced = OverlayPicture(middle, QRect(1, 0, 1, 1), QSize(3, 1)).reduced(QSize(2, 1)).wholeCanvas();
+    ASSERT_EQ(reduced.size(), QSize(2, 1));
+    EXPECT_EQ(reduced.pixel(0, 0), qRgba(85, 0, 0, 85));
+    EXPECT_EQ(reduced.pixel(1, 0), qRgba(85, 0, 0, 85));
 }
