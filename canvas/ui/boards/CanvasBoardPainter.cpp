@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using CanvasBoardDrawing::drawTileFrame;
 using CanvasBoardDrawing::drawTileShadow;
@@ -29,14 +30,15 @@ QColor qColor(const Color &c)
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
 
-// Of the visible pixels alone, line by line: the bytes that pad a line hold anything.
-size_t pixelsHash(const QImage &image)
+// Of the visible pixels alone: the bytes that pad a line hold anything.
+std::vector<size_t> lineHashes(const QImage &image)
 {
-    size_t hash = qHash(int(image.format()));
+    const size_t format = qHash(int(image.format()));
     const auto lineBytes = (size_t(image.width()) * size_t(image.depth()) + 7) / 8;
+    std::vector<size_t> lines(size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
-        hash = qHashBits(image.constScanLine(y), lineBytes, hash);
-    return hash;
+        lines[size_t(y)] = qHashBits(image.constScanLine(y), lineBytes, format);
+    return lines;
 }
 
 } // namespace
@@ -473,9 +475,10 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     if (spriteIsCurrent(sprite, image, tile, scene))
         return sprite;
     // Drawing a sprite costs a smooth scaling of the whole picture; hashing it, a read.
-    const size_t picture = pixelsHash(image);
-    if (sprite.width == width && sprite.round == scene.roundCorners && sprite.dark == scene.dark
-        && !sprite.pixmap.isNull() && sprite.imageSize == image.size() && sprite.imagePixels == picture) {
+    std::vector<size_t> lines = lineHashes(image);
+    const bool sameLook = sprite.width == width && sprite.round == scene.roundCorners && sprite.dark == scene.dark
+        && !sprite.pixmap.isNull() && sprite.imageSize == image.size();
+    if (sameLook && sprite.imageLines == lines) {
         sprite.imageKey = image.cacheKey();
         return sprite;
     }
@@ -486,18 +489,49 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     const double pad = shadowBlur * 2 + shadowOffsetY + 1;
     const QRectF card(pad, pad, tile.width(), tile.height());
     const QSize pixels(int(std::ceil((tile.width() + 2 * pad) * k)), int(std::ceil((tile.height() + 2 * pad) * k)));
-    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    const double toPixelsY = double(pixels.height()) / (tile.height() + 2 * pad);
+
+    // Where the lines that changed land, in the sprite's rows: with a margin for the
+    // reduction of the picture and the filter that draws it, the rest of the sprite is
+    // what drawing it all again would give, to the byte.
+    std::optional<QRect> band;
+    if (sameLook && sprite.pixmap.size() == pixels && sprite.imageLines.size() == lines.size()) {
+        const auto first = std::mismatch(lines.cbegin(), lines.cend(), sprite.imageLines.cbegin()).first;
+        const auto last = std::mismatch(lines.crbegin(), lines.crend(), sprite.imageLines.crbegin()).first;
+        const double lineHeight = tile.height() / image.height();
+        const int changedTop = int(first - lines.cbegin());
+        const int changedBottom = int(lines.crend() - last);
+        // A line further, as a picture drawn larger than it is filters between two lines.
+        const int margin = 4 + int(std::ceil(lineHeight * toPixelsY));
+        const int top = std::max(0, int(std::floor((pad + changedTop * lineHeight) * toPixelsY)) - margin);
+        const int bottom
+            = std::min(pixels.height(), int(std::ceil((pad + changedBottom * lineHeight) * toPixelsY)) + margin);
+        // Past half the sprite, drawing it all costs about the same.
+        if (bottom - top < pixels.height() / 2)
+            band = QRect(0, top, pixels.width(), bottom - top);
+    }
+
+    QImage canvas;
+    if (band) {
+        canvas = sprite.pixmap.toImage();
+        for (int y = band->top(); y <= band->bottom(); ++y)
+            std::memset(canvas.scanLine(y), 0, size_t(canvas.bytesPerLine()));
+    } else {
+        canvas = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+    }
     QPainter sp(&canvas);
+    if (band)
+        sp.setClipRect(*band);
     sp.setRenderHint(QPainter::Antialiasing);
     sp.setRenderHint(QPainter::SmoothPixmapTransform);
-    sp.scale(double(pixels.width()) / (tile.width() + 2 * pad), double(pixels.height()) / (tile.height() + 2 * pad));
+    sp.scale(double(pixels.width()) / (tile.width() + 2 * pad), toPixelsY);
     const double radius = tileCornerRadius(tile, scene.roundCorners);
     drawTileShadow(sp, card, radius, k, &m_shadows);
     const QPainterPath path = roundedPath(card, radius);
     sp.fillPath(path, Qt::white);
     sp.save();
-    sp.setClipPath(path);
+    sp.setClipPath(path, band ? Qt::IntersectClip : Qt::ReplaceClip);
     const int imageHeight = std::max(1, int(std::lround(double(width) * image.height() / std::max(1, image.width()))));
     if (width >= image.width())
         sp.drawImage(card, image);
@@ -512,11 +546,13 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     sprite.padding = pad;
     sprite.imageKey = image.cacheKey();
     sprite.imageSize = image.size();
-    sprite.imagePixels = picture;
+    sprite.imageLines = std::move(lines);
     sprite.width = width;
     sprite.round = scene.roundCorners;
     sprite.dark = scene.dark;
     ++m_scaledImageCount;
+    if (band)
+        ++m_bandsRedrawnCount;
     return sprite;
 }
 

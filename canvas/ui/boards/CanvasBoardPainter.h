@@ -178,6 +178,8 @@ public:
 
     // How many board images were scaled, for the checks of the caches.
     [[nodiscard]] int scaledImageCount() const { return m_scaledImageCount; }
+    // How many of them redrew only the rows whose lines changed.
+    [[nodiscard]] int bandsRedrawnCount() const { return m_bandsRedrawnCount; }
     // How many waiting tiles were drawn afresh rather than copied.
     [[nodiscard]] int placeholderDrawingCount() const { return m_waitingTiles.drawingCount(); }
 
@@ -198,7 +200,9 @@ private:
         // Of the picture drawn: a board drawn again unchanged, as in its settle passes,
         // hands over the same pixels under a new key.
         QSize imageSize;
-        size_t imagePixels = 0;
+        // A hash of each line's pixels: an edit that changes a few lines of the picture
+        // redraws only the rows of the sprite they land on.
+        std::vector<size_t> imageLines;
         int width = 0;
         bool round = true;
         bool dark = false;
@@ -262,4 +266,5 @@ private:
     bool m_fadeDark = false;
     bool m_framed = false;
     int m_scaledImageCount = 0;
+    int m_bandsRedrawnCount = 0;
 };

@@ -65,6 +65,9 @@ protected:
         return target;
     }
 
+    // Changes lines of the board's picture, in a table of places, and checks the frames.
+    void redrawChangedLines(const QUuid &edited);
+
     // The largest difference of any channel of any pixel, with `b` read `shift` device pixels on.
     static int largestDifference(const QImage &a, const QImage &b, QPoint shift = {})
     {
@@ -152,6 +155,64 @@ TEST_P(BoardTileCopyTest, APictureReducedToTheWidthItIsShownAtDrawsTheSameFrame)
     frame();
     frame();
     EXPECT_EQ(largestDifference(full, frame()), 0);
+}
+
+// An edit that changes a few lines of a board's picture redraws only the sprite's rows
+// they land on: the frame is the one a painter that drew every board afresh makes, to
+// the byte, with the lines changed in the middle, under the rounded corners at the top
+// and bottom, or over most of the board; the board drawn smaller than its picture, or
+// zoomed in, larger.
+TEST_P(BoardTileCopyTest, ABoardWithAFewLinesChangedRedrawsThemAndLooksAsDrawnAfresh)
+{
+    const QUuid edited = artboards[1]->id();
+    for (const bool zoomedIn : { false, true }) {
+        SCOPED_TRACE(zoomedIn ? "zoomed in" : "smaller than its picture");
+        if (zoomedIn) {
+            state.camera.setScale(1.3);
+            const CanvasGeometry geometry(state.camera, artboards, state.visibleArtboardIDs);
+            const QRectF tile = geometry.tileScreenRect(*artboards[1]);
+            ASSERT_GT(tile.width() * GetParam(), 660) << "drawn larger than its picture";
+            state.camera.setOffset(state.camera.offset() + QPointF(400, 300) - tile.center() + QPointF(0.3, 0.6));
+        }
+        redrawChangedLines(edited);
+    }
+}
+
+void BoardTileCopyTest::redrawChangedLines(const QUuid &edited)
+{
+    const struct {
+        const char *name;
+        QRect changed;
+        bool band;
+    } cases[] = {
+        { "a title in the middle", QRect(80, 610, 500, 70), true },
+        { "the top lines", QRect(0, 0, 660, 12), true },
+        { "the bottom lines", QRect(30, 1420, 600, 14), true },
+        { "most of the board", QRect(0, 100, 660, 1200), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame();
+        frame();
+        const int scaled = painter.scaledImageCount();
+        const int bands = painter.bandsRedrawnCount();
+        QImage image = store.image(edited);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(QColor(250, 250, 250));
+            p.setPen(QPen(QColor(10, 40, 200), 3));
+            p.drawRoundedRect(QRectF(c.changed).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
+        }
+        store.setImage(edited, image);
+        const QImage redrawn = frame();
+        EXPECT_EQ(painter.scaledImageCount(), scaled + 1);
+        EXPECT_EQ(painter.bandsRedrawnCount(), bands + (c.band ? 1 : 0));
+        CanvasBoardPainter afresh;
+        EXPECT_EQ(largestDifference(redrawn, frame(afresh)), 0);
+        frame();
+        EXPECT_EQ(largestDifference(frame(), (frame(afresh), frame(afresh))), 0) << "the still frames";
+    }
 }
 
 TEST_P(BoardTileCopyTest, WaitingTilesAreCopiedFromOneDrawingThatLooksAsEachDrawnInFull)
