@@ -83,19 +83,6 @@ Placed makeShadow(const Placed &source, const VXShadowStyle &style, double alpha
     return { colorizeCoverage(coverage, tint, alpha), QTransform::fromTranslate(dx - margin, dy - margin), 0, {} };
 }
 
-// A picture of the pool holding the same pixels: a fresh copy's memory would cost a page
-// fault per 4 KiB.
-QImage pooledCopy(const QImage &from)
-{
-    QImage to = recycledPicture(from.size(), from.format());
-    if (to.isNull())
-        return to;
-    const auto rowBytes = size_t(std::min(from.bytesPerLine(), to.bytesPerLine()));
-    for (int y = 0; y < from.height(); ++y)
-        std::memcpy(to.scanLine(y), from.constScanLine(y), rowBytes);
-    return to;
-}
-
 void drawPlaced(QPainter &painter, const Placed &placed)
 {
     painter.save();
@@ -253,7 +240,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     // picture and no neighbour's strip is not made at full size for the canvas.
     if (blank && !background && shadows.empty() && strips.empty() && reducedWidth > 0 && reducedWidth < outWidth) {
         const int reducedHeight = std::max(1, int(std::lround(double(reducedWidth) * h / outWidth)));
-        QImage reduced(reducedWidth, reducedHeight, QImage::Format_ARGB32_Premultiplied);
+        QImage reduced = m_canvasPictures.take(QSize(reducedWidth, reducedHeight));
         if (reduced.isNull())
             return std::nullopt;
         reduced.fill(flat);

@@ -3,6 +3,7 @@
 #include "model/core/ImageRef.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "model/core/VXShadowStyle.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/board/SpanSeamEdge.h"
 #include "render/overlay/OverlayImageCache.h"
 #include "render/overlay/OverlayPicture.h"
@@ -117,6 +118,12 @@ public:
     // passes with the same overlay, and the smooth reduction of a full-size overlay was
     // most of what a text board cost an export through the window. The newest few are kept.
     static constexpr int maxReducedOverlays = 4;
+    // Unused memory of the canvas's pictures of boards over a flat colour, kept for the
+    // next pictures of their size: a board edited as a person types is composited again
+    // at every key, and a fresh picture costs a page fault per 4 KiB. A few phone boards'
+    // worth, so that an export that replaces every board's picture gives the rest back to
+    // the system at once.
+    static constexpr qsizetype keptCanvasPictureBytes = qsizetype(4) << 20;
 
     // The width of the picture composite() makes from a render this wide.
     [[nodiscard]] static int outputWidth(int textureWidth, CenterCrop centerCrop);
@@ -209,6 +216,7 @@ private:
         QSize size;
         OverlayPicture image;
     };
+    mutable Scene3DPictureBuffers m_canvasPictures { keptCanvasPictureBytes };
     mutable std::mutex m_reducedOverlayLock;
     // Newest first.
     mutable std::deque<ReducedOverlay> m_reducedOverlays;

@@ -313,11 +313,12 @@ TEST(LiveCompositor, AReducedOverlayIsKeptOnlyWhileItsPixelsStay)
 #endif
 
 // The picture the canvas keeps of a phone screenshot (800 pixels high) is mapped on its
-// own and given back to the system when an export replaces it. Served from the arenas,
-// every board an export drew left such a picture's hole behind, the arenas grew with the
-// boards, and an export after the idle trim had given them back peaked far higher than
-// one right after drawing.
-TEST(LiveCompositor, TheCanvasPictureOfAPhoneBoardIsGivenBackToTheSystemOnceReplaced)
+// own. Served from the arenas, every board an export drew left such a picture's hole
+// behind, the arenas grew with the boards, and an export after the idle trim had given
+// them back peaked far higher than one right after drawing. Once replaced, a few are kept
+// for the next pictures of their size, as a board edited at every key needs; an export
+// that replaces every board's picture gives the rest back to the system.
+TEST(LiveCompositor, TheCanvasPicturesOfPhoneBoardsAreMappedAloneAndAFewKeptOnceReplaced)
 {
 #if defined(GLIMMET_SANITIZED_ALLOCATOR)
     GTEST_SKIP() << "the sanitizer's allocator replaces the C library's, whose settings this checks";
@@ -329,16 +330,30 @@ TEST(LiveCompositor, TheCanvasPictureOfAPhoneBoardIsGivenBackToTheSystemOnceRepl
     const int shownWidth = 370;
     const QImage frame = Scene3DPictureBuffers::blank(phone);
     const auto white = VXArtboardBackgroundStyle::color(Color::white());
-    for (int board = 0; board < 3; ++board) {
-        SCOPED_TRACE(board);
-        const int mappedBefore = mallinfo2().hblks;
-        std::optional<QImage> picture
-            = compositor.composite(frame, {}, white, {}, std::nullopt, {}, fullFrame(), false, shownWidth);
-        ASSERT_TRUE(picture);
-        ASSERT_EQ(picture->width(), shownWidth);
-        EXPECT_EQ(mallinfo2().hblks, mappedBefore + 1) << "the picture is a block of its own";
-        picture.reset();
-        EXPECT_EQ(mallinfo2().hblks, mappedBefore) << "given back at once";
+    const auto picture
+        = [&] { return compositor.composite(frame, {}, white, {}, std::nullopt, {}, fullFrame(), false, shownWidth); };
+    const int mappedBefore = mallinfo2().hblks;
+    std::vector<QImage> shown;
+    for (int board = 0; board < 10; ++board) {
+        const auto made = picture();
+        ASSERT_TRUE(made);
+        ASSERT_EQ(made->width(), shownWidth);
+        shown.push_back(*made);
+        EXPECT_EQ(mallinfo2().hblks, mappedBefore + board + 1) << "each picture a block of its own";
+    }
+    const qsizetype pictureBytes = shown.front().sizeInBytes();
+    shown.clear();
+    // The next picture takes a kept one, and the ones beyond the few go back.
+    auto next = picture();
+    ASSERT_TRUE(next);
+    const int kept = int(LiveCompositor::keptCanvasPictureBytes / pictureBytes);
+    EXPECT_GE(kept, 2);
+    EXPECT_LE(mallinfo2().hblks, mappedBefore + kept + 1);
+    next.reset();
+    for (int edit = 0; edit < 5; ++edit) {
+        next = picture();
+        ASSERT_TRUE(next);
+        EXPECT_LE(mallinfo2().hblks, mappedBefore + kept + 1) << "as a board edited at every key";
     }
 }
 
