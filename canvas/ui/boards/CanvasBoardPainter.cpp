@@ -14,7 +14,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using CanvasBoardDrawing::drawTileFrame;
 using CanvasBoardDrawing::drawTileShadow;
@@ -511,18 +510,22 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
             band = QRect(0, top, pixels.width(), bottom - top);
     }
 
+    // The band is drawn into the sprite in place: a copy of it would cost a fresh picture.
     QImage canvas;
-    if (band) {
-        canvas = sprite.pixmap.toImage();
-        for (int y = band->top(); y <= band->bottom(); ++y)
-            std::memset(canvas.scanLine(y), 0, size_t(canvas.bytesPerLine()));
-    } else {
+    if (!band) {
         canvas = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);
     }
-    QPainter sp(&canvas);
-    if (band)
+    QPainter sp;
+    if (band) {
+        sp.begin(&sprite.pixmap);
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
+        sp.fillRect(*band, Qt::transparent);
+        sp.setCompositionMode(QPainter::CompositionMode_SourceOver);
         sp.setClipRect(*band);
+    } else {
+        sp.begin(&canvas);
+    }
     sp.setRenderHint(QPainter::Antialiasing);
     sp.setRenderHint(QPainter::SmoothPixmapTransform);
     sp.scale(double(pixels.width()) / (tile.width() + 2 * pad), toPixelsY);
@@ -540,7 +543,8 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     sp.restore();
     drawTileFrame(sp, card, radius, scene.displayScale, scene.dark);
     sp.end();
-    sprite.pixmap = QPixmap::fromImage(std::move(canvas));
+    if (!band)
+        sprite.pixmap = QPixmap::fromImage(std::move(canvas));
     sprite.exact = QPixmap();
     sprite.lastPixels = QSize();
     sprite.padding = pad;
