@@ -97,9 +97,34 @@ QImage recycledPicture(QSize size, QImage::Format format)
     return picture.isNull() ? QImage(size, format) : picture;
 }
 
+QImage pooledCopy(const QImage &from)
+{
+    QImage to = recycledPicture(from.size(), from.format());
+    if (to.isNull())
+        return to;
+    const auto rowBytes = size_t(std::min(from.bytesPerLine(), to.bytesPerLine()));
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(to.scanLine(y), from.constScanLine(y), rowBytes);
+    return to;
+}
+
 QImage alphaCoverage(const QImage &image)
 {
-    return image.convertToFormat(QImage::Format_Alpha8);
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return image.convertToFormat(QImage::Format_Alpha8);
+    // A text's coverage is made at every edit of it: fresh memory would cost a page fault
+    // per 4 KiB, and Qt's conversion wakes its threads for a read of one byte a pixel.
+    QImage coverage = recycledPicture(image.size(), QImage::Format_Alpha8);
+    if (coverage.isNull())
+        return coverage;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *dst = coverage.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            dst[x] = uchar(qAlpha(src[x]));
+    }
+    return coverage;
 }
 
 void gaussianBlurCoverage(QImage &coverage, double sigma)

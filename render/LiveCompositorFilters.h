@@ -11,7 +11,10 @@
 // already let go where there is some: a fresh full-size board faults in tens of
 // megabytes. Null when it cannot be allocated.
 [[nodiscard]] QImage recycledPicture(QSize size, QImage::Format format);
-// The coverage of an image's alpha channel as Format_Alpha8.
+// The same pixels in a picture like those recycledPicture gives.
+[[nodiscard]] QImage pooledCopy(const QImage &from);
+// The coverage of an image's alpha channel as Format_Alpha8, its memory reused as
+// recycledPicture's.
 [[nodiscard]] QImage alphaCoverage(const QImage &image);
 // Gaussian blur of coverage in place (three box passes each way); sigma in pixels.
 void gaussianBlurCoverage(QImage &coverage, double sigma);

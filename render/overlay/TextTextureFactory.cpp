@@ -316,7 +316,7 @@ double decorationReach(const TextMeshDescriptor &d)
 void drawPlate(QPainter &out, const TextBackgroundStyle &style, const QRectF &plate, QSize layerSize,
     const QTransform &layerTransform)
 {
-    QImage shape(layerSize, QImage::Format_ARGB32_Premultiplied);
+    QImage shape = recycledPicture(layerSize, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     RGBA color;
     double radius = 0;
@@ -340,7 +340,7 @@ void drawPlate(QPainter &out, const TextBackgroundStyle &style, const QRectF &pl
     }
     QImage coverage = alphaCoverage(shape);
     if (shadow) {
-        QImage blurred = coverage;
+        QImage blurred = pooledCopy(coverage);
         gaussianBlurCoverage(blurred, 3.0 / 2);
         drawTinted(out, blurred, Color::rgba(0, 0, 0, 0.25), QPointF(0, 1));
     }
@@ -350,7 +350,7 @@ void drawPlate(QPainter &out, const TextBackgroundStyle &style, const QRectF &pl
 // The glyphs' coverage in the layer, from which the fill, strokes and shadows are tinted.
 QImage glyphCoverage(const QTextLayout &text, QPointF origin, QSize layerSize, const QTransform &layerTransform)
 {
-    QImage glyphs(layerSize, QImage::Format_ARGB32_Premultiplied);
+    QImage glyphs = recycledPicture(layerSize, QImage::Format_ARGB32_Premultiplied);
     glyphs.fill(Qt::transparent);
     {
         QPainter p(&glyphs);
@@ -366,7 +366,7 @@ QImage glyphCoverage(const QTextLayout &text, QPointF origin, QSize layerSize, c
 void drawShadows(QPainter &out, const QImage &coverage, const TextMeshDescriptor &d)
 {
     for (const auto &shadow : d.textShadows) {
-        QImage blurred = coverage;
+        QImage blurred = pooledCopy(coverage);
         gaussianBlurCoverage(blurred, std::max(shadow.radius, 0.0) / 2);
         drawTinted(out, blurred, shadow.color, QPointF(shadow.x, shadow.y));
     }
@@ -381,7 +381,7 @@ void drawStrokes(QPainter &out, const QImage &coverage, const TextMeshDescriptor
         if (rings.empty())
             continue;
         const QImage tinted = colorizeCoverage(coverage, stroke->color, 1);
-        QImage ring(layerSize, QImage::Format_ARGB32_Premultiplied);
+        QImage ring = recycledPicture(layerSize, QImage::Format_ARGB32_Premultiplied);
         ring.fill(Qt::transparent);
         {
             QPainter p(&ring);
@@ -679,7 +679,7 @@ TextTextureFactory::Layer TextTextureFactory::drawTextLayer(
         return {};
     const QTransform layerTransform = toDevice * QTransform::fromTranslate(-area.left(), -area.top());
 
-    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage layer = recycledPicture(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     QPainter out(&layer);
     out.setRenderHint(QPainter::SmoothPixmapTransform);
