@@ -279,7 +279,7 @@ void CanvasBoardPainter::drawArtboardTiles(
             const int width = zoomStepWidth(tile.width() * std::max(scene.displayScale, 1.0));
             scene.images->showAtWidth(id, width);
             if (!onCanvas)
-                m_picturesSeen.push_back({ id, image ? image->cacheKey() : 0, {}, width });
+                m_picturesSeen.push_back({ id, image ? image->cacheKey() : 0, {}, width, {} });
         } else if (!keptAroundView(size).intersects(tile)) {
             m_boards.remove(id);
         }
@@ -289,7 +289,7 @@ void CanvasBoardPainter::drawArtboardTiles(
         // The sprite's and the waiting tile's shadow, with a pixel for the rounding.
         const double pad = shadowBlur * 2 + shadowOffsetY + 2;
         m_picturesSeen.push_back(
-            { id, image ? image->cacheKey() : 0, tile.adjusted(-pad, -pad, pad, pad).toAlignedRect(), 0 });
+            { id, image ? image->cacheKey() : 0, tile.adjusted(-pad, -pad, pad, pad).toAlignedRect(), 0, tile });
         if (state.entrance.contains(id)) {
             entrance.drawn.insert(id);
             if (state.entrance.awaitingFirstBake.contains(id) && image) {
@@ -455,7 +455,8 @@ CanvasBoardPainter::PictureChanges CanvasBoardPainter::takePictureChanges(const 
         seen.imageKey = key;
         changes.changed.push_back(seen.id);
         if (!seen.area.isEmpty()) {
-            changes.damage += seen.area;
+            const auto rows = found == stored.cend() ? std::nullopt : changedRows(seen, found.value());
+            changes.damage += rows ? *rows : seen.area;
             continue;
         }
         // As the frame that would have been painted for it tells the store.
@@ -463,6 +464,30 @@ CanvasBoardPainter::PictureChanges CanvasBoardPainter::takePictureChanges(const 
         changes.ahead = true;
     }
     return changes;
+}
+
+std::optional<QRect> CanvasBoardPainter::changedRows(const PictureSeen &seen, const QImage &image)
+{
+    const auto sprite = m_boards.find(seen.id);
+    if (sprite == m_boards.end() || sprite->pixmap.isNull() || image.isNull() || sprite->imageSize != image.size()
+        || seen.tile.isEmpty())
+        return std::nullopt;
+    std::vector<size_t> lines = lineHashes(image);
+    const auto first = std::mismatch(lines.cbegin(), lines.cend(), sprite->imageLines.cbegin()).first;
+    if (first == lines.cend())
+        return std::nullopt;
+    const auto last = std::mismatch(lines.crbegin(), lines.crend(), sprite->imageLines.crbegin()).first;
+    const double lineHeight = seen.tile.height() / image.height();
+    // The sprite's own margin, and the device pixels a copy of it resampled reaches.
+    const double margin = 8 + 2 * lineHeight;
+    const double top = seen.tile.top() + double(first - lines.cbegin()) * lineHeight - margin;
+    const double bottom = seen.tile.top() + double(lines.crend() - last) * lineHeight + margin;
+    if (bottom - top >= seen.tile.height() / 2)
+        return std::nullopt;
+    sprite->toldImageKey = image.cacheKey();
+    sprite->toldImageLines = std::move(lines);
+    return QRect(QPoint(seen.area.left(), int(std::floor(top))), QPoint(seen.area.right(), int(std::ceil(bottom))))
+        & seen.area;
 }
 
 CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
@@ -474,7 +499,10 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     if (spriteIsCurrent(sprite, image, tile, scene))
         return sprite;
     // Drawing a sprite costs a smooth scaling of the whole picture; hashing it, a read.
-    std::vector<size_t> lines = lineHashes(image);
+    std::vector<size_t> lines
+        = sprite.toldImageKey == image.cacheKey() ? std::move(sprite.toldImageLines) : lineHashes(image);
+    sprite.toldImageKey = 0;
+    sprite.toldImageLines = {};
     const bool sameLook = sprite.width == width && sprite.round == scene.roundCorners && sprite.dark == scene.dark
         && !sprite.pixmap.isNull() && sprite.imageSize == image.size();
     if (sameLook && sprite.imageLines == lines) {

@@ -203,6 +203,9 @@ private:
         // A hash of each line's pixels: an edit that changes a few lines of the picture
         // redraws only the rows of the sprite they land on.
         std::vector<size_t> imageLines;
+        // Those of the picture the canvas was told of, before it draws it.
+        qint64 toldImageKey = 0;
+        std::vector<size_t> toldImageLines;
         int width = 0;
         bool round = true;
         bool dark = false;
@@ -234,7 +237,13 @@ private:
         qint64 imageKey = 0;
         QRect area;
         int aheadWidth = 0;
+        // Where the tile was drawn, when it was.
+        QRectF tile;
     };
+    // The rows of the canvas a board's new picture changes where its sprite redraws only
+    // the lines that changed: those lines and a margin, across the tile and its shadow.
+    // None where the sprite is drawn again in full, or the picture is the same.
+    [[nodiscard]] std::optional<QRect> changedRows(const PictureSeen &seen, const QImage &image);
     std::vector<PictureSeen> m_picturesSeen;
     QHash<QUuid, BoardSprite> m_boards;
     // The shadow pictures, shared by the boards' pictures and the waiting tiles.

@@ -144,6 +144,34 @@ TEST_F(CanvasPictureRepaintTest, APictureOnTheCanvasRepaintsItsTileAloneAndShows
     }
 }
 
+// An edit of a title changes a few lines of the board's picture: the canvas repaints only
+// the rows they land on, and shows what a whole paint draws.
+TEST_F(CanvasPictureRepaintTest, APictureWithAFewLinesChangedRepaintsTheirRowsAndShowsAsAWholePaint)
+{
+    const VXArtboard &board = *boards.front();
+    CanvasPictures::expectShownAsPainted(*canvas, "before");
+    const QRect drawn = tile(board);
+    for (const int line : { 20, 400, 700 }) {
+        SCOPED_TRACE(line);
+        QImage edited = engine->artboardImageStore().image(board.id());
+        QPainter(&edited).fillRect(QRect(40, line - 8, 250, 12), newColour);
+        PaintedRegion recorder(canvas.get());
+        engine->artboardImageStore().setImage(board.id(), edited);
+        QCoreApplication::sendPostedEvents();
+        const QRect painted = recorder.painted.boundingRect();
+        EXPECT_FALSE(painted.isEmpty());
+        EXPECT_LT(painted.height(), drawn.height() / 4) << "the rows of the changed lines";
+        const double y = drawn.top() + drawn.height() * double(line) / edited.height();
+        EXPECT_TRUE(painted.contains(QPoint(drawn.center().x(), int(y)))) << "the changed lines";
+        settle();
+        const QImage shown = CanvasPictures::expectShownAsPainted(*canvas, "a few lines changed");
+        const QPoint at = (QPointF(drawn.left() + drawn.width() * 0.5, y - 2 * drawn.height() / 717.0)
+            * canvas->devicePixelRatioF())
+                              .toPoint();
+        EXPECT_TRUE(CanvasPictures::isNearColour(shown.pixel(at), newColour.rgb()));
+    }
+}
+
 // The engine's settle passes hand over a board's unchanged picture again, as a new image:
 // while a large document loads, making its tile anew each time held the batches back.
 TEST_F(CanvasPictureRepaintTest, APictureOfTheSamePixelsKeepsTheTileAndOtherPixelsShow)
