@@ -120,34 +120,43 @@ OverlayPicture OverlayPicture::reduced(QSize size) const
             row = rows.first;
         }
         const auto *pixels = reinterpret_cast<const QRgb *>(source.constScanLine(from.y() + y - part.top())) + from.x();
-        std::fill(redBlue.begin(), redBlue.end(), 0);
-        std::fill(alphaGreen.begin(), alphaGreen.end(), 0);
-        bool drawn = false;
+        // Most of a text's part is transparent: those pixels add nothing, and only the
+        // columns the drawn ones reach are summed into the rows.
+        size_t firstDrawn = size_t(columnCount);
+        size_t lastDrawn = 0;
         for (int x = 0; x < part.width(); ++x) {
             const QRgb pixel = pixels[x];
             if (pixel == 0)
                 continue;
-            drawn = true;
             const quint64 rb = (quint64(pixel & 0xff0000) << 16) | (pixel & 0xff);
             const quint64 ag = (quint64(pixel & 0xff000000) << 8) | ((pixel >> 8) & 0xff);
             const Share &share = columns[size_t(x)];
             const size_t c = size_t(share.first - reducedPart.left());
+            if (c < firstDrawn) {
+                firstDrawn = c;
+                lastDrawn = std::max(lastDrawn, c);
+            }
             redBlue[c] += rb * quint64(share.firstWeight);
             alphaGreen[c] += ag * quint64(share.firstWeight);
             if (share.secondWeight) {
                 redBlue[c + 1] += rb * quint64(share.secondWeight);
                 alphaGreen[c + 1] += ag * quint64(share.secondWeight);
+                lastDrawn = std::max(lastDrawn, c + 1);
+            } else {
+                lastDrawn = std::max(lastDrawn, c);
             }
         }
-        if (!drawn)
+        if (firstDrawn > lastDrawn)
             continue;
         const quint64 low = 0xffffffff;
-        for (size_t c = 0; c < size_t(columnCount); ++c) {
+        for (size_t c = firstDrawn; c <= lastDrawn; ++c) {
             const quint64 sums[] = { redBlue[c] >> 32, alphaGreen[c] & low, redBlue[c] & low, alphaGreen[c] >> 32 };
             for (size_t k = 0; k < 4; ++k) {
                 current[c * 4 + k] += sums[k] * quint64(rows.firstWeight);
                 next[c * 4 + k] += sums[k] * quint64(rows.secondWeight);
             }
+            redBlue[c] = 0;
+            alphaGreen[c] = 0;
         }
     }
     for (; row <= reducedPart.bottom(); ++row)
