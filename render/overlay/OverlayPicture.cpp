@@ -132,18 +132,13 @@ OverlayPicture OverlayPicture::reduced(QSize size) const
             const quint64 ag = (quint64(pixel & 0xff000000) << 8) | ((pixel >> 8) & 0xff);
             const Share &share = columns[size_t(x)];
             const size_t c = size_t(share.first - reducedPart.left());
-            if (c < firstDrawn) {
-                firstDrawn = c;
-                lastDrawn = std::max(lastDrawn, c);
-            }
+            firstDrawn = std::min(firstDrawn, c);
+            lastDrawn = std::max(lastDrawn, share.secondWeight ? c + 1 : c);
             redBlue[c] += rb * quint64(share.firstWeight);
             alphaGreen[c] += ag * quint64(share.firstWeight);
             if (share.secondWeight) {
                 redBlue[c + 1] += rb * quint64(share.secondWeight);
                 alphaGreen[c + 1] += ag * quint64(share.secondWeight);
-                lastDrawn = std::max(lastDrawn, c + 1);
-            } else {
-                lastDrawn = std::max(lastDrawn, c);
             }
         }
         if (firstDrawn > lastDrawn)

@@ -2,6 +2,7 @@
 #include "render/LiveCompositorFilters.h"
 #include "render/board/ArtboardImageStore.h"
 #include "render/board/LiveCompositor.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <QPainter>
@@ -265,15 +266,7 @@ TEST(LiveCompositor, AFlatBoardWithoutADeviceIsMadeAtTheWidthAsked)
         const QImage expected = reducedPicture(*full, 75);
         ASSERT_EQ(asked->size(), expected.size());
         EXPECT_EQ(asked->format(), expected.format());
-        int worst = 0;
-        for (int y = 0; y < expected.height(); ++y) {
-            for (int x = 0; x < expected.width(); ++x) {
-                const QRgb a = asked->pixel(x, y), b = expected.pixel(x, y);
-                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) });
-            }
-        }
-        EXPECT_LE(worst, c.tolerance);
+        EXPECT_LE(TestSupport::largestChannelDifference(*asked, expected), c.tolerance);
     }
 }
 

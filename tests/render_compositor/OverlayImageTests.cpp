@@ -4,6 +4,7 @@
 #include "render/overlay/OverlayPicture.h"
 #include "render/overlay/OverlayTextureFactory.h"
 #include "render/overlay/TextTextureFactory.h"
+#include "tests/support/ReferenceImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -394,17 +395,6 @@ TEST(CompositeOverlay, ABoardsOverlayOfTextsIsThePartTheyCoverAndCompositesTheSa
 // whole and fractional, with the part inside or on the canvas's edge.
 TEST(CompositeOverlay, APartReducedIsTheWholeCanvasReduced)
 {
-    const auto worstDifference = [](const QImage &a, const QImage &b) {
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
-            }
-        }
-        return worst;
-    };
     const QSizeF canvas(300, 600);
     const struct {
         const char *name;
@@ -427,7 +417,7 @@ TEST(CompositeOverlay, APartReducedIsTheWholeCanvasReduced)
             const QImage expected = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             ASSERT_EQ(reduced.size(), size);
             ASSERT_EQ(reduced.format(), QImage::Format_ARGB32_Premultiplied);
-            EXPECT_LE(worstDifference(reduced, expected), 1);
+            EXPECT_LE(TestSupport::largestChannelDifference(reduced, expected), 1);
         }
         // The canvas's picture of a board over a flat colour is made from the part.
         const QImage texture = Scene3DPictureBuffers::blank(QSize(300, 600));
@@ -438,7 +428,7 @@ TEST(CompositeOverlay, APartReducedIsTheWholeCanvasReduced)
         const auto fromWhole = compositor.composite(texture, {}, tint, {}, whole, {}, fullFrame, false, 113);
         ASSERT_TRUE(fromPart && fromWhole);
         ASSERT_EQ(fromPart->size(), QSize(113, 226));
-        EXPECT_LE(worstDifference(*fromPart, *fromWhole), 1) << placement.name;
+        EXPECT_LE(TestSupport::largestChannelDifference(*fromPart, *fromWhole), 1) << placement.name;
     }
 
     // Three pixels to two: each output pixel holds a pixel and a half, so the middle pixel,

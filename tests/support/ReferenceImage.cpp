@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdlib>
 
 // Defined per test program by the build.
@@ -103,6 +104,22 @@ QString referencePicturesFolder()
     return ::testing::AssertionFailure() << name.toStdString() << ": " << differing << " pixels differ by more than "
                                          << tolerance.channel << " (at most " << allowed << " may); see "
                                          << actualPath.toStdString() << " and " << differencePath.toStdString();
+}
+
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+        }
+    }
+    return largest;
 }
 
 } // namespace TestSupport

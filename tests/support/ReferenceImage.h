@@ -24,4 +24,8 @@ struct ReferenceTolerance {
 // The reference pictures' folder in the source tree.
 QString referencePicturesFolder();
 
+// The largest difference of any channel of any pixel of two pictures of one size; more
+// than any channel can differ when their sizes differ.
+int largestChannelDifference(const QImage &a, const QImage &b);
+
 } // namespace TestSupport

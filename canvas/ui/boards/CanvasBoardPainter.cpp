@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using CanvasBoardDrawing::drawTileFrame;
 using CanvasBoardDrawing::drawTileShadow;
@@ -38,6 +39,19 @@ std::vector<size_t> lineHashes(const QImage &image)
     for (int y = 0; y < image.height(); ++y)
         lines[size_t(y)] = qHashBits(image.constScanLine(y), lineBytes, format);
     return lines;
+}
+
+// The lines [first, end) from the first to the last whose hashes differ between two
+// pictures of one height; none when every line is the same.
+std::optional<std::pair<int, int>> changedLines(const std::vector<size_t> &now, const std::vector<size_t> &before)
+{
+    if (now.size() != before.size())
+        return std::pair { 0, int(now.size()) };
+    const auto first = std::mismatch(now.cbegin(), now.cend(), before.cbegin()).first;
+    if (first == now.cend())
+        return std::nullopt;
+    const auto last = std::mismatch(now.crbegin(), now.crend(), before.crbegin()).first;
+    return std::pair { int(first - now.cbegin()), int(now.crend() - last) };
 }
 
 } // namespace
@@ -473,15 +487,14 @@ std::optional<QRect> CanvasBoardPainter::changedRows(const PictureSeen &seen, co
         || seen.tile.isEmpty())
         return std::nullopt;
     std::vector<size_t> lines = lineHashes(image);
-    const auto first = std::mismatch(lines.cbegin(), lines.cend(), sprite->imageLines.cbegin()).first;
-    if (first == lines.cend())
+    const auto changed = changedLines(lines, sprite->imageLines);
+    if (!changed)
         return std::nullopt;
-    const auto last = std::mismatch(lines.crbegin(), lines.crend(), sprite->imageLines.crbegin()).first;
     const double lineHeight = seen.tile.height() / image.height();
     // The sprite's own margin, and the device pixels a copy of it resampled reaches.
     const double margin = 8 + 2 * lineHeight;
-    const double top = seen.tile.top() + double(first - lines.cbegin()) * lineHeight - margin;
-    const double bottom = seen.tile.top() + double(lines.crend() - last) * lineHeight + margin;
+    const double top = seen.tile.top() + changed->first * lineHeight - margin;
+    const double bottom = seen.tile.top() + changed->second * lineHeight + margin;
     if (bottom - top >= seen.tile.height() / 2)
         return std::nullopt;
     sprite->toldImageKey = image.cacheKey();
@@ -505,7 +518,8 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     sprite.toldImageLines = {};
     const bool sameLook = sprite.width == width && sprite.round == scene.roundCorners && sprite.dark == scene.dark
         && !sprite.pixmap.isNull() && sprite.imageSize == image.size();
-    if (sameLook && sprite.imageLines == lines) {
+    const auto changed = changedLines(lines, sprite.imageLines);
+    if (sameLook && !changed) {
         sprite.imageKey = image.cacheKey();
         return sprite;
     }
@@ -522,17 +536,13 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     // reduction of the picture and the filter that draws it, the rest of the sprite is
     // what drawing it all again would give, to the byte.
     std::optional<QRect> band;
-    if (sameLook && sprite.pixmap.size() == pixels && sprite.imageLines.size() == lines.size()) {
-        const auto first = std::mismatch(lines.cbegin(), lines.cend(), sprite.imageLines.cbegin()).first;
-        const auto last = std::mismatch(lines.crbegin(), lines.crend(), sprite.imageLines.crbegin()).first;
+    if (sameLook && changed && sprite.pixmap.size() == pixels) {
         const double lineHeight = tile.height() / image.height();
-        const int changedTop = int(first - lines.cbegin());
-        const int changedBottom = int(lines.crend() - last);
         // A line further, as a picture drawn larger than it is filters between two lines.
         const int margin = 4 + int(std::ceil(lineHeight * toPixelsY));
-        const int top = std::max(0, int(std::floor((pad + changedTop * lineHeight) * toPixelsY)) - margin);
+        const int top = std::max(0, int(std::floor((pad + changed->first * lineHeight) * toPixelsY)) - margin);
         const int bottom
-            = std::min(pixels.height(), int(std::ceil((pad + changedBottom * lineHeight) * toPixelsY)) + margin);
+            = std::min(pixels.height(), int(std::ceil((pad + changed->second * lineHeight) * toPixelsY)) + margin);
         // Past half the sprite, drawing it all costs about the same.
         if (bottom - top < pixels.height() / 2)
             band = QRect(0, top, pixels.width(), bottom - top);
