@@ -42,8 +42,12 @@ void RenderLoop::setWindowActive(bool active)
 
 void RenderLoop::requestWake()
 {
-    const std::lock_guard guard(m_wakeLock);
-    m_wakeRequested = true;
+    {
+        const std::lock_guard guard(m_wakeLock);
+        m_wakeRequested = true;
+    }
+    // The slice being slept ends now: the frame asked for does not wait out up to 16 ms.
+    m_sleep.wake();
 }
 
 bool RenderLoop::isWakeRequested() const
@@ -63,10 +67,7 @@ void RenderLoop::start()
 {
     if (m_loopThread.joinable())
         return;
-    {
-        const std::lock_guard guard(m_cancelLock);
-        m_isCancelled = false;
-    }
+    m_sleep.reset();
     m_renderLoopExited.store(false);
     m_loopThread = std::thread([this] {
         lowerCurrentThreadPriority();
@@ -83,17 +84,12 @@ void RenderLoop::cancel()
 
 void RenderLoop::requestCancel()
 {
-    {
-        const std::lock_guard guard(m_cancelLock);
-        m_isCancelled = true;
-    }
-    m_cancelled.notify_all();
+    m_sleep.cancel();
 }
 
 bool RenderLoop::isCancelled()
 {
-    const std::lock_guard guard(m_cancelLock);
-    return m_isCancelled;
+    return m_sleep.isCancelled();
 }
 
 void RenderLoop::join()
@@ -105,11 +101,8 @@ void RenderLoop::join()
 void RenderLoop::runRenderLoop()
 {
     for (;;) {
-        {
-            const std::lock_guard guard(m_cancelLock);
-            if (m_isCancelled)
-                return;
-        }
+        if (m_sleep.isCancelled())
+            return;
         runOneIteration();
     }
 }
@@ -117,8 +110,7 @@ void RenderLoop::runRenderLoop()
 void RenderLoop::sleepFor(Clock::Duration duration)
 {
     // A cancelled loop stops sleeping at once; its next check ends it.
-    std::unique_lock lock(m_cancelLock);
-    m_cancelled.wait_for(lock, duration, [this] { return m_isCancelled; });
+    m_sleep.sleepFor(duration);
 }
 
 void RenderLoop::runOneIteration()

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/WakeableSleep.h"
 #include "render/core/RenderEngineCore.h"
 
 #include <QUuid>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -62,9 +62,8 @@ private:
     mutable std::mutex m_wakeLock;
     bool m_wakeRequested = false;
 
-    std::mutex m_cancelLock;
-    std::condition_variable m_cancelled;
-    bool m_isCancelled = false;
+    // Also holds whether the loop was asked to end.
+    WakeableSleep m_sleep;
     std::thread m_loopThread;
     std::atomic<bool> m_renderLoopExited { false };
 };

@@ -1,0 +1,40 @@
+#include "platform/WakeableSleep.h"
+
+bool WakeableSleep::sleepFor(Clock::Duration duration)
+{
+    std::unique_lock lock(m_lock);
+    const bool cutShort = m_changed.wait_for(lock, duration, [this] { return m_woken || m_cancelled; });
+    m_woken = false;
+    return cutShort;
+}
+
+void WakeableSleep::wake()
+{
+    {
+        const std::lock_guard guard(m_lock);
+        m_woken = true;
+    }
+    m_changed.notify_all();
+}
+
+void WakeableSleep::cancel()
+{
+    {
+        const std::lock_guard guard(m_lock);
+        m_cancelled = true;
+    }
+    m_changed.notify_all();
+}
+
+void WakeableSleep::reset()
+{
+    const std::lock_guard guard(m_lock);
+    m_cancelled = false;
+    m_woken = false;
+}
+
+bool WakeableSleep::isCancelled() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_cancelled;
+}
