@@ -17,6 +17,12 @@ void WakeableSleep::wake()
     m_changed.notify_all();
 }
 
+void WakeableSleep::forgetWake()
+{
+    const std::lock_guard guard(m_lock);
+    m_woken = false;
+}
+
 void WakeableSleep::cancel()
 {
     {

@@ -14,6 +14,8 @@ public:
     // Returns whether the sleep was cut short by a wake or a cancel.
     bool sleepFor(Clock::Duration duration);
     void wake();
+    // Forgets a wake that the caller has seen another way, so that it ends no later sleep.
+    void forgetWake();
     void cancel();
     void reset();
     [[nodiscard]] bool isCancelled() const;

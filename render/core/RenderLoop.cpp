@@ -155,6 +155,8 @@ void RenderLoop::runOneIteration()
             const std::lock_guard guard(m_wakeLock);
             if (m_wakeRequested) {
                 m_wakeRequested = false;
+                // Seen here, it leaves the next frame's sleep its whole length.
+                m_sleep.forgetWake();
                 break;
             }
         }

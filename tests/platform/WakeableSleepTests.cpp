@@ -25,7 +25,7 @@ TEST(WakeableSleep, AWakeFromAnotherThreadEndsTheSleepUnderWay)
     EXPECT_FALSE(sleep.isCancelled());
 }
 
-TEST(WakeableSleep, AWakeWithNobodySleepingEndsOnlyTheNextSleepAndACancelEndsEveryOneUntilReset)
+TEST(WakeableSleep, AWakeWithNobodySleepingEndsOnlyTheNextSleepUnlessForgottenAndACancelEndsEveryOneUntilReset)
 {
     WakeableSleep sleep;
     EXPECT_FALSE(sleep.sleepFor(1ms)) << "nothing cut it short";
@@ -33,6 +33,9 @@ TEST(WakeableSleep, AWakeWithNobodySleepingEndsOnlyTheNextSleepAndACancelEndsEve
     sleep.wake();
     EXPECT_TRUE(sleep.sleepFor(longSleep));
     EXPECT_FALSE(sleep.sleepFor(1ms)) << "two wakes before a sleep end that sleep alone";
+    sleep.wake();
+    sleep.forgetWake();
+    EXPECT_FALSE(sleep.sleepFor(1ms)) << "a wake forgotten ends no sleep";
 
     sleep.cancel();
     EXPECT_TRUE(sleep.isCancelled());
