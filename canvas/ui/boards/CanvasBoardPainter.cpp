@@ -488,6 +488,9 @@ std::optional<QRect> CanvasBoardPainter::changedRows(const PictureSeen &seen, co
         return std::nullopt;
     std::vector<size_t> lines = lineHashes(image);
     const auto changed = changedLines(lines, sprite->imageLines);
+    // Read once: the sprite takes them when it draws this picture, whatever is repainted.
+    sprite->toldImageKey = image.cacheKey();
+    sprite->toldImageLines = std::move(lines);
     if (!changed)
         return std::nullopt;
     const double lineHeight = seen.tile.height() / image.height();
@@ -497,8 +500,6 @@ std::optional<QRect> CanvasBoardPainter::changedRows(const PictureSeen &seen, co
     const double bottom = seen.tile.top() + changed->second * lineHeight + margin;
     if (bottom - top >= seen.tile.height() / 2)
         return std::nullopt;
-    sprite->toldImageKey = image.cacheKey();
-    sprite->toldImageLines = std::move(lines);
     return QRect(QPoint(seen.area.left(), int(std::floor(top))), QPoint(seen.area.right(), int(std::ceil(bottom))))
         & seen.area;
 }
