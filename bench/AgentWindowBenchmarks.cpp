@@ -322,7 +322,10 @@ void BM_EditTextOfTheBoardInViewInTheRealWindow(benchmark::State &state)
 }
 // Back to back, then each edit with its picture drawn before the next, at the pace of typing.
 const bool boardInViewEditsRegistered = [] {
-    for (const auto &[pauseMs, calls] : { std::pair { 0, 300 }, std::pair { 150, 60 } })
+    // GLIMMET_BENCH_CALLS sets another count, as a comparison of two programs wants more.
+    const int count = qEnvironmentVariableIntValue("GLIMMET_BENCH_CALLS");
+    for (const auto &[pauseMs, defaultCalls] : { std::pair { 0, 300 }, std::pair { 150, 60 } }) {
+        const int calls = count > 0 ? count : defaultCalls;
         benchmark::RegisterBenchmark(
             "BM_EditTextOfTheBoardInViewInTheRealWindow", &BM_EditTextOfTheBoardInViewInTheRealWindow)
             ->Args({ 30, pauseMs })
@@ -331,6 +334,7 @@ const bool boardInViewEditsRegistered = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(calls);
+    }
     return true;
 }();
 

@@ -210,3 +210,98 @@ QImage reducedPicture(const QImage &image, int width)
     const int height = std::max(1, int(std::lround(double(width) * image.height() / std::max(1, image.width()))));
     return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+namespace {
+
+// Where each output pixel of one axis starts among the source's, and its weights out of
+// 2^14: the first source pixel's share, then every further one's but the last, as Qt's
+// smooth scaling works them out for a reduction.
+struct AreaStep {
+    int start;
+    int firstWeight;
+    int weight;
+};
+
+AreaStep areaStep(qint64 at, int weight)
+{
+    return { int(at >> 16), int(((0x10000 - (at & 0xffff)) * weight) >> 16), weight };
+}
+
+// One output pixel's sums of a run of pixels `step` apart, its first at `firstWeight`,
+// the rest at `weight` and the remainder of 2^14 on the last.
+inline void weightedRun(const quint32 *pixel, int firstWeight, int weight, qsizetype step, quint32 sums[4])
+{
+    quint32 p = *pixel;
+    sums[0] = qRed(p) * quint32(firstWeight);
+    sums[1] = qGreen(p) * quint32(firstWeight);
+    sums[2] = qBlue(p) * quint32(firstWeight);
+    sums[3] = qAlpha(p) * quint32(firstWeight);
+    int left = (1 << 14) - firstWeight;
+    for (; left > weight; left -= weight) {
+        pixel += step;
+        p = *pixel;
+        sums[0] += qRed(p) * quint32(weight);
+        sums[1] += qGreen(p) * quint32(weight);
+        sums[2] += qBlue(p) * quint32(weight);
+        sums[3] += qAlpha(p) * quint32(weight);
+    }
+    pixel += step;
+    p = *pixel;
+    sums[0] += qRed(p) * quint32(left);
+    sums[1] += qGreen(p) * quint32(left);
+    sums[2] += qBlue(p) * quint32(left);
+    sums[3] += qAlpha(p) * quint32(left);
+}
+
+} // namespace
+
+bool reducedPictureRows(const QImage &image, QImage &into, int first, int end)
+{
+    const int sw = image.width();
+    const int sh = image.height();
+    const int dw = into.width();
+    const int dh = into.height();
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || into.format() != QImage::Format_ARGB32_Premultiplied
+        || dw <= 0 || dh <= 0 || dw >= sw || dh >= sh)
+        return false;
+    first = std::max(first, 0);
+    end = std::min(end, dh);
+    const qint64 xIncrement = (qint64(sw) << 16) / dw;
+    const qint64 yIncrement = (qint64(sh) << 16) / dh;
+    const int xWeight = ((dw << 14) + sw - 1) / sw;
+    const int yWeight = ((dh << 14) + sh - 1) / sh;
+    std::vector<AreaStep> columns(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x)
+        columns[size_t(x)] = areaStep(qint64(x) * xIncrement, xWeight);
+
+    const qsizetype stride = image.bytesPerLine() / 4;
+    const auto *bits = reinterpret_cast<const quint32 *>(image.constBits());
+    for (int y = first; y < end; ++y) {
+        const AreaStep row = areaStep(qint64(y) * yIncrement, yWeight);
+        const quint32 *top = bits + qsizetype(row.start) * stride;
+        auto *out = reinterpret_cast<quint32 *>(into.scanLine(y));
+        for (int x = 0; x < dw; ++x) {
+            const AreaStep &column = columns[size_t(x)];
+            const quint32 *pixel = top + column.start;
+            quint32 across[4];
+            weightedRun(pixel, column.firstWeight, column.weight, 1, across);
+            // Each row's sums a sixteenth of their size, weighted down the column.
+            quint32 sums[4];
+            for (int c = 0; c < 4; ++c)
+                sums[c] = (across[c] >> 4) * quint32(row.firstWeight);
+            int left = (1 << 14) - row.firstWeight;
+            for (; left > row.weight; left -= row.weight) {
+                pixel += stride;
+                weightedRun(pixel, column.firstWeight, column.weight, 1, across);
+                for (int c = 0; c < 4; ++c)
+                    sums[c] += (across[c] >> 4) * quint32(row.weight);
+            }
+            pixel += stride;
+            weightedRun(pixel, column.firstWeight, column.weight, 1, across);
+            for (int c = 0; c < 4; ++c)
+                sums[c] += (across[c] >> 4) * quint32(left);
+            out[x] = qRgba(int(sums[0] >> 24), int(sums[1] >> 24), int(sums[2] >> 24), int(sums[3] >> 24));
+        }
+    }
+    return true;
+}

@@ -26,3 +26,8 @@ void gaussianBlurCoverage(QImage &coverage, double sigma);
 // The picture smoothly reduced to `width`, its height kept in proportion: the same
 // pixels the canvas scales a board's picture to when it draws it that wide.
 [[nodiscard]] QImage reducedPicture(const QImage &image, int width);
+// Rows [first, end) of what a smooth scaling of `image` to the size of `into` gives, written
+// into the same rows of `into`, to the byte: Qt's area sampling worked out for those rows
+// alone, so that a few changed lines of a picture cost a few lines of its reduction. False,
+// with nothing written, unless both are premultiplied ARGB32 and `into` is smaller both ways.
+bool reducedPictureRows(const QImage &image, QImage &into, int first, int end);

@@ -4,6 +4,7 @@
 #include "canvas/ui/boards/CanvasBoardDrawing.h"
 #include "canvas/view/CanvasViewState.h"
 #include "model/core/VXArtboard.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/board/ArtboardImageStore.h"
 #include "ui/StudioChrome.h"
 
@@ -52,6 +53,26 @@ std::optional<std::pair<int, int>> changedLines(const std::vector<size_t> &now, 
         return std::nullopt;
     const auto last = std::mismatch(now.crbegin(), now.crend(), before.crbegin()).first;
     return std::pair { int(first - now.cbegin()), int(now.crend() - last) };
+}
+
+// The picture smoothly scaled to `size`, for a sprite whose card spans `cardHeight` device
+// pixels from `cardTop`. With a band, only the rows it draws from are worked out, the same
+// bytes as the whole scaling gives; the rest are transparent and drawn nowhere.
+QImage reducedForSprite(const QImage &image, QSize size, const std::optional<QRect> &band, double cardHeight, double cardTop)
+{
+    if (band && cardHeight > 0) {
+        const double rowsPerPixel = size.height() / cardHeight;
+        // Three rows further each way: the filter that draws a row reads its neighbours.
+        const int first = int(std::floor((band->top() - cardTop) * rowsPerPixel)) - 3;
+        const int end = int(std::ceil((band->bottom() + 1 - cardTop) * rowsPerPixel)) + 3;
+        QImage rows = recycledPicture(size, QImage::Format_ARGB32_Premultiplied);
+        if (!rows.isNull()) {
+            rows.fill(Qt::transparent);
+            if (reducedPictureRows(image, rows, first, end))
+                return rows;
+        }
+    }
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -578,7 +599,7 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     if (width >= image.width())
         sp.drawImage(card, image);
     else
-        sp.drawImage(card, image.scaled(width, imageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        sp.drawImage(card, reducedForSprite(image, QSize(width, imageHeight), band, toPixelsY * tile.height(), pad * toPixelsY));
     sp.restore();
     drawTileFrame(sp, card, radius, scene.displayScale, scene.dark);
     sp.end();
