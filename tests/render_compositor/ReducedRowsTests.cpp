@@ -51,7 +51,8 @@ TEST(ReducedPictureRows, BandsOfTheReductionAreQtsSmoothScalingToTheByte)
         QImage banded(c.to, QImage::Format_ARGB32_Premultiplied);
         banded.fill(Qt::transparent);
         const int h = c.to.height();
-        for (const auto &[first, end] : { std::pair { 0, h / 3 }, std::pair { h / 3, h / 3 + 1 }, std::pair { h / 3 + 1, h } })
+        for (const auto &[first, end] :
+            { std::pair { 0, h / 3 }, std::pair { h / 3, h / 3 + 1 }, std::pair { h / 3 + 1, h } })
             ASSERT_TRUE(reducedPictureRows(source, banded, first, end));
         for (int y = 0; y < h; ++y)
             ASSERT_EQ(std::memcmp(banded.constScanLine(y), expected.constScanLine(y), size_t(c.to.width()) * 4), 0)

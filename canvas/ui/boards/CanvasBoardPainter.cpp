@@ -58,7 +58,8 @@ std::optional<std::pair<int, int>> changedLines(const std::vector<size_t> &now, 
 // The picture smoothly scaled to `size`, for a sprite whose card spans `cardHeight` device
 // pixels from `cardTop`. With a band, only the rows it draws from are worked out, the same
 // bytes as the whole scaling gives; the rest are transparent and drawn nowhere.
-QImage reducedForSprite(const QImage &image, QSize size, const std::optional<QRect> &band, double cardHeight, double cardTop)
+QImage reducedForSprite(
+    const QImage &image, QSize size, const std::optional<QRect> &band, double cardHeight, double cardTop)
 {
     if (band && cardHeight > 0) {
         const double rowsPerPixel = size.height() / cardHeight;
@@ -599,7 +600,8 @@ CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     if (width >= image.width())
         sp.drawImage(card, image);
     else
-        sp.drawImage(card, reducedForSprite(image, QSize(width, imageHeight), band, toPixelsY * tile.height(), pad * toPixelsY));
+        sp.drawImage(
+            card, reducedForSprite(image, QSize(width, imageHeight), band, toPixelsY * tile.height(), pad * toPixelsY));
     sp.restore();
     drawTileFrame(sp, card, radius, scene.displayScale, scene.dark);
     sp.end();
