@@ -248,7 +248,17 @@ std::vector<TextTextureFactory::Run> truncatedAtTail(
 // Draws a coloured copy of `coverage` into `target` at a device offset.
 void drawTinted(QPainter &target, const QImage &coverage, const Color &color, QPointF offset)
 {
-    target.drawImage(offset, colorizeCoverage(coverage, color, color.a));
+    const QImage tinted = colorizeCoverage(coverage, color, color.a);
+    if (offset != QPointF(offset.toPoint())) {
+        target.drawImage(offset, tinted);
+        return;
+    }
+    // On whole pixels the filter changes no byte, and without it Qt blends the picture in
+    // one pass rather than in parts handed to its pool.
+    target.save();
+    target.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    target.drawImage(offset.toPoint(), tinted);
+    target.restore();
 }
 
 // Shrinks the font (not below 8 points) until the text, its line breaks taken out,
@@ -678,6 +688,12 @@ TextTextureFactory::Layer TextTextureFactory::drawTextLayer(
     if (area.isEmpty())
         return {};
     const QTransform layerTransform = toDevice * QTransform::fromTranslate(-area.left(), -area.top());
+    const QRectF bounds = textBounds(QRectF(origin + used.topLeft(), used.size()), d);
+
+    const QImage coverage = glyphCoverage(*layout.text, origin, area.size(), layerTransform);
+    // Tinted over nothing, the glyphs alone are the layer, to the byte.
+    if (!plate && d.textShadows.empty() && d.textStrokes.empty())
+        return { colorizeCoverage(coverage, d.color, d.color.a), area.topLeft(), bounds };
 
     QImage layer = recycledPicture(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -685,13 +701,12 @@ TextTextureFactory::Layer TextTextureFactory::drawTextLayer(
     out.setRenderHint(QPainter::SmoothPixmapTransform);
     if (plate)
         drawPlate(out, *d.backgroundStyle, *plate, area.size(), layerTransform);
-    const QImage coverage = glyphCoverage(*layout.text, origin, area.size(), layerTransform);
     drawShadows(out, coverage, d);
     drawStrokes(out, coverage, d, area.size());
     drawTinted(out, coverage, d.color, {});
     out.end();
 
-    return { std::move(layer), area.topLeft(), textBounds(QRectF(origin + used.topLeft(), used.size()), d) };
+    return { std::move(layer), area.topLeft(), bounds };
 }
 
 namespace {
