@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
 #include <utility>
@@ -16,6 +17,7 @@ namespace {
 
 std::mutex registeredMutex;
 QSet<QString> registeredPaths;
+std::atomic<quint64> registrations { 0 };
 
 // Fontconfig's order of the installed fonts for a family, read once per family and kept
 // for the life of the process.
@@ -86,7 +88,13 @@ std::optional<FontSystem::RegistrationError> FontSystem::registerFontFile(const 
     if (QFontDatabase::addApplicationFont(canonical) < 0)
         return RegistrationError::Unreadable;
     registeredPaths.insert(canonical);
+    registrations.fetch_add(1);
     return std::nullopt;
+}
+
+quint64 FontSystem::registrationCount()
+{
+    return registrations.load();
 }
 
 std::vector<FontDescriptor> FontSystem::descriptorsOfFile(const QString &path)

@@ -30,6 +30,9 @@ public:
     // Registers a font file for this process only; nothing on success. Qt itself
     // would add a file twice, so registrations are remembered by canonical path.
     static std::optional<RegistrationError> registerFontFile(const QString &path);
+    // How many files this process has registered: what a family resolves to may change
+    // when it does.
+    [[nodiscard]] static quint64 registrationCount();
 
     // The faces a font file holds; none when it is not a readable font file.
     static std::vector<FontDescriptor> descriptorsOfFile(const QString &path);

@@ -3,6 +3,7 @@
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 
 #include <QPainter>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,14 @@ Share shareOf(int i, int in, int out)
     if (end <= boundary)
         return { first, out, 0 };
     return { first, boundary - start, end - boundary };
+}
+
+// Whether the eight pixels from `pixels` are all transparent black.
+bool allTransparent(const QRgb *pixels)
+{
+    quint64 words[4];
+    std::memcpy(words, pixels, sizeof(words));
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 
 } // namespace
@@ -124,7 +133,13 @@ OverlayPicture OverlayPicture::reduced(QSize size) const
         // columns the drawn ones reach are summed into the rows.
         size_t firstDrawn = size_t(columnCount);
         size_t lastDrawn = 0;
-        for (int x = 0; x < part.width(); ++x) {
+        const int width = part.width();
+        for (int x = 0; x < width; ++x) {
+            // Eight at a time through the runs of them.
+            while (x + 8 <= width && allTransparent(pixels + x))
+                x += 8;
+            if (x >= width)
+                break;
             const QRgb pixel = pixels[x];
             if (pixel == 0)
                 continue;

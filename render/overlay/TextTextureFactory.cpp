@@ -437,19 +437,69 @@ QString TextTextureFactory::effectiveFamily(const QString &fontFamily)
     return fontFamily == QLatin1String("System Default") ? systemFamily() : fontFamily;
 }
 
-QFont TextTextureFactory::resolveFont(const QString &family, FontWeight weight, bool italic, double size)
+namespace {
+
+// The family a font of `family` is drawn in: the family, else a face with that PostScript
+// or full name, else the system font.
+QString familyDrawn(const QString &family, FontWeight weight, bool italic, double size)
 {
-    const QFont direct = makeFont(family, weight, italic, size);
-    if (!family.isEmpty() && hasFamily(direct, family))
-        return direct;
+    if (!family.isEmpty() && hasFamily(makeFont(family, weight, italic, size), family))
+        return family;
     if (!family.isEmpty()) {
         if (const auto named = familyOfNamedFace(family)) {
-            const QFont face = makeFont(*named, weight, italic, size);
-            if (hasFamily(face, *named))
-                return face;
+            if (hasFamily(makeFont(*named, weight, italic, size), *named))
+                return *named;
         }
     }
-    return makeFont(systemFamily(), weight, italic, size);
+    return TextTextureFactory::systemFamily();
+}
+
+struct DrawnFamily {
+    QString family;
+    FontWeight weight;
+    bool italic;
+    double size;
+    QString drawn;
+};
+
+// The families fonts were found drawn in since the last registration of a font file:
+// asking the font database costs more than laying out a line of text.
+struct DrawnFamilies {
+    std::mutex lock;
+    quint64 registrations = 0;
+    std::vector<DrawnFamily> known;
+};
+
+constexpr size_t maxDrawnFamilies = 64;
+
+} // namespace
+
+QFont TextTextureFactory::resolveFont(const QString &family, FontWeight weight, bool italic, double size)
+{
+    static DrawnFamilies families;
+    const quint64 registrations = FontSystem::registrationCount();
+    {
+        const std::lock_guard guard(families.lock);
+        if (families.registrations != registrations) {
+            families.known.clear();
+            families.registrations = registrations;
+        }
+        for (const DrawnFamily &known : families.known) {
+            if (known.size == size && known.weight == weight && known.italic == italic && known.family == family)
+                return makeFont(known.drawn, weight, italic, size);
+        }
+    }
+    const QString drawn = familyDrawn(family, weight, italic, size);
+    {
+        const std::lock_guard guard(families.lock);
+        if (families.registrations == registrations) {
+            // Sizes a text shrinks through to fit one line come and go: the oldest go first.
+            if (families.known.size() >= maxDrawnFamilies)
+                families.known.erase(families.known.begin());
+            families.known.push_back({ family, weight, italic, size, drawn });
+        }
+    }
+    return makeFont(drawn, weight, italic, size);
 }
 
 std::vector<TextTextureFactory::Run> TextTextureFactory::makeAttributedText(const QString &string)
