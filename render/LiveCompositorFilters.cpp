@@ -163,7 +163,10 @@ void gaussianBlurCoverage(QImage &coverage, double sigma)
 
 QImage colorizeCoverage(const QImage &coverage, const Color &color, double opacity)
 {
-    const QImage alpha = coverage.format() == QImage::Format_Alpha8 ? coverage : alphaCoverage(coverage);
+    // A picture's alpha is read where it lies, with no coverage made of it first.
+    const bool fromArgb
+        = coverage.format() == QImage::Format_ARGB32_Premultiplied || coverage.format() == QImage::Format_ARGB32;
+    const QImage alpha = fromArgb || coverage.format() == QImage::Format_Alpha8 ? coverage : alphaCoverage(coverage);
     QImage result = recycledPicture(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return result;
@@ -181,10 +184,16 @@ QImage colorizeCoverage(const QImage &coverage, const Color &color, double opaci
     const int width = alpha.width();
     const int height = alpha.height();
     for (int y = 0; y < height; ++y) {
-        const uchar *src = alpha.constScanLine(y);
         auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            dst[x] = tinted[src[x]];
+        if (fromArgb) {
+            const auto *src = reinterpret_cast<const QRgb *>(alpha.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                dst[x] = tinted[qAlpha(src[x])];
+        } else {
+            const uchar *src = alpha.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                dst[x] = tinted[src[x]];
+        }
     }
     return result;
 }

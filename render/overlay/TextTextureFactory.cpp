@@ -357,8 +357,9 @@ void drawPlate(QPainter &out, const TextBackgroundStyle &style, const QRectF &pl
     drawTinted(out, coverage, Color::rgba(color.r, color.g, color.b, color.a), {});
 }
 
-// The glyphs' coverage in the layer, from which the fill, strokes and shadows are tinted.
-QImage glyphCoverage(const QTextLayout &text, QPointF origin, QSize layerSize, const QTransform &layerTransform)
+// The glyphs drawn black in the layer: their alpha is the coverage the fill, strokes and
+// shadows are tinted from.
+QImage glyphPicture(const QTextLayout &text, QPointF origin, QSize layerSize, const QTransform &layerTransform)
 {
     QImage glyphs = recycledPicture(layerSize, QImage::Format_ARGB32_Premultiplied);
     glyphs.fill(Qt::transparent);
@@ -370,7 +371,7 @@ QImage glyphCoverage(const QTextLayout &text, QPointF origin, QSize layerSize, c
         p.setPen(Qt::black);
         text.draw(&p, origin);
     }
-    return alphaCoverage(glyphs);
+    return glyphs;
 }
 
 void drawShadows(QPainter &out, const QImage &coverage, const TextMeshDescriptor &d)
@@ -740,10 +741,11 @@ TextTextureFactory::Layer TextTextureFactory::drawTextLayer(
     const QTransform layerTransform = toDevice * QTransform::fromTranslate(-area.left(), -area.top());
     const QRectF bounds = textBounds(QRectF(origin + used.topLeft(), used.size()), d);
 
-    const QImage coverage = glyphCoverage(*layout.text, origin, area.size(), layerTransform);
+    const QImage glyphs = glyphPicture(*layout.text, origin, area.size(), layerTransform);
     // Tinted over nothing, the glyphs alone are the layer, to the byte.
     if (!plate && d.textShadows.empty() && d.textStrokes.empty())
-        return { colorizeCoverage(coverage, d.color, d.color.a), area.topLeft(), bounds };
+        return { colorizeCoverage(glyphs, d.color, d.color.a), area.topLeft(), bounds };
+    const QImage coverage = alphaCoverage(glyphs);
 
     QImage layer = recycledPicture(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
