@@ -240,26 +240,23 @@ AreaStep areaStep(qint64 at, int weight)
 // the rest at `weight` and the remainder of 2^14 on the last.
 inline void weightedRun(const quint32 *pixel, int firstWeight, int weight, qsizetype step, quint32 sums[4])
 {
-    quint32 p = *pixel;
-    sums[0] = qRed(p) * quint32(firstWeight);
-    sums[1] = qGreen(p) * quint32(firstWeight);
-    sums[2] = qBlue(p) * quint32(firstWeight);
-    sums[3] = qAlpha(p) * quint32(firstWeight);
+    const auto add = [&](int at) {
+        const quint32 p = *pixel;
+        const auto w = quint32(at);
+        sums[0] += qRed(p) * w;
+        sums[1] += qGreen(p) * w;
+        sums[2] += qBlue(p) * w;
+        sums[3] += qAlpha(p) * w;
+    };
+    std::fill_n(sums, 4, 0u);
+    add(firstWeight);
     int left = (1 << 14) - firstWeight;
     for (; left > weight; left -= weight) {
         pixel += step;
-        p = *pixel;
-        sums[0] += qRed(p) * quint32(weight);
-        sums[1] += qGreen(p) * quint32(weight);
-        sums[2] += qBlue(p) * quint32(weight);
-        sums[3] += qAlpha(p) * quint32(weight);
+        add(weight);
     }
     pixel += step;
-    p = *pixel;
-    sums[0] += qRed(p) * quint32(left);
-    sums[1] += qGreen(p) * quint32(left);
-    sums[2] += qBlue(p) * quint32(left);
-    sums[3] += qAlpha(p) * quint32(left);
+    add(left);
 }
 
 } // namespace
