@@ -10,11 +10,7 @@ bool WakeableSleep::sleepFor(Clock::Duration duration)
 
 void WakeableSleep::wake()
 {
-    {
-        const std::lock_guard guard(m_lock);
-        m_woken = true;
-    }
-    m_changed.notify_all();
+    raise(m_woken);
 }
 
 void WakeableSleep::forgetWake()
@@ -25,9 +21,14 @@ void WakeableSleep::forgetWake()
 
 void WakeableSleep::cancel()
 {
+    raise(m_cancelled);
+}
+
+void WakeableSleep::raise(bool &flag)
+{
     {
         const std::lock_guard guard(m_lock);
-        m_cancelled = true;
+        flag = true;
     }
     m_changed.notify_all();
 }

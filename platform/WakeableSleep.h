@@ -21,6 +21,9 @@ public:
     [[nodiscard]] bool isCancelled() const;
 
 private:
+    // Sets one of the flags a sleep ends on, and ends the sleep under way.
+    void raise(bool &flag);
+
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_woken = false;

@@ -212,6 +212,23 @@ QImage redrawnAtSize(const QImage &image, QSize size, QImage::Format format)
     return result;
 }
 
+void drawImageOnWholePixels(QPainter &painter, QPointF at, const QImage &image)
+{
+    const QTransform t = painter.combinedTransform();
+    const double dx = t.dx() + at.x();
+    const double dy = t.dy() + at.y();
+    const bool whole = t.type() <= QTransform::TxTranslate && dx == std::round(dx) && dy == std::round(dy);
+    const bool sameUnfiltered = painter.opacity() >= 1 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!whole || !sameUnfiltered || !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+        painter.drawImage(at, image);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, image);
+    painter.restore();
+}
+
 QImage reducedPicture(const QImage &image, int width)
 {
     if (image.isNull() || width <= 0 || width >= image.width())

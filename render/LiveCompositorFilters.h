@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 // Image filters Qt lacks, shared by the compositor and the overlay code. Every shadow
 // and glow here is one colour, so the filters work on coverage (Alpha8) and colour last.
 
@@ -23,6 +25,11 @@ void gaussianBlurCoverage(QImage &coverage, double sigma);
 // The image redrawn smoothly at `size` in `format`, keeping its colour space (sRGB when it
 // has none); a null image when the target cannot be allocated.
 [[nodiscard]] QImage redrawnAtSize(const QImage &image, QSize size, QImage::Format format);
+// Draws `image` at `at` through the painter's transform. Placed on whole device pixels, it
+// is drawn with the smooth filter off where that changes no byte (at full opacity, or any
+// premultiplied picture): Qt then blends it in one pass rather than in parts handed to its
+// pool.
+void drawImageOnWholePixels(QPainter &painter, QPointF at, const QImage &image);
 // The picture smoothly reduced to `width`, its height kept in proportion: the same
 // pixels the canvas scales a board's picture to when it draws it that wide.
 [[nodiscard]] QImage reducedPicture(const QImage &image, int width);

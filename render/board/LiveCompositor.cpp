@@ -87,15 +87,7 @@ void drawPlaced(QPainter &painter, const Placed &placed)
 {
     painter.save();
     painter.setTransform(placed.toOutput);
-    // Moved by whole pixels, a picture is drawn the same to the byte without the filter
-    // (but an opaque one at part opacity), and Qt then blends it in one pass rather than
-    // in parts handed to its pool.
-    const QTransform &t = placed.toOutput;
-    const bool sameUnfiltered = painter.opacity() >= 1 || placed.image.format() == QImage::Format_ARGB32_Premultiplied;
-    if (sameUnfiltered && t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx())
-        && t.dy() == std::round(t.dy()))
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(0, 0, placed.image);
+    drawImageOnWholePixels(painter, {}, placed.image);
     painter.restore();
 }
 

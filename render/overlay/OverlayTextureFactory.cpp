@@ -7,6 +7,7 @@
 #include "platform/ThreadHandOff.h"
 #include "platform/ThreadPriority.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/overlay/TextTextureFactory.h"
 
 #include <QCoreApplication>
@@ -376,10 +377,7 @@ TextTextureResult OverlayTextureFactory::renderOverlay(const std::vector<TextMes
             painter.save();
             painter.setOpacity(std::clamp(d->groupOpacity, 0.0, 1.0));
             painter.setTransform(fromCanvas);
-            // Placed on whole pixels: the filter changes no byte, and without it Qt blends
-            // the layer in one pass rather than in parts handed to its pool.
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(layer.topLeft, layer.image);
+            drawImageOnWholePixels(painter, layer.topLeft, layer.image);
             painter.restore();
         }
         if (!d->isSelected)

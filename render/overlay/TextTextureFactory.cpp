@@ -248,17 +248,7 @@ std::vector<TextTextureFactory::Run> truncatedAtTail(
 // Draws a coloured copy of `coverage` into `target` at a device offset.
 void drawTinted(QPainter &target, const QImage &coverage, const Color &color, QPointF offset)
 {
-    const QImage tinted = colorizeCoverage(coverage, color, color.a);
-    if (offset != QPointF(offset.toPoint())) {
-        target.drawImage(offset, tinted);
-        return;
-    }
-    // On whole pixels the filter changes no byte, and without it Qt blends the picture in
-    // one pass rather than in parts handed to its pool.
-    target.save();
-    target.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    target.drawImage(offset.toPoint(), tinted);
-    target.restore();
+    drawImageOnWholePixels(target, offset, colorizeCoverage(coverage, color, color.a));
 }
 
 // Shrinks the font (not below 8 points) until the text, its line breaks taken out,
