@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -55,6 +57,36 @@ TEST(MainThreadScheduler, TimerEndsAtItsInstantOnTheSystemClock)
     ASSERT_TRUE(processEventsUntil([&] { return firedAt.has_value(); }));
     EXPECT_GE(*firedAt, when);
     EXPECT_FALSE(droppedRan);
+}
+
+TEST(MainThreadScheduler, TimersRunInTheirOrderThroughCancellationsAndNestedLoops)
+{
+    auto scheduler = Scheduler::mainThread();
+    const auto start = scheduler->now();
+    std::vector<std::string> ran;
+    Cancellable inner;
+    // A modal loop turned inside one piece of work lets the next run meanwhile.
+    auto second = scheduler->scheduleAt(start + 10ms, [&] {
+        ran.push_back("second");
+        QEventLoop loop;
+        inner = scheduler->scheduleAt(scheduler->now() + 1ms, [&] {
+            ran.push_back("inner");
+            loop.quit();
+        });
+        loop.exec();
+    });
+    auto third = scheduler->scheduleAt(start + 10ms, [&] { ran.push_back("third"); });
+    auto cancelled = scheduler->scheduleAt(start + 15ms, [&] { ran.push_back("cancelled"); });
+    auto first = scheduler->scheduleAt(start + 5ms, [&] { ran.push_back("first"); });
+    // Dropping a piece of work drops the handle it holds, and so the work that handle keeps.
+    auto held = std::make_shared<Cancellable>(scheduler->scheduleAt(start + 25ms, [&] { ran.push_back("held"); }));
+    auto holder = scheduler->scheduleAt(start + 30ms, [&, held] { ran.push_back("holder"); });
+    auto last = scheduler->scheduleAt(start + 40ms, [&] { ran.push_back("last"); });
+    held.reset();
+    cancelled.cancel();
+    holder.cancel();
+    ASSERT_TRUE(processEventsUntil([&] { return !ran.empty() && ran.back() == "last"; }));
+    EXPECT_EQ(ran, (std::vector<std::string> { "first", "second", "third", "inner", "last" }));
 }
 
 TEST(MainThreadScheduler, SleepEndsSoonAfterACancellationFromAnotherThread)
