@@ -4,7 +4,8 @@
 // real device model, and the studio lighting's map as a launch gets it: prefiltered from
 // the image, or read back from the caches. And one frame of a plane at that size on the
 // render thread, with its targets kept from the last frame, and after the thread gave them
-// back as it does once idle (the first frame of an edit on a document at rest).
+// back as it does once idle (the first frame of an edit on a document at rest). And the
+// reduction of an edited title's overlay to the canvas's picture of its board.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/HandPlacedBoard.h"
@@ -21,7 +22,10 @@
 #include "render/devices/CanvasDeviceMeshPicker.h"
 #include "render/devices/DeviceModelLibrary.h"
 #include "render/devices/DuoDeviceModel.h"
+#include "render/overlay/OverlayPicture.h"
 
+#include <QFont>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -261,5 +265,29 @@ void BM_StudioEnvironmentMap(benchmark::State &state)
 }
 
 BENCHMARK(BM_StudioEnvironmentMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The overlay of a live board with its title just edited, reduced to the canvas's picture
+// of it, as each edit of the board in view has it: a line of large text on a phone board
+// (1206 x 2622) to 368 x 800.
+void BM_ReduceEditedTitleOverlay(benchmark::State &state)
+{
+    QImage title(1032, 140, QImage::Format_ARGB32_Premultiplied);
+    title.fill(Qt::transparent);
+    {
+        QPainter painter(&title);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font;
+        font.setPixelSize(110);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(28, 28, 30));
+        painter.drawText(title.rect(), Qt::AlignCenter, QStringLiteral("Plan your week 12"));
+    }
+    const OverlayPicture overlay(title, QRect(QPoint(87, 1306), title.size()), QSize(1206, 2622));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(overlay.reduced(QSize(368, 800)));
+}
+
+BENCHMARK(BM_ReduceEditedTitleOverlay)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -37,6 +37,151 @@ bool allTransparent(const QRgb *pixels)
     return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 
+// The pixels of a row one reduced column sums: `count` from `first`, the first weighted
+// `firstWeight` and the last `lastWeight`; those between lie in it whole.
+struct ColumnRun {
+    int first = 0;
+    int count = 0;
+    quint64 firstWeight = 0;
+    quint64 lastWeight = 0;
+
+    void add(int x, qint64 weight)
+    {
+        if (count++ == 0) {
+            first = x;
+            firstWeight = quint64(weight);
+        }
+        lastWeight = quint64(weight);
+    }
+};
+
+// Two channels of a premultiplied pixel, 32 bits apart: red and blue, alpha and green.
+quint64 redBlue(QRgb pixel)
+{
+    return (quint64(pixel & 0xff0000) << 16) | (pixel & 0xff);
+}
+quint64 alphaGreen(QRgb pixel)
+{
+    return (quint64(pixel & 0xff000000) << 8) | ((pixel >> 8) & 0xff);
+}
+
+// Where a row's drawn pixels begin and end, [first, end): most of a text's row is
+// transparent, eight pixels at a time.
+std::pair<int, int> drawnSpan(const QRgb *pixels, int width)
+{
+    int first = 0;
+    while (first + 8 <= width && allTransparent(pixels + first))
+        first += 8;
+    while (first < width && pixels[first] == 0)
+        ++first;
+    int end = width;
+    while (end - 8 >= first && allTransparent(pixels + end - 8))
+        end -= 8;
+    while (end > first && pixels[end - 1] == 0)
+        --end;
+    return { first, end };
+}
+
+// The reduction's sums, row by row of the part, into `out`. With `Packed`, two channels
+// share a number to the end, as they do along a row; otherwise each has its own.
+template <bool Packed>
+void reduceRows(const QImage &source, QPoint from, const QRect &part, QSize canvas, QSize size,
+    const QRect &reducedPart, const std::vector<ColumnRun> &runs, const std::vector<int> &columnOf, QImage &out)
+{
+    constexpr size_t lanes = Packed ? 2 : 4;
+    const int columnCount = reducedPart.width();
+    const quint64 outWidth = quint64(size.width());
+    std::vector<quint64> current(size_t(columnCount) * lanes);
+    std::vector<quint64> next(current.size());
+    const quint64 whole = quint64(canvas.width()) * quint64(canvas.height());
+    const double reciprocal = 1.0 / double(whole);
+    // Rounded to the nearest; by a multiplication, corrected to the exact quotient, as a
+    // division per channel would cost more than all the sums.
+    const auto mean = [&](quint64 sum) {
+        const quint64 rounded = sum + whole / 2;
+        // Through signed numbers, which convert in one instruction.
+        auto q = quint64(qint64(double(qint64(rounded)) * reciprocal));
+        if (q * whole > rounded)
+            --q;
+        else if ((q + 1) * whole <= rounded)
+            ++q;
+        return int(q);
+    };
+    constexpr quint64 low = 0xffffffff;
+    const auto finish = [&](int row) {
+        auto *pixels = reinterpret_cast<QRgb *>(out.scanLine(row - reducedPart.top()));
+        for (int c = 0; c < columnCount; ++c) {
+            const quint64 *sum = &current[size_t(c) * lanes];
+            const quint64 red = Packed ? sum[0] >> 32 : sum[0];
+            const quint64 blue = Packed ? sum[0] & low : sum[2];
+            const quint64 alpha = Packed ? sum[1] >> 32 : sum[3];
+            const quint64 green = Packed ? sum[1] & low : sum[1];
+            // Premultiplied: no alpha, no colour.
+            pixels[c] = alpha == 0 ? 0 : qRgba(mean(red), mean(green), mean(blue), mean(alpha));
+        }
+        std::fill(current.begin(), current.end(), 0);
+        std::swap(current, next);
+    };
+
+    int row = reducedPart.top();
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const Share rows = shareOf(y, canvas.height(), size.height());
+        if (rows.first > row) {
+            finish(row);
+            row = rows.first;
+        }
+        const auto *pixels = reinterpret_cast<const QRgb *>(source.constScanLine(from.y() + y - part.top())) + from.x();
+        const auto [drawn, drawnEnd] = drawnSpan(pixels, part.width());
+        if (drawn >= drawnEnd)
+            continue;
+        const int firstColumn = columnOf[size_t(drawn)];
+        const int lastColumn = std::min(columnCount - 1, columnOf[size_t(drawnEnd - 1)] + 1);
+        const quint64 firstRowWeight = quint64(rows.firstWeight);
+        const quint64 secondRowWeight = quint64(rows.secondWeight);
+        for (int c = firstColumn; c <= lastColumn; ++c) {
+            const ColumnRun &run = runs[size_t(c)];
+            if (run.count == 0)
+                continue;
+            const QRgb *p = pixels + run.first;
+            const int last = run.count - 1;
+            QRgb any = p[0] | p[last];
+            quint64 rb = 0;
+            quint64 ag = 0;
+            for (int k = 1; k < last; ++k) {
+                any |= p[k];
+                rb += redBlue(p[k]);
+                ag += alphaGreen(p[k]);
+            }
+            if (any == 0)
+                continue;
+            rb *= outWidth;
+            ag *= outWidth;
+            rb += redBlue(p[0]) * run.firstWeight;
+            ag += alphaGreen(p[0]) * run.firstWeight;
+            if (last > 0) {
+                rb += redBlue(p[last]) * run.lastWeight;
+                ag += alphaGreen(p[last]) * run.lastWeight;
+            }
+            quint64 *into = &current[size_t(c) * lanes];
+            quint64 *after = &next[size_t(c) * lanes];
+            if constexpr (Packed) {
+                into[0] += rb * firstRowWeight;
+                into[1] += ag * firstRowWeight;
+                after[0] += rb * secondRowWeight;
+                after[1] += ag * secondRowWeight;
+            } else {
+                const quint64 sums[] = { rb >> 32, ag & low, rb & low, ag >> 32 };
+                for (size_t k = 0; k < 4; ++k) {
+                    into[k] += sums[k] * firstRowWeight;
+                    after[k] += sums[k] * secondRowWeight;
+                }
+            }
+        }
+    }
+    for (; row <= reducedPart.bottom(); ++row)
+        finish(row);
+}
+
 } // namespace
 
 QImage OverlayPicture::wholeCanvas() const
@@ -75,101 +220,36 @@ OverlayPicture OverlayPicture::reduced(QSize size) const
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QPoint from = part.topLeft() - placed.topLeft();
 
-    std::vector<Share> columns;
-    columns.reserve(size_t(part.width()));
-    for (int x = part.left(); x <= part.right(); ++x)
-        columns.push_back(shareOf(x, inWidth, size.width()));
+    const Share left = shareOf(part.left(), inWidth, size.width());
+    const Share right = shareOf(part.right(), inWidth, size.width());
     const Share top = shareOf(part.top(), inHeight, size.height());
     const Share bottom = shareOf(part.bottom(), inHeight, size.height());
-    const QRect reducedPart(QPoint(columns.front().first, top.first),
-        QPoint(columns.back().first + (columns.back().secondWeight ? 1 : 0),
-            bottom.first + (bottom.secondWeight ? 1 : 0)));
+    const QRect reducedPart(QPoint(left.first, top.first),
+        QPoint(right.first + (right.secondWeight ? 1 : 0), bottom.first + (bottom.secondWeight ? 1 : 0)));
     QImage out(reducedPart.size(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return {};
     const int columnCount = reducedPart.width();
 
-    // A row's sums per output column, two channels to a number 32 bits apart (red and
-    // blue, alpha and green): a canvas row sums at most 255 times its width in a channel.
-    // Then two output rows' sums per channel, the one being made and the next, which a
-    // canvas row may share.
-    std::vector<quint64> redBlue(static_cast<size_t>(columnCount));
-    std::vector<quint64> alphaGreen(static_cast<size_t>(columnCount));
-    std::vector<quint64> current(size_t(columnCount) * 4);
-    std::vector<quint64> next(current.size());
-    const quint64 whole = quint64(inWidth) * quint64(inHeight);
-    const double reciprocal = 1.0 / double(whole);
-    // Rounded to the nearest; by a multiplication, corrected to the exact quotient, as a
-    // division per channel would cost more than all the sums.
-    const auto mean = [&](quint64 sum) {
-        const quint64 rounded = sum + whole / 2;
-        quint64 q = quint64(double(rounded) * reciprocal);
-        if (q * whole > rounded)
-            --q;
-        else if ((q + 1) * whole <= rounded)
-            ++q;
-        return int(q);
-    };
-    const auto finish = [&](int row) {
-        auto *pixels = reinterpret_cast<QRgb *>(out.scanLine(row - reducedPart.top()));
-        for (int c = 0; c < columnCount; ++c) {
-            const quint64 *sum = &current[size_t(c) * 4];
-            // Premultiplied: no alpha, no colour.
-            pixels[c] = sum[3] == 0 ? 0 : qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
-        }
-        std::fill(current.begin(), current.end(), 0);
-        std::swap(current, next);
-    };
-
-    int row = reducedPart.top();
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const Share rows = shareOf(y, inHeight, size.height());
-        if (rows.first > row) {
-            finish(row);
-            row = rows.first;
-        }
-        const auto *pixels = reinterpret_cast<const QRgb *>(source.constScanLine(from.y() + y - part.top())) + from.x();
-        // Most of a text's part is transparent: those pixels add nothing, and only the
-        // columns the drawn ones reach are summed into the rows.
-        size_t firstDrawn = size_t(columnCount);
-        size_t lastDrawn = 0;
-        const int width = part.width();
-        for (int x = 0; x < width; ++x) {
-            // Eight at a time through the runs of them.
-            while (x + 8 <= width && allTransparent(pixels + x))
-                x += 8;
-            if (x >= width)
-                break;
-            const QRgb pixel = pixels[x];
-            if (pixel == 0)
-                continue;
-            const quint64 rb = (quint64(pixel & 0xff0000) << 16) | (pixel & 0xff);
-            const quint64 ag = (quint64(pixel & 0xff000000) << 8) | ((pixel >> 8) & 0xff);
-            const Share &share = columns[size_t(x)];
-            const size_t c = size_t(share.first - reducedPart.left());
-            firstDrawn = std::min(firstDrawn, c);
-            lastDrawn = std::max(lastDrawn, share.secondWeight ? c + 1 : c);
-            redBlue[c] += rb * quint64(share.firstWeight);
-            alphaGreen[c] += ag * quint64(share.firstWeight);
-            if (share.secondWeight) {
-                redBlue[c + 1] += rb * quint64(share.secondWeight);
-                alphaGreen[c + 1] += ag * quint64(share.secondWeight);
-            }
-        }
-        if (firstDrawn > lastDrawn)
-            continue;
-        const quint64 low = 0xffffffff;
-        for (size_t c = firstDrawn; c <= lastDrawn; ++c) {
-            const quint64 sums[] = { redBlue[c] >> 32, alphaGreen[c] & low, redBlue[c] & low, alphaGreen[c] >> 32 };
-            for (size_t k = 0; k < 4; ++k) {
-                current[c * 4 + k] += sums[k] * quint64(rows.firstWeight);
-                next[c * 4 + k] += sums[k] * quint64(rows.secondWeight);
-            }
-            redBlue[c] = 0;
-            alphaGreen[c] = 0;
-        }
+    // The part's pixels each reduced column sums along a row, and the column each pixel
+    // starts in: a pixel lies in one column or two, so a column's are a run.
+    std::vector<ColumnRun> runs(static_cast<size_t>(columnCount));
+    std::vector<int> columnOf(static_cast<size_t>(part.width()));
+    for (int x = 0; x < part.width(); ++x) {
+        const Share share = shareOf(part.left() + x, inWidth, size.width());
+        const int c = share.first - reducedPart.left();
+        columnOf[size_t(x)] = c;
+        runs[size_t(c)].add(x, share.firstWeight);
+        if (share.secondWeight)
+            runs[size_t(c) + 1].add(x, share.secondWeight);
     }
-    for (; row <= reducedPart.bottom(); ++row)
-        finish(row);
+
+    const quint64 whole = quint64(inWidth) * quint64(inHeight);
+    // A reduced pixel's sum of a channel is at most 255 times the canvas's pixels: below
+    // 2^32, two channels share a number to the end, as they do along a row.
+    if (whole <= quint64(0xffffffff) / 255)
+        reduceRows<true>(source, from, part, canvasSize, size, reducedPart, runs, columnOf, out);
+    else
+        reduceRows<false>(source, from, part, canvasSize, size, reducedPart, runs, columnOf, out);
     return { out, reducedPart, size };
 }

@@ -1,4 +1,5 @@
 #include "render/LiveCompositorFilters.h"
+#include "render/overlay/OverlayPicture.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -84,4 +85,84 @@ TEST(ReducedPictureRows, WritesOnlyItsBandAndDeclinesWhatItDoesNotReduce)
     }
     QImage straight = source.convertToFormat(QImage::Format_ARGB32);
     EXPECT_FALSE(reducedPictureRows(straight, into, 0, 120));
+}
+
+namespace {
+
+// The canvas reduced by the book: each pixel the mean of the canvas pixels under it, each
+// weighted by how much of it lies there, rounded to the nearest.
+QImage meanOfTheCanvas(const OverlayPicture &overlay, QSize size)
+{
+    const qint64 inWidth = overlay.canvasSize.width();
+    const qint64 inHeight = overlay.canvasSize.height();
+    const qint64 whole = inWidth * inHeight;
+    const QRect part = overlay.placed & QRect(QPoint(0, 0), overlay.canvasSize);
+    const auto overlap = [](qint64 i, qint64 o, qint64 in, qint64 out) {
+        return std::max<qint64>(0, std::min((i + 1) * out, (o + 1) * in) - std::max(i * out, o * in));
+    };
+    QImage mean(size, QImage::Format_ARGB32_Premultiplied);
+    for (int r = 0; r < size.height(); ++r) {
+        for (int o = 0; o < size.width(); ++o) {
+            qint64 sums[4] = {};
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                const qint64 wy = overlap(y, r, inHeight, size.height());
+                for (int x = part.left(); wy && x <= part.right(); ++x) {
+                    const qint64 w = wy * overlap(x, o, inWidth, size.width());
+                    const QRgb p = overlay.image.pixel(x - overlay.placed.left(), y - overlay.placed.top());
+                    sums[0] += qRed(p) * w;
+                    sums[1] += qGreen(p) * w;
+                    sums[2] += qBlue(p) * w;
+                    sums[3] += qAlpha(p) * w;
+                }
+            }
+            const auto rounded = [&](qint64 sum) { return int((sum + whole / 2) / whole); };
+            mean.setPixel(
+                o, r, sums[3] == 0 ? 0 : qRgba(rounded(sums[0]), rounded(sums[1]), rounded(sums[2]), rounded(sums[3])));
+        }
+    }
+    return mean;
+}
+
+} // namespace
+
+// A part of the canvas reduced from the part alone is the mean of the canvas under each
+// pixel, to the byte: at a live board's ratio, a third, three to two, to a pixel, with the
+// part inside, on the canvas's edges and partly outside it, its pixels with runs of
+// transparent ones as a text's are.
+TEST(ReducedOverlay, APartReducesToTheMeanOfTheCanvasUnderEachPixel)
+{
+    const struct {
+        QSize canvas;
+        QRect placed;
+        QSize to;
+    } cases[] = {
+        { { 241, 524 }, { 17, 261, 207, 28 }, { 74, 160 } },
+        { { 300, 90 }, { 0, 0, 31, 90 }, { 100, 30 } },
+        { { 300, 90 }, { 280, 70, 40, 40 }, { 100, 30 } },
+        { { 90, 60 }, { -5, 7, 50, 20 }, { 60, 40 } },
+        { { 97, 211 }, { 3, 100, 90, 111 }, { 13, 29 } },
+        { { 40, 30 }, { 10, 10, 20, 10 }, { 1, 1 } },
+        // Past 2^32 ÷ 255 canvas pixels, a channel's sum needs a number of its own.
+        { { 5000, 4000 }, { 2400, 1990, 61, 25 }, { 50, 40 } },
+    };
+    quint32 seed = 7;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.canvas.width() << "x" << c.canvas.height() << " to " << c.to.width() << "x"
+                                        << c.to.height() << ", placed at " << c.placed.x() << "," << c.placed.y());
+        QImage image = noise(c.placed.size(), seed++);
+        QRandomGenerator runs(seed++);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); x += int(runs.bounded(40)) + 1) {
+                const int length = int(runs.bounded(30));
+                for (int k = x; k < std::min(image.width(), x + length); ++k)
+                    line[k] = 0;
+                x += length;
+            }
+        }
+        const OverlayPicture overlay(image, c.placed, c.canvas);
+        const OverlayPicture reduced = overlay.reduced(c.to);
+        ASSERT_EQ(reduced.canvasSize, c.to);
+        EXPECT_EQ(reduced.wholeCanvas(), meanOfTheCanvas(overlay, c.to));
+    }
 }
