@@ -1,5 +1,7 @@
 #include "platform/Color.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 std::optional<Color> Color::fromHex(QStringView text)
@@ -47,19 +49,38 @@ std::optional<Color> Color::fromHex(QStringView text)
     return Color { r / 255.0, g / 255.0, b / 255.0, a / 255.0 };
 }
 
+namespace {
+
+// Each component in the 8-bit range, extended-range ones clamped into it; absent for a
+// colour with a component that is not a number.
+std::optional<std::array<int, 4>> bytesOf(const Color &c)
+{
+    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a))
+        return std::nullopt;
+    const auto byte = [](double v) { return int(std::clamp(std::round(v * 255.0), 0.0, 255.0)); };
+    return std::array { byte(c.r), byte(c.g), byte(c.b), byte(c.a) };
+}
+
+} // namespace
+
 std::optional<QString> Color::hexString(bool includingAlpha) const
 {
-    if (!std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b) || !std::isfinite(a))
+    const auto bytes = bytesOf(*this);
+    if (!bytes)
         return std::nullopt;
-    // Extended-range components are clamped into the 8-bit range.
-    auto byte = [](double c) { return int(std::clamp(std::round(c * 255.0), 0.0, 255.0)); };
     QString out = QStringLiteral("#%1%2%3")
-                      .arg(byte(r), 2, 16, QLatin1Char('0'))
-                      .arg(byte(g), 2, 16, QLatin1Char('0'))
-                      .arg(byte(b), 2, 16, QLatin1Char('0'));
+                      .arg((*bytes)[0], 2, 16, QLatin1Char('0'))
+                      .arg((*bytes)[1], 2, 16, QLatin1Char('0'))
+                      .arg((*bytes)[2], 2, 16, QLatin1Char('0'));
     if (includingAlpha)
-        out += QStringLiteral("%1").arg(byte(a), 2, 16, QLatin1Char('0'));
+        out += QStringLiteral("%1").arg((*bytes)[3], 2, 16, QLatin1Char('0'));
     return out.toUpper();
+}
+
+quint32 Color::hexKeyBits() const
+{
+    const auto bytes = bytesOf(*this).value_or(std::array { 0, 0, 0, 0 });
+    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
 }
 
 QString Color::hexKey() const

@@ -24,4 +24,7 @@ struct Color {
     [[nodiscard]] std::optional<QString> hexString(bool includingAlpha = true) const;
     // The "#RRGGBBAA" form, the identity of colours that compare by their text.
     [[nodiscard]] QString hexKey() const;
+    // The same identity as one number, RRGGBBAA: equal exactly when the keys are, without
+    // the text, for the equality and hashing of what holds colours.
+    [[nodiscard]] quint32 hexKeyBits() const;
 };

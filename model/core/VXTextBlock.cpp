@@ -25,14 +25,15 @@ template <typename T> size_t hashOptional(const std::optional<T> &value, size_t 
 
 bool sameStrokesByText(const std::vector<VXTextStroke> &a, const std::vector<VXTextStroke> &b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-        [](const auto &x, const auto &y) { return x.color.hexKey() == y.color.hexKey() && x.width == y.width; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
+        return x.color.hexKeyBits() == y.color.hexKeyBits() && x.width == y.width;
+    });
 }
 
 bool sameShadowsByText(const std::vector<VXTextShadow> &a, const std::vector<VXTextShadow> &b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
-        return x.color.hexKey() == y.color.hexKey() && x.radius == y.radius && x.x == y.x && x.y == y.y;
+        return x.color.hexKeyBits() == y.color.hexKeyBits() && x.radius == y.radius && x.x == y.x && x.y == y.y;
     });
 }
 
@@ -40,7 +41,7 @@ bool sameShadowsByText(const std::vector<VXTextShadow> &a, const std::vector<VXT
 
 bool operator==(const VXTextBackground &a, const VXTextBackground &b)
 {
-    return a.color.hexKey() == b.color.hexKey() && a.hPadding == b.hPadding && a.vPadding == b.vPadding
+    return a.color.hexKeyBits() == b.color.hexKeyBits() && a.hPadding == b.hPadding && a.vPadding == b.vPadding
         && a.cornerRadius == b.cornerRadius;
 }
 
@@ -59,7 +60,7 @@ size_t qHash(const VXTextShadow &shadow, size_t seed)
 
 size_t qHash(const VXTextBackground &background, size_t seed)
 {
-    seed = qHash(background.color.hexKey(), seed);
+    seed = qHash(background.color.hexKeyBits(), seed);
     for (const double v : { background.hPadding, background.vPadding, background.cornerRadius })
         seed = hashTextNumber(v, seed);
     return seed;
@@ -80,7 +81,7 @@ bool operator==(const VXTextBlock &a, const VXTextBlock &b)
         && a.translatedString == b.translatedString && a.translationPhrase == b.translationPhrase
         && a.fontFamily == b.fontFamily && a.weight == b.weight && a.isItalic == b.isItalic
         && a.isUnderlined == b.isUnderlined && a.areLigaturesEnabled == b.areLigaturesEnabled && a.sizePt == b.sizePt
-        && a.color.hexKey() == b.color.hexKey() && a.alignment == b.alignment && a.paddingTop == b.paddingTop
+        && a.color.hexKeyBits() == b.color.hexKeyBits() && a.alignment == b.alignment && a.paddingTop == b.paddingTop
         && a.paddingSides == b.paddingSides && a.sidePaddingMode == b.sidePaddingMode && a.paddingLeft == b.paddingLeft
         && a.paddingRight == b.paddingRight && a.horizontalAlignment == b.horizontalAlignment
         && a.lineSpacingMultiple == b.lineSpacingMultiple && a.usesTopAnchoredLineHeight == b.usesTopAnchoredLineHeight
@@ -97,7 +98,7 @@ size_t qHash(const VXTextBlock &block, size_t seed)
     seed = qHashMulti(
         seed, block.fontFamily, block.weight, block.isItalic, block.isUnderlined, block.areLigaturesEnabled);
     seed = hashTextNumber(block.sizePt, seed);
-    seed = qHashMulti(seed, block.color.hexKey(), block.alignment);
+    seed = qHashMulti(seed, block.color.hexKeyBits(), block.alignment);
     seed = hashTextNumber(block.paddingTop, seed);
     seed = hashTextNumber(block.paddingSides, seed);
     seed = qHash(block.sidePaddingMode, seed);
@@ -109,10 +110,10 @@ size_t qHash(const VXTextBlock &block, size_t seed)
     // Inside a block, stroke and shadow colours count by their text form.
     seed = qHash(qsizetype(block.textStrokes.size()), seed);
     for (const auto &stroke : block.textStrokes)
-        seed = hashTextNumber(stroke.width, qHash(stroke.color.hexKey(), seed));
+        seed = hashTextNumber(stroke.width, qHash(stroke.color.hexKeyBits(), seed));
     seed = qHash(qsizetype(block.textShadows.size()), seed);
     for (const auto &shadow : block.textShadows) {
-        seed = qHash(shadow.color.hexKey(), seed);
+        seed = qHash(shadow.color.hexKeyBits(), seed);
         for (const double v : { shadow.radius, shadow.x, shadow.y })
             seed = hashTextNumber(v, seed);
     }

@@ -12,7 +12,7 @@ bool operator==(const VXCallout &a, const VXCallout &b)
     };
     return a.id == b.id && a.screenRole == b.screenRole && sameRect(a.sourceRect, b.sourceRect)
         && a.imageURL == b.imageURL && a.magnification == b.magnification && a.cornerRadius == b.cornerRadius
-        && a.borderStyle == b.borderStyle && a.borderColor.hexKey() == b.borderColor.hexKey()
+        && a.borderStyle == b.borderStyle && a.borderColor.hexKeyBits() == b.borderColor.hexKeyBits()
         && a.borderWidth == b.borderWidth && a.positionOffset == b.positionOffset && a.scale == b.scale;
 }
 

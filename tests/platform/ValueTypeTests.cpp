@@ -45,6 +45,22 @@ TEST(ColorHex, WritesUpperCaseWithHalvesAwayFromZero)
     EXPECT_FALSE(Color::rgba(NAN, 0, 0).hexString(true).has_value());
 }
 
+// The key as one number names the colour the key's text names: equal exactly when the
+// texts are, through rounding, extended range and components that are not numbers.
+TEST(ColorHex, TheKeysBitsAreTheKeysDigits)
+{
+    const Color colours[] = { Color::rgba(1, 0.6745, 0), Color::rgba(0.5, 0.5, 0.5, 0.5),
+        Color::rgba(0.501 / 255, 0, 0), Color::rgba(0.499 / 255, 0, 0), Color::rgba(1.4, -0.2, 0.3, 2),
+        Color::rgba(NAN, 0, 0), Color::clear(), Color::rgba(0, 0, INFINITY, 1), Color::white() };
+    for (const Color &c : colours) {
+        const QString key = c.hexKey();
+        EXPECT_EQ(QStringLiteral("#%1").arg(c.hexKeyBits(), 8, 16, QLatin1Char('0')).toUpper(), key)
+            << key.toStdString();
+        for (const Color &other : colours)
+            EXPECT_EQ(c.hexKeyBits() == other.hexKeyBits(), key == other.hexKey()) << key.toStdString();
+    }
+}
+
 TEST(Quaternion, EulerFormulasRoundTripInPrincipalRange)
 {
     const float cases[][3] = { { 0, 0, 0 }, { 0.3f, -0.2f, 0.1f }, { -1.2f, 0.7f, 2.5f }, { 0.1f, 1.4f, -3.0f } };
