@@ -142,7 +142,16 @@ QString FileLocations::resourcePath(const QString &name)
 bool FileLocations::ensurePrivateDirectory(const QString &path)
 {
     const QString folder = QDir::cleanPath(path);
-    if (folder.isEmpty() || !QDir().mkpath(QFileInfo(folder).path()))
+    if (folder.isEmpty())
+        return false;
+    // Already the user's own folder and closed to others, as it is on every call but the
+    // first (the agent log asks before each line): nothing to make or restrict.
+    struct stat seen {
+    };
+    if (::lstat(QFile::encodeName(folder).constData(), &seen) == 0 && S_ISDIR(seen.st_mode)
+        && seen.st_uid == ::geteuid() && (seen.st_mode & 07777) == S_IRWXU)
+        return true;
+    if (!QDir().mkpath(QFileInfo(folder).path()))
         return false;
     return ownPrivateDirectory(folder);
 }

@@ -33,6 +33,13 @@ TEST(FileLocations, PrivateDirectoryIsOwnerOnly)
     const auto perms = QFileInfo(dir).permissions();
     EXPECT_TRUE(perms & QFile::WriteOwner);
     EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    // Opened to others since, it is closed again.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0750), 0);
+    ASSERT_TRUE(FileLocations::ensurePrivateDirectory(dir));
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 // Restricting a folder never goes through a link: the folder it points at keeps its mode.
