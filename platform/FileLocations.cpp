@@ -18,6 +18,12 @@ QString xdgFolder(const char *variable, const char *fallbackBelowHome)
     return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackBelowHome));
 }
 
+// A real directory, not a link to one, and the user's own.
+bool isOwnDirectory(const struct stat &seen)
+{
+    return S_ISDIR(seen.st_mode) && seen.st_uid == ::geteuid();
+}
+
 // Makes `path` (its parent must exist) or takes the one there, as long as it is a real
 // directory owned by the user; then restricts it to the user.
 bool ownPrivateDirectory(const QString &path)
@@ -27,7 +33,7 @@ bool ownPrivateDirectory(const QString &path)
         return false;
     struct stat link {
     };
-    if (::lstat(native.constData(), &link) != 0 || !S_ISDIR(link.st_mode) || link.st_uid != ::geteuid())
+    if (::lstat(native.constData(), &link) != 0 || !isOwnDirectory(link))
         return false;
     // Opened without following links, so what is checked and restricted is what lstat saw.
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -82,10 +88,8 @@ QString FileLocations::importedImages()
 }
 QString FileLocations::privateImportedImages()
 {
-    if (!QDir().mkpath(appFolder()))
-        return {};
     const QString path = importedImages();
-    return ownPrivateDirectory(path) ? path : QString();
+    return ensurePrivateDirectory(path) ? path : QString();
 }
 // Application Support/(bundle identifier)/Screenshots.
 QString FileLocations::capturedScreenshots()
@@ -99,11 +103,8 @@ QString FileLocations::agentStaging()
 
 QString FileLocations::privateWorkingFolder()
 {
-    const QString parent = appCachesFolder();
-    if (!QDir().mkpath(parent))
-        return {};
-    const QString path = parent + QStringLiteral("/Working");
-    return ownPrivateDirectory(path) ? path : QString();
+    const QString path = appCachesFolder() + QStringLiteral("/Working");
+    return ensurePrivateDirectory(path) ? path : QString();
 }
 
 QString FileLocations::privateWorkingFolder(const QString &name)
@@ -114,7 +115,7 @@ QString FileLocations::privateWorkingFolder(const QString &name)
     if (root.isEmpty())
         return {};
     const QString path = root + QLatin1Char('/') + name;
-    return ownPrivateDirectory(path) ? path : QString();
+    return ensurePrivateDirectory(path) ? path : QString();
 }
 
 QString FileLocations::resources()
@@ -148,8 +149,8 @@ bool FileLocations::ensurePrivateDirectory(const QString &path)
     // first (the agent log asks before each line): nothing to make or restrict.
     struct stat seen {
     };
-    if (::lstat(QFile::encodeName(folder).constData(), &seen) == 0 && S_ISDIR(seen.st_mode)
-        && seen.st_uid == ::geteuid() && (seen.st_mode & 07777) == S_IRWXU)
+    if (::lstat(QFile::encodeName(folder).constData(), &seen) == 0 && isOwnDirectory(seen)
+        && (seen.st_mode & 07777) == S_IRWXU)
         return true;
     if (!QDir().mkpath(QFileInfo(folder).path()))
         return false;

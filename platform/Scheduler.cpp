@@ -178,7 +178,8 @@ public:
     {
         GM_ASSERT_MAIN_THREAD();
         // Posted calls keep their order; only work in the future needs a timer.
-        if (when > now()) {
+        const bool due = when <= now();
+        if (!due) {
             if (TimerQueue *queue = timerQueue()) {
                 const auto key = queue->add(when, std::move(work));
                 return Cancellable([queue = QPointer<TimerQueue>(queue), key] {
@@ -188,7 +189,7 @@ public:
             }
         }
         auto *pending = new PendingWork(std::move(work));
-        if (when <= now())
+        if (due)
             pending->post();
         else
             pending->arm(when);
