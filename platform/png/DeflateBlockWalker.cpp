@@ -64,15 +64,20 @@ bool DeflateBlockWalker::endWithoutFinalBlock(std::vector<unsigned char> &deflat
     const auto end = walk(deflated.data(), deflated.size());
     if (!end || (end->endBit + 7) / 8 != deflated.size())
         return false;
-    deflated[end->finalHeaderBit / 8] &= static_cast<unsigned char>(~(1u << (end->finalHeaderBit % 8)));
-    const int unusedBits = int(deflated.size() * 8 - end->endBit);
+    endWithoutFinalBlock(deflated, *end);
+    return true;
+}
+
+void DeflateBlockWalker::endWithoutFinalBlock(std::vector<unsigned char> &deflated, const StreamEnd &end)
+{
+    deflated[end.finalHeaderBit / 8] &= static_cast<unsigned char>(~(1u << (end.finalHeaderBit % 8)));
+    const int unusedBits = int(deflated.size() * 8 - end.endBit);
     // The stored block's three header bits go in the padding of the last byte when they fit.
     deflated.back() = static_cast<unsigned char>(deflated.back() & (0xffu >> unusedBits));
     if (unusedBits < 3)
         deflated.push_back(0);
     for (const unsigned char byte : { 0x00, 0x00, 0xff, 0xff })
         deflated.push_back(byte);
-    return true;
 }
 
 uint32_t DeflateBlockWalker::peek(int count) const

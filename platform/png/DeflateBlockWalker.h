@@ -28,6 +28,8 @@ public:
     // cleared and an empty stored block appended, the same ending zlib's sync flush gives.
     // False, and the bytes unchanged, unless they are one whole stream.
     [[nodiscard]] bool endWithoutFinalBlock(std::vector<unsigned char> &deflated);
+    // The same for a stream whose end is known, as of one made here, without walking it.
+    static void endWithoutFinalBlock(std::vector<unsigned char> &deflated, const StreamEnd &end);
 
 private:
     // A decoding table for the next `bits` bits: entries are bits to skip << 9 | symbol, 0

@@ -226,11 +226,24 @@ public:
     // One final block of dynamic codes for `tokens`, a whole stream ending on a byte.
     static void encode(const std::vector<Token> &tokens, std::vector<unsigned char> &out)
     {
+        QuickDeflate::encodeBlock(coded(tokens), out);
+    }
+
+    // The same for `head` and then `repeats` times `unit`; returns the bit its codes end at.
+    static size_t encodeRepeated(
+        const std::vector<Token> &head, const std::vector<Token> &unit, size_t repeats, std::vector<unsigned char> &out)
+    {
+        return QuickDeflate::encodeRepeatedBlock(coded(head), coded(unit), repeats, out);
+    }
+
+private:
+    static std::vector<uint32_t> coded(const std::vector<Token> &tokens)
+    {
         std::vector<uint32_t> coded;
         coded.reserve(tokens.size());
         for (const Token &token : tokens)
             coded.push_back(token.length == 0 ? token.value : uint32_t(token.length) << 16 | token.value);
-        QuickDeflate::encodeBlock(coded, out);
+        return coded;
     }
 };
 
@@ -708,23 +721,21 @@ std::vector<CopyCoder::Token> zeroRowTokens(size_t rowBytes, bool farCopy)
 // `out`: each row its filter byte and copies, about 40 bits a row on a full-size board,
 // where coding them among other rows took 47 and Qt's writer 43. Two ways past the filter
 // byte, whichever codes smaller: how long the last copy of a row comes out decides which.
-void encodeZeroRows(
+// Returns where the stream's one block ends, in bits.
+size_t encodeZeroRows(
     const std::vector<CopyCoder::Token> &head, int rows, size_t rowBytes, std::vector<unsigned char> &out)
 {
     const auto coded = [&](bool farCopy, std::vector<unsigned char> &into) {
         into.clear();
-        const std::vector<CopyCoder::Token> row = zeroRowTokens(rowBytes, farCopy);
-        std::vector<CopyCoder::Token> all = head;
-        all.reserve(all.size() + row.size() * size_t(rows));
-        for (int y = 0; y < rows; ++y)
-            all.insert(all.end(), row.begin(), row.end());
-        CopyCoder::encode(all, into);
+        return CopyCoder::encodeRepeated(head, zeroRowTokens(rowBytes, farCopy), size_t(std::max(rows, 0)), into);
     };
     std::vector<unsigned char> nearCopies;
-    coded(true, out);
-    coded(false, nearCopies);
-    if (nearCopies.size() < out.size())
-        out.swap(nearCopies);
+    const size_t farEnd = coded(true, out);
+    const size_t nearEnd = coded(false, nearCopies);
+    if (nearCopies.size() >= out.size())
+        return farEnd;
+    out.swap(nearCopies);
+    return nearEnd;
 }
 
 // Whether row y of the picture is the same as the row above it.
@@ -782,13 +793,15 @@ void deflateRepeatedBand(const Scanlines &lines, Band &band, BandWork &work)
     const size_t rowBytes = lines.rowBytes();
     const size_t lineBytes = rowBytes + 1;
     const int rows = band.endRow - band.firstRow;
-    encodeZeroRows(zeroRowTokens(rowBytes, false), rows - 1, rowBytes, work.chunk);
-    const bool joined = band.last ? work.walker.walk(work.chunk.data(), work.chunk.size()).has_value()
-                                  : work.walker.endWithoutFinalBlock(work.chunk);
+    const size_t endBit = encodeZeroRows(zeroRowTokens(rowBytes, false), rows - 1, rowBytes, work.chunk);
+    // One block of this coder's own, from the stream's first bit: its end is known, where
+    // walking its codes to find it took half as long as coding them.
+    if (!band.last)
+        DeflateBlockWalker::endWithoutFinalBlock(work.chunk, { 0, endBit });
     band.length = size_t(rows) * lineBytes;
     band.adler = zeroRowsAdler(uint64_t(rows), lineBytes);
     band.deflated.assign(work.chunk.begin(), work.chunk.end());
-    band.ok = joined;
+    band.ok = true;
 }
 
 // A thread's compressors and buffers, kept from picture to picture: a small picture

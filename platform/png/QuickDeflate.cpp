@@ -209,6 +209,14 @@ struct QuickDeflate::Bits {
     }
 };
 
+struct QuickDeflate::Codes {
+    std::array<uint32_t, 256> literalFields {};
+    std::array<uint32_t, 259> lengthFields {};
+    std::array<uint32_t, 30> distanceFields {};
+    uint16_t endCode = 0;
+    uint8_t endLength = 0;
+};
+
 namespace {
 
 // The most a block can come out: its header, and every symbol at its longest, with the
@@ -318,6 +326,78 @@ void QuickDeflate::encodeBlock(const std::vector<uint32_t> &tokens, std::vector<
     writeBlock(tokens.data(), tokens.size(), counts, true, writer);
     writer.finish();
     out.resize(size_t(writer.next - out.data()));
+}
+
+size_t QuickDeflate::encodeRepeatedBlock(const std::vector<uint32_t> &head, const std::vector<uint32_t> &unit,
+    size_t repeats, std::vector<unsigned char> &out)
+{
+    const SymbolTables &tables = symbolTables();
+    std::array<uint64_t, 286> literals {};
+    std::array<uint64_t, 30> distances {};
+    const auto count = [&](const std::vector<uint32_t> &tokens, uint64_t times) {
+        for (const uint32_t token : tokens) {
+            if (token < 256) {
+                literals[token] += times;
+            } else {
+                literals[257 + tables.length[token >> 16]] += times;
+                distances[tables.distanceSymbol(token & 0xffff)] += times;
+            }
+        }
+    };
+    count(head, 1);
+    count(unit, repeats);
+    // Counts past 32 bits, which no picture reaches, halved together as the code builder does.
+    uint64_t most = 0;
+    for (const uint64_t n : literals)
+        most = std::max(most, n);
+    for (const uint64_t n : distances)
+        most = std::max(most, n);
+    int shift = 0;
+    while ((most >> shift) > std::numeric_limits<uint32_t>::max())
+        ++shift;
+    Counts counts;
+    const auto scaled = [&](uint64_t n) { return n == 0 ? 0u : uint32_t(std::max<uint64_t>(1, n >> shift)); };
+    std::transform(literals.begin(), literals.end(), counts.literals.begin(), scaled);
+    std::transform(distances.begin(), distances.end(), counts.distances.begin(), scaled);
+
+    Codes codes;
+    std::array<unsigned char, 640 + 8> header;
+    Bits headerBits { header.data() };
+    writeHeader(counts, true, headerBits, codes);
+    const size_t unitBits = tokenBits(unit, codes);
+    const size_t start = out.size();
+    out.resize(start + 640 + (tokenBits(head, codes) + repeats * unitBits) / 8 + 16);
+    unsigned char *const base = out.data() + start;
+    const auto headerBytes = size_t(headerBits.next - header.data());
+    std::memcpy(base, header.data(), headerBytes);
+    Bits writer { base + headerBytes, headerBits.pending, headerBits.count };
+    writeTokens(head.data(), head.size(), codes, writer);
+    // Eight repeats take a whole number of bytes, `unitBits` of them; the first sixteen are
+    // written, so that every byte after them has one whole repeat's period before it.
+    constexpr size_t spelled = 16;
+    if (repeats <= 2 * spelled || unitBits == 0) {
+        for (size_t k = 0; k < repeats; ++k)
+            writeTokens(unit.data(), unit.size(), codes, writer);
+    } else {
+        for (size_t k = 0; k < spelled; ++k)
+            writeTokens(unit.data(), unit.size(), codes, writer);
+        const size_t period = unitBits;
+        const size_t endBit = size_t(writer.next - base) * 8 + writer.count + (repeats - spelled) * unitBits;
+        const size_t end = endBit / 8;
+        for (auto at = size_t(writer.next - base); at < end;) {
+            const size_t n = std::min(period, end - at);
+            std::memcpy(base + at, base + at - period, n);
+            at += n;
+        }
+        writer.next = base + end;
+        writer.count = unsigned(endBit % 8);
+        writer.pending = base[end - period] & ((1u << writer.count) - 1);
+    }
+    writeEnd(codes, writer);
+    const size_t endBit = size_t(writer.next - base) * 8 + writer.count;
+    writer.finish();
+    out.resize(size_t(writer.next - out.data()));
+    return endBit;
 }
 
 uint32_t QuickDeflate::hashAt(const unsigned char *data, size_t p) const
@@ -438,9 +518,14 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
 
 void QuickDeflate::writeBlock(const uint32_t *tokens, size_t count, const Counts &counts, bool last, Bits &writer)
 {
-    // A copy of the writer, which the compiler keeps in registers: through the reference it
-    // was read and written back around every store of the bytes.
-    Bits bits = writer;
+    Codes codes;
+    writeHeader(counts, last, writer, codes);
+    writeTokens(tokens, count, codes, writer);
+    writeEnd(codes, writer);
+}
+
+void QuickDeflate::writeHeader(const Counts &counts, bool last, Bits &bits, Codes &codes)
+{
     const SymbolTables &tables = symbolTables();
     std::array<uint32_t, 286> literalCounts = counts.literals;
     literalCounts[256] = 1;
@@ -522,38 +607,60 @@ void QuickDeflate::writeBlock(const uint32_t *tokens, size_t count, const Counts
     // Each literal's and each length's code, with a length's extra bits after it, as one
     // field and its size, and each distance symbol's code, its size and its extra bits':
     // a symbol then costs a look-up or two and one write.
-    std::array<uint32_t, 256> literalFields {};
     for (unsigned literal = 0; literal < 256; ++literal)
-        literalFields[literal] = uint32_t(literalCodes[literal]) | uint32_t(literalLengths[literal]) << 24;
-    std::array<uint32_t, 259> lengthFields {};
+        codes.literalFields[literal] = uint32_t(literalCodes[literal]) | uint32_t(literalLengths[literal]) << 24;
     for (unsigned length = 3; length <= 258; ++length) {
         const unsigned l = tables.length[length];
         const unsigned codeBits = literalLengths[257 + l];
-        lengthFields[length] = (uint32_t(literalCodes[257 + l]) | uint32_t(length - lengthBase[l]) << codeBits)
+        codes.lengthFields[length] = (uint32_t(literalCodes[257 + l]) | uint32_t(length - lengthBase[l]) << codeBits)
             | uint32_t(codeBits + lengthExtra[l]) << 24;
     }
-    std::array<uint32_t, 30> distanceFields {};
     for (unsigned d = 0; d < 30; ++d)
-        distanceFields[d] = uint32_t(distanceCodes[d]) | uint32_t(distanceLengths[d]) << 16
+        codes.distanceFields[d] = uint32_t(distanceCodes[d]) | uint32_t(distanceLengths[d]) << 16
             | uint32_t(distanceLengths[d] + distanceExtra[d]) << 24;
+    codes.endCode = literalCodes[256];
+    codes.endLength = literalLengths[256];
+}
+
+void QuickDeflate::writeTokens(const uint32_t *tokens, size_t count, const Codes &codes, Bits &writer)
+{
+    // A copy of the writer, which the compiler keeps in registers: through the reference it
+    // was read and written back around every store of the bytes.
+    Bits bits = writer;
+    const SymbolTables &tables = symbolTables();
     for (size_t i = 0; i < count; ++i) {
         const uint32_t token = tokens[i];
         if (token < 256) {
-            const uint32_t field = literalFields[token];
+            const uint32_t field = codes.literalFields[token];
             bits.put(field & 0xffffff, field >> 24);
         } else {
-            const uint32_t lengthField = lengthFields[token >> 16];
+            const uint32_t lengthField = codes.lengthFields[token >> 16];
             bits.put(lengthField & 0xffffff, lengthField >> 24);
             const unsigned distance = token & 0xffff;
             const unsigned d = tables.distanceSymbol(distance);
-            const uint32_t distanceField = distanceFields[d];
+            const uint32_t distanceField = codes.distanceFields[d];
             bits.put(uint64_t(distanceField & 0xffff)
                     | uint64_t(distance - distanceBase[d]) << ((distanceField >> 16) & 0xff),
                 distanceField >> 24);
         }
         bits.write();
     }
-    bits.put(literalCodes[256], literalLengths[256]);
-    bits.write();
     writer = bits;
+}
+
+void QuickDeflate::writeEnd(const Codes &codes, Bits &writer)
+{
+    writer.put(codes.endCode, codes.endLength);
+    writer.write();
+}
+
+size_t QuickDeflate::tokenBits(const std::vector<uint32_t> &tokens, const Codes &codes)
+{
+    const SymbolTables &tables = symbolTables();
+    size_t bits = 0;
+    for (const uint32_t token : tokens)
+        bits += token < 256 ? codes.literalFields[token] >> 24
+                            : (codes.lengthFields[token >> 16] >> 24)
+                + (codes.distanceFields[tables.distanceSymbol(token & 0xffff)] >> 24);
+    return bits;
 }

@@ -54,9 +54,16 @@ public:
     // One final block of dynamic codes for `tokens` (as m_tokens holds them), appended to
     // `out`: a whole raw deflate stream ending on a byte.
     static void encodeBlock(const std::vector<uint32_t> &tokens, std::vector<unsigned char> &out);
+    // The same block as encodeBlock codes for `head` followed by `repeats` copies of `unit`,
+    // with the repeats not spelled out: their bits repeat every eight of them, so past the
+    // first few their bytes are copied. Returns the bit at which the block's codes end.
+    static size_t encodeRepeatedBlock(const std::vector<uint32_t> &head, const std::vector<uint32_t> &unit,
+        size_t repeats, std::vector<unsigned char> &out);
 
 private:
     struct Bits;
+    // A block's codes, each symbol's as the one field its bits are written from.
+    struct Codes;
     // How often each literal and length symbol and each distance symbol stands in a block.
     struct Counts {
         std::array<uint32_t, 286> literals {};
@@ -70,6 +77,11 @@ private:
     [[nodiscard]] uint32_t hashAt(const unsigned char *data, size_t p) const;
     void insert(uint32_t hash, size_t p);
     static void writeBlock(const uint32_t *tokens, size_t count, const Counts &counts, bool last, Bits &bits);
+    // The block's header for `counts`, and the codes its symbols are then written with.
+    static void writeHeader(const Counts &counts, bool last, Bits &bits, Codes &codes);
+    static void writeTokens(const uint32_t *tokens, size_t count, const Codes &codes, Bits &writer);
+    static void writeEnd(const Codes &codes, Bits &writer);
+    [[nodiscard]] static size_t tokenBits(const std::vector<uint32_t> &tokens, const Codes &codes);
 
     // A literal below 256, else a copy's length << 16 | distance; m_tokenCount of them.
     std::unique_ptr<uint32_t[]> m_tokens;

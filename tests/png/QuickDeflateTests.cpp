@@ -1,3 +1,4 @@
+#include "platform/png/DeflateBlockWalker.h"
 #include "platform/png/QuickDeflate.h"
 #include "tests/png/DeflateTestBytes.h"
 
@@ -151,4 +152,56 @@ TEST(QuickDeflate, CopiesFromThePixelBeforeAndTheLineAboveInflateExactly)
     ASSERT_TRUE(coder.compress(pairs.data(), pairs.size(), withPixels, noLimit, pictures));
     ASSERT_TRUE(coder.compress(pairs.data(), pairs.size(), chainsOnly, noLimit));
     EXPECT_LT(withPixels.size() * 10, chainsOnly.size() * 9);
+}
+
+// A block of repeats is the very block of the tokens spelled out, whatever the repeats'
+// bits leave over a byte and however many there are: none, fewer than are written before
+// the bytes are copied, just past that, and thousands; its end bit is where a walk of
+// the block ends, and it inflates to the repeats.
+TEST(QuickDeflate, RepeatedBlocksAreTheBlocksOfTheTokensSpelledOut)
+{
+    struct Case {
+        std::string what;
+        std::vector<uint32_t> head;
+        std::vector<uint32_t> unit;
+    };
+    // A copy is its length << 16 | its distance.
+    const auto copy = [](uint32_t length, uint32_t distance) { return length << 16 | distance; };
+    // Rows of 601 bytes under Up all zeros, the first copying only itself; a copy from the
+    // window's far end; a unit that starts with nothing before it but a literal.
+    std::vector<uint32_t> far { 1 };
+    far.insert(far.end(), 130, copy(258, 1));
+    const std::vector<Case> cases = {
+        { "rows of zeros under Up", { 2, 0, copy(258, 1), copy(258, 1), copy(83, 1) },
+            { 2, copy(258, 601), copy(258, 1), copy(84, 1) } },
+        { "one literal", { 'a', 'b' }, { 'c' } },
+        { "literals and far copies", far, { 9, copy(3, 32768), 200, copy(100, 5), copy(258, 1000), 7 } },
+        { "no head", {}, { 4, copy(20, 1), 5 } },
+    };
+    for (const Case &c : cases) {
+        for (const size_t repeats : { size_t(0), size_t(1), size_t(7), size_t(16), size_t(32), size_t(33), size_t(35),
+                 size_t(1000), size_t(4099) }) {
+            SCOPED_TRACE(c.what + ", " + std::to_string(repeats) + " repeats");
+            std::vector<uint32_t> all = c.head;
+            std::vector<unsigned char> expected;
+            size_t bytes = 0;
+            for (size_t k = 0; k < repeats; ++k)
+                all.insert(all.end(), c.unit.begin(), c.unit.end());
+            for (const uint32_t token : all)
+                bytes += token < 256 ? 1 : token >> 16;
+            QuickDeflate::encodeBlock(all, expected);
+            std::vector<unsigned char> repeated { 0xab };
+            const size_t endBit = QuickDeflate::encodeRepeatedBlock(c.head, c.unit, repeats, repeated);
+            ASSERT_EQ(repeated.front(), 0xab) << "what the output held before is kept";
+            repeated.erase(repeated.begin());
+            ASSERT_EQ(repeated, expected);
+            DeflateBlockWalker walker;
+            const auto end = walker.walk(repeated.data(), repeated.size());
+            ASSERT_TRUE(end);
+            EXPECT_EQ(end->endBit, endBit);
+            const auto inflated = rawInflated(repeated, bytes);
+            ASSERT_TRUE(inflated);
+            EXPECT_EQ(inflated->size(), bytes);
+        }
+    }
 }
