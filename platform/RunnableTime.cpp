@@ -1,45 +1,83 @@
 #include "platform/RunnableTime.h"
 
-#include <QDir>
+#include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringList>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// The first two fields of a task's schedstat: nanoseconds on a core, then waiting for one.
-std::optional<std::uint64_t> runnableNanoseconds(const QString &taskFolder)
+// A field of digits alone, as the kernel writes them, from `at` up to the next space.
+std::optional<std::uint64_t> decimalField(const char *&at, const char *end)
 {
-    QFile file(taskFolder + QStringLiteral("/schedstat"));
-    if (!file.open(QIODevice::ReadOnly))
+    while (at < end && *at == ' ')
+        ++at;
+    const char *const first = at;
+    std::uint64_t value = 0;
+    for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+        const auto digit = std::uint64_t(*at - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (at == first || (at < end && *at != ' ' && *at != '\n'))
         return std::nullopt;
-    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
-    if (fields.size() < 2)
-        return std::nullopt;
-    bool runningRead = false;
-    bool waitingRead = false;
-    const std::uint64_t running = fields.at(0).toULongLong(&runningRead);
-    const std::uint64_t waiting = fields.at(1).toULongLong(&waitingRead);
-    if (!runningRead || !waitingRead)
-        return std::nullopt;
-    return running + waiting;
+    return value;
 }
 
+// The first two fields of a task's schedstat: nanoseconds on a core, then waiting for one.
+std::optional<std::uint64_t> runnableNanoseconds(int tasks, const char *tid)
+{
+    char path[64];
+    if (std::snprintf(path, sizeof path, "%s/schedstat", tid) >= int(sizeof path))
+        return std::nullopt;
+    const int file = ::openat(tasks, path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::nullopt;
+    char text[128];
+    const ssize_t size = ::read(file, text, sizeof text);
+    ::close(file);
+    if (size <= 0)
+        return std::nullopt;
+    const char *at = text;
+    const char *const end = text + size;
+    const auto running = decimalField(at, end);
+    const auto waiting = running ? decimalField(at, end) : std::nullopt;
+    if (!waiting)
+        return std::nullopt;
+    return *running + *waiting;
+}
+
+// Read with the system's calls alone: an export samples them for every board it waits
+// on, and Qt's listing and files took a twentieth of a text board's time.
 std::map<qint64, std::uint64_t> tasksOf(const QString &processFolder, qint64 leftOut)
 {
     std::map<qint64, std::uint64_t> tasks;
-    const QString folder = processFolder + QStringLiteral("/task");
-    const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        bool isNumber = false;
-        const qint64 tid = name.toLongLong(&isNumber);
-        if (!isNumber || tid == leftOut)
-            continue;
-        if (const auto nanoseconds = runnableNanoseconds(folder + QLatin1Char('/') + name))
-            tasks.emplace(tid, *nanoseconds);
+    const QByteArray folder = QFile::encodeName(processFolder + QStringLiteral("/task"));
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return tasks;
+    DIR *const listing = ::fdopendir(descriptor);
+    if (!listing) {
+        ::close(descriptor);
+        return tasks;
     }
+    while (const dirent *entry = ::readdir(listing)) {
+        const char *at = entry->d_name;
+        const char *const end = at + std::strlen(at);
+        const auto tid = decimalField(at, end);
+        if (!tid || at != end || *tid > std::uint64_t(std::numeric_limits<qint64>::max()) || qint64(*tid) == leftOut)
+            continue;
+        if (const auto nanoseconds = runnableNanoseconds(descriptor, entry->d_name))
+            tasks.emplace(qint64(*tid), *nanoseconds);
+    }
+    ::closedir(listing);
     return tasks;
 }
 
