@@ -36,7 +36,8 @@ private:
 
 // A bound on a wait that moves on while the work makes progress: it runs out only when
 // the work was runnable for less than a tenth of the bound over the whole bound. Progress
-// is sampled only as the bound passes, so a wait that ends in time reads no statistics.
+// is sampled when the bound starts and then only as it passes, so a wait that ends in time
+// reads the statistics once.
 class ProgressBound
 {
 public:
