@@ -229,6 +229,26 @@ void Scene3DPictureBuffers::clear()
         std::free(buffer.memory);
 }
 
+Scene3DPictureBuffers::KeepingMore::KeepingMore(Scene3DPictureBuffers &buffers, qsizetype bytes)
+    : m_shared(buffers.d)
+    , m_bytes(std::max<qsizetype>(0, bytes))
+{
+    const std::lock_guard guard(m_shared->lock);
+    m_shared->limit += m_bytes;
+}
+
+Scene3DPictureBuffers::KeepingMore::~KeepingMore()
+{
+    std::deque<Buffer> surplus;
+    {
+        const std::lock_guard guard(m_shared->lock);
+        m_shared->limit -= m_bytes;
+        m_shared->takeSurplus(surplus);
+    }
+    for (const Buffer &spare : surplus)
+        std::free(spare.memory);
+}
+
 qsizetype Scene3DPictureBuffers::keptBytes() const
 {
     const std::lock_guard guard(d->lock);

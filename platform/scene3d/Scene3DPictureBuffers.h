@@ -12,6 +12,8 @@
 // outlive the pool.
 class Scene3DPictureBuffers
 {
+    struct Shared;
+
 public:
     // Keeps at most `keptBytes` of unused pixel memory.
     explicit Scene3DPictureBuffers(qsizetype keptBytes);
@@ -50,7 +52,23 @@ public:
     void clear();
     [[nodiscard]] qsizetype keptBytes() const;
 
+    // More kept while it lives, for a run that lets its pictures go and takes more of
+    // their size at its own pace: an export's pictures in flight outnumber what is kept,
+    // and each one freed was mapped and faulted in afresh a board or two later.
+    class KeepingMore
+    {
+    public:
+        KeepingMore(Scene3DPictureBuffers &buffers, qsizetype bytes);
+        // Back to the limit, freeing what it kept beyond it.
+        ~KeepingMore();
+        KeepingMore(const KeepingMore &) = delete;
+        KeepingMore &operator=(const KeepingMore &) = delete;
+
+    private:
+        std::shared_ptr<Shared> m_shared;
+        qsizetype m_bytes = 0;
+    };
+
 private:
-    struct Shared;
     std::shared_ptr<Shared> d;
 };

@@ -1,11 +1,13 @@
 #include "render/export/VXLiveExportPipeline.h"
 
 #include "model/catalogs/AssetPurpose.h"
+#include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/TaskOutcome.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/UserDefaults.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/RenderLogging.h"
 #include "render/RenderServices.h"
 #include "render/core/LiveExportError.h"
@@ -24,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -120,6 +124,9 @@ struct VXLiveExportPipeline::ExportRun {
     // Names queued but not yet on disk are taken too.
     QSet<QString> assignedPaths;
     std::deque<QCoro::Task<QImage>> composing;
+    // The pictures composed ahead and those waiting for the writer are let go a board or
+    // two after they were made: their memory is kept for the boards after them.
+    std::optional<Scene3DPictureBuffers::KeepingMore> keptPictures;
     QHash<QUuid, QString> results;
     int chunkCount = 0;
 
@@ -164,6 +171,14 @@ QCoro::Task<> VXLiveExportPipeline::ExportRun::exportAll(Artboards artboards, Ar
                 order.emplace_back(board, planned.size() - 1);
         }
     }
+    double largestPicture = 0;
+    for (const auto &[board, group] : order)
+        largestPicture = std::max(largestPicture,
+            std::round(double(pixelsFromSceneUnits(board->size().x)) * scale)
+                * std::round(double(pixelsFromSceneUnits(board->size().y)) * scale) * 4);
+    const int picturesAhead = lookahead + 1 + writerQueueLength;
+    keptPictures.emplace(Scene3DPictureBuffers::shared(),
+        qsizetype(std::min(largestPicture * picturesAhead, double(std::numeric_limits<qsizetype>::max() / 2))));
     // The groups under way are the planned ones from the first group's on.
     const auto begun = [&](size_t group) { return !groups.empty() && group < firstGroup + groups.size(); };
     const auto settlingOf = [&](size_t group) { return groups.at(group - firstGroup).settling; };
@@ -220,6 +235,7 @@ QCoro::Task<> VXLiveExportPipeline::ExportRun::exportAll(Artboards artboards, Ar
     }
     auto lastWrite = writer.finished();
     co_await lastWrite;
+    keptPictures.reset();
 }
 
 void VXLiveExportPipeline::ExportRun::beginGroup(

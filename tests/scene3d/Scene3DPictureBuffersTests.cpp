@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,31 @@ TEST(Scene3DPictureBuffers, FreesWhatIsKeptBeyondItsLimitOldestFirst)
         QImage c = buffers.take(QSize(512, 512));
     }
     buffers.trim();
+    EXPECT_EQ(buffers.keptBytes(), 2 * megabyte);
+}
+
+// An export's pictures in flight are let go in bursts: while it holds more, none of them
+// is freed to be mapped again, and once it ends the pool is back within its limit.
+TEST(Scene3DPictureBuffers, KeepsMoreWhileARunAsksAndTrimsToItsLimitAfter)
+{
+    Scene3DPictureBuffers buffers(2 * megabyte);
+    const auto takeFour = [&] {
+        std::vector<QImage> pictures;
+        for (int i = 0; i < 4; ++i)
+            pictures.push_back(buffers.take(QSize(512, 512)));
+        return pictures;
+    };
+    QImage other;
+    {
+        const Scene3DPictureBuffers::KeepingMore more(buffers, 2 * megabyte);
+        takeFour();
+        EXPECT_EQ(buffers.keptBytes(), 4 * megabyte);
+        // A take trims: nothing goes while the run holds more.
+        other = buffers.take(QSize(10, 10));
+        EXPECT_EQ(buffers.keptBytes(), 4 * megabyte);
+        const std::vector<QImage> again = takeFour();
+        EXPECT_EQ(buffers.keptBytes(), 0) << "every picture came from what was kept";
+    }
     EXPECT_EQ(buffers.keptBytes(), 2 * megabyte);
 }
 
