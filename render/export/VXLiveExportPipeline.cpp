@@ -119,7 +119,6 @@ struct VXLiveExportPipeline::ExportRun {
     size_t firstGroup = 0;
     // The groups under way whose texts were asked for, from the first.
     size_t overlaysAsked = 0;
-    static constexpr int overlayGroupsAhead = 3;
     ExportFileWriter writer { writerQueueLength, writesAtOnce };
     // Names queued but not yet on disk are taken too.
     QSet<QString> assignedPaths;
@@ -251,11 +250,13 @@ void VXLiveExportPipeline::ExportRun::beginGroup(
 void VXLiveExportPipeline::ExportRun::prefetchOverlays()
 {
     // Texts and pictures need no render pass: drawn while the boards draw, they are there
-    // when a board is composed rather than drawn after it. Each is a full-size picture, so
-    // only the next few boards' are asked for.
+    // when a board is composed rather than drawn after it. Every board under way is asked
+    // for: a text is drawn only after a short delay, which boards three groups ahead did
+    // not leave, and each board's texts differ. An overlay is the part of the board its
+    // blocks cover, kept until the board is composed.
     if (!options.includeTextAndImages)
         return;
-    for (; overlaysAsked < std::min(groups.size(), size_t(overlayGroupsAhead)); ++overlaysAsked)
+    for (; overlaysAsked < groups.size(); ++overlaysAsked)
         for (const auto &board : groups.at(overlaysAsked).boards)
             prefetchOverlay(*engine, board->id());
 }

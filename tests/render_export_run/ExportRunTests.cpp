@@ -647,6 +647,48 @@ TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeCompose
             << board->name().toStdString();
 }
 
+// Each board's text waits a short delay before it is drawn: every board under way has its
+// text asked for by the time the first is composed, not only the next few.
+TEST_F(ExportRunOnTwoCoresTest, EveryBoardUnderWayHasItsTextAskedForBeforeTheFirstIsComposed)
+{
+    constexpr int count = VXLiveExportPipeline::maxBoardsInFlight + 2;
+    QList<std::shared_ptr<VXArtboard>> boards;
+    for (int i = 0; i < count; ++i) {
+        boards << artboard(QStringLiteral("Board %1").arg(i + 1), exportRunPhone);
+        boards.back()->setTextBlocks(
+            { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Text %1").arg(i + 1)) });
+    }
+    // Boards the run has yet to register have no text of the run's.
+    const auto kept = [&] {
+        return int(std::count_if(boards.cbegin(), boards.cend(), [&](const auto &board) {
+            return core->withState([&](RenderEngineState &state) {
+                const auto registered = state.registered.value(board->id());
+                return registered && registered->cachedOverlay.has_value();
+            });
+        }));
+    };
+    std::optional<int> keptWhenFirstComposed;
+    core->setCompositeRunner([&](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
+        if (request.artboardID == boards.front()->id() && !keptWhenFirstComposed) {
+            // Asked for, a text is drawn and kept by its board until the board is composed:
+            // none but this one is composed yet.
+            (void)TestSupport::spinUntil([&] { return kept() == VXLiveExportPipeline::maxBoardsInFlight; });
+            keptWhenFirstComposed = kept();
+        }
+        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            resume(image);
+        });
+    });
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    const auto outcome = runExport(boards, options);
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+    EXPECT_EQ(outcome.value->size(), count);
+    EXPECT_EQ(keptWhenFirstComposed, VXLiveExportPipeline::maxBoardsInFlight);
+}
+
 // Boards a window shows are composited for it as the export draws them, which settles them:
 // each board's text, drawn ahead, is still there at its turn to be composed, not let go by
 // the window's composites of the boards drawn after it and drawn again.
