@@ -31,6 +31,16 @@ namespace {
 const QSize exportRunPhone(120, 260);
 const QSize tablet(200, 150);
 
+// A composite runner's answer: a white picture of the frame's size, on the next turn.
+void resumeWhiteLater(QSize size, const std::function<void(std::optional<QImage>)> &resume)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [size, resume] {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        resume(image);
+    });
+}
+
 } // namespace
 
 TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
@@ -481,11 +491,7 @@ TEST_F(ExportRunTest, AStaleFirstComposeIsReSettledAndComposedAgain)
         }
         if (request.artboardID == a->id())
             ++composedAfterStart;
-        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
-            QImage image(size, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            resume(image);
-        });
+        resumeWhiteLater(request.texture.size(), resume);
     });
     VXLiveExportPipeline::ExportOptions options;
     options.includeTextAndImages = false;
@@ -602,6 +608,18 @@ class ExportRunOnTwoCoresTest : public ExportRunTest
 {
 protected:
     ExportRunOnTwoCoresTest() { activeProcessors = 2; }
+
+    // Phone boards, each with a text of its own.
+    QList<std::shared_ptr<VXArtboard>> boardsWithTexts(int count)
+    {
+        QList<std::shared_ptr<VXArtboard>> boards;
+        for (int i = 0; i < count; ++i) {
+            boards << artboard(QStringLiteral("Board %1").arg(i + 1), exportRunPhone);
+            boards.back()->setTextBlocks(
+                { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Text %1").arg(i + 1)) });
+        }
+        return boards;
+    }
 };
 
 } // namespace
@@ -626,11 +644,7 @@ TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeCompose
                 [&](RenderEngineState &state) { return state.registered.value(b)->cachedOverlay.has_value(); });
             askedForBWhenAComposed = cached || OverlayTextureFactory::shared().inFlightCount() > 0;
         }
-        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
-            QImage image(size, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            resume(image);
-        });
+        resumeWhiteLater(request.texture.size(), resume);
     });
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = QStringLiteral("en");
@@ -652,12 +666,7 @@ TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeCompose
 TEST_F(ExportRunOnTwoCoresTest, EveryBoardUnderWayHasItsTextAskedForBeforeTheFirstIsComposed)
 {
     constexpr int count = VXLiveExportPipeline::maxBoardsInFlight + 2;
-    QList<std::shared_ptr<VXArtboard>> boards;
-    for (int i = 0; i < count; ++i) {
-        boards << artboard(QStringLiteral("Board %1").arg(i + 1), exportRunPhone);
-        boards.back()->setTextBlocks(
-            { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Text %1").arg(i + 1)) });
-    }
+    const QList<std::shared_ptr<VXArtboard>> boards = boardsWithTexts(count);
     // Boards the run has yet to register have no text of the run's.
     const auto kept = [&] {
         return int(std::count_if(boards.cbegin(), boards.cend(), [&](const auto &board) {
@@ -675,11 +684,7 @@ TEST_F(ExportRunOnTwoCoresTest, EveryBoardUnderWayHasItsTextAskedForBeforeTheFir
             (void)TestSupport::spinUntil([&] { return kept() == VXLiveExportPipeline::maxBoardsInFlight; });
             keptWhenFirstComposed = kept();
         }
-        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
-            QImage image(size, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            resume(image);
-        });
+        resumeWhiteLater(request.texture.size(), resume);
     });
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = QStringLiteral("en");
@@ -695,13 +700,9 @@ TEST_F(ExportRunOnTwoCoresTest, EveryBoardUnderWayHasItsTextAskedForBeforeTheFir
 TEST_F(ExportRunOnTwoCoresTest, TheTextOfABoardAWindowShowsIsStillDrawnAtItsTurn)
 {
     constexpr int count = VXLiveExportPipeline::maxBoardsInFlight + 2;
-    QList<std::shared_ptr<VXArtboard>> boards;
-    for (int i = 0; i < count; ++i) {
-        boards << artboard(QStringLiteral("Board %1").arg(i + 1), exportRunPhone);
-        boards.back()->setTextBlocks(
-            { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Text %1").arg(i + 1)) });
-        core->registerBoard(*boards.back(), std::nullopt);
-    }
+    const QList<std::shared_ptr<VXArtboard>> boards = boardsWithTexts(count);
+    for (const auto &board : boards)
+        core->registerBoard(*board, std::nullopt);
     QStringList drawnAgain;
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = QStringLiteral("en");
@@ -761,11 +762,7 @@ TEST_F(ExportRunTest, TheBoardsAfterTheOneComposedAreDrawnMeanwhile)
                     return board->readbackTexture && OffscreenRenderPass::holdsPixels(*board->readbackTexture);
                 })));
         });
-        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
-            QImage image(size, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            resume(image);
-        });
+        resumeWhiteLater(request.texture.size(), resume);
     });
     const auto outcome = runExport(boards, {});
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
