@@ -54,7 +54,7 @@ public:
 
     // More kept while it lives, for a run that lets its pictures go and takes more of
     // their size at its own pace: an export's pictures in flight outnumber what is kept,
-    // and each one freed was mapped and faulted in afresh a board or two later.
+    // and each one freed would be mapped and faulted in afresh a board or two later.
     class KeepingMore
     {
     public:
