@@ -274,8 +274,9 @@ TEST_P(VariantFieldUndoKeys, LeavingTheFieldAfterCtrlZKeepsTheUndoneValue)
     EXPECT_EQ(GetParam().shown(germanHeadline()), before) << "Ctrl+Z undid the committed value";
     const QString step = window->undoManager()->redoActionName();
     ASSERT_FALSE(step.isEmpty());
-    if (GetParam().showsUndoneValueWhileFocused)
+    if (GetParam().showsUndoneValueWhileFocused) {
         EXPECT_EQ(field->text(), before) << "the field shows the undone value";
+    }
 
     press(Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), field) << "the user left the field";

@@ -484,8 +484,9 @@ TEST_P(LeavingATypedField, CtrlZUndoesTheTypingBeforeTheTranslations)
     menu->undoAction()->trigger();
     QApplication::processEvents();
     EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey), sourceTexts);
-    if (editor)
+    if (editor) {
         EXPECT_EQ(editor->toPlainText(), "Plan your day");
+    }
     EXPECT_EQ(texts("de"), translatedTexts("de"));
     EXPECT_EQ(texts("ko"), translatedTexts("ko"));
 
@@ -494,8 +495,9 @@ TEST_P(LeavingATypedField, CtrlZUndoesTheTypingBeforeTheTranslations)
     menu->redoAction()->trigger();
     QApplication::processEvents();
     EXPECT_EQ(texts(AppStoreMetadataStoring::baseKey).description, "Plan your day today");
-    if (editor)
+    if (editor) {
         EXPECT_EQ(editor->toPlainText(), "Plan your day today");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingATypedField, ::testing::ValuesIn(waysOfLeaving),

@@ -334,8 +334,9 @@ TEST_F(PublishFaultTableTest, OneThrottleOrServerErrorAtAnyStepEndsWithTheNewSet
             EXPECT_EQ(placed("loc-en").size(), 2) << name;
             EXPECT_TRUE(log().filter("Upload failed").isEmpty()) << name;
             EXPECT_EQ(sends(step), clean[step.name] + 1) << name;
-            if (throttled)
+            if (throttled) {
                 EXPECT_EQ(std::count(pauses->begin(), pauses->end(), 3.0), 1) << name;
+            }
         }
     }
 

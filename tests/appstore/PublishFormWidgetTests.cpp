@@ -470,8 +470,9 @@ TEST_F(PublishFormWidgetTest, TheRefusedKeysNoteWrapsInsideTheSheetAtAnyWidth)
         // Wrapped where it does not fit on one line, as it does not at the narrow window.
         const bool oneLine = note->fontMetrics().horizontalAdvance(note->text()) <= note->width();
         EXPECT_EQ(note->height() > note->fontMetrics().height() * 3 / 2, !oneLine);
-        if (width == 600)
+        if (width == 600) {
             EXPECT_FALSE(oneLine);
+        }
         for (const char *control : { "publishSheet.appMenu", "publishSheet.openSettings" }) {
             auto *widget = find(control);
             const QRect rect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size());

@@ -152,8 +152,9 @@ TEST(ArtboardGroupHeaders, OneSharedPresetNamesThePresetsSize)
         BoundsCache boundsCache;
         ArtboardGroups groups(shown, groupCache, boundsCache);
         for (const auto &group : groups.artboardGroups()) {
-            if (group.artboards.size() == boards.size())
+            if (group.artboards.size() == boards.size()) {
                 EXPECT_EQ(group.resolutionLabel, c.label) << c.name;
+            }
         }
     }
 }
