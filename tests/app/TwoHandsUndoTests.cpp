@@ -147,6 +147,8 @@ TEST_F(TwoHandsUndo, ATranslationLandingInTheTypedFieldKeepsTheTypedTextAsAStep)
     ASSERT_FALSE(tool("localization_translate_metadata", { { "languageCode", "de" } }).isError);
     ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(texts("de").description, "de: Hello");
+    // The user types on once the field shows what landed.
+    ASSERT_TRUE(runUntil([&] { return editor && editor->toPlainText() == "de: Hello"; }));
     type(editor, QStringLiteral("!"));
     leaveTheField();
     ASSERT_EQ(texts("de").description, "de: Hello!");
