@@ -4,6 +4,7 @@
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
 #include "appstore/ui/PublishCallToAction.h"
+#include "canvas/ports/AppStoreMetadataStoring.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "ui/FadeVisibility.h"
@@ -204,6 +205,15 @@ VXExporterASCForm::VXExporterASCForm(
     if (AppASCSettings *asc = m_sheet->environment().asc) {
         const QPointer<VXExporterASCForm> self(this);
         m_observations.push_back(asc->registrar().observe({}, [self](ObservationKey, ObservationRegistrar::Phase) {
+            if (self)
+                self->queueRefresh();
+        }));
+    }
+    // The texts are read by the form but observed by no property: told before each change,
+    // the form reads them again once it is in.
+    if (AppStoreMetadataStoring *texts = m_sheet->environment().appStoreMetadata) {
+        const QPointer<VXExporterASCForm> self(this);
+        m_observations.push_back(texts->objectWillChange().subscribe([self](bool) {
             if (self)
                 self->queueRefresh();
         }));

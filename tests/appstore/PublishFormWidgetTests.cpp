@@ -335,6 +335,10 @@ TEST_F(PublishFormWidgetTest, TheNoteSaysHiddenCharactersAreRemoved)
     addScreens(1, false);
     state->state().uploadMode.set(Sheet::UploadMode::both);
     open();
+    // Texts edited once the form has loaded all it shows: nothing else refreshes it then.
+    ASSERT_TRUE(TestSupport::spinUntil(
+        [&] { return !state->isLoadingApps() && !state->isLoadingPlatforms() && !state->isLoadingVersions(); }));
+    QCoreApplication::processEvents();
     const QString en = Sheet::languageDisplayName("en-US");
     struct Case {
         const char *name;
