@@ -143,7 +143,9 @@ int RenderEngineCore::compositeQueueWidth(int activeProcessors)
 
 int RenderEngineCore::exportComposeLookahead() const
 {
-    return std::clamp(d->processors / 2, 1, maxExportComposeLookahead);
+    if (d->processors < 2)
+        return 1;
+    return std::min(compositeQueueWidth(d->processors), maxExportComposeLookahead);
 }
 
 QSize RenderEngineCore::pixelSize(Float2 meters)

@@ -121,8 +121,9 @@ public:
     RenderEngineCore &operator=(const RenderEngineCore &) = delete;
 
     [[nodiscard]] static int compositeQueueWidth(int activeProcessors);
-    // How many boards of an export are composed at once: one on two cores, where the
-    // renderer already takes them all, up to three with cores to spare.
+    // How many boards of an export are composed at once: one for each thread the composites
+    // run on, up to three, so that on two cores one is composed while the other's board
+    // waits for the writer; one on a single core.
     [[nodiscard]] int exportComposeLookahead() const;
     static constexpr int maxExportComposeLookahead = 3;
     // Scene units to render pixels: 800 a unit at the high preview quality, else 400.

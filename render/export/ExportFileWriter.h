@@ -16,7 +16,7 @@ class ExportFileWriter
 public:
     // Pictures the queue holds, those being written included.
     static constexpr int defaultCapacity = 2;
-    static constexpr int mostWritesAtOnce = 2;
+    static constexpr int mostWritesAtOnce = 3;
 
     // At most `atOnce` writes run at a time, never more than the queue holds.
     explicit ExportFileWriter(int capacity = defaultCapacity, int atOnce = 1);

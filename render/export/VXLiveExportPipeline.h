@@ -109,9 +109,10 @@ public:
     static constexpr int groupsInFlight = maxBoardsInFlight / boardsPerGroup;
     // Files waiting for the writer or being written: a renderer faster than the writer
     // waits for room rather than piling up pictures.
-    static constexpr int writerQueueLength = 2;
-    // Two, so that one file's sync to disk leaves its core to the next one's encoding.
-    static constexpr int writesAtOnce = 2;
+    static constexpr int writerQueueLength = 3;
+    // Three, so that the files syncing to disk, a millisecond each, leave both cores of a
+    // small machine to the next pictures' coding.
+    static constexpr int writesAtOnce = 3;
     // Full-size pictures a run holds at most, whatever the writer's speed: a frame for each
     // board drawn ahead, up to three composed ahead, the one waiting for room in the
     // writer's queue, and the queue's.

@@ -220,17 +220,24 @@ TEST(ExportFileWriterQueue, RoomComesOnlyWhenAWriteEndsAndAFailureStartsNoOther)
     }
 }
 
-// Two files are written at once: A fails while C is written, C's write ends before the
-// run does, and D is never started.
-TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)
+// Several files are written at once: A fails while the others are written, their writes
+// end before the run does, and the board after them is never started.
+TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFilesInFlight)
 {
-    const auto a = artboard(QStringLiteral("A"), exportRunPhone);
-    const auto c = artboard(QStringLiteral("C"), exportRunPhone);
-    const auto d = artboard(QStringLiteral("D"), exportRunPhone);
+    constexpr int atOnce = VXLiveExportPipeline::writesAtOnce;
+    static_assert(atOnce > 1 && atOnce <= VXLiveExportPipeline::writerQueueLength);
+    QList<std::shared_ptr<VXArtboard>> boards;
+    QStringList inFlight;
+    for (int i = 0; i <= atOnce; ++i) {
+        const QString name(QChar(u'A' + i));
+        boards << artboard(name, exportRunPhone);
+        if (i < atOnce)
+            inFlight << QStringLiteral("base-1-%1.png").arg(name);
+    }
     std::mutex lock;
     QStringList started;
     std::atomic<bool> failed = false;
-    std::atomic<bool> inFlightEnded = false;
+    std::atomic<int> inFlightEnded = 0;
     engine->liveExport()->writeImage = [&](const QImage &, const QString &path, bool) {
         const QString name = QFileInfo(path).fileName();
         {
@@ -242,7 +249,7 @@ TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)
             while (!deadline.hasExpired()) {
                 {
                     const std::lock_guard guard(lock);
-                    if (started.size() == 2)
+                    if (started.size() == atOnce)
                         break;
                 }
                 QThread::usleep(200);
@@ -254,18 +261,18 @@ TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)
             QThread::usleep(200);
         // Long enough after the failure for a run that did not wait for this write to end first.
         QThread::msleep(50);
-        inFlightEnded = true;
+        ++inFlightEnded;
     };
-    const auto outcome = runExport({ a, c, d }, {});
+    const auto outcome = runExport(boards, {});
 
     const auto error = thrownAs<ExportFileError>(outcome.error);
     ASSERT_TRUE(error) << describeError(outcome.error);
     EXPECT_EQ(error->code(), 21);
-    EXPECT_TRUE(inFlightEnded) << "the run ends after the file in flight";
+    EXPECT_EQ(inFlightEnded, atOnce - 1) << "the run ends after the files in flight";
     const std::lock_guard guard(lock);
-    // The two threads may begin in either order.
+    // The threads may begin in any order.
     started.sort();
-    EXPECT_EQ(started, (QStringList { "base-1-A.png", "base-1-C.png" })) << "no file is started after a failed one";
+    EXPECT_EQ(started, inFlight) << "no file is started after a failed one";
 }
 
 TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGateBack)
@@ -552,8 +559,8 @@ TEST_F(ExportRunTest, ABoardTheCanvasTakesOverDuringAnExportKeepsItsCanvasImage)
 
 namespace {
 
-// The same runs planned for two cores, where one board is composed at a time, and for
-// eight, where the next boards are composed while one is written.
+// The same runs planned for two cores, where two boards are composed at a time, and for
+// eight, where three are.
 class ExportRunOnCoresTest : public ExportRunTest, public ::testing::WithParamInterface<int>
 {
 protected:
@@ -564,7 +571,7 @@ protected:
 
 TEST_P(ExportRunOnCoresTest, FilesAndProgressKeepTheBoardOrderAndACancelEndsTheComposesUnderWay)
 {
-    EXPECT_EQ(core->exportComposeLookahead(), GetParam() == 2 ? 1 : 3);
+    EXPECT_EQ(core->exportComposeLookahead(), GetParam() == 2 ? 2 : 3);
     QList<std::shared_ptr<VXArtboard>> boards;
     for (const QString name : { "A", "B", "C", "D" })
         boards << artboard(name, exportRunPhone);
@@ -624,7 +631,17 @@ protected:
 
 } // namespace
 
-TEST_F(ExportRunOnTwoCoresTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeComposed)
+namespace {
+
+class ExportRunOnOneCoreTest : public ExportRunTest
+{
+protected:
+    ExportRunOnOneCoreTest() { activeProcessors = 1; }
+};
+
+} // namespace
+
+TEST_F(ExportRunOnOneCoreTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeComposed)
 {
     // One board composed at a time: only the run asking ahead can have B's text under way.
     ASSERT_EQ(core->exportComposeLookahead(), 1);
