@@ -727,20 +727,32 @@ TEST_F(ExportRunOnTwoCoresTest, TheTextOfABoardAWindowShowsIsStillDrawnAtItsTurn
         return core->withState(
             [&](RenderEngineState &state) { return state.registered.value(board.id())->cachedOverlay.has_value(); });
     };
+    // A board's report starts the compose of the board as many places on as the run
+    // composes at once, the first report those of every board up to it: each is looked at
+    // just before its compose takes its text.
+    const qsizetype ahead = core->exportComposeLookahead() - 1;
+    ASSERT_GT(ahead, 0);
     options.progress = [&](const ExportProgress &progress) {
-        const auto board = std::find_if(boards.cbegin(), boards.cend(),
+        const auto reported = std::find_if(boards.cbegin(), boards.cend(),
             [&](const auto &artboard) { return artboard->name() == progress.currentArtboardName; });
-        // Asked for ahead, a board's text may still be being drawn at its turn (the compose
-        // joins it), or drawn and on its way to this thread: looked at again once it is here.
-        if (board == boards.cend() || cached(**board) || OverlayTextureFactory::shared().inFlightCount() > 0)
+        if (reported == boards.cend())
             return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&, board = *board] {
-                if (!cached(*board))
-                    drawnAgain << board->name();
-            },
-            Qt::QueuedConnection);
+        const qsizetype index = reported - boards.cbegin();
+        for (qsizetype next = index == 0 ? 0 : index + ahead; next <= index + ahead && next < boards.size(); ++next) {
+            const auto board = boards.at(next);
+            // Asked for ahead, a board's text may still be being drawn at its turn (the
+            // compose joins it), or drawn and on its way to this thread: looked at again
+            // once it is here.
+            if (cached(*board) || OverlayTextureFactory::shared().inFlightCount() > 0)
+                continue;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&, board] {
+                    if (!cached(*board))
+                        drawnAgain << board->name();
+                },
+                Qt::QueuedConnection);
+        }
     };
     const auto outcome = runExport(boards, options);
     QCoreApplication::processEvents();
