@@ -202,22 +202,17 @@ VXExporterASCForm::VXExporterASCForm(
     m_watchNote->setContentsMargins(0, 0, 0, 16);
     layout->addWidget(m_watchNote);
 
-    if (AppASCSettings *asc = m_sheet->environment().asc) {
-        const QPointer<VXExporterASCForm> self(this);
-        m_observations.push_back(asc->registrar().observe({}, [self](ObservationKey, ObservationRegistrar::Phase) {
-            if (self)
-                self->queueRefresh();
-        }));
-    }
+    const QPointer<VXExporterASCForm> self(this);
+    const auto refreshLater = [self](auto &&...) {
+        if (self)
+            self->queueRefresh();
+    };
+    if (AppASCSettings *asc = m_sheet->environment().asc)
+        m_observations.push_back(asc->registrar().observe({}, refreshLater));
     // The texts are read by the form but observed by no property: told before each change,
     // the form reads them again once it is in.
-    if (AppStoreMetadataStoring *texts = m_sheet->environment().appStoreMetadata) {
-        const QPointer<VXExporterASCForm> self(this);
-        m_observations.push_back(texts->objectWillChange().subscribe([self](bool) {
-            if (self)
-                self->queueRefresh();
-        }));
-    }
+    if (AppStoreMetadataStoring *texts = m_sheet->environment().appStoreMetadata)
+        m_observations.push_back(texts->objectWillChange().subscribe(refreshLater));
     track();
 }
 

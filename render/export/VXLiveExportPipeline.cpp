@@ -119,6 +119,7 @@ struct VXLiveExportPipeline::ExportRun {
     size_t firstGroup = 0;
     // The groups under way whose texts were asked for, from the first.
     size_t overlaysAsked = 0;
+    static_assert(writesAtOnce <= ExportFileWriter::mostWritesAtOnce, "the writer would write fewer at once");
     ExportFileWriter writer { writerQueueLength, writesAtOnce };
     // Names queued but not yet on disk are taken too.
     QSet<QString> assignedPaths;

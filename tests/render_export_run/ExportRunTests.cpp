@@ -611,10 +611,11 @@ INSTANTIATE_TEST_SUITE_P(Cores, ExportRunOnCoresTest, ::testing::Values(2, 8));
 
 namespace {
 
-class ExportRunOnTwoCoresTest : public ExportRunTest
+// Runs planned for a given number of cores.
+class ExportRunOnCoreCountTest : public ExportRunTest
 {
 protected:
-    ExportRunOnTwoCoresTest() { activeProcessors = 2; }
+    explicit ExportRunOnCoreCountTest(int cores) { activeProcessors = cores; }
 
     // Phone boards, each with a text of its own.
     QList<std::shared_ptr<VXArtboard>> boardsWithTexts(int count)
@@ -629,14 +630,24 @@ protected:
     }
 };
 
-} // namespace
-
-namespace {
-
-class ExportRunOnOneCoreTest : public ExportRunTest
+// One board composed at a time.
+class ExportRunOnOneCoreTest : public ExportRunOnCoreCountTest
 {
 protected:
-    ExportRunOnOneCoreTest() { activeProcessors = 1; }
+    ExportRunOnOneCoreTest()
+        : ExportRunOnCoreCountTest(1)
+    {
+    }
+};
+
+// Two boards composed at a time.
+class ExportRunOnTwoCoresTest : public ExportRunOnCoreCountTest
+{
+protected:
+    ExportRunOnTwoCoresTest()
+        : ExportRunOnCoreCountTest(2)
+    {
+    }
 };
 
 } // namespace
@@ -679,9 +690,11 @@ TEST_F(ExportRunOnOneCoreTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeComposed
 }
 
 // Each board's text waits a short delay before it is drawn: every board under way has its
-// text asked for by the time the first is composed, not only the next few.
-TEST_F(ExportRunOnTwoCoresTest, EveryBoardUnderWayHasItsTextAskedForBeforeTheFirstIsComposed)
+// text asked for by the time the first is composed, not only the next few. On one core, so
+// that no other board is composed, and lets its text go, while the first waits.
+TEST_F(ExportRunOnOneCoreTest, EveryBoardUnderWayHasItsTextAskedForBeforeTheFirstIsComposed)
 {
+    ASSERT_EQ(core->exportComposeLookahead(), 1);
     constexpr int count = VXLiveExportPipeline::maxBoardsInFlight + 2;
     const QList<std::shared_ptr<VXArtboard>> boards = boardsWithTexts(count);
     // Boards the run has yet to register have no text of the run's.
