@@ -1,6 +1,7 @@
 #include "backgrounds/BackgroundImageProvider.h"
 
 #include "platform/FileLocations.h"
+#include "platform/FutureDelivery.h"
 #include "platform/Scheduler.h"
 
 #include <QDir>
@@ -175,18 +176,21 @@ QFuture<void> BackgroundImageProvider::load()
     promise->start();
     std::weak_ptr<BackgroundImageProvider> weak = weak_from_this();
     const auto scheduler = m_scheduler;
-    QtConcurrent::mapped(files, &BackgroundImageProvider::makeEntry)
-        .then([weak, scheduler, promise](QFuture<std::optional<BackgroundImage>> finished) {
+    FutureDelivery::runThenDeliver(
+        *QThreadPool::globalInstance(),
+        [files] {
             std::vector<BackgroundImage> images;
-            for (auto &entry : finished.results()) {
+            for (auto &entry : QtConcurrent::blockingMapped(files, &BackgroundImageProvider::makeEntry)) {
                 if (entry)
                     images.push_back(std::move(*entry));
             }
-            scheduler->runSoon([weak, promise, images = std::move(images)]() mutable {
-                if (auto self = weak.lock())
-                    self->publish(std::move(images));
-                promise->finish();
-            });
+            return images;
+        },
+        scheduler,
+        [weak, promise](std::vector<BackgroundImage> images) {
+            if (auto self = weak.lock())
+                self->publish(std::move(images));
+            promise->finish();
         });
     return done;
 }

@@ -2,6 +2,7 @@
 
 #include "backgrounds/DynamicBackgroundBaker.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
+#include "platform/FutureDelivery.h"
 #include "platform/Scheduler.h"
 
 DynamicBackgroundBakingService::DynamicBackgroundBakingService(
@@ -29,12 +30,12 @@ void DynamicBackgroundBakingService::bake(const DynamicBackgroundRecipe &recipe,
         });
         return;
     }
-    const auto scheduler = m_scheduler;
-    DynamicBackgroundBaker::bake(recipe, *design, rowSize, path, m_pool)
-        .then([scheduler, done = std::move(done)](std::optional<DynamicBackgroundBakeFailure> failure) mutable {
-            std::optional<QString> error;
-            if (failure)
-                error = failure->description();
-            scheduler->runSoon([done = std::move(done), error = std::move(error)] { done(error); });
-        });
+    FutureDelivery::runThenDeliver(
+        m_pool ? *m_pool : *QThreadPool::globalInstance(),
+        [recipe, design = *design, rowSize, path]() -> std::optional<QString> {
+            if (const auto failure = DynamicBackgroundBaker::bakeNow(recipe, design, rowSize, path))
+                return failure->description();
+            return std::nullopt;
+        },
+        m_scheduler, std::move(done));
 }

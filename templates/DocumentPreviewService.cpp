@@ -5,6 +5,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/VXArtboardSnapshot.h"
+#include "platform/FutureDelivery.h"
 #include "platform/png/PngWriter.h"
 #include "render/board/ArtboardImageStore.h"
 #include "templates/DocumentPreviewFanGeometry.h"
@@ -121,8 +122,8 @@ DocumentPreviewService::Services DocumentPreviewService::Services::standard()
         QThreadPool *pool = QThreadPool::globalInstance();
         auto future = QtConcurrent::run(
             pool, [fan = std::move(fan), pages = std::move(pages)] { return makeOutputs(fan, pages); });
-        future.then(
-            QCoreApplication::instance(), [done = std::move(done)](RenderOutput output) { done(std::move(output)); });
+        FutureDelivery::whenFinished(future, QCoreApplication::instance(),
+            [done = std::move(done)](RenderOutput output) { done(std::move(output)); });
     };
     services.settledImages = [](const GlimmetDocument &document, PictureRequest request, ImagesDone done) {
         drawSettled(ExportPipelinePort::forEngine(document.engine()), std::move(request), std::move(done));

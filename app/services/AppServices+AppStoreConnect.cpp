@@ -18,6 +18,7 @@
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/FutureDelivery.h"
 #include "platform/Scheduler.h"
 #include "platform/TaskOutcome.h"
 #include "platform/UserDefaults.h"
@@ -360,7 +361,8 @@ void offerInterruptedPublishes()
 void AppServices::recoverInterruptedPublishes()
 {
     // Start-up reads the recovery folder on the thread pool, so nothing in it holds the window.
-    QtConcurrent::run([] { return !ASCLibraryRecovery::interrupted().empty(); }).then(qApp, [](bool found) {
+    const auto looked = QtConcurrent::run([] { return !ASCLibraryRecovery::interrupted().empty(); });
+    FutureDelivery::whenFinished(looked, qApp, [](bool found) {
         // Asked only once the first-start sheet is behind the user, never over it.
         if (found)
             OnboardingController::whenPassed(UserDefaults::standard(), offerInterruptedPublishes);

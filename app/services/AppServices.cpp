@@ -20,6 +20,7 @@
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "platform/AppAnalytics.h"
+#include "platform/FutureDelivery.h"
 #include "platform/MainThread.h"
 #include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
@@ -60,7 +61,7 @@ std::shared_ptr<AppTranslationSettings> AppServices::translationSettings()
 {
     // The keychain answers over the session bus, which start-up does not wait for.
     const auto offTheMainThread = [](std::function<bool()> work, std::function<void(bool)> done) {
-        QtConcurrent::run(std::move(work)).then(qApp, std::move(done));
+        FutureDelivery::whenFinished(QtConcurrent::run(std::move(work)), qApp, std::move(done));
     };
     static const auto settings = std::make_shared<AppTranslationSettings>(
         UserDefaults::standard(), Keychain::shared(), OnDeviceTranslation::unsupported()->exists(), offTheMainThread);

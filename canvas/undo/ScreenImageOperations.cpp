@@ -11,13 +11,14 @@
 #include "model/devices/CalloutScreenQuarterTurns.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/FileLocations.h"
+#include "platform/FutureDelivery.h"
 #include "platform/Scheduler.h"
 #include "platform/SteppedTask.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 QUuid ScreenImageOperations::beginScreenImport(const ScreenImportTarget &target)
 {
@@ -163,13 +164,11 @@ namespace {
 constexpr double coverPlaneWidth = 0.07948724;
 constexpr double coverPlaneHeight = 0.11525083;
 
-// Delivers the future's value on the scheduler's thread.
-template <typename T>
-void whenReady(QFuture<T> future, const std::shared_ptr<Scheduler> &scheduler, std::function<void(T)> done)
+// Runs the work on the pool and delivers its value on the scheduler's thread.
+template <typename T, typename Work>
+void whenReady(Work work, const std::shared_ptr<Scheduler> &scheduler, std::function<void(T)> done)
 {
-    future.then([scheduler, done = std::move(done)](T value) mutable {
-        scheduler->runSoon([done = std::move(done), value = std::move(value)]() mutable { done(std::move(value)); });
-    });
+    FutureDelivery::runThenDeliver(*QThreadPool::globalInstance(), std::move(work), scheduler, std::move(done));
 }
 
 // No answer when the first file cannot be read; unequal when only the second cannot.
@@ -228,7 +227,7 @@ void ScreenImageOperations::importImageFile(
     // The copy and the checks run off the main thread; a refused copy is removed.
     const auto file = std::get<std::shared_ptr<QFile>>(std::move(opened));
     whenReady<ImageImportProcessor::Result>(
-        QtConcurrent::run([file, destination, maxPixelDimension]() -> ImageImportProcessor::Result {
+        [file, destination, maxPixelDimension]() -> ImageImportProcessor::Result {
             const auto copyFailed = ImageImportProcessor::copySource(*file, destination);
             file->close();
             if (copyFailed)
@@ -237,7 +236,7 @@ void ScreenImageOperations::importImageFile(
             if (std::holds_alternative<ImageProcessingError>(result))
                 QFile::remove(destination);
             return result;
-        }),
+        },
         m_viewModel.services().scheduler, std::move(done));
 }
 
@@ -302,7 +301,9 @@ void ScreenImageOperations::importScreenImage(const QUrl &source, const QUuid &m
             return;
         }
         whenReady<std::optional<bool>>(
-            QtConcurrent::run(filesHaveSameContents, file.toLocalFile(), shown->toLocalFile()),
+            [first = file.toLocalFile(), second = shown->toLocalFile()] {
+                return filesHaveSameContents(first, second);
+            },
             self->services().scheduler,
             [self, target, token, watch, role, shown, file, current, giveUp, finish, set](std::optional<bool> same) {
                 const auto model = watch.device.lock();
@@ -343,8 +344,11 @@ void ScreenImageOperations::importScreenImage(const QUrl &source, const QUuid &m
                 : model->effectiveOverlayConfig().size;
             const bool oneQuarterTurn = calloutScreenQuarterTurns(model->rotationEuler()).quarterTurns == 1;
             whenReady<ImageImportProcessor::Result>(
-                ImageImportProcessor::matchOrientation(file, plane.x, plane.y, oneQuarterTurn),
-                self->services().scheduler, [file, current, giveUp, apply](ImageImportProcessor::Result turned) {
+                [file, plane, oneQuarterTurn] {
+                    return ImageImportProcessor::matchOrientationNow(file, plane.x, plane.y, oneQuarterTurn);
+                },
+                self->services().scheduler,
+                [file, current, giveUp, apply](ImageImportProcessor::Result turned) {
                     // A failed turn keeps the image as imported.
                     const QUrl *turnedURL = std::get_if<QUrl>(&turned);
                     const QUrl chosen = turnedURL ? *turnedURL : file;

@@ -3,6 +3,7 @@
 #include "model/fonts/FontCatalogV2.h"
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
+#include "platform/FutureDelivery.h"
 #include "platform/MainThread.h"
 #include "platform/gui/FontSystem.h"
 
@@ -93,7 +94,7 @@ void FontCatalogLoader::refresh()
     GM_ASSERT_MAIN_THREAD();
     if (QFileInfo::exists(m_cacheURL))
         QFile::remove(m_cacheURL);
-    m_index->clearCache().then(QCoreApplication::instance(), [self = shared_from_this()] {
+    FutureDelivery::whenFinished(m_index->clearCache(), QCoreApplication::instance(), [self = shared_from_this()] {
         self->setData(FontCatalogData::initial());
         self->m_isLoading = false;
         self->loadIfNeeded();
@@ -127,8 +128,8 @@ void FontCatalogLoader::loadFullCatalog()
 {
     GM_ASSERT_MAIN_THREAD();
     registerResourceFonts();
-    m_index->loadOrBuildIndex().then(
-        QCoreApplication::instance(), [loader = weak_from_this()](const FontIndexV2 &index) {
+    FutureDelivery::whenFinished(m_index->loadOrBuildIndex(), QCoreApplication::instance(),
+        [loader = weak_from_this()](const FontIndexV2 &index) {
             const auto self = loader.lock();
             if (!self)
                 return;

@@ -1,6 +1,7 @@
 #include "platform/mcp/MCPServer.h"
 
 #include "platform/BoundedJson.h"
+#include "platform/FutureDelivery.h"
 #include "platform/mcp/MCPProtocol.h"
 #include "platform/mcp/MCPTool.h"
 #include "platform/mcp/MCPToolResult.h"
@@ -217,8 +218,8 @@ void MCPServer::readLines()
         m_parsingOnWorker = true;
         const std::size_t size = line->size();
         const std::weak_ptr<MCPServer> weak = weak_from_this();
-        BoundedJson::parseOnWorker(std::move(*line), MCPProtocol::maxNestingDepth)
-            .then(here, [weak, size](const std::shared_ptr<BoundedJson::Result> &result) {
+        FutureDelivery::whenFinished(BoundedJson::parseOnWorker(std::move(*line), MCPProtocol::maxNestingDepth), here,
+            [weak, size](const std::shared_ptr<BoundedJson::Result> &result) {
                 const auto self = weak.lock();
                 if (!self)
                     return;
