@@ -3,7 +3,6 @@
 #include "platform/Scheduler.h"
 #include "platform/ThreadHandOff.h"
 
-#include <QAbstractEventDispatcher>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
@@ -43,12 +42,6 @@ template <typename T, typename Done> void whenFinished(const QFuture<T> &future,
         }
     });
     watcher->setFuture(future);
-}
-
-// The same on the calling thread's own event loop.
-template <typename T, typename Done> void whenFinished(const QFuture<T> &future, Done done)
-{
-    whenFinished(future, QAbstractEventDispatcher::instance(), std::move(done));
 }
 
 // Runs `work` on `pool`, then hands what it returns to `done` on `scheduler`'s thread. No

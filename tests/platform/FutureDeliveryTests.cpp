@@ -144,11 +144,12 @@ TEST(FutureDelivery, NothingComesOnceTheContextIsGone)
 TEST(FutureDelivery, WorkEndingOnThePoolWhileAskedForIsDeliveredOnceEach)
 {
     constexpr int runs = 500;
+    QObject context;
     int calls = 0;
     int sum = 0;
     for (int i = 0; i < runs; ++i) {
         // Ends about as the call below attaches to it.
-        FutureDelivery::whenFinished(QtConcurrent::run([i] { return i; }), [&](int value) {
+        FutureDelivery::whenFinished(QtConcurrent::run([i] { return i; }), &context, [&](int value) {
             ++calls;
             sum += value;
         });
