@@ -58,7 +58,8 @@ std::optional<OverlayPicture> OverlayRenderer::makeOverlayImage(RegisteredBoard 
 }
 
 void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-    std::function<void(std::optional<OverlayPicture>)> completion, bool interactive, std::function<bool()> wanted)
+    std::function<void(std::optional<OverlayPicture>)> completion, bool interactive, std::function<bool()> wanted,
+    bool atOnce)
 {
     if (!hasBlocks(*board)) {
         board->cachedOverlay.reset();
@@ -80,5 +81,5 @@ void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board
                 handedOver([board, key, result, completion] { completion(adopt(*board, key, result)); }),
                 Qt::QueuedConnection);
         },
-        std::move(wanted));
+        std::move(wanted), atOnce);
 }

@@ -602,16 +602,17 @@ void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &boar
 {
     // The completion comes back later from the shared factory: not after the engine went.
     // The board may keep the overlay it answers with. An export waits for the overlays of
-    // the boards it holds, and for a window's composites of them, which settle them: those
-    // are drawn after the short delay, not after the one that joins the requests of edits.
-    const bool awaited = interactive || withState([&](RenderEngineState &) { return board->exportHolds > 0; });
+    // the boards it holds, and for a window's composites of them, which settle them: no
+    // burst of edits asks for those again, so they are drawn at once, joining an equal one
+    // under way.
+    const bool exporting = withState([&](RenderEngineState &) { return board->exportHolds > 0; });
     OverlayRenderer::overlayImage(board,
         d->lifeline.guarded([this, artboardID = board->artboardID, completion = std::move(completion)](
                                 std::optional<OverlayPicture> overlay) {
             noteHeldPictures(artboardID);
             completion(std::move(overlay));
         }),
-        awaited, std::move(wanted));
+        interactive || exporting, std::move(wanted), exporting);
 }
 
 void RenderEngineCore::noteCompositeApplied(const QUuid &artboardID)

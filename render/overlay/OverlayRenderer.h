@@ -32,8 +32,9 @@ public:
     // Through the shared factory, which joins equal requests; `completion` runs on the
     // main thread. `interactive`: someone waits for this very picture, so the factory's
     // short delay for joining requests is the interactive one. `wanted`: as the factory
-    // asks it; one no longer wanted answers with the overlay the board has.
+    // asks it; one no longer wanted answers with the overlay the board has. `atOnce`: as
+    // the factory takes it.
     static void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
         std::function<void(std::optional<OverlayPicture>)> completion, bool interactive = false,
-        std::function<bool()> wanted = {});
+        std::function<bool()> wanted = {}, bool atOnce = false);
 };

@@ -465,14 +465,14 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(const 
     return request(key, {});
 }
 
-void OverlayTextureFactory::overlayImage(
-    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted)
+void OverlayTextureFactory::overlayImage(const MultiOverlayKey &key,
+    std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted, bool atOnce)
 {
-    (void)request(key, std::move(done), std::move(wanted));
+    (void)request(key, std::move(done), std::move(wanted), atOnce);
 }
 
-std::shared_future<TextTextureResult> OverlayTextureFactory::request(
-    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted)
+std::shared_future<TextTextureResult> OverlayTextureFactory::request(const MultiOverlayKey &key,
+    std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted, bool atOnce)
 {
     // Told at once, on the asking thread.
     const auto failedAtOnce = [&](OverlayTextureError error) {
@@ -541,6 +541,10 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
         --m_running;
         m_idle.notify_all();
     };
+    if (atOnce) {
+        m_pool->start(handedOver(render));
+        return entry.future;
+    }
     m_delays->start(handedOver([this, render, interactive = key.interactive] {
         m_sleeper(interactive ? interactiveDelay : settledDelay);
         m_pool->start(handedOver(render));

@@ -89,9 +89,10 @@ public:
     // The same, answering through `done` on the rendering thread (at once for two empty lists).
     // `wanted`, asked on a pool thread once the delay is over and under the table's lock (it
     // only reads): whether the asker still needs the picture. One that nobody needs any more
-    // is not drawn, and fails as overtaken.
+    // is not drawn, and fails as overtaken. `atOnce`: a new request is drawn without the
+    // delay, for a picture that is waited for and that no burst of edits asks for again.
     void overlayImage(const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done,
-        std::function<bool()> wanted = {});
+        std::function<bool()> wanted = {}, bool atOnce = false);
     // Requests under way.
     [[nodiscard]] int inFlightCount() const;
     // Returns once no render is running.
@@ -114,7 +115,7 @@ private:
         std::vector<std::function<bool()>> wanted;
     };
     std::shared_future<TextTextureResult> request(const MultiOverlayKey &key,
-        std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted = {});
+        std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted = {}, bool atOnce = false);
 
     Sleeper m_sleeper;
     // Requests wait out their delay here, without holding a thread that renders: an export

@@ -210,6 +210,44 @@ TEST(OverlayRequests, ManyRequestsWaitOutTheirDelaysTogether)
         EXPECT_TRUE(request.get().asSuccess());
 }
 
+// An export's texts are waited for and asked once: drawn without the delay, while an
+// equal request under way is still joined rather than drawn twice.
+TEST(OverlayRequests, ARequestAskedAtOnceSkipsTheDelayAndJoinsOneUnderWay)
+{
+    Gate gate;
+    OverlayTextureFactory factory(gate.sleeper());
+    std::mutex lock;
+    std::condition_variable heard;
+    std::map<int, TextTextureResult> answers;
+    const auto answer = [&](int which) {
+        return [&, which](const TextTextureResult &result) {
+            const std::lock_guard guard(lock);
+            answers.emplace(which, result);
+            heard.notify_all();
+        };
+    };
+    const MultiOverlayKey delayed = key({ text(0, "delayed") }, true);
+    factory.overlayImage(delayed, answer(1));
+    gate.waitForSleepers(1);
+    factory.overlayImage(delayed, answer(2), {}, true);
+    factory.overlayImage(key({ text(0, "at once") }, true), answer(3), {}, true);
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(heard.wait_for(guard, std::chrono::seconds(20), [&] { return answers.count(3) == 1; }))
+            << "drawn while every delay is held";
+        EXPECT_TRUE(answers.at(3).asSuccess());
+        EXPECT_EQ(answers.count(2), 0u) << "joined the request under way, which still waits";
+    }
+    gate.release();
+    std::unique_lock guard(lock);
+    heard.wait(guard, [&] { return answers.size() == 3; });
+    ASSERT_TRUE(answers.at(1).asSuccess());
+    ASSERT_TRUE(answers.at(2).asSuccess());
+    EXPECT_EQ(answers.at(1).asSuccess()->image.constBits(), answers.at(2).asSuccess()->image.constBits());
+    const std::lock_guard held(gate.lock);
+    EXPECT_EQ(gate.waiting, 1) << "only the first request waited";
+}
+
 TEST(OverlayRequests, NoLayersFailAtOnceAndCallbacksHearTheSameResult)
 {
     OverlayTextureFactory factory([](std::chrono::milliseconds) {});
