@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -156,6 +157,32 @@ TEST(OverlayRequests, EqualRequestsShareOneRender)
     EXPECT_NE(again.get().asSuccess()->image.constBits(), a.asSuccess()->image.constBits());
 }
 
+namespace {
+
+// Answers by the number of the request they answer, as they come on the rendering threads.
+struct Answers {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<int, TextTextureResult> answers;
+
+    std::function<void(const TextTextureResult &)> answer(int which)
+    {
+        return [this, which](const TextTextureResult &result) {
+            const std::lock_guard guard(lock);
+            answers.emplace(which, result);
+            changed.notify_all();
+        };
+    }
+    std::map<int, TextTextureResult> waitFor(size_t count)
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return answers.size() == count; });
+        return answers;
+    }
+};
+
+} // namespace
+
 // Edits faster than pictures are drawn ask for one each: a request that nobody wants any
 // more once its delay is over is not drawn, unless an equal request that still wants it
 // joined it, and a request without a wish is always drawn.
@@ -165,26 +192,16 @@ TEST(OverlayRequests, OnlyRequestsSomeoneStillWantsAreDrawn)
     OverlayTextureFactory factory(gate.sleeper());
     std::atomic<int> newest = 0;
     const auto wantedWhileNewest = [&](int mine) { return [&newest, mine] { return newest.load() == mine; }; };
-    std::mutex lock;
-    std::condition_variable heard;
-    std::map<int, TextTextureResult> answers;
-    const auto answer = [&](int which) {
-        return [&, which](const TextTextureResult &result) {
-            const std::lock_guard guard(lock);
-            answers.emplace(which, result);
-            heard.notify_all();
-        };
-    };
-    factory.overlayImage(key({ text(0, "first") }), answer(1), wantedWhileNewest(1));
+    Answers heard;
+    factory.overlayImage(key({ text(0, "first") }), heard.answer(1), wantedWhileNewest(1));
     // An equal request that still wants it keeps the overtaken one drawn.
-    factory.overlayImage(key({ text(0, "second") }), answer(2), wantedWhileNewest(2));
-    factory.overlayImage(key({ text(0, "second") }), answer(3));
-    factory.overlayImage(key({ text(0, "third") }), answer(4), wantedWhileNewest(4));
+    factory.overlayImage(key({ text(0, "second") }), heard.answer(2), wantedWhileNewest(2));
+    factory.overlayImage(key({ text(0, "second") }), heard.answer(3));
+    factory.overlayImage(key({ text(0, "third") }), heard.answer(4), wantedWhileNewest(4));
     gate.waitForSleepers(3);
     newest = 4;
     gate.release();
-    std::unique_lock guard(lock);
-    heard.wait(guard, [&] { return answers.size() == 4; });
+    const std::map<int, TextTextureResult> answers = heard.waitFor(4);
     ASSERT_TRUE(answers.at(1).error());
     EXPECT_EQ(*answers.at(1).error(), OverlayTextureError::overtaken);
     EXPECT_EQ(description(*answers.at(1).error()), QStringLiteral("A later request took the place of this one."));
@@ -216,31 +233,22 @@ TEST(OverlayRequests, ARequestAskedAtOnceSkipsTheDelayAndJoinsOneUnderWay)
 {
     Gate gate;
     OverlayTextureFactory factory(gate.sleeper());
-    std::mutex lock;
-    std::condition_variable heard;
-    std::map<int, TextTextureResult> answers;
-    const auto answer = [&](int which) {
-        return [&, which](const TextTextureResult &result) {
-            const std::lock_guard guard(lock);
-            answers.emplace(which, result);
-            heard.notify_all();
-        };
-    };
+    Answers heard;
     const MultiOverlayKey delayed = key({ text(0, "delayed") }, true);
-    factory.overlayImage(delayed, answer(1));
+    factory.overlayImage(delayed, heard.answer(1));
     gate.waitForSleepers(1);
-    factory.overlayImage(delayed, answer(2), {}, true);
-    factory.overlayImage(key({ text(0, "at once") }, true), answer(3), {}, true);
+    factory.overlayImage(delayed, heard.answer(2), {}, true);
+    factory.overlayImage(key({ text(0, "at once") }, true), heard.answer(3), {}, true);
     {
-        std::unique_lock guard(lock);
-        ASSERT_TRUE(heard.wait_for(guard, std::chrono::seconds(20), [&] { return answers.count(3) == 1; }))
-            << "drawn while every delay is held";
-        EXPECT_TRUE(answers.at(3).asSuccess());
-        EXPECT_EQ(answers.count(2), 0u) << "joined the request under way, which still waits";
+        std::unique_lock guard(heard.lock);
+        ASSERT_TRUE(heard.changed.wait_for(guard, std::chrono::seconds(20), [&] {
+            return heard.answers.count(3) == 1;
+        })) << "drawn while every delay is held";
+        EXPECT_TRUE(heard.answers.at(3).asSuccess());
+        EXPECT_EQ(heard.answers.count(2), 0u) << "joined the request under way, which still waits";
     }
     gate.release();
-    std::unique_lock guard(lock);
-    heard.wait(guard, [&] { return answers.size() == 3; });
+    const std::map<int, TextTextureResult> answers = heard.waitFor(3);
     ASSERT_TRUE(answers.at(1).asSuccess());
     ASSERT_TRUE(answers.at(2).asSuccess());
     EXPECT_EQ(answers.at(1).asSuccess()->image.constBits(), answers.at(2).asSuccess()->image.constBits());
