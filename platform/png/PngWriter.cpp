@@ -297,6 +297,10 @@ struct BandWork {
     // coded both ways, under its one filter by libdeflate and filtered row by row by the
     // sparse coder (deflateBandBothWays).
     bool bothWays = false;
+    // On for large pictures at the default levels: bands of flat artwork and of hard
+    // edges go to the quick coder rather than to libdeflate (quickBandEffort).
+    bool quickBands = false;
+    QuickDeflate quick;
     SparseDeflate sparse;
     std::vector<CopyCoder::Token> tokens;
     std::vector<unsigned char> chunk;
@@ -304,10 +308,25 @@ struct BandWork {
     std::vector<unsigned char> adaptiveStream;
 };
 
+// The rows of text and shapes over a board's background, flat or with hard edges: with
+// one link of each hash chain and no second look after a copy of 32 or more, the quick
+// coder took a seventh to a quarter off full-size boards of texts and shapes that
+// libdeflate coded, and coded them a few percent smaller.
+QuickDeflate::Effort quickBandEffort(size_t pixelBytes, size_t lineBytes)
+{
+    QuickDeflate::Effort effort;
+    effort.chainTries = 1;
+    effort.lazyLength = 32;
+    effort.pixelBytes = pixelBytes;
+    effort.lineBytes = lineBytes;
+    return effort;
+}
+
 // A band's filtered lines deflated into `out`, ready for the next band to follow unless
 // it is the image's `last`: runs of at least 16 lines the copy coder takes by hand,
-// the lines between them by libdeflate. Copies reach back only within the band.
-bool deflateLines(libdeflate_compressor *compressor, const unsigned char *data, int rows, size_t lineBytes,
+// the lines between them by libdeflate, or by the quick coder where `quick`. Copies
+// reach back only within the band.
+bool deflateLines(libdeflate_compressor *compressor, bool quick, const unsigned char *data, int rows, size_t lineBytes,
     size_t pixelBytes, bool last, BandWork &work, std::vector<unsigned char> &out)
 {
     out.clear();
@@ -320,6 +339,15 @@ bool deflateLines(libdeflate_compressor *compressor, const unsigned char *data, 
     const auto deflate = [&](int from, int to, bool final) {
         const size_t length = size_t(to - from) * lineBytes;
         const size_t bound = libdeflate_deflate_compress_bound(compressor, length);
+        work.chunk.clear();
+        if (quick
+            && work.quick.compress(
+                data + size_t(from) * lineBytes, length, work.chunk, bound, quickBandEffort(pixelBytes, lineBytes))) {
+            if (!join(final))
+                return false;
+            out.insert(out.end(), work.chunk.begin(), work.chunk.end());
+            return true;
+        }
         if (bound > work.outputSize) {
             work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
             work.outputSize = bound;
@@ -424,6 +452,10 @@ struct FilterCosts {
     // (under a quarter gentle) and soft glows under shapes (under seven tenths) coded
     // smaller the other way in some bands.
     [[nodiscard]] bool softSteps() const { return gentleMisses * 10 >= misses * 9; }
+
+    // Under a quarter of the misses gentle steps: the hard edges of text and shapes,
+    // whose copies the quick coder finds at one link of its chains.
+    [[nodiscard]] bool hardEdges() const { return sampled && gentleMisses * 4 < misses; }
 
     // Whether the sparse coder, on libpng's choice of filter, may code the band smaller
     // than libdeflate at about its time: where few steps are left to code, under a tenth
@@ -546,7 +578,7 @@ void filterUpInPlace(unsigned char *first, int rows, size_t rowBytes, const unsi
 // `first` holds the band's unfiltered scanlines with their filter bytes, `up`, `flat` and
 // `softSteps` what its sample said.
 void deflateBandBothWays(unsigned char *first, int rows, size_t rowBytes, size_t pixelBytes, bool up, bool flat,
-    bool softSteps, Band &band, BandWork &work)
+    bool softSteps, bool quick, Band &band, BandWork &work)
 {
     const size_t lineBytes = rowBytes + 1;
     for (int k = 0; k < rows; ++k) {
@@ -575,7 +607,8 @@ void deflateBandBothWays(unsigned char *first, int rows, size_t rowBytes, size_t
         filterUpInPlace(first, rows, rowBytes, work.previous.data());
     libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
     const size_t size = !sparseAlone
-            && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
+            && deflateLines(
+                compressor, quick, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
         ? work.oneFilterStream.size()
         : 0;
     const auto smaller = [&] { return size == 0 || work.adaptiveStream.size() < size; };
@@ -632,8 +665,9 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         work.adaptive = std::make_unique_for_overwrite<unsigned char[]>(band.length);
         work.adaptiveSize = band.length;
     }
+    const bool quick = work.quickBands && (flat || costs.hardEdges());
     if (work.bothWays && costs.sparseMayWin(up)) {
-        deflateBandBothWays(first, rows, rowBytes, pixelBytes, up, flat, costs.softSteps(), band, work);
+        deflateBandBothWays(first, rows, rowBytes, pixelBytes, up, flat, costs.softSteps(), quick, band, work);
         return;
     }
     // The band is also filtered row by row as libpng chooses, from the rows unfiltered, and
@@ -659,12 +693,13 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         filterUpInPlace(first, rows, rowBytes, work.previous.data());
     libdeflate_compressor *compressor = flat ? work.flatCompressor : work.smoothCompressor;
     const size_t size = tryOneFilter
-            && deflateLines(compressor, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
+            && deflateLines(
+                compressor, quick, first, rows, lineBytes, pixelBytes, band.last, work, work.oneFilterStream)
         ? work.oneFilterStream.size()
         : 0;
     const size_t adaptiveSize = tryAdaptive
-            && deflateLines(
-                compressor, work.adaptive.get(), rows, lineBytes, pixelBytes, band.last, work, work.adaptiveStream)
+            && deflateLines(compressor, quick, work.adaptive.get(), rows, lineBytes, pixelBytes, band.last, work,
+                work.adaptiveStream)
         ? work.adaptiveStream.size()
         : 0;
     if (adaptiveSize > 0 && (size == 0 || adaptiveSize < size)) {
@@ -862,8 +897,8 @@ void planBands(const Scanlines &lines, int rowsPerBand, bool runs, int unlike, s
 
 // The image's bands deflated on several threads at once, each taking the next band
 // not yet taken, since flat and smooth bands take unequal times.
-DeflateResult deflateImage(const Scanlines &lines, int flatLevel, int smoothLevel, bool small, int unlike,
-    std::vector<Band> &bands, uint32_t &adler)
+DeflateResult deflateImage(const Scanlines &lines, int flatLevel, int smoothLevel, bool small, bool defaultLevels,
+    int unlike, std::vector<Band> &bands, uint32_t &adler)
 {
     const int height = lines.source->height();
     const size_t lineBytes = lines.rowBytes() + 1;
@@ -889,6 +924,7 @@ DeflateResult deflateImage(const Scanlines &lines, int flatLevel, int smoothLeve
         work.copyCoding = !small;
         work.sampleSmoothBands = small;
         work.bothWays = !small;
+        work.quickBands = !small && defaultLevels;
         for (int i = next.fetch_add(1); i < count && !translucent.load(std::memory_order_relaxed);
              i = next.fetch_add(1)) {
             if (bands[size_t(i)].repeated)
@@ -1292,9 +1328,9 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     // The quick coder stands for the default levels only: other levels are asked for as
     // libdeflate's.
     const Options defaults;
-    const bool quick = qint64(image.height()) * qint64(rowBytes + 1) <= (qint64(8) << 20)
-        && options.compressionLevel == defaults.compressionLevel
+    const bool defaultLevels = options.compressionLevel == defaults.compressionLevel
         && options.flatCompressionLevel == defaults.flatCompressionLevel;
+    const bool quick = qint64(image.height()) * qint64(rowBytes + 1) <= (qint64(8) << 20) && defaultLevels;
     int unlike = 1;
     if (auto repeated = deflateRepeatedRows(lines, adler, unlike)) {
         bands.push_back(std::move(*repeated));
@@ -1306,7 +1342,7 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         // The quick coder found it translucent already.
         result = DeflateResult::translucent;
     } else {
-        result = deflateImage(lines, flatLevel, smoothLevel, small, unlike, bands, adler);
+        result = deflateImage(lines, flatLevel, smoothLevel, small, defaultLevels, unlike, bands, adler);
     }
     if (result == DeflateResult::translucent) {
         lines = rgbaScanlines(source, source);
@@ -1318,7 +1354,7 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         constexpr int smallTranslucentLevel = 7;
         if (small)
             smoothLevel = std::max(smoothLevel, smallTranslucentLevel);
-        result = deflateImage(lines, flatLevel, smoothLevel, small, 1, bands, adler);
+        result = deflateImage(lines, flatLevel, smoothLevel, small, defaultLevels, 1, bands, adler);
     }
     if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;

@@ -22,7 +22,8 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 // by row as libpng chooses where they are mostly smooth tones, and deflated whole by a
 // coder of this writer's own, faster than libdeflate's set-up for each call on them;
 // those it codes poorly go to libdeflate, in one call at a deeper level where they are
-// small, else by bands.
+// small, else by bands. In larger pictures at the default levels that coder takes the
+// bands of flat artwork and of hard edges (text, shapes).
 // Opaque images are written as RGB without alpha; others as straight (not premultiplied)
 // RGBA. Thread-safe: every call works on its own encoder.
 class PngWriter

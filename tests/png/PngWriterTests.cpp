@@ -508,8 +508,10 @@ TEST(PngWriter, BytesDoNotDependOnWhatTheThreadEncodedBefore)
         std::thread([&] { bytes = std::get<QByteArray>(PngWriter::encode(image, options)); }).join();
         return bytes;
     };
+    const QImage titled = titledBoard();
     const QByteArray translucentBytes = onFreshThread(translucent, {});
     const QByteArray boardBytes = onFreshThread(board, {});
+    const QByteArray titledBytes = onFreshThread(titled, {});
     const QByteArray smallBytes = onFreshThread(small, {});
     const QByteArray smallDeepBytes = onFreshThread(small, deep);
     ASSERT_NE(smallBytes, smallDeepBytes);
@@ -517,6 +519,7 @@ TEST(PngWriter, BytesDoNotDependOnWhatTheThreadEncodedBefore)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EQ(encoded(board), boardBytes);
+        EXPECT_EQ(encoded(titled), titledBytes);
         EXPECT_EQ(encoded(small), smallBytes);
         EXPECT_EQ(std::get<QByteArray>(PngWriter::encode(small, deep)), smallDeepBytes);
         EXPECT_EQ(encoded(translucent), translucentBytes);
