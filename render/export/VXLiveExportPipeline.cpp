@@ -252,8 +252,8 @@ void VXLiveExportPipeline::ExportRun::prefetchOverlays()
 {
     // Texts and pictures need no render pass: drawn while the boards draw, they are there
     // when a board is composed rather than drawn after it. Every board under way is asked
-    // for: a text is drawn only after a short delay, which a board only a few turns ahead
-    // does not leave when each board's texts differ. An overlay is the part of the board
+    // for, not only the next few: a board a few turns ahead leaves too little time for its
+    // texts to be drawn when each board's texts differ. An overlay is the part of the board
     // its blocks cover, kept until the board is composed.
     if (!options.includeTextAndImages)
         return;

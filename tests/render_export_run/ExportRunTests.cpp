@@ -689,9 +689,9 @@ TEST_F(ExportRunOnOneCoreTest, TheNextBoardsTextIsDrawnBeforeItsTurnToBeComposed
             << board->name().toStdString();
 }
 
-// Each board's text waits a short delay before it is drawn: every board under way has its
-// text asked for by the time the first is composed, not only the next few. On one core, so
-// that no other board is composed, and lets its text go, while the first waits.
+// Drawing a board's text takes time: every board under way has its text asked for by the
+// time the first is composed, not only the next few. On one core, so that no other board
+// is composed, and lets its text go, while the first waits.
 TEST_F(ExportRunOnOneCoreTest, EveryBoardUnderWayHasItsTextAskedForBeforeTheFirstIsComposed)
 {
     ASSERT_EQ(core->exportComposeLookahead(), 1);
