@@ -343,8 +343,8 @@ bool deflateLines(libdeflate_compressor *compressor, bool quick, const unsigned 
         if (quick
             && work.quick.compress(
                 data + size_t(from) * lineBytes, length, work.chunk, bound, quickBandEffort(pixelBytes, lineBytes))) {
-            if (!join(final))
-                return false;
+            if (!final)
+                DeflateBlockWalker::endWithoutFinalBlock(work.chunk, work.quick.lastStreamEnd());
             out.insert(out.end(), work.chunk.begin(), work.chunk.end());
             return true;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/png/DeflateBlockWalker.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,9 @@ public:
     {
         return compress(data, size, out, limit, Effort());
     }
+    // Where the stream the last compress appended has its final block and its end, in bits
+    // from its first byte: what joining it to another needs, without walking it.
+    [[nodiscard]] const DeflateBlockWalker::StreamEnd &lastStreamEnd() const { return m_end; }
     // How far the bytes at `p` repeat those at `from`, the first `length` known to, up to
     // `limit`: eight bytes at a time, which byte by byte took half a plain board's time.
     [[nodiscard]] static size_t repeatLength(
@@ -102,4 +107,5 @@ private:
     int m_tries = 12;
     std::array<size_t, 2> m_near {};
     size_t m_lazyLength = 258;
+    DeflateBlockWalker::StreamEnd m_end;
 };

@@ -34,7 +34,8 @@ std::vector<unsigned char> strokeBytes(size_t size, unsigned seed)
 // the input holds: nothing, less than the eight bytes a copy is compared by, runs longer
 // than the longest copy, noise that codes no smaller than it is (stored instead), copies
 // from the far end of the window and just beyond it, many blocks of codes, and a block
-// whose literals are all one byte.
+// whose literals are all one byte. Where the coder says the stream's final block and its
+// end are, a walk of the stream finds them.
 TEST(QuickDeflate, StreamsInflateToTheSameBytes)
 {
     struct Case {
@@ -61,13 +62,17 @@ TEST(QuickDeflate, StreamsInflateToTheSameBytes)
         { "two literals, one repeated", oneLiteral },
     };
     QuickDeflate coder;
+    DeflateBlockWalker walker;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<unsigned char> stream;
-        ASSERT_TRUE(coder.compress(c.input.data(), c.input.size(), stream, noLimit));
+        // After a byte already there, which the stream's bits are counted from past.
+        std::vector<unsigned char> out = { 0xa5 };
+        ASSERT_TRUE(coder.compress(c.input.data(), c.input.size(), out, noLimit));
+        const std::vector<unsigned char> stream(out.begin() + 1, out.end());
         const auto back = rawInflated(stream, c.input.size());
         ASSERT_TRUE(back);
         EXPECT_TRUE(*back == c.input);
+        EXPECT_EQ(walker.walk(stream.data(), stream.size()), coder.lastStreamEnd());
         // No larger than storing the bytes, the worst deflate needs.
         EXPECT_LE(stream.size(), c.input.size() + (c.input.size() / 65535 + 1) * 5);
     }
