@@ -3,6 +3,7 @@
 #include "model/catalogs/BundledImages.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/ImageRef.h"
+#include "platform/DelayLine.h"
 #include "platform/FileLocations.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/ThreadPriority.h"
@@ -21,7 +22,6 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -85,15 +85,13 @@ QColor withAlpha(QColor color, double alpha)
 
 } // namespace
 
-OverlayTextureFactory::OverlayTextureFactory(Sleeper sleeper)
-    : m_sleeper(
-        sleeper ? std::move(sleeper) : Sleeper([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }))
-    , m_delays(std::make_unique<QThreadPool>())
-    , m_pool(std::make_unique<QThreadPool>())
+OverlayTextureFactory::OverlayTextureFactory(Delay delay)
+    : m_pool(std::make_unique<QThreadPool>())
+    , m_delays(delay ? nullptr : std::make_unique<DelayLine>("OverlayDelays"))
+    , m_delay(delay ? std::move(delay) : [this](std::chrono::milliseconds wait, std::function<void()> then) {
+        m_delays->start(wait, std::move(then));
+    })
 {
-    m_delays->setObjectName(QStringLiteral("com.oriel.Glimmet.OverlayTextureDelays"));
-    // Threads that only sleep: enough for the requests a busy canvas or an export has out.
-    m_delays->setMaxThreadCount(std::max(16, 2 * QThread::idealThreadCount()));
     m_pool->setObjectName(QStringLiteral("com.oriel.Glimmet.OverlayTextures"));
     m_pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
 }
@@ -508,7 +506,10 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
         entry.waiters.push_back(std::move(done));
     entry.wanted.push_back(std::move(wanted));
     ++m_running;
-    const auto render = [this, key, accent, promise] {
+    // Asked first on the delay line with `onPool` false, where a request found overtaken
+    // ends and any other is left to the pool (false): edits in a row then wake no pool
+    // thread for the pictures nobody wants.
+    const auto render = [this, key, accent, promise](bool onPool) {
         lowerCurrentThreadPriority();
         // Gone from the table before anyone sees the result: a later equal request renders again.
         std::vector<std::function<void(const TextTextureResult &)>> waiters;
@@ -524,6 +525,8 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
                 wanted.cbegin(), wanted.cend(), [](const auto &isWanted) { return !isWanted || isWanted(); });
             if (overtaken)
                 leaveTable();
+            else if (!onPool)
+                return false;
         }
         // A quit that began during the delay is not held up by a picture nobody will see.
         const TextTextureResult result = overtaken ? TextTextureResult::failure(OverlayTextureError::overtaken)
@@ -540,16 +543,21 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
         const std::lock_guard finished(m_lock);
         --m_running;
         m_idle.notify_all();
+        return true;
     };
+    const auto drawOnPool = [this, render] { m_pool->start(handedOver([render] { (void)render(true); })); };
+    std::shared_future<TextTextureResult> future = entry.future;
+    // The table is free again before the delay starts: one that is over at once checks it.
+    guard.unlock();
     if (atOnce) {
-        m_pool->start(handedOver(render));
-        return entry.future;
+        drawOnPool();
+        return future;
     }
-    m_delays->start(handedOver([this, render, interactive = key.interactive] {
-        m_sleeper(interactive ? interactiveDelay : settledDelay);
-        m_pool->start(handedOver(render));
-    }));
-    return entry.future;
+    m_delay(key.interactive ? interactiveDelay : settledDelay, [render, drawOnPool] {
+        if (!render(false))
+            drawOnPool();
+    });
+    return future;
 }
 
 int OverlayTextureFactory::inFlightCount() const

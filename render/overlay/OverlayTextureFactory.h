@@ -18,9 +18,10 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
-
-class QThreadPool;
 #include <vector>
+
+class DelayLine;
+class QThreadPool;
 
 // Renders an artboard's text and image layers into one transparent overlay the size of
 // its texture, or the part of it that texts alone cover, and joins equal requests that
@@ -30,13 +31,13 @@ class OverlayTextureFactory
 {
 public:
     using ImageCache = OverlayImageCache;
-    // Waits the short delay in front of a render; tests pass their own.
-    using Sleeper = std::function<void(std::chrono::milliseconds)>;
+    // Hands a render on once the short delay in front of it is over; tests pass their own.
+    using Delay = std::function<void(std::chrono::milliseconds, std::function<void()> then)>;
 
     static constexpr std::chrono::milliseconds interactiveDelay { 8 };
     static constexpr std::chrono::milliseconds settledDelay { 50 };
 
-    explicit OverlayTextureFactory(Sleeper sleeper = {});
+    explicit OverlayTextureFactory(Delay delay = {});
     ~OverlayTextureFactory();
     OverlayTextureFactory(const OverlayTextureFactory &) = delete;
     OverlayTextureFactory &operator=(const OverlayTextureFactory &) = delete;
@@ -86,9 +87,10 @@ public:
     [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(std::vector<TextMeshDescriptor> textDescriptors,
         std::vector<ImageOverlayDescriptor> imageDescriptors, QSizeF canvasSizePx, double cgScale, bool interactive);
     [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(const MultiOverlayKey &key);
-    // The same, answering through `done` on the rendering thread (at once for two empty lists).
-    // `wanted`, asked on a pool thread once the delay is over and under the table's lock (it
-    // only reads): whether the asker still needs the picture. One that nobody needs any more
+    // The same, answering through `done` on one of the factory's threads (at once, on the asking
+    // thread, for two empty lists).
+    // `wanted`, asked once the delay is over and again before drawing, under the table's lock
+    // (it only reads): whether the asker still needs the picture. One that nobody needs any more
     // is not drawn, and fails as overtaken. `atOnce`: a new request is drawn without the
     // delay, for a picture that is waited for and that no burst of edits asks for again.
     void overlayImage(const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done,
@@ -117,12 +119,12 @@ private:
     std::shared_future<TextTextureResult> request(const MultiOverlayKey &key,
         std::function<void(const TextTextureResult &)> done, std::function<bool()> wanted = {}, bool atOnce = false);
 
-    Sleeper m_sleeper;
-    // Requests wait out their delay here, without holding a thread that renders: an export
-    // asks for the texts of several boards at once.
-    std::unique_ptr<QThreadPool> m_delays;
     // Renders run here, not on the global pool that screenshot reads use.
     std::unique_ptr<QThreadPool> m_pool;
+    // Requests wait out their delays here together, without holding a thread each: a
+    // thread for each of an agent's edits in a row was started on the asking thread.
+    std::unique_ptr<DelayLine> m_delays;
+    Delay m_delay;
     mutable std::mutex m_lock;
     std::unordered_map<MultiOverlayKey, Request> m_inFlight;
     // Renders still running; the destructor waits for them.

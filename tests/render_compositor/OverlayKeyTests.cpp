@@ -39,38 +39,41 @@ MultiOverlayKey key(std::vector<TextMeshDescriptor> texts, bool interactive = fa
     return MultiOverlayKey { QSizeF(80, 80), 1, interactive, std::move(texts), {} };
 }
 
-// Holds every delayed render until released.
+// Holds every delayed render until released; once released, delays are over at once.
 struct Gate {
     std::mutex lock;
-    std::condition_variable changed;
     bool open = false;
     int waiting = 0;
+    std::vector<std::function<void()>> held;
 
-    OverlayTextureFactory::Sleeper sleeper()
+    OverlayTextureFactory::Delay delay()
     {
-        return [this](std::chrono::milliseconds) {
+        return [this](std::chrono::milliseconds, std::function<void()> then) {
             std::unique_lock guard(lock);
             ++waiting;
-            changed.notify_all();
-            changed.wait(guard, [this] { return open; });
+            if (!open) {
+                held.push_back(std::move(then));
+                return;
+            }
+            guard.unlock();
+            then();
         };
     }
-    void waitForSleepers(int count)
+    [[nodiscard]] int heldCount()
     {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [&] { return waiting >= count; });
-    }
-    // The same within a bound, for a count that a fault would never reach.
-    [[nodiscard]] bool sleepersReach(int count)
-    {
-        std::unique_lock guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return waiting >= count; });
+        const std::lock_guard guard(lock);
+        return int(held.size());
     }
     void release()
     {
-        const std::lock_guard guard(lock);
-        open = true;
-        changed.notify_all();
+        std::vector<std::function<void()>> due;
+        {
+            const std::lock_guard guard(lock);
+            open = true;
+            due.swap(held);
+        }
+        for (const auto &then : due)
+            then();
     }
 };
 
@@ -126,16 +129,16 @@ TEST(ImageSourceSignature, CacheKeys)
 TEST(OverlayRequests, EqualRequestsShareOneRender)
 {
     Gate gate;
-    OverlayTextureFactory factory(gate.sleeper());
+    OverlayTextureFactory factory(gate.delay());
     const MultiOverlayKey request = key({ text(0) });
     auto first = factory.overlayImage(request);
-    gate.waitForSleepers(1);
+    ASSERT_EQ(gate.heldCount(), 1);
     auto joined = factory.overlayImage(request);
     // Identical but for `interactive`: its own render.
     MultiOverlayKey interactive = request;
     interactive.interactive = true;
     auto separate = factory.overlayImage(interactive);
-    gate.waitForSleepers(2);
+    ASSERT_EQ(gate.heldCount(), 2);
     EXPECT_EQ(factory.inFlightCount(), 2);
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0)
         << "renders wait on their own threads, not on the pool that screenshot reads use";
@@ -189,7 +192,7 @@ struct Answers {
 TEST(OverlayRequests, OnlyRequestsSomeoneStillWantsAreDrawn)
 {
     Gate gate;
-    OverlayTextureFactory factory(gate.sleeper());
+    OverlayTextureFactory factory(gate.delay());
     std::atomic<int> newest = 0;
     const auto wantedWhileNewest = [&](int mine) { return [&newest, mine] { return newest.load() == mine; }; };
     Answers heard;
@@ -198,7 +201,7 @@ TEST(OverlayRequests, OnlyRequestsSomeoneStillWantsAreDrawn)
     factory.overlayImage(key({ text(0, "second") }), heard.answer(2), wantedWhileNewest(2));
     factory.overlayImage(key({ text(0, "second") }), heard.answer(3));
     factory.overlayImage(key({ text(0, "third") }), heard.answer(4), wantedWhileNewest(4));
-    gate.waitForSleepers(3);
+    ASSERT_EQ(gate.heldCount(), 3);
     newest = 4;
     gate.release();
     const std::map<int, TextTextureResult> answers = heard.waitFor(4);
@@ -216,12 +219,12 @@ TEST(OverlayRequests, OnlyRequestsSomeoneStillWantsAreDrawn)
 TEST(OverlayRequests, ManyRequestsWaitOutTheirDelaysTogether)
 {
     Gate gate;
-    OverlayTextureFactory factory(gate.sleeper());
+    OverlayTextureFactory factory(gate.delay());
     const int count = QThread::idealThreadCount() + 1;
     std::vector<std::shared_future<TextTextureResult>> requests;
     for (int i = 0; i < count; ++i)
         requests.push_back(factory.overlayImage(key({ text(0, QStringLiteral("board %1").arg(i)) })));
-    EXPECT_TRUE(gate.sleepersReach(count)) << "every request is waiting at once";
+    EXPECT_EQ(gate.heldCount(), count) << "every request is waiting at once";
     gate.release();
     for (const auto &request : requests)
         EXPECT_TRUE(request.get().asSuccess());
@@ -232,11 +235,11 @@ TEST(OverlayRequests, ManyRequestsWaitOutTheirDelaysTogether)
 TEST(OverlayRequests, ARequestAskedAtOnceSkipsTheDelayAndJoinsOneUnderWay)
 {
     Gate gate;
-    OverlayTextureFactory factory(gate.sleeper());
+    OverlayTextureFactory factory(gate.delay());
     Answers heard;
     const MultiOverlayKey delayed = key({ text(0, "delayed") }, true);
     factory.overlayImage(delayed, heard.answer(1));
-    gate.waitForSleepers(1);
+    ASSERT_EQ(gate.heldCount(), 1);
     factory.overlayImage(delayed, heard.answer(2), {}, true);
     factory.overlayImage(key({ text(0, "at once") }, true), heard.answer(3), {}, true);
     {
@@ -258,7 +261,7 @@ TEST(OverlayRequests, ARequestAskedAtOnceSkipsTheDelayAndJoinsOneUnderWay)
 
 TEST(OverlayRequests, NoLayersFailAtOnceAndCallbacksHearTheSameResult)
 {
-    OverlayTextureFactory factory([](std::chrono::milliseconds) {});
+    OverlayTextureFactory factory([](std::chrono::milliseconds, const std::function<void()> &then) { then(); });
     const auto empty = factory.overlayImage({}, {}, QSizeF(10, 10), 1, false).get();
     ASSERT_TRUE(empty.error());
     EXPECT_EQ(*empty.error(), OverlayTextureError::noDescriptors);
@@ -289,9 +292,9 @@ TEST(OverlayRequests, NoLayersFailAtOnceAndCallbacksHearTheSameResult)
 TEST(OverlayRequests, AQuitWaitsForTheRenderUnderWayAndRefusesNewOnes)
 {
     Gate gate;
-    OverlayTextureFactory factory(gate.sleeper());
+    OverlayTextureFactory factory(gate.delay());
     auto held = factory.overlayImage(key({ text(0) }));
-    gate.waitForSleepers(1);
+    ASSERT_EQ(gate.heldCount(), 1);
     std::atomic<bool> returned = false;
     std::thread quitting([&] {
         factory.shutDown();
