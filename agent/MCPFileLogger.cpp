@@ -1,6 +1,7 @@
 #include "agent/MCPFileLogger.h"
 
 #include "platform/FileLocations.h"
+#include "platform/ThreadPriority.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -58,34 +60,59 @@ MCPFileLogger::~MCPFileLogger()
 void MCPFileLogger::flush()
 {
     std::unique_lock lock(m_mutex);
+    ++m_flushing;
+    m_changed.notify_all();
     m_changed.wait(lock, [this] { return m_waiting.empty() && !m_writing; });
+    --m_flushing;
 }
 
 void MCPFileLogger::drain()
 {
+    // Waking this thread for every line cost each of an agent's calls in a row a wake-up
+    // of another core on the main thread.
+    constexpr std::chrono::milliseconds gathering { 20 };
     std::unique_lock lock(m_mutex);
     for (;;) {
+        m_idle = true;
         m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stopping; });
+        m_idle = false;
         if (m_waiting.empty())
             return;
-        const QByteArray bytes = std::move(m_waiting.front());
-        m_waiting.pop_front();
+        m_changed.wait_for(lock, gathering, [this] { return m_stopping || m_flushing > 0; });
+        const std::deque<QByteArray> lines = std::exchange(m_waiting, {});
         m_writing = true;
         lock.unlock();
-        append(bytes);
+        append(lines);
         lock.lock();
         m_writing = false;
         m_changed.notify_all();
     }
 }
 
-void MCPFileLogger::append(const QByteArray &bytes)
+void MCPFileLogger::append(const std::deque<QByteArray> &lines)
 {
-    if (!FileLocations::ensurePrivateDirectory(m_folder))
+    if (lines.empty() || !FileLocations::ensurePrivateDirectory(m_folder))
         return;
-    if (!rotateIfNeeded(bytes.size()))
-        return;
-    appendTo(logFilePath(), bytes);
+    // The lines that fit in the file go in one write; the first that does not rotates it.
+    const QString path = logFilePath();
+    qint64 size = QFileInfo(path).size();
+    QByteArray chunk;
+    const auto writeChunk = [&] {
+        if (!chunk.isEmpty() && appendTo(path, chunk))
+            size += chunk.size();
+        chunk.clear();
+    };
+    for (const QByteArray &line : lines) {
+        if (size + chunk.size() + line.size() > sizeLimit) {
+            writeChunk();
+            const bool rotated = rotateIfNeeded(line.size());
+            size = QFileInfo(path).size();
+            if (!rotated)
+                continue;
+        }
+        chunk += line;
+    }
+    writeChunk();
 }
 
 MCPFileLogger &MCPFileLogger::shared()
@@ -144,13 +171,19 @@ void MCPFileLogger::write(const QString &message, const QString &level, const QS
 {
     const QString line = m_now().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")) + QStringLiteral(" [")
         + level.toUpper() + QStringLiteral("] [") + category + QStringLiteral("] ") + loggable(message) + u'\n';
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
         m_waiting.push_back(line.toUtf8());
         if (!m_writer.joinable())
-            m_writer = std::thread([this] { drain(); });
+            m_writer = std::thread([this] {
+                lowerCurrentThreadPriority();
+                drain();
+            });
+        wake = std::exchange(m_idle, false);
     }
-    m_changed.notify_all();
+    if (wake)
+        m_changed.notify_all();
 }
 
 void MCPFileLogger::ensureLogFileExists()

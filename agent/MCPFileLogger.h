@@ -13,7 +13,8 @@
 // 512 KiB per file by rotating into "mcp.1.log" … "mcp.3.log". A line that cannot be
 // written is dropped; nothing is ever reported. The folder and the files are the user's
 // alone (0700 and 0600). Called on the main thread; the files are written in order on a
-// thread of the logger's own, so that a tool call never waits for the disk.
+// thread of the logger's own, so that a tool call never waits for the disk, a burst of
+// lines together a moment after its first.
 class MCPFileLogger
 {
 public:
@@ -45,7 +46,7 @@ public:
     void flush();
 
 private:
-    void append(const QByteArray &bytes);
+    void append(const std::deque<QByteArray> &lines);
     // Makes room for `incoming` bytes; false when a file could not be moved.
     bool rotateIfNeeded(qint64 incoming);
     void drain();
@@ -57,5 +58,8 @@ private:
     std::deque<QByteArray> m_waiting;
     bool m_writing = false;
     bool m_stopping = false;
+    // The writer waits for a first line; lines after it gather without waking it.
+    bool m_idle = false;
+    int m_flushing = 0;
     std::thread m_writer;
 };

@@ -907,6 +907,30 @@ TEST(MCPFileLogger, writesOneLinePerMessageAndRotatesPastTheLimit)
     EXPECT_TRUE(readLines(logger.logFilePath()).first().contains("round 3"));
 }
 
+// Lines in a burst are written together: whether a flush or the logger's end asks for
+// them, every one is in the file, in order, the burst's last one included.
+TEST(MCPFileLogger, aBurstOfLinesIsWrittenWholeOnAFlushAndAsTheLoggerEnds)
+{
+    QTemporaryDir home;
+    for (const bool flushed : { true, false }) {
+        QFile::remove(home.filePath("mcp.log"));
+        QStringList expected;
+        {
+            MCPFileLogger logger(
+                home.path(), [] { return QDateTime(QDate(2025, 1, 31), QTime(9, 15, 42, 123), Qt::UTC); });
+            for (int i = 0; i < 200; ++i) {
+                logger.write(QString("call %1").arg(i), "info", "MCPService");
+                expected << QString("2025-01-31T09:15:42.123Z [INFO] [MCPService] call %1").arg(i);
+            }
+            if (flushed) {
+                logger.flush();
+                EXPECT_EQ(readLines(logger.logFilePath()), expected) << "flushed";
+            }
+        }
+        EXPECT_EQ(readLines(home.filePath("mcp.log")), expected) << (flushed ? "flushed" : "ended");
+    }
+}
+
 TEST(MCPFileLogger, messagesBecomeOneLineOfBoundedLength)
 {
     const struct {
