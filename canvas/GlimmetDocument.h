@@ -91,6 +91,8 @@ public:
     [[nodiscard]] bool isModified() const;
     // Counts the changes of what would be saved (model edits and App Store texts).
     [[nodiscard]] quint64 changeGeneration() const { return m_changeGeneration; }
+    // The change generation at the last open or save.
+    [[nodiscard]] quint64 cleanGeneration() const { return m_cleanGeneration; }
     // Counts the changes that may alter a picture of the artboards: those of what would be
     // saved, but a rename that orders no panorama. Reads the parts changed since the last answer,
     // once the artboards have loaded.

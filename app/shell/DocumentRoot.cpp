@@ -125,7 +125,17 @@ void DocumentRoot::fitToScreen()
 
 void DocumentRoot::documentChanged()
 {
-    refreshTitle();
+    // While the title marks unsaved edits, only edits back to what was saved take the mark
+    // away: the check, which encodes the edited board, then follows a burst of edits (an
+    // agent's calls in a row) once a while rather than after each. A save checks at once.
+    if (isWindowModified() && m_document->cleanGeneration() == m_titledCleanGeneration) {
+        if (!m_laterTitleCheck.isActive()) {
+            const auto scheduler = m_environment.scheduler ? m_environment.scheduler : Scheduler::mainThread();
+            m_laterTitleCheck = scheduler->schedule(titleCheckLag, [this] { refreshTitle(); });
+        }
+    } else {
+        refreshTitle();
+    }
     // Reverting replaces the view model: the studio follows the document's current one.
     if (m_studio->viewModel() != m_document->viewModel())
         installStudio();
@@ -292,6 +302,8 @@ bool DocumentRoot::event(QEvent *event)
 
 void DocumentRoot::refreshTitle()
 {
+    m_laterTitleCheck.cancel();
+    m_titledCleanGeneration = m_document->cleanGeneration();
     setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
     // Qt sends the window's title to the display again even when the flag stays, and an
     // agent's every edit refreshes the title.

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QSize>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@ class QDialog;
 class GlimmetDocument;
 class LanguageLayerManager;
 class RenderEngineAPI;
+class Scheduler;
 class VXCanvasViewModel;
 class ShapeBakeService;
 class TranslationQueue;
@@ -42,7 +44,12 @@ public:
         std::function<bool(DocumentRoot &)> shouldClose;
         // The window closed; its document is about to be let go.
         std::function<void(DocumentRoot &)> didClose;
+        // Times the title's later checks of unsaved edits; the main thread's when none.
+        std::shared_ptr<Scheduler> scheduler;
     };
+    // While the title marks unsaved edits, how long it may take to see that edits went back
+    // to what was saved.
+    static constexpr std::chrono::milliseconds titleCheckLag { 250 };
 
     static constexpr QSize defaultSize { 1400, 900 };
     static constexpr QSize minimumStudioSize { 1024, 700 };
@@ -124,5 +131,8 @@ private:
     QSize m_chosenSize;
     bool m_disappeared = false;
     CoalescedCall m_queuedDocumentRefresh { this, [this] { documentChanged(); } };
+    // The title's later check, and the save it last checked against (the document's clean generation).
+    Cancellable m_laterTitleCheck;
+    quint64 m_titledCleanGeneration = 0;
     Cancellable m_documentChanges;
 };

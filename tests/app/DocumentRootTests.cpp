@@ -10,6 +10,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/SceneUnits.h"
 #include "platform/AppAnalytics.h"
+#include "platform/ManualScheduler.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/RenderServices.h"
@@ -62,9 +63,11 @@ protected:
         ShellHooks::current() = savedHooks;
     }
 
-    DocumentRoot *makeWindow(std::shared_ptr<GlimmetDocument> document)
+    DocumentRoot *makeWindow(
+        std::shared_ptr<GlimmetDocument> document, std::shared_ptr<Scheduler> scheduler = nullptr)
     {
         DocumentRoot::Environment environment;
+        environment.scheduler = std::move(scheduler);
         environment.dismissWelcome = [this] { shell.append(QStringLiteral("dismiss welcome")); };
         environment.openWelcome = [this] { shell.append(QStringLiteral("open welcome")); };
         environment.hasOpenDocuments = [this] { return openDocuments > 0; };
@@ -243,6 +246,46 @@ TEST_F(DocumentRootTest, TheTitleMarksUnsavedEditsUntilTheDocumentIsSaved)
     window->viewModel()->artboards().front()->setName(QStringLiteral("Renamed"));
     QApplication::processEvents();
     EXPECT_TRUE(window->isWindowModified());
+    window->document()->close();
+    delete window;
+}
+
+// While the mark shows, an edit back to what was saved takes it away once the title's
+// later check comes, not at once: edits in a row check once a while. The first edit
+// after a save, and a save, still show at once.
+TEST_F(DocumentRootTest, WhileTheTitleMarksEditsAnEditBackToTheSavedDocumentShowsAfterTheLaterCheck)
+{
+    QTemporaryDir folder;
+    auto document = GlimmetDocument::makeNew();
+    addArtboards(*document->viewModel(), 2);
+    document->saveAs(folder.filePath(QStringLiteral("Lag.glimmet")));
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    auto *window = makeWindow(document, scheduler);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->isWindowModified());
+
+    const auto artboard = window->viewModel()->artboards().front();
+    const QString saved = artboard->name();
+    artboard->setName(QStringLiteral("Renamed"));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isWindowModified()) << "the first edit after a save";
+    artboard->setName(saved);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isWindowModified()) << "checked later";
+    scheduler->advance(DocumentRoot::titleCheckLag - std::chrono::milliseconds(1));
+    EXPECT_TRUE(window->isWindowModified());
+    scheduler->advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(window->isWindowModified()) << "back to what was saved";
+
+    artboard->setName(QStringLiteral("Again"));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isWindowModified());
+    artboard->setName(QStringLiteral("And again"));
+    document->save();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isWindowModified()) << "a save shows at once";
+    EXPECT_EQ(scheduler->pendingCount(), 0u);
     window->document()->close();
     delete window;
 }
