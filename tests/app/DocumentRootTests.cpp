@@ -63,8 +63,7 @@ protected:
         ShellHooks::current() = savedHooks;
     }
 
-    DocumentRoot *makeWindow(
-        std::shared_ptr<GlimmetDocument> document, std::shared_ptr<Scheduler> scheduler = nullptr)
+    DocumentRoot *makeWindow(std::shared_ptr<GlimmetDocument> document, std::shared_ptr<Scheduler> scheduler = nullptr)
     {
         DocumentRoot::Environment environment;
         environment.scheduler = std::move(scheduler);
