@@ -271,20 +271,23 @@ bool QuickDeflate::compress(
     size_t p = 0;
     bool coding = true;
     const auto bitAt = [&] { return size_t(writer.next - begin) * 8 + writer.count; };
+    // Kept as the last stream's only once the stream is.
+    DeflateBlockWalker::StreamEnd end;
     do {
         p = tokenize(data, size, p);
-        m_end.finalHeaderBit = bitAt();
+        end.finalHeaderBit = bitAt();
         writeBlock(m_tokens.get(), m_tokenCount, m_counts, p >= size, writer);
         // The stream only grows: past the limit, or past storing, it is given up at once.
         coding = size_t(writer.next - begin) <= most;
     } while (coding && p < size);
     bool done = false;
     if (coding) {
-        m_end.endBit = bitAt();
+        end.endBit = bitAt();
         writer.finish();
         const auto coded = size_t(writer.next - begin);
         if (coded <= most) {
             out.insert(out.end(), begin, begin + coded);
+            m_end = end;
             done = true;
         }
     }
@@ -303,14 +306,15 @@ bool QuickDeflate::compress(
     do {
         const size_t n = std::min<size_t>(65535, size - from);
         const bool last = from + n >= size;
-        m_end.finalHeaderBit = (out.size() - start) * 8;
+        end.finalHeaderBit = (out.size() - start) * 8;
         const unsigned char header[] = { static_cast<unsigned char>(last ? 1 : 0), static_cast<unsigned char>(n),
             static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8) };
         out.insert(out.end(), std::begin(header), std::end(header));
         out.insert(out.end(), data + from, data + from + n);
         from += n;
     } while (from < size);
-    m_end.endBit = (out.size() - start) * 8;
+    end.endBit = (out.size() - start) * 8;
+    m_end = end;
     return true;
 }
 

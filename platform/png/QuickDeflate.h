@@ -36,8 +36,8 @@ public:
     {
         return compress(data, size, out, limit, Effort());
     }
-    // Where the stream the last compress appended has its final block and its end, in bits
-    // from its first byte: what joining it to another needs, without walking it.
+    // Where the stream the last successful compress appended has its final block and its
+    // end, in bits from its first byte: what joining it to another needs, without walking it.
     [[nodiscard]] const DeflateBlockWalker::StreamEnd &lastStreamEnd() const { return m_end; }
     // How far the bytes at `p` repeat those at `from`, the first `length` known to, up to
     // `limit`: eight bytes at a time, which byte by byte took half a plain board's time.

@@ -79,8 +79,8 @@ TEST(QuickDeflate, StreamsInflateToTheSameBytes)
 }
 
 // A stream longer than the limit is given up, whether the blocks passed it or the bytes
-// were stored; what the output held before stays as it was, and a limit met exactly is
-// kept.
+// were stored; what the output held before stays as it was, and so do the ends of the
+// last stream kept; a limit met exactly is kept.
 TEST(QuickDeflate, GivesUpPastItsLimitAndLeavesTheOutputAsItWas)
 {
     QuickDeflate coder;
@@ -89,11 +89,13 @@ TEST(QuickDeflate, GivesUpPastItsLimitAndLeavesTheOutputAsItWas)
         std::vector<unsigned char> whole;
         ASSERT_TRUE(coder.compress(input.data(), input.size(), whole, noLimit));
         const size_t size = whole.size();
+        const DeflateBlockWalker::StreamEnd wholeEnd = coder.lastStreamEnd();
         std::vector<unsigned char> out = before;
         EXPECT_FALSE(coder.compress(input.data(), input.size(), out, size - 1));
         EXPECT_EQ(out, before);
         EXPECT_FALSE(coder.compress(input.data(), input.size(), out, size / 4));
         EXPECT_EQ(out, before);
+        EXPECT_EQ(coder.lastStreamEnd(), wholeEnd) << "a stream given up leaves the last one's ends";
         EXPECT_TRUE(coder.compress(input.data(), input.size(), out, size));
         ASSERT_EQ(out.size(), before.size() + size);
         EXPECT_TRUE(std::equal(out.begin() + 3, out.end(), whole.begin()));
