@@ -509,7 +509,7 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
     // Asked first on the delay line with `onPool` false, where a request found overtaken
     // ends and any other is left to the pool (false): edits in a row then wake no pool
     // thread for the pictures nobody wants.
-    const auto render = [this, key, accent, promise](bool onPool) {
+    auto renderer = [this, key, accent, promise](bool onPool) {
         lowerCurrentThreadPriority();
         // Gone from the table before anyone sees the result: a later equal request renders again.
         std::vector<std::function<void(const TextTextureResult &)>> waiters;
@@ -545,7 +545,9 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
         m_idle.notify_all();
         return true;
     };
-    const auto drawOnPool = [this, render] { m_pool->start(handedOver([render] { (void)render(true); })); };
+    // Shared by the hand-overs, which copied the key once each.
+    const auto render = std::make_shared<decltype(renderer)>(std::move(renderer));
+    const auto drawOnPool = [this, render] { m_pool->start(handedOver([render] { (void)(*render)(true); })); };
     std::shared_future<TextTextureResult> future = entry.future;
     // The table is free again before the delay starts: one that is over at once checks it.
     guard.unlock();
@@ -554,7 +556,7 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
         return future;
     }
     m_delay(key.interactive ? interactiveDelay : settledDelay, [render, drawOnPool] {
-        if (!render(false))
+        if (!(*render)(false))
             drawOnPool();
     });
     return future;
