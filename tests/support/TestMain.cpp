@@ -36,8 +36,12 @@ extern const char *const glimmetResourcesDir;
 
 int main(int argc, char **argv)
 {
-    // Static, so a death test's child that leaves through exit() removes its home too.
-    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/glimmet-test-XXXXXX"));
+    // Static, so a death test's child that leaves through exit() removes its home too. A
+    // test program that a test starts, and may kill, keeps its home inside its starter's,
+    // which the starter's removal then takes along.
+    const QString starterHome = qEnvironmentVariable("GLIMMET_TEST_HOME");
+    static QTemporaryDir home(
+        (starterHome.isEmpty() ? QDir::tempPath() : starterHome) + QStringLiteral("/glimmet-test-XXXXXX"));
     const QByteArray root = home.path().toUtf8();
     qputenv("GLIMMET_TEST_HOME", root);
     qputenv("XDG_DATA_HOME", root + "/data");
