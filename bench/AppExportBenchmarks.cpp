@@ -16,11 +16,13 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 using nlohmann::json;
 using namespace BenchApplication;
@@ -75,26 +77,53 @@ std::optional<ExportMeasure> exportThroughApplication(benchmark::State &state, i
     return measure;
 }
 
-// Text boards against the same boards without their texts: the seconds and cores of each,
-// and their ratio, which the texts' pictures should keep near one.
+// Text boards against the same boards without their texts, in three pairs run text, plain,
+// plain, text, text, plain, so that neither kind always runs on a disk the other has just
+// filled: each export writes and then removes a file per board, and at 300 boards the
+// disk alone moved one pair's ratio by a third. The pairs' ratios, their median and worst,
+// and each kind's median seconds, cores and CPU a board; the ratio should stay near one.
 void BM_ExportTextBoardsThroughRunningApp(benchmark::State &state)
 {
     const int artboards = int(state.range(0));
+    constexpr int pairs = 3;
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
     for (auto _ : state) {
-        const auto text = exportThroughApplication(state, artboards, true);
-        if (!text)
-            return;
-        const auto plain = exportThroughApplication(state, artboards, false);
-        if (!plain)
-            return;
-        state.SetIterationTime(text->seconds);
-        state.counters["text_s"] = text->seconds;
-        state.counters["plain_s"] = plain->seconds;
-        state.counters["text_over_plain"] = text->seconds / plain->seconds;
-        state.counters["text_cores"] = text->cpuSeconds / text->seconds;
-        state.counters["plain_cores"] = plain->cpuSeconds / plain->seconds;
-        state.counters["text_cpu_ms_per_board"] = text->cpuSeconds * 1e3 / double(artboards);
-        state.counters["plain_cpu_ms_per_board"] = plain->cpuSeconds * 1e3 / double(artboards);
+        std::vector<ExportMeasure> text;
+        std::vector<ExportMeasure> plain;
+        for (int pair = 0; pair < pairs; ++pair)
+            for (const bool texts : { pair % 2 == 0, pair % 2 != 0 }) {
+                const auto measure = exportThroughApplication(state, artboards, texts);
+                if (!measure)
+                    return;
+                (texts ? text : plain).push_back(*measure);
+            }
+        std::vector<double> ratios;
+        for (int pair = 0; pair < pairs; ++pair) {
+            ratios.push_back(text[size_t(pair)].seconds / plain[size_t(pair)].seconds);
+            state.counters["text_over_plain_" + std::to_string(pair + 1)] = ratios.back();
+        }
+        const auto of = [&](const std::vector<ExportMeasure> &runs, auto figure) {
+            std::vector<double> values;
+            for (const ExportMeasure &run : runs)
+                values.push_back(figure(run));
+            return median(values);
+        };
+        const auto seconds = [](const ExportMeasure &run) { return run.seconds; };
+        const auto cpuSeconds = [](const ExportMeasure &run) { return run.cpuSeconds; };
+        const auto cores = [](const ExportMeasure &run) { return run.cpuSeconds / run.seconds; };
+        const double textSeconds = of(text, seconds);
+        state.SetIterationTime(textSeconds);
+        state.counters["text_s"] = textSeconds;
+        state.counters["plain_s"] = of(plain, seconds);
+        state.counters["text_over_plain"] = median(ratios);
+        state.counters["text_over_plain_worst"] = *std::max_element(ratios.begin(), ratios.end());
+        state.counters["text_cores"] = of(text, cores);
+        state.counters["plain_cores"] = of(plain, cores);
+        state.counters["text_cpu_ms_per_board"] = of(text, cpuSeconds) * 1e3 / double(artboards);
+        state.counters["plain_cpu_ms_per_board"] = of(plain, cpuSeconds) * 1e3 / double(artboards);
     }
 }
 
