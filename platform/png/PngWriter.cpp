@@ -311,12 +311,15 @@ struct BandWork {
 // The rows of text and shapes over a board's background, flat or with hard edges: with
 // one link of each hash chain and no second look after a copy of 32 or more, the quick
 // coder took a seventh to a quarter off full-size boards of texts and shapes that
-// libdeflate coded, and coded them a few percent smaller.
+// libdeflate coded, and coded them a few percent smaller. A second look only after copies
+// shorter than 8, and only the last positions of longer ones hashed, took another sixth
+// off the rows of a text board's title and subtitle, for 0.2 % more bytes.
 QuickDeflate::Effort quickBandEffort(size_t pixelBytes, size_t lineBytes)
 {
     QuickDeflate::Effort effort;
     effort.chainTries = 1;
-    effort.lazyLength = 32;
+    effort.lazyLength = 8;
+    effort.hashedCopy = 8;
     effort.pixelBytes = pixelBytes;
     effort.lineBytes = lineBytes;
     return effort;

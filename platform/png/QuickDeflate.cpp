@@ -9,13 +9,10 @@
 
 namespace {
 
-// Copies this long taken at once and the positions inside copies this long hashed kept
-// every reference picture no larger than zlib's level 6 makes it after libpng's filters,
-// with chains walked twelve deep: hashing every position of a long copy (runs of zeros,
-// mostly) took half the time. A block every 8192 symbols follows the changes from band to
-// band of a board.
+// Copies this long taken at once kept every reference picture no larger than zlib's level
+// 6 makes it after libpng's filters, with chains walked twelve deep. A block every 8192
+// symbols follows the changes from band to band of a board.
 constexpr size_t niceLength = 258;
-constexpr size_t hashedCopy = 48;
 // After a copy this long, a fourth of the tries for a longer one from the next byte, as
 // zlib does: a ninth less time, sizes within a tenth of a percent.
 constexpr size_t goodLength = 16;
@@ -234,6 +231,7 @@ bool QuickDeflate::compress(
     m_tries = std::max(1, effort.chainTries);
     m_near = { effort.pixelBytes, effort.lineBytes };
     m_lazyLength = effort.lazyLength;
+    m_hashedCopy = effort.hashedCopy;
     // A head for every four bytes or so: a table for every byte cost a small picture a
     // twentieth of its time, for the same sizes.
     int bits = 10;
@@ -453,6 +451,8 @@ size_t QuickDeflate::longest(
                     break;
             }
         }
+        if (tries == 1)
+            break;
         const uint32_t next = m_previous[candidate & (window - 1)] - m_base;
         if (next >= candidate)
             break;
@@ -464,7 +464,10 @@ size_t QuickDeflate::longest(
 void QuickDeflate::insert(uint32_t hash, size_t p)
 {
     uint32_t &head = m_heads[hash];
-    m_previous[p & (window - 1)] = head;
+    // A chain's links are followed only past its first try: storing them for one try a
+    // chain cost the quick bands of a text board a twentieth of their time.
+    if (m_tries > 1)
+        m_previous[p & (window - 1)] = head;
     head = uint32_t(p) + m_base;
 }
 
@@ -513,7 +516,7 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
         const size_t end = p + length;
         // Of a long copy only its last positions: runs of zeros mostly, which later copies
         // find from where they end.
-        for (size_t q = length > hashedCopy ? end - 4 : p + 1; q < end && q < safe; ++q)
+        for (size_t q = length > m_hashedCopy ? end - 4 : p + 1; q < end && q < safe; ++q)
             insert(hashAt(data, q), q);
         p = end;
     }

@@ -26,6 +26,11 @@ public:
         size_t lineBytes = 0;
         // A copy shorter than this is weighed against one from the next byte.
         size_t lazyLength = 258;
+        // Of a copy longer than this only the last positions are hashed: hashing every
+        // position of a long copy (runs of zeros, mostly) took half the time, and copies
+        // up to 48 hashed whole kept every reference picture no larger than zlib's level 6
+        // makes it after libpng's filters.
+        size_t hashedCopy = 48;
     };
 
     // Appends one complete raw deflate stream of `size` bytes to `out`; false, with `out`
@@ -107,5 +112,6 @@ private:
     int m_tries = 12;
     std::array<size_t, 2> m_near {};
     size_t m_lazyLength = 258;
+    size_t m_hashedCopy = 48;
     DeflateBlockWalker::StreamEnd m_end;
 };

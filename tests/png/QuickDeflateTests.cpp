@@ -161,6 +161,52 @@ TEST(QuickDeflate, CopiesFromThePixelBeforeAndTheLineAboveInflateExactly)
     EXPECT_LT(withPixels.size() * 10, chainsOnly.size() * 9);
 }
 
+// One coder codes pictures of every effort, keeping its tables from one to the next: what
+// it coded before, and at what effort, changes nothing of a stream, which is byte for
+// byte what a fresh coder makes of the same input and inflates to it. The quick effort
+// keeps no links of its chains, which a later effort must then not follow.
+TEST(QuickDeflate, EarlierInputsOfAnyEffortChangeNothingOfAStream)
+{
+    QuickDeflate::Effort quick;
+    quick.chainTries = 1;
+    quick.lazyLength = 8;
+    quick.hashedCopy = 8;
+    quick.pixelBytes = 3;
+    quick.lineBytes = 3619;
+    QuickDeflate::Effort thorough;
+    thorough.pixelBytes = 3;
+    thorough.lineBytes = 3619;
+    const std::vector<unsigned char> text = strokeBytes(360000, 21);
+    const std::vector<unsigned char> more = strokeBytes(360000, 22);
+    const std::vector<unsigned char> small = strokeBytes(5000, 23);
+    struct Step {
+        std::string what;
+        const std::vector<unsigned char> *input;
+        QuickDeflate::Effort effort;
+    };
+    const std::vector<Step> steps = {
+        { "text, quick", &text, quick },
+        { "more text, thorough", &more, thorough },
+        { "text, thorough", &text, thorough },
+        { "more text, quick", &more, quick },
+        { "a small picture, thorough", &small, thorough },
+        { "text, quick again", &text, quick },
+    };
+    QuickDeflate reused;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<unsigned char> stream;
+        ASSERT_TRUE(reused.compress(step.input->data(), step.input->size(), stream, noLimit, step.effort));
+        QuickDeflate fresh;
+        std::vector<unsigned char> fromFresh;
+        ASSERT_TRUE(fresh.compress(step.input->data(), step.input->size(), fromFresh, noLimit, step.effort));
+        EXPECT_TRUE(stream == fromFresh);
+        const auto back = rawInflated(stream, step.input->size());
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == *step.input);
+    }
+}
+
 // A block of repeats is the very block of the tokens spelled out, whatever the repeats'
 // bits leave over a byte and however many there are: none, fewer than are written before
 // the bytes are copied, just past that, and thousands; its end bit is where a walk of
