@@ -272,7 +272,7 @@ bool QuickDeflate::compress(
     // Kept as the last stream's only once the stream is.
     DeflateBlockWalker::StreamEnd end;
     do {
-        p = tokenize(data, size, p);
+        p = m_tries == 1 ? tokenize<true>(data, size, p) : tokenize<false>(data, size, p);
         end.finalHeaderBit = bitAt();
         writeBlock(m_tokens.get(), m_tokenCount, m_counts, p >= size, writer);
         // The stream only grows: past the limit, or past storing, it is given up at once.
@@ -413,6 +413,7 @@ uint32_t QuickDeflate::hashAt(const unsigned char *data, size_t p) const
     return (load32(data + p) * 0x9E3779B1u) >> m_shift;
 }
 
+template <bool oneTry>
 size_t QuickDeflate::longest(
     const unsigned char *data, size_t size, size_t p, size_t &distance, int tries, uint32_t head) const
 {
@@ -451,7 +452,7 @@ size_t QuickDeflate::longest(
                     break;
             }
         }
-        if (tries == 1)
+        if constexpr (oneTry)
             break;
         const uint32_t next = m_previous[candidate & (window - 1)] - m_base;
         if (next >= candidate)
@@ -461,17 +462,15 @@ size_t QuickDeflate::longest(
     return best >= 3 ? best : 0;
 }
 
-void QuickDeflate::insert(uint32_t hash, size_t p)
+template <bool oneTry> void QuickDeflate::insert(uint32_t hash, size_t p)
 {
     uint32_t &head = m_heads[hash];
-    // A chain's links are followed only past its first try: storing them for one try a
-    // chain cost the quick bands of a text board a twentieth of their time.
-    if (m_tries > 1)
+    if constexpr (!oneTry)
         m_previous[p & (window - 1)] = head;
     head = uint32_t(p) + m_base;
 }
 
-size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
+template <bool oneTry> size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
 {
     const SymbolTables &tables = symbolTables();
     m_counts = {};
@@ -485,8 +484,8 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
     while (p < safe && count < blockTokens) {
         const uint32_t hash = hashAt(data, p);
         if (!found)
-            length = longest(data, size, p, distance, m_tries, m_heads[hash]);
-        insert(hash, p);
+            length = longest<oneTry>(data, size, p, distance, m_tries, m_heads[hash]);
+        insert<oneTry>(hash, p);
         found = false;
         if (length == 0) {
             tokens[count++] = data[p];
@@ -498,7 +497,7 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
         // looked for less far after a good one.
         if (length < m_lazyLength && p + 1 < safe) {
             size_t nextDistance = 0;
-            const size_t next = longest(data, size, p + 1, nextDistance,
+            const size_t next = longest<oneTry>(data, size, p + 1, nextDistance,
                 length >= goodLength ? std::max(1, m_tries / 4) : m_tries, m_heads[hashAt(data, p + 1)]);
             if (next > length) {
                 tokens[count++] = data[p];
@@ -517,7 +516,7 @@ size_t QuickDeflate::tokenize(const unsigned char *data, size_t size, size_t p)
         // Of a long copy only its last positions: runs of zeros mostly, which later copies
         // find from where they end.
         for (size_t q = length > m_hashedCopy ? end - 4 : p + 1; q < end && q < safe; ++q)
-            insert(hashAt(data, q), q);
+            insert<oneTry>(hashAt(data, q), q);
         p = end;
     }
     if (p >= safe)

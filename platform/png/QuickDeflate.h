@@ -81,11 +81,14 @@ private:
     };
 
     // Tokens of the bytes from `p` until about a block's worth, counted; returns where they stop.
-    size_t tokenize(const unsigned char *data, size_t size, size_t p);
+    // `oneTry` where each chain is tried once, which then keeps none of its links: storing
+    // them cost the quick bands of a text board a twentieth of their time.
+    template <bool oneTry> size_t tokenize(const unsigned char *data, size_t size, size_t p);
+    template <bool oneTry>
     [[nodiscard]] size_t longest(
         const unsigned char *data, size_t size, size_t p, size_t &distance, int tries, uint32_t candidate) const;
     [[nodiscard]] uint32_t hashAt(const unsigned char *data, size_t p) const;
-    void insert(uint32_t hash, size_t p);
+    template <bool oneTry> void insert(uint32_t hash, size_t p);
     static void writeBlock(const uint32_t *tokens, size_t count, const Counts &counts, bool last, Bits &bits);
     // The block's header for `counts`, and the codes its symbols are then written with.
     static void writeHeader(const Counts &counts, bool last, Bits &bits, Codes &codes);
