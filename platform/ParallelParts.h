@@ -1,9 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <functional>
+#include <memory>
 
 // The helper threads that runParts may have running at once, shared by every caller in
 // the process: four composites blurring at once must not each start a thread per core.
@@ -37,6 +36,37 @@ private:
     int m_count;
 };
 
+// The helpers one runParts call started. They are threads parked between calls rather
+// than started afresh: a PNG band coder's tables and compressors, kept per thread, were
+// made and faulted in again for every board an export wrote. A helper runs its job under
+// the scheduling policy and nice value of the thread that started it, as a thread that
+// thread started would.
+class PartsHelpers
+{
+public:
+    PartsHelpers();
+    // Waits for every job started, so that none outlives what it refers to.
+    ~PartsHelpers();
+    PartsHelpers(const PartsHelpers &) = delete;
+    PartsHelpers &operator=(const PartsHelpers &) = delete;
+
+    // Starts `job` on a parked helper, or a new one; false when none can start.
+    bool start(std::function<void()> job);
+    void wait();
+
+private:
+    struct Running;
+    struct Schedule {
+        int policy = -1;
+        int nice = 0;
+    };
+    std::shared_ptr<Running> m_running;
+    Schedule m_schedule;
+
+    static Schedule currentSchedule();
+    static void follow(Schedule schedule);
+};
+
 // Runs work(0) … work(parts − 1), each exactly once, on the calling thread and as many
 // helper threads as the budget grants (at most parts − 1), and returns when all have.
 // With no helper granted or startable, the calling thread runs every part. For short
@@ -62,17 +92,17 @@ template <typename Work> void runParts(int parts, const Work &work)
         }
         ParallelPartsBudget::release(1);
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(granted));
+    if (granted == 0) {
+        drain();
+        return;
+    }
+    PartsHelpers helpers;
     for (int i = 0; i < granted; ++i) {
-        try {
-            helpers.emplace_back(help);
-        } catch (const std::system_error &) {
+        if (!helpers.start(help)) {
             ParallelPartsBudget::release(granted - i);
             break;
         }
     }
     drain();
-    for (auto &helper : helpers)
-        helper.join();
+    helpers.wait();
 }

@@ -1,10 +1,17 @@
 #include "platform/ParallelParts.h"
+#include "platform/ThreadPriority.h"
 
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
+#include <sched.h>
 #include <set>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -24,6 +31,32 @@ PartsRun runAndRecord(int parts)
         run.threads.insert(std::this_thread::get_id());
     });
     return run;
+}
+
+// Runs two parts that each wait for the other, so a helper must take one, and answers what
+// `probe` saw on the helper's thread; nullopt when no helper took a part in time.
+template <typename Probe> auto onAHelper(const Probe &probe) -> std::optional<decltype(probe())>
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    std::optional<decltype(probe())> seen;
+    runParts(2, [&](int) {
+        std::unique_lock lock(mutex);
+        if (std::this_thread::get_id() != caller)
+            seen = probe();
+        ++done;
+        changed.notify_all();
+        // A failsafe against a hang, not a pause: the other part ends at once.
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return done == 2; });
+    });
+    return seen;
+}
+
+int currentPolicy()
+{
+    return sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
 }
 
 } // namespace
@@ -90,4 +123,48 @@ TEST(ParallelParts, HelpersStepAsideForAClaimAndTheCallingThreadFinishes)
     EXPECT_LE(helpedAfterClaim.load(), before);
     ParallelPartsBudget::release(before + 1);
     EXPECT_EQ(ParallelPartsBudget::available(), before);
+}
+
+TEST(ParallelParts, HelpersAreKeptBetweenCallsAndRunAsTheirCallerWould)
+{
+    if (ParallelPartsBudget::available() < 1)
+        GTEST_SKIP() << "one processor: no helper";
+    // What a helper keeps per thread is made once, not on every call.
+    static std::atomic<int> made = 0;
+    struct Kept {
+        Kept() { ++made; }
+    };
+    const int calls = 3 * std::max(2, QThread::idealThreadCount());
+    for (int call = 0; call < calls; ++call) {
+        const auto touched = onAHelper([] {
+            thread_local Kept kept;
+            return true;
+        });
+        ASSERT_TRUE(touched) << call;
+    }
+    EXPECT_LE(made.load(), std::max(2, QThread::idealThreadCount()));
+
+    // The same helpers run as batch threads for a batch caller and as usual ones after.
+    std::optional<int> underBatch;
+    std::optional<int> underUsual;
+    std::thread([&] {
+        ASSERT_TRUE(lowerCurrentThreadPriority());
+        underBatch = onAHelper(currentPolicy);
+    }).join();
+    std::thread([&] {
+        ASSERT_EQ(currentPolicy(), SCHED_OTHER);
+        underUsual = onAHelper(currentPolicy);
+    }).join();
+    EXPECT_EQ(underBatch, SCHED_BATCH);
+    EXPECT_EQ(underUsual, SCHED_OTHER);
+
+    // And with their caller's nice value.
+    const int niceAtStart = getpriority(PRIO_PROCESS, id_t(gettid()));
+    const int nicer = std::min(19, niceAtStart + 3);
+    std::optional<int> nice;
+    std::thread([&] {
+        ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(gettid()), nicer), 0);
+        nice = onAHelper([] { return getpriority(PRIO_PROCESS, id_t(gettid())); });
+    }).join();
+    EXPECT_EQ(nice, nicer);
 }
