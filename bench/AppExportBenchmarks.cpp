@@ -32,6 +32,7 @@ namespace {
 struct ExportMeasure {
     double seconds = 0;
     double cpuSeconds = 0;
+    double userSeconds = 0;
     qsizetype files = 0;
 };
 
@@ -58,12 +59,14 @@ std::optional<ExportMeasure> exportThroughApplication(benchmark::State &state, i
     // The open's drawing is not the export's to count.
     waitUntilAtRest(application.pid());
     const double cpuBefore = processCpuMilliseconds(application.pid()) / 1000;
+    const double userBefore = processUserMilliseconds(application.pid()) / 1000;
     QElapsedTimer timer;
     timer.start();
     const auto report = bridge.callTool("design_export_artboards", { { "documentId", documentId } }, 900000);
     ExportMeasure measure;
     measure.seconds = double(timer.nsecsElapsed()) / 1e9;
     measure.cpuSeconds = processCpuMilliseconds(application.pid()) / 1000 - cpuBefore;
+    measure.userSeconds = processUserMilliseconds(application.pid()) / 1000 - userBefore;
     if (!report || !report->contains("exported")) {
         state.SkipWithError("the export failed");
         return std::nullopt;
@@ -81,7 +84,8 @@ std::optional<ExportMeasure> exportThroughApplication(benchmark::State &state, i
 // plain, text, text, plain, so that neither kind always runs on a disk the other has just
 // filled: each export writes and then removes a file per board, and at 300 boards the
 // disk alone moved one pair's ratio by a third. The pairs' ratios, their median and worst,
-// and each kind's median seconds, cores and CPU a board; the ratio should stay near one.
+// and each kind's median seconds, cores, and CPU and user CPU a board; the ratio should
+// stay near one.
 void BM_ExportTextBoardsThroughRunningApp(benchmark::State &state)
 {
     const int artboards = int(state.range(0));
@@ -113,6 +117,7 @@ void BM_ExportTextBoardsThroughRunningApp(benchmark::State &state)
         };
         const auto seconds = [](const ExportMeasure &run) { return run.seconds; };
         const auto cpuSeconds = [](const ExportMeasure &run) { return run.cpuSeconds; };
+        const auto userSeconds = [](const ExportMeasure &run) { return run.userSeconds; };
         const auto cores = [](const ExportMeasure &run) { return run.cpuSeconds / run.seconds; };
         const double textSeconds = of(text, seconds);
         state.SetIterationTime(textSeconds);
@@ -124,6 +129,8 @@ void BM_ExportTextBoardsThroughRunningApp(benchmark::State &state)
         state.counters["plain_cores"] = of(plain, cores);
         state.counters["text_cpu_ms_per_board"] = of(text, cpuSeconds) * 1e3 / double(artboards);
         state.counters["plain_cpu_ms_per_board"] = of(plain, cpuSeconds) * 1e3 / double(artboards);
+        state.counters["text_user_ms_per_board"] = of(text, userSeconds) * 1e3 / double(artboards);
+        state.counters["plain_user_ms_per_board"] = of(plain, userSeconds) * 1e3 / double(artboards);
     }
 }
 

@@ -119,6 +119,19 @@ inline qint64 statTicks(const QString &path)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
 }
 
+// The user CPU time of a process so far, its ended threads' with it: what its own code
+// costs, without the kernel's file calls, whose cost moves with the disk from run to run.
+inline double processUserMilliseconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    static const double tickMilliseconds = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return fields.size() > 11 ? double(fields[11].toLongLong()) * tickMilliseconds : 0;
+}
+
 // The CPU time of every thread of a process so far: the scheduler's nanoseconds of each
 // live thread, and for the threads that have ended (an encode's helpers, idle pool
 // threads), the ticks the process counts beyond its live threads'.
