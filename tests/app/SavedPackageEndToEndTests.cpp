@@ -564,7 +564,10 @@ TEST_F(AgentSaveEndToEnd, AnAgentsRenameOfADeviceBoardDrawsNothingAndKeepsItsPic
     const json renamed = call("design_rename_artboard",
         { { "documentId", id.toStdString() }, { "artboardId", boardID }, { "name", "Renamed" } });
     ASSERT_FALSE(renamed.value("isError", false)) << renamed.dump();
-    QApplication::processEvents();
+    // The engine settles as it would within the debounce's real time: a composite that the
+    // rename's repaint asked for may still be under way, and previews asked meanwhile are
+    // drawn anew (once, on a loaded machine, this test's did).
+    ASSERT_TRUE(waitUntil([&] { return engineAtRest(document); }));
     previewClock->advance(DocumentPreviewService::debounce);
     ASSERT_TRUE(waitUntil([&] { return document.previewService()->cachedThumbnailPNG() && engineAtRest(document); }));
     EXPECT_EQ(board->name(), QStringLiteral("Renamed"));
