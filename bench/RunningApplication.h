@@ -107,15 +107,27 @@ inline QString artboardProject(int artboards, Boards kind = Boards::plain)
     return made[key] = base + QStringLiteral(".glimmet");
 }
 
-// User and system clock ticks a /proc stat line counts: its 14th and 15th fields, after
-// the command name in parentheses, which may hold spaces.
-inline qint64 statTicks(const QString &path)
+// The fields of a /proc stat line after the command name in parentheses, which may hold
+// spaces; none when it cannot be read.
+inline QList<QByteArray> statFields(const QString &path)
 {
     QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+inline double tickMilliseconds()
+{
+    static const double milliseconds = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return milliseconds;
+}
+
+// User and system clock ticks a /proc stat line counts: its 14th and 15th fields.
+inline qint64 statTicks(const QString &path)
+{
+    const QList<QByteArray> fields = statFields(path);
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
 }
 
@@ -123,13 +135,8 @@ inline qint64 statTicks(const QString &path)
 // costs, without the kernel's file calls, whose cost moves with the disk from run to run.
 inline double processUserMilliseconds(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    static const double tickMilliseconds = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    return fields.size() > 11 ? double(fields[11].toLongLong()) * tickMilliseconds : 0;
+    const QList<QByteArray> fields = statFields(QStringLiteral("/proc/%1/stat").arg(pid));
+    return fields.size() > 11 ? double(fields[11].toLongLong()) * tickMilliseconds() : 0;
 }
 
 // The CPU time of every thread of a process so far: the scheduler's nanoseconds of each
@@ -147,8 +154,7 @@ inline double processCpuMilliseconds(qint64 pid)
         liveTicks += statTicks(tasks.filePath(task + QStringLiteral("/stat")));
     }
     const qint64 endedTicks = statTicks(QStringLiteral("/proc/%1/stat").arg(pid)) - liveTicks;
-    static const double tickMilliseconds = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    return total + double(std::max<qint64>(0, endedTicks)) * tickMilliseconds;
+    return total + double(std::max<qint64>(0, endedTicks)) * tickMilliseconds();
 }
 
 // One line-delimited JSON-RPC conversation with glimmet-mcp over its standard streams.
