@@ -6,6 +6,7 @@
 #include "tests/support/ChangeRecorder.h"
 
 #include <QThreadPool>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -156,10 +157,16 @@ TEST_F(BuilderModelTest, AnEditItsRenderAndItsPreviewAreAnnouncedUnderTheirNames
     model->setColor("#000001", 1, row());
     EXPECT_EQ(changes.keys, std::vector<std::string> { "draft" });
 
+    // The render waits on the pool until the advance is over: one finished meanwhile would
+    // have its result applied within the same advance.
+    pool.setMaxThreadCount(1);
+    std::promise<void> release;
+    pool.start([held = release.get_future().share()] { held.wait(); });
     changes.clear();
     scheduler->advance(1s);
     EXPECT_EQ(changes.keys, (std::vector<std::string> { "renderGeneration", "isRendering" }));
 
+    release.set_value();
     changes.clear();
     settle();
     EXPECT_EQ(changes.keys, (std::vector<std::string> { "isRendering", "preview" }));
