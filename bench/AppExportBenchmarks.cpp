@@ -83,9 +83,9 @@ std::optional<ExportMeasure> exportThroughApplication(benchmark::State &state, i
 // Text boards against the same boards without their texts, in three pairs run text, plain,
 // plain, text, text, plain, so that neither kind always runs on a disk the other has just
 // filled: each export writes and then removes a file per board, and at 300 boards the
-// disk alone moved one pair's ratio by a third. The pairs' ratios, their median and worst,
-// and each kind's median seconds, cores, and CPU and user CPU a board; the ratio should
-// stay near one.
+// disk alone moved one pair's ratio by a third. Each export's seconds, the pairs' ratios,
+// their median and worst, and each kind's median seconds, cores, and CPU and user CPU a
+// board; the ratio should stay near one.
 void BM_ExportTextBoardsThroughRunningApp(benchmark::State &state)
 {
     const int artboards = int(state.range(0));
@@ -108,6 +108,8 @@ void BM_ExportTextBoardsThroughRunningApp(benchmark::State &state)
         for (int pair = 0; pair < pairs; ++pair) {
             ratios.push_back(text[size_t(pair)].seconds / plain[size_t(pair)].seconds);
             state.counters["text_over_plain_" + std::to_string(pair + 1)] = ratios.back();
+            state.counters["text_s_" + std::to_string(pair + 1)] = text[size_t(pair)].seconds;
+            state.counters["plain_s_" + std::to_string(pair + 1)] = plain[size_t(pair)].seconds;
         }
         const auto of = [&](const std::vector<ExportMeasure> &runs, auto figure) {
             std::vector<double> values;

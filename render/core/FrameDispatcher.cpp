@@ -169,10 +169,15 @@ bool FrameDispatcher::renderFrame()
             });
             continue;
         }
+        bool endedForExport = false;
         const bool drew = m_core.withState([&](RenderEngineState &state) {
             completeRenderPass(state, *board, boardID);
+            endedForExport
+                = board->exportHolds > 0 && board->settlePassesRemaining == 0 && !state.dirtyQueue.contains(boardID);
             return !owesNothing || board->framesSubmitted != submitted;
         });
+        if (endedForExport)
+            m_core.notePassEnded(boardID);
         if (m_boardRenderedHook)
             m_boardRenderedHook(boardID);
         // A settle pass that found its picture standing gave the renderer nothing: a large

@@ -2,6 +2,7 @@
 
 #include "model/core/SceneUnits.h"
 #include "platform/Cancellable.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "platform/scene3d/Scene3DTransform.h"
@@ -33,6 +34,7 @@
 #include "render/overlay/MultiOverlayKey.h"
 #include "render/overlay/OverlayRenderer.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -618,6 +620,18 @@ void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &boar
 void RenderEngineCore::noteCompositeApplied(const QUuid &artboardID)
 {
     d->settling.boardMovedOn(artboardID);
+}
+
+void RenderEngineCore::notePassEnded(const QUuid &artboardID)
+{
+    // The pass's work on the main thread ends before the loop thread takes the pass off
+    // the board: a look in between finds it under way, and nothing else would look again
+    // before the wait's next poll, with the cores idle.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    std::function<void()> look = d->lifeline.guarded([this, artboardID] { d->settling.boardMovedOn(artboardID); });
+    QMetaObject::invokeMethod(app, handedOver(std::move(look)), Qt::QueuedConnection);
 }
 
 void RenderEngineCore::noteHeldPictures(const QUuid &artboardID)

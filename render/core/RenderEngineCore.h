@@ -319,6 +319,9 @@ public:
     // Main thread: a composite of the board was applied, or counted as made; the exports
     // waiting for it look again.
     void noteCompositeApplied(const QUuid &artboardID);
+    // Any thread: a pass of a board an export holds ended owing nothing more; the exports
+    // waiting for it look again on the main thread.
+    void notePassEnded(const QUuid &artboardID);
 
     // Board scene population
     // Where the population pass waits; the hook hears of each wait as it ends, before

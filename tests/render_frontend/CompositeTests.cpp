@@ -159,6 +159,51 @@ TEST_F(FrontendTest, SettledFrameWaitReturnsOnceTheBoardHasRenderedAndComposited
     EXPECT_FALSE(*outcome);
 }
 
+// The pass's work on the main thread lets the event loop run: the board's last frame may
+// be composited then, and a wait's look find its last owed pass under way. The pass's end
+// looks again; an export holding the board would otherwise wait out the poll, idle.
+TEST_F(FrontendTest, ASettleWaitThatLookedDuringTheBoardsLastPassLooksAgainWhenThePassEnds)
+{
+    const auto board = addBoard(20, 20, QStringLiteral("Home"));
+    drawAndCompositeAtRest(board);
+    locked([&](auto &) { ++board->exportHolds; });
+    const auto runLooksDueNow = [&] {
+        QCoreApplication::processEvents();
+        for (Scheduled &item : std::exchange(scheduled, {})) {
+            if (item.seconds == 0)
+                item.work();
+            else
+                scheduled.push_back(std::move(item));
+        }
+    };
+    std::optional<std::optional<LiveExportError>> outcome;
+    std::optional<bool> underWayAtLook;
+    int passes = 0;
+    engine->setBoardRenderPass([&](const std::shared_ptr<RegisteredBoard> &drawn, QSize size) {
+        const bool started = pass->run(drawn, size);
+        if (++passes == 2) {
+            finishFrame(lastTicket);
+            for (size_t i = 0; i < composites.size(); ++i)
+                resumeComposite(i);
+            composites.clear();
+            runLooksDueNow();
+            underWayAtLook = !outcome && locked([&](auto &) { return board->renderPassInFlight; });
+        }
+        return started;
+    });
+    Cancellable wait = engine->waitForSettledFrames({ board->artboardID }, 30, [&](auto error) { outcome = error; });
+
+    // The asked pass and the one it owes, in one frame.
+    locked([&](auto &) { board->settlePassesRemaining = 1; });
+    (void)engine->renderFrame();
+    ASSERT_EQ(passes, 2);
+    ASSERT_EQ(underWayAtLook, true) << "the look came with the last pass under way";
+    EXPECT_FALSE(outcome);
+    runLooksDueNow();
+    ASSERT_TRUE(outcome) << "only the poll looks again";
+    EXPECT_FALSE(*outcome);
+}
+
 TEST_F(FrontendTest, SettledFrameWaitEndsWithTheErrorOfItsBoards)
 {
     // An empty list returns at once and touches nothing.
