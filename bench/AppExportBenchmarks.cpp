@@ -36,6 +36,18 @@ struct ExportMeasure {
     qsizetype files = 0;
 };
 
+// An export's files are moved aside until the benchmark ends rather than removed before
+// the next export: ext4 without a journal passes over recently freed inodes when it makes
+// new ones, and 1,000 files removed just before an export cost it up to 0.4 ms a board
+// of kernel time in that search, by how many it met.
+void keepExportedFiles(const QString &folder)
+{
+    static int kept = 0;
+    const QDir keptRoot(home().filePath(QStringLiteral("kept-exports")));
+    if (!keptRoot.mkpath(QStringLiteral(".")) || !QDir().rename(folder, keptRoot.filePath(QString::number(++kept))))
+        QDir(folder).removeRecursively();
+}
+
 // Every board of the document exported once by a program of its own; none when a step failed.
 std::optional<ExportMeasure> exportThroughApplication(benchmark::State &state, int artboards, bool texts)
 {
@@ -76,14 +88,13 @@ std::optional<ExportMeasure> exportThroughApplication(benchmark::State &state, i
         state.SkipWithError("the export wrote fewer files than boards");
         return std::nullopt;
     }
-    QDir(QString::fromStdString(report->value("outputDir", std::string()))).removeRecursively();
+    keepExportedFiles(QString::fromStdString(report->value("outputDir", std::string())));
     return measure;
 }
 
 // Text boards against the same boards without their texts, in three pairs run text, plain,
 // plain, text, text, plain, so that neither kind always runs on a disk the other has just
-// filled: each export writes and then removes a file per board, and at 300 boards the
-// disk alone moved one pair's ratio by a third. Each export's seconds, the pairs' ratios,
+// filled: at 300 boards the disk alone moved one pair's ratio by a third. Each export's seconds, the pairs' ratios,
 // their median and worst, and each kind's median seconds, cores, and CPU and user CPU a
 // board; the ratio should stay near one.
 void BM_ExportTextBoardsThroughRunningApp(benchmark::State &state)
