@@ -12,8 +12,40 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
+
+// A flat colour over a full-size picture, written past the caches: the picture is larger
+// than they are, and a fill that reads each line in before writing over it took twice as
+// long whenever the recycled picture had left them.
+void fillFlat(QImage &image, const QColor &color)
+{
+#if defined(__SSE2__)
+    constexpr qsizetype largePicture = qsizetype(4) << 20;
+    if (image.depth() == 32 && image.sizeInBytes() >= largePicture
+        && image.bytesPerLine() == qsizetype(image.width()) * 4) {
+        // The pixel as the picture's own fill makes it.
+        QImage one(1, 1, image.format());
+        one.fill(color);
+        const quint32 pixel = *reinterpret_cast<const quint32 *>(one.constBits());
+        auto *next = reinterpret_cast<quint32 *>(image.bits());
+        quint32 *const end = next + image.sizeInBytes() / 4;
+        for (; next < end && reinterpret_cast<quintptr>(next) % 16 != 0; ++next)
+            *next = pixel;
+        const __m128i four = _mm_set1_epi32(int(pixel));
+        for (; end - next >= 4; next += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(next), four);
+        _mm_sfence();
+        for (; next < end; ++next)
+            *next = pixel;
+        return;
+    }
+#endif
+    image.fill(color);
+}
 
 QImage premultiplied(const QImage &image)
 {
@@ -255,7 +287,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     QImage output = recycledPicture(QSize(outWidth, h), QImage::Format_ARGB32_Premultiplied);
     if (output.isNull())
         return std::nullopt;
-    output.fill(flat);
+    fillFlat(output, flat);
     {
         QPainter painter(&output);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

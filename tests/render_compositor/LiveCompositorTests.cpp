@@ -90,6 +90,23 @@ TEST(LiveCompositor, BackgroundKinds)
     EXPECT_EQ(at(*missing, 20, 40), QColor(Qt::white));
 }
 
+// A full-size board's flat colour is written past the caches: every pixel is the one Qt's
+// own fill gives, opaque or not, to the picture's last pixel (an odd count of them).
+TEST(LiveCompositor, AFullSizeFlatBackgroundIsThePictureQtsFillMakes)
+{
+    const LiveCompositor compositor;
+    const QImage texture = blank(1291, 2797);
+    for (const Color &color : { Color::rgba(1, 1, 1), Color::rgba(0.2, 0.4, 0.6, 0.5), Color::rgba(0.9, 0.1, 0.3, 0.01),
+             Color::rgba(0, 0, 0, 0) }) {
+        const auto composited = compositor.composite(
+            texture, {}, VXArtboardBackgroundStyle::color(color), {}, {}, {}, fullFrame(), false);
+        ASSERT_TRUE(composited);
+        QImage expected(texture.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor::fromRgbF(float(color.r), float(color.g), float(color.b), float(color.a)));
+        EXPECT_TRUE(*composited == expected) << color.r << " " << color.g << " " << color.b << " " << color.a;
+    }
+}
+
 TEST(LiveCompositor, BoardsWithEqualBackgroundsShareOnePictureAndLookAsTheBackgroundDrawnAlone)
 {
     LiveCompositor compositor;
