@@ -34,10 +34,13 @@ PartsRun runAndRecord(int parts)
 }
 
 // Runs two parts that each wait for the other, so a helper must take one, and answers what
-// `probe` saw on the helper's thread; nullopt when no helper took a part in time.
+// `probe` saw on the helper's thread; nullopt when no helper took a part. On a loaded
+// machine none may start: each pool thread is still on its way back from an earlier call,
+// and the share granted goes back to the budget while the calling thread takes both parts.
 template <typename Probe> auto onAHelper(const Probe &probe) -> std::optional<decltype(probe())>
 {
     const std::thread::id caller = std::this_thread::get_id();
+    const int spare = ParallelPartsBudget::available();
     std::mutex mutex;
     std::condition_variable changed;
     int done = 0;
@@ -48,10 +51,26 @@ template <typename Probe> auto onAHelper(const Probe &probe) -> std::optional<de
             seen = probe();
         ++done;
         changed.notify_all();
+        const auto noHelper
+            = [&] { return std::this_thread::get_id() == caller && ParallelPartsBudget::available() >= spare; };
         // A failsafe against a hang, not a pause: the other part ends at once.
-        changed.wait_for(lock, std::chrono::seconds(30), [&] { return done == 2; });
+        const auto failsafe = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (done < 2 && !noHelper() && std::chrono::steady_clock::now() < failsafe)
+            changed.wait_for(lock, std::chrono::milliseconds(1));
     });
     return seen;
+}
+
+// What `probe` saw on a helper, asked again while no helper could start.
+template <typename Probe> auto fromAHelper(const Probe &probe) -> std::optional<decltype(probe())>
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (auto seen = onAHelper(probe))
+            return seen;
+        // The pool's threads need a core to get back.
+        std::this_thread::yield();
+    }
+    return std::nullopt;
 }
 
 int currentPolicy()
@@ -136,7 +155,7 @@ TEST(ParallelParts, HelpersAreKeptBetweenCallsAndRunAsTheirCallerWould)
     };
     const int calls = 3 * std::max(2, QThread::idealThreadCount());
     for (int call = 0; call < calls; ++call) {
-        const auto touched = onAHelper([] {
+        const auto touched = fromAHelper([] {
             thread_local Kept kept;
             return true;
         });
@@ -149,11 +168,11 @@ TEST(ParallelParts, HelpersAreKeptBetweenCallsAndRunAsTheirCallerWould)
     std::optional<int> underUsual;
     std::thread([&] {
         ASSERT_TRUE(lowerCurrentThreadPriority());
-        underBatch = onAHelper(currentPolicy);
+        underBatch = fromAHelper(currentPolicy);
     }).join();
     std::thread([&] {
         ASSERT_EQ(currentPolicy(), SCHED_OTHER);
-        underUsual = onAHelper(currentPolicy);
+        underUsual = fromAHelper(currentPolicy);
     }).join();
     EXPECT_EQ(underBatch, SCHED_BATCH);
     EXPECT_EQ(underUsual, SCHED_OTHER);
@@ -164,7 +183,7 @@ TEST(ParallelParts, HelpersAreKeptBetweenCallsAndRunAsTheirCallerWould)
     std::optional<int> nice;
     std::thread([&] {
         ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(gettid()), nicer), 0);
-        nice = onAHelper([] { return getpriority(PRIO_PROCESS, id_t(gettid())); });
+        nice = fromAHelper([] { return getpriority(PRIO_PROCESS, id_t(gettid())); });
     }).join();
     EXPECT_EQ(nice, nicer);
 }
