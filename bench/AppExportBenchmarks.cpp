@@ -94,9 +94,9 @@ std::optional<ExportMeasure> exportThroughApplication(benchmark::State &state, i
 
 // Text boards against the same boards without their texts, in three pairs run text, plain,
 // plain, text, text, plain, so that neither kind always runs on a disk the other has just
-// filled: at 300 boards the disk alone moved one pair's ratio by a third. Each export's seconds, the pairs' ratios,
-// their median and worst, and each kind's median seconds, cores, and CPU and user CPU a
-// board; the ratio should stay near one.
+// filled: at 300 boards the disk alone moved one pair's ratio by a third. Each export's
+// seconds, the pairs' ratios, their median and worst, and each kind's median seconds,
+// cores, and CPU and user CPU a board; the ratio should stay near one.
 void BM_ExportTextBoardsThroughRunningApp(benchmark::State &state)
 {
     const int artboards = int(state.range(0));
