@@ -326,9 +326,9 @@ QuickDeflate::Effort quickBandEffort(size_t pixelBytes, size_t lineBytes)
 }
 
 // A band's filtered lines deflated into `out`, ready for the next band to follow unless
-// it is the image's `last`: runs of at least 16 lines the copy coder takes by hand,
-// the lines between them by libdeflate, or by the quick coder where `quick`. Copies
-// reach back only within the band.
+// it is the image's `last`: runs of at least 16 lines the copy coder takes by hand and
+// the lines between them libdeflate, or all of them the quick coder where `quick`.
+// Copies reach back only within the band.
 bool deflateLines(libdeflate_compressor *compressor, bool quick, const unsigned char *data, int rows, size_t lineBytes,
     size_t pixelBytes, bool last, BandWork &work, std::vector<unsigned char> &out)
 {
@@ -366,7 +366,10 @@ bool deflateLines(libdeflate_compressor *compressor, bool quick, const unsigned 
         return true;
     };
     constexpr int runLines = 16;
-    const bool copies = work.copyCoding && lineBytes <= 32768;
+    // Not ahead of the quick coder, which codes such runs about as cheaply: on the rows of
+    // a text board's title and subtitle the copy coder only ever gave up, for a tenth of
+    // their time.
+    const bool copies = work.copyCoding && lineBytes <= 32768 && !quick;
     int written = 0;
     for (int k = 0; copies && k < rows;) {
         work.tokens.clear();
